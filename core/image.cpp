@@ -1,0 +1,146 @@
+#include "core/image.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/base/error.h"
+#include "core/image_size.h"
+
+namespace QZ_Korvcore_V3 {
+
+Image::Image() = default;
+
+template <class T>
+NumImage<T>::NumImage(const NumImage& src) : Image() {
+    InitForNewImage(src.height, src.width);
+    NrChans = src.NrChans;
+    CopyPixelsFrom(src);
+}
+
+template <class T>
+NumImage<T>::~NumImage() {
+    std::free(buf);
+    buf = nullptr;
+}
+
+template <class T>
+void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w) {
+    height = h;
+    width = w;
+    buf = nullptr;
+    firstPixel = lastPixel = nullptr;
+    bytesPerRow = 0;
+    nrPixels = 0;
+    bufSize = 0;
+    if (h < 1 || w < 1) return;
+
+    const std::int64_t pixels = static_cast<std::int64_t>(h) * w;
+    if (!ImageSizeAllowed(h, w, sizeof(T))) {
+        RaiseOrDefer("NumImage::InitForNewImage", ImageTooLargeMessage(h, w));
+        return;
+    }
+    // Zeroed, so no earlier memory can reach a file or a peer.
+    void* mem = std::calloc(static_cast<std::size_t>(pixels), sizeof(T));
+    if (mem == nullptr) {
+        RaiseOrDefer("NumImage::InitForNewImage", "malloc failed, not enough memory available");
+        return;
+    }
+    buf = mem;
+    bytesPerRow = w * static_cast<std::int32_t>(sizeof(T));
+    nrPixels = pixels;
+    bufSize = pixels * static_cast<std::int64_t>(sizeof(T));
+    firstPixel = static_cast<T*>(mem);
+    lastPixel = firstPixel + (pixels - 1);
+}
+
+template <class T>
+void NumImage<T>::CopyPixelsFrom(const NumImage& src) {
+    if (buf != nullptr && src.buf != nullptr && bufSize == src.bufSize)
+        std::memcpy(buf, src.buf, static_cast<std::size_t>(bufSize));
+}
+
+template <class T>
+NumImage<T>& NumImage<T>::operator=(const NumImage& src) {
+    if (&src == this) return *this;
+    Resize(src.GetHeightWidth());
+    CopyPixelsFrom(src);
+    padChannel = src.padChannel;
+    NrChans = src.NrChans;
+    return *this;
+}
+
+namespace {
+template <class T>
+bool PixelEqual(const T& a, const T& b) {
+    return a == b;  // floats: NaN equals nothing, -0 equals 0; colours ignore the fourth byte
+}
+}  // namespace
+
+template <class T>
+bool NumImage<T>::operator==(const NumImage& other) const {
+    if (!other.IsInitialised()) RaiseOrDefer("NumImage::operator==", "image is not initialised");
+    if (!other.IsInitialised() || !IsInitialised()) return false;
+    if (height != other.height || width != other.width || NrChans != other.NrChans) return false;
+    for (std::int64_t i = 0; i < nrPixels; ++i)
+        if (!PixelEqual(firstPixel[i], other.firstPixel[i])) return false;
+    return true;
+}
+
+template <class T>
+void NumImage<T>::Free() {
+    Resize(HeightWidth(0, 0));
+}
+
+template <class T>
+Image* NumImage<T>::Clone(bool copyPixels) const {
+    auto* copy = new NumImage<T>(height, width);
+    if (copyPixels) {
+        copy->CopyPixelsFrom(*this);
+        copy->NrChans = NrChans;
+    }
+    return copy;
+}
+
+template <class T>
+void NumImage<T>::Resize(const HeightWidth& hw) {
+    if (hw.height == height && hw.width == width) return;
+    std::free(buf);
+    buf = nullptr;
+    InitForNewImage(hw.height, hw.width);
+}
+
+template <class T>
+void NumImage<T>::SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) {
+    if (newBuf == nullptr) {
+        RaiseOrDefer("NumImage::SetBuf", "buf == NULL");
+        return;
+    }
+    if (h <= 0 || w <= 0) {
+        RaiseOrDefer("NumImage::SetBuf", "(height <= 0) || (width <= 0)");
+        return;
+    }
+    if (!ImageSizeAllowed(h, w, sizeof(T))) {
+        RaiseOrDefer("NumImage::SetBuf", ImageTooLargeMessage(h, w));
+        return;
+    }
+    if (freeOld) std::free(buf);
+    height = h;
+    width = w;
+    bytesPerRow = w * static_cast<std::int32_t>(sizeof(T));
+    nrPixels = static_cast<std::int64_t>(h) * w;
+    bufSize = nrPixels * static_cast<std::int64_t>(sizeof(T));
+    buf = newBuf;
+    firstPixel = static_cast<T*>(newBuf);
+    lastPixel = firstPixel + (nrPixels - 1);
+}
+
+template <class T>
+void NumImage<T>::ResizeWithSettings(const HeightWidth& hw, const NumImage&) {
+    Resize(hw);
+}
+
+#define KORV_INSTANTIATE_NUMIMAGE(T) template class NumImage<T>;
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE_NUMIMAGE)
+#undef KORV_INSTANTIATE_NUMIMAGE
+
+}  // namespace QZ_Korvcore_V3

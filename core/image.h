@@ -1,0 +1,126 @@
+#pragma once
+// Image: the abstract base of every image. NumImage<T>: the pixel storage of one pixel type,
+// one contiguous, unpadded, row-ordered buffer from the C heap, owned by the image.
+
+#include <complex>
+#include <cstdint>
+
+#include "core/pixels.h"
+
+namespace QZ_Korvcore_V3 {
+
+struct HeightWidth {
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    HeightWidth() = default;
+    HeightWidth(std::int32_t h, std::int32_t w) : height(h), width(w) {}
+};
+
+// The fourteen image types, in the order of their type names.
+enum class ImageType : int {
+    Byte, Int8, Int16, Int32, Float, Double, ComplexFloat, ComplexDouble,
+    RGB888, RGB161616, HSV888, HSV161616, YUV888, YUV161616,
+    None  // a storage or family class that is none of the fourteen
+};
+
+class Image {
+public:
+    Image();
+    virtual ~Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    bool IsInitialised() const { return buf != nullptr; }
+    bool SameHeightWidth(const Image& other) const {
+        return height == other.height && width == other.width;
+    }
+    bool SameHeightWidth(std::int32_t h, std::int32_t w) const { return height == h && width == w; }
+
+    std::int32_t GetHeight() const { return height; }
+    std::int32_t GetWidth() const { return width; }
+    HeightWidth GetHeightWidth() const { return {height, width}; }
+    std::int32_t GetBytesPerRow() const { return bytesPerRow; }
+    std::int64_t GetBufSize() const { return bufSize; }
+    std::int64_t NrPixels() const { return nrPixels; }
+    std::int32_t GetNrChans() const { return NrChans; }
+    void SetNrChans(std::int32_t n) { NrChans = n; }
+    bool GetPadChannel() const { return padChannel; }
+    void* GetBuf() { return buf; }
+    const void* GetBuf() const { return buf; }
+
+    // The run-time image type; None for classes that are not one of the fourteen.
+    virtual ImageType GetType() const { return ImageType::None; }
+    virtual int PixelSize() const = 0;
+    virtual bool GetNetworkOrder() const = 0;
+
+    virtual void Free() = 0;
+    virtual Image* Clone(bool copyPixels) const = 0;
+    virtual void Resize(const HeightWidth& hw) = 0;
+    virtual void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) = 0;
+
+protected:
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::int32_t bytesPerRow = 0;
+    std::int64_t bufSize = 0;
+    std::int64_t nrPixels = 0;
+    std::int32_t NrChans = 1;
+    bool padChannel = false;
+    void* buf = nullptr;
+};
+
+template <class T>
+class NumImage : public Image {
+public:
+    using PixelType = T;
+
+    NumImage() { InitForNewImage(0, 0); }
+    explicit NumImage(const HeightWidth& hw) { InitForNewImage(hw.height, hw.width); }
+    NumImage(std::int32_t h, std::int32_t w) { InitForNewImage(h, w); }
+    NumImage(const NumImage& src);
+    ~NumImage() override;
+
+    NumImage& operator=(const NumImage& src);
+    bool operator==(const NumImage& other) const;
+    bool operator!=(const NumImage& other) const { return !(*this == other); }
+
+    int PixelSize() const override { return static_cast<int>(sizeof(T)); }
+    bool GetNetworkOrder() const override { return networkOrder; }
+
+    T* GetFirstPixelPtr() { return firstPixel; }
+    const T* GetFirstPixelPtr() const { return firstPixel; }
+    T* GetLastPixelPtr() { return lastPixel; }
+    const T* GetLastPixelPtr() const { return lastPixel; }
+    // Pixel (x, y): column x, row y. No bounds check.
+    T& PixelAt(std::int32_t x, std::int32_t y) { return firstPixel[static_cast<std::int64_t>(y) * width + x]; }
+    const T& PixelAt(std::int32_t x, std::int32_t y) const {
+        return firstPixel[static_cast<std::int64_t>(y) * width + x];
+    }
+
+    void Free() override;
+    Image* Clone(bool copyPixels) const override;
+    void Resize(const HeightWidth& hw) override;
+    void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) override;
+    virtual void ResizeWithSettings(const HeightWidth& hw, const NumImage& settings);
+
+protected:
+    // Sets the size fields and allocates a zeroed buffer; does not release an old one.
+    void InitForNewImage(std::int32_t h, std::int32_t w);
+    void CopyPixelsFrom(const NumImage& src);
+
+    bool networkOrder = false;
+    T* firstPixel = nullptr;
+    T* lastPixel = nullptr;
+};
+
+// The pixel types; each has exactly one image class among the fourteen.
+#define KORV_FOR_EACH_PIXEL_TYPE(X)                                                        \
+    X(unsigned char) X(char) X(short) X(int) X(float) X(double) X(std::complex<float>)     \
+    X(std::complex<double>) X(RGB888Pixel) X(RGB161616Pixel) X(HSV888Pixel)                \
+    X(HSV161616Pixel) X(YUV888Pixel) X(YUV161616Pixel)
+
+#define KORV_EXTERN_NUMIMAGE(T) extern template class NumImage<T>;
+KORV_FOR_EACH_PIXEL_TYPE(KORV_EXTERN_NUMIMAGE)
+#undef KORV_EXTERN_NUMIMAGE
+
+}  // namespace QZ_Korvcore_V3
