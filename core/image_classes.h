@@ -170,3 +170,11 @@ using YUV888Image = ColorImage<YUV888Pixel>;
 using YUV161616Image = ColorImage<YUV161616Pixel>;
 
 }  // namespace QZ_Korvcore_V3
+
+#include "core/base/enum_registry.h"
+
+template <>
+struct QZ_Util::EnumNames<Connected> {
+    static constexpr const char* key = "enum Connected";
+    static constexpr const char* list = "EightConnected FourConnected NotConnected";
+};

@@ -284,3 +284,11 @@ inline constexpr const char* kOpCodeNameList =
     "ZoomNearest NrOfOpCodes";
 
 }  // namespace QZ_Korvcore_V3
+
+#include "core/base/enum_registry.h"
+
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::OpCode> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::OpCode";
+    static constexpr const char* list = QZ_Korvcore_V3::kOpCodeNameList;
+};

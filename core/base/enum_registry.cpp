@@ -1,0 +1,46 @@
+#include "core/base/enum_registry.h"
+
+#include <sstream>
+
+namespace QZ_Util {
+
+void EnumRegistry::Register(const std::string& key, const std::string& list) {
+    std::vector<std::string> words;
+    std::istringstream in(list);
+    for (std::string word; in >> word;) words.push_back(word);
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_[key] = std::move(words);
+}
+
+const std::vector<std::string>* EnumRegistry::Find(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = names_.find(key);
+    return it == names_.end() ? nullptr : &it->second;  // entries are never removed
+}
+
+EnumRegistry& GetEnumRegistry() {
+    static EnumRegistry* registry = new EnumRegistry;  // lives to process exit
+    return *registry;
+}
+
+namespace detail {
+
+int StrToEnumByKey(const std::string& key, const std::string& name) {
+    const auto* names = GetEnumRegistry().Find(key);
+    if (names == nullptr) throw Error("[StrToEnum] " + key + " is not registered");
+    for (std::size_t i = 0; i < names->size(); ++i)
+        if ((*names)[i] == name) return static_cast<int>(i);
+    if (name.empty()) throw Error("[StrToEnum] empty string not allowed as value for parameter");
+    throw Error("[StrToEnum] illegal value for parameter, value = " + name);
+}
+
+std::string EnumToStrByKey(const std::string& key, int value) {
+    const auto* names = GetEnumRegistry().Find(key);
+    if (names == nullptr) throw Error("[EnumToStr] " + key + " is not registered");
+    if (value < 0 || static_cast<std::size_t>(value) >= names->size())
+        throw Error("[EnumToStr] illegal value for " + key + " " + std::to_string(value));
+    return (*names)[static_cast<std::size_t>(value)];
+}
+
+}  // namespace detail
+}  // namespace QZ_Util
