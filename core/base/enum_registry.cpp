@@ -1,6 +1,12 @@
 #include "core/base/enum_registry.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <sstream>
+
+#include "core/base/number_text.h"
 
 namespace QZ_Util {
 
@@ -25,6 +31,20 @@ EnumRegistry& GetEnumRegistry() {
 
 namespace detail {
 
+std::string UnregisteredKey(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return std::string("enum ") + (status == 0 && name ? name.get() : type.name());
+}
+
+void MarkBad(std::istream& is) {
+    try {
+        is.setstate(std::ios::badbit);
+    } catch (const std::ios_base::failure&) {
+        // the bit is set; the stream's own exception is not the error to report
+    }
+}
+
 int StrToEnumByKey(const std::string& key, const std::string& name) {
     const auto* names = GetEnumRegistry().Find(key);
     if (names == nullptr) throw Error("[StrToEnum] " + key + " is not registered");
@@ -38,7 +58,7 @@ std::string EnumToStrByKey(const std::string& key, int value) {
     const auto* names = GetEnumRegistry().Find(key);
     if (names == nullptr) throw Error("[EnumToStr] " + key + " is not registered");
     if (value < 0 || static_cast<std::size_t>(value) >= names->size())
-        throw Error("[EnumToStr] illegal value for " + key + " " + std::to_string(value));
+        throw Error("[EnumToStr] illegal value for " + key + " " + IntToStr(value));
     return (*names)[static_cast<std::size_t>(value)];
 }
 

@@ -43,6 +43,9 @@ private:
 EnumRegistry& GetEnumRegistry();
 
 namespace detail {
+// "enum " and the qualified name of a type that has no EnumNames of its own.
+std::string UnregisteredKey(const std::type_info& type);
+
 // The key of T, registering T's own list on first use.
 template <class T>
 std::string KeyOf() {
@@ -51,9 +54,12 @@ std::string KeyOf() {
         std::call_once(once, [] { GetEnumRegistry().Register(EnumNames<T>::key, EnumNames<T>::list); });
         return EnumNames<T>::key;
     } else {
-        return std::string("enum ") + typeid(T).name();
+        return UnregisteredKey(typeid(T));
     }
 }
+// Adds badbit without the stream raising a failure of its own: the registry's error is the one
+// the caller sees.
+void MarkBad(std::istream& is);
 int StrToEnumByKey(const std::string& key, const std::string& name);
 std::string EnumToStrByKey(const std::string& key, int value);
 }  // namespace detail
@@ -82,7 +88,7 @@ std::istream& ReadEnum(std::istream& is, T& value) {
     try {
         value = static_cast<T>(StrToEnum<T>(word));
     } catch (const Error&) {
-        is.setstate(std::ios::badbit);
+        detail::MarkBad(is);
         throw;
     }
     return is;
