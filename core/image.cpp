@@ -5,10 +5,29 @@
 
 #include "core/base/error.h"
 #include "core/image_size.h"
+#include "core/library_init.h"
 
 namespace QZ_Korvcore_V3 {
 
-Image::Image() = default;
+namespace {
+// The first image of a process starts the library. Inside a parallel region a failure is
+// deferred like every other error there.
+void StartLibraryForFirstImage() {
+    if (!InParallelRegion()) {
+        InitLibrary();
+        return;
+    }
+    try {
+        InitLibrary();
+    } catch (const std::exception& e) {
+        DeferError(e.what());
+    }
+}
+}  // namespace
+
+Image::Image() {
+    if (!LibraryInitialised()) StartLibraryForFirstImage();
+}
 
 template <class T>
 NumImage<T>::NumImage(const NumImage& src) : Image() {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "parallel/op_code.h"
@@ -41,6 +43,11 @@ private:
     std::string name_;
 };
 
+// Times one call of a benchmark's Run in whole microseconds. The calibration takes the timing
+// as a parameter so that a test can stand in a clock of its own.
+using RunTimer = std::function<std::int32_t(MCPCommand&)>;
+std::int32_t TimeRunMicroseconds(MCPCommand& cmd);
+
 class MCPCalib {
 public:
     std::int32_t nrThreads = 1;
@@ -63,7 +70,31 @@ public:
     bool SetNestedParallel(bool on);
     bool GetNestedParallel();
     void SetAffinityMaskText(const std::string& text) { affinityMask = text; }
+
+    // Calibration by timing. CreateMCPCommands puts a benchmark into every slot of cmdTab.
+    // CalculateThresholdOp gives the pixel count above which op pays off on nrThreads threads,
+    // or 2147483647; CalibOp the factor threshold / that count (0 for an op without a built-in
+    // factor); CalibAutoMCP makes Threshold's count the global threshold.
+    void CreateMCPCommands();
+    std::int32_t CalculateThresholdOp(OpCode op, const RunTimer& timeRun = TimeRunMicroseconds);
+    double CalibOp(OpCode op, const RunTimer& timeRun = TimeRunMicroseconds);
+    std::int32_t CalibAutoMCP(const RunTimer& timeRun = TimeRunMicroseconds);
+
+    // The built-in table, the start-up load and the calibration file.
+    void SetDefaultCalibTab();
+    void Init();
+    void ReadFromFile(const std::string& fileName);
+    void WriteToFile(const std::string& fileName);
 };
+
+// The built-in factors: the 105 operations that have a benchmark, all others 0.
+const MCPCalibTab& DefaultCalibTab();
+
+// The calibration file: the settings line, the entry count and one line per entry.
+std::istream& operator>>(std::istream& is, MCPCalib& calib);
+std::istream& operator>>(std::istream& is, MCPCalibTab& tab);
+std::ostream& operator<<(std::ostream& os, const MCPCalib& calib);
+std::ostream& operator<<(std::ostream& os, const MCPCalibTab& tab);
 
 extern MCPCalib mcpCalib;
 

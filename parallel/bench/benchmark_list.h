@@ -1,0 +1,26 @@
+#pragma once
+// The benchmark classes by family. Each family lists its classes with the code they serve; the
+// object of a class is constructed with its code's name.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parallel/bench/bench_command.h"
+#include "parallel/op_code.h"
+
+namespace QZ_Korvcore_V3::bench {
+
+struct BenchmarkMaker {
+    OpCode op;
+    std::unique_ptr<BenchCommand> (*make)(std::string name);
+};
+
+template <class C>
+std::unique_ptr<BenchCommand> Make(std::string name) {
+    return std::make_unique<C>(std::move(name));
+}
+
+std::vector<BenchmarkMaker> TwoImageBenchmarks();
+
+}  // namespace QZ_Korvcore_V3::bench

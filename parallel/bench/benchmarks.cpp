@@ -1,0 +1,45 @@
+#include "parallel/bench/benchmarks.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/library_init.h"
+#include "parallel/bench/benchmark_list.h"
+#include "parallel/mcp_commands.h"
+#include "parallel/op_code_name.h"
+
+namespace QZ_Korvcore_V3 {
+namespace {
+
+struct Installed {
+    OpCode op;
+    std::unique_ptr<bench::BenchCommand> cmd;
+};
+
+// Built on first use and kept until the process ends, as the table's objects must be.
+const std::vector<Installed>& Benchmarks() {
+    static const std::vector<Installed> benchmarks = [] {
+        std::vector<Installed> all;
+        for (const auto& family : {bench::TwoImageBenchmarks()})
+            for (const bench::BenchmarkMaker& maker : family)
+                all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
+        return all;
+    }();
+    return benchmarks;
+}
+
+void PutBenchmarks(MCPCommandTab& cmdTab) {
+    for (const Installed& entry : Benchmarks()) cmdTab[entry.op] = entry.cmd.get();
+}
+
+}  // namespace
+
+void InstallBenchmarks() {
+    // The library start-up builds the table; the objects hold images, and the first image of a
+    // process starts the library, so the start-up must be over before they are made.
+    InitLibrary();
+    SetBenchmarkInstaller(PutBenchmarks);
+    mcpCalib.CreateMCPCommands();
+}
+
+}  // namespace QZ_Korvcore_V3
