@@ -34,7 +34,7 @@ TEST(EnumRegistry, ConversionsBothWays) {
     EXPECT_EQ(EnumToStr<Connected>(2), "NotConnected");
     EXPECT_EQ(StrToEnum<TwoWords>("UseY"), 1);
     EXPECT_EQ(GetEnumRegistry().Find("enum QZ_Korvcore_V3::UseXOrY")->size(), 2u);
-    EXPECT_EQ(EnumToStr<QZ_Korvcore_V3::OpCode>(QZ_Korvcore_V3::ZoomNearest), "ZoomNearest");
+    EXPECT_EQ(EnumToStr<QZ_Korvcore_V3::OpCode>(QZ_Korvcore_V3::OpCode::ZoomNearest), "ZoomNearest");
     EXPECT_EQ(StrToEnum<QZ_Korvcore_V3::OpCode>("NrOfOpCodes"), 228);
 }
 
