@@ -71,7 +71,7 @@ RgbOf<P> HsvToRgb(const P& hsv, const char* pixelName) {
     if (static_cast<double>(hd) >= S::kFullCircle) hd = 0.0f;
 
     const float h = hd / 60.0f;
-    const int sector = static_cast<int>(std::floor(h));
+    const int sector = CastToInt<int>(std::floor(h));
     const float f = h - static_cast<float>(sector);
     const float a = v * s;
     const float b = a * f;
