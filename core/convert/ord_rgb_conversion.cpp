@@ -15,9 +15,11 @@ namespace {
 // The common frame of the six conversions: check, resize, one pass from pixel i to pixel i.
 template <class SrcImg, class DestImg, class PixelRule>
 void ConvertPixels(const SrcImg& src, DestImg& dest, const char* name, OpCode code, PixelRule rule) {
-    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
+    // Inside a parallel region the error is recorded and the frame goes on: dest takes the
+    // source's stored size, and there is no pixel to convert.
+    if (!src.IsInitialised()) RaiseOrDefer(name, "src is not initialised");
     dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    if (!src.IsInitialised() || !dest.IsInitialised()) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const auto* from = src.GetFirstPixelPtr();
     auto* to = dest.GetFirstPixelPtr();

@@ -32,7 +32,7 @@ const Types kByteInt8 = {T::Byte, T::Int8};
 const Types kWideOrd = {T::Int16, T::Int32, T::Float, T::Double};
 const Types kComplex = {T::ComplexFloat, T::ComplexDouble};
 
-// The specified routes: for sources and destinations of the listed types, the intermediate
+// The routes: for sources and destinations of the listed types, the intermediate
 // types a conversion passes through (none: one primitive, or an assignment).
 struct Route {
     Types sources, dests, via;
@@ -215,7 +215,7 @@ TEST(Convert, EveryPairFollowsItsRoute) {
     EXPECT_EQ(pairs, 14 * 14);  // the table names every pair once
 }
 
-TEST(Convert, SpecifiedValues) {
+TEST(Convert, KnownValues) {
     const auto floats = Row<FloatImage>({2.7f, -2.7f, 300.5f, -1.0f});
     ByteImage bytes;
     Int16Image shorts;

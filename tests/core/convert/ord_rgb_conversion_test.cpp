@@ -120,6 +120,30 @@ TEST(OrdRGBConversion, UninitialisedSourceLeavesDest) {
     EXPECT_EQ(Text(rgb.PixelAt(0, 0)), "(1,2,3)");
 }
 
+TEST(OrdRGBConversion, InsideAParallelRegionTheFrameGoesOn) {
+    const RGB888Image empty(0, 5);
+    bool threw = false, resized = true;
+#pragma omp parallel num_threads(2)
+    {
+        Int16Image dest(3, 3);
+        try {
+            ConvertRGB888ToOrdImage(empty, dest);
+        } catch (...) {
+#pragma omp critical
+            threw = true;
+        }
+        if (!dest.SameHeightWidth(0, 5) || dest.IsInitialised()) {
+#pragma omp critical
+            resized = false;
+        }
+    }
+    EXPECT_FALSE(threw);
+    EXPECT_TRUE(resized);
+    ASSERT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(DeferredErrorText(), "[ConvertRGB888ToOrdImage] src is not initialised");
+    EXPECT_THROW(RethrowDeferred(), Error);
+}
+
 TEST(OrdRGBConversion, ParallelAndSerialLoopsAgree) {
     FloatImage src(311, 257);
     for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = (i % 700) * 0.75f - 200.0f;
