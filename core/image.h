@@ -4,7 +4,11 @@
 
 #include <complex>
 #include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <type_traits>
 
+#include "core/image_io.h"
 #include "core/pixels.h"
 
 namespace QZ_Korvcore_V3 {
@@ -55,8 +59,20 @@ public:
 
     virtual void Free() = 0;
     virtual Image* Clone(bool copyPixels) const = 0;
+    // The pixel block of the image stream format; the readers fill an image already sized.
+    virtual void ReadAsciiFromStream(std::istream& is) = 0;
+    virtual void WriteAsciiToStream(std::ostream& os) const = 0;
+    virtual void ReadBinFromStream(std::istream& is) = 0;
+    virtual void WriteBinToStream(std::ostream& os) const = 0;
     virtual void Resize(const HeightWidth& hw) = 0;
     virtual void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) = 0;
+
+    // The image stream format: header, pixel block in the form the caller names, end mark.
+    void WriteToStream(std::ostream& os, IOType ioType) const;
+    // A new image of the type named in the stream, owned by the caller.
+    static Image* ReadFromStream(std::istream& is, IOType ioType);
+    void WriteToFile(const std::string& fileName, IOType ioType) const;
+    static Image* ReadFromFile(const std::string& fileName, IOType ioType);
 
 protected:
     std::int32_t height = 0;
@@ -99,9 +115,18 @@ public:
 
     void Free() override;
     Image* Clone(bool copyPixels) const override;
+    void ReadAsciiFromStream(std::istream& is) override;
+    void WriteAsciiToStream(std::ostream& os) const override;
+    void ReadBinFromStream(std::istream& is) override;
+    void WriteBinToStream(std::ostream& os) const override;
     void Resize(const HeightWidth& hw) override;
     void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) override;
     virtual void ResizeWithSettings(const HeightWidth& hw, const NumImage& settings);
+
+    // Reads one image of the stream format into this image: size, pixels, NrChans and
+    // padChannel; fails with "not compatible image type" for another pixel type.
+    void ReadFromStream(std::istream& is, IOType ioType)
+        requires(!std::is_same_v<T, std::complex<float>> && !std::is_same_v<T, std::complex<double>>);
 
 protected:
     // Sets the size fields and allocates a zeroed buffer; does not release an old one.

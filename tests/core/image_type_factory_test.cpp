@@ -1,0 +1,133 @@
+#include "core/image_type_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "core/base/error.h"
+#include "core/image_classes.h"
+#include "core/image_creator.h"
+#include "core/image_dispatch.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+template <class Img>
+class ImageTypeFactoryTest : public ::testing::Test {};
+using AllImageClasses =
+    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
+                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
+                     HSV161616Image, YUV888Image, YUV161616Image>;
+TYPED_TEST_SUITE(ImageTypeFactoryTest, AllImageClasses);
+
+template <class F>
+std::string ErrorText(F&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// A class the fourteen do not include, and one derived from a ByteImage.
+class OddImage : public NumImage<float> {
+public:
+    using NumImage<float>::NumImage;
+};
+class DerivedByteImage : public ByteImage {
+public:
+    using ByteImage::ByteImage;
+};
+
+}  // namespace
+
+TYPED_TEST(ImageTypeFactoryTest, NamesClassesAndObjectsAgree) {
+    const std::string name(ImageTypeName(kImageTypeOfClass<TypeParam>));
+    std::unique_ptr<Image> image(CreateNewImage(name, 3, 5));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(typeid(*image), typeid(TypeParam));
+    EXPECT_EQ(image->GetHeight(), 3);
+    EXPECT_EQ(image->GetWidth(), 5);
+    EXPECT_TRUE(image->IsInitialised());
+    EXPECT_EQ(GetImageType(*image), name);
+    EXPECT_EQ(ConvImageType(typeid(TypeParam).name()), name);
+    EXPECT_EQ(image->GetNetworkOrder(), TypeParam(1, 1).GetNetworkOrder());
+
+    std::unique_ptr<Image> created(CurrentImageCreator()->Create(name, 2, 4));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(typeid(*created), typeid(TypeParam));
+    EXPECT_TRUE(created->SameHeightWidth(2, 4));
+}
+
+TEST(ImageTypeFactory, EmptyImagesHaveNoTypeName) {
+    std::unique_ptr<Image> image(CreateNewImage("FloatImage", 0, 0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->IsInitialised());
+    EXPECT_EQ(typeid(*image), typeid(FloatImage));
+    EXPECT_EQ(ErrorText([&] { GetImageType(*image); }), "[GetImageType] image is not initialised");
+}
+
+TEST(ImageTypeFactory, OnlyTheExactNamesAreTypeNames) {
+    for (const std::string name : {"byteimage", "ByteImage ", " ByteImage", "ComplexImage", "NumImage", "Image", ""}) {
+        EXPECT_EQ(ErrorText([&] { delete CreateNewImage(name, 1, 1); }), "[CreateNewImage] invalid imageType " + name);
+        EXPECT_EQ(ErrorText([&] { delete CurrentImageCreator()->Create(name, 1, 1); }),
+                  "[CreateNewImage] invalid imageType " + name);
+    }
+}
+
+TEST(ImageTypeFactory, RunTimeNamesOfOtherClassesAreUnknown) {
+    const std::string unknown = "[ConvImageType] unknown image type";
+    for (const char* runTimeName : {typeid(Image).name(), typeid(NumImage<unsigned char>).name(),
+                                    typeid(OrdImage<int>).name(), typeid(std::string).name(),
+                                    typeid(DerivedByteImage).name(), "ByteImage", ""})
+        EXPECT_EQ(ErrorText([&] { ConvImageType(runTimeName); }), unknown) << runTimeName;
+    EXPECT_EQ(ConvImageType(typeid(IntImage<char>).name()), "Int8Image");
+}
+
+TEST(ImageTypeFactory, ObjectsAreNamedByTheClassTheyDeriveFrom) {
+    DerivedByteImage derived(2, 2);
+    EXPECT_EQ(GetImageType(derived), "ByteImage");
+    OddImage odd(2, 2);
+    EXPECT_EQ(ErrorText([&] { GetImageType(odd); }), "[GetImageType] unknown image type");
+    NumImage<short> storage(1, 1);
+    EXPECT_EQ(ErrorText([&] { GetImageType(storage); }), "[GetImageType] unknown image type");
+}
+
+TEST(ImageTypeFactory, CreatorIsOneInstanceForTheRun) {
+    ASSERT_NE(CurrentImageCreator(), nullptr);
+    EXPECT_EQ(CurrentImageCreator(), CurrentImageCreator());
+    std::unique_ptr<Image> empty(CurrentImageCreator()->Create("Int16Image", -1, 7));
+    EXPECT_FALSE(empty->IsInitialised());
+    EXPECT_TRUE(empty->SameHeightWidth(-1, 7));
+}
+
+TEST(ImageTypeFactory, InsideAParallelRegionFailuresAreDeferredWithSubstituteResults) {
+    FloatImage empty;
+    OddImage odd(1, 1);
+    struct Case {
+        std::function<std::string()> call;
+        std::string result, error;
+    };
+    const Case cases[] = {
+        {[&] { return GetImageType(empty); }, "", "[GetImageType] image is not initialised"},
+        {[&] { return GetImageType(odd); }, "unknown image type", "[GetImageType] unknown image type"},
+        {[] { return ConvImageType("x"); }, "unknown image type", "[ConvImageType] unknown image type"},
+        {[] { return std::string(CreateNewImage("Bogus", 1, 1) == nullptr ? "null" : "image"); }, "null",
+         "[CreateNewImage] invalid imageType Bogus"},
+    };
+    for (const auto& c : cases) {
+        std::string result = "(not run)";
+#pragma omp parallel num_threads(1)
+        result = c.call();
+        EXPECT_EQ(result, c.result);
+        ASSERT_TRUE(DeferredErrorPending());
+        EXPECT_EQ(DeferredErrorText(), c.error);
+        EXPECT_EQ(ErrorText([] { RethrowDeferred(); }), c.error);
+        EXPECT_FALSE(DeferredErrorPending());
+    }
+}
