@@ -2,7 +2,7 @@
 // The shapes the benchmarks share. A benchmark prepares its images outside the timed Run, so
 // Run makes exactly one library call; the shapes differ in what Run reads and writes:
 //   InPlaceCmd   changes a work image that Reset restores from the scaled source;
-//   ResultCmd    writes a result image from the scaled source;
+//   ResultCmd    writes a result image from the scaled source (RampResultCmd: a ramp source);
 //   ValueCmd     stores a value computed from the scaled source;
 //   TwoImageCmd  combines a work image with an operand of the same size.
 // Each concrete benchmark names its operation in its class and overrides Run (and, where its
@@ -90,13 +90,23 @@ public:
     }
 
 protected:
-    virtual void MakeSource(int side, const Ramp& ramp) { MakeRampImage(source, side, ramp); }
+    virtual void MakeSource(int side, const Ramp& ramp) = 0;
 
     S source, scaled;
     D result, reference;
 
 private:
     TestImage test_;
+};
+
+// A ResultCmd whose (ordinal) source is the ramp itself.
+template <class S, class D>
+class RampResultCmd : public ResultCmd<S, D> {
+public:
+    using ResultCmd<S, D>::ResultCmd;
+
+protected:
+    void MakeSource(int side, const Ramp& ramp) override { MakeRampImage(this->source, side, ramp); }
 };
 
 // A value V computed from the scaled image; V's != decides the mismatch (NaN differs).

@@ -21,6 +21,10 @@ std::unique_ptr<BenchCommand> Make(std::string name) {
     return std::make_unique<C>(std::move(name));
 }
 
+std::vector<BenchmarkMaker> InPlaceBenchmarks();
+std::vector<BenchmarkMaker> ResultBenchmarks();
+std::vector<BenchmarkMaker> ValueBenchmarks();
 std::vector<BenchmarkMaker> TwoImageBenchmarks();
+std::vector<BenchmarkMaker> ColourConversionBenchmarks();
 
 }  // namespace QZ_Korvcore_V3::bench

@@ -20,7 +20,8 @@ struct Installed {
 const std::vector<Installed>& Benchmarks() {
     static const std::vector<Installed> benchmarks = [] {
         std::vector<Installed> all;
-        for (const auto& family : {bench::TwoImageBenchmarks()})
+        for (const auto& family : {bench::InPlaceBenchmarks(), bench::ResultBenchmarks(), bench::ValueBenchmarks(),
+                                   bench::TwoImageBenchmarks(), bench::ColourConversionBenchmarks()})
             for (const bench::BenchmarkMaker& maker : family)
                 all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
         return all;

@@ -1,0 +1,39 @@
+// Benchmarks of operations that write a result image and leave their source alone.
+
+#include "core/convert/ord_rgb_conversion.h"
+#include "ops/ordinal/ord_image_conversion.h"
+#include "parallel/bench/benchmark_list.h"
+
+namespace QZ_Korvcore_V3 {
+
+class OrdImageConversionCmd final : public bench::RampResultCmd<ByteImage, Int16Image> {
+public:
+    explicit OrdImageConversionCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp32x120) {}
+    void Run() override { OrdImageTConversion(scaled, result); }
+};
+
+class ConvertOrdToRGB161616ImageCmd final : public bench::RampResultCmd<Int16Image, RGB161616Image> {
+public:
+    explicit ConvertOrdToRGB161616ImageCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp128x120) {}
+    void Run() override { ConvertOrdToRGB161616Image(scaled, result); }
+};
+
+class ConvertOrdToRGB888ImageCmd final : public bench::RampResultCmd<Int16Image, RGB888Image> {
+public:
+    explicit ConvertOrdToRGB888ImageCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp128x120) {}
+    void Run() override { ConvertOrdToRGB888Image(scaled, result); }
+};
+
+}  // namespace QZ_Korvcore_V3
+
+namespace QZ_Korvcore_V3::bench {
+
+std::vector<BenchmarkMaker> ResultBenchmarks() {
+    return {
+        {OpCode::OrdImageConversion, Make<OrdImageConversionCmd>},
+        {OpCode::ConvertOrdToRGB161616Image, Make<ConvertOrdToRGB161616ImageCmd>},
+        {OpCode::ConvertOrdToRGB888Image, Make<ConvertOrdToRGB888ImageCmd>},
+    };
+}
+
+}  // namespace QZ_Korvcore_V3::bench
