@@ -42,7 +42,7 @@ void ValueRange(const IntImage<T>& image, T& min, T& max) {
 // Adds 1.0 to the bin of every pixel of the image (of those whose mask pixel is 1 when a mask is
 // given) into `result`, whose range covers every pixel value.
 template <class T>
-void CountPixels(const IntImage<T>& image, const T* mask, Histogram& result) {
+void CountValues(const IntImage<T>& image, const T* mask, Histogram& result) {
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
     const std::int64_t first = result.min;
@@ -79,7 +79,7 @@ bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
         RaiseOrDefer(kName, kNoMemory);
         return false;
     }
-    CountPixels(image, mask, out);
+    CountValues(image, mask, out);
     return true;
 }
 
