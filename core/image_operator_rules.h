@@ -195,6 +195,37 @@ struct OperatorNames {
 inline constexpr const char* kSizeMismatch = "height and/or width do not match";
 inline constexpr const char* kDivideByZero = "divide by zero error";
 
+// One block of the image form. The pointers are plain parameters so that byte stores cannot
+// alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
+// reads and writes index i only (s is t or a separate buffer): the iterations are independent.
+template <class Op, class T>
+void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
+}
+
+// One block of /= or %= of an image: elements whose divisor is zero become zero; true when
+// there was one.
+template <class Op, class T>
+bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    bool zeroSeen = false;
+    for (std::int64_t i = begin; i < end; ++i) {
+        if (IsZeroDivisor(s[i])) {
+            t[i] = T{};
+            zeroSeen = true;
+        } else {
+            t[i] = Op::Element(t[i], s[i]);
+        }
+    }
+    return zeroSeen;
+}
+
+template <class Op, class T>
+void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
+}
+
 template <class Op, class T>
 void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const OperatorNames& names) {
     if (!target.SameHeightWidth(source)) {
@@ -207,21 +238,12 @@ void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const Oper
     const T* s = source.GetFirstPixelPtr();  // may be t itself: each element reads both first
     if constexpr (!Op::kDivides) {
         ParallelRanges(parallel, n, [t, s](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
+            CombineRange<Op>(t, s, begin, end);
         });
     } else {
         std::atomic<bool> zeroDivisor{false};
         ParallelRanges(parallel, n, [t, s, &zeroDivisor](std::int64_t begin, std::int64_t end) {
-            bool zeroSeen = false;
-            for (std::int64_t i = begin; i < end; ++i) {
-                if (IsZeroDivisor(s[i])) {
-                    t[i] = T{};
-                    zeroSeen = true;
-                } else {
-                    t[i] = Op::Element(t[i], s[i]);
-                }
-            }
-            if (zeroSeen) zeroDivisor.store(true, std::memory_order_relaxed);
+            if (DivideRange<Op>(t, s, begin, end)) zeroDivisor.store(true, std::memory_order_relaxed);
         });
         if (zeroDivisor.load(std::memory_order_relaxed)) RaiseOrDefer(names.zeroOperation, kDivideByZero);
     }
@@ -239,7 +261,7 @@ void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& 
     const auto n = static_cast<std::int32_t>(target.NrPixels());
     T* t = target.GetFirstPixelPtr();
     ParallelRanges(UseParallel(names.valueCode, n), n, [t, v](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
+        CombineRangeWithValue<Op>(t, v, begin, end);
     });
 }
 

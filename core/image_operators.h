@@ -4,8 +4,9 @@
 // type and size, `target op= value` with one value of the pixel type. *=, +=, -= and /= exist for
 // all fourteen pixel types; %=, &=, |= and ^= for the four integer types only.
 //
-// Failures (size mismatch, zero divisor) raise QZ_Korvcore_V3::Error. /= and %= of an image
-// zero the elements whose divisor is zero, finish the loop, and then raise.
+// Failures (size mismatch, zero divisor) raise QZ_Korvcore_V3::Error from the calling thread,
+// never from inside the loop (called inside a parallel region they are recorded instead). /= and
+// %= of an image zero the elements whose divisor is zero, finish the loop, and then raise.
 
 #include <type_traits>
 
