@@ -8,35 +8,15 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/string_utils.h"
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 
-// Local stand-ins for QZ_Util::StrToFloat and QZ_Util::StrToInt: one value extracted from the
-// start of the text with the stream's default settings, whatever follows ignored. A text that
-// does not start with a number (or one out of range) raises, inside a parallel region records,
-// and gives 0.
-double StrToFloat(const std::string& text) {
-    std::istringstream is(text);
-    double value = 0.0;
-    if (!(is >> value)) {
-        RaiseOrDefer(QZ_Util::Error("[StrToFloat] illegal float: " + text));
-        return 0.0;
-    }
-    return value;
-}
-
-int StrToInt(const std::string& text) {
-    std::istringstream is(text);
-    int value = 0;
-    if (!(is >> value)) {
-        RaiseOrDefer(QZ_Util::Error("[StrToInt] illegal int: " + text));
-        return 0;
-    }
-    return value;
-}
+using QZ_Util::StrToFloat;
+using QZ_Util::StrToInt;
 
 // Reads one word and splits it into the number texts of a coordinate with nrParts parts (2 or 3).
 // The first part starts at the word's second character, whatever the first one is, and ends at

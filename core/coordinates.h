@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/coord_enums.h"
+#include "core/core_enums.h"
+#include "core/xy_coord.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -31,13 +32,6 @@ struct PolarCoord {
     double r = 0.0;
     double phi = 0.0;
     friend bool operator==(const PolarCoord&, const PolarCoord&) = default;
-};
-
-// A pixel position (column, row).
-struct XYCoord {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    friend bool operator==(const XYCoord&, const XYCoord&) = default;
 };
 
 struct Line2D {

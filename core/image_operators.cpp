@@ -8,11 +8,11 @@ namespace QZ_Korvcore_V3 {
 using namespace operator_rules;
 
 namespace {
-constexpr OperatorNames kMultiply{OperatorImageMultiplyIsImage, OperatorImageMultiplyIsPixel,
+constexpr OperatorNames kMultiply{OpCode::OperatorImageMultiplyIsImage, OpCode::OperatorImageMultiplyIsPixel,
                                   "NumImage::operator *=", ""};
-constexpr OperatorNames kPlus{OperatorImagePlusIsImage, OperatorImagePlusIsPixel, "NumImage::operator +=", ""};
-constexpr OperatorNames kMinus{OperatorImageMinIsImage, OperatorImageMinIsPixel, "NumImage::operator -=", ""};
-constexpr OperatorNames kDivide{OperatorImageDivideIsImage, OperatorImageDivideIsPixel, "NumImage::operator /=",
+constexpr OperatorNames kPlus{OpCode::OperatorImagePlusIsImage, OpCode::OperatorImagePlusIsPixel, "NumImage::operator +=", ""};
+constexpr OperatorNames kMinus{OpCode::OperatorImageMinIsImage, OpCode::OperatorImageMinIsPixel, "NumImage::operator -=", ""};
+constexpr OperatorNames kDivide{OpCode::OperatorImageDivideIsImage, OpCode::OperatorImageDivideIsPixel, "NumImage::operator /=",
                                 "NumImage::operator /="};
 }  // namespace
 

@@ -9,11 +9,11 @@ using namespace operator_rules;
 
 namespace {
 // The remainder's divide-by-zero error names NumImage, its size error IntImage.
-constexpr OperatorNames kModulo{OperatorImageModIsImage, OperatorImageModIsPixel, "IntImage::operator %=",
+constexpr OperatorNames kModulo{OpCode::OperatorImageModIsImage, OpCode::OperatorImageModIsPixel, "IntImage::operator %=",
                                 "NumImage::operator %="};
-constexpr OperatorNames kAnd{OperatorImageAndIsImage, OperatorImageAndIsPixel, "IntImage::operator &=", ""};
-constexpr OperatorNames kOr{OperatorImageOrIsImage, OperatorImageOrIsPixel, "IntImage::operator |=", ""};
-constexpr OperatorNames kExOr{OperatorImageExOrIsImage, OperatorImageExOrIsPixel, "IntImage::operator ^=", ""};
+constexpr OperatorNames kAnd{OpCode::OperatorImageAndIsImage, OpCode::OperatorImageAndIsPixel, "IntImage::operator &=", ""};
+constexpr OperatorNames kOr{OpCode::OperatorImageOrIsImage, OpCode::OperatorImageOrIsPixel, "IntImage::operator |=", ""};
+constexpr OperatorNames kExOr{OpCode::OperatorImageExOrIsImage, OpCode::OperatorImageExOrIsPixel, "IntImage::operator ^=", ""};
 }  // namespace
 
 template <class T>
