@@ -13,6 +13,7 @@
 
 #include "core/base/error.h"
 #include "core/image_classes.h"
+#include "ops/geometry/zoom.h"
 #include "parallel/bench/test_images.h"
 #include "parallel/mcp_calib.h"
 
@@ -45,7 +46,7 @@ public:
         MakeRampImage(source, side * test_.sizeFactor, test_.ramp);
         return true;
     }
-    void Scale(double f) override { ScaleNearest(source, scaled, f); }
+    void Scale(double f) override { Zoom(source, scaled, f, f); }
     void Reset() override { work = scaled; }
     void KeepReference() override { reference = work; }
     void Verify() override {
@@ -75,7 +76,7 @@ public:
         MakeSource(side * test_.sizeFactor, test_.ramp);
         return true;
     }
-    void Scale(double f) override { ScaleNearest(source, scaled, f); }
+    void Scale(double f) override { Zoom(source, scaled, f, f); }
     void Reset() override {}
     void KeepReference() override { reference = result; }
     void Verify() override {
@@ -109,20 +110,21 @@ protected:
     void MakeSource(int side, const Ramp& ramp) override { MakeRampImage(this->source, side, ramp); }
 };
 
-// A value V computed from the scaled image; V's != decides the mismatch (NaN differs).
+// A value V computed from the scaled image; V's != decides the mismatch (a NaN differs).
 template <class V>
 class ValueCmd : public BenchCommand {
 public:
-    ValueCmd(std::string name, TestImage test) : BenchCommand(std::move(name)), test_(test) {}
+    ValueCmd(std::string name, TestImage test, V initial = V{})
+        : BenchCommand(std::move(name)), value(initial), reference(initial), test_(test) {}
     bool Init(int side) override {
         MakeRampImage(source, side * test_.sizeFactor, test_.ramp);
         return true;
     }
-    void Scale(double f) override { ScaleNearest(source, scaled, f); }
+    void Scale(double f) override { Zoom(source, scaled, f, f); }
     void Reset() override {}
     void KeepReference() override { reference = value; }
     void Verify() override {
-        if (!(reference == value)) Mismatch();
+        if (reference != value) Mismatch();
     }
     int GetNrPixels() override { return PixelCount(scaled); }
     void Free() override {
@@ -132,7 +134,7 @@ public:
 
 protected:
     Int16Image source, scaled;
-    V value{}, reference{};
+    V value, reference;
 
 private:
     TestImage test_;
@@ -150,8 +152,8 @@ public:
         return true;
     }
     void Scale(double f) override {
-        ScaleNearest(source, operand, f);
-        ScaleNearest(second, scaledSecond, f);
+        Zoom(source, operand, f, f);
+        Zoom(second, scaledSecond, f, f);
         PrepareOperand();
     }
     void Reset() override { work = scaledSecond; }

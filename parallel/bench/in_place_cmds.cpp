@@ -1,16 +1,32 @@
 // Benchmarks of operations that change an image in place.
 
+#include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/ordinal/point_operations.h"
 #include "parallel/bench/benchmark_list.h"
 
 namespace QZ_Korvcore_V3 {
+namespace bench {
 
-class ClipPixelValueCmd final : public bench::InPlaceCmd {
+// An in-place operation on the ramp 32, 32, 120.
+template <auto Operation>
+class RampInPlaceCmd final : public InPlaceCmd {
 public:
-    explicit ClipPixelValueCmd(std::string name) : InPlaceCmd(std::move(name), bench::kRamp32x120) {}
-    void Run() override { ClipPixelValue<short>(work, 5, 200); }
+    explicit RampInPlaceCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
+    void Run() override { Operation(work); }
 };
+
+}  // namespace bench
+
+using ClipPixelValueCmd = bench::RampInPlaceCmd<[](Int16Image& work) { ClipPixelValue<short>(work, 5, 200); }>;
+using OperatorImageAndIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work &= 1; }>;
+using OperatorImageDivideIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work /= 10; }>;
+using OperatorImageExOrIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work ^= 10; }>;
+using OperatorImageMinIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work -= 10; }>;
+using OperatorImageModIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work %= 10; }>;
+using OperatorImageMultiplyIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work *= 10; }>;
+using OperatorImageOrIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work |= 10; }>;
+using OperatorImagePlusIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work += 10; }>;
 
 class ContrastStretchCmd final : public bench::InPlaceCmd {
 public:
@@ -33,6 +49,14 @@ std::vector<BenchmarkMaker> InPlaceBenchmarks() {
     return {
         {OpCode::ClipPixelValue, Make<ClipPixelValueCmd>},
         {OpCode::ContrastStretch, Make<ContrastStretchCmd>},
+        {OpCode::OperatorImageAndIsPixel, Make<OperatorImageAndIsPixelCmd>},
+        {OpCode::OperatorImageDivideIsPixel, Make<OperatorImageDivideIsPixelCmd>},
+        {OpCode::OperatorImageExOrIsPixel, Make<OperatorImageExOrIsPixelCmd>},
+        {OpCode::OperatorImageMinIsPixel, Make<OperatorImageMinIsPixelCmd>},
+        {OpCode::OperatorImageModIsPixel, Make<OperatorImageModIsPixelCmd>},
+        {OpCode::OperatorImageMultiplyIsPixel, Make<OperatorImageMultiplyIsPixelCmd>},
+        {OpCode::OperatorImageOrIsPixel, Make<OperatorImageOrIsPixelCmd>},
+        {OpCode::OperatorImagePlusIsPixel, Make<OperatorImagePlusIsPixelCmd>},
         {OpCode::SetAllPixels, Make<SetAllPixelsCmd>},
     };
 }

@@ -1,6 +1,8 @@
 // Benchmarks of operations that write a result image and leave their source alone.
 
 #include "core/convert/ord_rgb_conversion.h"
+#include "core/xy_coord.h"
+#include "ops/geometry/roi_insert.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/bench/benchmark_list.h"
 
@@ -24,6 +26,15 @@ public:
     void Run() override { ConvertOrdToRGB888Image(scaled, result); }
 };
 
+class ROICmd final : public bench::RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit ROICmd(std::string name)
+        : RampResultCmd(std::move(name), bench::TestImage{2, bench::kRamp32x120.ramp}) {}
+    void Run() override {
+        ROI(scaled, result, XYCoord{0, 0}, HeightWidth(scaled.GetHeight() - 1, scaled.GetWidth() - 1));
+    }
+};
+
 }  // namespace QZ_Korvcore_V3
 
 namespace QZ_Korvcore_V3::bench {
@@ -33,6 +44,7 @@ std::vector<BenchmarkMaker> ResultBenchmarks() {
         {OpCode::OrdImageConversion, Make<OrdImageConversionCmd>},
         {OpCode::ConvertOrdToRGB161616Image, Make<ConvertOrdToRGB161616ImageCmd>},
         {OpCode::ConvertOrdToRGB888Image, Make<ConvertOrdToRGB888ImageCmd>},
+        {OpCode::ROI, Make<ROICmd>},
     };
 }
 

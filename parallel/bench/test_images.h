@@ -1,5 +1,5 @@
 #pragma once
-// The benchmarks' test images: a saw-tooth ramp and a nearest-pixel rescale.
+// The benchmarks' test images: a saw-tooth ramp.
 
 #include "core/image_classes.h"
 
@@ -16,11 +16,6 @@ struct Ramp {
 // each term truncated toward zero and left out when its period is below 2.
 template <class T>
 void MakeRampImage(NumImage<T>& image, int side, const Ramp& ramp);
-
-// dest becomes src scaled by f in both directions (rounded, at least 1 x 1), each pixel the
-// source pixel it falls on.
-template <class T>
-void ScaleNearest(const NumImage<T>& src, NumImage<T>& dest, double f);
 
 // The pixel count of an image, as the calibration counts it.
 int PixelCount(const Image& image);

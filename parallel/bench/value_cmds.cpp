@@ -1,17 +1,59 @@
 // Benchmarks of operations that compute a value from an image.
 
+#include <array>
 #include <utility>
 
+#include "ops/integer/histogram_calculation.h"
+#include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/bench/benchmark_list.h"
 
 namespace QZ_Korvcore_V3 {
+namespace {
+constexpr bench::TestImage kDoubleRamp32x120{2, bench::kRamp32x120.ramp};
+}  // namespace
+
+class AveragePixelCmd final : public bench::ValueCmd<short> {
+public:
+    explicit AveragePixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = AveragePixelT(scaled); }
+};
+
+class CountPixelsCmd final : public bench::ValueCmd<int> {
+public:
+    explicit CountPixelsCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = CountPixelTs<short>(scaled, 60, 180); }
+};
+
+class LowestButZeroPixelCmd final : public bench::ValueCmd<short> {
+public:
+    explicit LowestButZeroPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = LowestButZeroPixel(scaled); }
+};
+
+class MaxPixelCmd final : public bench::ValueCmd<short> {
+public:
+    explicit MaxPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = MaxPixel(scaled); }
+};
 
 class MinMaxPixelCmd final : public bench::ValueCmd<std::pair<short, short>> {
 public:
-    explicit MinMaxPixelCmd(std::string name)
-        : ValueCmd(std::move(name), bench::TestImage{2, bench::kRamp32x120.ramp}) {}
+    explicit MinMaxPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { MinMaxPixel(scaled, value.first, value.second); }
+};
+
+class CalcHistogram0Cmd final : public bench::ValueCmd<std::array<int, 256>> {
+public:
+    explicit CalcHistogram0Cmd(std::string name) : ValueCmd(std::move(name), bench::kRamp32x120) {}
+    void Run() override { CalcHistogram0(scaled, 256, value.data()); }
+};
+
+class CalcHistogramCmd final : public bench::ValueCmd<Histogram> {
+public:
+    explicit CalcHistogramCmd(std::string name)
+        : ValueCmd(std::move(name), bench::kRamp32x120, Histogram(0, 0, HistogramFrequency)) {}
+    void Run() override { value = CalcHistogram(scaled, HistogramFrequency); }
 };
 
 }  // namespace QZ_Korvcore_V3
@@ -20,6 +62,12 @@ namespace QZ_Korvcore_V3::bench {
 
 std::vector<BenchmarkMaker> ValueBenchmarks() {
     return {
+        {OpCode::AveragePixel, Make<AveragePixelCmd>},
+        {OpCode::CalcHistogram, Make<CalcHistogramCmd>},
+        {OpCode::CalcHistogram0, Make<CalcHistogram0Cmd>},
+        {OpCode::CountPixels, Make<CountPixelsCmd>},
+        {OpCode::LowestButZeroPixel, Make<LowestButZeroPixelCmd>},
+        {OpCode::MaxPixel, Make<MaxPixelCmd>},
         {OpCode::MinMaxPixel, Make<MinMaxPixelCmd>},
     };
 }

@@ -91,20 +91,40 @@ TEST_F(BenchmarksTest, EveryBenchmarkAgreesWithItselfAcrossScales) {
     }
 }
 
-TEST_F(BenchmarksTest, ImageNotBenchmarkReportsAMismatch) {
-    MCPCommand& cmd = *mcpCalib.cmdTab[OpCode::OperatorImageNot];
-    ASSERT_TRUE(cmd.Init(100));
-    cmd.Scale(1.0);
-    EXPECT_EQ(cmd.GetNrPixels(), 10000);
-    cmd.Reset();
-    cmd.Run();
-    cmd.KeepReference();
-    cmd.Scale(0.5);
-    EXPECT_EQ(cmd.GetNrPixels(), 2500);
-    cmd.Reset();
-    cmd.Run();
-    EXPECT_EQ(ErrorOf([&] { cmd.Verify(); }), "[OperatorImageNot] MCP result != single core");
-    cmd.Free();
+TEST_F(BenchmarksTest, MismatchIsReportedUnderTheOperationsName) {
+    for (OpCode op : {OpCode::OperatorImageNot, OpCode::ClipPixelValue, OpCode::CountPixels, OpCode::ROI,
+                      OpCode::ConvertRGB888ToHSV888Image, OpCode::CalcHistogram}) {
+        MCPCommand& cmd = *mcpCalib.cmdTab[op];
+        if (IsDummyCmd(&cmd)) continue;
+        SCOPED_TRACE(cmd.Name());
+        ASSERT_TRUE(cmd.Init(100));
+        cmd.Scale(1.0);
+        cmd.Reset();
+        cmd.Run();
+        cmd.KeepReference();
+        cmd.Scale(0.5);  // a run on a smaller image must not pass for the reference
+        cmd.Reset();
+        cmd.Run();
+        EXPECT_EQ(ErrorOf([&] { cmd.Verify(); }), "[" + OpCodeName(op) + "] MCP result != single core");
+        cmd.Free();
+    }
+}
+
+TEST_F(BenchmarksTest, TestImageSizes) {
+    // side 20 at scale 1: 400 pixels, four times that for the 2·side images, 25 times for SetAllPixels
+    const struct { OpCode op; int pixels; } cases[] = {
+        {OpCode::OperatorImageNot, 400}, {OpCode::ClipPixelValue, 400}, {OpCode::ConvertHSV888ToRGB888Image, 400},
+        {OpCode::AveragePixel, 1600},    {OpCode::MinMaxPixel, 1600},   {OpCode::ROI, 1600},
+        {OpCode::SetAllPixels, 10000},   {OpCode::CalcHistogram, 400},
+    };
+    for (const auto& c : cases) {
+        MCPCommand& cmd = *mcpCalib.cmdTab[c.op];
+        if (IsDummyCmd(&cmd)) continue;
+        ASSERT_TRUE(cmd.Init(20));
+        cmd.Scale(1.0);
+        EXPECT_EQ(cmd.GetNrPixels(), c.pixels) << cmd.Name();
+        cmd.Free();
+    }
 }
 
 TEST_F(BenchmarksTest, CalibrationOfTheImageNotRunsToAResult) {
