@@ -7,6 +7,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/convert/convert.h"
 #include "core/image_dispatch.h"
+#include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/integer/lut_contrast.h"
@@ -52,8 +53,7 @@ void Int8ForDisplay(const Int8Image& src, DisplayLUT lut, ByteImage& dest) {
     if (lut == Binary || lut == Labelled) return OrdImageTConversion(src, dest);
     Int16Image shifted;
     OrdImageTConversion(src, shifted);
-    short* pixels = shifted.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < shifted.NrPixels(); ++i) pixels[i] = static_cast<short>(pixels[i] + 128);
+    shifted += short{128};
     OrdImageTConversion(shifted, dest);
     if (lut == Stretch) ContrastStretchLUT(dest, kBlack, kWhite);
 }

@@ -7,6 +7,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
+#include "ops/integer/histogram_calculation.h"
 #include "ops/integer/lut.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
@@ -70,6 +71,19 @@ void GammaLUT(IntImage<T>& image, double gamma) {
 }
 
 template <class T>
+void HistogramEqualize(IntImage<T>& image) {
+    if (!image.IsInitialised()) return RaiseOrDefer("HistogramEqualize", "image is not initialised");
+    Histogram cumulative = CalcHistogram(image, HistogramPartialSum);
+    if (DeferredErrorPending()) return;  // no histogram inside a parallel region
+
+    const double min = cumulative.min;
+    const double s = (static_cast<double>(cumulative.max) - min) / static_cast<double>(image.NrPixels());
+    std::vector<T> table(cumulative.bins.size());
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = CastToInt<T>(s * cumulative.bins[i] + min);
+    LUTVector(image, static_cast<T>(cumulative.min), table);
+}
+
+template <class T>
 void InvertLUT(IntImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
     T min, max;
@@ -84,6 +98,7 @@ void InvertLUT(IntImage<T>& image) {
 #define KORV_INSTANTIATE(T)                                 \
     template void ContrastStretchLUT(IntImage<T>&, T, T);   \
     template void GammaLUT(IntImage<T>&, double);           \
+    template void HistogramEqualize(IntImage<T>&);          \
     template void InvertLUT(IntImage<T>&);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE

@@ -20,6 +20,12 @@ void ContrastStretchLUT(IntImage<T>& image, T low, T high);
 template <class T>
 void GammaLUT(IntImage<T>& image, double gamma);
 
+// v -> s * C(v) + min, truncated, with s = (max - min) / N, C(v) the number of pixels of value
+// at most v and N the pixel count. Ranges the histogram refuses are refused likewise. Errors
+// are reported under the name "HistogramEqualize".
+template <class T>
+void HistogramEqualize(IntImage<T>& image);
+
 // v -> min + max - v: the value range mirrored onto itself. Errors under the name "Invert".
 template <class T>
 void InvertLUT(IntImage<T>& image);

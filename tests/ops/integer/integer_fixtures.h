@@ -7,7 +7,6 @@
 
 #include "core/base/error.h"
 #include "core/image_classes.h"
-#include "parallel/mcp_calib.h"
 
 namespace korv_test {
 
@@ -31,16 +30,6 @@ std::string ErrorOf(F f) {
         return e.what();
     }
     return "no error";
-}
-
-// Runs f with every pixel loop on all threads (true) or on the calling thread (false).
-template <class F>
-void WithAllThreads(bool allThreads, F f) {
-    auto& calib = QZ_Korvcore_V3::mcpCalib;
-    const bool saved = calib.autoMultiCore;
-    calib.autoMultiCore = !allThreads;
-    f();
-    calib.autoMultiCore = saved;
 }
 
 }  // namespace korv_test

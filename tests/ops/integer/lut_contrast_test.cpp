@@ -81,6 +81,34 @@ TEST(GammaLUT, NegativeGammaIsDefined) {
     EXPECT_EQ(Values(img), (std::vector<short>{0, 200, 100}));
 }
 
+TEST(HistogramEqualize, TwoEqualHalves) {
+    ByteImage img(1, 1000);
+    for (int i = 0; i < 1000; ++i) img.GetFirstPixelPtr()[i] = i < 500 ? 0 : 255;
+    HistogramEqualize(img);
+    EXPECT_EQ(img.GetFirstPixelPtr()[0], 127);  // 0.255 x 500, truncated
+    EXPECT_EQ(img.GetFirstPixelPtr()[999], 255);
+
+    // (255 / 50) x 50 evaluates just below 255, so max maps to 254.
+    ByteImage small(5, 10);
+    for (int i = 0; i < 50; ++i) small.GetFirstPixelPtr()[i] = i < 25 ? 0 : 255;
+    HistogramEqualize(small);
+    EXPECT_EQ(small.GetFirstPixelPtr()[0], 127);
+    EXPECT_EQ(small.GetFirstPixelPtr()[49], 254);
+}
+
+TEST(HistogramEqualize, SpreadsByCumulativeCount) {
+    // min -10, max 10, N 4: s = 5; counts up to -10, 0, 10 are 1, 3, 4.
+    auto img = Row<Int16Image>({0, -10, 10, 0});
+    HistogramEqualize(img);
+    EXPECT_EQ(Values(img), (std::vector<short>{5, -5, 10, 5}));
+}
+
+TEST(HistogramEqualize, TooWideARangeIsRefusedByTheHistogram) {
+    auto img = Row<Int32Image>({0, 1 << 28});
+    EXPECT_EQ(ErrorOf([&] { HistogramEqualize(img); }), "[CalcHistogram] value range too wide for a histogram");
+    EXPECT_EQ(Values(img), (std::vector<int>{0, 1 << 28}));
+}
+
 TEST(InvertLUT, MirrorsTheRangeAndTwiceRestores) {
     auto img = Row<Int8Image>({-100, -40, 20});
     InvertLUT(img);
@@ -97,6 +125,7 @@ TEST(LUTContrast, ConstantImagesStayUnchanged) {
     auto img = Row<Int16Image>({-7, -7, -7});
     ContrastStretchLUT(img, short(0), short(255));
     GammaLUT(img, 2.0);
+    HistogramEqualize(img);
     InvertLUT(img);
     EXPECT_EQ(Values(img), (std::vector<short>{-7, -7, -7}));
 }
@@ -105,6 +134,7 @@ TEST(LUTContrast, UninitialisedImage) {
     Int32Image empty;
     EXPECT_EQ(ErrorOf([&] { ContrastStretchLUT(empty, 0, 255); }), "[ContrastStretch] image is not initialised");
     EXPECT_EQ(ErrorOf([&] { GammaLUT(empty, 2.0); }), "[Gamma] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { HistogramEqualize(empty); }), "[HistogramEqualize] image is not initialised");
     EXPECT_EQ(ErrorOf([&] { InvertLUT(empty); }), "[Invert] image is not initialised");
 }
 

@@ -6,6 +6,7 @@
 
 #include "integer_fixtures.h"
 #include "ops/integer/lut.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -60,7 +61,8 @@ TEST(LUT, UninitialisedImage) {
 // A value without an entry is left as it is; every other pixel is mapped before the error.
 TEST(LUT, ValuesOutsideTheTableAreRefusedAfterTheLoop) {
     for (const bool allThreads : {false, true}) {
-        korv_test::WithAllThreads(allThreads, [] {
+        korv_test::ParallelMode mode(allThreads);
+        {
             Int16Image img(300, 300);
             short* pixels = img.GetFirstPixelPtr();
             for (std::int64_t i = 0; i < img.NrPixels(); ++i) pixels[i] = static_cast<short>(i % 3);
@@ -72,7 +74,7 @@ TEST(LUT, ValuesOutsideTheTableAreRefusedAfterTheLoop) {
             EXPECT_EQ(pixels[70000], -1);
             EXPECT_EQ(pixels[4], 101);
             EXPECT_EQ(pixels[img.NrPixels() - 1], 100 + (img.NrPixels() - 1) % 3);
-        });
+        }
     }
 }
 
@@ -91,8 +93,14 @@ TEST(LUT, AllThreadsGiveTheSameResult) {
     Int32Image parallel(serial);
     std::vector<int> table(1000);
     for (int i = 0; i < 1000; ++i) table[i] = i * i;
-    korv_test::WithAllThreads(false, [&] { LUTVector(serial, -500, table); });
-    korv_test::WithAllThreads(true, [&] { LUTVector(parallel, -500, table); });
+    {
+        korv_test::ParallelMode mode(false);
+        LUTVector(serial, -500, table);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        LUTVector(parallel, -500, table);
+    }
     EXPECT_EQ(Values(serial), Values(parallel));
     EXPECT_EQ(serial.GetFirstPixelPtr()[1], 1);
 }
