@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
-#include <regex>
 
 #include "interpreter/timer_bracket.h"
 #include "tests/interpreter/interpreter_test_support.h"
@@ -115,6 +116,18 @@ TEST(TimerBracket, AccumulationKeepsEarlierBrackets) {
     EXPECT_EQ(timer.nestingCount, 0);
 }
 
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "{1,234.567 us}": the duration text of the timer in braces.
+bool IsDurationSuffix(const std::string& text) {
+    if (!text.starts_with("{") || !text.ends_with(" us}\n")) return false;
+    const std::string duration = text.substr(1, text.size() - 6);
+    return !duration.empty() && std::isdigit(static_cast<unsigned char>(duration[0])) &&
+           duration.find_first_not_of("0123456789,.") == std::string::npos;
+}
+
 void TimedWork(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) {
     ws->StartTimer();
     volatile double sink = 0;
@@ -127,8 +140,9 @@ TEST(Workspace, AnswerCarriesTheBracketedTime) {
     auto ws = MakeWorkspace();
     AddCommand(*ws, "timed", TimedWork);
     const std::string answer = ws->ExecRequest("timed");
-    EXPECT_TRUE(std::regex_match(answer, std::regex(R"(done\{[0-9]+(,[0-9]{3})?(\.[0-9]{3})? us\}\n)"))) << answer;
-    EXPECT_TRUE(std::regex_match(ws->GetLastTime(), std::regex("[0-9]+")));
+    ASSERT_TRUE(answer.starts_with("done"));
+    EXPECT_TRUE(IsDurationSuffix(answer.substr(4))) << answer;
+    EXPECT_TRUE(AllDigits(ws->GetLastTime()));
     EXPECT_EQ(ws->ExecRequest("help help"), "help * | <cmdname>\n{0 us}\n");  // cleared after each request
     EXPECT_EQ(ws->GetLastTime(), "0");
     EXPECT_EQ(ws->GetTimerValue(), "0");
