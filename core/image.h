@@ -13,6 +13,9 @@
 
 namespace QZ_Korvcore_V3 {
 
+struct Coord2D;
+struct XYCoord;
+
 struct HeightWidth {
     std::int32_t height = 0;
     std::int32_t width = 0;
@@ -39,6 +42,9 @@ public:
         return height == other.height && width == other.width;
     }
     bool SameHeightWidth(std::int32_t h, std::int32_t w) const { return height == h && width == w; }
+    // True when the point lies on the image: 0 <= x < width and 0 <= y < height (NaN never does).
+    bool IsInImage(const Coord2D& c) const;
+    bool IsInImage(const XYCoord& c) const;
 
     std::int32_t GetHeight() const { return height; }
     std::int32_t GetWidth() const { return width; }

@@ -17,7 +17,7 @@ struct MCPOpVals {
     double defaultVal = 0.0;    // built-in factor; 0: no benchmark, never calibrated or saved
 };
 
-using MCPCalibTab = std::array<MCPOpVals, NrOfOpCodes>;
+using MCPCalibTab = std::array<MCPOpVals, OpCode::NrOfOpCodes>;
 
 // The benchmark of one operation, used by the calibration. Objects live for the whole run.
 class MCPCommand {
@@ -51,7 +51,7 @@ public:
     double gain = 1.2;
     std::int32_t imageSize = 1000000;
     MCPCalibTab calibTab{};
-    std::array<MCPCommand*, NrOfOpCodes> cmdTab{};
+    std::array<MCPCommand*, OpCode::NrOfOpCodes> cmdTab{};
 
     // best becomes the larger and last the smaller of the old best and value.
     void SetOp(OpCode op, double value);

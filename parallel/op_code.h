@@ -1,9 +1,14 @@
 #pragma once
 // Operation codes: one per operation that runs a calibrated parallel loop. The value of a
 // code is the position of its name in kOpCodeNameList; NrOfOpCodes counts them.
+//
+// Most codes bear the name of the library operation they calibrate, so the enumerators live in
+// a namespace of their own and are written OpCode::Name; the enum stays unscoped so a code
+// still indexes the calibration table directly.
 
 namespace QZ_Korvcore_V3 {
 
+namespace op_codes {
 enum OpCode : int {
     Abs,
     AddBorder,
@@ -235,6 +240,8 @@ enum OpCode : int {
     ZoomNearest,
     NrOfOpCodes,
 };
+}  // namespace op_codes
+using op_codes::OpCode;
 
 // The names of the codes in value order, blank-separated, as the enum registry takes them.
 inline constexpr const char* kOpCodeNameList =

@@ -34,9 +34,9 @@ TEST_F(ParallelDecisionTest, DefaultsAfterConstruction) {
     EXPECT_DOUBLE_EQ(fresh.gain, 1.2);
     EXPECT_EQ(fresh.imageSize, 1000000);
     for (const auto& e : fresh.calibTab) EXPECT_TRUE(e.best == 0 && e.last == 0 && e.defaultVal == 0);
-    EXPECT_EQ(static_cast<int>(NrOfOpCodes), 228);
-    EXPECT_EQ(static_cast<int>(ZoomNearest), 227);
-    EXPECT_EQ(static_cast<int>(Erosion), 59);
+    EXPECT_EQ(static_cast<int>(OpCode::NrOfOpCodes), 228);
+    EXPECT_EQ(static_cast<int>(OpCode::ZoomNearest), 227);
+    EXPECT_EQ(static_cast<int>(OpCode::Erosion), 59);
 }
 
 TEST_F(ParallelDecisionTest, RuleTable) {
@@ -59,21 +59,21 @@ TEST_F(ParallelDecisionTest, RuleTable) {
     for (const auto& c : cases) {
         mcpCalib.autoMultiCore = c.autoMC;
         mcpCalib.threshold = c.threshold;
-        mcpCalib.calibTab[Convolution].best = c.best;
-        EXPECT_EQ(UseParallel(Convolution, c.n, c.w), c.parallel)
+        mcpCalib.calibTab[OpCode::Convolution].best = c.best;
+        EXPECT_EQ(UseParallel(OpCode::Convolution, c.n, c.w), c.parallel)
             << "auto " << c.autoMC << " best " << c.best << " n " << c.n << " w " << c.w;
     }
 }
 
 TEST_F(ParallelDecisionTest, SetOpKeepsTheLargerAsBest) {
-    mcpCalib.SetOpVals(Abs, 1.0, 1.0, 1.0);
-    mcpCalib.SetOp(Abs, 2.0);
-    EXPECT_EQ(mcpCalib.calibTab[Abs].best, 2.0);
-    EXPECT_EQ(mcpCalib.calibTab[Abs].last, 1.0);
-    EXPECT_EQ(mcpCalib.calibTab[Abs].defaultVal, 1.0);
-    mcpCalib.SetOp(Abs, 0.5);
-    EXPECT_EQ(mcpCalib.calibTab[Abs].best, 2.0);
-    EXPECT_EQ(mcpCalib.calibTab[Abs].last, 0.5);
+    mcpCalib.SetOpVals(OpCode::Abs, 1.0, 1.0, 1.0);
+    mcpCalib.SetOp(OpCode::Abs, 2.0);
+    EXPECT_EQ(mcpCalib.calibTab[OpCode::Abs].best, 2.0);
+    EXPECT_EQ(mcpCalib.calibTab[OpCode::Abs].last, 1.0);
+    EXPECT_EQ(mcpCalib.calibTab[OpCode::Abs].defaultVal, 1.0);
+    mcpCalib.SetOp(OpCode::Abs, 0.5);
+    EXPECT_EQ(mcpCalib.calibTab[OpCode::Abs].best, 2.0);
+    EXPECT_EQ(mcpCalib.calibTab[OpCode::Abs].last, 0.5);
 }
 
 TEST_F(ParallelDecisionTest, GainMustBePositive) {

@@ -45,7 +45,7 @@ TEST(EnumRegistry, ConversionsBothWays) {
     EXPECT_EQ(EnumToStr<Connected>(2), "NotConnected");
     EXPECT_EQ(StrToEnum<EchoMode>("EchoOff"), 1);
     EXPECT_EQ(EnumToStr<LogMode>(1), "LogCSV");
-    EXPECT_EQ(EnumToStr<OpCode>(ZoomNearest), "ZoomNearest");
+    EXPECT_EQ(EnumToStr<OpCode>(OpCode::ZoomNearest), "ZoomNearest");
     EXPECT_EQ(StrToEnum<OpCode>("NrOfOpCodes"), 228);
 }
 

@@ -1,0 +1,97 @@
+#include "core/convert/ord_rgb_conversion.h"
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// The common frame of the six conversions: check, resize, one pass from pixel i to pixel i.
+template <class SrcImg, class DestImg, class PixelRule>
+void ConvertPixels(const SrcImg& src, DestImg& dest, const char* name, OpCode code, PixelRule rule) {
+    // Inside a parallel region the error is recorded and the frame goes on: dest takes the
+    // source's stored size, and there is no pixel to convert.
+    if (!src.IsInitialised()) RaiseOrDefer(name, "src is not initialised");
+    dest.Resize(src.GetHeightWidth());
+    if (!src.IsInitialised() || !dest.IsInitialised()) return;
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    const auto* from = src.GetFirstPixelPtr();
+    auto* to = dest.GetFirstPixelPtr();
+    ParallelFor(UseParallel(code, n), n, [=](std::int64_t i) { to[i] = rule(from[i]); });
+}
+
+template <class T>
+std::uint8_t ClampToByte(T v) {
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        return v;
+    } else {
+        const std::int32_t i = CastToInt<std::int32_t>(v);
+        return static_cast<std::uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
+    }
+}
+
+int GreyOf(const RGB888Pixel& p) { return (30 * p.first + 59 * p.second + 11 * p.third + 50) / 100; }
+int GreyOf(const RGB161616Pixel& p) { return (30 * p.first + 59 * p.second + 11 * p.third + 50) / 100; }
+
+}  // namespace
+
+template <class T>
+void ConvertOrdToRGB888Image(const OrdImage<T>& src, RGB888Image& dest) {
+    ConvertPixels(src, dest, "ConvertOrdToRGB888Image", OpCode::ConvertOrdToRGB888Image, [](T v) {
+        const std::uint8_t c = ClampToByte(v);
+        return RGB888Pixel(c, c, c);
+    });
+}
+
+template <class T>
+void ConvertOrdToRGB161616Image(const OrdImage<T>& src, RGB161616Image& dest) {
+    ConvertPixels(src, dest, "ConvertOrdToRGB161616Image", OpCode::ConvertOrdToRGB161616Image, [](T v) {
+        const auto c = NumericCast<std::int16_t>(v);
+        return RGB161616Pixel(c, c, c);
+    });
+}
+
+template <class T>
+void ConvertRGB888ToOrdImage(const RGB888Image& src, OrdImage<T>& dest) {
+    ConvertPixels(src, dest, "ConvertRGB888ToOrdImage", OpCode::ConvertRGB888ToOrdImage,
+                  [](const RGB888Pixel& p) { return static_cast<T>(GreyOf(p)); });
+}
+
+template <class T>
+void ConvertRGB161616ToOrdImage(const RGB161616Image& src, OrdImage<T>& dest) {
+    ConvertPixels(src, dest, "ConvertRGB161616ToOrdImage", OpCode::ConvertRGB161616ToOrdImage,
+                  [](const RGB161616Pixel& p) { return static_cast<T>(GreyOf(p)); });
+}
+
+void ConvertRGB888To161616Image(const RGB888Image& src, RGB161616Image& dest) {
+    ConvertPixels(src, dest, "ConvertRGB888To161616Image", OpCode::ConvertRGB888To161616Image,
+                  [](const RGB888Pixel& p) { return RGB161616Pixel(p.first, p.second, p.third); });
+}
+
+void ConvertRGB161616To888Image(const RGB161616Image& src, RGB888Image& dest) {
+    ConvertPixels(src, dest, "ConvertRGB161616To888Image", OpCode::ConvertRGB161616To888Image,
+                  [](const RGB161616Pixel& p) {
+                      return RGB888Pixel(static_cast<std::uint8_t>(p.first), static_cast<std::uint8_t>(p.second),
+                                         static_cast<std::uint8_t>(p.third));
+                  });
+}
+
+#define KORV_INSTANTIATE(T)                                                          \
+    template void ConvertOrdToRGB888Image(const OrdImage<T>&, RGB888Image&);         \
+    template void ConvertOrdToRGB161616Image(const OrdImage<T>&, RGB161616Image&);   \
+    template void ConvertRGB888ToOrdImage(const RGB888Image&, OrdImage<T>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<short>&);
+template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<int>&);
+template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<float>&);
+template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<double>&);
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,268 @@
+#pragma once
+// What one element becomes under each in-place operator, and the two loops (image and value
+// form) that apply a rule to a whole image. Included only by the operator translation units.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "core/image.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::operator_rules {
+
+template <class T> struct IsComplexPixel : std::false_type {};
+template <class R> struct IsComplexPixel<std::complex<R>> : std::true_type {};
+
+template <class T> concept IntegerPixel = std::is_integral_v<T>;
+template <class T> concept RealPixel = std::is_floating_point_v<T>;
+template <class T> concept ComplexPixel = IsComplexPixel<T>::value;
+template <class T> concept ColourPixel = requires { typename T::ColorModel; };
+
+// ---- Integers: +, -, * wrap around modulo the pixel width (done in 32-bit unsigned so the
+// int case cannot overflow); / and % truncate toward zero.
+
+template <IntegerPixel T>
+T Wrapped(std::uint32_t bits) {
+    return static_cast<T>(bits);  // keeps the low bits, two's complement
+}
+template <IntegerPixel T>
+std::uint32_t Bits(T v) {
+    return static_cast<std::uint32_t>(v);
+}
+
+// ---- Colour channels: every operation is computed exactly in int (channels are 8-bit
+// unsigned or 16-bit signed, so nothing overflows), then kept by the channel's rule.
+
+enum class ChannelRule {
+    Saturate8,  // clamped to 0..255
+    Cyclic8,    // modulo 256 (the hue of an 888 pixel)
+    Wrap16,     // low 16 bits
+    Hue16,      // remainder by 32767, sign of the exact result
+};
+
+template <ColourPixel P>
+inline constexpr ChannelRule kPlainChannelRule =
+    sizeof(typename P::Channel) == 1 ? ChannelRule::Saturate8 : ChannelRule::Wrap16;
+
+// The first channel of an HSV pixel is the hue, which is cyclic.
+template <ColourPixel P>
+inline constexpr ChannelRule kFirstChannelRule =
+    !std::is_same_v<typename P::ColorModel, HSVModel> ? kPlainChannelRule<P>
+    : sizeof(typename P::Channel) == 1                ? ChannelRule::Cyclic8
+                                                      : ChannelRule::Hue16;
+
+template <ChannelRule Rule>
+int KeepChannel(int exact) {
+    if constexpr (Rule == ChannelRule::Saturate8) return std::clamp(exact, 0, 255);
+    else if constexpr (Rule == ChannelRule::Cyclic8) return exact & 0xFF;
+    else if constexpr (Rule == ChannelRule::Wrap16) return static_cast<std::int16_t>(exact);
+    else return exact % 32767;
+}
+
+template <class Op, ChannelRule Rule, class C>
+C CombineChannel(C x, C y) {
+    // A divisor pixel with only some channels zero is no zero divisor: those channels become 0.
+    if constexpr (Op::kDivides)
+        if (y == 0) return 0;
+    return static_cast<C>(KeepChannel<Rule>(Op::Exact(x, y)));
+}
+
+// The fourth byte of an 888 pixel rides along unchanged.
+template <class Op, ColourPixel P>
+P CombineChannels(P x, const P& y) {
+    x.first = CombineChannel<Op, kFirstChannelRule<P>>(x.first, y.first);
+    x.second = CombineChannel<Op, kPlainChannelRule<P>>(x.second, y.second);
+    x.third = CombineChannel<Op, kPlainChannelRule<P>>(x.third, y.third);
+    return x;
+}
+
+// ---- The operations. Element(x, y) is target op source for one element; Exact(x, y) the exact
+// integer result on colour channels.
+
+struct Multiply {
+    static constexpr bool kDivides = false;
+    static int Exact(int x, int y) { return x * y; }
+    template <IntegerPixel T> static T Element(T x, T y) { return Wrapped<T>(Bits(x) * Bits(y)); }
+    template <RealPixel T> static T Element(T x, T y) { return x * y; }
+    template <ComplexPixel T> static T Element(const T& x, const T& y) {
+        return T(x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real());
+    }
+    template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Multiply>(x, y); }
+};
+
+struct Plus {
+    static constexpr bool kDivides = false;
+    static int Exact(int x, int y) { return x + y; }
+    template <IntegerPixel T> static T Element(T x, T y) { return Wrapped<T>(Bits(x) + Bits(y)); }
+    template <RealPixel T> static T Element(T x, T y) { return x + y; }
+    template <ComplexPixel T> static T Element(const T& x, const T& y) {
+        return T(x.real() + y.real(), x.imag() + y.imag());
+    }
+    template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Plus>(x, y); }
+};
+
+struct Minus {
+    static constexpr bool kDivides = false;
+    static int Exact(int x, int y) { return x - y; }
+    template <IntegerPixel T> static T Element(T x, T y) { return Wrapped<T>(Bits(x) - Bits(y)); }
+    template <RealPixel T> static T Element(T x, T y) { return x - y; }
+    template <ComplexPixel T> static T Element(const T& x, const T& y) {
+        return T(x.real() - y.real(), x.imag() - y.imag());
+    }
+    template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Minus>(x, y); }
+};
+
+// Element is never called with a zero divisor: the loops test for it first.
+struct Divide {
+    static constexpr bool kDivides = true;
+    static int Exact(int x, int y) { return x / y; }
+    template <IntegerPixel T> static T Element(T x, T y) {
+        // Division by -1 negates with wrap-around, so the smallest int stays itself, as the
+        // narrower types do when their quotient is stored back.
+        if constexpr (std::is_signed_v<T>)
+            if (y == -1) return Wrapped<T>(0u - Bits(x));
+        return static_cast<T>(static_cast<int>(x) / static_cast<int>(y));
+    }
+    template <RealPixel T> static T Element(T x, T y) { return x / y; }
+    template <ComplexPixel T> static T Element(const T& x, const T& y) {
+        using R = typename T::value_type;
+        const R a = x.real(), b = x.imag(), c = y.real(), d = y.imag();
+        const T nan(std::numeric_limits<R>::quiet_NaN(), std::numeric_limits<R>::quiet_NaN());
+        if (std::isnan(c) || std::isnan(d)) return nan;
+        if (std::abs(c) > std::abs(d)) {
+            const R r = d / c;
+            const R den = r * d + c;
+            if (std::isnan(den) || den == 0) return nan;
+            return T((a + b * r) / den, (b - a * r) / den);
+        }
+        if (d == 0) return nan;
+        const R r = c / d;
+        const R den = r * c + d;
+        if (std::isnan(den) || den == 0) return nan;
+        return T((a * r + b) / den, (b * r - a) / den);
+    }
+    template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Divide>(x, y); }
+};
+
+struct Modulo {
+    static constexpr bool kDivides = true;
+    template <IntegerPixel T> static T Element(T x, T y) {
+        if constexpr (std::is_signed_v<T>)
+            if (y == -1) return 0;  // the remainder of any division by -1, the smallest int included
+        return static_cast<T>(static_cast<int>(x) % static_cast<int>(y));
+    }
+};
+
+struct BitAnd {
+    static constexpr bool kDivides = false;
+    template <IntegerPixel T> static T Element(T x, T y) { return static_cast<T>(x & y); }
+};
+struct BitOr {
+    static constexpr bool kDivides = false;
+    template <IntegerPixel T> static T Element(T x, T y) { return static_cast<T>(x | y); }
+};
+struct BitExOr {
+    static constexpr bool kDivides = false;
+    template <IntegerPixel T> static T Element(T x, T y) { return static_cast<T>(x ^ y); }
+};
+
+// ---- Zero divisors: an integer 0, a real +0 or -0 (NaN is none), a complex 0 + 0i, a colour
+// pixel with all three channels 0 (the fourth byte is not looked at).
+
+template <class T>
+bool IsZeroDivisor(const T& y) {
+    if constexpr (ComplexPixel<T>) return y.real() == 0 && y.imag() == 0;
+    else if constexpr (ColourPixel<T>) return y.first == 0 && y.second == 0 && y.third == 0;
+    else return y == 0;
+}
+
+// ---- The loops.
+
+struct OperatorNames {
+    OpCode imageCode;           // the parallel decision of the image form
+    OpCode valueCode;           // ... and of the value form
+    const char* sizeOperation;  // the operation named by the size error
+    const char* zeroOperation;  // the operation named by the divide-by-zero error
+};
+
+inline constexpr const char* kSizeMismatch = "height and/or width do not match";
+inline constexpr const char* kDivideByZero = "divide by zero error";
+
+// One block of the image form. The pointers are plain parameters so that byte stores cannot
+// alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
+// reads and writes index i only (s is t or a separate buffer): the iterations are independent.
+template <class Op, class T>
+void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
+}
+
+// One block of /= or %= of an image: elements whose divisor is zero become zero; true when
+// there was one.
+template <class Op, class T>
+bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    bool zeroSeen = false;
+    for (std::int64_t i = begin; i < end; ++i) {
+        if (IsZeroDivisor(s[i])) {
+            t[i] = T{};
+            zeroSeen = true;
+        } else {
+            t[i] = Op::Element(t[i], s[i]);
+        }
+    }
+    return zeroSeen;
+}
+
+template <class Op, class T>
+void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
+}
+
+template <class Op, class T>
+void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const OperatorNames& names) {
+    if (!target.SameHeightWidth(source)) {
+        RaiseOrDefer(names.sizeOperation, kSizeMismatch);
+        return;
+    }
+    const auto n = static_cast<std::int32_t>(target.NrPixels());
+    const bool parallel = UseParallel(names.imageCode, n);
+    T* t = target.GetFirstPixelPtr();
+    const T* s = source.GetFirstPixelPtr();  // may be t itself: each element reads both first
+    if constexpr (!Op::kDivides) {
+        ParallelRanges(parallel, n, [t, s](std::int64_t begin, std::int64_t end) {
+            CombineRange<Op>(t, s, begin, end);
+        });
+    } else {
+        std::atomic<bool> zeroDivisor{false};
+        ParallelRanges(parallel, n, [t, s, &zeroDivisor](std::int64_t begin, std::int64_t end) {
+            if (DivideRange<Op>(t, s, begin, end)) zeroDivisor.store(true, std::memory_order_relaxed);
+        });
+        if (zeroDivisor.load(std::memory_order_relaxed)) RaiseOrDefer(names.zeroOperation, kDivideByZero);
+    }
+}
+
+template <class Op, class T>
+void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& names) {
+    if constexpr (Op::kDivides) {
+        if (IsZeroDivisor(value)) {
+            RaiseOrDefer(names.zeroOperation, kDivideByZero);
+            return;
+        }
+    }
+    const T v = value;  // the value may be one of the target's own pixels
+    const auto n = static_cast<std::int32_t>(target.NrPixels());
+    T* t = target.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(names.valueCode, n), n, [t, v](std::int64_t begin, std::int64_t end) {
+        CombineRangeWithValue<Op>(t, v, begin, end);
+    });
+}
+
+}  // namespace QZ_Korvcore_V3::operator_rules

@@ -1,0 +1,66 @@
+#include "ops/color_multichannel/color_channels.h"
+
+#include <complex>
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/pixel_type_lists.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class P, class T>
+void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>& second, OrdImage<T>& third) {
+    if (!src.IsInitialised()) return RaiseOrDefer("Extract3Channels", "image is not initialised");
+    first.Resize(src.GetHeightWidth());
+    second.Resize(src.GetHeightWidth());
+    third.Resize(src.GetHeightWidth());
+    if (!first.IsInitialised() || !second.IsInitialised() || !third.IsInitialised()) return;
+    const P* from = src.GetFirstPixelPtr();
+    T* to1 = first.GetFirstPixelPtr();
+    T* to2 = second.GetFirstPixelPtr();
+    T* to3 = third.GetFirstPixelPtr();
+    const std::int64_t n = src.NrPixels();
+    // In this order, so one image passed twice ends with the later channel.
+    for (std::int64_t i = 0; i < n; ++i) {
+        to1[i] = NumericCast<T>(from[i].first);
+        to2[i] = NumericCast<T>(from[i].second);
+        to3[i] = NumericCast<T>(from[i].third);
+    }
+}
+
+template <class T, class P>
+void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const OrdImage<T>& chan3,
+                    ColorImage<P>& dest) {
+    static constexpr const char* kName = "Merge3Channels";
+    if (!chan1.IsInitialised()) return RaiseOrDefer(kName, "image for channel 1 is not initialised");
+    if (!chan2.IsInitialised()) return RaiseOrDefer(kName, "image for channel 2 is not initialised");
+    if (!chan3.IsInitialised()) return RaiseOrDefer(kName, "image for channel 3 is not initialised");
+    if (!chan2.SameHeightWidth(chan1))
+        return RaiseOrDefer(kName, "channel 1 and channel 2 do not have the same height and/or width");
+    if (!chan3.SameHeightWidth(chan1))
+        return RaiseOrDefer(kName, "channel 1 and channel 3 do not have the same height and/or width");
+    dest.Resize(chan1.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    using Channel = typename P::Channel;
+    const T* from1 = chan1.GetFirstPixelPtr();
+    const T* from2 = chan2.GetFirstPixelPtr();
+    const T* from3 = chan3.GetFirstPixelPtr();
+    P* to = dest.GetFirstPixelPtr();
+    const std::int64_t n = chan1.NrPixels();
+    for (std::int64_t i = 0; i < n; ++i) {
+        to[i].first = NumericCast<Channel>(from1[i]);
+        to[i].second = NumericCast<Channel>(from2[i]);
+        to[i].third = NumericCast<Channel>(from3[i]);
+    }
+}
+
+#define KORV_INSTANTIATE_PAIR(P, T)                                                                     \
+    template void Extract3Channels(const ColorImage<P>&, OrdImage<T>&, OrdImage<T>&, OrdImage<T>&);     \
+    template void Merge3Channels(const OrdImage<T>&, const OrdImage<T>&, const OrdImage<T>&, ColorImage<P>&);
+#define KORV_INSTANTIATE_ROW(P) KORV_FOR_EACH_ORD_TYPE_WITH(KORV_INSTANTIATE_PAIR, P)
+KORV_FOR_EACH_COLOR_TYPE(KORV_INSTANTIATE_ROW)
+#undef KORV_INSTANTIATE_ROW
+#undef KORV_INSTANTIATE_PAIR
+
+}  // namespace QZ_Korvcore_V3

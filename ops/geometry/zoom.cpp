@@ -1,0 +1,78 @@
+#include "ops/geometry/zoom.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "core/image_size.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr double kMinFactor = 0.000001;
+constexpr double kSizeLimit = 2147483648.0;  // 2^31
+
+// The source index that destination index `i` samples: i / factor truncated, kept inside the
+// source whatever the rounding of the quotient.
+std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
+    const double q = static_cast<double>(i) / factor;
+    return q >= last ? last : static_cast<std::int32_t>(q);
+}
+}  // namespace
+
+template <class T>
+void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
+    static constexpr const char* kName = "Zoom";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    if (!(factorX > kMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
+    if (!(factorY > kMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
+
+    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
+    const double heightD = srcHeight * factorY + 0.5;
+    const double widthD = srcWidth * factorX + 0.5;
+    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
+    // Both are at least 1 here; refuse sizes no image can have before converting them.
+    if (!(heightD < kSizeLimit) || !(widthD < kSizeLimit))
+        return RaiseOrDefer(kName, "resulting image too large");
+    const auto newHeight = static_cast<std::int32_t>(heightD);
+    const auto newWidth = static_cast<std::int32_t>(widthD);
+    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
+        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
+
+    dest.Resize(HeightWidth(newHeight, newWidth));
+    if (!dest.IsInitialised()) return;  // allocation failure, already reported
+
+    // Every row samples the same columns.
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(newWidth));
+    for (std::int32_t j = 0; j < newWidth; ++j) columns[j] = SourceIndex(j, factorX, srcWidth - 1);
+
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    ParallelFor(UseParallel(OpCode::ZoomNearest, dest.NrPixels()), newHeight, [&](std::int64_t i) {
+        const T* srcRow = from + static_cast<std::int64_t>(SourceIndex(i, factorY, srcHeight - 1)) * srcWidth;
+        T* destRow = to + i * newWidth;
+        for (std::int32_t j = 0; j < newWidth; ++j) destRow[j] = srcRow[columns[j]];
+    });
+}
+
+template <class T>
+void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize) {
+    // An empty source has no size to divide by; the factor form reports it.
+    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0);
+    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
+         static_cast<double>(newSize.height) / src.GetHeight());
+}
+
+#define KORV_INSTANTIATE(T)                                                   \
+    template void Zoom(const NumImage<T>&, NumImage<T>&, double, double); \
+    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,168 @@
+#include "ops/ordinal/image_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// Up to this many candidate values CountLabels flags them in a table; wider integer ranges
+// sort the values found instead, which gives the same count without a table of the range.
+constexpr std::int64_t kMaxLabelTable = std::int64_t{1} << 24;
+
+template <class T>
+int CountDistinct(std::vector<T>& values) {
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+template <class T>
+int CountLabelsByTable(const T* pixels, std::int64_t n, T low, T high) {
+    std::vector<bool> seen(static_cast<std::size_t>(std::int64_t{high} - low + 1), false);
+    int count = 0;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const T v = pixels[i];
+        if (v < low || v > high) continue;
+        auto flag = seen[static_cast<std::size_t>(std::int64_t{v} - low)];
+        if (!flag) {
+            flag = true;
+            ++count;
+        }
+    }
+    return count;
+}
+}  // namespace
+
+template <class T>
+T AveragePixelT(const OrdImage<T>& image) {
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("AveragePixelT", "image is not initialised");
+        return T{};
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    double total = 0.0;
+    ParallelRanges(UseParallel(OpCode::AveragePixel, n), n, [&](std::int64_t begin, std::int64_t end) {
+        double sum = 0.0;
+        for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(pixels[i]);
+#pragma omp critical(korv_AveragePixelT)
+        total += sum;
+    });
+    return NumericCast<T>(total / static_cast<double>(n));
+}
+
+template <class T>
+int CountPixelTs(const OrdImage<T>& image, T low, T high) {
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("CountPixelTs", "image is not initialised");
+        return 0;
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    int total = 0;
+    ParallelRanges(UseParallel(OpCode::CountPixels, n), n, [&](std::int64_t begin, std::int64_t end) {
+        int count = 0;
+        for (std::int64_t i = begin; i < end; ++i)
+            if (low <= pixels[i] && pixels[i] <= high) ++count;
+#pragma omp atomic
+        total += count;
+    });
+    return total;
+}
+
+template <class T>
+int CountLabels(const OrdImage<T>& image, T low, T high) {
+    static constexpr const char* kName = "CountLabels";
+    if (!image.IsInitialised()) {
+        RaiseOrDefer(kName, "image is not initialised");
+        return 0;
+    }
+    if (low > high) {
+        RaiseOrDefer(kName, "low > high");
+        return 0;
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    if constexpr (std::is_integral_v<T>) {
+        if (std::int64_t{high} - low + 1 <= kMaxLabelTable) return CountLabelsByTable(pixels, n, low, high);
+    }
+    // Real values are one label per integer part; the integer part is kept as a real, so values
+    // beyond the 32-bit range stay apart.
+    std::vector<T> found;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const T v = pixels[i];
+        if (!(low <= v && v <= high)) continue;
+        if constexpr (std::is_floating_point_v<T>) found.push_back(std::trunc(v));
+        else found.push_back(v);
+    }
+    return CountDistinct(found);
+}
+
+template <class T>
+T LowestButZeroPixel(const OrdImage<T>& image) {
+    constexpr T kStart = std::numeric_limits<T>::max();
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("LowestButZeroPixel", "image is not initialised");
+        return kStart;
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    T result = kStart;
+    ParallelRanges(UseParallel(OpCode::LowestButZeroPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
+        T lowest = kStart;
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = pixels[i];
+            if (v != T{0} && v < lowest) lowest = v;
+        }
+#pragma omp critical(korv_LowestButZeroPixel)
+        if (lowest < result) result = lowest;
+    });
+    return result;
+}
+
+template <class T>
+T MaxPixel(const OrdImage<T>& image) {
+    constexpr T kStart = std::numeric_limits<T>::lowest();
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("MaxPixel", "image is not initialised");
+        return kStart;
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    T result = kStart;
+    ParallelRanges(UseParallel(OpCode::MaxPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
+        T highest = kStart;
+        for (std::int64_t i = begin; i < end; ++i)
+            if (pixels[i] > highest) highest = pixels[i];
+#pragma omp critical(korv_MaxPixel)
+        if (highest > result) result = highest;
+    });
+    return result;
+}
+
+template <class T>
+T MaxLabel(const OrdImage<T>& image) {
+    return MaxPixel(image);
+}
+
+#define KORV_INSTANTIATE(T)                                           \
+    template T AveragePixelT(const OrdImage<T>&);                     \
+    template int CountPixelTs(const OrdImage<T>&, T, T);              \
+    template int CountLabels(const OrdImage<T>&, T, T);               \
+    template T LowestButZeroPixel(const OrdImage<T>&);                \
+    template T MaxPixel(const OrdImage<T>&);                          \
+    template T MaxLabel(const OrdImage<T>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,40 @@
+#include "ops/ordinal/ord_image_conversion.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class S, class D>
+void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
+    static constexpr const char* kName = "OrdImageTConversion";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (src.GetBuf() == dest.GetBuf()) return RaiseOrDefer(kName, "src and dest are the same image");
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    const S* from = src.GetFirstPixelPtr();
+    D* to = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::OrdImageConversion, n), n, [=](std::int64_t begin, std::int64_t end) {
+        if constexpr (std::is_same_v<S, D>) {
+            // A bit copy: NaN payloads and negative zeros arrive as they were.
+            std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));
+        } else {
+            for (std::int64_t i = begin; i < end; ++i) to[i] = NumericCast<D>(from[i]);
+        }
+    });
+}
+
+#define KORV_INSTANTIATE_PAIR(S, D) template void OrdImageTConversion(const OrdImage<S>&, OrdImage<D>&);
+#define KORV_INSTANTIATE_ROW(S) KORV_FOR_EACH_ORD_TYPE_WITH(KORV_INSTANTIATE_PAIR, S)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE_ROW)
+#undef KORV_INSTANTIATE_ROW
+#undef KORV_INSTANTIATE_PAIR
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ops/color_multichannel/color_channels.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class Img>
+Img Row(const std::vector<typename Img::PixelType>& values) {
+    Img img(1, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
+    return img;
+}
+template <class Img>
+std::vector<typename Img::PixelType> Values(const Img& img) {
+    return {img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels()};
+}
+
+// The first channel of each pixel extracted into an ordinal image of pixel type T.
+template <class T, class P>
+std::vector<T> FirstChannel(const ColorImage<P>& src) {
+    OrdImage<T> first, second, third;
+    Extract3Channels(src, first, second, third);
+    return Values(first);
+}
+
+template <class Exception, class F>
+std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+}  // namespace
+
+TEST(Extract3Channels, SixteenBitChannelsAreSigned) {
+    const auto src = Row<RGB161616Image>({{static_cast<short>(0x8000), 0, 0}, {-1, 0, 0}, {300, 0, 0}});
+    EXPECT_EQ(FirstChannel<short>(src), (std::vector<short>{-32768, -1, 300}));
+    EXPECT_EQ(FirstChannel<int>(src), (std::vector<int>{-32768, -1, 300}));
+    EXPECT_EQ(FirstChannel<float>(src), (std::vector<float>{-32768, -1, 300}));
+    EXPECT_EQ(FirstChannel<double>(src), (std::vector<double>{-32768, -1, 300}));
+    EXPECT_EQ(FirstChannel<unsigned char>(src), (std::vector<unsigned char>{0, 255, 44}));
+    EXPECT_EQ(FirstChannel<char>(src), (std::vector<char>{0, -1, 44}));
+}
+
+TEST(Extract3Channels, EightBitChannels) {
+    const auto src = Row<HSV888Image>({{200, 1, 2}});
+    EXPECT_EQ(FirstChannel<char>(src), std::vector<char>{-56});
+    EXPECT_EQ(FirstChannel<unsigned char>(src), std::vector<unsigned char>{200});
+    EXPECT_EQ(FirstChannel<int>(src), std::vector<int>{200});
+    DoubleImage r(5, 5), g, b;
+    Extract3Channels(Row<RGB888Image>({{10, 20, 30}, {40, 50, 60}}), r, g, b);
+    EXPECT_EQ(Values(r), (std::vector<double>{10, 40}));
+    EXPECT_EQ(Values(g), (std::vector<double>{20, 50}));
+    EXPECT_EQ(Values(b), (std::vector<double>{30, 60}));
+}
+
+TEST(Extract3Channels, OneImageAsTwoDestinationsEndsWithTheLaterChannel) {
+    Int16Image first, shared;
+    Extract3Channels(Row<YUV161616Image>({{1, 2, 3}}), first, shared, shared);
+    EXPECT_EQ(Values(shared), std::vector<short>{3});
+}
+
+TEST(Extract3Channels, UninitialisedSource) {
+    DoubleImage r(2, 2), g, b;
+    EXPECT_EQ(ErrorOf<Error>([&] { Extract3Channels(RGB888Image(), r, g, b); }),
+              "[Extract3Channels] image is not initialised");
+    EXPECT_TRUE(r.SameHeightWidth(2, 2));
+}
+
+TEST(Merge3Channels, ValuesCutToTheChannelWidth) {
+    const auto floats = Row<FloatImage>({255.9f, 300.7f, -0.5f, -1.5f});
+    RGB888Image rgb8;
+    RGB161616Image rgb16;
+    Merge3Channels(floats, floats, floats, rgb8);
+    Merge3Channels(floats, floats, floats, rgb16);
+    std::vector<int> r8, r16;
+    for (const auto& p : Values(rgb8)) r8.push_back(p.first);
+    for (const auto& p : Values(rgb16)) r16.push_back(p.first);
+    EXPECT_EQ(r8, (std::vector<int>{255, 44, 0, 255}));
+    EXPECT_EQ(r16, (std::vector<int>{255, 300, 0, -1}));
+
+    const auto ints = Row<Int32Image>({65535, 300});
+    Merge3Channels(ints, ints, ints, rgb8);
+    Merge3Channels(ints, ints, ints, rgb16);
+    EXPECT_EQ(rgb16.PixelAt(0, 0).second, -1);
+    EXPECT_EQ(rgb8.PixelAt(0, 0).second, 255);
+    EXPECT_EQ(rgb16.PixelAt(1, 0).third, 300);
+    EXPECT_EQ(rgb8.PixelAt(1, 0).third, 44);
+
+    const auto int8 = Row<Int8Image>({-1});
+    Merge3Channels(int8, int8, int8, rgb16);
+    Merge3Channels(int8, int8, int8, rgb8);
+    EXPECT_EQ(rgb16.PixelAt(0, 0).first, -1);
+    EXPECT_EQ(rgb8.PixelAt(0, 0).first, 255);
+    const auto bytes = Row<ByteImage>({255});
+    Merge3Channels(bytes, bytes, bytes, rgb16);
+    EXPECT_TRUE(rgb16.PixelAt(0, 0) == RGB161616Pixel(255, 255, 255));
+}
+
+TEST(Merge3Channels, ChannelsInOrderAndTheFourthByteKept) {
+    RGB888Image dest(1, 2);
+    dest.GetFirstPixelPtr()[0].pad = 7;
+    Merge3Channels(Row<ByteImage>({1, 2}), Row<ByteImage>({3, 4}), Row<ByteImage>({5, 6}), dest);
+    EXPECT_TRUE(dest.PixelAt(0, 0) == RGB888Pixel(1, 3, 5));
+    EXPECT_TRUE(dest.PixelAt(1, 0) == RGB888Pixel(2, 4, 6));
+    EXPECT_EQ(dest.PixelAt(0, 0).pad, 7);
+}
+
+TEST(Merge3Channels, ChecksInOrder) {
+    const ByteImage empty, one(2, 2), other(3, 2);
+    auto merge = [](const ByteImage& a, const ByteImage& b, const ByteImage& c) {
+        return ErrorOf<Error>([&] {
+            RGB888Image dest;
+            Merge3Channels(a, b, c, dest);
+        });
+    };
+    EXPECT_EQ(merge(one, empty, empty), "[Merge3Channels] image for channel 2 is not initialised");
+    EXPECT_EQ(merge(empty, one, other), "[Merge3Channels] image for channel 1 is not initialised");
+    EXPECT_EQ(merge(one, one, empty), "[Merge3Channels] image for channel 3 is not initialised");
+    EXPECT_EQ(merge(one, other, other), "[Merge3Channels] channel 1 and channel 2 do not have the same height and/or width");
+    EXPECT_EQ(merge(one, one, other), "[Merge3Channels] channel 1 and channel 3 do not have the same height and/or width");
+}
+
+TEST(ChannelRoundTrip, ExtractThenMergeReproducesTheImage) {
+    const auto src = Row<RGB161616Image>({{-32768, 32767, 0}, {-1, 256, 300}});
+    IntImage<int> a, b, c;
+    Extract3Channels(src, a, b, c);
+    RGB161616Image back;
+    Merge3Channels(a, b, c, back);
+    EXPECT_TRUE(back == src);
+
+    // Through bytes a 16-bit image keeps only the low 8 bits of each channel.
+    ByteImage x, y, z;
+    Extract3Channels(src, x, y, z);
+    Merge3Channels(x, y, z, back);
+    EXPECT_TRUE(back.PixelAt(1, 0) == RGB161616Pixel(255, 0, 44));
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/geometry/zoom.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class Img>
+class ZoomTest : public ::testing::Test {};
+
+using AllImageClasses =
+    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
+                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
+                     HSV161616Image, YUV888Image, YUV161616Image>;
+TYPED_TEST_SUITE(ZoomTest, AllImageClasses);
+
+// A pixel value that tells its source position apart for every pixel type.
+template <class T>
+T Tag(int v) {
+    if constexpr (requires { typename T::Channel; })
+        return T(static_cast<typename T::Channel>(v), static_cast<typename T::Channel>(v + 1),
+                 static_cast<typename T::Channel>(v + 2));
+    else if constexpr (requires(T t) { t.imag(); })
+        return T(v, -v);
+    else
+        return static_cast<T>(v);
+}
+
+// Fills the image with tags 10 * row + column.
+template <class Img>
+void FillTags(Img& img) {
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            img.PixelAt(x, y) = Tag<typename Img::PixelType>(10 * y + x);
+}
+
+// Every pixel (i, j) of dest must be src pixel (rows[i], cols[j]).
+template <class Img>
+void ExpectSamples(const Img& dest, const std::vector<int>& rows, const std::vector<int>& cols) {
+    ASSERT_EQ(dest.GetHeight(), static_cast<int>(rows.size()));
+    ASSERT_EQ(dest.GetWidth(), static_cast<int>(cols.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < cols.size(); ++j)
+            ASSERT_TRUE(dest.PixelAt(static_cast<int>(j), static_cast<int>(i)) ==
+                        Tag<typename Img::PixelType>(10 * rows[i] + cols[j]))
+                << "pixel (" << j << ", " << i << ")";
+}
+
+template <class F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+}  // namespace
+
+TYPED_TEST(ZoomTest, SamplesTheTruncatedPosition) {
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        TypeParam src(5, 5), dest;
+        FillTags(src);
+        Zoom(src, dest, 1.0, 1.0);
+        ExpectSamples(dest, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
+        Zoom(src, dest, 0.5, 0.5);  // 5 x 0.5 + 0.5 = 3
+        ExpectSamples(dest, {0, 2, 4}, {0, 2, 4});
+        Zoom(src, dest, 1.5, 0.4);  // width 8, height 2
+        ExpectSamples(dest, {0, 2}, {0, 0, 1, 2, 2, 3, 4, 4});
+    }
+}
+
+TYPED_TEST(ZoomTest, EnlargesIntoBlocks) {
+    TypeParam src(3, 3), dest;
+    FillTags(src);
+    Zoom(src, dest, 2.0, 2.0);
+    ExpectSamples(dest, {0, 0, 1, 1, 2, 2}, {0, 0, 1, 1, 2, 2});
+}
+
+TYPED_TEST(ZoomTest, SizeFormGivesExactlyTheAskedSize) {
+    TypeParam src(4, 14), dest;
+    FillTags(src);
+    Zoom(src, dest, HeightWidth(4, 14));
+    ExpectSamples(dest, {0, 1, 2, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    // 9 / (18 / 14.0) is just below 7 in double precision.
+    Zoom(src, dest, HeightWidth(3, 18));
+    ASSERT_EQ(dest.GetWidth(), 18);
+    ASSERT_EQ(dest.GetHeight(), 3);
+    EXPECT_TRUE(dest.PixelAt(9, 0) == Tag<typename TypeParam::PixelType>(6));
+}
+
+TYPED_TEST(ZoomTest, KeepsTheDestinationsBandCount) {
+    TypeParam src(2, 2), dest(1, 1);
+    dest.SetNrChans(3);
+    Zoom(src, dest, 2.0, 2.0);
+    EXPECT_EQ(dest.GetNrChans(), 3);
+}
+
+TEST(Zoom, RefusesBadArgumentsBeforeTouchingDest) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    ByteImage src(4, 4), empty, dest(2, 3);
+    struct Case {
+        const ByteImage* source;
+        ByteImage* target;
+        double fx, fy;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&empty, &dest, 1.0, 1.0, "[Zoom] src is not initialised"},
+        {&src, &src, 1.0, 1.0, "[Zoom] src and dest are the same image"},
+        {&src, &dest, 0.0, 0.0, "[Zoom] factorX <= 0"},
+        {&src, &dest, 0.000001, 1.0, "[Zoom] factorX <= 0"},
+        {&src, &dest, -2.0, 1.0, "[Zoom] factorX <= 0"},
+        {&src, &dest, 1.0, 0.000001, "[Zoom] factorY <= 0"},
+        {&src, &dest, 0.1, 1.0, "[Zoom] image too small"},
+        {&src, &dest, 0.0000011, 1.0, "[Zoom] image too small"},
+        {&src, &dest, 1e12, 1.0, "[Zoom] resulting image too large"},
+        {&src, &dest, kInf, 1.0, "[Zoom] resulting image too large"},
+        {&src, &dest, kNaN, 1.0, "[Zoom] factorX <= 0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { Zoom(*c.source, *c.target, c.fx, c.fy); }), c.text) << c.fx << " " << c.fy;
+        EXPECT_TRUE(dest.SameHeightWidth(2, 3));
+    }
+    // Sizes that fit the rows but not the pixel count.
+    ByteImage wide(1, 100000);
+    EXPECT_NE(ErrorOf([&] { Zoom(wide, dest, 1.0, 30000.0); }).find("[Zoom] image of 30000 x 100000"),
+              std::string::npos);
+}
+
+TEST(Zoom, SizeFormErrors) {
+    ByteImage src(2000000, 1), empty, dest;
+    EXPECT_EQ(ErrorOf([&] { Zoom(src, dest, HeightWidth(1, 1)); }), "[Zoom] factorY <= 0");
+    EXPECT_EQ(ErrorOf([&] { Zoom(src, dest, HeightWidth(0, 0)); }), "[Zoom] factorX <= 0");
+    EXPECT_EQ(ErrorOf([&] { Zoom(empty, dest, HeightWidth(3, 3)); }), "[Zoom] src is not initialised");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Sets the parallel decision one way for the life of the object, so a test can run an
+// operation's pixel loop on all threads and then on the calling thread alone.
+
+#include "parallel/mcp_calib.h"
+
+namespace korv_test {
+
+class ParallelMode {
+public:
+    explicit ParallelMode(bool parallel) : savedAuto_(QZ_Korvcore_V3::mcpCalib.autoMultiCore),
+                                           savedTab_(QZ_Korvcore_V3::mcpCalib.calibTab) {
+        // Automatic mode off: every loop runs in parallel. On with every factor 0: none does.
+        QZ_Korvcore_V3::mcpCalib.autoMultiCore = !parallel;
+        if (!parallel)
+            for (auto& op : QZ_Korvcore_V3::mcpCalib.calibTab) op.best = 0.0;
+    }
+    ~ParallelMode() {
+        QZ_Korvcore_V3::mcpCalib.autoMultiCore = savedAuto_;
+        QZ_Korvcore_V3::mcpCalib.calibTab = savedTab_;
+    }
+    ParallelMode(const ParallelMode&) = delete;
+    ParallelMode& operator=(const ParallelMode&) = delete;
+
+private:
+    bool savedAuto_;
+    QZ_Korvcore_V3::MCPCalibTab savedTab_;
+};
+
+}  // namespace korv_test
