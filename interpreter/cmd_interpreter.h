@@ -34,6 +34,8 @@ public:
     static constexpr int kMaxDepth = 100;
     // Largest element index of SetArrayVar and largest size of SetSizeArray.
     static constexpr int kMaxArrayIndex = 1000000;
+    // Levels of references inside the index of a reference.
+    static constexpr int kMaxIndexNesting = 10;
 
     CmdInterpreter();
     ~CmdInterpreter();
@@ -88,6 +90,7 @@ private:
     std::map<std::string, CmdEntry> cmdTable;
     std::map<std::string, std::vector<std::string>> varTable;
     int depth = -1;
+    int indexNesting = 0;
 };
 
 // A command bound to a member function of the interpreter that registered it (the "help" command).

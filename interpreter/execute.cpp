@@ -3,23 +3,12 @@
 
 #include "core/base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
+#include "interpreter/nesting_guard.h"
 
 using QZ_Util::FirstWord;
 using QZ_Util::ToLower;
 
 namespace {
-// Takes the depth back on every way out of Execute.
-class DepthGuard {
-public:
-    explicit DepthGuard(int& depth) : depth(depth) {}
-    ~DepthGuard() { --depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-
-private:
-    int& depth;
-};
-
 // Coordinate-like texts such as (10,20) are stored as written, never evaluated.
 bool LooksLikeCoordinate(const std::string& text) {
     const auto open = text.find('(');
@@ -37,8 +26,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 }  // namespace
 
 void CmdInterpreter::Execute(std::istream& args, std::ostream& reply) {
-    ++depth;
-    DepthGuard guard(depth);
+    const NestingGuard nesting(depth);
     if (depth >= kMaxDepth) throw Error("[CmdInterpreter::Execute] nesting depth too large");
 
     if (!args.good()) {

@@ -9,6 +9,7 @@
 #include "core/base/number_text.h"
 #include "core/base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
+#include "interpreter/word_cursor.h"
 
 using QZ_Util::BoolToStr;
 using QZ_Util::FloatToStr;
@@ -76,12 +77,10 @@ CmdInterpreter::Error EvalError(const std::string& message) {
     return CmdInterpreter::Error("[CmdInterpreter::EvalExpression] " + message);
 }
 
-std::string NextWord(std::string& rest) {
-    std::string word = QZ_Util::PopFirstWord(rest);
-    if (word.size() >= 2 && word.compare(0, 2, "//") == 0) {
-        rest.clear();  // the rest of the expression is a comment
-        return {};
-    }
+// A word of two or more characters starting with "//" ends the expression: the rest is a comment.
+std::string NextWord(WordCursor& words) {
+    std::string word = words.Next();
+    if (word.size() >= 2 && word.compare(0, 2, "//") == 0) return {};
     return word;
 }
 
@@ -129,17 +128,18 @@ std::string ApplyBinary(int code, const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string CmdInterpreter::EvalExpression(const std::string& expression) {
-    std::string rest = QZ_Util::ReplaceAll(QZ_Util::ReplaceAll(expression, "(", " ( "), ")", " ) ");
+    const std::string spaced = QZ_Util::ReplaceAll(QZ_Util::ReplaceAll(expression, "(", " ( "), ")", " ) ");
+    WordCursor words(spaced);
 
     std::vector<Token> operators{{End, ""}};
     std::vector<Token> postfix;
     bool anyOperator = false;
-    std::string word = NextWord(rest);
+    std::string word = NextWord(words);
     while (true) {
         const auto found = kOperatorCodes.find(word);
         if (found == kOperatorCodes.end()) {
             postfix.push_back({Operand, word});
-            word = NextWord(rest);
+            word = NextWord(words);
             continue;
         }
         const int code = found->second;
@@ -149,7 +149,7 @@ std::string CmdInterpreter::EvalExpression(const std::string& expression) {
         switch (action) {
             case Push:
                 operators.push_back({code, ""});
-                word = NextWord(rest);
+                word = NextWord(words);
                 break;
             case Pop:
                 postfix.push_back(operators.back());
@@ -157,7 +157,7 @@ std::string CmdInterpreter::EvalExpression(const std::string& expression) {
                 break;
             case Match:
                 operators.pop_back();
-                word = NextWord(rest);
+                word = NextWord(words);
                 break;
             default:
                 throw EvalError("unknown operator: " + word);

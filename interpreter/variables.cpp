@@ -3,6 +3,8 @@
 #include "core/base/number_text.h"
 #include "core/base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
+#include "interpreter/nesting_guard.h"
+#include "interpreter/word_cursor.h"
 
 using QZ_Util::IntToStr;
 using QZ_Util::StrToInt;
@@ -42,7 +44,12 @@ int CmdInterpreter::SubstituteVars(std::string& reference) {
     if (reference.empty() || reference.back() != ']') return 0;
     const auto open = reference.find('[');
     if (open == std::string::npos) throw VarError("SubstituteVars", "no matching [ found");
-    const int index = StrToInt(ExpandVars(reference.substr(open + 1, reference.size() - open - 2)));
+    // An index may hold references with indices of their own; every level copies the rest of
+    // the line, so a bound keeps a hostile line from exhausting stack and memory.
+    if (indexNesting >= kMaxIndexNesting) throw VarError("SubstituteVars", "indices nested too deeply");
+    const NestingGuard nesting(indexNesting);
+    const std::string indexText = ExpandVars(reference.substr(open + 1, reference.size() - open - 2));
+    const int index = StrToInt(indexText);
     reference.erase(open);
     return index;
 }
@@ -163,10 +170,11 @@ void CmdInterpreter::ArrayToVar(const std::string& arrayName, const std::string&
 
 int CmdInterpreter::VarToArray(const std::string& reference, const std::string& arrayName) {
     if (arrayName.empty()) throw VarError("SetArrayVar", "var name is empty string ");
-    std::string text = GetVar(reference);
+    const std::string text = GetVar(reference);
     auto& elements = varTable[arrayName];
     elements.assign(1, std::string());
-    for (int i = 0; !text.empty(); ++i) SetArrayVar(arrayName, i, QZ_Util::PopFirstWord(text));
+    WordCursor words(text);
+    for (int i = 0; !words.AtEnd(); ++i) SetArrayVar(arrayName, i, words.Next());
     return static_cast<int>(elements.size());
 }
 

@@ -37,6 +37,23 @@ TEST(Variables, ElementsAndIndexedReferences) {
     EXPECT_EQ(vars.GetVar("a[2]"), "two");
 }
 
+// "a[$a[$ ... a[$0] ... ]]": `levels` indices, each holding the next reference.
+std::string NestedReference(int levels) {
+    std::string reference = "0";
+    for (int i = 0; i < levels; ++i) reference = "a[$" + reference + "]";
+    return reference;
+}
+
+TEST(Variables, IndexNestingIsBounded) {
+    CmdInterpreter vars;
+    vars.SetVar("a", "0");
+    vars.SetVar("0", "0");
+    EXPECT_EQ(vars.GetVar(NestedReference(10)), "0");
+    EXPECT_EQ(ErrorOf([&] { vars.GetVar(NestedReference(11)); }),
+              "[CmdInterpreter::SubstituteVars] indices nested too deeply");
+    EXPECT_EQ(vars.GetVar(NestedReference(10)), "0");  // the count came back after the failure
+}
+
 TEST(Variables, Errors) {
     CmdInterpreter vars;
     vars.SetVar("x", "1");
