@@ -1,5 +1,6 @@
 #include "core/base/number_text.h"
 #include "core/base/word_text.h"
+#include "core/display/display_lut.h"
 #include "core/image_type_factory.h"
 #include "interpreter/korvsys_cmd_int.h"
 
@@ -39,7 +40,7 @@ void KorvsysCmdInt::InsertImage(const std::string& name, std::unique_ptr<Image>&
     if (name.empty()) throw Error("[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     if (!image) throw Error("[KorvsysCmdInt::InsertImage] can not insert image " + name + ", no image object given");
     ImageEntry entry;
-    entry.lut = lut;
+    entry.lut = lut == Default ? DefaultLUTForImage(*image) : lut;
     entry.history = history.empty() ? std::string() : history + "\n";
     // Nothing can fail from here on: the image changes hands exactly once.
     if (existing != imageTable.end() && existing->second.image.get() == image.get()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/display/display_lut.h"
 #include "core/image_dispatch.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
@@ -113,6 +114,26 @@ TEST_F(ImageTableTest, RenameMovesTheEntry) {
     EXPECT_EQ(ws->GetImage("b"), a);
     EXPECT_EQ(ws->GetLUT("b"), Clip);
     EXPECT_EQ(ws->GetHistory("b"), "made a");
+}
+
+TEST_F(ImageTableTest, DefaultDisplayCodeIsResolvedOnInsertion) {
+    auto binary = std::make_unique<ByteImage>(2, 2);
+    binary->PixelAt(1, 1) = 1;
+    ws->InsertImage("binary", std::move(binary), Default, "", false);
+    EXPECT_EQ(ws->GetLUT("binary"), Binary);
+
+    auto grey = std::make_unique<ByteImage>(2, 2);
+    grey->PixelAt(0, 1) = 7;
+    const DisplayLUT expected = DefaultLUTForImage(*grey);
+    ws->InsertImage("grey", std::move(grey), Default, "", false);
+    EXPECT_EQ(ws->GetLUT("grey"), expected);
+
+    // An image without pixels has no default: the caller keeps it and the table is unchanged.
+    auto empty = std::make_unique<ByteImage>();
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("grey", std::move(empty), Default, "", true); }),
+              "[DefaultLUTForImage] image is not initialised");
+    EXPECT_NE(empty, nullptr);
+    EXPECT_EQ(ws->GetLUT("grey"), expected);
 }
 
 TEST_F(ImageTableTest, DisplayCodesAreStoredAsGiven) {
