@@ -130,10 +130,14 @@ std::string ToLower(const std::string& text) {
 
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;  // nothing to find; an empty pattern would match forever
-    std::string result = text;
-    for (std::size_t pos = result.find(from); pos != std::string::npos; pos = result.find(from, pos + to.size()))
-        result.replace(pos, from.size(), to);
-    return result;
+    // Built by appending, so a text with many occurrences costs time linear in its length.
+    std::string result;
+    std::size_t pos = 0;
+    for (std::size_t found = text.find(from); found != std::string::npos; found = text.find(from, pos)) {
+        result.append(text, pos, found - pos).append(to);
+        pos = found + from.size();
+    }
+    return result.append(text, pos);
 }
 
 std::string ToCSV(const std::string& text) {

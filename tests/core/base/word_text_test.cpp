@@ -107,6 +107,7 @@ TEST(WordText, ReplaceAll) {
     EXPECT_EQ(ReplaceAll("a.b.c", ".", ""), "abc");
     EXPECT_EQ(ReplaceAll("abcabc", "bc", "X"), "aXaX");
     EXPECT_EQ(ReplaceAll("abc", "", "X"), "abc");
+    EXPECT_EQ(ReplaceAll("aaa", "aa", "a"), "aa");  // the search goes on after the inserted text
 }
 
 TEST(WordText, LineVectorStreams) {

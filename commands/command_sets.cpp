@@ -1,0 +1,20 @@
+#include "commands/command_sets.h"
+
+#include <array>
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// No set may take over a name an earlier set registered: every set registers without replace.
+// Each command set joins this list at its place in the order:
+//   general, all image types, ordinal images, integer images, filters, edges, blob analysis,
+//   labelling and blobs, morphology, complex images, colour, colour filter arrays, hue
+//   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
+//   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
+//   OpenCL, plug-ins, Python.
+constexpr std::array<CommandSetRegistration, 0> kCommandSets{};
+}  // namespace
+
+std::span<const CommandSetRegistration> BuiltInCommandSets() { return kCommandSets; }
+
+}  // namespace QZ_Korvcore_V3

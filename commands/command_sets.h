@@ -1,0 +1,12 @@
+#pragma once
+// The built-in command sets in the order the workspace registers them.
+
+#include <span>
+
+#include "interpreter/korvsys_cmd_int.h"
+
+namespace QZ_Korvcore_V3 {
+
+std::span<const CommandSetRegistration> BuiltInCommandSets();
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,56 @@
+#pragma once
+// Shared pieces of the interpreter and workspace tests.
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "interpreter/korvsys_cmd_int.h"
+
+namespace korv_test {
+
+// Standard output goes into a string while the capture lives.
+class ConsoleCapture {
+public:
+    ConsoleCapture() : old(std::cout.rdbuf(text.rdbuf())) {}
+    ~ConsoleCapture() { std::cout.rdbuf(old); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    std::string Text() const { return text.str(); }
+
+private:
+    std::ostringstream text;
+    std::streambuf* old;
+};
+
+inline bool Allow() { return true; }
+
+// A workspace without command sets, its construction output kept off the test log.
+inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(
+    int maxHistorySize = 1000, QZ_Korvcore_V3::EchoMode echo = QZ_Korvcore_V3::EchoOff, bool debug = false,
+    std::span<const QZ_Korvcore_V3::CommandSetRegistration> sets = {}) {
+    ConsoleCapture quiet;
+    return std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow), maxHistorySize,
+                                                           echo, debug, sets);
+}
+
+// Registers `handler` under `name` on a workspace, quietly.
+inline void AddCommand(QZ_Korvcore_V3::KorvsysCmdInt& ws, const std::string& name,
+                       QZ_Korvcore_V3::CmdIntHandler handler) {
+    ConsoleCapture quiet;
+    ws.InsertCmd(name, QZ_Korvcore_V3::CmdIntCommand(&ws, handler), "", true);
+}
+
+// The error text a call raises, or "no error".
+template <class F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+}  // namespace korv_test

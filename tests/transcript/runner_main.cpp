@@ -1,0 +1,136 @@
+// transcript_runner <file or folder>...: runs every transcript (every *.txt of a folder, in name
+// order) against a fresh in-process workspace with the built-in command sets, and reports each
+// answer that differs. Exit status 0 when everything matched.
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "commands/command_sets.h"
+#include "interpreter/korvsys_cmd_int.h"
+#include "tests/transcript/transcript.h"
+
+namespace {
+
+using namespace korv_transcript;
+using QZ_Korvcore_V3::KorvsysCmdInt;
+
+// Standard output of the workspace goes into `console` while the guard lives.
+class ConsoleCapture {
+public:
+    explicit ConsoleCapture(std::ostringstream& console) : old(std::cout.rdbuf(console.rdbuf())) {}
+    ~ConsoleCapture() { std::cout.rdbuf(old); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+private:
+    std::streambuf* old;
+};
+
+struct Outcome {
+    std::string answer;
+    bool error = false;
+    std::string console;
+};
+
+// The answer a client receives: a failed request is answered with its error text and a line end.
+Outcome Run(KorvsysCmdInt& workspace, const std::string& request) {
+    Outcome outcome;
+    std::ostringstream console;
+    {
+        ConsoleCapture capture(console);
+        try {
+            outcome.answer = workspace.ExecRequest(request);
+        } catch (const std::exception& e) {
+            outcome.answer = std::string(e.what()) + "\n";
+            outcome.error = true;
+        } catch (...) {
+            outcome.answer = "unknown exception\n";
+            outcome.error = true;
+        }
+    }
+    outcome.console = console.str();
+    return outcome;
+}
+
+void Report(const Transcript& t, const Case& c, const std::string& what, const std::string& expected,
+            const std::string& actual) {
+    std::cerr << t.fileName << ":" << c.line << ": " << what << " differs for request\n  > "
+              << Visible(c.request) << "\n--- expected\n"
+              << Visible(expected) << "--- actual\n"
+              << Visible(actual) << "---\n";
+}
+
+bool AllowRequests() { return true; }
+
+// Number of failed cases of one transcript.
+int RunTranscript(const Transcript& transcript) {
+    int failed = 0;
+    for (const Section& section : transcript.sections) {
+        const QZ_Korvcore_V3::DefaultCallBackCmd callBack(AllowRequests);
+        std::ostringstream setupConsole;
+        std::unique_ptr<KorvsysCmdInt> workspace;
+        try {
+            ConsoleCapture capture(setupConsole);
+            workspace = std::make_unique<KorvsysCmdInt>(
+                callBack, section.settings.maxHistorySize,
+                section.settings.echoOn ? QZ_Korvcore_V3::EchoOn : QZ_Korvcore_V3::EchoOff, section.settings.debug,
+                QZ_Korvcore_V3::BuiltInCommandSets());
+        } catch (const std::exception& e) {
+            std::cerr << transcript.fileName << ":" << section.line << ": workspace not built: " << e.what() << "\n";
+            failed += static_cast<int>(section.cases.size());
+            continue;
+        }
+        for (const Case& c : section.cases) {
+            const Outcome outcome = Run(*workspace, c.request);
+            bool ok = true;
+            if (!AnswerMatches(c.answer, outcome.answer) || outcome.error != c.error) {
+                Report(transcript, c, outcome.error != c.error ? "error or answer" : "answer", c.answer, outcome.answer);
+                ok = false;
+            }
+            if (c.console && !AnswerMatches(*c.console, outcome.console)) {
+                Report(transcript, c, "console output", *c.console, outcome.console);
+                ok = false;
+            }
+            failed += ok ? 0 : 1;
+        }
+    }
+    return failed;
+}
+
+std::vector<std::string> TranscriptFiles(const std::string& argument) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(argument)) return {argument};
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(argument)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: transcript_runner <transcript file or folder>...\n";
+        return 2;
+    }
+    int cases = 0;
+    int failed = 0;
+    for (int i = 1; i < argc; ++i) {
+        for (const std::string& file : TranscriptFiles(argv[i])) {
+            try {
+                const Transcript transcript = ReadTranscriptFile(file);
+                for (const auto& section : transcript.sections) cases += static_cast<int>(section.cases.size());
+                failed += RunTranscript(transcript);
+            } catch (const FormatError& e) {
+                std::cerr << e.what() << "\n";
+                ++failed;
+            }
+        }
+    }
+    std::cout << cases << " transcript cases, " << failed << " failed\n";
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Transcript files: requests and the exact answers a workspace gives them (format in README.md).
+// Parsing and answer matching only; how requests reach a workspace is the runner's business, so
+// the in-process runner and the end-to-end client share these files.
+
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace korv_transcript {
+
+// The workspace a section runs against; the defaults are the server's.
+struct WorkspaceSettings {
+    int maxHistorySize = 0;
+    bool echoOn = false;
+    bool debug = false;
+};
+
+struct Case {
+    int line = 0;  // of the request's first line
+    std::string request;
+    std::string answer;  // expected; for an error the error text and "\n"
+    bool error = false;
+    std::optional<std::string> console;  // expected standard output, when the file gives it
+};
+
+// A run of cases against one fresh workspace.
+struct Section {
+    int line = 0;
+    WorkspaceSettings settings;
+    std::vector<Case> cases;
+};
+
+struct Transcript {
+    std::string fileName;
+    std::vector<Section> sections;
+};
+
+// A malformed transcript: the message names the file and the line.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Transcript ParseTranscript(std::istream& in, const std::string& fileName);
+Transcript ReadTranscriptFile(const std::string& path);
+
+// True when `actual` equals `expected`, where "{* us}" in `expected` stands for any elapsed-time
+// suffix ("{" + duration text + "}").
+bool AnswerMatches(const std::string& expected, const std::string& actual);
+
+// The text with its line ends and other control characters made visible, for failure reports.
+std::string Visible(const std::string& text);
+
+}  // namespace korv_transcript
