@@ -1,0 +1,226 @@
+#include "commands/multicore/mcp_command_set.h"
+
+#include <omp.h>
+
+#include <cstdint>
+#include <ios>
+#include <sstream>
+#include <string>
+
+#include "core/base/error.h"
+#include "core/base/number_text.h"
+#include "core/base/word_reader.h"
+#include "interpreter/korvsys_cmd_int.h"
+#include "parallel/bench/benchmarks.h"
+#include "parallel/mcp_calib.h"
+#include "parallel/op_code_name.h"
+#include "platform/affinity.h"
+#include "platform/processor_info.h"
+
+namespace QZ_Korvcore_V3 {
+namespace {
+
+// An operation word: unknown names (and NrOfOpCodes) fail as they are read.
+OpCode ReadOpCode(std::istream& args) {
+    std::string word;
+    args >> word;
+    return OpCodeFromName(word);
+}
+
+// An on/off word: anything but "true" or "false" fails as it is read.
+bool ReadBool(std::istream& args) {
+    std::string word;
+    args >> word;
+    return QZ_Util::StrToBool(word);
+}
+
+void CheckArgs(const std::istream& args, const char* operation) {
+    if (args.fail()) throw Error(std::string("[") + operation + "] input error");
+}
+
+// A file name, which may be given in double quotes. ReadWord leaves the stream good when only
+// blanks are left, so a missing name shows as an empty one.
+std::string ReadFileName(std::istream& args, const char* operation) {
+    std::string fileName;
+    QZ_Util::ReadWord(args, fileName);
+    if (fileName.empty()) args.setstate(std::ios::failbit);
+    CheckArgs(args, operation);
+    return fileName;
+}
+
+std::string MaskText(std::uint64_t mask) {
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << mask;
+    return text.str();
+}
+
+void WriteOpVals(std::ostream& reply, OpCode op) {
+    const MCPOpVals& entry = mcpCalib.calibTab[op];
+    reply << entry.best << ' ' << entry.last << ' ' << entry.defaultVal;
+}
+
+void CalibMCPOp(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    const OpCode op = ReadOpCode(args);
+    CheckArgs(args, "CalibMCPOp");
+    mcpCalib.SetOp(op, mcpCalib.CalibOp(op));
+    WriteOpVals(reply, op);
+}
+
+void CalibAutoMCP(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.CalibAutoMCP(); }
+
+void DefaultMCPCalib(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
+    mcpCalib.SetDefaultCalibTab();
+    reply << mcpCalib.calibTab;
+}
+
+void GetAffinityMask(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
+    mcpCalib.SetAffinityMaskText(MaskText(QZ_OS_Specific::GetAffinityMask()));
+    reply << mcpCalib.affinityMask;
+}
+
+void GetAutoMultiCore(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
+    reply << QZ_Util::BoolToStr(mcpCalib.autoMultiCore);
+}
+
+void GetMCPCalibTab(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.calibTab; }
+
+void GetMCPCalibOp(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    const OpCode op = ReadOpCode(args);
+    CheckArgs(args, "GetMCPCalibOp");
+    WriteOpVals(reply, op);
+}
+
+void GetMCPGain(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.gain; }
+void GetMCPImageSize(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.imageSize; }
+void GetMCPThreshold(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.threshold; }
+
+void GetNestedParallel(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
+    reply << QZ_Util::BoolToStr(mcpCalib.GetNestedParallel());
+}
+
+void GetNrCores(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << omp_get_num_procs(); }
+void GetNrThreads(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << mcpCalib.GetNrOfThreads(); }
+
+void NrOfPhysicalCores(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
+    reply << QZ_OS_Specific::GetNrOfPhysicalCores();
+}
+
+void ReadMCPCalibTabFromFile(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    mcpCalib.ReadFromFile(ReadFileName(args, "ReadMCPCalibTabFromFile"));
+    reply << mcpCalib.calibTab;
+}
+
+// The requested mask is recorded as asked; the process gets it AND the system's mask.
+void SetAffinityMaskCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    std::uint64_t mask = 0;
+    args >> std::hex >> mask;
+    CheckArgs(args, "SetAffinityMaskCmd");
+    mcpCalib.SetAffinityMaskText(MaskText(mask));
+    reply << MaskText(QZ_OS_Specific::SetAffinityMask(mask));
+}
+
+void SetAutoMultiCoreCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    const bool on = ReadBool(args);
+    CheckArgs(args, "SetAutoMultiCoreCmd");
+    reply << QZ_Util::BoolToStr(mcpCalib.autoMultiCore);
+    mcpCalib.autoMultiCore = on;
+}
+
+void SetMCPGainCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    double gain = 0.0;
+    args >> gain;
+    CheckArgs(args, "SetMCPGainCmd");
+    mcpCalib.SetGain(gain);
+}
+
+void SetMCPImageSizeCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    std::int32_t size = 0;
+    args >> size;
+    CheckArgs(args, "SetMCPImageSizeCmd");
+    mcpCalib.imageSize = size;
+}
+
+void SetMCPThresholdCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    std::int32_t value = 0;
+    args >> value;
+    CheckArgs(args, "SetMCPThresholdCmd");
+    mcpCalib.threshold = value;
+}
+
+void SetMCPCalibOpVals(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    const OpCode op = ReadOpCode(args);
+    double best = 0.0, last = 0.0, defaultVal = 0.0;
+    args >> best >> last >> defaultVal;
+    CheckArgs(args, "SetMCPCalibOpVals");
+    mcpCalib.SetOpVals(op, best, last, defaultVal);
+}
+
+void SetMCPCalibOp(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    const OpCode op = ReadOpCode(args);
+    double value = 0.0;
+    args >> value;
+    CheckArgs(args, "SetMCPCalibOp");
+    mcpCalib.SetOp(op, value);
+}
+
+void SetNestedParallelCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    const bool on = ReadBool(args);
+    CheckArgs(args, "SetNestedParallelCmd");
+    mcpCalib.SetNestedParallel(on);
+}
+
+void SetNrThreads(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    int nr = 0;
+    args >> nr;
+    CheckArgs(args, "SetNrThreads");
+    reply << mcpCalib.GetNrOfThreads();
+    mcpCalib.SetNrOfThreads(nr);
+}
+
+void WriteMCPCalibTabToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    mcpCalib.WriteToFile(ReadFileName(args, "WriteMCPCalibTabToFile"));
+}
+
+struct CommandEntry {
+    const char* name;
+    CmdIntHandler handler;
+    const char* usage;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"calibmcpop", CalibMCPOp, "<op>"},
+    {"calibautomcp", CalibAutoMCP, ""},
+    {"defaultmcpcalib", DefaultMCPCalib, ""},
+    {"getaffinitymask", GetAffinityMask, ""},
+    {"getautomulticore", GetAutoMultiCore, ""},
+    {"getmcpcalibtab", GetMCPCalibTab, ""},
+    {"getmcpop", GetMCPCalibOp, "<op>"},
+    {"getmcpgain", GetMCPGain, ""},
+    {"getmcpimagesize", GetMCPImageSize, ""},
+    {"getmcpthreshold", GetMCPThreshold, ""},
+    {"getnestedparallel", GetNestedParallel, ""},
+    {"getnrcores", GetNrCores, ""},
+    {"getnrthreads", GetNrThreads, ""},
+    {"nrofphysicalcores", NrOfPhysicalCores, ""},
+    {"readmcpcalibtabfromfile", ReadMCPCalibTabFromFile, "<fileName>"},
+    {"Setaffinitymask", SetAffinityMaskCmd, "<mask>"},
+    {"setautomulticore", SetAutoMultiCoreCmd, "<bool>"},
+    {"setmcpgain", SetMCPGainCmd, "<gain>"},
+    {"setmcpimagesize", SetMCPImageSizeCmd, "<size>"},
+    {"setmcpthreshold", SetMCPThresholdCmd, "<val>"},
+    {"setmcpopvals", SetMCPCalibOpVals, "<op> <best> <last> <default>"},
+    {"setmcpop", SetMCPCalibOp, "<op> <value>"},
+    {"setnestedparallel", SetNestedParallelCmd, "<bool>"},
+    {"setnrthreads", SetNrThreads, "<nr>"},
+    {"writemcpcalibtabtofile", WriteMCPCalibTabToFile, "<fileName>"},
+};
+
+}  // namespace
+
+void InsertMCPCmds(KorvsysCmdInt& workspace) {
+    InstallBenchmarks();
+    for (const CommandEntry& command : kCommands)
+        workspace.InsertCmd(command.name, CmdIntCommand(&workspace, command.handler), command.usage, false);
+}
+
+}  // namespace QZ_Korvcore_V3
