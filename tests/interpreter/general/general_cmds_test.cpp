@@ -221,6 +221,17 @@ TEST(GeneralCmds, DelaysWaitAtLeastTheirCount) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(3500));
 }
 
+TEST(GeneralCmds, AccumulatingTimerSumsTheBracketsUntilCleared) {
+    auto ws = MakeGeneralWorkspace();
+    EXPECT_EQ(Ask(*ws, "timer accumulate"), "");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Ask(*ws, "create a FloatImage 200 300"), "");
+    const std::string sum = Ask(*ws, "timer lastValue");
+    EXPECT_GT(std::stol(sum), 0);
+    EXPECT_EQ(Ask(*ws, "timer lastValue"), sum);  // reading does not reset while accumulating
+    EXPECT_EQ(Ask(*ws, "timer single"), "");
+    EXPECT_EQ(Ask(*ws, "timer lastValue"), "0");
+}
+
 TEST(GeneralCmds, SetProcessPriorityAnswersTheClassBefore) {
     auto ws = MakeGeneralWorkspace();
     const std::string current = Ask(*ws, "getprocesspriority");
