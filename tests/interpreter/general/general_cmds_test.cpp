@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -97,6 +98,18 @@ TEST_F(GeneralCmdsInTempDir, ImageFileFormatKeepsEveryPixelOfEveryType) {
         ASSERT_EQ(Ask(*ws, "lwrite a l.qz"), "");
         ASSERT_EQ(Ask(*ws, "lread c l.qz"), "");
         EXPECT_TRUE(SamePixels("a", "c"));
+    }
+}
+
+TEST_F(GeneralCmdsInTempDir, CreateReplacesAnImageByOneOfZeros) {
+    for (const char* type : {"ByteImage", "DoubleImage", "ComplexFloatImage", "RGB888Image", "YUV161616Image"}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(Ask(*ws, std::string("create a ") + type + " 4 3"), "");
+        FillPattern("a");
+        ASSERT_EQ(Ask(*ws, std::string("create a ") + type + " 4 3"), "");
+        const Image* image = ws->GetImage("a");
+        const auto* bytes = static_cast<const unsigned char*>(image->GetBuf());
+        EXPECT_EQ(std::count(bytes, bytes + image->GetBufSize(), 0), image->GetBufSize());
     }
 }
 
