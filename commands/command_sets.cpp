@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "interpreter/general/general_groups.h"
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -12,7 +14,12 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 0> kCommandSets{};
+constexpr std::array<CommandSetRegistration, 4> kCommandSets{
+    InsertWordCmds,     // general: words and strings (to be folded into InsertGeneralCmds)
+    InsertVarCmds,      // general: variables and arrays (to be folded into InsertGeneralCmds)
+    InsertCompareCmds,  // general: comparisons and tests (to be folded into InsertGeneralCmds)
+    InsertMathCmds,     // general: math (to be folded into InsertGeneralCmds)
+};
 }  // namespace
 
 std::span<const CommandSetRegistration> BuiltInCommandSets() { return kCommandSets; }
