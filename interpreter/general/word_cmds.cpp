@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/error.h"
 #include "core/base/string_utils.h"
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/word_args.h"
@@ -19,6 +20,14 @@ using QZ_Util::PopFirstWord;
 using QZ_Util::PopFirstWords;
 
 constexpr const char* kGetVarOp = "GetVar";
+
+// Each missing word still adds a blank, so a word count builds a text of about that length: a
+// count beyond the longest text a request or an answer can carry is refused before it is built.
+constexpr int kMaxWordCount = 30'000'000;
+
+void CheckWordCount(int n, const char* operation) {
+    if (n > kMaxWordCount) throw Error(operation, "n too large: " + std::to_string(n));
+}
 
 // Positions are written as signed numbers; "not found" is -1.
 void WritePosition(std::ostream& reply, std::string::size_type pos) {
@@ -114,7 +123,10 @@ void CountAndRest(std::istream& args, std::ostream& reply, const char* operation
 }
 
 void GetFirstNWords(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
-    CountAndRest(args, reply, "GetFirstNWords", [](std::string& text, int n) { return PopFirstWords(text, n); });
+    CountAndRest(args, reply, "GetFirstNWords", [](std::string& text, int n) {
+        CheckWordCount(n, "GetFirstNWords");
+        return PopFirstWords(text, n);
+    });
 }
 
 void GetNthWord(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
@@ -172,7 +184,10 @@ void RemoveFirstNWords(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
     std::string ref;
     args >> n >> ref;
     CheckInput(args, "RemoveFirstNWords");
-    TakeFromVar(reply, ws, ref, "RemoveFirstNWords", [n](std::string& value) { return PopFirstWords(value, n); });
+    TakeFromVar(reply, ws, ref, "RemoveFirstNWords", [n](std::string& value) {
+        CheckWordCount(n, "RemoveFirstNWords");
+        return PopFirstWords(value, n);
+    });
 }
 
 void RemoveUntilWord(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
