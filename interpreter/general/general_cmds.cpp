@@ -1,4 +1,5 @@
 #include "interpreter/general/general_cmds.h"
+#include "interpreter/general/general_groups.h"
 
 #include <iterator>
 
@@ -101,6 +102,10 @@ void InsertGeneralCmds(KorvsysCmdInt& workspace) {
     for (const GeneralCmd& cmd : kGeneralCmds) {
         workspace.InsertCmd(cmd.name, CmdIntCommand(&workspace, cmd.handler), cmd.usage, false);
     }
+    InsertWordCmds(workspace);
+    InsertVarCmds(workspace);
+    InsertCompareCmds(workspace);
+    InsertMathCmds(workspace);
 }
 
 }  // namespace QZ_Korvcore_V3
