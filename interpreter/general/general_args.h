@@ -6,6 +6,7 @@
 
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
+#include "interpreter/general/word_args.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -23,9 +24,5 @@ inline std::string ReadNameWord(std::istream& args) {
     return word;
 }
 
-// The one stream test after a handler has read its arguments.
-inline void InputErrorIfFailed(const std::istream& args, const char* operation) {
-    if (args.fail()) throw Error(operation, "input error");
-}
 
 }  // namespace QZ_Korvcore_V3

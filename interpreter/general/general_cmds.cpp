@@ -1,20 +1,13 @@
 #include "interpreter/general/general_cmds.h"
 #include "interpreter/general/general_groups.h"
 
-#include <iterator>
-
 #include "interpreter/general/general_handlers.h"
+#include "interpreter/general/word_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-
-struct GeneralCmd {
-    const char* name;
-    CmdIntHandler handler;
-    const char* usage;
-};
 
 // In the order of the set's listing; the table is ordered by name, so only help shows names.
 constexpr GeneralCmd kGeneralCmds[] = {
@@ -99,9 +92,7 @@ void NoOpCmd(std::istream&, std::ostream&, KorvsysCmdInt*) {}
 
 void InsertGeneralCmds(KorvsysCmdInt& workspace) {
     StartTimeStampTimer();
-    for (const GeneralCmd& cmd : kGeneralCmds) {
-        workspace.InsertCmd(cmd.name, CmdIntCommand(&workspace, cmd.handler), cmd.usage, false);
-    }
+    InsertGeneralCmdList(workspace, kGeneralCmds);
     InsertWordCmds(workspace);
     InsertVarCmds(workspace);
     InsertCompareCmds(workspace);

@@ -27,7 +27,7 @@ namespace {
 // The one image argument of most commands: read, stream tested, existence checked.
 std::string ReadImageName(std::istream& args, const char* operation, KorvsysCmdInt* ws) {
     const std::string name = ReadNameWord(args);
-    InputErrorIfFailed(args, operation);
+    CheckInput(args, operation);
     ws->CheckIsImage(name);
     return name;
 }
@@ -60,7 +60,7 @@ void ImageClassInfoCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
 
 void IsImageCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const std::string name = ReadNameWord(args);
-    InputErrorIfFailed(args, "IsImage");
+    CheckInput(args, "IsImage");
     if (ws->IsImage(name)) {
         reply << "ok" << std::endl;
     } else {
@@ -71,7 +71,7 @@ void IsImageCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void IsSameSizeImageCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const std::string first = ReadNameWord(args);
     const std::string second = ReadNameWord(args);
-    InputErrorIfFailed(args, "IsImage");
+    CheckInput(args, "IsImage");
     ws->CheckIsImage(first);
     ws->CheckIsImage(second);
     const bool same = ws->GetImage(first)->SameHeightWidth(*ws->GetImage(second));
@@ -83,7 +83,7 @@ void ListCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << w
 void ChangeImageNameCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string oldName = ReadNameWord(args);
     const std::string newName = ReadNameWord(args);
-    InputErrorIfFailed(args, "ChangeImageName");
+    CheckInput(args, "ChangeImageName");
     ws->CheckIsImage(oldName);
     ws->ChangeImageName(oldName, newName);
     ws->AddToHistory(newName);
@@ -95,7 +95,7 @@ void CreateCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::int32_t height = 0;
     std::int32_t width = 0;
     args >> height >> width;
-    InputErrorIfFailed(args, "CreateImage");
+    CheckInput(args, "CreateImage");
     ws->StartTimer();
     // The empty image names the type (an unknown name fails first); its size is checked
     // before any pixel memory is taken.
@@ -125,7 +125,7 @@ void DeleteAllCmd(std::istream&, std::ostream&, KorvsysCmdInt* ws) { ws->EraseAl
 void CopyCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string source = ReadNameWord(args);
     const std::string destination = ReadNameWord(args);
-    InputErrorIfFailed(args, "Copy");
+    CheckInput(args, "Copy");
     ws->CheckIsImage(source);
     ws->StartTimer();
     std::unique_ptr<Image> clone(ws->GetImage(source)->Clone(true));
@@ -140,7 +140,7 @@ void ConvertCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string source = ReadNameWord(args);
     const std::string destination = ReadNameWord(args);
     const std::string typeName = ReadNameWord(args);
-    InputErrorIfFailed(args, "ConvertCmd");
+    CheckInput(args, "ConvertCmd");
     ws->CheckIsImage(source);
     ws->StartTimer();
     std::unique_ptr<Image> converted(CreateNewImage(typeName, 0, 0));
@@ -164,7 +164,7 @@ void GetWidthCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 
 void GetNrChansCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const std::string name = ReadNameWord(args);
-    InputErrorIfFailed(args, "GetNrChans");
+    CheckInput(args, "GetNrChans");
     reply << ws->GetImage(name)->GetNrChans();
 }
 

@@ -71,7 +71,7 @@ void CwdCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::string dir;
     args >> std::ws;
     std::getline(args, dir);
-    InputErrorIfFailed(args, "cwd");
+    CheckInput(args, "cwd");
     if (!dir.empty() && dir.back() == '\r') dir.pop_back();
     if (!QZ_OS_Specific::ChangeDir(dir)) throw Error("cwd", "invalid directory");
 }
@@ -79,7 +79,7 @@ void CwdCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
 void ResetFileCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::string fileName;
     ReadNameWord(args, fileName);
-    InputErrorIfFailed(args, "ResetFile");
+    CheckInput(args, "ResetFile");
     std::ofstream file(fileName, std::ios::out | std::ios::trunc);
     if (!file) throw Error("[ResetFile] can not open file:" + fileName);
 }
@@ -93,7 +93,7 @@ void FileNamesInDirCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
     if (reference.size() <= 2 || reference.compare(0, 2, "&$") != 0) {
         throw Error("FileNamesInDir", "expected a reference to a var (starts with &$)");
     }
-    InputErrorIfFailed(args, "FileNamesInDir");
+    CheckInput(args, "FileNamesInDir");
     std::vector<std::string> names;
     const int count = QZ_OS_Specific::FileNamesInDir(fileSpec, names);
     ws->SetArray(reference.substr(2), names);
@@ -105,7 +105,7 @@ void GetPrecisionCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { re
 void SetPrecisionCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     int precision = 0;
     args >> precision;
-    InputErrorIfFailed(args, "SetPrecision");
+    CheckInput(args, "SetPrecision");
     ws->precision = precision;
 }
 
