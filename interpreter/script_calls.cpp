@@ -18,7 +18,8 @@ std::string ReadCallParameters(std::istream& args) {
 
 void Call(std::istream& args, std::ostream& answer, KorvsysCmdInt& workspace) {
     std::string fileName;
-    if (!QZ_Util::ReadWord(args, fileName)) throw Error("[Call] input error");
+    // An empty word counts as missing: ReadWord does not fail on a line end alone.
+    if (!QZ_Util::ReadWord(args, fileName) || fileName.empty()) throw Error("[Call] input error");
     fileName = QZ_Util::Unquote(workspace.ExpandVars(fileName));
     const std::string parameters = ReadCallParameters(args);
     std::vector<std::string> lines;
@@ -30,7 +31,7 @@ void Call(std::istream& args, std::ostream& answer, KorvsysCmdInt& workspace) {
 void CallX(std::istream& args, std::ostream& answer, KorvsysCmdInt& workspace) {
     std::string fileName, password;
     QZ_Util::ReadWord(args, fileName);
-    if (!(args >> password)) throw Error("[CallX] input error");
+    if (!(args >> password) || fileName.empty()) throw Error("[CallX] input error");
     fileName = QZ_Util::Unquote(workspace.ExpandVars(fileName));
     password = workspace.ExpandVars(password);
     const std::string parameters = ReadCallParameters(args);

@@ -36,7 +36,7 @@ void AddScriptCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string name, fileName;
     args >> name;
     QZ_Util::ReadWord(args, fileName);
-    if (!args) throw Error("[AddScript] input error");
+    if (!args || fileName.empty()) throw Error("[AddScript] input error");
     std::vector<std::string> lines;
     if (!ReadScriptFile(fileName, lines)) throw Error("[AddScript] unable to open file " + fileName);
     ws->AddScript(name, lines);
@@ -47,7 +47,7 @@ void AddScriptXCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     args >> name;
     QZ_Util::ReadWord(args, fileName);
     args >> password;
-    if (!args) throw Error("[AddScriptX] input error");
+    if (!args || fileName.empty()) throw Error("[AddScriptX] input error");
     std::vector<std::string> lines;
     if (!ReadScriptFile(fileName, lines)) throw Error("[AddScriptX] unable to open file " + fileName);
     ws->AddScript(name, DecryptScriptLines(lines, password));
