@@ -1,5 +1,6 @@
 #include "interpreter/general/general_cmds.h"
 #include "interpreter/general/general_groups.h"
+#include "interpreter/general/script_cmds.h"
 
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/general/word_args.h"
@@ -93,6 +94,7 @@ void NoOpCmd(std::istream&, std::ostream&, KorvsysCmdInt*) {}
 void InsertGeneralCmds(KorvsysCmdInt& workspace) {
     StartTimeStampTimer();
     InsertGeneralCmdList(workspace, kGeneralCmds);
+    InsertScriptCmds(workspace);
     InsertWordCmds(workspace);
     InsertVarCmds(workspace);
     InsertCompareCmds(workspace);
