@@ -10,21 +10,14 @@
 #include "commands/all_types/command_frame.h"
 #include "core/base/error.h"
 #include "tests/commands/all_types/all_type_test_support.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
 using namespace QZ_Korvcore_V3;
 using all_type_test::Answer;
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using korv_test::ErrorOf;
 
 class CommandFrame : public testing::Test {
 protected:

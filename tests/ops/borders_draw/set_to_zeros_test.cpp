@@ -6,6 +6,7 @@
 #include "core/base/error.h"
 #include "core/image_classes.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ TEST(SetToZeros, ClearsEveryByteOfThePixelBuffer) {
 
 TEST(SetToZeros, RefusesAnImageWithoutPixels) {
     Int16Image empty;
-    try {
-        SetToZeros(empty);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "[SetToZeros] image is not initialised");
-    }
+    EXPECT_EQ(korv_test::ErrorOf([&] { SetToZeros(empty); }), "[SetToZeros] image is not initialised");
 }
 
 }  // namespace
