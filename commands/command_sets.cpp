@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/all_types/all_type_cmds.h"
 #include "interpreter/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
@@ -14,8 +15,9 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 1> kCommandSets{
+constexpr std::array<CommandSetRegistration, 2> kCommandSets{
     InsertGeneralCmds,
+    InsertAllImageCmds,
 };
 }  // namespace
 
