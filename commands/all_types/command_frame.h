@@ -15,6 +15,7 @@
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
 #include "core/image_dispatch.h"
+#include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -32,10 +33,6 @@ struct AllTypeDispatch {
     const char* firstWordInputError = nullptr;
 };
 
-// "[<operation>] input error".
-[[noreturn]] void RaiseInputError(const std::string& operation);
-// Raises the input error when a read from the arguments has failed.
-void CheckInput(const std::istream& args, const std::string& operation);
 
 // The answer text of an unsupported image: the command's text and the image's type name.
 std::string UnsupportedTypeText(KorvsysCmdInt& ws, const AllTypeDispatch& cmd, const std::string& name);
@@ -46,7 +43,7 @@ template <class Body>
 void ForNamedImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const AllTypeDispatch& cmd,
                    Body&& body) {
     std::string name;
-    QZ_Util::ReadWord(args, name);
+    ReadNameWord(args, name);
     if (cmd.firstWordInputError != nullptr && args.fail()) RaiseInputError(cmd.firstWordInputError);
     ws.CheckIsImage(name);
     DispatchImageOr(

@@ -19,10 +19,6 @@ std::string ReadRest(std::istream& args) {
     return QZ_Util::RemoveNewLine(rest);
 }
 
-void CheckInput(const std::istream& args, const char* operation) {
-    if (args.fail()) throw Error(operation, "input error");
-}
-
 std::string ReferenceName(const std::string& word, const char* operation, std::size_t minLength) {
     if (word.size() < minLength || word.compare(0, 2, "&$") != 0) {
         throw Error(operation, "expected a reference to a var (starts with &$)");

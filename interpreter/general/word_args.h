@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interpreter/cmd_int_command.h"
+#include "interpreter/command_args.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -26,8 +27,6 @@ void InsertGeneralCmdList(KorvsysCmdInt& workspace, std::span<const GeneralCmd> 
 // text and leaves the stream usable. A stream that has already failed stays failed.
 std::string ReadRest(std::istream& args);
 
-// Raises "[<operation>] input error" when a read from `args` has failed.
-void CheckInput(const std::istream& args, const char* operation);
 
 // The variable name of a reference word "&$name". A word shorter than `minLength` or without
 // the "&$" start raises "[<operation>] expected a reference to a var (starts with &$)".
