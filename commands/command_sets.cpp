@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "commands/all_types/all_type_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
+#include "interpreter/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -14,7 +16,11 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 1> kCommandSets{InsertMCPCmds};
+constexpr std::array<CommandSetRegistration, 3> kCommandSets{
+    InsertGeneralCmds,
+    InsertAllImageCmds,
+    InsertMCPCmds,
+};
 }  // namespace
 
 std::span<const CommandSetRegistration> BuiltInCommandSets() { return kCommandSets; }

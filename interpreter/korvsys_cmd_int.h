@@ -107,6 +107,20 @@ public:
     std::string ListImages() const;
     std::string ListScripts() const;
 
+    // Script table and script runs.
+    void AddScript(const std::string& name, const std::vector<std::string>& lines);
+    std::vector<std::string> GetScript(const std::string& name) const;
+    void RemoveScript(const std::string& name);
+    // Folds expected-answer blocks, puts in the call parameters and gives every "$$" name a
+    // variable name of its own for this run.
+    void PreProcessScript(const std::string& callParameters, std::vector<std::string>& lines,
+                          std::map<std::string, std::string>& localNames);
+    // Runs the lines (a copy the run may rewrite) and returns the text of its "return" line.
+    std::string ExecuteScript(const std::string& scriptName, const std::string& callParameters,
+                              std::vector<std::string>& lines);
+    // Script runs active at once; a call beyond this fails instead of exhausting the stack.
+    static constexpr int kMaxScriptDepth = 100;
+
     // Existence checks: the throwing form raises "[CheckIsImage] no image with name: <name>",
     // the reporting form writes that line to the reply and returns false.
     bool CheckIsImage(const std::string& name) const;
@@ -179,6 +193,7 @@ private:
     std::string currentRequest;
     std::string lastAnswer;
     std::int32_t localVarNr = 0;
+    int scriptDepth = 0;
     std::int64_t maxHistorySize = 0;
     std::int32_t lastTime = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/request_hooks.h"
+#include "interpreter/script_crypt.h"
 #include "platform/heap_info.h"
 
 namespace QZ_Korvcore_V3 {
@@ -33,7 +34,7 @@ std::string KorvsysCmdInt::ExecRequest(const std::string& request) {
 }
 
 std::string KorvsysCmdInt::AnswerOf(const std::string& request) {
-    if (echoMode == EchoOn) std::cout << ">> " << request << std::endl;
+    if (echoMode == EchoOn) std::cout << ">> " << MaskPasswords(request) << std::endl;
     std::ostringstream reply;
     reply.precision(precision);
     currentRequest = request;

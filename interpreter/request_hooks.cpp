@@ -4,6 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "interpreter/script_crypt.h"
+#include "interpreter/script_requests.h"
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -12,9 +15,29 @@ struct HookEntry {
     RequestHook hook;
 };
 
-// Each script request joins these tables together with its handler.
-constexpr std::array<HookEntry, 0> kDefinitionRequests{};
-constexpr std::array<HookEntry, 0> kCallRequests{};
+void SetScriptRequest(std::istream& request, std::ostream&, KorvsysCmdInt& workspace) { SetScript(request, workspace); }
+void SetScriptXRequest(std::istream& request, std::ostream&, KorvsysCmdInt& workspace) {
+    SetScriptX(request, workspace);
+}
+void EncryptScriptRequest(std::istream& request, std::ostream& reply, KorvsysCmdInt&) { EncryptScript(request, reply); }
+void DecryptScriptHook(std::istream& request, std::ostream& reply, KorvsysCmdInt&) {
+    DecryptScriptRequest(request, reply);
+}
+
+// Definition words match exactly; call words are looked up lower-cased.
+constexpr std::array<HookEntry, 4> kDefinitionRequests{{
+    {"setscript", SetScriptRequest},
+    {"setscriptx", SetScriptXRequest},
+    {"encryptscript", EncryptScriptRequest},
+    {"decryptscript", DecryptScriptHook},
+}};
+constexpr std::array<HookEntry, 5> kCallRequests{{
+    {"icall", ICall},
+    {"call", Call},
+    {"lcall", Call},
+    {"callx", CallX},
+    {"lcallx", CallX},
+}};
 
 template <std::size_t N>
 RequestHook Find(const std::array<HookEntry, N>& table, const std::string& word) {

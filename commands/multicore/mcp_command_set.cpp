@@ -9,7 +9,7 @@
 
 #include "core/base/error.h"
 #include "core/base/number_text.h"
-#include "core/base/word_reader.h"
+#include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "parallel/bench/benchmarks.h"
 #include "parallel/mcp_calib.h"
@@ -34,17 +34,10 @@ bool ReadBool(std::istream& args) {
     return QZ_Util::StrToBool(word);
 }
 
-void CheckArgs(const std::istream& args, const char* operation) {
-    if (args.fail()) throw Error(std::string("[") + operation + "] input error");
-}
-
-// A file name, which may be given in double quotes. ReadWord leaves the stream good when only
-// blanks are left, so a missing name shows as an empty one.
+// A file name, which may be given in double quotes.
 std::string ReadFileName(std::istream& args, const char* operation) {
-    std::string fileName;
-    QZ_Util::ReadWord(args, fileName);
-    if (fileName.empty()) args.setstate(std::ios::failbit);
-    CheckArgs(args, operation);
+    const std::string fileName = ReadNameWord(args);
+    CheckInput(args, operation);
     return fileName;
 }
 
@@ -61,7 +54,7 @@ void WriteOpVals(std::ostream& reply, OpCode op) {
 
 void CalibMCPOp(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     const OpCode op = ReadOpCode(args);
-    CheckArgs(args, "CalibMCPOp");
+    CheckInput(args, "CalibMCPOp");
     mcpCalib.SetOp(op, mcpCalib.CalibOp(op));
     WriteOpVals(reply, op);
 }
@@ -86,7 +79,7 @@ void GetMCPCalibTab(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply 
 
 void GetMCPCalibOp(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     const OpCode op = ReadOpCode(args);
-    CheckArgs(args, "GetMCPCalibOp");
+    CheckInput(args, "GetMCPCalibOp");
     WriteOpVals(reply, op);
 }
 
@@ -114,14 +107,14 @@ void ReadMCPCalibTabFromFile(std::istream& args, std::ostream& reply, KorvsysCmd
 void SetAffinityMaskCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     std::uint64_t mask = 0;
     args >> std::hex >> mask;
-    CheckArgs(args, "SetAffinityMaskCmd");
+    CheckInput(args, "SetAffinityMaskCmd");
     mcpCalib.SetAffinityMaskText(MaskText(mask));
     reply << MaskText(QZ_OS_Specific::SetAffinityMask(mask));
 }
 
 void SetAutoMultiCoreCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     const bool on = ReadBool(args);
-    CheckArgs(args, "SetAutoMultiCoreCmd");
+    CheckInput(args, "SetAutoMultiCoreCmd");
     reply << QZ_Util::BoolToStr(mcpCalib.autoMultiCore);
     mcpCalib.autoMultiCore = on;
 }
@@ -129,21 +122,21 @@ void SetAutoMultiCoreCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*
 void SetMCPGainCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     double gain = 0.0;
     args >> gain;
-    CheckArgs(args, "SetMCPGainCmd");
+    CheckInput(args, "SetMCPGainCmd");
     mcpCalib.SetGain(gain);
 }
 
 void SetMCPImageSizeCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::int32_t size = 0;
     args >> size;
-    CheckArgs(args, "SetMCPImageSizeCmd");
+    CheckInput(args, "SetMCPImageSizeCmd");
     mcpCalib.imageSize = size;
 }
 
 void SetMCPThresholdCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::int32_t value = 0;
     args >> value;
-    CheckArgs(args, "SetMCPThresholdCmd");
+    CheckInput(args, "SetMCPThresholdCmd");
     mcpCalib.threshold = value;
 }
 
@@ -151,7 +144,7 @@ void SetMCPCalibOpVals(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     const OpCode op = ReadOpCode(args);
     double best = 0.0, last = 0.0, defaultVal = 0.0;
     args >> best >> last >> defaultVal;
-    CheckArgs(args, "SetMCPCalibOpVals");
+    CheckInput(args, "SetMCPCalibOpVals");
     mcpCalib.SetOpVals(op, best, last, defaultVal);
 }
 
@@ -159,20 +152,20 @@ void SetMCPCalibOp(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     const OpCode op = ReadOpCode(args);
     double value = 0.0;
     args >> value;
-    CheckArgs(args, "SetMCPCalibOp");
+    CheckInput(args, "SetMCPCalibOp");
     mcpCalib.SetOp(op, value);
 }
 
 void SetNestedParallelCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     const bool on = ReadBool(args);
-    CheckArgs(args, "SetNestedParallelCmd");
+    CheckInput(args, "SetNestedParallelCmd");
     mcpCalib.SetNestedParallel(on);
 }
 
 void SetNrThreads(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     int nr = 0;
     args >> nr;
-    CheckArgs(args, "SetNrThreads");
+    CheckInput(args, "SetNrThreads");
     reply << mcpCalib.GetNrOfThreads();
     mcpCalib.SetNrOfThreads(nr);
 }

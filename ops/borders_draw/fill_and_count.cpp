@@ -1,6 +1,7 @@
 #include "ops/borders_draw/fill_and_count.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -17,6 +18,11 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     ParallelRanges(UseParallel(OpCode::SetAllPixels, n), n, [=](std::int64_t begin, std::int64_t end) {
         std::fill(pixels + begin, pixels + end, value);
     });
+}
+
+void SetToZeros(Image& image) {
+    if (!image.IsInitialised()) return RaiseOrDefer("SetToZeros", "image is not initialised");
+    std::memset(image.GetBuf(), 0, static_cast<std::size_t>(image.GetBufSize()));
 }
 
 template <class T>

@@ -11,6 +11,9 @@ void SetAllPixels(NumImage<T>& image, const T& pixel);
 
 // The number of pixels equal to `pixel` by the equality of the type: NaN equals nothing,
 // -0.0 equals 0.0, colour pixels compare their three channels only.
+// Every byte of the pixel buffer becomes 0: the value zero of every pixel type.
+void SetToZeros(Image& image);
+
 template <class T>
 int CountPixel(const NumImage<T>& image, const T& pixel);
 

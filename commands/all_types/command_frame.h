@@ -1,0 +1,111 @@
+#pragma once
+// The frame every command over all pixel types is written in: read the image name, find the
+// image and its class in the one dispatch, and run the typed body for that class. The typed
+// bodies come in three shapes, each helper below keeping its order of steps:
+//   producing   - the result is built apart and stored under its name only after success;
+//   in place    - the named image itself changes, then the request joins its history;
+//   comparison  - a second image of the same class is compared, both histories are extended.
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "core/base/error.h"
+#include "core/base/word_reader.h"
+#include "core/image_dispatch.h"
+#include "interpreter/command_args.h"
+#include "interpreter/korvsys_cmd_int.h"
+
+namespace QZ_Korvcore_V3 {
+
+// How a handler answers an image of a class it does not support: in its reply (the request
+// still succeeds) or as an error.
+enum class UnsupportedAnswer { Reply, Raise };
+
+// What a handler's dispatch needs to know of its command.
+struct AllTypeDispatch {
+    const char* unsupportedText;  // "[GetPixel] does not support image type "; the type name follows
+    UnsupportedAnswer answer = UnsupportedAnswer::Reply;
+    // Set for the handlers that refuse a missing image name with "[<this>] input error" instead
+    // of looking up an empty name.
+    const char* firstWordInputError = nullptr;
+};
+
+
+// The answer text of an unsupported image: the command's text and the image's type name.
+std::string UnsupportedTypeText(KorvsysCmdInt& ws, const AllTypeDispatch& cmd, const std::string& name);
+
+// Reads the image name, checks it, and calls body(image as its class, name) for the class the
+// image belongs to, trying the fourteen classes in the all-type command order.
+template <class Body>
+void ForNamedImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const AllTypeDispatch& cmd,
+                   Body&& body) {
+    std::string name;
+    ReadNameWord(args, name);
+    if (cmd.firstWordInputError != nullptr && args.fail()) RaiseInputError(cmd.firstWordInputError);
+    ws.CheckIsImage(name);
+    DispatchImageOr(
+        AllTypeCmdImages{}, *ws.GetImage(name), [&](auto& image) { body(image, name); },
+        [&](const Image&) {
+            const std::string text = UnsupportedTypeText(ws, cmd, name);
+            if (cmd.answer == UnsupportedAnswer::Raise) throw Error(text);
+            reply << text;
+        });
+}
+
+// Producing body, after its arguments were read and checked: op(result) fills a new, empty image
+// of the source's class inside the timer bracket. Only when it succeeds is the result stored
+// under destName (replacing what was there) with the source's display table and history, and the
+// request added to that history. A failing operation leaves the workspace as it was.
+template <class Img, class Op>
+void StoreProduced(KorvsysCmdInt& ws, const std::string& sourceName, const std::string& destName, Op&& op) {
+    auto result = std::make_unique<Img>();
+    ws.StartTimer();
+    std::forward<Op>(op)(*result);
+    ws.StopTimer();
+    // Taken after the operation, so the destination may be the source itself.
+    const DisplayLUT lut = ws.GetLUT(sourceName);
+    const std::string history = ws.GetHistory(sourceName);
+    ws.InsertImage(destName, std::move(result), lut, history, true);
+    ws.AddToHistory(destName);
+}
+
+// In-place body, after its arguments were read and checked.
+template <class Op>
+void ChangeInPlace(KorvsysCmdInt& ws, const std::string& name, Op&& op) {
+    ws.StartTimer();
+    std::forward<Op>(op)();
+    ws.StopTimer();
+    ws.AddToHistory(name);
+}
+
+// The second image of a two-image command: it must exist and be of the first image's class.
+template <class Img>
+Img& SecondImageOfClass(KorvsysCmdInt& ws, const std::string& name, const std::string& operation) {
+    ws.CheckIsImage(name);
+    Image* other = ws.GetImage(name);
+    if (other->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of src incompatible with dest");
+    return static_cast<Img&>(*other);
+}
+
+// Comparison body: reads the second name, compares second == first in the timer bracket, hands a
+// framed copy of the first image's history to the second and adds the request to the first's.
+// The histories change before the caller looks at the result.
+template <class Img>
+bool CompareWithNamedImage(const Img& first, const std::string& firstName, std::istream& args, KorvsysCmdInt& ws,
+                           const std::string& operation) {
+    std::string secondName;
+    QZ_Util::ReadWord(args, secondName);
+    CheckInput(args, operation);
+    const NumImage<typename Img::PixelType>& second = SecondImageOfClass<Img>(ws, secondName, operation);
+    ws.StartTimer();
+    const bool equal = second == first;
+    ws.StopTimer();
+    ws.AddToHistory(secondName, firstName);
+    ws.AddToHistory(firstName);
+    return equal;
+}
+
+}  // namespace QZ_Korvcore_V3

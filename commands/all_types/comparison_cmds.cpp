@@ -1,0 +1,23 @@
+// isequal and testequal: two images of one class, equal in size, channel count and every pixel.
+
+#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/command_frame.h"
+
+namespace QZ_Korvcore_V3 {
+
+void IsEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr AllTypeDispatch kCmd{"[IsEqual] does not support image type "};
+    ForNamedImage(args, reply, *ws, kCmd, [&](const auto& first, const std::string& firstName) {
+        reply << (CompareWithNamedImage(first, firstName, args, *ws, "IsEqual") ? "true" : "false");
+    });
+}
+
+void TestEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr AllTypeDispatch kCmd{"[TestEqual] does not support image type "};
+    ForNamedImage(args, reply, *ws, kCmd, [&](const auto& first, const std::string& firstName) {
+        if (!CompareWithNamedImage(first, firstName, args, *ws, "TestEqual"))
+            throw Error("TestEqual", "images are not equal");
+    });
+}
+
+}  // namespace QZ_Korvcore_V3

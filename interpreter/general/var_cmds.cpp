@@ -1,0 +1,208 @@
+// Variable and array commands: create, inspect, copy and remove variables and arrays, and run
+// one request per array element.
+
+#include <algorithm>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/string_utils.h"
+#include "interpreter/general/general_groups.h"
+#include "interpreter/general/var_file_cmds.h"
+#include "interpreter/general/word_args.h"
+#include "interpreter/korvsys_cmd_int.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// One reference argument: read, input test, reference check.
+std::string ReadOneReference(std::istream& args, const char* inputOp, const char* referenceOp) {
+    std::string ref;
+    args >> ref;
+    CheckInput(args, inputOp);
+    return ReferenceName(ref, referenceOp);
+}
+
+// The request for one element: "#n" stands for word n of the element. The number runs up to
+// the next blank, which is copied as usual.
+std::string ForEachLine(const std::string& pattern, const std::string& element) {
+    std::string line;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '#') {
+            line += pattern[i];
+            continue;
+        }
+        const std::size_t end = std::min(pattern.find(' ', i + 1), pattern.size());
+        line += QZ_Util::NthWord(element, QZ_Util::StrToInt(pattern.substr(i + 1, end - i - 1)));
+        i = end - 1;
+    }
+    return line;
+}
+
+void ForEach(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string ref;
+    args >> ref;
+    const std::string pattern = ReadRest(args);
+    CheckInput(args, "ForEach");
+    const std::string name = ReferenceName(ref, "ForEach");
+    std::vector<std::string> elements;
+    ws->GetArray(name, elements);  // a copy: the requests may change the array
+    for (const std::string& element : elements) ws->ExecRequest(ForEachLine(pattern, element));
+}
+
+void IsVar(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    std::string name;
+    args >> name;
+    CheckInput(args, "IsVar");
+    reply << QZ_Util::BoolToStr(ws->IsVar(name));
+}
+
+void GetVar(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    reply << ws->GetVar(ReadOneReference(args, "GetVar", "GetVar")) << '\n';
+}
+
+void GetArrayStr(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    reply << ws->GetArrayStr(ReadOneReference(args, "GetVar", "GetVar")) << '\n';
+}
+
+void RemoveVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    ws->RemoveVar(ReadOneReference(args, "RemoveVar", "RemoveVar"));
+}
+
+void RemoveAllVars(std::istream&, std::ostream&, KorvsysCmdInt* ws) { ws->RemoveAllVars(); }
+
+void SetVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string ref;
+    std::string value;
+    args >> ref >> std::ws;
+    std::getline(args, value);
+    value = QZ_Util::RemoveNewLine(value);
+    if (value.empty()) args.setstate(std::ios::failbit);
+    CheckInput(args, "SetVar");
+    ws->SetVar(ReferenceName(ref, "SetVar"), value);
+}
+
+void InitArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string ref;
+    std::string init;
+    args >> ref >> init;
+    CheckInput(args, "InitArray");
+    const std::string name = ReferenceName(ref, "InitArray");
+    const int size = ws->GetSizeArray(name);
+    ws->SetArray(name, std::vector<std::string>(static_cast<std::size_t>(size), init));
+}
+
+void SizeError(const char* operation, const std::string& name) {
+    throw Error(operation, "size < 0 or insane size for array: " + name);
+}
+
+void SubArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string sourceRef;
+    std::string destRef;
+    int pos = 0;
+    int length = 0;
+    args >> sourceRef >> destRef >> pos >> length;
+    CheckInput(args, "SubArray");
+    const std::string source = ReferenceName(sourceRef, "SubArray");
+    const std::string dest = ReferenceName(destRef, "SubArray");
+    if (length < 0 || length > CmdInterpreter::kMaxArrayIndex) SizeError("SubArray", dest);
+    std::vector<std::string> elements;
+    ws->GetArray(source, elements);
+    // Positions outside the source, before its start as past its end, give empty texts.
+    std::vector<std::string> slice(static_cast<std::size_t>(length));
+    for (std::int64_t i = 0; i < length; ++i) {
+        const std::int64_t from = std::int64_t{pos} + i;
+        if (from >= 0 && from < static_cast<std::int64_t>(elements.size())) slice[i] = std::move(elements[from]);
+    }
+    ws->SetArray(dest, slice);
+}
+
+void SetArrayStr(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string ref;
+    args >> ref;
+    CheckInput(args, "SetArrayStr");
+    const std::string name = ReferenceName(ref, "SetVar");
+    // Every read appends its line, the last failing one too (an empty line).
+    std::string text;
+    std::string line;
+    while (std::getline(args, line)) text += QZ_Util::RemoveNewLine(line) + "\n";
+    text += "\n";
+    // The count is refused here above the array limit, before anything is stored.
+    const int count = QZ_Util::StrToInt(text.substr(0, text.find('\n')));
+    if (count < 0 || count > CmdInterpreter::kMaxArrayIndex) SizeError("SetArrayStr", name);
+    ws->SetArrayStr(name, text);
+}
+
+void SetSizeArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string ref;
+    int size = 0;
+    args >> ref >> size;
+    CheckInput(args, "SetSizeArray");
+    ws->SetSizeArray(ReferenceName(ref, "SetSizeArray"), size);
+}
+
+void GetSizeArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    reply << ws->GetSizeArray(ReadOneReference(args, "GetSizeArray", "GetSizeArray"));
+}
+
+// Two reference arguments, checked in order after the input test.
+std::pair<std::string, std::string> ReadTwoReferences(std::istream& args, const char* inputOp,
+                                                      const char* referenceOp) {
+    std::string first;
+    std::string second;
+    args >> first >> second;
+    CheckInput(args, inputOp);
+    std::string firstName = ReferenceName(first, referenceOp);
+    return {std::move(firstName), ReferenceName(second, referenceOp)};
+}
+
+void CopyVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const auto [source, dest] = ReadTwoReferences(args, "CopyVar", "GetVar");
+    ws->CopyVar(source, dest);
+}
+
+void ArrayToVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const auto [source, dest] = ReadTwoReferences(args, "ArrayToVar", "ArrayToVar");
+    ws->ArrayToVar(source, dest);
+}
+
+void VarToArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    const auto [source, dest] = ReadTwoReferences(args, "VarToArray", "VarToArray");
+    reply << ws->VarToArray(source, dest);
+}
+
+void ListAllVars(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->ListAllVars() << '\n'; }
+
+constexpr GeneralCmd kVarCmds[] = {
+    {"foreach", ForEach, "<&arrayName> <command>"},
+    {"isvar", IsVar, "<varName>"},
+    {"getvar", GetVar, "<&varName>"},
+    {"getarraystr", GetArrayStr, "<&arrayName>"},
+    {"removevar", RemoveVar, "<&varName>"},
+    {"removeallvars", RemoveAllVars, ""},
+    {"setvar", SetVar, "<&varName> <value>"},
+    {"initarray", InitArray, "<&arrayName> <init>"},
+    {"subarray", SubArray, "<&srcName> <&destName> <pos> <length>"},
+    {"setarraystr", SetArrayStr, "<&arrayName> <value>"},
+    {"setsizearray", SetSizeArray, "<&varName> <value>"},
+    {"getsizearray", GetSizeArray, "<&varName>"},
+    {"copyvar", CopyVar, "<&srcName> <&destName>"},
+    {"arraytofile", ArrayToFile, "<fileName> <&arrayName>"},
+    {"arrayfromfile", ArrayFromFile, "<fileName> <&arrayName>"},
+    {"arraytovar", ArrayToVar, "<&srcName> <&destName>"},
+    {"vartoarray", VarToArray, "<&srcName> <&destName>"},
+    {"listallvars", ListAllVars, ""},
+    {"varfromfile", VarFromFile, "<fileName>"},
+    {"vartofile", VarToFile, "<fileName> <varName>"},
+    {"newlinetofile", NewLineToFile, "<fileName>"},
+};
+
+}  // namespace
+
+void InsertVarCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kVarCmds); }
+
+}  // namespace QZ_Korvcore_V3
