@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -87,12 +89,33 @@ void ClientReadFromAscii(std::istream& args, std::ostream&, KorvsysServer* serve
 }
 
 namespace {
+// An output stream into one string reserved up front: a growing string stream would move a
+// large image several times on its way.
+class StringSink : public std::streambuf {
+public:
+    explicit StringSink(std::size_t expected) { text.reserve(expected); }
+    std::string text;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
 std::string WrittenImage(KorvsysServer& server, const std::string& name, IOType ioType, const char* operation) {
     KorvsysCmdInt& ws = *server.GetWorkspace();
     if (!ws.IsImage(name)) throw Error(std::string("[") + operation + "] unknown image:" + name);
-    std::ostringstream stream;
-    ws.GetImage(name)->WriteToStream(stream, ioType);
-    return std::move(stream).str();
+    const Image& image = *ws.GetImage(name);
+    constexpr std::size_t kHeaderAndTrailer = 128;
+    StringSink sink(ioType == BinIO ? static_cast<std::size_t>(image.GetBufSize()) + kHeaderAndTrailer : 0);
+    std::ostream stream(&sink);
+    image.WriteToStream(stream, ioType);
+    return std::move(sink.text);
 }
 }  // namespace
 
