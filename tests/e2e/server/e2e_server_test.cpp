@@ -270,6 +270,29 @@ TEST_P(Korvhost, GreyDisplayRecordsAndTheirRefusals) {
     EXPECT_EQ(Answer(), "");
 }
 
+TEST_P(Korvhost, MultiChannelImagesShowTheirRawBufferOrOneBand) {
+    LoadText("mc", "QZ MC 3 ByteImage 1 6\n0 1 2 3 4 5\nQZ");
+    const auto shown = [&](std::uint32_t width) {
+        client->SendString("*displayimage mc 1");
+        EXPECT_EQ(client->ReceiveWord32(), 1u);
+        EXPECT_EQ(client->ReceiveString(), "ByteImage");
+        client->ReceiveString();
+        EXPECT_EQ(client->ReceiveWord32(), 1u);
+        EXPECT_EQ(client->ReceiveWord32(), width);
+        const std::uint32_t n = client->ReceiveWord32();
+        EXPECT_EQ(n, width);
+        client->ReceiveRaw(n);
+        EXPECT_EQ(Answer(), "");
+    };
+    shown(6);  // Raw: the stored buffer as one wide grey image
+    EXPECT_EQ(Ask("testmconechanimage mc"), "false");
+    EXPECT_EQ(Ask("setmcdisplay OneChan"), "");
+    EXPECT_EQ(Ask("testmconechanimage mc"), "true");
+    EXPECT_EQ(Ask("setmgrayscalemapping 7"), "");  // beyond the bands: the middle one
+    shown(2);
+    EXPECT_EQ(Ask("setmcdisplay Raw"), "");
+}
+
 TEST_P(Korvhost, RealImagesAndTypeRefusals) {
     LoadText("f", "QZ FloatImage 1 2\n1.5 2.5\nQZ");
     // An unsupported type is an answer, not an error: the connection stays.
