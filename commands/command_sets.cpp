@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "interpreter/general/general_cmds.h"
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -12,7 +14,9 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 0> kCommandSets{};
+constexpr std::array<CommandSetRegistration, 1> kCommandSets{
+    InsertGeneralCmds,
+};
 }  // namespace
 
 std::span<const CommandSetRegistration> BuiltInCommandSets() { return kCommandSets; }

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/convert/cfa_conversion.h"
-#include "test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

@@ -14,7 +14,7 @@
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/ordinal/ord_image_conversion.h"
-#include "test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

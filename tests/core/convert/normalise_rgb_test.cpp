@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/convert/normalise_rgb.h"
-#include "test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

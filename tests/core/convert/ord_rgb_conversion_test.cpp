@@ -4,7 +4,7 @@
 
 #include "core/convert/ord_rgb_conversion.h"
 #include "parallel/mcp_calib.h"
-#include "test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

@@ -8,7 +8,7 @@
 #include "core/display/display_clipboard.h"
 #include "core/display/display_image.h"
 #include "ops/color_multichannel/color_space_conversion.h"
-#include "tests/core/convert/test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

@@ -5,7 +5,7 @@
 
 #include "core/display/display_lut.h"
 #include "core/image_type_factory.h"
-#include "tests/core/convert/test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

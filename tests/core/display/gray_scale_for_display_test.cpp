@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/display/gray_scale_for_display.h"
-#include "tests/core/convert/test_images.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;

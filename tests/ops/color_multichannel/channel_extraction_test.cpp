@@ -5,19 +5,12 @@
 
 #include "core/image_classes.h"
 #include "ops/color_multichannel/channel_extraction.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // Pairs of a colour image class and an ordinal image class.
 template <class C, class O>

@@ -3,20 +3,14 @@
 #include <vector>
 
 #include "ops/color_multichannel/color_channels.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::Row;
+using korv_test::Values;
 
 namespace {
-template <class Img>
-Img Row(const std::vector<typename Img::PixelType>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
-    return img;
-}
-template <class Img>
-std::vector<typename Img::PixelType> Values(const Img& img) {
-    return {img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels()};
-}
 
 // The first channel of each pixel extracted into an ordinal image of pixel type T.
 template <class T, class P>
@@ -26,15 +20,6 @@ std::vector<T> FirstChannel(const ColorImage<P>& src) {
     return Values(first);
 }
 
-template <class Exception, class F>
-std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 }  // namespace
 
 TEST(Extract3Channels, SixteenBitChannelsAreSigned) {

@@ -5,8 +5,10 @@
 #include "core/image_classes.h"
 #include "ops/geometry/roi_insert.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
 template <class Img>
@@ -42,15 +44,6 @@ bool HasTag(const Img& img, int x, int y, int tag) {
     return img.PixelAt(x, y) == Tag<typename Img::PixelType>(tag);
 }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 }  // namespace
 
 TYPED_TEST(RoiInsertTest, RoiCutsAndClipsAtTheRightAndBottom) {

@@ -8,8 +8,10 @@
 #include "core/image_classes.h"
 #include "ops/geometry/zoom.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
 template <class Img>
@@ -53,15 +55,6 @@ void ExpectSamples(const Img& dest, const std::vector<int>& rows, const std::vec
                 << "pixel (" << j << ", " << i << ")";
 }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 }  // namespace
 
 TYPED_TEST(ZoomTest, SamplesTheTruncatedPosition) {

@@ -7,8 +7,10 @@
 #include "core/image_classes.h"
 #include "ops/integer/histogram_calculation.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
 template <class Img>
@@ -25,15 +27,6 @@ Img Row(const std::vector<int>& values) {
     return img;
 }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 void ExpectHistogram(const Histogram& h, int min, int max, const std::vector<double>& bins, HistogramType type) {
     EXPECT_EQ(h.min, min);

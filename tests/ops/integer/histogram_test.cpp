@@ -7,8 +7,11 @@
 #include <string>
 
 #include "ops/integer/histogram.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+template <class F>
+std::string ErrorOf(F&& f) { return korv_test::ErrorOf<std::exception>(f); }
 
 namespace {
 // A frequency histogram over the lowest to the highest value given, with these counts.
@@ -18,15 +21,6 @@ Histogram FromCounts(const std::map<int, double>& counts) {
     return h;
 }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 }  // namespace
 
 TEST(Histogram, ConstructionAndComparison) {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "integer_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "ops/integer/lut_contrast.h"
 
 using namespace QZ_Korvcore_V3;

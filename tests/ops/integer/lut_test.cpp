@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "integer_fixtures.h"
+#include "tests/support/image_fixtures.h"
 #include "ops/integer/lut.h"
 #include "tests/ops/parallel_mode.h"
 

@@ -8,8 +8,10 @@
 #include "core/image_classes.h"
 #include "ops/ordinal/image_statistics.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
 template <class Img>
@@ -27,15 +29,6 @@ Img Row(const std::vector<double>& values) {
     return img;
 }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 }  // namespace

@@ -5,16 +5,13 @@
 
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::Row;
+using korv_test::Values;
 
 namespace {
-template <class Img>
-Img Row(const std::vector<typename Img::PixelType>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
-    return img;
-}
 template <class Img>
 std::pair<typename Img::PixelType, typename Img::PixelType> MinMax(const Img& img) {
     typename Img::PixelType lo{}, hi{};

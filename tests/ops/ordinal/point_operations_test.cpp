@@ -4,20 +4,13 @@
 #include <vector>
 
 #include "ops/ordinal/point_operations.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::Row;
+using korv_test::Values;
 
 namespace {
-template <class Img>
-Img Row(const std::vector<typename Img::PixelType>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
-    return img;
-}
-template <class Img>
-std::vector<typename Img::PixelType> Values(const Img& img) {
-    return {img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels()};
-}
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 

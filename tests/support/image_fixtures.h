@@ -1,7 +1,7 @@
 #pragma once
-// Small fixtures of the integer operation tests.
+// Small fixtures shared by the library tests: one-row images from values, the values back, a
+// colour pixel as text, and the text of the error an action raises.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,11 +22,17 @@ std::vector<typename Img::PixelType> Values(const Img& img) {
     return {img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels()};
 }
 
-template <class F>
-std::string ErrorOf(F f) {
+template <class P>
+std::string Text(const P& p) {
+    return "(" + std::to_string(p.first) + "," + std::to_string(p.second) + "," + std::to_string(p.third) + ")";
+}
+
+// The text of the Exception the action raises; "no error" when it raises none.
+template <class Exception = QZ_Korvcore_V3::Error, class F>
+std::string ErrorOf(F&& f) {
     try {
         f();
-    } catch (const QZ_Korvcore_V3::Error& e) {
+    } catch (const Exception& e) {
         return e.what();
     }
     return "no error";

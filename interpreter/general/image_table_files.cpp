@@ -1,0 +1,100 @@
+// Image table commands: the system's image files, BMP and PNG.
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "core/base/error.h"
+#include "core/base/word_reader.h"
+#include "core/convert/convert.h"
+#include "core/core_enums.h"
+#include "core/files/bmp_file.h"
+#include "core/files/png_file.h"
+#include "core/image_classes.h"
+#include "interpreter/general/general_args.h"
+#include "interpreter/general/general_handlers.h"
+#include "interpreter/korvsys_cmd_int.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+struct NamePair {
+    std::string image;
+    std::string file;
+};
+
+// Image name and file name; the stream is tested only where the command asks for it.
+NamePair ReadNames(std::istream& args, const char* inputErrorOperation) {
+    NamePair names;
+    ReadNameWord(args, names.image);
+    ReadNameWord(args, names.file);
+    if (inputErrorOperation != nullptr && args.fail()) throw Error(inputErrorOperation, "input error");
+    return names;
+}
+
+void WriteImage(std::istream& args, KorvsysCmdInt* ws, const char* operation, IOType ioType) {
+    const NamePair names = ReadNames(args, operation);
+    ws->CheckIsImage(names.image);
+    ws->GetImage(names.image)->WriteToFile(names.file, ioType);
+    ws->AddToHistory(names.image);
+}
+
+void ReadImage(std::istream& args, KorvsysCmdInt* ws, const char* operation, IOType ioType) {
+    const NamePair names = ReadNames(args, operation);
+    std::unique_ptr<Image> image(Image::ReadFromFile(names.file, ioType));
+    ws->InsertImage(names.image, std::move(image), Default, "", true);
+    ws->AddToHistory(names.image);
+}
+
+}  // namespace
+
+void WriteCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { WriteImage(args, ws, "WriteToFile", BinIO); }
+
+void WriteAsciiCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    WriteImage(args, ws, "WriteAsciiToFile", AsciiIO);
+}
+
+void ReadCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { ReadImage(args, ws, "ReadFromFile", BinIO); }
+
+void ReadAsciiCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    ReadImage(args, ws, "ReadAsciiFromFile", AsciiIO);
+}
+
+void ReadBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const NamePair names = ReadNames(args, nullptr);
+    auto image = std::make_unique<RGB888Image>();
+    ws->StartTimer();
+    if (!ReadRGB888FromBitmap(*image, names.file)) throw Error("ReadBMP", "Unsupported bitmap format");
+    ws->InsertImage(names.image, std::move(image), Stretch, "", true);
+    ws->StopTimer();
+}
+
+void WriteBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const NamePair names = ReadNames(args, nullptr);
+    ws->CheckIsImage(names.image);
+    RGB888Image rgb;
+    Convert(*ws->GetImage(names.image), rgb);
+    ws->StartTimer();
+    if (!WriteRGB888ToBitmap(rgb, names.file)) throw Error("WriteBMP", "write to disk not successfull");
+    ws->StopTimer();
+}
+
+void ReadPNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const NamePair names = ReadNames(args, nullptr);
+    ws->StartTimer();
+    std::unique_ptr<Image> image(ReadPNG(names.file));
+    ws->StopTimer();
+    ws->InsertImage(names.image, std::move(image), Stretch, "", true);
+}
+
+void WritePNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    const NamePair names = ReadNames(args, nullptr);
+    ws->CheckIsImage(names.image);
+    ws->StartTimer();
+    WritePNG(*ws->GetImage(names.image), names.file);
+    ws->StopTimer();
+}
+
+}  // namespace QZ_Korvcore_V3
