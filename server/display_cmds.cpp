@@ -1,0 +1,212 @@
+// Display images for the front end: a grey picture through the image's display look-up table,
+// or an RGB888 picture for the colour types, reduced by a factor that keeps the transfer
+// within the display limits, sent as one record ahead of the answer.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/base/enum_registry.h"
+#include "core/base/error.h"
+#include "core/base/word_reader.h"
+#include "core/convert/ord_rgb_conversion.h"
+#include "core/display/gray_scale_for_display.h"
+#include "core/image_dispatch.h"
+#include "core/image_type_names.h"
+#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/color_multichannel/contrast_stretch_3channels.h"
+#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/geometry/zoom.h"
+#include "server/korvsys_server.h"
+#include "server/server_commands.h"
+
+namespace QZ_Korvcore_V3 {
+enum MCDisplayType : int { Raw, OneChan };
+}  // namespace QZ_Korvcore_V3
+
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::MCDisplayType> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::MCDisplayType";
+    static constexpr const char* list = "Raw OneChan";
+};
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// How multi-channel images are shown; one setting for the whole server.
+MCDisplayType mcDisplayMode = Raw;
+int mcGrayMappingChannel = 0;
+
+bool ShownAsOneChannel(const Image& image) { return image.GetNrChans() > 1 && mcDisplayMode == OneChan; }
+
+// One band of a multi-channel image: the chosen one, or the middle one when that is missing.
+std::unique_ptr<Image> PrepareMCDisplay(const Image& image) {
+    const int band = mcGrayMappingChannel < image.GetNrChans() ? mcGrayMappingChannel : image.GetNrChans() / 2;
+    if (image.GetType() > ImageType::Double) throw Error("[DisplayImage] error in PrepareMCDisplay");
+    return DispatchImage(OrdImages{}, image, "DisplayImage", [&](const auto& img) -> std::unique_ptr<Image> {
+        auto bandImage = std::make_unique<std::remove_cvref_t<decltype(img)>>();
+        MCGetChan(img, *bandImage, band);
+        return bandImage;
+    });
+}
+
+// A copy at factor 1, else the nearest-pixel reduction by 1 / factor.
+template <class Img>
+void Reduce(const Img& src, Img& dest, int factor) {
+    if (factor == 1) {
+        dest = src;
+    } else {
+        const double scale = 1.0 / factor;
+        Zoom(src, dest, scale, scale);
+    }
+}
+
+// Colour images are reduced first and converted to RGB888 afterwards.
+template <class P>
+std::unique_ptr<RGB888Image> ColourDisplay(const ColorImage<P>& src, int factor) {
+    auto reduced = std::make_unique<ColorImage<P>>();
+    Reduce(src, *reduced, factor);
+    if constexpr (std::is_same_v<P, RGB888Pixel>) {
+        return reduced;
+    } else {
+        auto display = std::make_unique<RGB888Image>();
+        if constexpr (std::is_same_v<P, HSV888Pixel>) {
+            ConvertHSV888ToRGB888Image(*reduced, *display);
+        } else if constexpr (std::is_same_v<P, YUV888Pixel>) {
+            ConvertYUV888ToRGB888Image(*reduced, *display);
+        } else if constexpr (std::is_same_v<P, RGB161616Pixel>) {
+            ContrastStretch3Channels(*reduced, 0, 255);
+            ConvertRGB161616To888Image(*reduced, *display);
+        } else {
+            RGB161616Image rgb;
+            if constexpr (std::is_same_v<P, HSV161616Pixel>) ConvertHSV161616ToRGB161616Image(*reduced, rgb);
+            else ConvertYUV161616ToRGB161616Image(*reduced, rgb);
+            ContrastStretch3Channels(rgb, 0, 255);
+            ConvertRGB161616To888Image(rgb, *display);
+        }
+        return display;
+    }
+}
+
+// Grey images are mapped at full size and reduced afterwards.
+std::unique_ptr<ByteImage> GreyDisplay(const Image& src, DisplayLUT lut, int factor) {
+    ByteImage full;
+    GrayScaleForDisplay(src, lut, full);
+    auto display = std::make_unique<ByteImage>();
+    Reduce(full, *display, factor);
+    return display;
+}
+
+// The factor actually used: raised until the bytes, height and width divided by it fit the
+// limits, and never so large that a side of the reduced image would be 0.
+int AdjustFactor(const Image& image, int factor, const KorvsysServer& server) {
+    const std::int64_t h = image.GetHeight();
+    const std::int64_t w = image.GetWidth();
+    const std::int64_t bytes = image.GetBufSize();
+    std::int64_t f = factor;
+    if (h < f || w < f) f = std::min({h, w, f});
+    if (bytes / f >= server.maxDisplayBytes) f = std::int64_t(std::ceil(double(bytes) / server.maxDisplayBytes));
+    if (h / f > server.maxDisplayHeight) f = std::int64_t(std::ceil(double(h) / server.maxDisplayHeight));
+    if (w / f > server.maxDisplayWidth) f = std::int64_t(std::ceil(double(w) / server.maxDisplayWidth));
+    if (h / f == 0 || w / f == 0) f = std::min(h, w);
+    return static_cast<int>(f);
+}
+
+void RefuseEmpty(const Image& image, const std::string& name) {
+    if (image.GetHeight() < 1 || image.GetWidth() < 1 || !image.IsInitialised()) {
+        throw Error("[DisplayImage] image without pixels:" + name);
+    }
+}
+
+}  // namespace
+
+void DisplayImage(std::istream& args, std::ostream&, KorvsysServer* server) {
+    std::string name;
+    int factor = 0;
+    QZ_Util::ReadWord(args, name);
+    args >> factor;
+    if (!args) throw Error("[DisplayImage] input error");
+    KorvsysCmdInt& ws = *server->GetWorkspace();
+    if (!ws.IsImage(name)) throw Error("[DisplayImage] unknown image:" + name);
+    if (factor < 1) throw Error("[DisplayImage] reduceFactor < 1");
+
+    const Image* image = ws.GetImage(name);
+    RefuseEmpty(*image, name);
+    std::unique_ptr<Image> band;
+    if (ShownAsOneChannel(*image)) {
+        band = PrepareMCDisplay(*image);
+        image = band.get();
+        RefuseEmpty(*image, name);
+    }
+    factor = AdjustFactor(*image, factor, *server);
+    server->SendWord32(static_cast<std::uint32_t>(factor));
+
+    const DisplayLUT lut = ws.GetLUT(name);
+    std::unique_ptr<Image> display;
+    if (image->GetType() >= ImageType::RGB888) {
+        display = DispatchImage(ColorImages{}, *image, "DisplayImage", [&](const auto& colour) -> std::unique_ptr<Image> {
+            return ColourDisplay(colour, factor);
+        });
+    } else {
+        display = GreyDisplay(*image, lut, factor);
+    }
+    server->SendString(std::string(ImageTypeName(image->GetType())));
+    server->SendString(QZ_Util::EnumToStr<DisplayLUT>(lut));
+    server->SendWord32(static_cast<std::uint32_t>(image->GetHeight()));
+    server->SendWord32(static_cast<std::uint32_t>(image->GetWidth()));
+    server->SendWord32(static_cast<std::uint32_t>(display->GetBufSize()));
+    server->SendBytes(display->GetBufSize(), display->GetBuf());
+}
+
+void SetMCDisplay(std::istream& args, std::ostream&, KorvsysServer*) {
+    MCDisplayType mode = Raw;
+    QZ_Util::ReadEnum(args, mode);
+    mcDisplayMode = mode;
+}
+
+void SetMCGrayMapping(std::istream& args, std::ostream&, KorvsysServer*) {
+    int channel = 0;
+    args >> channel;
+    if (!args) throw Error("[SetMCGrayMapping] input error");
+    if (channel < 0) throw Error("[SetMCGrayMapping] channel must be >= 0");
+    mcGrayMappingChannel = channel;
+}
+
+void GetMaxHeightDisplayImage(std::istream&, std::ostream& reply, KorvsysServer* server) {
+    reply << server->maxDisplayHeight;
+}
+
+void GetMaxWidthDisplayImage(std::istream&, std::ostream& reply, KorvsysServer* server) {
+    reply << server->maxDisplayWidth;
+}
+
+namespace {
+// A positive value becomes the new limit; anything else leaves it. The answer is the old one.
+void SetLimit(std::istream& args, std::ostream& reply, std::int32_t& limit) {
+    const std::int32_t previous = limit;
+    int value = 0;
+    if (args >> value && value > 0) limit = value;
+    reply << previous;
+}
+}  // namespace
+
+void SetMaxHeightDisplayImage(std::istream& args, std::ostream& reply, KorvsysServer* server) {
+    SetLimit(args, reply, server->maxDisplayHeight);
+}
+
+void SetMaxWidthDisplayImage(std::istream& args, std::ostream& reply, KorvsysServer* server) {
+    SetLimit(args, reply, server->maxDisplayWidth);
+}
+
+void TestMCOneChanImage(std::istream& args, std::ostream& reply, KorvsysServer* server) {
+    std::string name;
+    if (!QZ_Util::ReadWord(args, name)) throw Error("[TestMCOneChanImage] input error");
+    KorvsysCmdInt& ws = *server->GetWorkspace();
+    if (!ws.IsImage(name)) throw Error("[TestMCOneChanImage] unknown image:" + name);
+    reply << (ShownAsOneChannel(*ws.GetImage(name)) ? "true" : "false");
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/base/error.h"
+#include "ops/color_multichannel/contrast_stretch_3channels.h"
+#include "ops/color_multichannel/mc_get_chan.h"
+
+namespace {
+
+using namespace QZ_Korvcore_V3;
+
+TEST(ContrastStretch3Channels, OneJointMapForAllThreeChannels) {
+    RGB888Image image(1, 2);
+    image.GetFirstPixelPtr()[0] = RGB888Pixel(10, 20, 30);
+    image.GetFirstPixelPtr()[1] = RGB888Pixel(50, 40, 20);
+    image.GetFirstPixelPtr()[0].pad = 99;
+    ContrastStretch3Channels(image, 0, 255);
+    // (v - 10) x 255 / 40 + 0.5, truncated.
+    EXPECT_EQ(image.GetFirstPixelPtr()[0], RGB888Pixel(0, 64, 128));
+    EXPECT_EQ(image.GetFirstPixelPtr()[1], RGB888Pixel(255, 191, 64));
+    EXPECT_EQ(image.GetFirstPixelPtr()[0].pad, 99);
+}
+
+TEST(ContrastStretch3Channels, SixteenBitMaximumStartsAtZero) {
+    // All values negative: the maximum is taken as 0, so -4 maps to 0 and 0 would map to 255.
+    RGB161616Image image(1, 1);
+    image.GetFirstPixelPtr()[0] = RGB161616Pixel(-4, -2, -4);
+    ContrastStretch3Channels(image, 0, 255);
+    EXPECT_EQ(image.GetFirstPixelPtr()[0], RGB161616Pixel(0, 128, 0));
+}
+
+TEST(ContrastStretch3Channels, OneValueStaysAndErrorsComeFirst) {
+    RGB888Image flat(2, 2);
+    for (int i = 0; i < 4; ++i) flat.GetFirstPixelPtr()[i] = RGB888Pixel(7, 7, 7);
+    ContrastStretch3Channels(flat, 0, 255);
+    EXPECT_EQ(flat.GetFirstPixelPtr()[3], RGB888Pixel(7, 7, 7));
+
+    const auto message = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message([&] { ContrastStretch3Channels(flat, 10, 9); }), "[ContrastStretch3Channels] high < low");
+    HSV161616Image empty;
+    EXPECT_EQ(message([&] { ContrastStretch3Channels(empty, 0, 1); }),
+              "[ContrastStretch3Channels] image is not initialised");
+}
+
+TEST(MCGetChan, TakesOneBandAtTheLogicalWidth) {
+    Int16Image image(2, 6);  // 3 bands, logical width 2
+    image.SetNrChans(3);
+    for (int i = 0; i < 12; ++i) image.GetFirstPixelPtr()[i] = static_cast<short>(i);
+    Int16Image band;
+    MCGetChan(image, band, 2);
+    ASSERT_EQ(band.GetHeight(), 2);
+    ASSERT_EQ(band.GetWidth(), 2);
+    EXPECT_EQ(band.GetNrChans(), 1);
+    const short expected[] = {2, 5, 8, 11};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(band.GetFirstPixelPtr()[i], expected[i]);
+}
+
+TEST(MCGetChan, RefusalsInTheirOrder) {
+    ByteImage image(1, 4);
+    image.SetNrChans(2);
+    ByteImage band;
+    const auto message = [&](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message([&] { MCGetChan(image, band, 2); }), "[MCGetChan] chan must be in [0..nrBands-1]");
+    EXPECT_EQ(message([&] { MCGetChan(image, band, -1); }), "[MCGetChan] chan must be in [0..nrBands-1]");
+    EXPECT_EQ(message([&] { MCGetChan(image, image, 5); }), "[MCGetChan] image and chan are the same image");
+    ByteImage empty;
+    EXPECT_EQ(message([&] { MCGetChan(empty, band, 0); }), "[MCGetChan] image is not initialised");
+}
+
+}  // namespace
