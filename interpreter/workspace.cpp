@@ -4,6 +4,7 @@
 
 #include "core/base/enum_registry.h"
 #include "core/base/number_text.h"
+#include "core/library_init.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/timer_bracket.h"
 
@@ -12,6 +13,7 @@ namespace QZ_Korvcore_V3 {
 KorvsysCmdInt::KorvsysCmdInt(const CmdIntCallBackCmd& callBack, int maxHistorySize, EchoMode echoMode, bool debug,
                              std::span<const CommandSetRegistration> commandSets)
     : callBack(callBack.Clone()), echoMode(echoMode), debug(debug), maxHistorySize(maxHistorySize) {
+    InitLibrary();
     CalibrateTimerOverhead();
     std::cout << "EchoMode: " << QZ_Util::EnumToStr<EchoMode>(echoMode) << std::endl;
     RegisterCommandSets(commandSets);

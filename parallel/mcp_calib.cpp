@@ -2,6 +2,8 @@
 
 #include <omp.h>
 
+#include <string>
+
 #include "core/base/error.h"
 #include "platform/processor_info.h"
 
@@ -30,6 +32,11 @@ void MCPCalib::SetGain(double newGain) {
 }
 
 void MCPCalib::SetNrOfThreads(int n) {
+    // The OpenMP run time aborts the process when a region cannot start its threads.
+    if (n > kMaxNrOfThreads)
+        throw Error("MCPCalib::SetNrOfThreads",
+                    "number of threads too large: " + std::to_string(n) + " (at most " +
+                        std::to_string(kMaxNrOfThreads) + ")");
     omp_set_num_threads(n > 0 ? n : QZ_OS_Specific::GetNrOfPhysicalCores());
     nrThreads = n;
 }

@@ -48,6 +48,9 @@ private:
 using RunTimer = std::function<std::int32_t(MCPCommand&)>;
 std::int32_t TimeRunMicroseconds(MCPCommand& cmd);
 
+// The largest thread count a setting may ask for.
+inline constexpr int kMaxNrOfThreads = 1024;
+
 class MCPCalib {
 public:
     std::int32_t nrThreads = 1;

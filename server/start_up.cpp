@@ -8,6 +8,7 @@
 #include "commands/command_sets.h"
 #include "core/base/console_pause.h"
 #include "core/base/error.h"
+#include "core/library_init.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "platform/message_box.h"
 #include "server/korvsys_server.h"
@@ -50,7 +51,11 @@ int Run(const StartUpArgs& args) {
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets());
     InsertUserCmds(*workspace);
-    if (AutoStart(*workspace, args.autoStartScript)) return 0;
+    if (AutoStart(*workspace, args.autoStartScript)) {
+        workspace.reset();
+        ExitLibrary();
+        return 0;
+    }
     bool served = false;
     {
         KorvsysServer server(workspace.get(), static_cast<std::uint16_t>(args.port), args.byteOrder,
@@ -58,6 +63,7 @@ int Run(const StartUpArgs& args) {
         served = server.RunServer();
     }
     workspace.reset();
+    ExitLibrary();
     // Not being able to serve is a failure of the program.
     return served ? 0 : 1;
 }

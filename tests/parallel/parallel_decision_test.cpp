@@ -98,6 +98,14 @@ TEST_F(ParallelDecisionTest, ThreadCountAndNesting) {
     EXPECT_EQ(mcpCalib.nrThreads, 0);
     EXPECT_EQ(omp_get_max_threads(), QZ_OS_Specific::GetNrOfPhysicalCores());
     EXPECT_GE(QZ_OS_Specific::GetNrOfPhysicalCores(), 1);
+    // A count the run time cannot start is refused before it can abort the process.
+    try {
+        mcpCalib.SetNrOfThreads(1000000);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "[MCPCalib::SetNrOfThreads] number of threads too large: 1000000 (at most 1024)");
+    }
+    EXPECT_EQ(mcpCalib.nrThreads, 0);
     EXPECT_FALSE(mcpCalib.SetNestedParallel(true));
     EXPECT_TRUE(mcpCalib.GetNestedParallel());
     EXPECT_TRUE(mcpCalib.SetNestedParallel(false));
