@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include "tests/support/env_var.h"
 
 namespace platform_test {
 
@@ -65,22 +66,6 @@ private:
     std::filesystem::path saved_;
 };
 
-// Sets or unsets one environment variable while it lives.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (had_) setenv(name_.c_str(), saved_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, saved_;
-    bool had_ = false;
-};
+using korv_test::EnvVar;
 
 }  // namespace platform_test

@@ -16,6 +16,7 @@
 
 #include "server/transport/server.h"
 #include "tests/e2e/client/wire_client.h"
+#include "tests/support/env_var.h"
 
 namespace transport_test {
 
@@ -117,22 +118,6 @@ private:
     bool result_ = false;
 };
 
-// Sets or unsets one environment variable while it lives.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvVar() {
-        if (had_) setenv(name_.c_str(), saved_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, saved_;
-    bool had_ = false;
-};
+using korv_test::EnvVar;
 
 }  // namespace transport_test
