@@ -18,22 +18,19 @@
 #include "core/image_dispatch.h"
 #include "core/image_type_factory.h"
 #include "pixel_samples.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+
+template <class F>
+std::string ErrorText(F&& f) {
+    return korv_test::ErrorOf(std::forward<F>(f));
+}
 using korv_test::FillSamples;
 using korv_test::SamplePixel;
 
 namespace {
 
-template <class F>
-std::string ErrorText(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 std::string WrittenAs(const Image& image, IOType ioType) {
     std::ostringstream os;
@@ -410,7 +407,7 @@ TEST(ImageStream, ShortStreamsFailAlsoWhenTheyCannotSeek) {
         {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), BinIO,
          "[NumImage::ReadBinFromStream] read error, nr read = 40"},
         {"QZ ByteImage 1 3 \n1 2 \nQZ", AsciiIO, "[Image::ReadFromStream] invalid end mark "},
-        {"QZ ByteImage 1 2 \n1 2 \nQZ", AsciiIO, "(no error)"},
+        {"QZ ByteImage 1 2 \n1 2 \nQZ", AsciiIO, "no error"},
     };
     for (const auto& c : cases) {
         UnseekableBuf buf(c.text);
@@ -475,7 +472,7 @@ TEST(ImageStream, WriterErrorsNameTheFailingPart) {
         {headerLine.size() + 5, AsciiIO, "[Image::WriteToStream] unable to write trailer "},
         {headerLine.size() + 6, BinIO, "[Image::WriteToStream] unable to write trailer "},
         {headerLine.size() + 8, BinIO, "[Image::WriteToStream] unable to write trailer "},
-        {headerLine.size() + 9, BinIO, "(no error)"},
+        {headerLine.size() + 9, BinIO, "no error"},
     };
     for (const auto& c : cases) {
         LimitedBuf buf(c.capacity);
@@ -502,7 +499,7 @@ TEST(ImageStream, FilesOpenInTheirModeOrFailByName) {
     EXPECT_EQ(ErrorText([&] { image.WriteToFile(missing, AsciiIO); }),
               "[Image::WriteToFile] unable to open file " + missing);
     // A device that takes no data: the failure is reported, never a silent success.
-    EXPECT_NE(ErrorText([&] { image.WriteToFile("/dev/full", BinIO); }), "(no error)");
+    EXPECT_NE(ErrorText([&] { image.WriteToFile("/dev/full", BinIO); }), "no error");
 }
 
 TEST(ImageStream, HeaderlessTextStreams) {

@@ -11,8 +11,14 @@
 #include "core/image_classes.h"
 #include "core/image_creator.h"
 #include "core/image_dispatch.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+
+template <class F>
+std::string ErrorText(F&& f) {
+    return korv_test::ErrorOf(std::forward<F>(f));
+}
 
 namespace {
 
@@ -24,15 +30,6 @@ using AllImageClasses =
                      HSV161616Image, YUV888Image, YUV161616Image>;
 TYPED_TEST_SUITE(ImageTypeFactoryTest, AllImageClasses);
 
-template <class F>
-std::string ErrorText(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // A class the fourteen do not include, and one derived from a ByteImage.
 class OddImage : public NumImage<float> {

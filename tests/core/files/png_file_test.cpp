@@ -14,8 +14,14 @@
 #include "core/files/png_glue.h"
 #include "core/image_classes.h"
 #include "test_files.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
+
+template <class F>
+std::string ErrorText(F&& f) {
+    return korv_test::ErrorOf(std::forward<F>(f));
+}
 using korv_test::Bytes;
 using korv_test::CraftPng;
 using korv_test::PngSpec;
@@ -24,15 +30,6 @@ using korv_test::WriteBytes;
 
 namespace {
 
-template <class F>
-std::string ErrorText(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 std::string ReadError(const std::string& path) {
     return ErrorText([&] { std::unique_ptr<Image>(ReadPNG(path)); });
