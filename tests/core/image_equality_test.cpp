@@ -7,6 +7,7 @@
 #include "core/base/error.h"
 #include "core/image_classes.h"
 #include "pixel_samples.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::FillSamples;
@@ -15,10 +16,7 @@ namespace {
 
 template <class Img>
 class ImageEqualityTest : public ::testing::Test {};
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(ImageEqualityTest, AllImageClasses);
 
 }  // namespace

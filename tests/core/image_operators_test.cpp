@@ -13,6 +13,7 @@
 #include "core/image_classes.h"
 #include "core/image_operators.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -367,10 +368,7 @@ void FillPattern(Img& img, int salt) {
 
 template <class Img>
 class AllTypesOperatorTest : public OperatorTest {};
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(AllTypesOperatorTest, AllImageClasses);
 
 template <class Img>

@@ -7,6 +7,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -14,10 +15,7 @@ namespace {
 template <class Img>
 class ImageStorageTest : public ::testing::Test {};
 
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(ImageStorageTest, AllImageClasses);
 
 // Fills every byte of an image with a position-dependent pattern.

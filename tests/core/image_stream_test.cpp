@@ -19,6 +19,7 @@
 #include "core/image_type_factory.h"
 #include "pixel_samples.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -63,10 +64,7 @@ std::string TempPath(const std::string& name) { return ::testing::TempDir() + "k
 
 template <class Img>
 class ImageStreamTest : public ::testing::Test {};
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(ImageStreamTest, AllImageClasses);
 
 // Accepts `capacity` characters, then fails every write.

@@ -12,6 +12,7 @@
 #include "core/image_creator.h"
 #include "core/image_dispatch.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -24,10 +25,7 @@ namespace {
 
 template <class Img>
 class ImageTypeFactoryTest : public ::testing::Test {};
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(ImageTypeFactoryTest, AllImageClasses);
 
 

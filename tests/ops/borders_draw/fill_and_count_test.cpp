@@ -6,16 +6,14 @@
 #include "core/image_classes.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
 template <class Img>
 class FillAndCountTest : public ::testing::Test {};
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(FillAndCountTest, AllImageClasses);
 
 template <class T>

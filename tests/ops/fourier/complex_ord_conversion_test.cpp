@@ -8,22 +8,13 @@
 
 #include "core/image_type_names.h"
 #include "ops/fourier/complex_ord_conversion.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
 
-template <class F>
-void WithOrdClass(ImageType type, F&& f) {
-    switch (type) {
-        case ImageType::Byte: return f(std::type_identity<ByteImage>());
-        case ImageType::Int8: return f(std::type_identity<Int8Image>());
-        case ImageType::Int16: return f(std::type_identity<Int16Image>());
-        case ImageType::Int32: return f(std::type_identity<Int32Image>());
-        case ImageType::Float: return f(std::type_identity<FloatImage>());
-        default: return f(std::type_identity<DoubleImage>());
-    }
-}
+using korv_test::WithOrdClass;
 
 // The view of one complex pixel of a ComplexImage<C>, stored into type `to`, read as double.
 template <class C>

@@ -6,6 +6,7 @@
 #include "ops/geometry/roi_insert.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -14,22 +15,10 @@ namespace {
 template <class Img>
 class RoiInsertTest : public ::testing::Test {};
 
-using AllImageClasses =
-    ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage,
-                     ComplexFloatImage, ComplexDoubleImage, RGB888Image, RGB161616Image, HSV888Image,
-                     HSV161616Image, YUV888Image, YUV161616Image>;
+using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(RoiInsertTest, AllImageClasses);
 
-template <class T>
-T Tag(int v) {
-    if constexpr (requires { typename T::Channel; })
-        return T(static_cast<typename T::Channel>(v), static_cast<typename T::Channel>(v + 1),
-                 static_cast<typename T::Channel>(v + 2));
-    else if constexpr (requires(T t) { t.imag(); })
-        return T(v, -v);
-    else
-        return static_cast<T>(v);
-}
+using korv_test::Tag;
 
 // Tags base + 10 * row + column.
 template <class Img>

@@ -11,6 +11,7 @@
 #include "core/image_dispatch.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -19,17 +20,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-template <class F>
-void WithOrdClass(ImageType type, F&& f) {
-    switch (type) {
-        case ImageType::Byte: return f(std::type_identity<ByteImage>());
-        case ImageType::Int8: return f(std::type_identity<Int8Image>());
-        case ImageType::Int16: return f(std::type_identity<Int16Image>());
-        case ImageType::Int32: return f(std::type_identity<Int32Image>());
-        case ImageType::Float: return f(std::type_identity<FloatImage>());
-        default: return f(std::type_identity<DoubleImage>());
-    }
-}
+using korv_test::WithOrdClass;
 
 // Converts one value, stored in a 1 x 1 image of type `from`, into type `to`; the result read as double.
 double ConvertOne(ImageType from, double value, ImageType to) {
