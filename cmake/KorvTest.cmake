@@ -1,0 +1,32 @@
+# Test programs compile at -O0 (their time goes into compiling, not running) against one
+# precompiled header shared by every program: GoogleTest, the common standard headers and the
+# image classes. The libraries under test keep full optimisation.
+add_library(korv_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
+target_compile_options(korv_test_pch PUBLIC -O0)
+target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+
+# korv_test_program(<name> SOURCES <files...> DEPS <targets...>): a GoogleTest program using the
+# shared precompiled header.
+function(korv_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} korv_test_pch GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM korv_test_pch)
+endfunction()
+
+# korv_test(<name> DEPS <targets...> [PER_CASE]): one GoogleTest program from every .cpp of the
+# calling folder, run by CTest as one test (the gtest output names the failing cases). PER_CASE
+# makes every gtest case a CTest test of its own, for programs whose cases must fail alone.
+function(korv_test name)
+  cmake_parse_arguments(ARG "PER_CASE" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  korv_test_program(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  if(ARG_PER_CASE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR}")
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR}")
+  endif()
+endfunction()

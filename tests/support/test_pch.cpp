@@ -1,0 +1,1 @@
+// Carries the shared precompiled header of the test programs; nothing to compile of its own.
