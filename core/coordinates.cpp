@@ -179,11 +179,11 @@ XYCoord Coord2DToXYCoord(const Coord2D& c, CoordConversion conversion) {
     const auto roundedUp = [](double v) { return CastToInt<std::int32_t>(std::ceil(v)); };
     const auto rounded = [](double v) { return CastToInt<std::int32_t>(v + 0.5); };
     switch (conversion) {
-        case CConv_RightTop: return {roundedUp(c.x), truncated(c.y)};
-        case CConv_LeftBotom: return {truncated(c.x), roundedUp(c.y)};
-        case CConv_RightBotom: return {roundedUp(c.x), roundedUp(c.y)};
-        case CConv_Round: return {rounded(c.x), rounded(c.y)};
-        case CConv_LeftTop:
+        case CoordConversion::CConv_RightTop: return {roundedUp(c.x), truncated(c.y)};
+        case CoordConversion::CConv_LeftBotom: return {truncated(c.x), roundedUp(c.y)};
+        case CoordConversion::CConv_RightBotom: return {roundedUp(c.x), roundedUp(c.y)};
+        case CoordConversion::CConv_Round: return {rounded(c.x), rounded(c.y)};
+        case CoordConversion::CConv_LeftTop:
         default: return {truncated(c.x), truncated(c.y)};
     }
 }

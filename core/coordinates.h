@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/core_enums.h"
+#include "core/base/enum_registry.h"
 #include "core/xy_coord.h"
 
 namespace QZ_Korvcore_V3 {
@@ -79,7 +79,26 @@ Coord2D StrToCoord2D(const std::string& text);
 Coord3D StrToCoord3D(const std::string& text);
 XYCoord StrToXYCoord(const std::string& text);
 
+// How a real coordinate becomes a pixel position: the pixel to its left or right and above or
+// below it, or the nearest one.
+enum class CoordConversion : int { CConv_LeftTop, CConv_RightTop, CConv_LeftBotom, CConv_RightBotom, CConv_Round };
+
+// Which component of a coordinate counts.
+enum class UseXOrY : int { UseX, UseY };
+
 // The pixel position of a real coordinate by the given conversion.
 XYCoord Coord2DToXYCoord(const Coord2D& c, CoordConversion conversion);
 
 }  // namespace QZ_Korvcore_V3
+
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::CoordConversion> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::CoordConversion";
+    static constexpr const char* list = "CConv_LeftTop CConv_RightTop CConv_LeftBotom CConv_RightBotom CConv_Round";
+};
+// The trailing blank of the list adds no name.
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::UseXOrY> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::UseXOrY";
+    static constexpr const char* list = "UseX UseY ";
+};

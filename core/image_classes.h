@@ -6,10 +6,10 @@
 
 #include "core/image.h"
 
-// Connectivity of an integer image.
-enum Connected : int { EightConnected = 0, FourConnected = 1, NotConnected = 2 };
-
 namespace QZ_Korvcore_V3 {
+
+// Connectivity of an integer image.
+enum class Connected : int { EightConnected = 0, FourConnected = 1, NotConnected = 2 };
 
 // The image type of the leaf class over pixel type T.
 template <class T> inline constexpr ImageType kImageTypeOf = ImageType::None;
@@ -85,7 +85,7 @@ public:
     void SetConnected(Connected c) { connected = c; }
 
 private:
-    Connected connected = NotConnected;
+    Connected connected = Connected::NotConnected;
 };
 
 template <class T>
@@ -174,7 +174,8 @@ using YUV161616Image = ColorImage<YUV161616Pixel>;
 #include "core/base/enum_registry.h"
 
 template <>
-struct QZ_Util::EnumNames<Connected> {
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::Connected> {
+    // The key the error texts show, as for an enum of the global namespace.
     static constexpr const char* key = "enum Connected";
     static constexpr const char* list = "EightConnected FourConnected NotConnected";
 };

@@ -85,7 +85,7 @@ void Image::WriteToStream(std::ostream& os, IOType ioType) const {
     if (os.fail()) return RaiseOrDefer(operation, "unable to write header ");
     os << height << ' ' << width << ' ' << '\n' << std::flush;
     if (os.fail()) return RaiseOrDefer(operation, "unable to write header");
-    if (ioType == AsciiIO) {
+    if (ioType == IOType::AsciiIO) {
         WriteAsciiToStream(os);
     } else {
         WriteBinToStream(os);
@@ -128,11 +128,11 @@ Image* Image::ReadFromStream(std::istream& is, IOType ioType) {
     const std::int64_t available = RemainingBytes(is);
     if (available >= 0) {
         // Every text value takes at least one character; the binary block its full size.
-        if (ioType == AsciiIO && available < pixels) {
+        if (ioType == IOType::AsciiIO && available < pixels) {
             ConsumeRest(is);
             return FailRead(operation, "invalid end mark ");
         }
-        if (ioType != AsciiIO && available < pixels * pixelSize) {
+        if (ioType != IOType::AsciiIO && available < pixels * pixelSize) {
             ConsumeRest(is);
             return FailRead("NumImage::ReadBinFromStream", "read error, nr read = " + std::to_string(available));
         }
@@ -140,7 +140,7 @@ Image* Image::ReadFromStream(std::istream& is, IOType ioType) {
 
     image->Resize(HeightWidth(h, w));
     if (!image->IsInitialised()) return nullptr;  // deferred allocation failure
-    if (ioType == AsciiIO) {
+    if (ioType == IOType::AsciiIO) {
         image->ReadAsciiFromStream(is);  // a failed value surfaces as the end-mark error
     } else {
         image->ReadBinFromStream(is);
@@ -154,7 +154,7 @@ Image* Image::ReadFromStream(std::istream& is, IOType ioType) {
 }
 
 void Image::WriteToFile(const std::string& fileName, IOType ioType) const {
-    const auto mode = ioType == AsciiIO ? std::ios::out | std::ios::trunc
+    const auto mode = ioType == IOType::AsciiIO ? std::ios::out | std::ios::trunc
                                         : std::ios::out | std::ios::trunc | std::ios::binary;
     std::ofstream file(fileName, mode);
     if (!file.is_open()) return RaiseOrDefer("Image::WriteToFile", "unable to open file " + fileName);
@@ -166,7 +166,7 @@ void Image::WriteToFile(const std::string& fileName, IOType ioType) const {
 }
 
 Image* Image::ReadFromFile(const std::string& fileName, IOType ioType) {
-    const auto mode = ioType == AsciiIO ? std::ios::in : std::ios::in | std::ios::binary;
+    const auto mode = ioType == IOType::AsciiIO ? std::ios::in : std::ios::in | std::ios::binary;
     std::ifstream file(fileName, mode);
     if (!file.is_open()) return FailRead("Image::ReadFromFile", "unable to open file " + fileName);
     return ReadFromStream(file, ioType);

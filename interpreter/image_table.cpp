@@ -40,7 +40,7 @@ void KorvsysCmdInt::InsertImage(const std::string& name, std::unique_ptr<Image>&
     if (name.empty()) throw Error("[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     if (!image) throw Error("[KorvsysCmdInt::InsertImage] can not insert image " + name + ", no image object given");
     ImageEntry entry;
-    entry.lut = lut == Default ? DefaultLUTForImage(*image) : lut;
+    entry.lut = lut == DisplayLUT::Default ? DefaultLUTForImage(*image) : lut;
     entry.history = history.empty() ? std::string() : history + "\n";
     // Nothing can fail from here on: the image changes hands exactly once.
     if (existing != imageTable.end() && existing->second.image.get() == image.get()) {

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "cameras/camera_base.h"
-#include "core/core_enums.h"
+#include "core/display/display_lut.h"
 #include "core/image_classes.h"
 #include "interpreter/callback.h"
 #include "interpreter/camera_install.h"
 #include "interpreter/cmd_int_command.h"
 #include "interpreter/cmd_interpreter.h"
+#include "interpreter/request_modes.h"
 #include "platform/timer.h"
 
 namespace QZ_Korvcore_V3 {
@@ -29,7 +30,7 @@ using CommandSetRegistration = void (*)(KorvsysCmdInt& workspace);
 
 struct ImageEntry {
     std::unique_ptr<Image> image;  // never null in the table
-    DisplayLUT lut = Default;      // resolved on insertion
+    DisplayLUT lut = DisplayLUT::Default;  // resolved on insertion
     std::string history;           // lines, each ending with "\n"
 };
 
@@ -161,7 +162,7 @@ public:
     std::string GetRegisteredCameras() const;
 
     // Settings the general commands and the request handler read and write directly.
-    LogMode logMode = LogNormal;
+    LogMode logMode = LogMode::LogNormal;
     bool userCmdMode = true;
     int precision = 6;
 
@@ -186,7 +187,7 @@ private:
     std::int64_t timerOverhead = 0;
 
 public:
-    EchoMode echoMode = EchoOff;
+    EchoMode echoMode = EchoMode::EchoOff;
     bool debug = false;
 
 private:

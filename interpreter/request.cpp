@@ -34,14 +34,14 @@ std::string KorvsysCmdInt::ExecRequest(const std::string& request) {
 }
 
 std::string KorvsysCmdInt::AnswerOf(const std::string& request) {
-    if (echoMode == EchoOn) std::cout << ">> " << MaskPasswords(request) << std::endl;
+    if (echoMode == EchoMode::EchoOn) std::cout << ">> " << MaskPasswords(request) << std::endl;
     std::ostringstream reply;
     reply.precision(precision);
     currentRequest = request;
     if (!IsComment(request)) RunRequest(request, reply);
 
     std::string answer = reply.str();
-    if (logMode == LogCSV && request.compare(0, 10, "gethistory") != 0) answer = QZ_Util::ToCSV(answer);
+    if (logMode == LogMode::LogCSV && request.compare(0, 10, "gethistory") != 0) answer = QZ_Util::ToCSV(answer);
     if (!answer.empty() && FirstWord(request) != "listallvars") {
         lastAnswer = QZ_Util::Trim(QZ_Util::ReplaceAll(answer, "\n", " "));
     }
@@ -50,7 +50,7 @@ std::string KorvsysCmdInt::AnswerOf(const std::string& request) {
     if (!accumulate) timer.Reset();
     answer += "{" + timeText + "}\n";
     if (debug) answer += QZ_OS_Specific::GetHeapInfo() + "\n";
-    if (echoMode == EchoOn) std::cout << "<< " << answer << std::flush;
+    if (echoMode == EchoMode::EchoOn) std::cout << "<< " << answer << std::flush;
     return answer;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/core_enums.h"
+#include "interpreter/request_modes.h"
 #include "server/transport/byte_order.h"
 
 namespace QZ_Korvcore_V3 {
@@ -19,7 +19,7 @@ struct StartUpArgs {
     QZ_Sockets::ByteOrder byteOrder = QZ_Sockets::NativeByteOrder;
     int timeOutSeconds = 100;
     int maxHistorySize = 0;
-    EchoMode echoMode = EchoOff;
+    EchoMode echoMode = EchoMode::EchoOff;
     std::string autoStartScript = "noautostartscript";
     bool debug = false;
 };

@@ -76,7 +76,7 @@ void ClientRead(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientRead");
     std::istringstream stream(ReceiveImageBytes(*server, "ClientRead"));
     KorvsysCmdInt& ws = *server->GetWorkspace();
-    InsertReceived(ws, name, stream, BinIO, name);
+    InsertReceived(ws, name, stream, IOType::BinIO, name);
     ws.AddToHistory(name);
 }
 
@@ -84,7 +84,7 @@ void ClientReadFromAscii(std::istream& args, std::ostream&, KorvsysServer* serve
     const std::string name = ReadImageName(args, "ClientReadFromAscii");
     std::istringstream stream(server->ReceiveString());
     KorvsysCmdInt& ws = *server->GetWorkspace();
-    InsertReceived(ws, name, stream, AsciiIO, name);
+    InsertReceived(ws, name, stream, IOType::AsciiIO, name);
     ws.AddToHistory(name);
 }
 
@@ -112,7 +112,7 @@ std::string WrittenImage(KorvsysServer& server, const std::string& name, IOType 
     if (!ws.IsImage(name)) throw Error(std::string("[") + operation + "] unknown image:" + name);
     const Image& image = *ws.GetImage(name);
     constexpr std::size_t kHeaderAndTrailer = 128;
-    StringSink sink(ioType == BinIO ? static_cast<std::size_t>(image.GetBufSize()) + kHeaderAndTrailer : 0);
+    StringSink sink(ioType == IOType::BinIO ? static_cast<std::size_t>(image.GetBufSize()) + kHeaderAndTrailer : 0);
     std::ostream stream(&sink);
     image.WriteToStream(stream, ioType);
     return std::move(sink.text);
@@ -121,7 +121,7 @@ std::string WrittenImage(KorvsysServer& server, const std::string& name, IOType 
 
 void ClientWrite(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientWrite");
-    const std::string bytes = WrittenImage(*server, name, BinIO, "ClientWrite");
+    const std::string bytes = WrittenImage(*server, name, IOType::BinIO, "ClientWrite");
     const std::int64_t n = static_cast<std::int64_t>(bytes.size());
     server->SendWord32(CountWord(n, "ClientWrite"));
     server->SendBytes(n, bytes.data());
@@ -130,7 +130,7 @@ void ClientWrite(std::istream& args, std::ostream&, KorvsysServer* server) {
 
 void ClientWriteToAscii(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientWriteToAscii");
-    const std::string text = WrittenImage(*server, name, AsciiIO, "ClientWriteToAscii");
+    const std::string text = WrittenImage(*server, name, IOType::AsciiIO, "ClientWriteToAscii");
     if (text.size() >= QZ_Sockets::kMaxStringLength) throw Error("ClientWriteToAscii", "image too large for the transfer");
     server->SendString(text);
     server->GetWorkspace()->AddToHistory(name);

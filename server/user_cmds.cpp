@@ -127,7 +127,7 @@ void UserSetAll(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void WhiteBalanceRaw(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string source, destination;
     int x = 0, y = 0, height = 0, width = 0, target = 0;
-    CFAType cfa = BayerGB;
+    CFAType cfa = CFAType::BayerGB;
     QZ_Util::ReadWord(args, source);
     QZ_Util::ReadWord(args, destination);
     args >> x >> y >> height >> width >> target;

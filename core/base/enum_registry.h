@@ -78,6 +78,11 @@ template <class T>
 std::string EnumToStr(int value) {
     return detail::EnumToStrByKey(detail::KeyOf<T>(), value);
 }
+// The same for a value of the enum itself, which a scoped enum does not turn into an int.
+template <RegisteredEnum T>
+std::string EnumToStr(T value) {
+    return EnumToStr<T>(static_cast<int>(value));
+}
 
 // Reads one white-space-delimited word into an enum; an unknown or missing word marks the
 // stream bad and passes the QZ_Util::Error on.

@@ -2,13 +2,13 @@
 // Demosaicing of raw colour-filter-array frames (one sample per pixel behind a 2 x 2 Bayer
 // pattern) into RGB images, and the pattern placement of a region cut out of such a frame.
 
-#include "core/core_enums.h"
+#include "core/base/enum_registry.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {
 
-// CFAType (core/core_enums.h) names the placement of the Bayer pattern: the filter colours of
-// the first two pixels of row 0.
+// The placement of the Bayer pattern: the filter colours of the first two pixels of row 0.
+enum class CFAType : int { BayerGB, BayerGR, BayerBG, BayerRG };
 
 // Every pixel keeps its own sample in its filter's channel and gets the two others as the mean
 // (C integer division) of the nearest samples of those colours inside the image. Channels keep
@@ -21,3 +21,9 @@ void ConvertCFAToRGBImage(const IntImage<T>& src, ColorImage<P>& dest, CFAType c
 CFAType CFATypeROIConversion(CFAType cfa, int topleftX, int topleftY);
 
 }  // namespace QZ_Korvcore_V3
+
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::CFAType> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::CFAType";
+    static constexpr const char* list = "BayerGB BayerGR BayerBG BayerRG";
+};

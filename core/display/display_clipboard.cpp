@@ -82,18 +82,18 @@ void DisplayPic::SetBmiColors(DisplayLUT lut, std::span<std::uint8_t, 1024> pale
         palette[4 * i + 3] = 0;
     };
     switch (lut) {
-        case Default:
-        case Stretch:
-        case Clip:
-        case FloatLinear:
-        case FloatLog:
+        case DisplayLUT::Default:
+        case DisplayLUT::Stretch:
+        case DisplayLUT::Clip:
+        case DisplayLUT::FloatLinear:
+        case DisplayLUT::FloatLog:
             for (int i = 0; i < 256; ++i) set(i, i, i, i);
             return;
-        case Binary:
+        case DisplayLUT::Binary:
             set(0, 255, 255, 255);
             for (int i = 1; i < 256; ++i) set(i, 0, 0, 0);
             return;
-        case Labelled:
+        case DisplayLUT::Labelled:
             set(0, 255, 255, 255);
             for (int i = 1; i < 256; ++i) {
                 const int colour = (i - 1) % 3;

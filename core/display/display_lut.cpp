@@ -13,11 +13,13 @@ namespace {
 struct DefaultTable {
     std::mutex mutex;
     std::map<std::string, DisplayLUT, std::less<>> lutOfType{
-        {"ByteImage", Stretch},           {"Int8Image", Stretch},      {"Int16Image", Stretch},
-        {"Int32Image", Stretch},          {"FloatImage", FloatLog},    {"DoubleImage", FloatLog},
-        {"ComplexFloatImage", FloatLog},  {"ComplexDoubleImage", FloatLog},
-        {"RGB888Image", Default},         {"RGB161616Image", Default}, {"HSV888Image", Default},
-        {"HSV161616Image", Default},      {"YUV888Image", Default},    {"YUV161616Image", Default}};
+        {"ByteImage", DisplayLUT::Stretch},           {"Int8Image", DisplayLUT::Stretch},
+        {"Int16Image", DisplayLUT::Stretch},          {"Int32Image", DisplayLUT::Stretch},
+        {"FloatImage", DisplayLUT::FloatLog},         {"DoubleImage", DisplayLUT::FloatLog},
+        {"ComplexFloatImage", DisplayLUT::FloatLog},  {"ComplexDoubleImage", DisplayLUT::FloatLog},
+        {"RGB888Image", DisplayLUT::Default},         {"RGB161616Image", DisplayLUT::Default},
+        {"HSV888Image", DisplayLUT::Default},         {"HSV161616Image", DisplayLUT::Default},
+        {"YUV888Image", DisplayLUT::Default},         {"YUV161616Image", DisplayLUT::Default}};
 };
 
 DefaultTable& Table() {
@@ -37,19 +39,19 @@ DisplayLUT DefaultLUTForImage(const Image& image) {
     static constexpr const char* kName = "DefaultLUTForImage";
     if (!image.IsInitialised()) {
         RaiseOrDefer(kName, "image is not initialised");
-        return Default;
+        return DisplayLUT::Default;
     }
     return DispatchImage(AllImages{}, image, kName, [&](const auto& img) {
         using Img = std::remove_cvref_t<decltype(img)>;
         if constexpr (ImageListHas<IntImages, Img>::value) {
             typename Img::PixelType min, max;
             MinMaxPixel(img, min, max);
-            if (min == 0 && max == 1) return Binary;
+            if (min == 0 && max == 1) return DisplayLUT::Binary;
             return TableEntry(img);
         } else if constexpr (ImageListHas<decltype(RealImages{} + ComplexImages{}), Img>::value) {
             return TableEntry(img);
         } else {
-            return Default;
+            return DisplayLUT::Default;
         }
     });
 }

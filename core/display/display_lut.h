@@ -4,10 +4,13 @@
 
 #include <string>
 
-#include "core/core_enums.h"
+#include "core/base/enum_registry.h"
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3 {
+
+// How an image is shown: the grey mapping of its values and the palette of its display bitmap.
+enum class DisplayLUT : int { Default, Stretch, Clip, Binary, Labelled, FloatLinear, FloatLog };
 
 // An integer image holding exactly the values 0 and 1 gets Binary; every other integer, real or
 // complex image its type's default; a colour image always Default.
@@ -18,3 +21,9 @@ DisplayLUT DefaultLUTForImage(const Image& image);
 void SetDefaultLUTForImage(std::string typeName, DisplayLUT lut);
 
 }  // namespace QZ_Korvcore_V3
+
+template <>
+struct QZ_Util::EnumNames<QZ_Korvcore_V3::DisplayLUT> {
+    static constexpr const char* key = "enum QZ_Korvcore_V3::DisplayLUT";
+    static constexpr const char* list = "Default Stretch Clip Binary Labelled FloatLinear FloatLog";
+};

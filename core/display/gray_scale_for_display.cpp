@@ -40,9 +40,9 @@ template <class T>
 void WideIntForDisplay(const IntImage<T>& src, DisplayLUT lut, ByteImage& dest) {
     IntImage<T> copy(src);
     switch (lut) {
-        case Clip: ClipPixelValue(copy, T{0}, T{255}); break;
-        case Binary: break;
-        case Labelled: FoldLabels(copy); break;
+        case DisplayLUT::Clip: ClipPixelValue(copy, T{0}, T{255}); break;
+        case DisplayLUT::Binary: break;
+        case DisplayLUT::Labelled: FoldLabels(copy); break;
         default: ContrastStretch(copy, T{0}, T{255}); break;
     }
     OrdImageTConversion(copy, dest);
@@ -50,17 +50,17 @@ void WideIntForDisplay(const IntImage<T>& src, DisplayLUT lut, ByteImage& dest) 
 
 // Int8 images show -128..127 as 0..255; binary and label images keep their values' low bits.
 void Int8ForDisplay(const Int8Image& src, DisplayLUT lut, ByteImage& dest) {
-    if (lut == Binary || lut == Labelled) return OrdImageTConversion(src, dest);
+    if (lut == DisplayLUT::Binary || lut == DisplayLUT::Labelled) return OrdImageTConversion(src, dest);
     Int16Image shifted;
     OrdImageTConversion(src, shifted);
     shifted += short{128};
     OrdImageTConversion(shifted, dest);
-    if (lut == Stretch) ContrastStretchLUT(dest, kBlack, kWhite);
+    if (lut == DisplayLUT::Stretch) ContrastStretchLUT(dest, kBlack, kWhite);
 }
 
 void ByteForDisplay(const ByteImage& src, DisplayLUT lut, ByteImage& dest) {
     dest = src;  // size, pixels and connectivity
-    if (lut == Stretch) ContrastStretchLUT(dest, kBlack, kWhite);
+    if (lut == DisplayLUT::Stretch) ContrastStretchLUT(dest, kBlack, kWhite);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void DoubleImageForDisplay(const DoubleImage& src, DisplayLUT lut, ByteImage& de
     const double* from = src.GetFirstPixelPtr();
     unsigned char* to = dest.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
-    if (lut == FloatLog) {
+    if (lut == DisplayLUT::FloatLog) {
         if (min < 0.0) return SetAllPixels(dest, kBlack);
         if (min == max) return SetAllPixels(dest, kMidGrey);
         if (min < kLogFloor) min = kLogFloor;

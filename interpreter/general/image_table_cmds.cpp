@@ -9,7 +9,6 @@
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
 #include "core/convert/convert.h"
-#include "core/core_enums.h"
 #include "core/display/display_image.h"
 #include "core/display/display_lut.h"
 #include "core/image_dispatch.h"
@@ -112,7 +111,7 @@ void CreateCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         SetAllPixels(img, Pixel{});
     });
     ws->StopTimer();
-    ws->InsertImage(name, std::move(image), Default, "", true);
+    ws->InsertImage(name, std::move(image), DisplayLUT::Default, "", true);
     ws->AddToHistory(name);
 }
 
@@ -146,7 +145,7 @@ void ConvertCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::unique_ptr<Image> converted(CreateNewImage(typeName, 0, 0));
     Convert(*ws->GetImage(source), *converted);
     ws->StopTimer();
-    ws->InsertImage(destination, std::move(converted), Default, ws->GetHistory(source), true);
+    ws->InsertImage(destination, std::move(converted), DisplayLUT::Default, ws->GetHistory(source), true);
     ws->AddToHistory(destination);
 }
 
@@ -178,7 +177,7 @@ void GetLUTCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 
 void SetLUTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string name = ReadNameWord(args);
-    DisplayLUT lut = Default;
+    DisplayLUT lut = DisplayLUT::Default;
     args >> lut;
     ws->CheckIsImage(name);
     ws->SetLUT(name, lut);
@@ -187,7 +186,7 @@ void SetLUTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 void SetDefaultLUTCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::string typeName;
     args >> typeName;
-    DisplayLUT lut = Default;
+    DisplayLUT lut = DisplayLUT::Default;
     args >> lut;
     SetDefaultLUTForImage(typeName, lut);
 }

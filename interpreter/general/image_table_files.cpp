@@ -8,7 +8,7 @@
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
 #include "core/convert/convert.h"
-#include "core/core_enums.h"
+#include "core/display/display_lut.h"
 #include "core/files/bmp_file.h"
 #include "core/files/png_file.h"
 #include "core/image_classes.h"
@@ -44,22 +44,22 @@ void WriteImage(std::istream& args, KorvsysCmdInt* ws, const char* operation, IO
 void ReadImage(std::istream& args, KorvsysCmdInt* ws, const char* operation, IOType ioType) {
     const NamePair names = ReadNames(args, operation);
     std::unique_ptr<Image> image(Image::ReadFromFile(names.file, ioType));
-    ws->InsertImage(names.image, std::move(image), Default, "", true);
+    ws->InsertImage(names.image, std::move(image), DisplayLUT::Default, "", true);
     ws->AddToHistory(names.image);
 }
 
 }  // namespace
 
-void WriteCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { WriteImage(args, ws, "WriteToFile", BinIO); }
+void WriteCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { WriteImage(args, ws, "WriteToFile", IOType::BinIO); }
 
 void WriteAsciiCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
-    WriteImage(args, ws, "WriteAsciiToFile", AsciiIO);
+    WriteImage(args, ws, "WriteAsciiToFile", IOType::AsciiIO);
 }
 
-void ReadCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { ReadImage(args, ws, "ReadFromFile", BinIO); }
+void ReadCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { ReadImage(args, ws, "ReadFromFile", IOType::BinIO); }
 
 void ReadAsciiCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
-    ReadImage(args, ws, "ReadAsciiFromFile", AsciiIO);
+    ReadImage(args, ws, "ReadAsciiFromFile", IOType::AsciiIO);
 }
 
 void ReadBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
@@ -67,7 +67,7 @@ void ReadBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     auto image = std::make_unique<RGB888Image>();
     ws->StartTimer();
     if (!ReadRGB888FromBitmap(*image, names.file)) throw Error("ReadBMP", "Unsupported bitmap format");
-    ws->InsertImage(names.image, std::move(image), Stretch, "", true);
+    ws->InsertImage(names.image, std::move(image), DisplayLUT::Stretch, "", true);
     ws->StopTimer();
 }
 
@@ -86,7 +86,7 @@ void ReadPNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     ws->StartTimer();
     std::unique_ptr<Image> image(ReadPNG(names.file));
     ws->StopTimer();
-    ws->InsertImage(names.image, std::move(image), Stretch, "", true);
+    ws->InsertImage(names.image, std::move(image), DisplayLUT::Stretch, "", true);
 }
 
 void WritePNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {

@@ -188,7 +188,7 @@ void Sqrt(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
 
 void Coord2DToXYCoordCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     Coord2D c;
-    CoordConversion conversion = CConv_LeftTop;
+    CoordConversion conversion = CoordConversion::CConv_LeftTop;
     args >> c >> conversion;
     CheckInput(args, "Coord2DToXYCoord");
     reply << Coord2DToXYCoord(c, conversion);

@@ -9,10 +9,10 @@
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
 #include "core/base/word_text.h"
-#include "core/core_enums.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/korvsys_cmd_int.h"
+#include "interpreter/request_modes.h"
 #include "parallel/op_code.h"
 #include "platform/directories.h"
 #include "platform/file_names.h"
@@ -56,7 +56,7 @@ void OperatingSystemCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) { re
 void HostNameCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << QZ_OS_Specific::GetHostName(); }
 
 void SetLogModeCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
-    LogMode mode = LogNormal;
+    LogMode mode = LogMode::LogNormal;
     args >> mode;
     ws->logMode = mode;
 }

@@ -7,8 +7,8 @@ namespace QZ_Korvcore_V3 {
 
 Int16Image operator!(const Int16Image& src) {
     Int16Image result(src.GetHeight(), src.GetWidth());
-    if (src.GetConnected() == EightConnected) result.SetConnected(FourConnected);
-    else if (src.GetConnected() == FourConnected) result.SetConnected(EightConnected);
+    if (src.GetConnected() == Connected::EightConnected) result.SetConnected(Connected::FourConnected);
+    else if (src.GetConnected() == Connected::FourConnected) result.SetConnected(Connected::EightConnected);
 
     const std::int64_t n = src.NrPixels();
     const short* in = src.GetFirstPixelPtr();

@@ -17,7 +17,7 @@
 #include "parallel/bench/test_images.h"
 #include "parallel/mcp_calib.h"
 
-namespace QZ_Korvcore_V3::bench {
+namespace QZ_Korvcore_V3::Bench {
 
 // What Init builds: the ramp on a square of side·sizeFactor.
 struct TestImage {
@@ -179,4 +179,4 @@ protected:
     Int16Image source, second, operand, scaledSecond, work, reference;
 };
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

@@ -9,7 +9,7 @@
 #include "parallel/bench/bench_command.h"
 #include "parallel/op_code.h"
 
-namespace QZ_Korvcore_V3::bench {
+namespace QZ_Korvcore_V3::Bench {
 
 struct BenchmarkMaker {
     OpCode op;
@@ -27,4 +27,4 @@ std::vector<BenchmarkMaker> ValueBenchmarks();
 std::vector<BenchmarkMaker> TwoImageBenchmarks();
 std::vector<BenchmarkMaker> ColourConversionBenchmarks();
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

@@ -13,16 +13,16 @@ namespace {
 
 struct Installed {
     OpCode op;
-    std::unique_ptr<bench::BenchCommand> cmd;
+    std::unique_ptr<Bench::BenchCommand> cmd;
 };
 
 // Built on first use and kept until the process ends, as the table's objects must be.
 const std::vector<Installed>& Benchmarks() {
     static const std::vector<Installed> benchmarks = [] {
         std::vector<Installed> all;
-        for (const auto& family : {bench::InPlaceBenchmarks(), bench::ResultBenchmarks(), bench::ValueBenchmarks(),
-                                   bench::TwoImageBenchmarks(), bench::ColourConversionBenchmarks()})
-            for (const bench::BenchmarkMaker& maker : family)
+        for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
+                                   Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks()})
+            for (const Bench::BenchmarkMaker& maker : family)
                 all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
         return all;
     }();

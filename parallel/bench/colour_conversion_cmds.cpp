@@ -6,8 +6,7 @@
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "parallel/bench/benchmark_list.h"
 
-namespace QZ_Korvcore_V3 {
-namespace bench {
+namespace QZ_Korvcore_V3::Bench {
 
 template <class S, class D, auto Conversion>
 class ColourConversionCmd final : public ResultCmd<S, D> {
@@ -28,39 +27,33 @@ private:
     ByteImage plane;
 };
 
-}  // namespace bench
-
 using ConvertHSV161616To888ImageCmd =
-    bench::ColourConversionCmd<HSV161616Image, HSV888Image, ConvertHSV161616To888Image>;
+    ColourConversionCmd<HSV161616Image, HSV888Image, ConvertHSV161616To888Image>;
 using ConvertHSV161616ToRGB161616ImageCmd =
-    bench::ColourConversionCmd<HSV161616Image, RGB161616Image, ConvertHSV161616ToRGB161616Image>;
+    ColourConversionCmd<HSV161616Image, RGB161616Image, ConvertHSV161616ToRGB161616Image>;
 using ConvertHSV888To161616ImageCmd =
-    bench::ColourConversionCmd<HSV888Image, HSV161616Image, ConvertHSV888To161616Image>;
-using ConvertHSV888ToRGB888ImageCmd = bench::ColourConversionCmd<HSV888Image, RGB888Image, ConvertHSV888ToRGB888Image>;
+    ColourConversionCmd<HSV888Image, HSV161616Image, ConvertHSV888To161616Image>;
+using ConvertHSV888ToRGB888ImageCmd = ColourConversionCmd<HSV888Image, RGB888Image, ConvertHSV888ToRGB888Image>;
 using ConvertRGB161616To888ImageCmd =
-    bench::ColourConversionCmd<RGB161616Image, RGB888Image, ConvertRGB161616To888Image>;
+    ColourConversionCmd<RGB161616Image, RGB888Image, ConvertRGB161616To888Image>;
 using ConvertRGB161616ToHSV161616ImageCmd =
-    bench::ColourConversionCmd<RGB161616Image, HSV161616Image, ConvertRGB161616ToHSVImage>;
+    ColourConversionCmd<RGB161616Image, HSV161616Image, ConvertRGB161616ToHSVImage>;
 using ConvertRGB161616ToOrdImageCmd =
-    bench::ColourConversionCmd<RGB161616Image, Int16Image, ConvertRGB161616ToOrdImage<short>>;
+    ColourConversionCmd<RGB161616Image, Int16Image, ConvertRGB161616ToOrdImage<short>>;
 using ConvertRGB161616ToYUV161616ImageCmd =
-    bench::ColourConversionCmd<RGB161616Image, YUV161616Image, ConvertRGB161616ToYUVImage>;
+    ColourConversionCmd<RGB161616Image, YUV161616Image, ConvertRGB161616ToYUVImage>;
 using ConvertRGB888To161616ImageCmd =
-    bench::ColourConversionCmd<RGB888Image, RGB161616Image, ConvertRGB888To161616Image>;
-using ConvertRGB888ToHSV888ImageCmd = bench::ColourConversionCmd<RGB888Image, HSV888Image, ConvertRGB888ToHSVImage>;
-using ConvertRGB888ToOrdImageCmd = bench::ColourConversionCmd<RGB888Image, Int16Image, ConvertRGB888ToOrdImage<short>>;
-using ConvertRGB888ToYUV888ImageCmd = bench::ColourConversionCmd<RGB888Image, YUV888Image, ConvertRGB888ToYUVImage>;
+    ColourConversionCmd<RGB888Image, RGB161616Image, ConvertRGB888To161616Image>;
+using ConvertRGB888ToHSV888ImageCmd = ColourConversionCmd<RGB888Image, HSV888Image, ConvertRGB888ToHSVImage>;
+using ConvertRGB888ToOrdImageCmd = ColourConversionCmd<RGB888Image, Int16Image, ConvertRGB888ToOrdImage<short>>;
+using ConvertRGB888ToYUV888ImageCmd = ColourConversionCmd<RGB888Image, YUV888Image, ConvertRGB888ToYUVImage>;
 using ConvertYUV161616To888ImageCmd =
-    bench::ColourConversionCmd<YUV161616Image, YUV888Image, ConvertYUV161616To888Image>;
+    ColourConversionCmd<YUV161616Image, YUV888Image, ConvertYUV161616To888Image>;
 using ConvertYUV161616ToRGB161616ImageCmd =
-    bench::ColourConversionCmd<YUV161616Image, RGB161616Image, ConvertYUV161616ToRGB161616Image>;
+    ColourConversionCmd<YUV161616Image, RGB161616Image, ConvertYUV161616ToRGB161616Image>;
 using ConvertYUV888To161616ImageCmd =
-    bench::ColourConversionCmd<YUV888Image, YUV161616Image, ConvertYUV888To161616Image>;
-using ConvertYUV888ToRGB888ImageCmd = bench::ColourConversionCmd<YUV888Image, RGB888Image, ConvertYUV888ToRGB888Image>;
-
-}  // namespace QZ_Korvcore_V3
-
-namespace QZ_Korvcore_V3::bench {
+    ColourConversionCmd<YUV888Image, YUV161616Image, ConvertYUV888To161616Image>;
+using ConvertYUV888ToRGB888ImageCmd = ColourConversionCmd<YUV888Image, RGB888Image, ConvertYUV888ToRGB888Image>;
 
 std::vector<BenchmarkMaker> ColourConversionBenchmarks() {
     return {
@@ -83,4 +76,4 @@ std::vector<BenchmarkMaker> ColourConversionBenchmarks() {
     };
 }
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

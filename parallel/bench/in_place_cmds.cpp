@@ -5,8 +5,7 @@
 #include "ops/ordinal/point_operations.h"
 #include "parallel/bench/benchmark_list.h"
 
-namespace QZ_Korvcore_V3 {
-namespace bench {
+namespace QZ_Korvcore_V3::Bench {
 
 // An in-place operation on the ramp 32, 32, 120.
 template <auto Operation>
@@ -16,34 +15,28 @@ public:
     void Run() override { Operation(work); }
 };
 
-}  // namespace bench
+using ClipPixelValueCmd = RampInPlaceCmd<[](Int16Image& work) { ClipPixelValue<short>(work, 5, 200); }>;
+using OperatorImageAndIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work &= 1; }>;
+using OperatorImageDivideIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work /= 10; }>;
+using OperatorImageExOrIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work ^= 10; }>;
+using OperatorImageMinIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work -= 10; }>;
+using OperatorImageModIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work %= 10; }>;
+using OperatorImageMultiplyIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work *= 10; }>;
+using OperatorImageOrIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work |= 10; }>;
+using OperatorImagePlusIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work += 10; }>;
 
-using ClipPixelValueCmd = bench::RampInPlaceCmd<[](Int16Image& work) { ClipPixelValue<short>(work, 5, 200); }>;
-using OperatorImageAndIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work &= 1; }>;
-using OperatorImageDivideIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work /= 10; }>;
-using OperatorImageExOrIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work ^= 10; }>;
-using OperatorImageMinIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work -= 10; }>;
-using OperatorImageModIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work %= 10; }>;
-using OperatorImageMultiplyIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work *= 10; }>;
-using OperatorImageOrIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work |= 10; }>;
-using OperatorImagePlusIsPixelCmd = bench::RampInPlaceCmd<[](Int16Image& work) { work += 10; }>;
-
-class ContrastStretchCmd final : public bench::InPlaceCmd {
+class ContrastStretchCmd final : public InPlaceCmd {
 public:
-    explicit ContrastStretchCmd(std::string name) : InPlaceCmd(std::move(name), bench::kRamp32x50) {}
+    explicit ContrastStretchCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x50) {}
     void Run() override { ContrastStretch<short>(work, 0, 255); }
 };
 
-class SetAllPixelsCmd final : public bench::InPlaceCmd {
+class SetAllPixelsCmd final : public InPlaceCmd {
 public:
     explicit SetAllPixelsCmd(std::string name)
-        : InPlaceCmd(std::move(name), bench::TestImage{5, bench::kRamp32x120.ramp}) {}
+        : InPlaceCmd(std::move(name), TestImage{5, kRamp32x120.ramp}) {}
     void Run() override { SetAllPixels<short>(work, 0); }
 };
-
-}  // namespace QZ_Korvcore_V3
-
-namespace QZ_Korvcore_V3::bench {
 
 std::vector<BenchmarkMaker> InPlaceBenchmarks() {
     return {
@@ -61,4 +54,4 @@ std::vector<BenchmarkMaker> InPlaceBenchmarks() {
     };
 }
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

@@ -6,38 +6,34 @@
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/bench/benchmark_list.h"
 
-namespace QZ_Korvcore_V3 {
+namespace QZ_Korvcore_V3::Bench {
 
-class OrdImageConversionCmd final : public bench::RampResultCmd<ByteImage, Int16Image> {
+class OrdImageConversionCmd final : public RampResultCmd<ByteImage, Int16Image> {
 public:
-    explicit OrdImageConversionCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp32x120) {}
+    explicit OrdImageConversionCmd(std::string name) : RampResultCmd(std::move(name), kRamp32x120) {}
     void Run() override { OrdImageTConversion(scaled, result); }
 };
 
-class ConvertOrdToRGB161616ImageCmd final : public bench::RampResultCmd<Int16Image, RGB161616Image> {
+class ConvertOrdToRGB161616ImageCmd final : public RampResultCmd<Int16Image, RGB161616Image> {
 public:
-    explicit ConvertOrdToRGB161616ImageCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp128x120) {}
+    explicit ConvertOrdToRGB161616ImageCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
     void Run() override { ConvertOrdToRGB161616Image(scaled, result); }
 };
 
-class ConvertOrdToRGB888ImageCmd final : public bench::RampResultCmd<Int16Image, RGB888Image> {
+class ConvertOrdToRGB888ImageCmd final : public RampResultCmd<Int16Image, RGB888Image> {
 public:
-    explicit ConvertOrdToRGB888ImageCmd(std::string name) : RampResultCmd(std::move(name), bench::kRamp128x120) {}
+    explicit ConvertOrdToRGB888ImageCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
     void Run() override { ConvertOrdToRGB888Image(scaled, result); }
 };
 
-class ROICmd final : public bench::RampResultCmd<Int16Image, Int16Image> {
+class ROICmd final : public RampResultCmd<Int16Image, Int16Image> {
 public:
     explicit ROICmd(std::string name)
-        : RampResultCmd(std::move(name), bench::TestImage{2, bench::kRamp32x120.ramp}) {}
+        : RampResultCmd(std::move(name), TestImage{2, kRamp32x120.ramp}) {}
     void Run() override {
         ROI(scaled, result, XYCoord{0, 0}, HeightWidth(scaled.GetHeight() - 1, scaled.GetWidth() - 1));
     }
 };
-
-}  // namespace QZ_Korvcore_V3
-
-namespace QZ_Korvcore_V3::bench {
 
 std::vector<BenchmarkMaker> ResultBenchmarks() {
     return {
@@ -48,4 +44,4 @@ std::vector<BenchmarkMaker> ResultBenchmarks() {
     };
 }
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

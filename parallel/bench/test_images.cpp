@@ -2,7 +2,7 @@
 
 #include "core/base/numeric_cast.h"
 
-namespace QZ_Korvcore_V3::bench {
+namespace QZ_Korvcore_V3::Bench {
 namespace {
 
 // One term of the ramp for every position of its period.
@@ -28,4 +28,4 @@ int PixelCount(const Image& image) { return static_cast<int>(image.NrPixels()); 
 template void MakeRampImage(NumImage<unsigned char>&, int, const Ramp&);
 template void MakeRampImage(NumImage<short>&, int, const Ramp&);
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

@@ -3,7 +3,7 @@
 
 #include "core/image_classes.h"
 
-namespace QZ_Korvcore_V3::bench {
+namespace QZ_Korvcore_V3::Bench {
 
 // The three numbers of a ramp: tiles of px x py pixels rising from 0 to 2·v.
 struct Ramp {
@@ -20,4 +20,4 @@ void MakeRampImage(NumImage<T>& image, int side, const Ramp& ramp);
 // The pixel count of an image, as the calibration counts it.
 int PixelCount(const Image& image);
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

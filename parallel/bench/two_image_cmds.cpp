@@ -4,8 +4,7 @@
 #include "ops/multicore/image_not.h"
 #include "parallel/bench/benchmark_list.h"
 
-namespace QZ_Korvcore_V3 {
-namespace bench {
+namespace QZ_Korvcore_V3::Bench {
 
 template <auto Operation>
 class ImageOperatorCmd : public TwoImageCmd {
@@ -14,20 +13,18 @@ public:
     void Run() override { Operation(work, operand); }
 };
 
-}  // namespace bench
-
-using OperatorImageAndIsImageCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work &= op; }>;
-using OperatorImageExOrIsImageCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work ^= op; }>;
-using OperatorImageMinIsImageCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work -= op; }>;
+using OperatorImageAndIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work &= op; }>;
+using OperatorImageExOrIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work ^= op; }>;
+using OperatorImageMinIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work -= op; }>;
 using OperatorImageMultiplyIsImageCmd =
-    bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work *= op; }>;
-using OperatorImageOrIsImageCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work |= op; }>;
-using OperatorImagePlusIsImageCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work += op; }>;
-using OperatorImageNotCmd = bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work = !op; }>;
+    ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work *= op; }>;
+using OperatorImageOrIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work |= op; }>;
+using OperatorImagePlusIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work += op; }>;
+using OperatorImageNotCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work = !op; }>;
 
 // The divisor is the ramp plus 1, never 0.
 class OperatorImageDivideIsImageCmd final
-    : public bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work /= op; }> {
+    : public ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work /= op; }> {
 public:
     using ImageOperatorCmd::ImageOperatorCmd;
 
@@ -37,17 +34,13 @@ private:
 
 // The divisor is the scaled ramp plus 1, never 0.
 class OperatorImageModIsImageCmd final
-    : public bench::ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work %= op; }> {
+    : public ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work %= op; }> {
 public:
     using ImageOperatorCmd::ImageOperatorCmd;
 
 private:
     void PrepareOperand() override { operand += 1; }
 };
-
-}  // namespace QZ_Korvcore_V3
-
-namespace QZ_Korvcore_V3::bench {
 
 std::vector<BenchmarkMaker> TwoImageBenchmarks() {
     return {
@@ -63,4 +56,4 @@ std::vector<BenchmarkMaker> TwoImageBenchmarks() {
     };
 }
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

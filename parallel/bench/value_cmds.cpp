@@ -8,57 +8,53 @@
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/bench/benchmark_list.h"
 
-namespace QZ_Korvcore_V3 {
+namespace QZ_Korvcore_V3::Bench {
 namespace {
-constexpr bench::TestImage kDoubleRamp32x120{2, bench::kRamp32x120.ramp};
+constexpr TestImage kDoubleRamp32x120{2, kRamp32x120.ramp};
 }  // namespace
 
-class AveragePixelCmd final : public bench::ValueCmd<short> {
+class AveragePixelCmd final : public ValueCmd<short> {
 public:
     explicit AveragePixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { value = AveragePixelT(scaled); }
 };
 
-class CountPixelsCmd final : public bench::ValueCmd<int> {
+class CountPixelsCmd final : public ValueCmd<int> {
 public:
     explicit CountPixelsCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { value = CountPixelTs<short>(scaled, 60, 180); }
 };
 
-class LowestButZeroPixelCmd final : public bench::ValueCmd<short> {
+class LowestButZeroPixelCmd final : public ValueCmd<short> {
 public:
     explicit LowestButZeroPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { value = LowestButZeroPixel(scaled); }
 };
 
-class MaxPixelCmd final : public bench::ValueCmd<short> {
+class MaxPixelCmd final : public ValueCmd<short> {
 public:
     explicit MaxPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { value = MaxPixel(scaled); }
 };
 
-class MinMaxPixelCmd final : public bench::ValueCmd<std::pair<short, short>> {
+class MinMaxPixelCmd final : public ValueCmd<std::pair<short, short>> {
 public:
     explicit MinMaxPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
     void Run() override { MinMaxPixel(scaled, value.first, value.second); }
 };
 
-class CalcHistogram0Cmd final : public bench::ValueCmd<std::array<int, 256>> {
+class CalcHistogram0Cmd final : public ValueCmd<std::array<int, 256>> {
 public:
-    explicit CalcHistogram0Cmd(std::string name) : ValueCmd(std::move(name), bench::kRamp32x120) {}
+    explicit CalcHistogram0Cmd(std::string name) : ValueCmd(std::move(name), kRamp32x120) {}
     void Run() override { CalcHistogram0(scaled, 256, value.data()); }
 };
 
-class CalcHistogramCmd final : public bench::ValueCmd<Histogram> {
+class CalcHistogramCmd final : public ValueCmd<Histogram> {
 public:
     explicit CalcHistogramCmd(std::string name)
-        : ValueCmd(std::move(name), bench::kRamp32x120, Histogram(0, 0, HistogramFrequency)) {}
+        : ValueCmd(std::move(name), kRamp32x120, Histogram(0, 0, HistogramFrequency)) {}
     void Run() override { value = CalcHistogram(scaled, HistogramFrequency); }
 };
-
-}  // namespace QZ_Korvcore_V3
-
-namespace QZ_Korvcore_V3::bench {
 
 std::vector<BenchmarkMaker> ValueBenchmarks() {
     return {
@@ -72,4 +68,4 @@ std::vector<BenchmarkMaker> ValueBenchmarks() {
     };
 }
 
-}  // namespace QZ_Korvcore_V3::bench
+}  // namespace QZ_Korvcore_V3::Bench

@@ -191,32 +191,32 @@ TEST(CoordinatesTest, StrToCoordinateIgnoresTheRest) {
 TEST(CoordinatesTest, Coord2DToXYCoordTable) {
     struct Case { Coord2D c; CoordConversion conversion; XYCoord expected; };
     const Case cases[] = {
-        {{2.3, 2.7}, CConv_LeftTop, {2, 2}},     {{2.3, 2.7}, CConv_RightTop, {3, 2}},
-        {{2.3, 2.7}, CConv_LeftBotom, {2, 3}},   {{2.3, 2.7}, CConv_RightBotom, {3, 3}},
-        {{2.3, 2.7}, CConv_Round, {2, 3}},       {{-1.7, -1.2}, CConv_LeftTop, {-1, -1}},
-        {{-1.7, -1.2}, CConv_Round, {-1, 0}},    {{-1.7, -1.2}, CConv_RightBotom, {-1, -1}},
-        {{2.5, 3.5}, CConv_RightTop, {3, 3}},    {{2.5, 3.5}, CConv_Round, {3, 4}},
-        {{-0.5, -0.5}, CConv_LeftTop, {0, 0}},   {{4, 4}, CConv_RightBotom, {4, 4}},
+        {{2.3, 2.7}, CoordConversion::CConv_LeftTop, {2, 2}},     {{2.3, 2.7}, CoordConversion::CConv_RightTop, {3, 2}},
+        {{2.3, 2.7}, CoordConversion::CConv_LeftBotom, {2, 3}},   {{2.3, 2.7}, CoordConversion::CConv_RightBotom, {3, 3}},
+        {{2.3, 2.7}, CoordConversion::CConv_Round, {2, 3}},       {{-1.7, -1.2}, CoordConversion::CConv_LeftTop, {-1, -1}},
+        {{-1.7, -1.2}, CoordConversion::CConv_Round, {-1, 0}},    {{-1.7, -1.2}, CoordConversion::CConv_RightBotom, {-1, -1}},
+        {{2.5, 3.5}, CoordConversion::CConv_RightTop, {3, 3}},    {{2.5, 3.5}, CoordConversion::CConv_Round, {3, 4}},
+        {{-0.5, -0.5}, CoordConversion::CConv_LeftTop, {0, 0}},   {{4, 4}, CoordConversion::CConv_RightBotom, {4, 4}},
         // Out of range and NaN follow the one float-to-int rule: the smallest int.
-        {{1e10, std::nan("")}, CConv_LeftTop, {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}},
+        {{1e10, std::nan("")}, CoordConversion::CConv_LeftTop, {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Coord2DToStr(c.c) + " " + std::to_string(c.conversion));
+        SCOPED_TRACE(Coord2DToStr(c.c) + " " + QZ_Util::EnumToStr(c.conversion));
         EXPECT_EQ(Coord2DToXYCoord(c.c, c.conversion), c.expected);
     }
 }
 
 TEST(CoordinatesTest, CoordEnumsReadTheirWords) {
-    CoordConversion conversion = CConv_LeftTop;
+    CoordConversion conversion = CoordConversion::CConv_LeftTop;
     std::istringstream words("CConv_Round CConv_LeftBotom");
     words >> conversion;
-    EXPECT_EQ(conversion, CConv_Round);
+    EXPECT_EQ(conversion, CoordConversion::CConv_Round);
     words >> conversion;
-    EXPECT_EQ(conversion, CConv_LeftBotom);
-    UseXOrY use = UseX;
+    EXPECT_EQ(conversion, CoordConversion::CConv_LeftBotom);
+    UseXOrY use = UseXOrY::UseX;
     std::istringstream useWord("UseY");
     useWord >> use;
-    EXPECT_EQ(use, UseY);
+    EXPECT_EQ(use, UseXOrY::UseY);
     EXPECT_EQ(QZ_Util::EnumToStr<UseXOrY>(1), "UseY");
     EXPECT_THROW(QZ_Util::EnumToStr<UseXOrY>(2), QZ_Util::Error);  // the trailing blank adds no name
     std::istringstream bad("CConv_Middle");

@@ -506,8 +506,8 @@ TEST_F(OperatorTest, MultiChannelImagesCombineValueByValue) {
 
 TEST_F(OperatorTest, OperatorsKeepTheConnectivity) {
     ByteImage img(2, 2), other(2, 2);
-    img.SetConnected(FourConnected);
+    img.SetConnected(Connected::FourConnected);
     img |= other;
     img += static_cast<unsigned char>(1);
-    EXPECT_EQ(img.GetConnected(), FourConnected);
+    EXPECT_EQ(img.GetConnected(), Connected::FourConnected);
 }

@@ -205,41 +205,41 @@ TEST(ImageClasses, FlagsPerFamily) {
 
 TEST(ImageClasses, Connectivity) {
     Int16Image img(2, 2);
-    EXPECT_EQ(img.GetConnected(), NotConnected);
-    img.SetConnected(FourConnected);
+    EXPECT_EQ(img.GetConnected(), Connected::NotConnected);
+    img.SetConnected(Connected::FourConnected);
     img.SetNrChans(3);
     Int16Image copy(img);
-    EXPECT_EQ(copy.GetConnected(), FourConnected);
+    EXPECT_EQ(copy.GetConnected(), Connected::FourConnected);
     EXPECT_EQ(copy.GetNrChans(), 3);
     std::unique_ptr<Image> noPixels(img.Clone(false));
-    EXPECT_EQ(static_cast<Int16Image&>(*noPixels).GetConnected(), NotConnected);
+    EXPECT_EQ(static_cast<Int16Image&>(*noPixels).GetConnected(), Connected::NotConnected);
     std::unique_ptr<Image> withPixels(img.Clone(true));
-    EXPECT_EQ(static_cast<Int16Image&>(*withPixels).GetConnected(), FourConnected);
+    EXPECT_EQ(static_cast<Int16Image&>(*withPixels).GetConnected(), Connected::FourConnected);
 
     NumImage<int> plain(2, 2);
     plain.SetNrChans(3);
     Int32Image fromPlain(plain);
     EXPECT_EQ(fromPlain.GetNrChans(), 1);
-    EXPECT_EQ(fromPlain.GetConnected(), NotConnected);
+    EXPECT_EQ(fromPlain.GetConnected(), Connected::NotConnected);
     Int32Image eight(2, 2);
-    eight.SetConnected(EightConnected);
+    eight.SetConnected(Connected::EightConnected);
     eight.SetNrChans(3);
     Int32Image fromInt(static_cast<const NumImage<int>&>(eight));
-    EXPECT_EQ(fromInt.GetConnected(), EightConnected);
+    EXPECT_EQ(fromInt.GetConnected(), Connected::EightConnected);
     EXPECT_EQ(fromInt.GetNrChans(), 1);
 
     Int32Image result(1, 1);
-    result.SetConnected(EightConnected);
+    result.SetConnected(Connected::EightConnected);
     Int32Image settings(1, 1);
-    settings.SetConnected(FourConnected);
+    settings.SetConnected(Connected::FourConnected);
     result.ResizeWithSettings(HeightWidth(3, 4), settings);
     EXPECT_TRUE(result.SameHeightWidth(3, 4));
-    EXPECT_EQ(result.GetConnected(), FourConnected);
+    EXPECT_EQ(result.GetConnected(), Connected::FourConnected);
     result.ResizeWithSettings(HeightWidth(2, 2), static_cast<const NumImage<int>&>(settings));
-    EXPECT_EQ(result.GetConnected(), FourConnected);
-    result.SetConnected(EightConnected);
+    EXPECT_EQ(result.GetConnected(), Connected::FourConnected);
+    result.SetConnected(Connected::EightConnected);
     result.ResizeWithSettings(HeightWidth(2, 3), static_cast<const OrdImage<int>&>(settings));
-    EXPECT_EQ(result.GetConnected(), EightConnected);
+    EXPECT_EQ(result.GetConnected(), Connected::EightConnected);
 }
 
 TEST(ImageClasses, ComplexAndColourCopiesAndBands) {

@@ -105,7 +105,7 @@ private:
 }  // namespace
 
 TYPED_TEST(ImageStreamTest, BothFormsRoundTripWithBandsAndFollowingData) {
-    for (IOType ioType : {BinIO, AsciiIO}) {
+    for (IOType ioType : {IOType::BinIO, IOType::AsciiIO}) {
         for (int bands : {1, 3}) {
             TypeParam image(3, 6);
             FillSamples(image, bands);
@@ -144,22 +144,22 @@ TYPED_TEST(ImageStreamTest, ReadingIntoAnImageOfTheSameType) {
         FillSamples(source, 5);
         source.SetNrChans(3);
         std::stringstream stream;
-        source.WriteToStream(stream, BinIO);
+        source.WriteToStream(stream, IOType::BinIO);
         TypeParam target(7, 7);
-        if constexpr (std::is_integral_v<T>) target.SetConnected(FourConnected);
-        target.ReadFromStream(stream, BinIO);
+        if constexpr (std::is_integral_v<T>) target.SetConnected(Connected::FourConnected);
+        target.ReadFromStream(stream, IOType::BinIO);
         EXPECT_TRUE(target.SameHeightWidth(2, 3));
         EXPECT_TRUE(SameBytes(target, source));
         EXPECT_EQ(target.GetNrChans(), 3);
         EXPECT_EQ(target.GetNetworkOrder(), source.GetNetworkOrder());
         if constexpr (std::is_integral_v<T>) {
-            EXPECT_EQ(target.GetConnected(), FourConnected);
+            EXPECT_EQ(target.GetConnected(), Connected::FourConnected);
         }
 
         // Another pixel type leaves the target as it was.
         std::stringstream other;
-        std::conditional_t<std::is_same_v<T, double>, FloatImage, DoubleImage>(1, 1).WriteToStream(other, AsciiIO);
-        EXPECT_EQ(ErrorText([&] { target.ReadFromStream(other, AsciiIO); }),
+        std::conditional_t<std::is_same_v<T, double>, FloatImage, DoubleImage>(1, 1).WriteToStream(other, IOType::AsciiIO);
+        EXPECT_EQ(ErrorText([&] { target.ReadFromStream(other, IOType::AsciiIO); }),
                   "[NumImage::ReadFromStream] not compatible image type");
         EXPECT_TRUE(target.SameHeightWidth(2, 3));
         EXPECT_TRUE(SameBytes(target, source));
@@ -170,7 +170,7 @@ TYPED_TEST(ImageStreamTest, AnImageWithoutPixelsCannotBeWritten) {
     TypeParam empty(0, 4);
     empty.SetNrChans(3);
     std::ostringstream os;
-    EXPECT_EQ(ErrorText([&] { empty.WriteToStream(os, BinIO); }), "[GetImageType] image is not initialised");
+    EXPECT_EQ(ErrorText([&] { empty.WriteToStream(os, IOType::BinIO); }), "[GetImageType] image is not initialised");
     EXPECT_EQ(os.str(), "QZ MC 3 ");
 }
 
@@ -203,10 +203,10 @@ TEST(ImageStream, BinaryPixelBytesFollowTheByteOrderOfEachType) {
         const std::string name = GetImageType(*image);
         const std::string expected = "QZ " + name + " 1 1 \n" + c.pixelBytes + "\nQZ";
         const std::string before(static_cast<const char*>(image->GetBuf()), image->GetBufSize());
-        EXPECT_EQ(WrittenAs(*image, BinIO), expected) << name;
+        EXPECT_EQ(WrittenAs(*image, IOType::BinIO), expected) << name;
         EXPECT_EQ(std::string(static_cast<const char*>(image->GetBuf()), image->GetBufSize()), before)
             << "writing leaves the image as it was";
-        const auto back = ReadText(expected, BinIO);
+        const auto back = ReadText(expected, IOType::BinIO);
         EXPECT_TRUE(SameBytes(*back, *image)) << name << ": the fourth byte is read back as found";
     }
 }
@@ -214,30 +214,30 @@ TEST(ImageStream, BinaryPixelBytesFollowTheByteOrderOfEachType) {
 TEST(ImageStream, TextFormWritesEveryRowOnItsOwnLine) {
     ByteImage bytes(2, 3);
     for (int i = 0; i < 6; ++i) bytes.GetFirstPixelPtr()[i] = static_cast<unsigned char>(i + 1);
-    EXPECT_EQ(WrittenAs(bytes, AsciiIO), "QZ ByteImage 2 3 \n1 2 3 \n4 5 6 \nQZ");
+    EXPECT_EQ(WrittenAs(bytes, IOType::AsciiIO), "QZ ByteImage 2 3 \n1 2 3 \n4 5 6 \nQZ");
     FloatImage floats(1, 2);
     floats.PixelAt(0, 0) = 0.1234567f;
     floats.PixelAt(1, 0) = -1e-7f;
     floats.SetNrChans(2);
-    EXPECT_EQ(WrittenAs(floats, AsciiIO), "QZ MC 2 FloatImage 1 2 \n0.123457 -1e-07 \nQZ");
+    EXPECT_EQ(WrittenAs(floats, IOType::AsciiIO), "QZ MC 2 FloatImage 1 2 \n0.123457 -1e-07 \nQZ");
     RGB888Image colours(2, 1);
     colours.PixelAt(0, 0) = RGB888Pixel(200, 10, 0);
     colours.PixelAt(0, 1) = RGB888Pixel(1, 2, 3);
     colours.PixelAt(0, 1).pad = 5;
-    EXPECT_EQ(WrittenAs(colours, AsciiIO), "QZ RGB888Image 2 1 \n(200,10,0) \n(1,2,3) \nQZ");
-    const auto back = ReadText(WrittenAs(colours, AsciiIO), AsciiIO);
+    EXPECT_EQ(WrittenAs(colours, IOType::AsciiIO), "QZ RGB888Image 2 1 \n(200,10,0) \n(1,2,3) \nQZ");
+    const auto back = ReadText(WrittenAs(colours, IOType::AsciiIO), IOType::AsciiIO);
     EXPECT_EQ(static_cast<const RGB888Image&>(*back).PixelAt(0, 1).pad, 0) << "text carries no fourth byte";
 }
 
 TEST(ImageStream, TextValuesAreReadLikePixelArguments) {
-    auto bytes = ReadText("QZ ByteImage 1 3 \n300 -1\n\n 256 \nQZ", AsciiIO);
+    auto bytes = ReadText("QZ ByteImage 1 3 \n300 -1\n\n 256 \nQZ", IOType::AsciiIO);
     const auto& b = static_cast<const ByteImage&>(*bytes);
     EXPECT_EQ(b.PixelAt(0, 0), 44);
     EXPECT_EQ(b.PixelAt(1, 0), 255);
     EXPECT_EQ(b.PixelAt(2, 0), 0);
-    auto int8 = ReadText("QZ Int8Image 1 1 \n200 \nQZ", AsciiIO);
+    auto int8 = ReadText("QZ Int8Image 1 1 \n200 \nQZ", IOType::AsciiIO);
     EXPECT_EQ(static_cast<const Int8Image&>(*int8).PixelAt(0, 0), -56);
-    auto complex = ReadText("QZ ComplexFloatImage 1 3 \n(1,2) (3) 4 \nQZ", AsciiIO);
+    auto complex = ReadText("QZ ComplexFloatImage 1 3 \n(1,2) (3) 4 \nQZ", IOType::AsciiIO);
     const auto& c = static_cast<const ComplexFloatImage&>(*complex);
     EXPECT_EQ(c.PixelAt(0, 0), std::complex<float>(1, 2));
     EXPECT_EQ(c.PixelAt(1, 0), std::complex<float>(3, 0));
@@ -267,10 +267,10 @@ TEST(ImageStream, GoldenFilesReadAndWriteByteForByte) {
         };
     };
     const Case cases[] = {
-        {"byte_2x3.qz", BinIO, true, bytes23},
-        {"byte_2x3.qza", AsciiIO, true, bytes23},
-        {"byte_2x3_crlf.qza", AsciiIO, false, bytes23},
-        {"int8_1x3.qza", AsciiIO, true,
+        {"byte_2x3.qz", IOType::BinIO, true, bytes23},
+        {"byte_2x3.qza", IOType::AsciiIO, true, bytes23},
+        {"byte_2x3_crlf.qza", IOType::AsciiIO, false, bytes23},
+        {"int8_1x3.qza", IOType::AsciiIO, true,
          [] {
              auto* i = new Int8Image(1, 3);
              i->PixelAt(0, 0) = -128;
@@ -278,42 +278,42 @@ TEST(ImageStream, GoldenFilesReadAndWriteByteForByte) {
              i->PixelAt(2, 0) = -1;
              return i;
          }},
-        {"int16_1x2.qz", BinIO, true,
+        {"int16_1x2.qz", IOType::BinIO, true,
          [] {
              auto* i = new Int16Image(1, 2);
              i->PixelAt(0, 0) = 258;
              i->PixelAt(1, 0) = -2;
              return i;
          }},
-        {"int32_1x2.qz", BinIO, true,
+        {"int32_1x2.qz", IOType::BinIO, true,
          [] {
              auto* i = new Int32Image(1, 2);
              i->PixelAt(0, 0) = 1;
              i->PixelAt(1, 0) = -2;
              return i;
          }},
-        {"float_mc3_1x3.qz", BinIO, true, floats(1.0f, -2.5f, -0.0f)},
-        {"float_mc3_1x3.qza", AsciiIO, true, floats(0.5f, -2.5f, 1e-5f)},
-        {"double_1x1.qz", BinIO, true,
+        {"float_mc3_1x3.qz", IOType::BinIO, true, floats(1.0f, -2.5f, -0.0f)},
+        {"float_mc3_1x3.qza", IOType::AsciiIO, true, floats(0.5f, -2.5f, 1e-5f)},
+        {"double_1x1.qz", IOType::BinIO, true,
          [] {
              auto* i = new DoubleImage(1, 1);
              i->PixelAt(0, 0) = 1.0;
              return i;
          }},
-        {"complexfloat_1x1.qz", BinIO, true,
+        {"complexfloat_1x1.qz", IOType::BinIO, true,
          [] {
              auto* i = new ComplexFloatImage(1, 1);
              i->PixelAt(0, 0) = {1.5f, -2.0f};
              return i;
          }},
-        {"complexdouble_1x2.qza", AsciiIO, true,
+        {"complexdouble_1x2.qza", IOType::AsciiIO, true,
          [] {
              auto* i = new ComplexDoubleImage(1, 2);
              i->PixelAt(0, 0) = {1.5, -2.0};
              i->PixelAt(1, 0) = {0.0, 1e10};
              return i;
          }},
-        {"rgb888_1x2.qz", BinIO, true,
+        {"rgb888_1x2.qz", IOType::BinIO, true,
          [] {
              auto* i = new RGB888Image(1, 2);
              i->PixelAt(0, 0) = RGB888Pixel(1, 2, 3);
@@ -321,13 +321,13 @@ TEST(ImageStream, GoldenFilesReadAndWriteByteForByte) {
              i->PixelAt(1, 0).pad = 9;
              return i;
          }},
-        {"rgb161616_1x1.qz", BinIO, true,
+        {"rgb161616_1x1.qz", IOType::BinIO, true,
          [] {
              auto* i = new RGB161616Image(1, 1);
              i->PixelAt(0, 0) = RGB161616Pixel(1, 2, 3);
              return i;
          }},
-        {"yuv161616_2x1.qza", AsciiIO, true,
+        {"yuv161616_2x1.qza", IOType::AsciiIO, true,
          [] {
              auto* i = new YUV161616Image(2, 1);
              i->PixelAt(0, 0) = YUV161616Pixel(1, -2, 3);
@@ -361,36 +361,36 @@ TEST(ImageStream, ReaderErrorsNameTheirOperation) {
         std::string error;
     };
     const Case cases[] = {
-        {"", BinIO, read + "invalid start mark:"},
-        {"   \n", AsciiIO, read + "invalid start mark:"},
-        {"qz ByteImage 1 1 \n7 \nQZ", AsciiIO, read + "invalid start mark:qz"},
-        {"QZX ByteImage 1 1 \n7 \nQZ", AsciiIO, read + "invalid start mark:QZX"},
-        {"QZ", AsciiIO, read + "unable to read imageType"},
-        {"QZ MC", AsciiIO, read + "unable to read imageType"},
-        {"QZ MC x ByteImage 1 1 \n7 \nQZ", AsciiIO, read + "unable to read imageType"},
-        {"QZ MC 2", AsciiIO, read + "unable to read imageType"},
-        {"QZ MC 0 ByteImage 1 1 \n7 \nQZ", AsciiIO, read + "invalid channel count:0"},
-        {"QZ MC -3 ByteImage 1 1 \n7 \nQZ", AsciiIO, read + "invalid channel count:-3"},
-        {"QZ ByteImage", AsciiIO, read + "invalid height:0"},
-        {"QZ ByteImage 0 1 \n\nQZ", AsciiIO, read + "invalid height:0"},
-        {"QZ ByteImage -7 1 \n\nQZ", BinIO, read + "invalid height:-7"},
-        {"QZ ByteImage 99999999999 1 \n", BinIO, read + "invalid height:0"},
-        {"QZ ByteImage 1 -4 \n7 \nQZ", AsciiIO, read + "invalid width:-4"},
-        {"QZ ByteImage 1 x \n7 \nQZ", AsciiIO, read + "invalid width:0"},
-        {"QZ ByteImage 1", AsciiIO, read + "invalid width:0"},
-        {"QZ Bogus 1 1 \n7 \nQZ", AsciiIO, "[CreateNewImage] invalid imageType Bogus"},
-        {"QZ byteimage 1 1 \n7 \nQZ", BinIO, "[CreateNewImage] invalid imageType byteimage"},
-        {"QZ ByteImage 1 1 \n\x07\n", BinIO, read + "invalid end mark "},
-        {"QZ ByteImage 1 1 \n\x07\nXY", BinIO, read + "invalid end mark XY"},
-        {"QZ ByteImage 1 1 \n7 \nqz", AsciiIO, read + "invalid end mark qz"},
-        {"QZ ByteImage 1 3 \n1 2 \nQZ", AsciiIO, read + "invalid end mark "},
-        {"QZ ByteImage 1 2 \n1 2 3 \nQZ", AsciiIO, read + "invalid end mark 3"},
-        {"QZ Int16Image 1 2 \n40000 1 \nQZ", AsciiIO, read + "invalid end mark "},
-        {"QZ RGB888Image 1 2 \n(1,2,3) (1,x,3) \nQZ", AsciiIO, read + "invalid end mark "},
-        {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), BinIO,
+        {"", IOType::BinIO, read + "invalid start mark:"},
+        {"   \n", IOType::AsciiIO, read + "invalid start mark:"},
+        {"qz ByteImage 1 1 \n7 \nQZ", IOType::AsciiIO, read + "invalid start mark:qz"},
+        {"QZX ByteImage 1 1 \n7 \nQZ", IOType::AsciiIO, read + "invalid start mark:QZX"},
+        {"QZ", IOType::AsciiIO, read + "unable to read imageType"},
+        {"QZ MC", IOType::AsciiIO, read + "unable to read imageType"},
+        {"QZ MC x ByteImage 1 1 \n7 \nQZ", IOType::AsciiIO, read + "unable to read imageType"},
+        {"QZ MC 2", IOType::AsciiIO, read + "unable to read imageType"},
+        {"QZ MC 0 ByteImage 1 1 \n7 \nQZ", IOType::AsciiIO, read + "invalid channel count:0"},
+        {"QZ MC -3 ByteImage 1 1 \n7 \nQZ", IOType::AsciiIO, read + "invalid channel count:-3"},
+        {"QZ ByteImage", IOType::AsciiIO, read + "invalid height:0"},
+        {"QZ ByteImage 0 1 \n\nQZ", IOType::AsciiIO, read + "invalid height:0"},
+        {"QZ ByteImage -7 1 \n\nQZ", IOType::BinIO, read + "invalid height:-7"},
+        {"QZ ByteImage 99999999999 1 \n", IOType::BinIO, read + "invalid height:0"},
+        {"QZ ByteImage 1 -4 \n7 \nQZ", IOType::AsciiIO, read + "invalid width:-4"},
+        {"QZ ByteImage 1 x \n7 \nQZ", IOType::AsciiIO, read + "invalid width:0"},
+        {"QZ ByteImage 1", IOType::AsciiIO, read + "invalid width:0"},
+        {"QZ Bogus 1 1 \n7 \nQZ", IOType::AsciiIO, "[CreateNewImage] invalid imageType Bogus"},
+        {"QZ byteimage 1 1 \n7 \nQZ", IOType::BinIO, "[CreateNewImage] invalid imageType byteimage"},
+        {"QZ ByteImage 1 1 \n\x07\n", IOType::BinIO, read + "invalid end mark "},
+        {"QZ ByteImage 1 1 \n\x07\nXY", IOType::BinIO, read + "invalid end mark XY"},
+        {"QZ ByteImage 1 1 \n7 \nqz", IOType::AsciiIO, read + "invalid end mark qz"},
+        {"QZ ByteImage 1 3 \n1 2 \nQZ", IOType::AsciiIO, read + "invalid end mark "},
+        {"QZ ByteImage 1 2 \n1 2 3 \nQZ", IOType::AsciiIO, read + "invalid end mark 3"},
+        {"QZ Int16Image 1 2 \n40000 1 \nQZ", IOType::AsciiIO, read + "invalid end mark "},
+        {"QZ RGB888Image 1 2 \n(1,2,3) (1,x,3) \nQZ", IOType::AsciiIO, read + "invalid end mark "},
+        {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), IOType::BinIO,
          "[NumImage::ReadBinFromStream] read error, nr read = 40"},
-        {"QZ Int16Image 1 2 \n\x01", BinIO, "[NumImage::ReadBinFromStream] read error, nr read = 1"},
-        {"QZ ByteImage 1 1 \n", BinIO, "[NumImage::ReadBinFromStream] read error, nr read = 0"},
+        {"QZ Int16Image 1 2 \n\x01", IOType::BinIO, "[NumImage::ReadBinFromStream] read error, nr read = 1"},
+        {"QZ ByteImage 1 1 \n", IOType::BinIO, "[NumImage::ReadBinFromStream] read error, nr read = 0"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.text, c.ioType), c.error) << c.text;
 }
@@ -402,10 +402,10 @@ TEST(ImageStream, ShortStreamsFailAlsoWhenTheyCannotSeek) {
         std::string error;
     };
     const Case cases[] = {
-        {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), BinIO,
+        {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), IOType::BinIO,
          "[NumImage::ReadBinFromStream] read error, nr read = 40"},
-        {"QZ ByteImage 1 3 \n1 2 \nQZ", AsciiIO, "[Image::ReadFromStream] invalid end mark "},
-        {"QZ ByteImage 1 2 \n1 2 \nQZ", AsciiIO, "no error"},
+        {"QZ ByteImage 1 3 \n1 2 \nQZ", IOType::AsciiIO, "[Image::ReadFromStream] invalid end mark "},
+        {"QZ ByteImage 1 2 \n1 2 \nQZ", IOType::AsciiIO, "no error"},
     };
     for (const auto& c : cases) {
         UnseekableBuf buf(c.text);
@@ -422,13 +422,13 @@ TEST(ImageStream, HostileSizesAreRefusedBeforeAllocating) {
         std::string error;
     };
     const Case cases[] = {
-        {"QZ ByteImage 65536 32768 \n", BinIO,
+        {"QZ ByteImage 65536 32768 \n", IOType::BinIO,
          read + "image of 65536 x 32768 pixels is too large (height x width must stay below 2^31)"},
-        {"QZ DoubleImage 1 268435456 \n", AsciiIO,
+        {"QZ DoubleImage 1 268435456 \n", IOType::AsciiIO,
          read + "image of 1 x 268435456 pixels is too large (height x width must stay below 2^31)"},
-        {"QZ MC 3 ComplexDoubleImage 40000 40000 \n12345", BinIO,
+        {"QZ MC 3 ComplexDoubleImage 40000 40000 \n12345", IOType::BinIO,
          "[NumImage::ReadBinFromStream] read error, nr read = 5"},
-        {"QZ Int32Image 20000 20000 \n1 2 3 \nQZ", AsciiIO, read + "invalid end mark "},
+        {"QZ Int32Image 20000 20000 \n1 2 3 \nQZ", IOType::AsciiIO, read + "invalid end mark "},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.text, c.ioType), c.error) << c.text;
 }
@@ -443,7 +443,7 @@ TEST(ImageStream, HostileSizesAreRefusedBeforeAllocating) {
     const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{256} << 20);
     const rlimit limit{cap, cap};
     setrlimit(RLIMIT_AS, &limit);
-    const std::string error = ReadError("QZ ComplexDoubleImage 20000 20000 \n12345", BinIO);
+    const std::string error = ReadError("QZ ComplexDoubleImage 20000 20000 \n12345", IOType::BinIO);
     std::exit(error == "[NumImage::ReadBinFromStream] read error, nr read = 5" ? 0 : 1);
 }
 
@@ -463,14 +463,14 @@ TEST(ImageStream, WriterErrorsNameTheFailingPart) {
         std::string error;
     };
     const Case cases[] = {
-        {0, BinIO, "[Image::WriteToStream] unable to write header "},
-        {header.size() - 1, AsciiIO, "[Image::WriteToStream] unable to write header "},
-        {header.size(), BinIO, "[Image::WriteToStream] unable to write header"},
-        {headerLine.size() + 5, BinIO, "[NumImage::WriteBinToStream] write error"},
-        {headerLine.size() + 5, AsciiIO, "[Image::WriteToStream] unable to write trailer "},
-        {headerLine.size() + 6, BinIO, "[Image::WriteToStream] unable to write trailer "},
-        {headerLine.size() + 8, BinIO, "[Image::WriteToStream] unable to write trailer "},
-        {headerLine.size() + 9, BinIO, "no error"},
+        {0, IOType::BinIO, "[Image::WriteToStream] unable to write header "},
+        {header.size() - 1, IOType::AsciiIO, "[Image::WriteToStream] unable to write header "},
+        {header.size(), IOType::BinIO, "[Image::WriteToStream] unable to write header"},
+        {headerLine.size() + 5, IOType::BinIO, "[NumImage::WriteBinToStream] write error"},
+        {headerLine.size() + 5, IOType::AsciiIO, "[Image::WriteToStream] unable to write trailer "},
+        {headerLine.size() + 6, IOType::BinIO, "[Image::WriteToStream] unable to write trailer "},
+        {headerLine.size() + 8, IOType::BinIO, "[Image::WriteToStream] unable to write trailer "},
+        {headerLine.size() + 9, IOType::BinIO, "no error"},
     };
     for (const auto& c : cases) {
         LimitedBuf buf(c.capacity);
@@ -482,8 +482,8 @@ TEST(ImageStream, WriterErrorsNameTheFailingPart) {
 TEST(ImageStream, FilesOpenInTheirModeOrFailByName) {
     Int16Image image(2, 2);
     FillSamples(image);
-    for (IOType ioType : {BinIO, AsciiIO}) {
-        const std::string path = TempPath(ioType == BinIO ? "files.qz" : "files.qza");
+    for (IOType ioType : {IOType::BinIO, IOType::AsciiIO}) {
+        const std::string path = TempPath(ioType == IOType::BinIO ? "files.qz" : "files.qza");
         image.WriteToFile(path, ioType);
         image.WriteToFile(path, ioType);  // an existing file is replaced
         const std::unique_ptr<Image> back(Image::ReadFromFile(path, ioType));
@@ -492,12 +492,12 @@ TEST(ImageStream, FilesOpenInTheirModeOrFailByName) {
         std::remove(path.c_str());
     }
     const std::string missing = TempPath("no_such_dir/x.qz");
-    EXPECT_EQ(ErrorText([&] { Image::ReadFromFile(missing, BinIO); }),
+    EXPECT_EQ(ErrorText([&] { Image::ReadFromFile(missing, IOType::BinIO); }),
               "[Image::ReadFromFile] unable to open file " + missing);
-    EXPECT_EQ(ErrorText([&] { image.WriteToFile(missing, AsciiIO); }),
+    EXPECT_EQ(ErrorText([&] { image.WriteToFile(missing, IOType::AsciiIO); }),
               "[Image::WriteToFile] unable to open file " + missing);
     // A device that takes no data: the failure is reported, never a silent success.
-    EXPECT_NE(ErrorText([&] { image.WriteToFile("/dev/full", BinIO); }), "no error");
+    EXPECT_NE(ErrorText([&] { image.WriteToFile("/dev/full", IOType::BinIO); }), "no error");
 }
 
 TEST(ImageStream, HeaderlessTextStreams) {
@@ -535,7 +535,7 @@ TEST(ImageStream, InsideAParallelRegionReadErrorsAreDeferred) {
 #pragma omp parallel num_threads(1)
     {
         std::istringstream is("QZ ByteImage 1 x \n");
-        result = Image::ReadFromStream(is, AsciiIO);
+        result = Image::ReadFromStream(is, IOType::AsciiIO);
     }
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(DeferredErrorText(), "[Image::ReadFromStream] invalid width:0");
@@ -543,7 +543,7 @@ TEST(ImageStream, InsideAParallelRegionReadErrorsAreDeferred) {
 }
 
 TEST(ImageStream, IOTypeNamesAreRegistered) {
-    EXPECT_EQ(QZ_Util::StrToEnum<IOType>("BinIO"), BinIO);
-    EXPECT_EQ(QZ_Util::StrToEnum<IOType>("AsciiIO"), AsciiIO);
-    EXPECT_EQ(QZ_Util::EnumToStr<IOType>(AsciiIO), "AsciiIO");
+    EXPECT_EQ(QZ_Util::StrToEnum<IOType>("BinIO"), static_cast<int>(IOType::BinIO));
+    EXPECT_EQ(QZ_Util::StrToEnum<IOType>("AsciiIO"), static_cast<int>(IOType::AsciiIO));
+    EXPECT_EQ(QZ_Util::EnumToStr<IOType>(IOType::AsciiIO), "AsciiIO");
 }

@@ -45,14 +45,14 @@ protected:
 };
 
 TEST_F(ImageTableTest, ReplacingDeletesTheOldImageAndReinsertingKeepsIt) {
-    ws->InsertImage("a", std::make_unique<TrackedImage>(), Stretch, "", false);
+    ws->InsertImage("a", std::make_unique<TrackedImage>(), DisplayLUT::Stretch, "", false);
     Image* first = ws->GetImage("a");
-    ws->InsertImage("a", std::unique_ptr<Image>(first), Clip, "h", true);  // the same object again
+    ws->InsertImage("a", std::unique_ptr<Image>(first), DisplayLUT::Clip, "h", true);  // the same object again
     EXPECT_EQ(TrackedImage::deleted, 0);
     EXPECT_EQ(ws->GetImage("a"), first);
-    EXPECT_EQ(ws->GetLUT("a"), Clip);
+    EXPECT_EQ(ws->GetLUT("a"), DisplayLUT::Clip);
 
-    ws->InsertImage("a", std::make_unique<TrackedImage>(), Stretch, "", true);
+    ws->InsertImage("a", std::make_unique<TrackedImage>(), DisplayLUT::Stretch, "", true);
     EXPECT_EQ(TrackedImage::deleted, 1);
     ws->EraseImage("a");
     EXPECT_EQ(TrackedImage::deleted, 2);
@@ -60,22 +60,22 @@ TEST_F(ImageTableTest, ReplacingDeletesTheOldImageAndReinsertingKeepsIt) {
 }
 
 TEST_F(ImageTableTest, FailedInsertionLeavesTheImageWithTheCaller) {
-    ws->InsertImage("a", Bytes(), Stretch, "old", false);
+    ws->InsertImage("a", Bytes(), DisplayLUT::Stretch, "old", false);
     auto offered = std::make_unique<TrackedImage>();
     TrackedImage* raw = offered.get();
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("a", std::move(offered), Clip, "new", false); }),
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("a", std::move(offered), DisplayLUT::Clip, "new", false); }),
               "[KorvsysCmdInt::InsertImage] can not insert image a, image with same name already exists");
     EXPECT_EQ(offered.get(), raw);
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("", std::move(offered), Clip, "", true); }),
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("", std::move(offered), DisplayLUT::Clip, "", true); }),
               "[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     EXPECT_EQ(offered.get(), raw);
     EXPECT_EQ(TrackedImage::deleted, 0);
-    EXPECT_EQ(ws->GetLUT("a"), Stretch);
+    EXPECT_EQ(ws->GetLUT("a"), DisplayLUT::Stretch);
     EXPECT_EQ(ws->GetHistory("a"), "old");
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("b", std::unique_ptr<Image>(), Clip, "", true); }),
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("b", std::unique_ptr<Image>(), DisplayLUT::Clip, "", true); }),
               "[KorvsysCmdInt::InsertImage] can not insert image b, no image object given");
 
-    ws->InsertImage("b", std::move(offered), Clip, "", false);  // success takes it over
+    ws->InsertImage("b", std::move(offered), DisplayLUT::Clip, "", false);  // success takes it over
     EXPECT_EQ(offered, nullptr);
     EXPECT_EQ(ws->GetImage("b"), raw);
 }
@@ -90,7 +90,7 @@ TEST_F(ImageTableTest, LookUpErrors) {
         {[&] { ws->ChangeImageName("x", "y"); },
          "[KorvsysCmdInt::ChangeImageName] can not change imageName, no image with name: x"},
         {[&] { ws->GetLUT("x"); }, "[KorvsysCmdInt::SetLUT] can get displayLUT, no image with name: x"},
-        {[&] { ws->SetLUT("x", Clip); }, "[KorvsysCmdInt::SetLUT] can set displayLUT, no image with name: x"},
+        {[&] { ws->SetLUT("x", DisplayLUT::Clip); }, "[KorvsysCmdInt::SetLUT] can set displayLUT, no image with name: x"},
         {[&] { ws->GetHistory("x"); }, "[KorvsysCmdInt::GetHistory] can not get history, no image with name: x"},
         {[&] { ws->AddToHistory("x"); }, "[KorvsysCmdInt::AddToHistory] no image with name: x"},
         {[&] { ws->CheckIsImage("x"); }, "[CheckIsImage] no image with name: x"},
@@ -103,8 +103,8 @@ TEST_F(ImageTableTest, LookUpErrors) {
 }
 
 TEST_F(ImageTableTest, RenameMovesTheEntry) {
-    ws->InsertImage("a", std::make_unique<TrackedImage>(), Clip, "made a", false);
-    ws->InsertImage("b", std::make_unique<TrackedImage>(), Stretch, "", false);
+    ws->InsertImage("a", std::make_unique<TrackedImage>(), DisplayLUT::Clip, "made a", false);
+    ws->InsertImage("b", std::make_unique<TrackedImage>(), DisplayLUT::Stretch, "", false);
     Image* a = ws->GetImage("a");
     ws->ChangeImageName("a", "a");
     EXPECT_EQ(ws->GetImage("a"), a);
@@ -112,47 +112,47 @@ TEST_F(ImageTableTest, RenameMovesTheEntry) {
     EXPECT_EQ(TrackedImage::deleted, 1);
     EXPECT_FALSE(ws->IsImage("a"));
     EXPECT_EQ(ws->GetImage("b"), a);
-    EXPECT_EQ(ws->GetLUT("b"), Clip);
+    EXPECT_EQ(ws->GetLUT("b"), DisplayLUT::Clip);
     EXPECT_EQ(ws->GetHistory("b"), "made a");
 }
 
 TEST_F(ImageTableTest, DefaultDisplayCodeIsResolvedOnInsertion) {
     auto binary = std::make_unique<ByteImage>(2, 2);
     binary->PixelAt(1, 1) = 1;
-    ws->InsertImage("binary", std::move(binary), Default, "", false);
-    EXPECT_EQ(ws->GetLUT("binary"), Binary);
+    ws->InsertImage("binary", std::move(binary), DisplayLUT::Default, "", false);
+    EXPECT_EQ(ws->GetLUT("binary"), DisplayLUT::Binary);
 
     auto grey = std::make_unique<ByteImage>(2, 2);
     grey->PixelAt(0, 1) = 7;
     const DisplayLUT expected = DefaultLUTForImage(*grey);
-    ws->InsertImage("grey", std::move(grey), Default, "", false);
+    ws->InsertImage("grey", std::move(grey), DisplayLUT::Default, "", false);
     EXPECT_EQ(ws->GetLUT("grey"), expected);
 
     // An image without pixels has no default: the caller keeps it and the table is unchanged.
     auto empty = std::make_unique<ByteImage>();
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("grey", std::move(empty), Default, "", true); }),
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("grey", std::move(empty), DisplayLUT::Default, "", true); }),
               "[DefaultLUTForImage] image is not initialised");
     EXPECT_NE(empty, nullptr);
     EXPECT_EQ(ws->GetLUT("grey"), expected);
 }
 
 TEST_F(ImageTableTest, DisplayCodesAreStoredAsGiven) {
-    ws->InsertImage("a", Bytes(), FloatLog, "", false);
-    EXPECT_EQ(ws->GetLUT("a"), FloatLog);
-    ws->SetLUT("a", Default);
-    EXPECT_EQ(ws->GetLUT("a"), Default);
+    ws->InsertImage("a", Bytes(), DisplayLUT::FloatLog, "", false);
+    EXPECT_EQ(ws->GetLUT("a"), DisplayLUT::FloatLog);
+    ws->SetLUT("a", DisplayLUT::Default);
+    EXPECT_EQ(ws->GetLUT("a"), DisplayLUT::Default);
 }
 
 TEST_F(ImageTableTest, InfoAndListings) {
-    ws->InsertImage("img", Bytes(480, 640), Stretch, "", false);
-    ws->InsertImage("B", std::make_unique<FloatImage>(1, 2), Stretch, "", false);
+    ws->InsertImage("img", Bytes(480, 640), DisplayLUT::Stretch, "", false);
+    ws->InsertImage("B", std::make_unique<FloatImage>(1, 2), DisplayLUT::Stretch, "", false);
     EXPECT_EQ(ws->ImageInfo("img"), "img ByteImage (480x640)\n");
     EXPECT_EQ(ws->ImageInfo("nope"), "[ImageInfo] no image with name: nope\n");
     EXPECT_EQ(ws->ListImages(), "B FloatImage (1x2)\nimg ByteImage (480x640)\n");
     EXPECT_EQ(GetImageTypeByName(*ws, "B"), "FloatImage");
     EXPECT_TRUE(ws->CheckIsImage("B"));
 
-    ws->InsertImage("empty", std::make_unique<ByteImage>(), Stretch, "", false);
+    ws->InsertImage("empty", std::make_unique<ByteImage>(), DisplayLUT::Stretch, "", false);
     EXPECT_EQ(ErrorOf([&] { ws->ListImages(); }), "[GetImageType] image is not initialised");
     ws->EraseAllImages();
     EXPECT_EQ(ws->ListImages(), "");
@@ -160,11 +160,11 @@ TEST_F(ImageTableTest, InfoAndListings) {
 
 TEST_F(ImageTableTest, HistoryRecordsRequests) {
     MakeWorkspaceWithHistory(1000);
-    ws->InsertImage("img", Bytes(), Stretch, "", false);
+    ws->InsertImage("img", Bytes(), DisplayLUT::Stretch, "", false);
     EXPECT_EQ(ws->GetHistory("img"), "");
     ws->ExecRequest("touch img");
     EXPECT_EQ(ws->GetHistory("img"), "touch img");
-    ws->InsertImage("copy", Bytes(), Stretch, ws->GetHistory("img"), false);  // the line end comes back
+    ws->InsertImage("copy", Bytes(), DisplayLUT::Stretch, ws->GetHistory("img"), false);  // the line end comes back
     ws->ExecRequest("touch   copy");
     EXPECT_EQ(ws->GetHistory("copy"), "touch img\ntouch   copy");
 }
@@ -172,7 +172,7 @@ TEST_F(ImageTableTest, HistoryRecordsRequests) {
 TEST_F(ImageTableTest, HistoryTruncationKeepsTheOldestHalf) {
     MakeWorkspaceWithHistory(100);
     const std::string old(149, 'h');  // stored with its line end: 150 characters
-    ws->InsertImage("img", Bytes(), Stretch, old, false);
+    ws->InsertImage("img", Bytes(), DisplayLUT::Stretch, old, false);
     ws->ExecRequest("touch img");
     EXPECT_EQ(ws->GetHistory("img"), "**** history truncated ********\n" + old.substr(0, 50) + "touch img");
     ws->ExecRequest("touch img");  // 92 characters, not over the maximum: appended
@@ -183,12 +183,12 @@ TEST_F(ImageTableTest, HistoryTruncationKeepsTheOldestHalf) {
 
 TEST_F(ImageTableTest, HistoryOfAnotherImageIsCopiedAsABlock) {
     MakeWorkspaceWithHistory(1000);
-    ws->InsertImage("src", Bytes(), Stretch, "a\nb", false);
-    ws->InsertImage("blank", Bytes(), Stretch, "", false);
-    ws->InsertImage("dst", Bytes(), Stretch, "start", false);
+    ws->InsertImage("src", Bytes(), DisplayLUT::Stretch, "a\nb", false);
+    ws->InsertImage("blank", Bytes(), DisplayLUT::Stretch, "", false);
+    ws->InsertImage("dst", Bytes(), DisplayLUT::Stretch, "start", false);
     ws->ExecRequest("copyhistory dst src");
     EXPECT_EQ(ws->GetHistory("dst"), "start\n****src\n----a\n----b\n****src");
-    ws->InsertImage("dst", Bytes(), Stretch, "", true);
+    ws->InsertImage("dst", Bytes(), DisplayLUT::Stretch, "", true);
     ws->ExecRequest("copyhistory dst blank");
     EXPECT_EQ(ws->GetHistory("dst"), "****blank\n----****blank");
 
@@ -200,15 +200,15 @@ TEST_F(ImageTableTest, HistoryOfAnotherImageIsCopiedAsABlock) {
 
 TEST_F(ImageTableTest, CopiedHistoryTooLongLeavesANote) {
     MakeWorkspaceWithHistory(20);
-    ws->InsertImage("src", Bytes(), Stretch, "0123456789", false);
-    ws->InsertImage("dst", Bytes(), Stretch, "abcdefghi", false);  // 10 + 11 = 21: too long
+    ws->InsertImage("src", Bytes(), DisplayLUT::Stretch, "0123456789", false);
+    ws->InsertImage("dst", Bytes(), DisplayLUT::Stretch, "abcdefghi", false);  // 10 + 11 = 21: too long
     ws->AddToHistory("dst", "src");
     EXPECT_EQ(ws->GetHistory("dst"), "abcdefghi\n***** history of src is truncated");
 }
 
 TEST_F(ImageTableTest, HistoryDisabledOrUnbounded) {
     MakeWorkspaceWithHistory(0);
-    ws->InsertImage("img", Bytes(), Stretch, "kept", false);
+    ws->InsertImage("img", Bytes(), DisplayLUT::Stretch, "kept", false);
     EXPECT_EQ(ws->GetHistory("img"), "*** History is disabled");
     EXPECT_EQ(ws->GetHistory("nosuch"), "*** History is disabled");
     ws->AddToHistory("nosuch");
@@ -216,13 +216,13 @@ TEST_F(ImageTableTest, HistoryDisabledOrUnbounded) {
 
     MakeWorkspaceWithHistory(-1);  // compared unsigned: never truncates
     const std::string old(5000, 'h');
-    ws->InsertImage("img", Bytes(), Stretch, old, false);
+    ws->InsertImage("img", Bytes(), DisplayLUT::Stretch, old, false);
     ws->ExecRequest("touch img");
     EXPECT_EQ(ws->GetHistory("img"), old + "\ntouch img");
 }
 
 TEST_F(ImageTableTest, NamedTypedChecks) {
-    ws->InsertImage("a", std::make_unique<Int8Image>(1, 1), Stretch, "", false);
+    ws->InsertImage("a", std::make_unique<Int8Image>(1, 1), DisplayLUT::Stretch, "", false);
     EXPECT_EQ(ErrorOf([&] { ws->CheckIsByteImage("a"); }), "[void CheckIsByteImage] image a is not of type ByteImage");
     EXPECT_EQ(ErrorOf([&] { ws->CheckIsByteImage("zz"); }), "[void CheckIsByteImage] no image with name: zz");
     EXPECT_EQ(ws->CheckIsInt8Image("a"), ws->GetImage("a"));
@@ -252,11 +252,11 @@ TYPED_TEST(TypedCheckTest, FindsItsTypeAndRefusesOthers) {
     auto ws = MakeWorkspace();
     auto image = std::make_unique<Img>(2, 2);
     Img* raw = image.get();
-    ws->InsertImage("mine", std::move(image), Stretch, "", false);
+    ws->InsertImage("mine", std::move(image), DisplayLUT::Stretch, "", false);
     if constexpr (std::is_same_v<Img, Int32Image>) {
-        ws->InsertImage("other", std::make_unique<ByteImage>(1, 1), Stretch, "", false);
+        ws->InsertImage("other", std::make_unique<ByteImage>(1, 1), DisplayLUT::Stretch, "", false);
     } else {
-        ws->InsertImage("other", std::make_unique<Int32Image>(1, 1), Stretch, "", false);
+        ws->InsertImage("other", std::make_unique<Int32Image>(1, 1), DisplayLUT::Stretch, "", false);
     }
 
     EXPECT_EQ(ws->CheckIs<Img>("mine"), raw);

@@ -28,7 +28,7 @@ inline bool Allow() { return true; }
 
 // A workspace without command sets, its construction output kept off the test log.
 inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(
-    int maxHistorySize = 1000, QZ_Korvcore_V3::EchoMode echo = QZ_Korvcore_V3::EchoOff, bool debug = false,
+    int maxHistorySize = 1000, QZ_Korvcore_V3::EchoMode echo = QZ_Korvcore_V3::EchoMode::EchoOff, bool debug = false,
     std::span<const QZ_Korvcore_V3::CommandSetRegistration> sets = {}) {
     ConsoleCapture quiet;
     return std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow), maxHistorySize,

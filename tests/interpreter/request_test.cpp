@@ -18,14 +18,26 @@ void Fail(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
 }
 void FailOddly(std::istream&, std::ostream&, KorvsysCmdInt*) { throw 7; }
 
+TEST(Request, ModeWords) {
+    EXPECT_EQ(QZ_Util::StrToEnum<EchoMode>("EchoOff"), static_cast<int>(EchoMode::EchoOff));
+    EXPECT_EQ(QZ_Util::EnumToStr(EchoMode::EchoOn), "EchoOn");
+    EXPECT_EQ(QZ_Util::StrToEnum<LogMode>("LogCSV"), static_cast<int>(LogMode::LogCSV));
+    EXPECT_EQ(QZ_Util::EnumToStr(LogMode::LogNormal), "LogNormal");
+    EXPECT_EQ(ErrorOf([] { QZ_Util::StrToEnum<EchoMode>("echooff"); }),
+              "[StrToEnum] illegal value for parameter, value = echooff");
+    EXPECT_EQ(ErrorOf([] { QZ_Util::EnumToStr<LogMode>(2); }),
+              "[EnumToStr] illegal value for enum QZ_Korvcore_V3::LogMode 2");
+    EXPECT_EQ(QZ_Util::GetEnumRegistry().Find("enum QZ_Korvcore_V3::EchoMode")->size(), 2u);
+}
+
 TEST(Request, CommaSeparatedLogging) {
     auto ws = MakeWorkspace();
     AddCommand(*ws, "coord", WriteCoordinate);
     AddCommand(*ws, "gethistory", WriteCoordinate);
-    ws->logMode = LogCSV;
+    ws->logMode = LogMode::LogCSV;
     EXPECT_EQ(ws->ExecRequest("coord"), " 1,2 ,3\nnext,line{0 us}\n");
     EXPECT_EQ(ws->ExecRequest("gethistory img"), "(1,2) 3\nnext line{0 us}\n");
-    ws->logMode = LogNormal;
+    ws->logMode = LogMode::LogNormal;
     EXPECT_EQ(ws->ExecRequest("coord"), "(1,2) 3\nnext line{0 us}\n");
 }
 
@@ -60,7 +72,7 @@ TEST(Request, FailuresAreReportedOnTheConsoleWhateverTheEchoMode) {
 }
 
 TEST(Request, DebugAndEcho) {
-    auto ws = MakeWorkspace(0, EchoOn, true);
+    auto ws = MakeWorkspace(0, EchoMode::EchoOn, true);
     ConsoleCapture console;
     EXPECT_EQ(ws->ExecRequest("// note"), "{0 us}\nno heap info available\n");
     EXPECT_EQ(console.Text(), ">> // note\n<< {0 us}\nno heap info available\n");
@@ -80,7 +92,7 @@ TEST(Request, CallbackRefusesRequestsAndNestedLines) {
     EXPECT_FALSE(clone->Run());
 
     ConsoleCapture console;
-    KorvsysCmdInt ws(counted, 0, EchoOn, false, {});
+    KorvsysCmdInt ws(counted, 0, EchoMode::EchoOn, false, {});
     AddCommand(ws, "nested", RunNestedLine);
     const std::string before = console.Text();
 

@@ -27,9 +27,9 @@ void ThrowSomething(KorvsysCmdInt&) { throw 42; }
 TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
     const CommandSetRegistration sets[] = {RegisterTwo};
     ConsoleCapture console;
-    KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoOff, false, sets);
+    KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets);
     EXPECT_EQ(console.Text().substr(console.Text().find("EchoMode")), "EchoMode: EchoOff\n");
-    EXPECT_EQ(ws.logMode, LogNormal);
+    EXPECT_EQ(ws.logMode, LogMode::LogNormal);
     EXPECT_EQ(ws.precision, 6);
     EXPECT_TRUE(ws.userCmdMode);
     EXPECT_EQ(ws.ListImages(), "");
@@ -45,7 +45,7 @@ TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
 TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
     const CommandSetRegistration sets[] = {RegisterTwo, RegisterHelpAgain};
     ConsoleCapture console;
-    EXPECT_EQ(ErrorOf([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoOn, false, sets); }),
+    EXPECT_EQ(ErrorOf([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOn, false, sets); }),
               "[CmdInterpreter::Insert] can not insert cmd help, cmd with same name already exits");
     EXPECT_TRUE(console.Text().ends_with(
         "EchoMode: EchoOn\n"
@@ -56,7 +56,7 @@ TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
 TEST(WorkspaceConstruction, UnknownExceptionAbortsConstruction) {
     const CommandSetRegistration sets[] = {ThrowSomething};
     ConsoleCapture console;
-    EXPECT_THROW(KorvsysCmdInt(DefaultCallBackCmd(korv_test::Allow), 0, EchoOff, false, sets), int);
+    EXPECT_THROW(KorvsysCmdInt(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets), int);
     EXPECT_TRUE(console.Text().ends_with("unknown exception caught, KorvsysCmdInt initialisation aborted\n"));
 }
 

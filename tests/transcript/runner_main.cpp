@@ -75,7 +75,7 @@ int RunTranscript(const Transcript& transcript) {
             ConsoleCapture capture(setupConsole);
             workspace = std::make_unique<KorvsysCmdInt>(
                 callBack, section.settings.maxHistorySize,
-                section.settings.echoOn ? QZ_Korvcore_V3::EchoOn : QZ_Korvcore_V3::EchoOff, section.settings.debug,
+                section.settings.echoOn ? QZ_Korvcore_V3::EchoMode::EchoOn : QZ_Korvcore_V3::EchoMode::EchoOff, section.settings.debug,
                 QZ_Korvcore_V3::BuiltInCommandSets());
         } catch (const std::exception& e) {
             std::cerr << transcript.fileName << ":" << section.line << ": workspace not built: " << e.what() << "\n";

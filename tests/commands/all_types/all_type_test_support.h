@@ -18,7 +18,7 @@ inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(int maxHisto
     std::ostringstream quiet;
     std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
     auto ws = std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow),
-                                                              maxHistorySize, QZ_Korvcore_V3::EchoOff, false, kSets);
+                                                              maxHistorySize, QZ_Korvcore_V3::EchoMode::EchoOff, false, kSets);
     std::cout.rdbuf(old);
     return ws;
 }

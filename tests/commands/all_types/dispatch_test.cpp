@@ -87,8 +87,8 @@ TYPED_TEST(AllTypeDispatchTest, AnImageOutsideTheListIsUnsupported) {
 // Every command of the set reaches the class and works in its pixel type.
 TYPED_TEST(AllTypeDispatchTest, EveryCommandWorksOnTheClass) {
     auto ws = all_type_test::MakeWorkspace();
-    ws->InsertImage("a", std::make_unique<TypeParam>(2, 3), Default, "", true);
-    ws->InsertImage("b", std::make_unique<TypeParam>(2, 3), Default, "", true);
+    ws->InsertImage("a", std::make_unique<TypeParam>(2, 3), DisplayLUT::Default, "", true);
+    ws->InsertImage("b", std::make_unique<TypeParam>(2, 3), DisplayLUT::Default, "", true);
     const std::string in = Sample<TypeParam>::in;
     const std::string out = Sample<TypeParam>::out;
 
@@ -125,7 +125,7 @@ TYPED_TEST(AllTypeDispatchTest, EveryCommandWorksOnTheClass) {
     EXPECT_EQ(Answer(*ws, "divide a b"), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(Answer(*ws, "dividepixel a 0"), "[NumImage::operator /=] divide by zero error");
 
-    ws->InsertImage("other", std::make_unique<OtherClass<TypeParam>>(2, 3), Default, "", true);
+    ws->InsertImage("other", std::make_unique<OtherClass<TypeParam>>(2, 3), DisplayLUT::Default, "", true);
     EXPECT_EQ(Answer(*ws, "add a other"), "[Add] imageType of src incompatible with dest");
     EXPECT_EQ(Answer(*ws, "isequal a other"), "[IsEqual] imageType of src incompatible with dest");
 }
@@ -134,7 +134,7 @@ TYPED_TEST(AllTypeDispatchTest, EveryCommandWorksOnTheClass) {
 // reports its own error, for the replying and the raising handlers alike.
 TEST(AllTypeDispatch, AnImageOfNoneOfTheClassesAnswersWithTheTypeLookupError) {
     auto ws = all_type_test::MakeWorkspace();
-    ws->InsertImage("x", std::make_unique<NumImage<unsigned char>>(1, 1), Clip, "", true);
+    ws->InsertImage("x", std::make_unique<NumImage<unsigned char>>(1, 1), DisplayLUT::Clip, "", true);
     for (const char* request : {"getpixel x 0 0", "load x 1", "dump x", "add x x", "isequal x x", "settozeros x"})
         EXPECT_EQ(Answer(*ws, request), "[GetImageType] unknown image type") << request;
 }

@@ -26,9 +26,9 @@ protected:
         Answer(*ws, "help");  // a current request for the history entries below
         auto src = std::make_unique<Int16Image>(1, 2);
         src->PixelAt(1, 0) = 7;
-        ws->InsertImage("src", std::move(src), Clip, "made src", true);
+        ws->InsertImage("src", std::move(src), DisplayLUT::Clip, "made src", true);
         auto old = std::make_unique<Int16Image>(3, 3);
-        ws->InsertImage("old", std::move(old), Stretch, "made old", true);
+        ws->InsertImage("old", std::move(old), DisplayLUT::Stretch, "made old", true);
     }
     std::unique_ptr<KorvsysCmdInt> ws;
 };
@@ -38,7 +38,7 @@ TEST_F(CommandFrame, AProducedImageTakesTheSourcesTableAndHistory) {
         EXPECT_FALSE(result.IsInitialised());
         result = static_cast<Int16Image&>(*ws->GetImage("src"));
     });
-    EXPECT_EQ(ws->GetLUT("dst"), Clip);
+    EXPECT_EQ(ws->GetLUT("dst"), DisplayLUT::Clip);
     EXPECT_EQ(ws->GetHistory("dst"), "made src\nhelp");
     EXPECT_EQ(static_cast<Int16Image&>(*ws->GetImage("dst")).PixelAt(1, 0), 7);
 }
@@ -54,7 +54,7 @@ TEST_F(CommandFrame, AFailedOperationStoresNothing) {
               "[Zoom] factorX <= 0");
     EXPECT_EQ(ws->GetImage("old"), before);
     EXPECT_EQ(ws->GetHistory("old"), "made old");
-    EXPECT_EQ(ws->GetLUT("old"), Stretch);
+    EXPECT_EQ(ws->GetLUT("old"), DisplayLUT::Stretch);
 }
 
 TEST_F(CommandFrame, TheDestinationMayBeTheSource) {
@@ -66,7 +66,7 @@ TEST_F(CommandFrame, TheDestinationMayBeTheSource) {
     EXPECT_EQ(ws->GetImage("src")->GetHeight(), 2);
     EXPECT_EQ(static_cast<Int16Image&>(*ws->GetImage("src")).PixelAt(0, 0), 8);
     EXPECT_EQ(ws->GetHistory("src"), "made src\nhelp");
-    EXPECT_EQ(ws->GetLUT("src"), Clip);
+    EXPECT_EQ(ws->GetLUT("src"), DisplayLUT::Clip);
 }
 
 TEST_F(CommandFrame, AnEmptyDestinationNameIsRefusedOnInsertion) {
@@ -104,10 +104,10 @@ TEST(FirstWord, OnlyDumpAndLoadRefuseAFailedFirstWord) {
 // every command answers as its operation does.
 TEST(ImagesWithoutPixels, AnswerWithTheOperationsErrors) {
     auto ws = all_type_test::MakeWorkspace();
-    ws->InsertImage("b", std::make_unique<ByteImage>(), Clip, "", true);
-    ws->InsertImage("s", std::make_unique<Int16Image>(), Clip, "", true);
-    ws->InsertImage("rgb", std::make_unique<RGB888Image>(), Clip, "", true);
-    ws->InsertImage("full", std::make_unique<ByteImage>(1, 1), Default, "", true);
+    ws->InsertImage("b", std::make_unique<ByteImage>(), DisplayLUT::Clip, "", true);
+    ws->InsertImage("s", std::make_unique<Int16Image>(), DisplayLUT::Clip, "", true);
+    ws->InsertImage("rgb", std::make_unique<RGB888Image>(), DisplayLUT::Clip, "", true);
+    ws->InsertImage("full", std::make_unique<ByteImage>(1, 1), DisplayLUT::Default, "", true);
     const struct {
         const char* request;
         const char* answer;
@@ -138,8 +138,8 @@ TEST(Comparison, AnotherChannelCountIsUnequal) {
     auto a = std::make_unique<FloatImage>(1, 2);
     auto b = std::make_unique<FloatImage>(1, 2);
     b->SetNrChans(2);
-    ws->InsertImage("a", std::move(a), Default, "", true);
-    ws->InsertImage("b", std::move(b), Default, "", true);
+    ws->InsertImage("a", std::move(a), DisplayLUT::Default, "", true);
+    ws->InsertImage("b", std::move(b), DisplayLUT::Default, "", true);
     EXPECT_EQ(Answer(*ws, "isequal a b"), "false");
     EXPECT_EQ(Answer(*ws, "isequal a a"), "true");
 }
@@ -149,7 +149,7 @@ TEST(Load, EightBitPixelsWithoutAValueKeepTheirs) {
     auto ws = all_type_test::MakeWorkspace();
     auto image = std::make_unique<Int8Image>(1, 3);
     image->PixelAt(2, 0) = -9;
-    ws->InsertImage("a", std::move(image), Default, "", true);
+    ws->InsertImage("a", std::move(image), DisplayLUT::Default, "", true);
     EXPECT_EQ(Answer(*ws, "load a 1 2"), "");
     EXPECT_EQ(Answer(*ws, "pixelstostr a"), "1 2 -9 ");
 }

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         Quiet quiet;
         static constexpr std::array<CommandSetRegistration, 1> kSets{InsertMCPCmds};
-        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoOff, false, kSets);
+        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets);
         saved = mcpCalib;
         savedAffinity = QZ_OS_Specific::GetAffinityMask();
     }

@@ -4,8 +4,12 @@
 
 #include <sstream>
 
-#include "core/core_enums.h"
+#include "core/color_channels.h"
+#include "core/convert/cfa_conversion.h"
+#include "core/coordinates.h"
+#include "core/display/display_lut.h"
 #include "core/image_classes.h"
+#include "core/image_io.h"
 #include "parallel/op_code.h"
 
 using namespace QZ_Util;
@@ -43,8 +47,9 @@ std::vector<std::string> NamesOf() {
 TEST(EnumRegistry, ConversionsBothWays) {
     EXPECT_EQ(StrToEnum<Connected>("FourConnected"), 1);
     EXPECT_EQ(EnumToStr<Connected>(2), "NotConnected");
-    EXPECT_EQ(StrToEnum<EchoMode>("EchoOff"), 1);
-    EXPECT_EQ(EnumToStr<LogMode>(1), "LogCSV");
+    EXPECT_EQ(StrToEnum<IOType>("AsciiIO"), 1);
+    EXPECT_EQ(EnumToStr<CFAType>(1), "BayerGR");
+    EXPECT_EQ(EnumToStr(DisplayLUT::Labelled), "Labelled");  // a value of the enum itself
     EXPECT_EQ(EnumToStr<OpCode>(OpCode::ZoomNearest), "ZoomNearest");
     EXPECT_EQ(StrToEnum<OpCode>("NrOfOpCodes"), 228);
 }
@@ -52,10 +57,12 @@ TEST(EnumRegistry, ConversionsBothWays) {
 TEST(EnumRegistry, ErrorTexts) {
     struct Case { std::string text, expected; };
     const Case cases[] = {
-        {ErrorOf([] { StrToEnum<EchoMode>("echooff"); }), "[StrToEnum] illegal value for parameter, value = echooff"},
+        {ErrorOf([] { StrToEnum<IOType>("binio"); }), "[StrToEnum] illegal value for parameter, value = binio"},
         {ErrorOf([] { StrToEnum<Connected>(""); }), "[StrToEnum] empty string not allowed as value for parameter"},
-        {ErrorOf([] { EnumToStr<LogMode>(2); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::LogMode 2"},
-        {ErrorOf([] { EnumToStr<LogMode>(-1); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::LogMode -1"},
+        {ErrorOf([] { EnumToStr<IOType>(2); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType 2"},
+        {ErrorOf([] { EnumToStr<IOType>(-1); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType -1"},
+        {ErrorOf([] { EnumToStr(static_cast<DisplayLUT>(7)); }),
+         "[EnumToStr] illegal value for enum QZ_Korvcore_V3::DisplayLUT 7"},
         {ErrorOf([] { EnumToStr<Connected>(3); }), "[EnumToStr] illegal value for enum Connected 3"},
         {ErrorOf([] { StrToEnum<enum_test::NeverRegistered>("A"); }),
          "[StrToEnum] enum enum_test::NeverRegistered is not registered"},
@@ -68,7 +75,7 @@ TEST(EnumRegistry, ErrorTexts) {
 TEST(EnumRegistry, ConversionsRaiseAtOnceInsideParallelRegion) {
     std::string error;
 #pragma omp parallel num_threads(1)
-    error = ErrorOf([] { StrToEnum<EchoMode>("x"); });
+    error = ErrorOf([] { StrToEnum<IOType>("x"); });
     EXPECT_EQ(error, "[StrToEnum] illegal value for parameter, value = x");
 }
 
@@ -82,8 +89,6 @@ TEST(EnumRegistry, RegisterEnumNamesReplacesTheList) {
 
 TEST(EnumRegistry, StartUpRegistrations) {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(NamesOf<EchoMode>(), (Names{"EchoOn", "EchoOff"}));
-    EXPECT_EQ(NamesOf<LogMode>(), (Names{"LogNormal", "LogCSV"}));
     EXPECT_EQ(NamesOf<IOType>(), (Names{"BinIO", "AsciiIO"}));
     EXPECT_EQ(NamesOf<CFAType>(), (Names{"BayerGB", "BayerGR", "BayerBG", "BayerRG"}));
     EXPECT_EQ(NamesOf<Connected>(), (Names{"EightConnected", "FourConnected", "NotConnected"}));
@@ -95,22 +100,22 @@ TEST(EnumRegistry, StartUpRegistrations) {
     EXPECT_EQ(NamesOf<RGBColor>(), (Names{"Red", "Green", "Blue"}));
     EXPECT_EQ(NamesOf<HSVColor>(), (Names{"Hue", "Saturation", "Value"}));
     EXPECT_EQ(NamesOf<YUVColor>(), (Names{"Y", "U", "V"}));
-    EXPECT_EQ(NamesOf<PyReturnType>(), (Names{"None", "String", "Integer", "Float", "Bool"}));
 
     // The constants carry the values of their names.
-    EXPECT_EQ(StrToEnum<DisplayLUT>("FloatLog"), FloatLog);
-    EXPECT_EQ(StrToEnum<CoordConversion>("CConv_Round"), CConv_Round);
-    EXPECT_EQ(StrToEnum<PyReturnType>("Bool"), Bool);
-    EXPECT_EQ(StrToEnum<CFAType>("BayerRG"), BayerRG);
-    EXPECT_EQ(StrToEnum<YUVColor>("V"), V);
-    EXPECT_EQ(GetEnumRegistry().Find("enum QZ_Korvcore_V3::EchoMode")->size(), 2u);
+    EXPECT_EQ(StrToEnum<DisplayLUT>("FloatLog"), static_cast<int>(DisplayLUT::FloatLog));
+    EXPECT_EQ(StrToEnum<CoordConversion>("CConv_Round"), static_cast<int>(CoordConversion::CConv_Round));
+    EXPECT_EQ(StrToEnum<CFAType>("BayerRG"), static_cast<int>(CFAType::BayerRG));
+    EXPECT_EQ(StrToEnum<YUVColor>("V"), static_cast<int>(YUVColor::V));
+    EXPECT_EQ(StrToEnum<HSVColor>("Saturation"), static_cast<int>(HSVColor::Saturation));
+    EXPECT_EQ(GetEnumRegistry().Find("enum QZ_Korvcore_V3::CFAType")->size(), 4u);
+    EXPECT_EQ(GetEnumRegistry().Find("enum Connected")->size(), 3u);
 }
 
 TEST(EnumRegistry, StreamOperators) {
     std::istringstream good("FourConnected");
-    Connected c = EightConnected;
+    Connected c = Connected::EightConnected;
     good >> c;
-    EXPECT_EQ(c, FourConnected);
+    EXPECT_EQ(c, Connected::FourConnected);
     EXPECT_FALSE(good.bad());
 
     std::istringstream unknown("Connected");
@@ -121,22 +126,22 @@ TEST(EnumRegistry, StreamOperators) {
     EXPECT_EQ(ErrorOf([&] { blanks >> c; }), "[StrToEnum] empty string not allowed as value for parameter");
     EXPECT_TRUE(blanks.bad());
 
-    std::istringstream words("LogCSV Red");
-    LogMode mode = LogNormal;
-    RGBColor colour = Blue;
-    words >> mode >> colour;
-    EXPECT_EQ(mode, LogCSV);
-    EXPECT_EQ(colour, Red);
+    std::istringstream words("AsciiIO Red");
+    IOType ioType = IOType::BinIO;
+    RGBColor colour = RGBColor::Blue;
+    words >> ioType >> colour;
+    EXPECT_EQ(ioType, IOType::AsciiIO);
+    EXPECT_EQ(colour, RGBColor::Red);
 
     std::ostringstream out;
-    out << NotConnected << ' ' << LogCSV << ' ' << CConv_LeftBotom;
-    EXPECT_EQ(out.str(), "NotConnected LogCSV CConv_LeftBotom");
+    out << Connected::NotConnected << ' ' << IOType::AsciiIO << ' ' << CoordConversion::CConv_LeftBotom;
+    EXPECT_EQ(out.str(), "NotConnected AsciiIO CConv_LeftBotom");
 }
 
 TEST(EnumRegistry, StreamRaisingOnBadStillPassesTheRegistryError) {
     std::istringstream in("red");
     in.exceptions(std::ios::badbit);
-    RGBColor colour = Blue;
+    RGBColor colour = RGBColor::Blue;
     EXPECT_EQ(ErrorOf([&] { in >> colour; }), "[StrToEnum] illegal value for parameter, value = red");
     EXPECT_TRUE(in.bad());
 }

@@ -14,7 +14,7 @@ namespace {
 // The filter colour (0 red, 1 green, 2 blue) at column x, row y of each placement.
 int FilterAt(CFAType cfa, int x, int y) {
     static const char* kRows[4][2] = {{"GB", "RG"}, {"GR", "BG"}, {"BG", "GR"}, {"RG", "GB"}};
-    const char c = kRows[cfa][y & 1][x & 1];
+    const char c = kRows[static_cast<int>(cfa)][y & 1][x & 1];
     return c == 'R' ? 0 : c == 'G' ? 1 : 2;
 }
 
@@ -58,7 +58,7 @@ void ExpectMatchesReference(const IntImage<T>& src, CFAType cfa) {
         }
 }
 
-const CFAType kAllCFA[] = {BayerGB, BayerGR, BayerBG, BayerRG};
+const CFAType kAllCFA[] = {CFAType::BayerGB, CFAType::BayerGR, CFAType::BayerBG, CFAType::BayerRG};
 
 }  // namespace
 
@@ -98,7 +98,7 @@ TEST(ConvertCFAToRGBImage, BayerRGCorners) {
     ByteImage src(4, 4);
     for (int i = 0; i < 16; ++i) src.GetFirstPixelPtr()[i] = static_cast<unsigned char>(10 * (i + 1));
     RGB888Image dest;
-    ConvertCFAToRGBImage(src, dest, BayerRG);
+    ConvertCFAToRGBImage(src, dest, CFAType::BayerRG);
     // (0, 0) is red: G from E and S, B from SE.
     EXPECT_EQ(Text(dest.PixelAt(0, 0)), Text(RGB888Pixel(10, (20 + 50) / 2, 60)));
     // (3, 3) is blue: R from NW, G from W and N.
@@ -110,8 +110,8 @@ TEST(ConvertCFAToRGBImage, MeansTruncateTowardZeroAndKeepLowBits) {
     src.PixelAt(0, 0) = -3;  // W of the green pixel (1, 0) in the red top row
     RGB161616Image rgb16;
     RGB888Image rgb8;
-    ConvertCFAToRGBImage(src, rgb16, BayerRG);
-    ConvertCFAToRGBImage(src, rgb8, BayerRG);
+    ConvertCFAToRGBImage(src, rgb16, CFAType::BayerRG);
+    ConvertCFAToRGBImage(src, rgb8, CFAType::BayerRG);
     EXPECT_EQ(rgb16.PixelAt(1, 0).first, -1);
     EXPECT_EQ(rgb8.PixelAt(1, 0).first, 255);
 }
@@ -120,20 +120,20 @@ TEST(ConvertCFAToRGBImage, DestinationSizeAndFourthByte) {
     ByteImage src(3, 4);
     RGB888Image dest(3, 4);  // same size: the old buffer is kept
     for (std::int64_t i = 0; i < dest.NrPixels(); ++i) dest.GetFirstPixelPtr()[i].pad = 0xCD;
-    ConvertCFAToRGBImage(src, dest, BayerGB);
+    ConvertCFAToRGBImage(src, dest, CFAType::BayerGB);
     for (std::int64_t i = 0; i < dest.NrPixels(); ++i) EXPECT_EQ(dest.GetFirstPixelPtr()[i].pad, 0);
     RGB161616Image other(9, 9);
-    ConvertCFAToRGBImage(src, other, BayerGB);
+    ConvertCFAToRGBImage(src, other, CFAType::BayerGB);
     EXPECT_TRUE(other.SameHeightWidth(3, 4));
 }
 
 TEST(ConvertCFAToRGBImage, Errors) {
     RGB888Image dest(2, 2);
-    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(ByteImage(), dest, BayerRG); }),
+    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(ByteImage(), dest, CFAType::BayerRG); }),
               "[ConvertCFAToRGBImage] src is not initialised");
-    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(ByteImage(2, 5), dest, BayerRG); }),
+    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(ByteImage(2, 5), dest, CFAType::BayerRG); }),
               "[ConvertCFAToRGBImage] src image shoud have at least 3x3 pixels");
-    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(Int32Image(5, 2), dest, BayerRG); }),
+    EXPECT_EQ(ErrorOf([&] { ConvertCFAToRGBImage(Int32Image(5, 2), dest, CFAType::BayerRG); }),
               "[ConvertCFAToRGBImage] src image shoud have at least 3x3 pixels");
     EXPECT_TRUE(dest.SameHeightWidth(2, 2));
 }
@@ -141,26 +141,26 @@ TEST(ConvertCFAToRGBImage, Errors) {
 TEST(CFATypeROIConversion, AllSixteenCases) {
     // Columns: x even y even, x odd y even, x even y odd, x odd y odd.
     const CFAType table[4][4] = {
-        {BayerGB, BayerBG, BayerRG, BayerGR},
-        {BayerGR, BayerRG, BayerBG, BayerGB},
-        {BayerBG, BayerGB, BayerGR, BayerRG},
-        {BayerRG, BayerGR, BayerGB, BayerBG},
+        {CFAType::BayerGB, CFAType::BayerBG, CFAType::BayerRG, CFAType::BayerGR},
+        {CFAType::BayerGR, CFAType::BayerRG, CFAType::BayerBG, CFAType::BayerGB},
+        {CFAType::BayerBG, CFAType::BayerGB, CFAType::BayerGR, CFAType::BayerRG},
+        {CFAType::BayerRG, CFAType::BayerGR, CFAType::BayerGB, CFAType::BayerBG},
     };
     for (CFAType cfa : kAllCFA)
         for (int y = -3; y <= 4; ++y)
             for (int x = -3; x <= 4; ++x)
-                EXPECT_EQ(CFATypeROIConversion(cfa, x, y), table[cfa][(x & 1) + 2 * (y & 1)])
+                EXPECT_EQ(CFATypeROIConversion(cfa, x, y), table[static_cast<int>(cfa)][(x & 1) + 2 * (y & 1)])
                     << cfa << " " << x << "," << y;
-    EXPECT_EQ(CFATypeROIConversion(BayerGB, 1, 0), BayerBG);
-    EXPECT_EQ(CFATypeROIConversion(BayerRG, 1, 1), BayerBG);
-    EXPECT_EQ(CFATypeROIConversion(BayerGR, -1, 0), BayerRG);
+    EXPECT_EQ(CFATypeROIConversion(CFAType::BayerGB, 1, 0), CFAType::BayerBG);
+    EXPECT_EQ(CFATypeROIConversion(CFAType::BayerRG, 1, 1), CFAType::BayerBG);
+    EXPECT_EQ(CFATypeROIConversion(CFAType::BayerGR, -1, 0), CFAType::BayerRG);
 }
 
 TEST(CFAType, Words) {
     std::istringstream in("BayerRG bayerrg");
-    CFAType cfa = BayerGB;
+    CFAType cfa = CFAType::BayerGB;
     in >> cfa;
-    EXPECT_EQ(cfa, BayerRG);
+    EXPECT_EQ(cfa, CFAType::BayerRG);
     EXPECT_EQ(static_cast<int>(cfa), 3);
     EXPECT_THROW(in >> cfa, QZ_Util::Error);
     EXPECT_TRUE(in.bad());

@@ -286,9 +286,9 @@ TEST(Convert, SizesAndChannelCounts) {
 
     // Connected of an integer destination is never changed.
     Int32Image labels;
-    labels.SetConnected(EightConnected);
+    labels.SetConnected(Connected::EightConnected);
     Convert(colour, labels);
-    EXPECT_EQ(labels.GetConnected(), EightConnected);
+    EXPECT_EQ(labels.GetConnected(), Connected::EightConnected);
 }
 
 template <class Img>

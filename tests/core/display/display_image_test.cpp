@@ -48,7 +48,7 @@ std::array<int, 3> kWhite = {255, 255, 255}, kBlack = {0, 0, 0}, kRed = {255, 0,
 
 TEST(ByteImageToClipboard, HeaderAndRowsBottomUpPaddedToFourBytes) {
     const unsigned char pixels[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};  // 2 rows of 5
-    ByteImageToClipboard(Stretch, 2, 5, pixels);
+    ByteImageToClipboard(DisplayLUT::Stretch, 2, 5, pixels);
     const Bytes b = ClipboardBitmap();
     ASSERT_EQ(b.size(), kHeader + kPalette + 2 * 8);
     const Header h = ReadHeader(b);
@@ -65,18 +65,18 @@ TEST(ByteImageToClipboard, HeaderAndRowsBottomUpPaddedToFourBytes) {
 
 TEST(ByteImageToClipboard, PalettePerLUT) {
     const unsigned char pixel[] = {0};
-    for (const DisplayLUT lut : {Default, Stretch, Clip, FloatLinear, FloatLog}) {
+    for (const DisplayLUT lut : {DisplayLUT::Default, DisplayLUT::Stretch, DisplayLUT::Clip, DisplayLUT::FloatLinear, DisplayLUT::FloatLog}) {
         ByteImageToClipboard(lut, 1, 1, pixel);
         const Bytes b = ClipboardBitmap();
         for (int i = 0; i < 256; ++i) EXPECT_EQ(Entry(b, i), (std::array<int, 3>{i, i, i})) << lut;
     }
 
-    ByteImageToClipboard(Binary, 1, 1, pixel);
+    ByteImageToClipboard(DisplayLUT::Binary, 1, 1, pixel);
     Bytes b = ClipboardBitmap();
     EXPECT_EQ(Entry(b, 0), kWhite);
     for (int i = 1; i < 256; ++i) EXPECT_EQ(Entry(b, i), kBlack);
 
-    ByteImageToClipboard(Labelled, 1, 1, pixel);
+    ByteImageToClipboard(DisplayLUT::Labelled, 1, 1, pixel);
     b = ClipboardBitmap();
     EXPECT_EQ(Entry(b, 0), kWhite);
     EXPECT_EQ(Entry(b, 1), kRed);
@@ -100,10 +100,10 @@ TEST(ByteImageToClipboard, UnknownLUTLeavesThePaletteUnset) {
 
 TEST(ByteImageToClipboard, ImpossibleSizeIsReportedAndKeepsTheClipboard) {
     const unsigned char pixel[] = {1};
-    ByteImageToClipboard(Binary, 1, 1, pixel);
+    ByteImageToClipboard(DisplayLUT::Binary, 1, 1, pixel);
     const Bytes before = ClipboardBitmap();
     ::testing::internal::CaptureStderr();
-    ByteImageToClipboard(Binary, -1, 5, pixel);
+    ByteImageToClipboard(DisplayLUT::Binary, -1, 5, pixel);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Korvsys fatal error: [DisplayImage] GlobalAlloc failed\n");
     EXPECT_EQ(ClipboardBitmap(), before);
 }
@@ -124,19 +124,19 @@ TEST(RGB888ImageToClipboard, TwentyFourBitRowsOfBlueGreenRed) {
 }
 
 TEST(DisplayImage, GreyImagesGoThroughTheirLUT) {
-    DisplayImage(Row<Int16Image>({0, 1, 1}), Binary);
+    DisplayImage(Row<Int16Image>({0, 1, 1}), DisplayLUT::Binary);
     Bytes b = ClipboardBitmap();
     EXPECT_EQ(ReadHeader(b).bitCount, 8u);
     EXPECT_EQ(Entry(b, 0), kWhite);
     EXPECT_EQ(Entry(b, 1), kBlack);
     EXPECT_EQ(Rows(b, kHeader + kPalette), (Bytes{0, 1, 1, 0}));
 
-    DisplayImage(Row<Int16Image>({0, 1, 1}), Stretch);
+    DisplayImage(Row<Int16Image>({0, 1, 1}), DisplayLUT::Stretch);
     b = ClipboardBitmap();
     EXPECT_EQ(Entry(b, 1), (std::array<int, 3>{1, 1, 1}));
     EXPECT_EQ(Rows(b, kHeader + kPalette), (Bytes{0, 255, 255, 0}));
 
-    DisplayImage(Row<DoubleImage>({2.0, 2.0}), FloatLog);
+    DisplayImage(Row<DoubleImage>({2.0, 2.0}), DisplayLUT::FloatLog);
     EXPECT_EQ(Rows(ClipboardBitmap(), kHeader + kPalette), (Bytes{127, 127, 0, 0}));
 }
 
@@ -150,31 +150,31 @@ TEST(DisplayImage, ColourImagesAsTheirRGB888Form) {
         EXPECT_EQ(Rows(b, kHeader), (Bytes{p.third, p.second, p.first, 0}));
     };
     RGB888Image rgb = Row<RGB888Image>({{200, 100, 50}});
-    DisplayImage(rgb, Labelled);
+    DisplayImage(rgb, DisplayLUT::Labelled);
     expectBitmapOf(rgb);
 
-    DisplayImage(Row<RGB161616Image>({{300, -1, 50}}), Default);
+    DisplayImage(Row<RGB161616Image>({{300, -1, 50}}), DisplayLUT::Default);
     expectBitmapOf(Row<RGB888Image>({{44, 255, 50}}));  // low 8 bits of each channel
 
     const auto hsv = Row<HSV888Image>({{30, 200, 180}});
     ConvertHSV888ToRGB888Image(hsv, rgb);
-    DisplayImage(hsv, Default);
+    DisplayImage(hsv, DisplayLUT::Default);
     expectBitmapOf(rgb);
 
     const auto yuv = Row<YUV888Image>({{120, 90, 160}});
     ConvertYUV888ToRGB888Image(yuv, rgb);
-    DisplayImage(yuv, Default);
+    DisplayImage(yuv, DisplayLUT::Default);
     expectBitmapOf(rgb);
 
     const auto hsv16 = Row<HSV161616Image>({{4000, 20000, 180}});
     HSV888Image hsv8;
     ConvertHSV161616To888Image(hsv16, hsv8);
     ConvertHSV888ToRGB888Image(hsv8, rgb);
-    DisplayImage(hsv16, Default);
+    DisplayImage(hsv16, DisplayLUT::Default);
     expectBitmapOf(rgb);
 
     const auto yuv16 = Row<YUV161616Image>({{120, 90, 160}});
-    DisplayImage(yuv16, Default);
+    DisplayImage(yuv16, DisplayLUT::Default);
     expectBitmapOf(rgb = [&] {
         YUV888Image yuv8;
         ConvertYUV161616To888Image(yuv16, yuv8);
@@ -185,6 +185,6 @@ TEST(DisplayImage, ColourImagesAsTheirRGB888Form) {
 }
 
 TEST(DisplayImage, UninitialisedImage) {
-    EXPECT_EQ(ErrorOf([] { DisplayImage(FloatImage(), Default); }), "[DisplayImage] image is not initialised");
-    EXPECT_EQ(ErrorOf([] { DisplayImage(HSV888Image(), Default); }), "[DisplayImage] image is not initialised");
+    EXPECT_EQ(ErrorOf([] { DisplayImage(FloatImage(), DisplayLUT::Default); }), "[DisplayImage] image is not initialised");
+    EXPECT_EQ(ErrorOf([] { DisplayImage(HSV888Image(), DisplayLUT::Default); }), "[DisplayImage] image is not initialised");
 }

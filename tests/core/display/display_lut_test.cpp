@@ -30,24 +30,24 @@ TEST(DefaultLUTForImage, InitialTablePerType) {
         const char* type;
         DisplayLUT lut;
     } cases[] = {
-        {"ByteImage", Stretch},         {"Int8Image", Stretch},          {"Int16Image", Stretch},
-        {"Int32Image", Stretch},        {"FloatImage", FloatLog},        {"DoubleImage", FloatLog},
-        {"ComplexFloatImage", FloatLog}, {"ComplexDoubleImage", FloatLog}, {"RGB888Image", Default},
-        {"RGB161616Image", Default},    {"HSV888Image", Default},        {"HSV161616Image", Default},
-        {"YUV888Image", Default},       {"YUV161616Image", Default},
+        {"ByteImage", DisplayLUT::Stretch},         {"Int8Image", DisplayLUT::Stretch},          {"Int16Image", DisplayLUT::Stretch},
+        {"Int32Image", DisplayLUT::Stretch},        {"FloatImage", DisplayLUT::FloatLog},        {"DoubleImage", DisplayLUT::FloatLog},
+        {"ComplexFloatImage", DisplayLUT::FloatLog}, {"ComplexDoubleImage", DisplayLUT::FloatLog}, {"RGB888Image", DisplayLUT::Default},
+        {"RGB161616Image", DisplayLUT::Default},    {"HSV888Image", DisplayLUT::Default},        {"HSV161616Image", DisplayLUT::Default},
+        {"YUV888Image", DisplayLUT::Default},       {"YUV161616Image", DisplayLUT::Default},
     };
     for (const auto& c : cases) EXPECT_EQ(DefaultOfNew(c.type), c.lut) << c.type;
 }
 
 TEST(DefaultLUTForImage, IntegerImagesOfZeroAndOneAreBinary) {
-    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({0, 1, 1})), Binary);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int8Image>({1, 0})), Binary);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 1})), Binary);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int32Image>({0, 1})), Binary);
-    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({0, 0})), Stretch);
-    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({1, 1})), Stretch);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({-1, 0, 1})), Stretch);
-    EXPECT_EQ(DefaultLUTForImage(Row<DoubleImage>({0.0, 1.0})), FloatLog);  // real images never Binary
+    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({0, 1, 1})), DisplayLUT::Binary);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int8Image>({1, 0})), DisplayLUT::Binary);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 1})), DisplayLUT::Binary);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int32Image>({0, 1})), DisplayLUT::Binary);
+    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({0, 0})), DisplayLUT::Stretch);
+    EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({1, 1})), DisplayLUT::Stretch);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({-1, 0, 1})), DisplayLUT::Stretch);
+    EXPECT_EQ(DefaultLUTForImage(Row<DoubleImage>({0.0, 1.0})), DisplayLUT::FloatLog);  // real images never Binary
 }
 
 TEST(DefaultLUTForImage, UninitialisedImage) {
@@ -56,28 +56,28 @@ TEST(DefaultLUTForImage, UninitialisedImage) {
 }
 
 TEST(SetDefaultLUTForImage, ChangesTheDefaultOfNewImages) {
-    DefaultRestorer restore{"FloatImage", FloatLog};
-    SetDefaultLUTForImage("FloatImage", FloatLinear);
-    EXPECT_EQ(DefaultOfNew("FloatImage"), FloatLinear);
-    EXPECT_EQ(DefaultOfNew("DoubleImage"), FloatLog);
+    DefaultRestorer restore{"FloatImage", DisplayLUT::FloatLog};
+    SetDefaultLUTForImage("FloatImage", DisplayLUT::FloatLinear);
+    EXPECT_EQ(DefaultOfNew("FloatImage"), DisplayLUT::FloatLinear);
+    EXPECT_EQ(DefaultOfNew("DoubleImage"), DisplayLUT::FloatLog);
 }
 
 TEST(SetDefaultLUTForImage, BinaryTestComesFirst) {
-    DefaultRestorer restore{"Int16Image", Stretch};
-    SetDefaultLUTForImage("Int16Image", Labelled);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 7})), Labelled);
-    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 1})), Binary);
+    DefaultRestorer restore{"Int16Image", DisplayLUT::Stretch};
+    SetDefaultLUTForImage("Int16Image", DisplayLUT::Labelled);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 7})), DisplayLUT::Labelled);
+    EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({0, 1})), DisplayLUT::Binary);
 }
 
 TEST(SetDefaultLUTForImage, ColourEntryIsStoredButNotUsed) {
-    DefaultRestorer restore{"RGB888Image", Default};
-    SetDefaultLUTForImage("RGB888Image", Stretch);
-    EXPECT_EQ(DefaultOfNew("RGB888Image"), Default);
+    DefaultRestorer restore{"RGB888Image", DisplayLUT::Default};
+    SetDefaultLUTForImage("RGB888Image", DisplayLUT::Stretch);
+    EXPECT_EQ(DefaultOfNew("RGB888Image"), DisplayLUT::Default);
 }
 
 TEST(SetDefaultLUTForImage, NamesMustMatchExactly) {
     for (const char* name : {"byteimage", "Byte", "", "ByteImage "})
-        EXPECT_EQ(ErrorOf([&] { SetDefaultLUTForImage(name, Clip); }),
+        EXPECT_EQ(ErrorOf([&] { SetDefaultLUTForImage(name, DisplayLUT::Clip); }),
                   std::string("[SetDefaultLUTForImage] unknown image type: ") + name);
-    EXPECT_EQ(DefaultOfNew("ByteImage"), Stretch);
+    EXPECT_EQ(DefaultOfNew("ByteImage"), DisplayLUT::Stretch);
 }

@@ -14,7 +14,7 @@ using korv_test::Values;
 
 namespace {
 using Bytes = std::vector<unsigned char>;
-constexpr DisplayLUT kAllLUTs[] = {Default, Stretch, Clip, Binary, Labelled, FloatLinear, FloatLog};
+constexpr DisplayLUT kAllLUTs[] = {DisplayLUT::Default, DisplayLUT::Stretch, DisplayLUT::Clip, DisplayLUT::Binary, DisplayLUT::Labelled, DisplayLUT::FloatLinear, DisplayLUT::FloatLog};
 
 Bytes Shown(const Image& src, DisplayLUT lut) {
     ByteImage dest(src.GetHeight(), src.GetWidth());
@@ -38,10 +38,10 @@ TEST(GrayScaleForDisplay, ByteImageIsCopiedAndStretchedOnlyByStretch) {
 
 TEST(GrayScaleForDisplay, ByteCopyTakesOverConnectivity) {
     auto src = Row<ByteImage>({3, 4});
-    src.SetConnected(FourConnected);
+    src.SetConnected(Connected::FourConnected);
     ByteImage dest(1, 2);
-    GrayScaleForDisplay(src, Clip, dest);
-    EXPECT_EQ(dest.GetConnected(), FourConnected);
+    GrayScaleForDisplay(src, DisplayLUT::Clip, dest);
+    EXPECT_EQ(dest.GetConnected(), Connected::FourConnected);
 }
 
 TEST(GrayScaleForDisplay, WideIntegerImages) {
@@ -55,14 +55,14 @@ TEST(GrayScaleForDisplay, WideIntegerImages) {
 }
 
 TEST(GrayScaleForDisplay, LabelsFoldIntoOneTo255) {
-    EXPECT_EQ(Shown(Row<Int16Image>({1, 255, 256, 510}), Labelled), (Bytes{1, 255, 2, 1}));
-    EXPECT_EQ(Shown(Row<Int32Image>({0, 766, 100000}), Labelled), (Bytes{0, 2, 41}));
+    EXPECT_EQ(Shown(Row<Int16Image>({1, 255, 256, 510}), DisplayLUT::Labelled), (Bytes{1, 255, 2, 1}));
+    EXPECT_EQ(Shown(Row<Int32Image>({0, 766, 100000}), DisplayLUT::Labelled), (Bytes{0, 2, 41}));
 }
 
 TEST(GrayScaleForDisplay, BinaryIntegerImageKeepsZeroAndOne) {
     const auto src = Row<Int16Image>({0, 1, 1});
-    EXPECT_EQ(Shown(src, Binary), (Bytes{0, 1, 1}));
-    EXPECT_EQ(Shown(src, Stretch), (Bytes{0, 255, 255}));
+    EXPECT_EQ(Shown(src, DisplayLUT::Binary), (Bytes{0, 1, 1}));
+    EXPECT_EQ(Shown(src, DisplayLUT::Stretch), (Bytes{0, 255, 255}));
 }
 
 TEST(GrayScaleForDisplay, Int8ImagesAreShiftedBy128) {
@@ -71,7 +71,7 @@ TEST(GrayScaleForDisplay, Int8ImagesAreShiftedBy128) {
     const Bytes cast = {128, 255, 0, 127};
     ExpectPerLUT(full, {shifted, shifted, shifted, cast, cast, shifted, shifted});
     // Stretch works on the shifted values: 118..138 becomes 0..255.
-    EXPECT_EQ(Shown(Row<Int8Image>({-10, 0, 10}), Stretch), (Bytes{0, 128, 255}));
+    EXPECT_EQ(Shown(Row<Int8Image>({-10, 0, 10}), DisplayLUT::Stretch), (Bytes{0, 128, 255}));
 }
 
 TEST(GrayScaleForDisplay, RealImages) {
@@ -93,29 +93,29 @@ TEST(GrayScaleForDisplay, ComplexImagesShowTheirPower) {
 TEST(GrayScaleForDisplay, ColourImagesAreRefused) {
     const char* kText = "[GrayScaleForDisplay] unsupported image type";
     ByteImage dest(1, 1);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB888Image(1, 1), Default, dest); }), kText);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB161616Image(1, 1), Stretch, dest); }), kText);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(HSV888Image(1, 1), Default, dest); }), kText);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(HSV161616Image(1, 1), Default, dest); }), kText);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(YUV888Image(1, 1), Default, dest); }), kText);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(YUV161616Image(1, 1), Default, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB888Image(1, 1), DisplayLUT::Default, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB161616Image(1, 1), DisplayLUT::Stretch, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(HSV888Image(1, 1), DisplayLUT::Default, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(HSV161616Image(1, 1), DisplayLUT::Default, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(YUV888Image(1, 1), DisplayLUT::Default, dest); }), kText);
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(YUV161616Image(1, 1), DisplayLUT::Default, dest); }), kText);
 }
 
 TEST(GrayScaleForDisplay, UninitialisedSource) {
     ByteImage dest(1, 1);
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(Int16Image(), Stretch, dest); }),
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(Int16Image(), DisplayLUT::Stretch, dest); }),
               "[GrayScaleForDisplay] image is not initialised");
-    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB888Image(), Stretch, dest); }),
+    EXPECT_EQ(ErrorOf([&] { GrayScaleForDisplay(RGB888Image(), DisplayLUT::Stretch, dest); }),
               "[GrayScaleForDisplay] image is not initialised");
 }
 
 TEST(DoubleImageForDisplay, FloatLogFloorsTheMinimum) {
     // min 0 becomes 2^-23: 0 shows as 0 and 1 as 197.
-    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 1.0, 100.0}), FloatLog), (Bytes{0, 197, 255}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 1.0, 100.0}), DisplayLUT::FloatLog), (Bytes{0, 197, 255}));
 }
 
 TEST(DoubleImageForDisplay, FloatLogOfANegativeMinimumIsBlack) {
-    EXPECT_EQ(Shown(Row<DoubleImage>({-0.5, 1.0, 100.0}), FloatLog), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({-0.5, 1.0, 100.0}), DisplayLUT::FloatLog), (Bytes{0, 0, 0}));
 }
 
 TEST(DoubleImageForDisplay, ConstantImageIsMidGreyWithEveryLUT) {
@@ -124,32 +124,32 @@ TEST(DoubleImageForDisplay, ConstantImageIsMidGreyWithEveryLUT) {
         EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 0.0}), lut), (Bytes{127, 127})) << lut;
     }
     // FloatLog looks at the sign first.
-    EXPECT_EQ(Shown(Row<DoubleImage>({-3.5, -3.5}), FloatLog), (Bytes{0, 0}));
-    EXPECT_EQ(Shown(Row<DoubleImage>({-3.5, -3.5}), FloatLinear), (Bytes{127, 127}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({-3.5, -3.5}), DisplayLUT::FloatLog), (Bytes{0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({-3.5, -3.5}), DisplayLUT::FloatLinear), (Bytes{127, 127}));
 }
 
 TEST(DoubleImageForDisplay, TinyRangeUsesStepOne) {
-    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 5e-6, 1e-5}), FloatLinear), (Bytes{0, 0, 0}));
-    EXPECT_EQ(Shown(Row<DoubleImage>({1000.0, 1000.0001, 1000.0003}), Default), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 5e-6, 1e-5}), DisplayLUT::FloatLinear), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({1000.0, 1000.0001, 1000.0003}), DisplayLUT::Default), (Bytes{0, 0, 0}));
 }
 
 TEST(DoubleImageForDisplay, NaNAndInfiniteResultsShowAsZero) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 255.0, kNaN}), Stretch), (Bytes{0, 255, 0}));
-    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 1.0, kInf}), FloatLinear), (Bytes{0, 0, 0}));
-    EXPECT_EQ(Shown(Row<DoubleImage>({1.0, 10.0, kInf}), FloatLog), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 255.0, kNaN}), DisplayLUT::Stretch), (Bytes{0, 255, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({0.0, 1.0, kInf}), DisplayLUT::FloatLinear), (Bytes{0, 0, 0}));
+    EXPECT_EQ(Shown(Row<DoubleImage>({1.0, 10.0, kInf}), DisplayLUT::FloatLog), (Bytes{0, 0, 0}));
 }
 
 TEST(DoubleImageForDisplay, DestinationTakesTheSourceSize) {
     ByteImage dest(5, 5);
-    DoubleImageForDisplay(Row<DoubleImage>({1.0, 2.0}), Default, dest);
+    DoubleImageForDisplay(Row<DoubleImage>({1.0, 2.0}), DisplayLUT::Default, dest);
     EXPECT_TRUE(dest.SameHeightWidth(1, 2));
     EXPECT_EQ(Values(dest), (Bytes{0, 255}));
 }
 
 TEST(DoubleImageForDisplay, UninitialisedSource) {
     ByteImage dest(1, 1);
-    EXPECT_EQ(ErrorOf([&] { DoubleImageForDisplay(DoubleImage(), FloatLog, dest); }),
+    EXPECT_EQ(ErrorOf([&] { DoubleImageForDisplay(DoubleImage(), DisplayLUT::FloatLog, dest); }),
               "[DoubleImageForDisplay] image is not initialised");
 }

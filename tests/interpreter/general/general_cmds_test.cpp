@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr std::array<CommandSetRegistration, 1> kGeneralSet{InsertGeneralCmds};
 
 std::unique_ptr<KorvsysCmdInt> MakeGeneralWorkspace(int maxHistory = 1000) {
-    return korv_test::MakeWorkspace(maxHistory, EchoOff, false, kGeneralSet);
+    return korv_test::MakeWorkspace(maxHistory, EchoMode::EchoOff, false, kGeneralSet);
 }
 
 // The answer without its elapsed time; a failed request gives its error text.

@@ -25,7 +25,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "korv_var_files_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        ws = korv_test::MakeWorkspace(0, EchoOff, false, kSets);
+        ws = korv_test::MakeWorkspace(0, EchoMode::EchoOff, false, kSets);
     }
     void TearDown() override {
         std::error_code ignored;

@@ -20,7 +20,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         static constexpr QZ_Korvcore_V3::CommandSetRegistration sets[] = {QZ_Korvcore_V3::InsertScriptCmds};
-        ws = MakeWorkspace(0, QZ_Korvcore_V3::EchoOff, false, sets);
+        ws = MakeWorkspace(0, QZ_Korvcore_V3::EchoMode::EchoOff, false, sets);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -83,9 +83,9 @@ TYPED_TEST(RoiInsertTest, InsertOfItselfUsesThePixelsBeforeTheCall) {
 
 TEST(Roi, IntegerDestinationTakesTheConnectivity) {
     Int16Image src(3, 3), dest;
-    src.SetConnected(FourConnected);
+    src.SetConnected(Connected::FourConnected);
     ROI(src, dest, XYCoord{0, 0}, HeightWidth(3, 3));
-    EXPECT_EQ(dest.GetConnected(), FourConnected);
+    EXPECT_EQ(dest.GetConnected(), Connected::FourConnected);
 }
 
 TEST(Roi, ChecksInOrder) {

@@ -23,7 +23,7 @@ TEST(ImageNot, ZeroBecomesOneEverythingElseZero) {
 
 TEST(ImageNot, ConnectivityFlips) {
     const struct { Connected in, out; } cases[] = {
-        {EightConnected, FourConnected}, {FourConnected, EightConnected}, {NotConnected, NotConnected}};
+        {Connected::EightConnected, Connected::FourConnected}, {Connected::FourConnected, Connected::EightConnected}, {Connected::NotConnected, Connected::NotConnected}};
     for (const auto& c : cases) {
         Int16Image src(2, 3);
         src.SetConnected(c.in);

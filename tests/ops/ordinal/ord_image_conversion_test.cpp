@@ -93,12 +93,12 @@ TEST(OrdImageTConversion, DestTakesTheSizeButKeepsItsOwnSettings) {
     src.SetNrChans(3);
     src.PixelAt(2, 1) = -7;
     Int16Image dest(5, 5);
-    dest.SetConnected(FourConnected);
+    dest.SetConnected(Connected::FourConnected);
     OrdImageTConversion(src, dest);
     EXPECT_EQ(dest.GetHeight(), 2);
     EXPECT_EQ(dest.GetWidth(), 3);
     EXPECT_EQ(dest.PixelAt(2, 1), -7);
-    EXPECT_EQ(dest.GetConnected(), FourConnected);
+    EXPECT_EQ(dest.GetConnected(), Connected::FourConnected);
     EXPECT_EQ(dest.GetNrChans(), 1);
 
     // The same size keeps the buffer.

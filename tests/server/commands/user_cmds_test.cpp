@@ -20,7 +20,7 @@ TEST(WhiteBalanceRawImage, EqualMeansGetOnlyTheTargetScaling) {
     Int16Image raw(4, 4);
     for (std::int64_t i = 0; i < raw.NrPixels(); ++i) raw.GetFirstPixelPtr()[i] = 100;
     RGB161616Image dest;
-    WhiteBalanceRawImage(raw, dest, XYCoord{0, 0}, HeightWidth(2, 2), 250, BayerGB);
+    WhiteBalanceRawImage(raw, dest, XYCoord{0, 0}, HeightWidth(2, 2), 250, CFAType::BayerGB);
     ASSERT_EQ(dest.GetHeight(), 4);  // the whole raw image, not the window
     ASSERT_EQ(dest.GetWidth(), 4);
     for (std::int64_t i = 0; i < dest.NrPixels(); ++i) {
@@ -31,7 +31,7 @@ TEST(WhiteBalanceRawImage, EqualMeansGetOnlyTheTargetScaling) {
 TEST(WhiteBalanceRawImage, AWindowOutsideTheImageFailsInROI) {
     Int16Image raw(4, 4);
     RGB161616Image dest;
-    EXPECT_THROW(WhiteBalanceRawImage(raw, dest, XYCoord{10, 10}, HeightWidth(2, 2), 250, BayerGB), std::exception);
+    EXPECT_THROW(WhiteBalanceRawImage(raw, dest, XYCoord{10, 10}, HeightWidth(2, 2), 250, CFAType::BayerGB), std::exception);
 }
 
 }  // namespace
