@@ -162,7 +162,7 @@ void TestSameCoord3D(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     Test<SameCoord3D<false>>(args, ws, "TestSameCoord3D", true);
 }
 
-constexpr GeneralCmd kCompareCmds[] = {
+constexpr CmdIntRow kCompareCmds[] = {
     {"isequalvar", IsEqualVar, "<&varName1><&varName2>"},
     {"testequalvar", TestEqualVar, "<&varName1><&varName2>"},
     {"testsamevar", TestSameVar, "<&varName1><&varName2> <diff>"},
@@ -179,6 +179,6 @@ constexpr GeneralCmd kCompareCmds[] = {
 
 }  // namespace
 
-void InsertCompareCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kCompareCmds); }
+CmdIntRows CompareCmdRows() { return kCompareCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -202,7 +202,7 @@ void PolarLinesIntersection(std::istream& args, std::ostream& reply, KorvsysCmdI
     reply << PolarIntersection(first, second);
 }
 
-constexpr GeneralCmd kMathCmds[] = {
+constexpr CmdIntRow kMathCmds[] = {
     {"coord2dtoxycoord", Coord2DToXYCoordCmd,
      "<coord2D> <CConv_LeftTop | CConv_RightTop | CConv_LeftBotom | CConv_RightBotom | CConv_Round>"},
     {"polarlinesintersection", PolarLinesIntersection, "<polarCoord1> <polarCoord2>"},
@@ -236,6 +236,6 @@ constexpr GeneralCmd kMathCmds[] = {
 
 }  // namespace
 
-void InsertMathCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kMathCmds); }
+CmdIntRows MathCmdRows() { return kMathCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,4 +1,4 @@
-#include "interpreter/general/script_cmds.h"
+#include "interpreter/general/general_groups.h"
 
 #include <istream>
 #include <ostream>
@@ -87,14 +87,8 @@ void TestLastAnswerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
                 ">\nexpected=<" + expected + ">");
 }
 
-struct ScriptCmd {
-    const char* name;
-    CmdIntHandler handler;
-    const char* usage;
-};
-
 // In the general set's registration order.
-constexpr ScriptCmd kScriptCmds[] = {
+constexpr CmdIntRow kScriptCmds[] = {
     {"testlastanswer", TestLastAnswerCmd, "<expected answer>"},
     {"getscript", GetScriptCmd, "<scriptName>"},
     {"removescript", RemoveScriptCmd, "<scriptName>"},
@@ -110,10 +104,6 @@ constexpr ScriptCmd kScriptCmds[] = {
 
 }  // namespace
 
-void InsertScriptCmds(KorvsysCmdInt& workspace) {
-    for (const ScriptCmd& cmd : kScriptCmds) {
-        workspace.InsertCmd(cmd.name, CmdIntCommand(&workspace, cmd.handler), cmd.usage, false);
-    }
-}
+CmdIntRows ScriptCmdRows() { return kScriptCmds; }
 
 }  // namespace QZ_Korvcore_V3

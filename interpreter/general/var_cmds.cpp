@@ -177,7 +177,7 @@ void VarToArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 
 void ListAllVars(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->ListAllVars() << '\n'; }
 
-constexpr GeneralCmd kVarCmds[] = {
+constexpr CmdIntRow kVarCmds[] = {
     {"foreach", ForEach, "<&arrayName> <command>"},
     {"isvar", IsVar, "<varName>"},
     {"getvar", GetVar, "<&varName>"},
@@ -203,6 +203,6 @@ constexpr GeneralCmd kVarCmds[] = {
 
 }  // namespace
 
-void InsertVarCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kVarCmds); }
+CmdIntRows VarCmdRows() { return kVarCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -213,7 +213,7 @@ void Quote(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     TakeFromVar(reply, ws, ref, "Quote", [](std::string& value) { return value = "\"" + value + "\""; });
 }
 
-constexpr GeneralCmd kWordCmds[] = {
+constexpr CmdIntRow kWordCmds[] = {
     {"find", Find, "<&varName> <key> <pos>"},
     {"findfirstof", FindFirstOf, "<&varName> <key> <pos>"},
     {"findlastof", FindLastOf, "<&varName> <key> <pos>"},
@@ -237,8 +237,6 @@ constexpr GeneralCmd kWordCmds[] = {
 
 }  // namespace
 
-void InsertWordCmds(KorvsysCmdInt& workspace) {
-    InsertGeneralCmdList(workspace, kWordCmds);
-}
+CmdIntRows WordCmdRows() { return kWordCmds; }
 
 }  // namespace QZ_Korvcore_V3
