@@ -181,8 +181,9 @@ void Round(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
 }
 
 void Sqrt(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
-    const double x = ReadReal(args, "Sqrt");
-    if (x <= 0) Refuse("Sqrt", "value <= 0");
+    static constexpr const char* kOperation = "Sqrt";
+    const double x = ReadReal(args, kOperation);
+    if (x <= 0) Refuse(kOperation, "value <= 0");
     reply << std::sqrt(x);
 }
 
