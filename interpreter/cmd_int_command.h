@@ -1,7 +1,7 @@
 #pragma once
-// The command object of every command set: a plain handler function bound to the workspace.
-// A registration function builds one per command and passes it to KorvsysCmdInt::InsertCmd,
-// which stores a clone.
+// The command object of every command set: a plain handler function bound to its context (the
+// workspace, or the server for the server's own sets). A registration builds one per command and
+// passes it to the insert operation, which stores a clone.
 
 #include <istream>
 #include <memory>
@@ -13,19 +13,24 @@ namespace QZ_Korvcore_V3 {
 
 class KorvsysCmdInt;
 
-using CmdIntHandler = void (*)(std::istream& args, std::ostream& reply, KorvsysCmdInt* workspace);
+template <class Context>
+using CommandHandler = void (*)(std::istream& args, std::ostream& reply, Context* context);
 
-class CmdIntCommand : public CmdInterpreter::Command {
+template <class Context>
+class BoundCommand : public CmdInterpreter::Command {
 public:
-    CmdIntCommand(KorvsysCmdInt* workspace, CmdIntHandler handler) : workspace(workspace), handler(handler) {}
-    void Run(std::istream& args, std::ostream& reply) override { handler(args, reply, workspace); }
+    BoundCommand(Context* context, CommandHandler<Context> handler) : context(context), handler(handler) {}
+    void Run(std::istream& args, std::ostream& reply) override { handler(args, reply, context); }
     std::unique_ptr<CmdInterpreter::Command> Clone() const override {
-        return std::make_unique<CmdIntCommand>(workspace, handler);
+        return std::make_unique<BoundCommand>(context, handler);
     }
 
 private:
-    KorvsysCmdInt* workspace;
-    CmdIntHandler handler;
+    Context* context;
+    CommandHandler<Context> handler;
 };
+
+using CmdIntHandler = CommandHandler<KorvsysCmdInt>;
+using CmdIntCommand = BoundCommand<KorvsysCmdInt>;
 
 }  // namespace QZ_Korvcore_V3

@@ -50,9 +50,12 @@ public:
     // Requests: the answer is the command's output and "{<elapsed time>}\n".
     std::string ExecRequest(const std::string& request);
 
-    // Timer bracket, placed directly around each library call.
+    // Timer bracket, placed directly around each library call (TimerBracket in
+    // interpreter/timer_bracket.h). CancelTimer closes a bracket whose call failed: the nesting
+    // count goes back, and the failed work is not counted.
     void StartTimer();
     void StopTimer();
+    void CancelTimer();
     void ResetTimer();
     bool SetTimerAccumulate(bool accumulate);
     std::string GetTimerValue();

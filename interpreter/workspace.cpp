@@ -66,6 +66,8 @@ void KorvsysCmdInt::StartTimer() { StartTimerBracket(timer, accumulate); }
 
 void KorvsysCmdInt::StopTimer() { StopTimerBracket(timer, timerOverhead); }
 
+void KorvsysCmdInt::CancelTimer() { CancelTimerBracket(timer); }
+
 void KorvsysCmdInt::ResetTimer() { timer.Reset(); }
 
 bool KorvsysCmdInt::SetTimerAccumulate(bool newAccumulate) {

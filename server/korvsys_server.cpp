@@ -67,12 +67,7 @@ void KorvsysSvr(KorvsysServer* server, const std::string& request) {
 }
 
 void InsertServerCmds(KorvsysServer& server) {
-    struct Entry {
-        const char* name;
-        SvrHandler handler;
-        const char* usage;
-    };
-    static constexpr Entry kCommands[] = {
+    static constexpr SvrCmdRow kCommands[] = {
         {"setmcdisplay", SetMCDisplay, "Raw || GrayScale || RGB"},
         {"setmgrayscalemapping", SetMCGrayMapping, "<chanNr>"},
         {"getmaxheightdisplayimage", GetMaxHeightDisplayImage, ""},
@@ -99,7 +94,7 @@ void InsertServerCmds(KorvsysServer& server) {
         {"*histogram", BinHistogram, "<image> <histotype>"},
         {"*histogramroi", BinHistogramROI, "<image> <mask> <histotype>"},
     };
-    for (const Entry& e : kCommands) server.InsertCmd(e.name, SvrCommand(&server, e.handler), e.usage, true);
+    RegisterCommandRows(server, &server, kCommands, true);
 }
 
 }  // namespace QZ_Korvcore_V3

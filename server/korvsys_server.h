@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interpreter/cmd_interpreter.h"
+#include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "server/transport/server.h"
 
@@ -57,20 +58,9 @@ private:
 };
 
 // A command of the server's own sets: its handler reaches the connection through the server.
-using SvrHandler = void (*)(std::istream& args, std::ostream& reply, KorvsysServer* server);
-
-class SvrCommand : public CmdInterpreter::Command {
-public:
-    SvrCommand(KorvsysServer* context, SvrHandler handler) : context(context), handler(handler) {}
-    void Run(std::istream& args, std::ostream& reply) override { handler(args, reply, context); }
-    std::unique_ptr<CmdInterpreter::Command> Clone() const override {
-        return std::make_unique<SvrCommand>(context, handler);
-    }
-
-private:
-    KorvsysServer* context;
-    SvrHandler handler;
-};
+using SvrHandler = CommandHandler<KorvsysServer>;
+using SvrCommand = BoundCommand<KorvsysServer>;
+using SvrCmdRow = CommandRow<KorvsysServer>;
 
 // The command sets of the server object, in their order of registration.
 void InsertServerTestCmds(KorvsysServer& server);

@@ -75,21 +75,21 @@ void DivByZero(std::istream&, std::ostream&, KorvsysServer*) {}
 }  // namespace
 
 void InsertServerTestCmds(KorvsysServer& server) {
-    server.InsertCmd("test", SvrCommand(&server, Test), "<cmds>", true);
-    struct Entry {
-        const char* name;
-        SvrHandler handler;
+    static constexpr SvrCmdRow kTestCmd[] = {{"test", Test, "<cmds>"}};
+    static constexpr SvrCmdRow kCommands[] = {
+        {"echo", Echo, "<string>"},
+        {"*echobyte", EchoByte, ""},
+        {"*echobytes", EchoBytes, ""},
+        {"*echoword16", EchoWord16, ""},
+        {"*echowords16", EchoWords16, ""},
+        {"*echoword32", EchoWord32, ""},
+        {"*echowords32", EchoWords32, ""},
+        {"*echotext", EchoText, ""},
+        {"*echostring", EchoString, ""},
+        {"divbyzero", DivByZero, ""},
     };
-    static constexpr Entry kCommands[] = {
-        {"echo", Echo},           {"*echobyte", EchoByte},       {"*echobytes", EchoBytes},
-        {"*echoword16", EchoWord16}, {"*echowords16", EchoWords16}, {"*echoword32", EchoWord32},
-        {"*echowords32", EchoWords32}, {"*echotext", EchoText},     {"*echostring", EchoString},
-        {"divbyzero", DivByZero},
-    };
-    for (const Entry& e : kCommands) {
-        TestInterpreter().Insert(e.name, SvrCommand(&server, e.handler), e.name == std::string("echo") ? "<string>" : "",
-                                 true);
-    }
+    RegisterCommandRows(server, &server, kTestCmd, true);
+    RegisterCommandRows(TestInterpreter(), &server, kCommands, true);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -12,6 +12,8 @@
 #include "core/base/numeric_cast.h"
 #include "core/base/word_reader.h"
 #include "core/convert/cfa_conversion.h"
+#include "interpreter/command_rows.h"
+#include "interpreter/timer_bracket.h"
 #include "ops/color_multichannel/color_channels.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/ordinal/image_statistics.h"
@@ -117,9 +119,10 @@ void UserSetAll(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     args >> value;
     if (!args) throw Error("[SetAll] input error");
     Int16Image* image = ws->CheckIsInt16Image(name);
-    ws->StartTimer();
-    std::fill_n(image->GetFirstPixelPtr(), image->NrPixels(), static_cast<short>(value));
-    ws->StopTimer();
+    {
+        const TimerBracket timed(*ws);
+        std::fill_n(image->GetFirstPixelPtr(), image->NrPixels(), static_cast<short>(value));
+    }
     ws->AddToHistory(name);
     reply << "example of a result string";
 }
@@ -140,9 +143,11 @@ void WhiteBalanceRaw(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     if (!args) throw Error("[WhiteBalanceRaw] input error");
     const Int16Image* raw = ws->CheckIsInt16Image(source);
     auto result = std::make_unique<RGB161616Image>();
-    ws->StartTimer();
-    WhiteBalanceRawImage(*raw, *result, XYCoord{x, y}, HeightWidth(height, width), static_cast<short>(target), cfa);
-    ws->StopTimer();
+    {
+        const TimerBracket timed(*ws);
+        WhiteBalanceRawImage(*raw, *result, XYCoord{x, y}, HeightWidth(height, width), static_cast<short>(target),
+                             cfa);
+    }
     ws->InsertImage(destination, std::move(result), ws->GetLUT(source), ws->GetHistory(source), true);
     ws->AddToHistory(destination);
 }
@@ -150,8 +155,11 @@ void WhiteBalanceRaw(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 }  // namespace
 
 void InsertUserCmds(KorvsysCmdInt& workspace) {
-    workspace.InsertCmd("usersetall", CmdIntCommand(&workspace, UserSetAll), "<imageName> <pixelvalue>", false);
-    workspace.InsertCmd("whitebalanceraw", CmdIntCommand(&workspace, WhiteBalanceRaw), "to do", false);
+    static constexpr CmdIntRow kCommands[] = {
+        {"usersetall", UserSetAll, "<imageName> <pixelvalue>"},
+        {"whitebalanceraw", WhiteBalanceRaw, "to do"},
+    };
+    RegisterCommandRows(workspace, &workspace, kCommands, false);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,12 +1,21 @@
 #pragma once
-// The handlers of the all-type commands, grouped by the file that holds them.
+// The handlers of the all-type commands, grouped by the file that holds them; each file hands
+// out its command rows.
 
 #include <istream>
 #include <ostream>
 
+#include "interpreter/command_rows.h"
+
 namespace QZ_Korvcore_V3 {
 
 class KorvsysCmdInt;
+
+// The rows of each family, in registration order.
+CmdIntRows PixelTextCmdRows();
+CmdIntRows PixelAccessCmdRows();
+CmdIntRows ArithmeticCmdRows();
+CmdIntRows ComparisonCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

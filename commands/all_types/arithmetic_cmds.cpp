@@ -10,34 +10,26 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 struct Add {
-    static constexpr AllTypeDispatch kPixelCmd{"[AddPixel] does not support image type "};
-    static constexpr AllTypeDispatch kImageCmd{"[Add] does not support image type "};
-    static constexpr const char* kPixelName = "AddPixel";
-    static constexpr const char* kImageName = "Add";
+    static constexpr AllTypeDispatch kPixelCmd{"AddPixel"};
+    static constexpr AllTypeDispatch kImageCmd{"Add"};
     template <class Target, class Operand>
     static void Apply(Target& target, const Operand& operand) { target += operand; }
 };
 struct Subtract {
-    static constexpr AllTypeDispatch kPixelCmd{"[SubtractPixel] does not support image type "};
-    static constexpr AllTypeDispatch kImageCmd{"[Subtract] does not support image type "};
-    static constexpr const char* kPixelName = "SubtractPixel";
-    static constexpr const char* kImageName = "Subtract";
+    static constexpr AllTypeDispatch kPixelCmd{"SubtractPixel"};
+    static constexpr AllTypeDispatch kImageCmd{"Subtract"};
     template <class Target, class Operand>
     static void Apply(Target& target, const Operand& operand) { target -= operand; }
 };
 struct Multiply {
-    static constexpr AllTypeDispatch kPixelCmd{"[MultiplyPixel] does not support image type "};
-    static constexpr AllTypeDispatch kImageCmd{"[Multiply] does not support image type "};
-    static constexpr const char* kPixelName = "MultiplyPixel";
-    static constexpr const char* kImageName = "Multiply";
+    static constexpr AllTypeDispatch kPixelCmd{"MultiplyPixel"};
+    static constexpr AllTypeDispatch kImageCmd{"Multiply"};
     template <class Target, class Operand>
     static void Apply(Target& target, const Operand& operand) { target *= operand; }
 };
 struct Divide {
-    static constexpr AllTypeDispatch kPixelCmd{"[DividePixel] does not support image type "};
-    static constexpr AllTypeDispatch kImageCmd{"[Divide] does not support image type "};
-    static constexpr const char* kPixelName = "DividePixel";
-    static constexpr const char* kImageName = "Divide";
+    static constexpr AllTypeDispatch kPixelCmd{"DividePixel"};
+    static constexpr AllTypeDispatch kImageCmd{"Divide"};
     template <class Target, class Operand>
     static void Apply(Target& target, const Operand& operand) { target /= operand; }
 };
@@ -47,7 +39,7 @@ void PixelArithmetic(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
     ForNamedImage(args, reply, *ws, Op::kPixelCmd, [&]<class Img>(Img& image, const std::string& name) {
         typename Img::PixelType value{};
         ReadPixelValue(args, value);
-        CheckInput(args, Op::kPixelName);
+        CheckInput(args, Op::kPixelCmd.operation);
         NumImage<typename Img::PixelType>& target = image;
         ChangeInPlace(*ws, name, [&] { Op::Apply(target, value); });
     });
@@ -60,12 +52,13 @@ void ImageArithmetic(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
     ForNamedImage(args, reply, *ws, Op::kImageCmd, [&]<class Img>(Img& dest, const std::string& destName) {
         std::string sourceName;
         QZ_Util::ReadWord(args, sourceName);
-        CheckInput(args, Op::kImageName);
-        const NumImage<typename Img::PixelType>& source = SecondImageOfClass<Img>(*ws, sourceName, Op::kImageName);
+        CheckInput(args, Op::kImageCmd.operation);
+        const NumImage<typename Img::PixelType>& source = SecondImageOfClass<Img>(*ws, sourceName, Op::kImageCmd.operation);
         NumImage<typename Img::PixelType>& target = dest;
-        ws->StartTimer();
-        Op::Apply(target, source);
-        ws->StopTimer();
+        {
+            const TimerBracket timed(*ws);
+            Op::Apply(target, source);
+        }
         ws->AddToHistory(destName, sourceName);
         ws->AddToHistory(destName);
     });
@@ -91,5 +84,19 @@ void MultiplyCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ImageArithmetic<Multiply>(args, reply, ws);
 }
 void DivideCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) { ImageArithmetic<Divide>(args, reply, ws); }
+
+CmdIntRows ArithmeticCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"add", AddCmd, "<dest> <source>"},
+        {"addpixel", AddPixelCmd, "<image> <pixel>"},
+        {"divide", DivideCmd, "<dest> <source>"},
+        {"dividepixel", DividePixelCmd, "<image> <pixel>"},
+        {"multiply", MultiplyCmd, "<dest> <source>"},
+        {"multiplypixel", MultiplyPixelCmd, "<image> <pixel>"},
+        {"subtract", SubtractCmd, "<dest> <source>"},
+        {"subtractpixel", SubtractPixelCmd, "<image> <pixel>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -17,6 +17,7 @@
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"
+#include "interpreter/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -24,15 +25,21 @@ namespace QZ_Korvcore_V3 {
 // still succeeds) or as an error.
 enum class UnsupportedAnswer { Reply, Raise };
 
-// What a handler's dispatch needs to know of its command.
-struct AllTypeDispatch {
-    const char* unsupportedText;  // "[GetPixel] does not support image type "; the type name follows
-    UnsupportedAnswer answer = UnsupportedAnswer::Reply;
-    // Set for the handlers that refuse a missing image name with "[<this>] input error" instead
-    // of looking up an empty name.
-    const char* firstWordInputError = nullptr;
-};
+// Whether a handler refuses a missing image name with its input error instead of looking up an
+// empty name.
+enum class FirstWord { Unchecked, Checked };
 
+// A command over all pixel types, named once: its texts derive from the operation name, as
+// "[GetPixel] input error" and "[GetPixel] does not support image type " do from "GetPixel".
+struct AllTypeDispatch {
+    const char* operation;
+    UnsupportedAnswer answer = UnsupportedAnswer::Reply;
+    FirstWord firstWord = FirstWord::Unchecked;
+    // The few commands whose unsupported-type answer departs from the derived text: another name
+    // in its brackets ("SetAll" for setallpixels), or two blanks after them (dump and load).
+    const char* unsupportedName = nullptr;
+    bool twoBlanks = false;
+};
 
 // The answer text of an unsupported image: the command's text and the image's type name.
 std::string UnsupportedTypeText(KorvsysCmdInt& ws, const AllTypeDispatch& cmd, const std::string& name);
@@ -44,7 +51,7 @@ void ForNamedImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, c
                    Body&& body) {
     std::string name;
     ReadNameWord(args, name);
-    if (cmd.firstWordInputError != nullptr && args.fail()) RaiseInputError(cmd.firstWordInputError);
+    if (cmd.firstWord == FirstWord::Checked) CheckInput(args, cmd.operation);
     ws.CheckIsImage(name);
     DispatchImageOr(
         AllTypeCmdImages{}, *ws.GetImage(name), [&](auto& image) { body(image, name); },
@@ -62,9 +69,10 @@ void ForNamedImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, c
 template <class Img, class Op>
 void StoreProduced(KorvsysCmdInt& ws, const std::string& sourceName, const std::string& destName, Op&& op) {
     auto result = std::make_unique<Img>();
-    ws.StartTimer();
-    std::forward<Op>(op)(*result);
-    ws.StopTimer();
+    {
+        const TimerBracket timed(ws);
+        std::forward<Op>(op)(*result);
+    }
     // Taken after the operation, so the destination may be the source itself.
     const DisplayLUT lut = ws.GetLUT(sourceName);
     const std::string history = ws.GetHistory(sourceName);
@@ -75,9 +83,10 @@ void StoreProduced(KorvsysCmdInt& ws, const std::string& sourceName, const std::
 // In-place body, after its arguments were read and checked.
 template <class Op>
 void ChangeInPlace(KorvsysCmdInt& ws, const std::string& name, Op&& op) {
-    ws.StartTimer();
-    std::forward<Op>(op)();
-    ws.StopTimer();
+    {
+        const TimerBracket timed(ws);
+        std::forward<Op>(op)();
+    }
     ws.AddToHistory(name);
 }
 
@@ -100,9 +109,11 @@ bool CompareWithNamedImage(const Img& first, const std::string& firstName, std::
     QZ_Util::ReadWord(args, secondName);
     CheckInput(args, operation);
     const NumImage<typename Img::PixelType>& second = SecondImageOfClass<Img>(ws, secondName, operation);
-    ws.StartTimer();
-    const bool equal = second == first;
-    ws.StopTimer();
+    bool equal = false;
+    {
+        const TimerBracket timed(ws);
+        equal = second == first;
+    }
     ws.AddToHistory(secondName, firstName);
     ws.AddToHistory(firstName);
     return equal;

@@ -6,18 +6,26 @@
 namespace QZ_Korvcore_V3 {
 
 void IsEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[IsEqual] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"IsEqual"};
     ForNamedImage(args, reply, *ws, kCmd, [&](const auto& first, const std::string& firstName) {
-        reply << (CompareWithNamedImage(first, firstName, args, *ws, "IsEqual") ? "true" : "false");
+        reply << (CompareWithNamedImage(first, firstName, args, *ws, kCmd.operation) ? "true" : "false");
     });
 }
 
 void TestEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[TestEqual] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"TestEqual"};
     ForNamedImage(args, reply, *ws, kCmd, [&](const auto& first, const std::string& firstName) {
-        if (!CompareWithNamedImage(first, firstName, args, *ws, "TestEqual"))
-            throw Error("TestEqual", "images are not equal");
+        if (!CompareWithNamedImage(first, firstName, args, *ws, kCmd.operation))
+            throw Error(kCmd.operation, "images are not equal");
     });
+}
+
+CmdIntRows ComparisonCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"isequal", IsEqualCmd, "<dest> <source>"},
+        {"testequal", TestEqualCmd, "<image1> <image2>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -37,35 +37,37 @@ typename Img::PixelType ReadValue(std::istream& args) {
 }  // namespace
 
 void GetPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[GetPixel] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"GetPixel"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(const Img& image, const std::string&) {
         const PixelPosition p = ReadPosition(args);
-        CheckInput(args, "GetPixel");
-        CheckPosition(image, p, "GetPixel");
-        ws->StartTimer();
-        const typename Img::PixelType value = image.PixelAt(p.x, p.y);
-        ws->StopTimer();
+        CheckInput(args, kCmd.operation);
+        CheckPosition(image, p, kCmd.operation);
+        typename Img::PixelType value{};
+        {
+            const TimerBracket timed(*ws);
+            value = image.PixelAt(p.x, p.y);
+        }
         WritePixelValue(reply, value);
     });
 }
 
 void SetPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[SetPixel] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"SetPixel"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
         const PixelPosition p = ReadPosition(args);
         const auto value = ReadValue<Img>(args);
         // A bad value is reported before a bad position.
-        CheckInput(args, "SetPixel");
-        CheckPosition(image, p, "SetPixel");
+        CheckInput(args, kCmd.operation);
+        CheckPosition(image, p, kCmd.operation);
         ChangeInPlace(*ws, name, [&] { image.PixelAt(p.x, p.y) = value; });
     });
 }
 
 void CountPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[CountPixel] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"CountPixel"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(const Img& image, const std::string& name) {
         const auto value = ReadValue<Img>(args);
-        CheckInput(args, "CountPixel");
+        CheckInput(args, kCmd.operation);
         int count = 0;
         ChangeInPlace(*ws, name, [&] { count = CountPixel(image, value); });
         reply << count;
@@ -73,32 +75,45 @@ void CountPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 }
 
 void SetAllPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[SetAll] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{.operation = "SetAllPixels", .unsupportedName = "SetAll"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
         const auto value = ReadValue<Img>(args);
-        CheckInput(args, "SetAllPixels");
+        CheckInput(args, kCmd.operation);
         ChangeInPlace(*ws, name, [&] { SetAllPixels(image, value); });
     });
 }
 
 void SetToZerosCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[SetToZeros] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"SetToZeros"};
     ForNamedImage(args, reply, *ws, kCmd, [&](Image& image, const std::string& name) {
         ChangeInPlace(*ws, name, [&] { SetToZeros(image); });
     });
 }
 
 void PixelsToStrCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[PixelsToStr] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"PixelsToStr"};
     ForNamedImage(args, reply, *ws, kCmd,
                   [&](const Image& image, const std::string&) { image.WriteAsciiToStream(reply); });
 }
 
 // The values are not checked: too few or unreadable ones leave the remaining pixels as they were.
 void StrToPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[StrToPixels] does not support image type "};
+    static constexpr AllTypeDispatch kCmd{"StrToPixels"};
     ForNamedImage(args, reply, *ws, kCmd,
                   [&](Image& image, const std::string&) { image.ReadAsciiFromStream(args); });
+}
+
+CmdIntRows PixelAccessCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"countpixel", CountPixelCmd, "<image> <pixel>"},
+        {"getpixel", GetPixelCmd, "<image> <x> <y>"},
+        {"pixelstostr", PixelsToStrCmd, "<image>"},
+        {"setallpixels", SetAllPixelsCmd, "<image> <pixel>"},
+        {"setpixel", SetPixelCmd, "<image> <x> <y> <pixelvalue>"},
+        {"settozeros", SetToZerosCmd, "<image>"},
+        {"strtopixels", StrToPixelsCmd, "<image>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -40,13 +40,22 @@ void LoadPixels(Img& image, std::istream& args) {
 }  // namespace
 
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[Dump]  does not support image type ", UnsupportedAnswer::Reply, "Dump"};
+    static constexpr AllTypeDispatch kCmd{.operation = "Dump", .firstWord = FirstWord::Checked, .twoBlanks = true};
     ForNamedImage(args, reply, *ws, kCmd, [&](const auto& image, const std::string&) { DumpPixels(image, reply); });
 }
 
 void LoadCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    static constexpr AllTypeDispatch kCmd{"[Load]  does not support image type ", UnsupportedAnswer::Raise, "Load"};
+    static constexpr AllTypeDispatch kCmd{
+        .operation = "Load", .answer = UnsupportedAnswer::Raise, .firstWord = FirstWord::Checked, .twoBlanks = true};
     ForNamedImage(args, reply, *ws, kCmd, [&](auto& image, const std::string&) { LoadPixels(image, args); });
+}
+
+CmdIntRows PixelTextCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"dump", DumpCmd, "<image>"},
+        {"load", LoadCmd, "<image> <pixel values>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -10,6 +10,7 @@
 #include "core/base/error.h"
 #include "core/base/number_text.h"
 #include "interpreter/command_args.h"
+#include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "parallel/bench/benchmarks.h"
 #include "parallel/mcp_calib.h"
@@ -174,13 +175,7 @@ void WriteMCPCalibTabToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     mcpCalib.WriteToFile(ReadFileName(args, "WriteMCPCalibTabToFile"));
 }
 
-struct CommandEntry {
-    const char* name;
-    CmdIntHandler handler;
-    const char* usage;
-};
-
-constexpr CommandEntry kCommands[] = {
+constexpr CmdIntRow kCommands[] = {
     {"calibmcpop", CalibMCPOp, "<op>"},
     {"calibautomcp", CalibAutoMCP, ""},
     {"defaultmcpcalib", DefaultMCPCalib, ""},
@@ -212,8 +207,7 @@ constexpr CommandEntry kCommands[] = {
 
 void InsertMCPCmds(KorvsysCmdInt& workspace) {
     InstallBenchmarks();
-    for (const CommandEntry& command : kCommands)
-        workspace.InsertCmd(command.name, CmdIntCommand(&workspace, command.handler), command.usage, false);
+    RegisterCommandRows(workspace, &workspace, kCommands, false);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -40,14 +40,14 @@ CompareArgs ReadCompareArgs(std::istream& args, const char* operation, bool with
     return a;
 }
 
-// A comparison gives no text when it holds, else the failure text of its test command.
+// A comparison gives no text when it holds, else the message its test command fails with.
 using Outcome = std::optional<std::string>;
 
 Outcome EqualVar(const CompareArgs& a, KorvsysCmdInt* ws) {
     const std::string first = ws->GetVar(a.first);
     const std::string second = ws->GetVar(a.second);
     if (first == second) return std::nullopt;
-    return "[TestEqualVar] not equal: '" + first + "' != '" + second + "'";
+    return "not equal: '" + first + "' != '" + second + "'";
 }
 
 Outcome SameVar(const CompareArgs& a, KorvsysCmdInt* ws) {
@@ -56,7 +56,7 @@ Outcome SameVar(const CompareArgs& a, KorvsysCmdInt* ws) {
     const double first = StrToFloat(firstText);
     const double second = StrToFloat(secondText);
     if (std::fabs(first - second) <= a.diff) return std::nullopt;
-    return "[TestSameVar] not the same: '" + QZ_Util::FloatToStr(first) + "' != '" + QZ_Util::FloatToStr(second) +
+    return "not the same: '" + QZ_Util::FloatToStr(first) + "' != '" + QZ_Util::FloatToStr(second) +
            "'";
 }
 
@@ -76,12 +76,12 @@ Outcome CompareArrays(const CompareArgs& a, KorvsysCmdInt* ws, const std::string
 }
 
 Outcome EqualArray(const CompareArgs& a, KorvsysCmdInt* ws) {
-    return CompareArrays(a, ws, "[TestEqualArray] not equal ",
+    return CompareArrays(a, ws, "not equal ",
                          [](const std::string& x, const std::string& y) { return x == y; });
 }
 
 Outcome SameArray(const CompareArgs& a, KorvsysCmdInt* ws) {
-    return CompareArrays(a, ws, "[TestSameArray] not the same ", [&a](const std::string& x, const std::string& y) {
+    return CompareArrays(a, ws, "not the same ", [&a](const std::string& x, const std::string& y) {
         const double first = StrToFloat(x);
         return std::fabs(first - StrToFloat(y)) <= a.diff;
     });
@@ -98,7 +98,7 @@ Outcome SameCoord2D(const CompareArgs& a, KorvsysCmdInt* ws) {
     const double dy = first.y - second.y;
     const double distance = std::sqrt(dx * dx + dy * dy);
     if (strict ? distance < a.diff : distance <= a.diff) return std::nullopt;
-    return "[TestSameCoord2D] not the same: '" + Coord2DToStr(first) + "' != '" + Coord2DToStr(second) + "'";
+    return "not the same: '" + Coord2DToStr(first) + "' != '" + Coord2DToStr(second) + "'";
 }
 
 template <bool strict>
@@ -112,7 +112,7 @@ Outcome SameCoord3D(const CompareArgs& a, KorvsysCmdInt* ws) {
     const double dz = first.z - second.z;
     const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (strict ? distance < a.diff : distance <= a.diff) return std::nullopt;
-    return "[TestSameCoord3D] not the same: '" + Coord3DToStr(first) + "' != '" + Coord3DToStr(second) + "'";
+    return "not the same: '" + Coord3DToStr(first) + "' != '" + Coord3DToStr(second) + "'";
 }
 
 using Comparison = Outcome (*)(const CompareArgs&, KorvsysCmdInt*);
@@ -124,7 +124,7 @@ void Is(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws, const char* 
 
 template <Comparison compare>
 void Test(std::istream& args, KorvsysCmdInt* ws, const char* operation, bool withDiff) {
-    if (const Outcome failure = compare(ReadCompareArgs(args, operation, withDiff), ws)) throw Error(*failure);
+    if (const Outcome failure = compare(ReadCompareArgs(args, operation, withDiff), ws)) throw Error(operation, *failure);
 }
 
 void IsEqualVar(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
@@ -162,7 +162,7 @@ void TestSameCoord3D(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     Test<SameCoord3D<false>>(args, ws, "TestSameCoord3D", true);
 }
 
-constexpr GeneralCmd kCompareCmds[] = {
+constexpr CmdIntRow kCompareCmds[] = {
     {"isequalvar", IsEqualVar, "<&varName1><&varName2>"},
     {"testequalvar", TestEqualVar, "<&varName1><&varName2>"},
     {"testsamevar", TestSameVar, "<&varName1><&varName2> <diff>"},
@@ -179,6 +179,6 @@ constexpr GeneralCmd kCompareCmds[] = {
 
 }  // namespace
 
-void InsertCompareCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kCompareCmds); }
+CmdIntRows CompareCmdRows() { return kCompareCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,6 +1,5 @@
 #include "interpreter/general/general_cmds.h"
 #include "interpreter/general/general_groups.h"
-#include "interpreter/general/script_cmds.h"
 
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/general/word_args.h"
@@ -11,7 +10,7 @@ namespace QZ_Korvcore_V3 {
 namespace {
 
 // In the order of the set's listing; the table is ordered by name, so only help shows names.
-constexpr GeneralCmd kGeneralCmds[] = {
+constexpr CmdIntRow kGeneralCmds[] = {
     {"opcodetest", OpCodeTestCmd, ""},
     {"version", VersionCmd, ""},
     {"compiler", CompilerCmd, ""},
@@ -91,14 +90,14 @@ constexpr GeneralCmd kGeneralCmds[] = {
 
 void NoOpCmd(std::istream&, std::ostream&, KorvsysCmdInt*) {}
 
+CmdIntRows GeneralCmdRows() { return kGeneralCmds; }
+
 void InsertGeneralCmds(KorvsysCmdInt& workspace) {
+    static constexpr CmdIntFamily kFamilies[] = {
+        GeneralCmdRows, ScriptCmdRows, WordCmdRows, VarCmdRows, CompareCmdRows, MathCmdRows,
+    };
     StartTimeStampTimer();
-    InsertGeneralCmdList(workspace, kGeneralCmds);
-    InsertScriptCmds(workspace);
-    InsertWordCmds(workspace);
-    InsertVarCmds(workspace);
-    InsertCompareCmds(workspace);
-    InsertMathCmds(workspace);
+    RegisterCommandFamilies(workspace, kFamilies);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,14 +1,16 @@
 #pragma once
-// Groups of the general command set: each registers its commands (names and usage texts) on
-// the workspace, without replace.
+// Families of the general command set: each file hands out its command rows (names, handlers
+// and usage texts) in registration order.
+
+#include "interpreter/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 
-class KorvsysCmdInt;
-
-void InsertWordCmds(KorvsysCmdInt& workspace);     // words and strings
-void InsertVarCmds(KorvsysCmdInt& workspace);      // variables, arrays and their text files
-void InsertCompareCmds(KorvsysCmdInt& workspace);  // comparisons and tests of variables
-void InsertMathCmds(KorvsysCmdInt& workspace);     // numbers, random numbers, coordinates
+CmdIntRows GeneralCmdRows();  // system, time, image table and the requests handled before the table
+CmdIntRows ScriptCmdRows();   // stored scripts, encrypted script text, the expected-answer test
+CmdIntRows WordCmdRows();     // words and strings
+CmdIntRows VarCmdRows();      // variables, arrays and their text files
+CmdIntRows CompareCmdRows();  // comparisons and tests of variables
+CmdIntRows MathCmdRows();     // numbers, random numbers, coordinates
 
 }  // namespace QZ_Korvcore_V3

@@ -16,6 +16,7 @@
 #include "core/image_type_factory.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
+#include "interpreter/timer_bracket.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "ops/borders_draw/fill_and_count.h"
 
@@ -94,23 +95,27 @@ void CreateCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::int32_t height = 0;
     std::int32_t width = 0;
     args >> height >> width;
-    CheckInput(args, "CreateImage");
-    ws->StartTimer();
-    // The empty image names the type (an unknown name fails first); its size is checked
-    // before any pixel memory is taken.
-    std::unique_ptr<Image> image(CreateNewImage(typeName, 0, 0));
-    if (!ImageSizeAllowed(height, width, image->PixelSize())) {
-        if (height < 1 || width < 1) {
-            throw Error("CreateImage", "invalid image size " + std::to_string(height) + " x " + std::to_string(width));
+    static constexpr const char* kOperation = "CreateImage";
+    CheckInput(args, kOperation);
+    std::unique_ptr<Image> image;
+    {
+        const TimerBracket timed(*ws);
+        // The empty image names the type (an unknown name fails first); its size is checked
+        // before any pixel memory is taken.
+        image.reset(CreateNewImage(typeName, 0, 0));
+        if (!ImageSizeAllowed(height, width, image->PixelSize())) {
+            if (height < 1 || width < 1) {
+                throw Error(kOperation,
+                            "invalid image size " + std::to_string(height) + " x " + std::to_string(width));
+            }
+            throw Error(kOperation, ImageTooLargeMessage(height, width));
         }
-        throw Error("CreateImage", ImageTooLargeMessage(height, width));
+        image->Resize(HeightWidth(height, width));
+        DispatchImage(AllImages{}, *image, kOperation, [](auto& img) {
+            using Pixel = typename std::remove_reference_t<decltype(img)>::PixelType;
+            SetAllPixels(img, Pixel{});
+        });
     }
-    image->Resize(HeightWidth(height, width));
-    DispatchImage(AllImages{}, *image, "CreateImage", [](auto& img) {
-        using Pixel = typename std::remove_reference_t<decltype(img)>::PixelType;
-        SetAllPixels(img, Pixel{});
-    });
-    ws->StopTimer();
     ws->InsertImage(name, std::move(image), DisplayLUT::Default, "", true);
     ws->AddToHistory(name);
 }
@@ -126,12 +131,13 @@ void CopyCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string destination = ReadNameWord(args);
     CheckInput(args, "Copy");
     ws->CheckIsImage(source);
-    ws->StartTimer();
-    std::unique_ptr<Image> clone(ws->GetImage(source)->Clone(true));
-    const std::string history = ws->GetHistory(source);
-    const DisplayLUT lut = ws->GetLUT(source);
-    ws->InsertImage(destination, std::move(clone), lut, history, true);
-    ws->StopTimer();
+    {
+        const TimerBracket timed(*ws);
+        std::unique_ptr<Image> clone(ws->GetImage(source)->Clone(true));
+        const std::string history = ws->GetHistory(source);
+        const DisplayLUT lut = ws->GetLUT(source);
+        ws->InsertImage(destination, std::move(clone), lut, history, true);
+    }
     ws->AddToHistory(destination);
 }
 
@@ -141,10 +147,12 @@ void ConvertCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string typeName = ReadNameWord(args);
     CheckInput(args, "ConvertCmd");
     ws->CheckIsImage(source);
-    ws->StartTimer();
-    std::unique_ptr<Image> converted(CreateNewImage(typeName, 0, 0));
-    Convert(*ws->GetImage(source), *converted);
-    ws->StopTimer();
+    std::unique_ptr<Image> converted;
+    {
+        const TimerBracket timed(*ws);
+        converted.reset(CreateNewImage(typeName, 0, 0));
+        Convert(*ws->GetImage(source), *converted);
+    }
     ws->InsertImage(destination, std::move(converted), DisplayLUT::Default, ws->GetHistory(source), true);
     ws->AddToHistory(destination);
 }

@@ -14,6 +14,7 @@
 #include "core/image_classes.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
+#include "interpreter/timer_bracket.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -65,10 +66,9 @@ void ReadAsciiCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 void ReadBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const NamePair names = ReadNames(args, nullptr);
     auto image = std::make_unique<RGB888Image>();
-    ws->StartTimer();
+    const TimerBracket timed(*ws);
     if (!ReadRGB888FromBitmap(*image, names.file)) throw Error("ReadBMP", "Unsupported bitmap format");
     ws->InsertImage(names.image, std::move(image), DisplayLUT::Stretch, "", true);
-    ws->StopTimer();
 }
 
 void WriteBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
@@ -76,25 +76,25 @@ void WriteBMPCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     ws->CheckIsImage(names.image);
     RGB888Image rgb;
     Convert(*ws->GetImage(names.image), rgb);
-    ws->StartTimer();
+    const TimerBracket timed(*ws);
     if (!WriteRGB888ToBitmap(rgb, names.file)) throw Error("WriteBMP", "write to disk not successfull");
-    ws->StopTimer();
 }
 
 void ReadPNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const NamePair names = ReadNames(args, nullptr);
-    ws->StartTimer();
-    std::unique_ptr<Image> image(ReadPNG(names.file));
-    ws->StopTimer();
+    std::unique_ptr<Image> image;
+    {
+        const TimerBracket timed(*ws);
+        image.reset(ReadPNG(names.file));
+    }
     ws->InsertImage(names.image, std::move(image), DisplayLUT::Stretch, "", true);
 }
 
 void WritePNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const NamePair names = ReadNames(args, nullptr);
     ws->CheckIsImage(names.image);
-    ws->StartTimer();
+    const TimerBracket timed(*ws);
     WritePNG(*ws->GetImage(names.image), names.file);
-    ws->StopTimer();
 }
 
 }  // namespace QZ_Korvcore_V3

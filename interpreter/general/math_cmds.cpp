@@ -181,8 +181,9 @@ void Round(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
 }
 
 void Sqrt(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
-    const double x = ReadReal(args, "Sqrt");
-    if (x <= 0) Refuse("Sqrt", "value <= 0");
+    static constexpr const char* kOperation = "Sqrt";
+    const double x = ReadReal(args, kOperation);
+    if (x <= 0) Refuse(kOperation, "value <= 0");
     reply << std::sqrt(x);
 }
 
@@ -202,7 +203,7 @@ void PolarLinesIntersection(std::istream& args, std::ostream& reply, KorvsysCmdI
     reply << PolarIntersection(first, second);
 }
 
-constexpr GeneralCmd kMathCmds[] = {
+constexpr CmdIntRow kMathCmds[] = {
     {"coord2dtoxycoord", Coord2DToXYCoordCmd,
      "<coord2D> <CConv_LeftTop | CConv_RightTop | CConv_LeftBotom | CConv_RightBotom | CConv_Round>"},
     {"polarlinesintersection", PolarLinesIntersection, "<polarCoord1> <polarCoord2>"},
@@ -236,6 +237,6 @@ constexpr GeneralCmd kMathCmds[] = {
 
 }  // namespace
 
-void InsertMathCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kMathCmds); }
+CmdIntRows MathCmdRows() { return kMathCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,4 +1,4 @@
-#include "interpreter/general/script_cmds.h"
+#include "interpreter/general/general_groups.h"
 
 #include <istream>
 #include <ostream>
@@ -68,8 +68,9 @@ void IsServerScriptCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) { rep
 std::string Excerpt(const std::string& text, std::size_t start) { return text.substr(start, 16); }
 
 void TestLastAnswerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "TestLastAnswer";
     std::string rest;
-    if (!std::getline(args, rest) || QZ_Util::Trim(rest).empty()) throw Error("[TestLastAnswer] input error");
+    if (!std::getline(args, rest) || QZ_Util::Trim(rest).empty()) throw Error(kOperation, "input error");
     const std::string expected = QZ_Util::Unquote(QZ_Util::Trim(rest));
     const std::string last = QZ_Util::Unquote(ws->GetLastAnswer());
     if (last == expected) {
@@ -77,24 +78,18 @@ void TestLastAnswerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
         return;
     }
     if (last.size() < 25) {
-        throw Error("[TestLastAnswer] wrong answer last=<" + last + "> expected=<" + expected + ">");
+        throw Error(kOperation, "wrong answer last=<" + last + "> expected=<" + expected + ">");
     }
     std::size_t offset = 0;
     while (offset < last.size() && offset < expected.size() && last[offset] == expected[offset]) ++offset;
     const std::size_t start = offset >= 10 ? offset - 10 : 0;
-    throw Error("[TestLastAnswer] wrong answer at offset " + std::to_string(offset) + " last=<" +
+    throw Error(kOperation, "wrong answer at offset " + std::to_string(offset) + " last=<" +
                 Excerpt(last, start) + "> expected=<" + Excerpt(expected, start) + ">\nlast    =<" + last +
                 ">\nexpected=<" + expected + ">");
 }
 
-struct ScriptCmd {
-    const char* name;
-    CmdIntHandler handler;
-    const char* usage;
-};
-
 // In the general set's registration order.
-constexpr ScriptCmd kScriptCmds[] = {
+constexpr CmdIntRow kScriptCmds[] = {
     {"testlastanswer", TestLastAnswerCmd, "<expected answer>"},
     {"getscript", GetScriptCmd, "<scriptName>"},
     {"removescript", RemoveScriptCmd, "<scriptName>"},
@@ -110,10 +105,6 @@ constexpr ScriptCmd kScriptCmds[] = {
 
 }  // namespace
 
-void InsertScriptCmds(KorvsysCmdInt& workspace) {
-    for (const ScriptCmd& cmd : kScriptCmds) {
-        workspace.InsertCmd(cmd.name, CmdIntCommand(&workspace, cmd.handler), cmd.usage, false);
-    }
-}
+CmdIntRows ScriptCmdRows() { return kScriptCmds; }
 
 }  // namespace QZ_Korvcore_V3

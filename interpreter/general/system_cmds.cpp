@@ -77,11 +77,12 @@ void CwdCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
 }
 
 void ResetFileCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    static constexpr const char* kOperation = "ResetFile";
     std::string fileName;
     ReadNameWord(args, fileName);
-    CheckInput(args, "ResetFile");
+    CheckInput(args, kOperation);
     std::ofstream file(fileName, std::ios::out | std::ios::trunc);
-    if (!file) throw Error("[ResetFile] can not open file:" + fileName);
+    if (!file) throw Error(kOperation, "can not open file:" + fileName);
 }
 
 void FileNamesInDirCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {

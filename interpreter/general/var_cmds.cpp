@@ -19,12 +19,12 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 
-// One reference argument: read, input test, reference check.
-std::string ReadOneReference(std::istream& args, const char* inputOp, const char* referenceOp) {
+// One reference argument: read, input test, reference check, all under the one operation.
+std::string ReadOneReference(std::istream& args, const char* operation) {
     std::string ref;
     args >> ref;
-    CheckInput(args, inputOp);
-    return ReferenceName(ref, referenceOp);
+    CheckInput(args, operation);
+    return ReferenceName(ref, operation);
 }
 
 // The request for one element: "#n" stands for word n of the element. The number runs up to
@@ -62,15 +62,15 @@ void IsVar(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 }
 
 void GetVar(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    reply << ws->GetVar(ReadOneReference(args, "GetVar", "GetVar")) << '\n';
+    reply << ws->GetVar(ReadOneReference(args, "GetVar")) << '\n';
 }
 
 void GetArrayStr(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    reply << ws->GetArrayStr(ReadOneReference(args, "GetVar", "GetVar")) << '\n';
+    reply << ws->GetArrayStr(ReadOneReference(args, "GetVar")) << '\n';
 }
 
 void RemoveVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
-    ws->RemoveVar(ReadOneReference(args, "RemoveVar", "RemoveVar"));
+    ws->RemoveVar(ReadOneReference(args, "RemoveVar"));
 }
 
 void RemoveAllVars(std::istream&, std::ostream&, KorvsysCmdInt* ws) { ws->RemoveAllVars(); }
@@ -82,16 +82,18 @@ void SetVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::getline(args, value);
     value = QZ_Util::RemoveNewLine(value);
     if (value.empty()) args.setstate(std::ios::failbit);
-    CheckInput(args, "SetVar");
-    ws->SetVar(ReferenceName(ref, "SetVar"), value);
+    static constexpr const char* kOperation = "SetVar";
+    CheckInput(args, kOperation);
+    ws->SetVar(ReferenceName(ref, kOperation), value);
 }
 
 void InitArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string ref;
     std::string init;
     args >> ref >> init;
-    CheckInput(args, "InitArray");
-    const std::string name = ReferenceName(ref, "InitArray");
+    static constexpr const char* kOperation = "InitArray";
+    CheckInput(args, kOperation);
+    const std::string name = ReferenceName(ref, kOperation);
     const int size = ws->GetSizeArray(name);
     ws->SetArray(name, std::vector<std::string>(static_cast<std::size_t>(size), init));
 }
@@ -106,10 +108,11 @@ void SubArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     int pos = 0;
     int length = 0;
     args >> sourceRef >> destRef >> pos >> length;
-    CheckInput(args, "SubArray");
-    const std::string source = ReferenceName(sourceRef, "SubArray");
-    const std::string dest = ReferenceName(destRef, "SubArray");
-    if (length < 0 || length > CmdInterpreter::kMaxArrayIndex) SizeError("SubArray", dest);
+    static constexpr const char* kOperation = "SubArray";
+    CheckInput(args, kOperation);
+    const std::string source = ReferenceName(sourceRef, kOperation);
+    const std::string dest = ReferenceName(destRef, kOperation);
+    if (length < 0 || length > CmdInterpreter::kMaxArrayIndex) SizeError(kOperation, dest);
     std::vector<std::string> elements;
     ws->GetArray(source, elements);
     // Positions outside the source, before its start as past its end, give empty texts.
@@ -124,8 +127,9 @@ void SubArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 void SetArrayStr(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string ref;
     args >> ref;
-    CheckInput(args, "SetArrayStr");
-    const std::string name = ReferenceName(ref, "SetVar");
+    static constexpr const char* kOperation = "SetArrayStr";
+    CheckInput(args, kOperation);
+    const std::string name = ReferenceName(ref, "SetVar");  // the reference check is setvar's
     // Every read appends its line, the last failing one too (an empty line).
     std::string text;
     std::string line;
@@ -133,7 +137,7 @@ void SetArrayStr(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     text += "\n";
     // The count is refused here above the array limit, before anything is stored.
     const int count = QZ_Util::StrToInt(text.substr(0, text.find('\n')));
-    if (count < 0 || count > CmdInterpreter::kMaxArrayIndex) SizeError("SetArrayStr", name);
+    if (count < 0 || count > CmdInterpreter::kMaxArrayIndex) SizeError(kOperation, name);
     ws->SetArrayStr(name, text);
 }
 
@@ -141,17 +145,20 @@ void SetSizeArray(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string ref;
     int size = 0;
     args >> ref >> size;
-    CheckInput(args, "SetSizeArray");
-    ws->SetSizeArray(ReferenceName(ref, "SetSizeArray"), size);
+    static constexpr const char* kOperation = "SetSizeArray";
+    CheckInput(args, kOperation);
+    ws->SetSizeArray(ReferenceName(ref, kOperation), size);
 }
 
 void GetSizeArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    reply << ws->GetSizeArray(ReadOneReference(args, "GetSizeArray", "GetSizeArray"));
+    reply << ws->GetSizeArray(ReadOneReference(args, "GetSizeArray"));
 }
 
-// Two reference arguments, checked in order after the input test.
+// Two reference arguments, checked in order after the input test. The reference check names the
+// operation too, unless the command's reference texts name another one.
 std::pair<std::string, std::string> ReadTwoReferences(std::istream& args, const char* inputOp,
-                                                      const char* referenceOp) {
+                                                      const char* referenceOp = nullptr) {
+    if (referenceOp == nullptr) referenceOp = inputOp;
     std::string first;
     std::string second;
     args >> first >> second;
@@ -166,18 +173,18 @@ void CopyVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 }
 
 void ArrayToVar(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
-    const auto [source, dest] = ReadTwoReferences(args, "ArrayToVar", "ArrayToVar");
+    const auto [source, dest] = ReadTwoReferences(args, "ArrayToVar");
     ws->ArrayToVar(source, dest);
 }
 
 void VarToArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    const auto [source, dest] = ReadTwoReferences(args, "VarToArray", "VarToArray");
+    const auto [source, dest] = ReadTwoReferences(args, "VarToArray");
     reply << ws->VarToArray(source, dest);
 }
 
 void ListAllVars(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->ListAllVars() << '\n'; }
 
-constexpr GeneralCmd kVarCmds[] = {
+constexpr CmdIntRow kVarCmds[] = {
     {"foreach", ForEach, "<&arrayName> <command>"},
     {"isvar", IsVar, "<varName>"},
     {"getvar", GetVar, "<&varName>"},
@@ -203,6 +210,6 @@ constexpr GeneralCmd kVarCmds[] = {
 
 }  // namespace
 
-void InsertVarCmds(KorvsysCmdInt& workspace) { InsertGeneralCmdList(workspace, kVarCmds); }
+CmdIntRows VarCmdRows() { return kVarCmds; }
 
 }  // namespace QZ_Korvcore_V3

@@ -59,71 +59,76 @@ void ReadFileNameBeforeRest(std::istream& args, std::string& fileName) {
 }  // namespace
 
 void ArrayToFile(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "ArrayToFile";
     std::string fileName;
     std::string ref;
     ReadFileName(args, fileName);
     args >> ref;
     // The reference is checked before the input test: a line without it names no array.
-    const std::string name = ReferenceName(ref, "ArrayToFile");
-    CheckInput(args, "ArrayToFile");
+    const std::string name = ReferenceName(ref, kOperation);
+    CheckInput(args, kOperation);
     std::vector<std::string> elements;
     ws->GetArray(name, elements);
-    std::ofstream file = OpenForAppend(fileName, "ArrayToFile");
+    std::ofstream file = OpenForAppend(fileName, kOperation);
     for (const std::string& element : elements) file << element << kLineBreak;
     file.flush();
-    CheckWritten(file, fileName, "ArrayToFile");
+    CheckWritten(file, fileName, kOperation);
 }
 
 void ArrayFromFile(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "ArrayFromFile";
     std::string fileName;
     std::string ref;
     ReadFileName(args, fileName);
     args >> ref;
-    CheckInput(args, "ArrayFromFile");
-    const std::string name = ReferenceName(ref, "ArrayFromFile");
-    std::ifstream file = OpenForRead(fileName, "ArrayFromFile");
+    CheckInput(args, kOperation);
+    const std::string name = ReferenceName(ref, kOperation);
+    std::ifstream file = OpenForRead(fileName, kOperation);
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
-    if (file.bad()) throw Error("ArrayFromFile", "can not read file:" + fileName);
+    if (file.bad()) throw Error(kOperation, "can not read file:" + fileName);
     ws->SetArray(name, lines);
     reply << static_cast<long long>(lines.size());
 }
 
 void VarFromFile(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    static constexpr const char* kOperation = "VarFromFile";
     std::string fileName;
     ReadFileName(args, fileName);
-    CheckInput(args, "VarFromFile");
-    std::ifstream file = OpenForRead(fileName, "VarFromFile");
+    CheckInput(args, kOperation);
+    std::ifstream file = OpenForRead(fileName, kOperation);
     std::string text;
     std::getline(file, text, '\0');
-    if (file.bad()) throw Error("VarFromFile", "can not read file:" + fileName);
+    if (file.bad()) throw Error(kOperation, "can not read file:" + fileName);
     // Read as text: a CR LF pair is one line feed.
     text = QZ_Util::RemoveNewLine(QZ_Util::ReplaceAll(text, kLineBreak, "\n"));
     reply << text;
 }
 
 void VarToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    static constexpr const char* kOperation = "VarToFile";
     std::string fileName;
     ReadFileNameBeforeRest(args, fileName);
     const std::string rest = ReadRest(args);
-    CheckInput(args, "VarToFile");
-    std::ofstream file = OpenForAppend(fileName, "VarToFile");
+    CheckInput(args, kOperation);
+    std::ofstream file = OpenForAppend(fileName, kOperation);
     file << rest;
     file.flush();
-    CheckWritten(file, fileName, "VarToFile");
+    CheckWritten(file, fileName, kOperation);
 }
 
 void NewLineToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
+    static constexpr const char* kOperation = "NewLineToFile";
     std::string fileName;
     ReadFileName(args, fileName);
-    CheckInput(args, "NewLineToFile");
-    std::ofstream file = OpenForAppend(fileName, "NewLineToFile");
+    CheckInput(args, kOperation);
+    std::ofstream file = OpenForAppend(fileName, kOperation);
     file << kLineBreak;
     file.flush();
-    CheckWritten(file, fileName, "NewLineToFile");
+    CheckWritten(file, fileName, kOperation);
 }
 
 }  // namespace QZ_Korvcore_V3

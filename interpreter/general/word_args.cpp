@@ -6,10 +6,6 @@
 
 namespace QZ_Korvcore_V3 {
 
-void InsertGeneralCmdList(KorvsysCmdInt& workspace, std::span<const GeneralCmd> commands) {
-    for (const GeneralCmd& c : commands) workspace.InsertCmd(c.name, CmdIntCommand(&workspace, c.handler), c.usage, false);
-}
-
 std::string ReadRest(std::istream& args) {
     std::string rest;
     if (args.fail() || args.eof()) return rest;

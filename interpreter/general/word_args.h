@@ -12,16 +12,6 @@ namespace QZ_Korvcore_V3 {
 
 class KorvsysCmdInt;
 
-// One command of a group: name, handler and usage text.
-struct GeneralCmd {
-    const char* name;
-    CmdIntHandler handler;
-    const char* usage;
-};
-
-// Registers the commands in their order, without replace.
-void InsertGeneralCmdList(KorvsysCmdInt& workspace, std::span<const GeneralCmd> commands);
-
 // Everything left in the stream up to a NUL character or the end, without one final line feed
 // and then one final carriage return; the leading blanks stay. Nothing left gives an empty
 // text and leaves the stream usable. A stream that has already failed stays failed.

@@ -90,12 +90,13 @@ void SubStr(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 }
 
 void ReplaceStr(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "Replace";
     std::string ref;
     std::string from;
     std::string to;
     args >> ref >> from >> to;
-    CheckInput(args, "Replace");
-    reply << QZ_Util::ReplaceAll(ws->GetVar(ReferenceName(ref, "Replace")), from, to);
+    CheckInput(args, kOperation);
+    reply << QZ_Util::ReplaceAll(ws->GetVar(ReferenceName(ref, kOperation)), from, to);
 }
 
 void Concat(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
@@ -173,47 +174,52 @@ void TakeFromVar(std::ostream& reply, KorvsysCmdInt* ws, const std::string& ref,
 }
 
 void RemoveFirstWord(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "RemoveFirstWord";
     std::string ref;
     args >> ref;
-    CheckInput(args, "RemoveFirstWord");
-    TakeFromVar(reply, ws, ref, "RemoveFirstWord", [](std::string& value) { return PopFirstWord(value); });
+    CheckInput(args, kOperation);
+    TakeFromVar(reply, ws, ref, kOperation, [](std::string& value) { return PopFirstWord(value); });
 }
 
 void RemoveFirstNWords(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "RemoveFirstNWords";
     int n = 0;
     std::string ref;
     args >> n >> ref;
-    CheckInput(args, "RemoveFirstNWords");
-    TakeFromVar(reply, ws, ref, "RemoveFirstNWords", [n](std::string& value) {
-        CheckWordCount(n, "RemoveFirstNWords");
+    CheckInput(args, kOperation);
+    TakeFromVar(reply, ws, ref, kOperation, [n](std::string& value) {
+        CheckWordCount(n, kOperation);
         return PopFirstWords(value, n);
     });
 }
 
 void RemoveUntilWord(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "RemoveUntilWord";
     std::string stop;
     std::string ref;
     args >> stop >> ref;
-    CheckInput(args, "RemoveUntilWord");
-    TakeFromVar(reply, ws, ref, "RemoveUntilWord",
+    CheckInput(args, kOperation);
+    TakeFromVar(reply, ws, ref, kOperation,
                 [&stop](std::string& value) { return QZ_Util::TakeWordsUntil(value, stop); });
 }
 
 void Strip(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "Strip";
     std::string ref;
     args >> ref;
-    CheckInput(args, "Strip");
-    TakeFromVar(reply, ws, ref, "Strip", [](std::string& value) { return value = QZ_Util::Trim(value); });
+    CheckInput(args, kOperation);
+    TakeFromVar(reply, ws, ref, kOperation, [](std::string& value) { return value = QZ_Util::Trim(value); });
 }
 
 void Quote(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "Quote";
     std::string ref;
     args >> ref;
-    CheckInput(args, "Quote");
-    TakeFromVar(reply, ws, ref, "Quote", [](std::string& value) { return value = "\"" + value + "\""; });
+    CheckInput(args, kOperation);
+    TakeFromVar(reply, ws, ref, kOperation, [](std::string& value) { return value = "\"" + value + "\""; });
 }
 
-constexpr GeneralCmd kWordCmds[] = {
+constexpr CmdIntRow kWordCmds[] = {
     {"find", Find, "<&varName> <key> <pos>"},
     {"findfirstof", FindFirstOf, "<&varName> <key> <pos>"},
     {"findlastof", FindLastOf, "<&varName> <key> <pos>"},
@@ -237,8 +243,6 @@ constexpr GeneralCmd kWordCmds[] = {
 
 }  // namespace
 
-void InsertWordCmds(KorvsysCmdInt& workspace) {
-    InsertGeneralCmdList(workspace, kWordCmds);
-}
+CmdIntRows WordCmdRows() { return kWordCmds; }
 
 }  // namespace QZ_Korvcore_V3

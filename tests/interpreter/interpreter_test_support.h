@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace korv_test {
@@ -33,6 +34,13 @@ inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(
     ConsoleCapture quiet;
     return std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow), maxHistorySize,
                                                            echo, debug, sets);
+}
+
+// A command set made of some families of a built-in set, for tests that need only those.
+template <QZ_Korvcore_V3::CmdIntFamily... Families>
+void RegisterFamilies(QZ_Korvcore_V3::KorvsysCmdInt& ws) {
+    static constexpr QZ_Korvcore_V3::CmdIntFamily kFamilies[] = {Families...};
+    QZ_Korvcore_V3::RegisterCommandFamilies(ws, kFamilies);
 }
 
 // Registers `handler` under `name` on a workspace, quietly.

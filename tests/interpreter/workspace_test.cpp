@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <climits>
+#include <string>
+#include <thread>
 
 #include "interpreter/timer_bracket.h"
 #include "tests/interpreter/interpreter_test_support.h"
@@ -116,6 +119,18 @@ TEST(TimerBracket, AccumulationKeepsEarlierBrackets) {
     EXPECT_EQ(timer.nestingCount, 0);
 }
 
+TEST(TimerBracket, CancelGivesTheCountBackAndCountsNothing) {
+    Timer timer;
+    timer.elapsedTicks = 4000;
+    StartTimerBracket(timer, true);
+    StartTimerBracket(timer, true);
+    CancelTimerBracket(timer);
+    EXPECT_EQ(timer.nestingCount, 1);
+    CancelTimerBracket(timer);
+    EXPECT_EQ(timer.nestingCount, 0);
+    EXPECT_EQ(timer.elapsedTicks, 4000u);
+}
+
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
@@ -129,11 +144,26 @@ bool IsDurationSuffix(const std::string& text) {
 }
 
 void TimedWork(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) {
-    ws->StartTimer();
-    volatile double sink = 0;
-    for (int i = 0; i < 1000; ++i) sink = sink + i;
-    ws->StopTimer();
+    {
+        const TimerBracket timed(*ws);
+        volatile double sink = 0;
+        for (int i = 0; i < 1000; ++i) sink = sink + i;
+    }
     reply << "done";
+}
+
+// Work of at least a millisecond, inside a bracket.
+void TimedMillisecond(std::istream&, std::ostream&, KorvsysCmdInt* ws) {
+    const TimerBracket timed(*ws);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A library call that fails after a millisecond's work, inside two nested brackets.
+void FailingTimedWork(std::istream&, std::ostream&, KorvsysCmdInt* ws) {
+    const TimerBracket outer(*ws);
+    const TimerBracket inner(*ws);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    throw Error("Failing", "no result");
 }
 
 TEST(Workspace, AnswerCarriesTheBracketedTime) {
@@ -146,6 +176,29 @@ TEST(Workspace, AnswerCarriesTheBracketedTime) {
     EXPECT_EQ(ws->ExecRequest("help help"), "help * | <cmdname>\n{0 us}\n");  // cleared after each request
     EXPECT_EQ(ws->GetLastTime(), "0");
     EXPECT_EQ(ws->GetTimerValue(), "0");
+}
+
+// A failed call neither leaves the timer running nor counts: without accumulation the next
+// answer shows what it would have shown anyway, with accumulation later brackets still add up.
+TEST(Workspace, AFailingCallLeavesTheTimerStopped) {
+    auto ws = MakeWorkspace();
+    AddCommand(*ws, "failing", FailingTimedWork);
+    AddCommand(*ws, "millisecond", TimedMillisecond);
+    {
+        ConsoleCapture quiet;
+        EXPECT_EQ(ErrorOf([&] { ws->ExecRequest("failing"); }), "[Failing] no result");
+    }
+    EXPECT_EQ(ws->ExecRequest("help help"), "help * | <cmdname>\n{0 us}\n");
+
+    ws->SetTimerAccumulate(true);
+    ws->ResetTimer();
+    {
+        ConsoleCapture quiet;
+        EXPECT_EQ(ErrorOf([&] { ws->ExecRequest("failing"); }), "[Failing] no result");
+    }
+    EXPECT_EQ(ws->GetTimerValue(), "0");
+    ws->ExecRequest("millisecond");
+    EXPECT_GE(std::stoi(ws->GetTimerValue()), 1000);
 }
 
 TEST(Workspace, TimerSettings) {

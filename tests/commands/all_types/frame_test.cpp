@@ -83,6 +83,25 @@ TEST_F(CommandFrame, AnInPlaceChangeAddsTheRequest) {
     EXPECT_EQ(ws->GetHistory("src"), "made src");
 }
 
+// The texts of a command derive from its operation name; the departures are named in the row.
+TEST(AllTypeDispatchTexts, UnsupportedTypeTextsDeriveFromTheOperation) {
+    auto ws = all_type_test::MakeWorkspace();
+    ws->InsertImage("b", std::make_unique<ByteImage>(1, 1), DisplayLUT::Default, "", true);
+    struct Case {
+        AllTypeDispatch cmd;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{{"GetPixel"}, "[GetPixel] does not support image type ByteImage"},
+             Case{{.operation = "SetAllPixels", .unsupportedName = "SetAll"},
+                  "[SetAll] does not support image type ByteImage"},
+             Case{{.operation = "Dump", .firstWord = FirstWord::Checked, .twoBlanks = true},
+                  "[Dump]  does not support image type ByteImage"},
+         }) {
+        EXPECT_EQ(UnsupportedTypeText(*ws, c.cmd, "b"), c.text);
+    }
+}
+
 // A missing first word fails the stream only when the arguments end without a line end.
 TEST(FirstWord, OnlyDumpAndLoadRefuseAFailedFirstWord) {
     auto ws = all_type_test::MakeWorkspace();

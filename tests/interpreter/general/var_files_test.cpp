@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace QZ_Korvcore_V3;
 
-constexpr std::array<CommandSetRegistration, 2> kSets{InsertVarCmds, InsertWordCmds};
+constexpr std::array<CommandSetRegistration, 1> kSets{korv_test::RegisterFamilies<VarCmdRows, WordCmdRows>};
 
 class VarFilesTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/general/script_cmds.h"
+#include "interpreter/general/general_groups.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace korv_test {
@@ -19,7 +19,8 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "korv-scripts-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        static constexpr QZ_Korvcore_V3::CommandSetRegistration sets[] = {QZ_Korvcore_V3::InsertScriptCmds};
+        static constexpr QZ_Korvcore_V3::CommandSetRegistration sets[] = {
+            RegisterFamilies<QZ_Korvcore_V3::ScriptCmdRows>};
         ws = MakeWorkspace(0, QZ_Korvcore_V3::EchoMode::EchoOff, false, sets);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
