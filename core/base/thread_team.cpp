@@ -1,7 +1,6 @@
 #include "core/base/thread_team.h"
 
-#include <condition_variable>
-#include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -9,6 +8,8 @@
 namespace QZ_Korvcore_V3 {
 namespace {
 
+// No lock on the way in or out of a piece of work: a team thread enters by counting itself in
+// `users_`, so a woken thread never queues behind the others for a mutex.
 class Team {
 public:
     void Run(int helpers, void (*work)(void*) noexcept, void* context) {
@@ -18,60 +19,49 @@ public:
             return;
         }
         Grow(helpers);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            work_ = work;
-            context_ = context;
-            seats_ = helpers;
-            ++generation_;
-        }
-        wake_.notify_all();
+        work_ = work;
+        context_ = context;
+        seats_.store(helpers, std::memory_order_relaxed);
+        // A thread that woke for an earlier piece of work may be counting itself in and out.
+        for (int closed = kClosed; !users_.compare_exchange_weak(closed, 0, std::memory_order_acq_rel);)
+            closed = kClosed;
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
         work(context);
         // All pieces are taken now: close the door and wait for those still inside.
-        std::unique_lock<std::mutex> lock(mutex_);
-        work_ = nullptr;
-        seats_ = 0;
-        done_.wait(lock, [this] { return active_ == 0; });
+        int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed;
+        while (users != kClosed) {
+            users_.wait(users, std::memory_order_acquire);
+            users = users_.load(std::memory_order_acquire);
+        }
     }
 
 private:
+    static constexpr int kClosed = 1 << 30;
+
     // Called by the owner only, before the work is published.
     void Grow(int size) {
-        std::uint64_t generation = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            generation = generation_;
-        }
         while (static_cast<int>(threads_.size()) < size)
-            threads_.emplace_back([this, generation] { Serve(generation); });
+            threads_.emplace_back([this, seen = generation_.load()] { Serve(seen); });
     }
 
-    void Serve(std::uint64_t seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    void Serve(int seen) {
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (work_ == nullptr || seats_ == 0) continue;
-            --seats_;
-            ++active_;
-            void (*work)(void*) noexcept = work_;
-            void* context = context_;
-            lock.unlock();
-            work(context);
-            lock.lock();
-            if (--active_ == 0 && work_ == nullptr) done_.notify_one();
+            generation_.wait(seen, std::memory_order_acquire);
+            seen = generation_.load(std::memory_order_acquire);
+            const int place = users_.fetch_add(1, std::memory_order_acq_rel);
+            if ((place & kClosed) == 0 && place < seats_.load(std::memory_order_relaxed)) work_(context_);
+            if (users_.fetch_sub(1, std::memory_order_acq_rel) - 1 == kClosed) users_.notify_all();
         }
     }
 
     std::mutex owner_;  // one piece of work on the team at a time
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
+    std::atomic<int> generation_{0};
+    std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
+    std::atomic<int> seats_{0};        // team threads the current work may take
     void (*work_)(void*) noexcept = nullptr;
     void* context_ = nullptr;
-    std::uint64_t generation_ = 0;
-    int seats_ = 0;   // team threads that may still join the current work
-    int active_ = 0;  // team threads inside it
 };
 
 }  // namespace
