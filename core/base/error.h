@@ -3,7 +3,7 @@
 //
 // Every failure carries exactly one text. Library errors read "[Operation] message".
 // Inside a parallel region nothing may be thrown (an exception leaving an OpenMP region
-// terminates the process), so a failing step records its text instead and the operation
+// terminates the process), so a failing step records its error instead and the operation
 // that opened the region rethrows it after the threads have joined.
 
 #include <exception>
@@ -49,19 +49,46 @@ namespace QZ_Korvcore_V3 {
 // is fatal. A team of one thread counts too: an exception may not leave it either.
 bool InParallelRegion();
 
-// The shared flag and text of the deferred-error rule.
+// Where the deferrals of one outermost operation collect. Every thread that opens an
+// operation outside any region has its own; the threads working for a parallel loop defer
+// into the slot of the thread that opened the loop, so operations run concurrently on
+// different threads never see each other's errors.
+struct DeferredSlot;
+
+// The slot the calling thread's deferrals go to now.
+DeferredSlot* CurrentDeferredSlot();
+
+// Makes `slot` the calling thread's slot for the life of the object; a parallel loop puts
+// one on every thread that works for it.
+class DeferredSlotScope {
+public:
+    explicit DeferredSlotScope(DeferredSlot* slot);
+    ~DeferredSlotScope();
+    DeferredSlotScope(const DeferredSlotScope&) = delete;
+    DeferredSlotScope& operator=(const DeferredSlotScope&) = delete;
+
+private:
+    DeferredSlot* saved_;
+};
+
+// The flag and the text of the calling thread's slot.
 bool DeferredErrorPending();
 std::string DeferredErrorText();
 
-// Records `text` as the pending deferred error (thread-safe; the last store wins).
+// Records an error as the pending deferred error of the calling thread's slot (thread-safe;
+// the last store wins). The error keeps its class: RethrowDeferred raises the object itself.
+void DeferError(std::exception_ptr error, const std::string& text);
+// The same for the exception being handled; call it inside a catch block only.
+void DeferCurrentException();
+// A library Error with this text.
 void DeferError(const std::string& text);
 
-// Raises `error` outside a parallel region; inside one records its text and returns,
-// so the failing step carries on and returns normally to its caller.
+// Raises `error` outside a parallel region; inside one records it and returns, so the
+// failing step carries on and returns normally to its caller.
 template <class ErrorType>
 void RaiseOrDefer(const ErrorType& error) {
     if (!InParallelRegion()) throw error;
-    DeferError(error.what());
+    DeferError(std::make_exception_ptr(error), error.what());
 }
 
 // Shorthand for the common library error built from an operation name and a message.
@@ -69,9 +96,9 @@ inline void RaiseOrDefer(const std::string& operation, const std::string& messag
     RaiseOrDefer(Error(operation, message));
 }
 
-// After a region has ended: raises the pending error as a library Error with the stored
-// text unchanged and clears the flag. Does nothing when nothing is pending, or when the
-// caller itself still runs inside an enclosing region (the outer operation rethrows).
+// After a region has ended: raises the pending error, as the object that was recorded, and
+// clears the flag. Does nothing when nothing is pending, or when the caller itself still runs
+// inside an enclosing region (the outer operation rethrows).
 void RethrowDeferred();
 
 }  // namespace QZ_Korvcore_V3

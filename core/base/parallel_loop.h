@@ -1,17 +1,70 @@
 #pragma once
-// The one shape of every parallel pixel loop: a static split into one contiguous block per
-// thread when `parallel` is true, a plain loop on the calling thread otherwise. Errors raised
-// inside the parallel form are deferred and rethrown after the join; the plain form lets them
-// leave at once.
-
-#include <cstdint>
-#include <exception>
+// The one shape of every parallel pixel loop. When `parallel` is false it is a plain loop on
+// the calling thread, and an error leaves it at once. When true, the range is cut into a few
+// pieces per thread that the calling thread and the team threads take as they come, so a
+// thread the system runs late does not hold up the rest; every thread working for the loop
+// runs inside an OpenMP region of its own, so the steps it runs defer their errors into the
+// slot of the thread that opened the loop, which rethrows after the last piece is done.
+// A loop reached from inside another parallel loop runs on the thread that reaches it.
 
 #include <omp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 #include "core/base/error.h"
+#include "core/base/thread_team.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace parallel_detail {
+
+// Pieces per thread: enough that a slow thread's share is taken over by the others.
+inline constexpr std::int64_t kPiecesPerThread = 4;
+
+// The pieces, each run once, and the counter the threads take them from.
+template <class PieceBody>
+struct PieceJob {
+    PieceBody* body;
+    std::int64_t pieces;
+    DeferredSlot* slot;
+    std::atomic<std::int64_t> next{0};
+
+    void RunPieces() noexcept {
+        for (std::int64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+            try {
+                (*body)(p);
+            } catch (...) {
+                DeferCurrentException();
+            }
+        }
+    }
+
+    static void Share(void* self) noexcept {
+        PieceJob& job = *static_cast<PieceJob*>(self);
+        DeferredSlotScope scope(job.slot);
+#pragma omp parallel num_threads(1)
+        job.RunPieces();
+    }
+};
+
+// Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
+// setting allows; then rethrows what was deferred.
+template <class PieceBody>
+void RunPieces(std::int64_t pieces, PieceBody& body) {
+    PieceJob<PieceBody> job{&body, pieces, nullptr};
+    if (InParallelRegion()) {
+        job.RunPieces();  // the enclosing operation rethrows
+        return;
+    }
+    job.slot = CurrentDeferredSlot();
+    const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
+    RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
+    RethrowDeferred();
+}
+
+}  // namespace parallel_detail
 
 // body(begin, end) handles the elements [begin, end).
 template <class RangeBody>
@@ -21,22 +74,14 @@ void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
         body(std::int64_t{0}, n);
         return;
     }
-#pragma omp parallel
-    {
-        const std::int64_t threads = omp_get_num_threads();
-        const std::int64_t id = omp_get_thread_num();
-        const std::int64_t chunk = n / threads, extra = n % threads;
-        const std::int64_t begin = id * chunk + (id < extra ? id : extra);
-        const std::int64_t end = begin + chunk + (id < extra ? 1 : 0);
-        try {
-            if (begin < end) body(begin, end);
-        } catch (const std::exception& e) {
-            DeferError(e.what());
-        } catch (...) {
-            DeferError("[ParallelRanges] unknown error");
-        }
-    }
-    RethrowDeferred();
+    const std::int64_t threads = std::max(omp_get_max_threads(), 1);
+    const std::int64_t wanted = threads * parallel_detail::kPiecesPerThread;
+    const std::int64_t size = (n + wanted - 1) / wanted;
+    auto piece = [&](std::int64_t p) {
+        const std::int64_t begin = p * size;
+        body(begin, std::min(n, begin + size));
+    };
+    parallel_detail::RunPieces((n + size - 1) / size, piece);
 }
 
 // body(i) handles element i.

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 
@@ -51,13 +52,14 @@ T AveragePixelT(const OrdImage<T>& image) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    double total = 0.0;
-    ParallelRanges(UseParallel(OpCode::AveragePixel, n), n, [&](std::int64_t begin, std::int64_t end) {
-        double sum = 0.0;
-        for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(pixels[i]);
-#pragma omp critical(korv_AveragePixelT)
-        total += sum;
-    });
+    const double total = ParallelReduce(
+        UseParallel(OpCode::AveragePixel, n), n, 0.0,
+        [pixels](std::int64_t begin, std::int64_t end) {
+            double sum = 0.0;
+            for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(pixels[i]);
+            return sum;
+        },
+        std::plus<double>());
     return NumericCast<T>(total / static_cast<double>(n));
 }
 
@@ -69,15 +71,15 @@ int CountPixelTs(const OrdImage<T>& image, T low, T high) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    int total = 0;
-    ParallelRanges(UseParallel(OpCode::CountPixels, n), n, [&](std::int64_t begin, std::int64_t end) {
-        int count = 0;
-        for (std::int64_t i = begin; i < end; ++i)
-            if (low <= pixels[i] && pixels[i] <= high) ++count;
-#pragma omp atomic
-        total += count;
-    });
-    return total;
+    return static_cast<int>(ParallelReduce(
+        UseParallel(OpCode::CountPixels, n), n, std::int64_t{0},
+        [pixels, low, high](std::int64_t begin, std::int64_t end) {
+            std::int64_t count = 0;
+            for (std::int64_t i = begin; i < end; ++i)
+                if (low <= pixels[i] && pixels[i] <= high) ++count;
+            return count;
+        },
+        std::plus<std::int64_t>()));
 }
 
 template <class T>
@@ -117,17 +119,17 @@ T LowestButZeroPixel(const OrdImage<T>& image) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    T result = kStart;
-    ParallelRanges(UseParallel(OpCode::LowestButZeroPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
-        T lowest = kStart;
-        for (std::int64_t i = begin; i < end; ++i) {
-            const T v = pixels[i];
-            if (v != T{0} && v < lowest) lowest = v;
-        }
-#pragma omp critical(korv_LowestButZeroPixel)
-        if (lowest < result) result = lowest;
-    });
-    return result;
+    return ParallelReduce(
+        UseParallel(OpCode::LowestButZeroPixel, n), n, kStart,
+        [pixels](std::int64_t begin, std::int64_t end) {
+            T lowest = kStart;
+            for (std::int64_t i = begin; i < end; ++i) {
+                const T v = pixels[i];
+                if (v != T{0} && v < lowest) lowest = v;
+            }
+            return lowest;
+        },
+        [](T a, T b) { return b < a ? b : a; });
 }
 
 template <class T>
@@ -139,15 +141,15 @@ T MaxPixel(const OrdImage<T>& image) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    T result = kStart;
-    ParallelRanges(UseParallel(OpCode::MaxPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
-        T highest = kStart;
-        for (std::int64_t i = begin; i < end; ++i)
-            if (pixels[i] > highest) highest = pixels[i];
-#pragma omp critical(korv_MaxPixel)
-        if (highest > result) result = highest;
-    });
-    return result;
+    return ParallelReduce(
+        UseParallel(OpCode::MaxPixel, n), n, kStart,
+        [pixels](std::int64_t begin, std::int64_t end) {
+            T highest = kStart;
+            for (std::int64_t i = begin; i < end; ++i)
+                if (pixels[i] > highest) highest = pixels[i];
+            return highest;
+        },
+        [](T a, T b) { return b > a ? b : a; });
 }
 
 template <class T>

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <atomic>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
 #include "core/base/parallel_loop.h"
 
 using namespace QZ_Korvcore_V3;
@@ -42,18 +48,63 @@ protected:
 };
 }  // namespace
 
-TEST_F(DeferredErrorTest, ErrorInParallelLoopIsRethrownAfterTheLoopAsLibraryError) {
+TEST_F(DeferredErrorTest, ErrorInParallelLoopIsRethrownAfterTheLoopWithItsClass) {
     std::atomic<int> ran{0};
     try {
         FailingLoop(true, 100, &ran);
         FAIL() << "no error reached the caller";
-    } catch (const QZ_Util::Error&) {
-        FAIL() << "a utility error must reach the caller as a library error";
-    } catch (const Error& e) {
+    } catch (const Error&) {
+        FAIL() << "a utility error must keep its class";
+    } catch (const QZ_Util::Error& e) {
         EXPECT_STREQ(e.what(), "[StrToInt] illegal int: x");
     }
     EXPECT_EQ(ran.load(), 100) << "every other iteration still runs";
     EXPECT_FALSE(DeferredErrorPending());
+    EXPECT_EQ(DeferredErrorText(), "[StrToInt] illegal int: x");
+}
+
+TEST_F(DeferredErrorTest, EveryClassSurvivesTheRegion) {
+    // Each body fails in iteration 5 with a different class; the caller catches that class.
+    struct Case {
+        const char* name;
+        void (*raise)();
+        bool (*isRightClass)(std::exception_ptr);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"library error", [] { RaiseOrDefer("Op", "failed"); },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const Error&) { return true; } catch (...) {} return false; },
+         "[Op] failed"},
+        {"utility error", [] { RaiseOrDefer(QZ_Util::Error("[StrToInt] illegal int: y")); },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const QZ_Util::Error&) { return true; } catch (...) {} return false; },
+         "[StrToInt] illegal int: y"},
+        {"allocation failure", [] { throw std::bad_alloc(); },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const std::bad_alloc&) { return true; } catch (...) {} return false; },
+         nullptr},
+        {"runtime error", [] { throw std::runtime_error("boom"); },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const std::runtime_error&) { return true; } catch (...) {} return false; },
+         "boom"},
+        {"no exception class", [] { throw 42; },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (int v) { return v == 42; } catch (...) {} return false; },
+         "[ParallelRanges] unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::exception_ptr caught;
+        try {
+            ParallelFor(true, 16, [&](std::int64_t i) {
+                if (i == 5) c.raise();
+            });
+        } catch (...) {
+            caught = std::current_exception();
+        }
+        ASSERT_TRUE(caught);
+        EXPECT_TRUE(c.isRightClass(caught));
+        if (c.text != nullptr) {
+            EXPECT_EQ(DeferredErrorText(), c.text);
+        }
+        EXPECT_FALSE(DeferredErrorPending());
+    }
 }
 
 TEST_F(DeferredErrorTest, SerialLoopThrowsAtOnceWithTheOriginalClass) {
@@ -96,10 +147,72 @@ TEST_F(DeferredErrorTest, TwoFailuresGiveOneErrorWithOneOfTheTexts) {
     EXPECT_FALSE(DeferredErrorText().empty());
 }
 
-TEST_F(DeferredErrorTest, UnexpectedExceptionInsideARegionIsDeferredToo) {
-    EXPECT_THROW(ParallelFor(true, 16, [](std::int64_t i) {
-                     if (i == 5) throw std::runtime_error("boom");
-                 }),
-                 Error);
+TEST_F(DeferredErrorTest, NestedLoopDefersIntoTheOuterOperation) {
+    // The inner operation opens a loop of its own, and one runs serially inside the region:
+    // both are inside the outer region, so their errors reach the outer operation's caller.
+    for (bool innerParallel : {true, false}) {
+        std::atomic<int> innerRuns{0};
+        try {
+            ParallelFor(true, 8, [&](std::int64_t i) {
+                ParallelFor(innerParallel, 10, [&](std::int64_t j) {
+                    innerRuns.fetch_add(1);
+                    if (i == 6 && j == 9) RaiseOrDefer(QZ_Util::Error("[Inner] failed"));
+                });
+                EXPECT_TRUE(i != 6 || DeferredErrorPending());
+            });
+            FAIL() << "nothing rethrown";
+        } catch (const QZ_Util::Error& e) {
+            EXPECT_STREQ(e.what(), "[Inner] failed");
+        }
+        EXPECT_EQ(innerRuns.load(), 80);
+        EXPECT_FALSE(DeferredErrorPending());
+    }
+}
+
+TEST_F(DeferredErrorTest, ConcurrentOperationsKeepTheirOwnErrors) {
+    // Two threads, each running operations whose loops fail with that thread's text, and a
+    // third whose loops never fail: nobody sees another thread's error.
+    constexpr int kRounds = 200;
+    std::atomic<int> wrong{0};
+    auto failing = [&](std::string text) {
+        for (int r = 0; r < kRounds; ++r) {
+            try {
+                ParallelFor(true, 64, [&](std::int64_t i) {
+                    if (i % 16 == 3) RaiseOrDefer(Error(text));
+                });
+                wrong.fetch_add(1);
+            } catch (const Error& e) {
+                if (e.what() != text) wrong.fetch_add(1);
+            }
+            if (DeferredErrorPending() || DeferredErrorText() != text) wrong.fetch_add(1);
+        }
+    };
+    auto clean = [&] {
+        for (int r = 0; r < kRounds; ++r) {
+            try {
+                ParallelFor(true, 64, [](std::int64_t) {});
+            } catch (...) {
+                wrong.fetch_add(1);
+            }
+            if (DeferredErrorPending()) wrong.fetch_add(1);
+        }
+    };
+    std::thread a(failing, "[A] failed"), b(failing, "[B] failed"), c(clean);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(DeferredErrorTest, BarePragmaRegionStillReachesItsOpener) {
+    // A region opened without the parallel loop: the deferral of a thread other than the
+    // opener is still rethrown by the opener.
+#pragma omp parallel num_threads(2)
+    {
+        if (omp_get_thread_num() == omp_get_num_threads() - 1) RaiseOrDefer("Bare", "failed");
+    }
+    EXPECT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(DeferredErrorText(), "[Bare] failed");
+    EXPECT_THROW(RethrowDeferred(), Error);
     EXPECT_FALSE(DeferredErrorPending());
 }

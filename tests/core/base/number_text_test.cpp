@@ -142,7 +142,7 @@ TEST(NumberText, DeferredInsideParallelRegion) {
     try {
         QZ_Korvcore_V3::RethrowDeferred();
         FAIL() << "nothing rethrown";
-    } catch (const QZ_Korvcore_V3::Error& e) {
+    } catch (const QZ_Util::Error& e) {
         EXPECT_STREQ(e.what(), "[Op] wrong parameter: expected a reference to a var (starts with &$)");
     }
     EXPECT_FALSE(QZ_Korvcore_V3::DeferredErrorPending());

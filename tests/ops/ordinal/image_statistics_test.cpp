@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -119,4 +123,31 @@ TEST(MaxPixel, LargestValue) {
     EXPECT_EQ(MaxPixel(Row<Int8Image>({-128})), -128);
     EXPECT_EQ(MaxPixel(Row<FloatImage>({kNaNf, 1.0, kNaNf})), 1.0f);
     EXPECT_EQ(MaxLabel(Row<Int32Image>({3, 17, 4})), 17);
+}
+
+// The mean of real pixels: forced onto every thread count, always bit for bit the serial mean.
+TEST(ImageStatisticsDeterminism, RealAverageIsTheSameOnEveryRunAndThreadCount) {
+    DoubleImage img(1000, 1000);
+    std::uint64_t state = 2024;
+    double* pixels = img.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        pixels[i] = static_cast<double>(state >> 11) * 0x1.0p-53 * 2000.0 - 1000.0;
+    }
+    double serial = 0.0;
+    {
+        korv_test::ParallelMode mode(false);
+        serial = AveragePixelT(img);
+    }
+    const int savedThreads = omp_get_max_threads();
+    korv_test::ParallelMode mode(true);
+    for (int threads : {1, 2, 3, 8}) {
+        omp_set_num_threads(threads);
+        for (int run = 0; run < 50; ++run) {
+            const double parallel = AveragePixelT(img);
+            ASSERT_EQ(std::memcmp(&parallel, &serial, sizeof serial), 0)
+                << threads << " threads, run " << run << ": " << parallel << " vs " << serial;
+        }
+    }
+    omp_set_num_threads(savedThreads);
 }
