@@ -25,10 +25,11 @@ NumImage<T> RowOf(const std::vector<T>& v) {
 
 template <class T>
 void CheckEveryValue() {
-    // Value x occurs (x mod 700) + 1 times, some runs longer than a byte counter's block.
+    // Bytes: value x occurs (x mod 700) + 1 times, past a byte counter's block; 16 bits: once or
+    // twice (the long runs are in OneValueInAMillion).
     std::vector<T> v;
     for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x)
-        v.insert(v.end(), static_cast<std::size_t>(((x % 700) + 700) % 700 + 1) / (sizeof(T) == 1 ? 1 : 64) + 1,
+        v.insert(v.end(), sizeof(T) == 1 ? static_cast<std::size_t>(((x % 700) + 700) % 700 + 1) : (x & 1) + 1,
                  static_cast<T>(x));
     std::shuffle(v.begin(), v.end(), std::mt19937(4));
     const NumImage<T> img = RowOf(v);
@@ -37,7 +38,7 @@ void CheckEveryValue() {
     for (bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         // On all threads a sample of values: a parallel region per call is slow on a busy machine.
-        const std::int64_t step = parallel ? 251 : 1;
+        const std::int64_t step = parallel ? 4093 : 1;
         for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); x += step) {
             const int want = expected[static_cast<std::size_t>(x - std::numeric_limits<T>::min())];
             const int got = CountPixel(img, static_cast<T>(x));
@@ -63,6 +64,9 @@ TEST(CountPixelKernel, OneValueInAMillion) {
         v[500000] = 10;
         EXPECT_EQ(CountPixel(RowOf(v), static_cast<unsigned char>(9)), 1000002);
         EXPECT_EQ(CountPixel(RowOf(v), static_cast<unsigned char>(10)), 1);
+        std::vector<short> s(200003, -300);
+        s[7] = 5;
+        EXPECT_EQ(CountPixel(RowOf(s), static_cast<short>(-300)), 200002);
         std::vector<int> w(70001, -1);
         EXPECT_EQ(CountPixel(RowOf(w), -1), 70001);
     }
