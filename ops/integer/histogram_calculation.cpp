@@ -42,18 +42,25 @@ std::uint32_t ValueIndex(T v) {
 
 // counts[kSubTables][tableSize]: the counts of [begin, end). With a mask the table holds the
 // unselected values first and the selected ones (mask pixel 1) after them.
-template <class T>
-void CountWholeRange(const T* pixels, const T* mask, std::int64_t begin, std::int64_t end, std::uint32_t* counts) {
+template <class T, class Index>
+void CountIndices(std::int64_t begin, std::int64_t end, std::int64_t tableSize, std::uint32_t* counts, Index index) {
     constexpr std::int64_t kSub = kSubTables<T>;
-    const std::int64_t tableSize = mask == nullptr ? kValues<T> : 2 * kValues<T>;
-    auto index = [&](std::int64_t i) {
-        const std::uint32_t v = ValueIndex(pixels[i]);
-        return mask == nullptr ? v : v + (mask[i] == T{1} ? static_cast<std::uint32_t>(kValues<T>) : 0u);
-    };
     std::int64_t i = begin;
     for (; i + kSub <= end; i += kSub)
         for (std::int64_t k = 0; k < kSub; ++k) ++counts[k * tableSize + index(i + k)];
     for (; i < end; ++i) ++counts[index(i)];
+}
+
+template <class T>
+void CountWholeRange(const T* pixels, const T* mask, std::int64_t begin, std::int64_t end, std::uint32_t* counts) {
+    // The mask test stays outside the pixel loop.
+    if (mask == nullptr) {
+        CountIndices<T>(begin, end, kValues<T>, counts, [pixels](std::int64_t i) { return ValueIndex(pixels[i]); });
+    } else {
+        CountIndices<T>(begin, end, 2 * kValues<T>, counts, [pixels, mask](std::int64_t i) {
+            return ValueIndex(pixels[i]) + (mask[i] == T{1} ? static_cast<std::uint32_t>(kValues<T>) : 0u);
+        });
+    }
 }
 
 // The counts of the whole image, the sub-histograms and the threads' tables added up (integers:
