@@ -1,5 +1,8 @@
 #include "core/image.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +26,28 @@ void StartLibraryForFirstImage() {
         DeferError(e.what());
     }
 }
+
+// Buffers from this size on ask for transparent huge pages: a 2 MiB page costs one fault where
+// 4 KiB pages cost 512. Smaller buffers are not worth the memory a half-used huge page wastes.
+constexpr std::size_t kHugePageAdviceFrom = std::size_t{4} << 20;
+constexpr std::uintptr_t kPage = 4096;
+
+void AdviseHugePages(void* mem, std::size_t bytes) {
+    if (bytes < kHugePageAdviceFrom) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(mem);
+    const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+    // Advice only: a kernel without huge pages refuses it and nothing changes.
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
+// buffer costs its page faults once, when it is first written.
+void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
+    void* mem = zeroed ? std::calloc(count, size) : std::malloc(count * size);
+    if (mem != nullptr) AdviseHugePages(mem, count * size);
+    return mem;
+}
 }  // namespace
 
 Image::Image() {
@@ -43,7 +68,7 @@ NumImage<T>::~NumImage() {
 }
 
 template <class T>
-void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w) {
+void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w, bool zeroed) {
     height = h;
     width = w;
     buf = nullptr;
@@ -58,8 +83,9 @@ void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w) {
         RaiseOrDefer("NumImage::InitForNewImage", ImageTooLargeMessage(h, w));
         return;
     }
-    // Zeroed, so no earlier memory can reach a file or a peer.
-    void* mem = std::calloc(static_cast<std::size_t>(pixels), sizeof(T));
+    // Zeroed, so no earlier memory can reach a file or a peer, unless every pixel is written
+    // before it can be seen.
+    void* mem = AllocatePixels(static_cast<std::size_t>(pixels), sizeof(T), zeroed);
     if (mem == nullptr) {
         RaiseOrDefer("NumImage::InitForNewImage", "malloc failed, not enough memory available");
         return;
@@ -81,8 +107,8 @@ void NumImage<T>::CopyPixelsFrom(const NumImage& src) {
 template <class T>
 NumImage<T>& NumImage<T>::operator=(const NumImage& src) {
     if (&src == this) return *this;
-    Resize(src.GetHeightWidth());
-    CopyPixelsFrom(src);
+    ResizeUninitialised(src.GetHeightWidth());
+    CopyPixelsFrom(src);  // every pixel, unless the allocation failed and there are none
     padChannel = src.padChannel;
     NrChans = src.NrChans;
     return *this;
@@ -126,6 +152,22 @@ void NumImage<T>::Resize(const HeightWidth& hw) {
     std::free(buf);
     buf = nullptr;
     InitForNewImage(hw.height, hw.width);
+}
+
+template <class T>
+void NumImage<T>::ResizeUninitialised(const HeightWidth& hw) {
+    if (hw.height == height && hw.width == width) return;
+    if (buf != nullptr && hw.height > 0 && hw.width > 0 &&
+        static_cast<std::int64_t>(hw.height) * hw.width == nrPixels) {
+        // Same pixel count: the buffer is kept, only its shape changes.
+        height = hw.height;
+        width = hw.width;
+        bytesPerRow = width * static_cast<std::int32_t>(sizeof(T));
+        return;
+    }
+    std::free(buf);
+    buf = nullptr;
+    InitForNewImage(hw.height, hw.width, false);
 }
 
 template <class T>

@@ -126,6 +126,10 @@ public:
     void ReadBinFromStream(std::istream& is) override;
     void WriteBinToStream(std::ostream& os) const override;
     void Resize(const HeightWidth& hw) override;
+    // For outputs that write every pixel before anything reads one: takes the size like Resize,
+    // but a new buffer is not zeroed and a buffer of the same pixel count is kept. Any path that
+    // may leave pixels unwritten must use Resize instead.
+    void ResizeUninitialised(const HeightWidth& hw);
     void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) override;
     virtual void ResizeWithSettings(const HeightWidth& hw, const NumImage& settings);
 
@@ -135,8 +139,9 @@ public:
         requires(!std::is_same_v<T, std::complex<float>> && !std::is_same_v<T, std::complex<double>>);
 
 protected:
-    // Sets the size fields and allocates a zeroed buffer; does not release an old one.
-    void InitForNewImage(std::int32_t h, std::int32_t w);
+    // Sets the size fields and allocates a buffer, zeroed unless the caller writes every pixel
+    // first; does not release an old one.
+    void InitForNewImage(std::int32_t h, std::int32_t w, bool zeroed = true);
     void CopyPixelsFrom(const NumImage& src);
 
     bool networkOrder = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -122,6 +123,7 @@ struct Minus {
 // Element is never called with a zero divisor: the loops test for it first.
 struct Divide {
     static constexpr bool kDivides = true;
+    static constexpr bool kRemainder = false;
     static int Exact(int x, int y) { return x / y; }
     template <IntegerPixel T> static T Element(T x, T y) {
         // Division by -1 negates with wrap-around, so the smallest int stays itself, as the
@@ -153,6 +155,7 @@ struct Divide {
 
 struct Modulo {
     static constexpr bool kDivides = true;
+    static constexpr bool kRemainder = true;
     template <IntegerPixel T> static T Element(T x, T y) {
         if constexpr (std::is_signed_v<T>)
             if (y == -1) return 0;  // the remainder of any division by -1, the smallest int included
@@ -183,6 +186,71 @@ bool IsZeroDivisor(const T& y) {
     else return y == 0;
 }
 
+// ---- Integer division without a divide instruction per element, written so that the loops
+// stay in vector lanes. Both give exactly what Divide::Element and Modulo::Element give.
+
+// Division of every element by one nonzero value: the quotient of the magnitudes by a
+// multiply-high and two shifts (exact for every 32-bit magnitude, the divisor 1 included), then
+// the sign of the exact quotient. INT_MIN / -1 comes out as INT_MIN, the remainder of any
+// division by -1 as 0, as the element rules say.
+template <IntegerPixel T>
+class ValueDivider {
+public:
+    explicit ValueDivider(T divisor) : d(divisor) {
+        const std::uint32_t m = Magnitude(divisor);
+        const int log2Up = m < 2 ? 0 : 32 - std::countl_zero(m - 1);  // ceil(log2 m)
+        magic = static_cast<std::uint32_t>((std::uint64_t{1} << 32) * ((std::uint64_t{1} << log2Up) - m) / m + 1);
+        shift1 = log2Up > 0 ? 1 : 0;
+        shift2 = log2Up > 0 ? log2Up - 1 : 0;
+        dSign = SignMask(divisor);
+    }
+
+    std::uint32_t QuotientBits(T x) const {
+        const std::uint32_t ax = Magnitude(x);
+        const std::uint32_t t = static_cast<std::uint32_t>((std::uint64_t{ax} * magic) >> 32);
+        const std::uint32_t q = (t + ((ax - t) >> shift1)) >> shift2;
+        const std::uint32_t sign = SignMask(x) ^ dSign;
+        return (q ^ sign) - sign;
+    }
+    T Quotient(T x) const { return Wrapped<T>(QuotientBits(x)); }
+    T Remainder(T x) const { return Wrapped<T>(Bits(x) - QuotientBits(x) * Bits(d)); }
+
+private:
+    static std::uint32_t SignMask(T v) {
+        if constexpr (std::is_signed_v<T>) return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> 31);
+        else return 0;
+    }
+    static std::uint32_t Magnitude(T v) {
+        const std::uint32_t s = SignMask(v);
+        return (static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) ^ s) - s;
+    }
+
+    T d;
+    std::uint32_t magic = 0;
+    int shift1 = 0, shift2 = 0;
+    std::uint32_t dSign = 0;
+};
+
+// Division by a divisor image: a zero divisor gives 0 and is reported, -1 negates with
+// wrap-around; other quotients come from a correctly rounded floating division, truncated. Its
+// exactness: a quotient that is not whole lies at least 1/|y| below the next whole number, more
+// than half a unit in the last place as long as |x| fits the mantissa (2^24 for float, so 16-bit
+// pixels; 2^53 for double, so 32-bit ones).
+template <IntegerPixel T>
+T DividedElement(T x, T y, bool remainder) {
+    using F = std::conditional_t<(sizeof(T) < 4), float, double>;
+    // All-ones masks rather than conditions: a division under a condition is not speculated
+    // (it could trap), which would keep the loop out of vector lanes.
+    const std::uint32_t zero = 0u - static_cast<std::uint32_t>(y == 0);
+    const std::uint32_t minusOne = std::is_signed_v<T> ? 0u - static_cast<std::uint32_t>(y == static_cast<T>(-1)) : 0u;
+    const std::uint32_t special = zero | minusOne;  // divided by 1 instead, then fixed up
+    const auto ys = static_cast<std::int32_t>((Bits(y) & ~special) | (special & 1u));
+    const auto q = static_cast<std::int32_t>(static_cast<F>(static_cast<std::int32_t>(x)) / static_cast<F>(ys));
+    const std::uint32_t quotient = (static_cast<std::uint32_t>(q) ^ minusOne) - minusOne;  // negated for -1
+    const std::uint32_t bits = remainder ? Bits(x) - quotient * Bits(y) : quotient;
+    return Wrapped<T>(bits & ~zero);
+}
+
 // ---- The loops.
 
 struct OperatorNames {
@@ -208,6 +276,30 @@ void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
 // there was one.
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    if constexpr (IntegerPixel<T>) {
+        int zeroSeen = 0;
+#pragma omp simd reduction(| : zeroSeen)
+        for (std::int64_t i = begin; i < end; ++i) {
+            zeroSeen |= s[i] == 0;
+            t[i] = DividedElement(t[i], s[i], Op::kRemainder);
+        }
+        return zeroSeen != 0;
+    } else if constexpr (RealPixel<T>) {
+        // The divisor 1 in place of a zero keeps every lane's division harmless; the mask (not
+        // a condition, see DividedElement) then puts +0 there. The flag is as wide as a lane.
+        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+        U zeroSeen = 0;
+#pragma omp simd reduction(| : zeroSeen)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T y = s[i];
+            const U zero = U{0} - static_cast<U>(y == 0);
+            zeroSeen |= zero;
+            const T ys = std::bit_cast<T>((std::bit_cast<U>(y) & ~zero) | (std::bit_cast<U>(T(1)) & zero));
+            const T q = t[i] / ys;
+            t[i] = std::bit_cast<T>(std::bit_cast<U>(q) & ~zero);
+        }
+        return zeroSeen != 0;
+    }
     bool zeroSeen = false;
     for (std::int64_t i = begin; i < end; ++i) {
         if (IsZeroDivisor(s[i])) {
@@ -218,6 +310,14 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
         }
     }
     return zeroSeen;
+}
+
+// A nonzero integer divisor: one divider for the whole range.
+template <class Op, IntegerPixel T>
+void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i)
+        t[i] = Op::kRemainder ? divider.Remainder(t[i]) : divider.Quotient(t[i]);
 }
 
 template <class Op, class T>
@@ -260,9 +360,17 @@ void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& 
     const T v = value;  // the value may be one of the target's own pixels
     const auto n = static_cast<std::int32_t>(target.NrPixels());
     T* t = target.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(names.valueCode, n), n, [t, v](std::int64_t begin, std::int64_t end) {
-        CombineRangeWithValue<Op>(t, v, begin, end);
-    });
+    const bool parallel = UseParallel(names.valueCode, n);
+    if constexpr (Op::kDivides && IntegerPixel<T>) {
+        const ValueDivider<T> divider(v);
+        ParallelRanges(parallel, n, [t, divider](std::int64_t begin, std::int64_t end) {
+            DivideRangeByValue<Op>(t, divider, begin, end);
+        });
+    } else {
+        ParallelRanges(parallel, n, [t, v](std::int64_t begin, std::int64_t end) {
+            CombineRangeWithValue<Op>(t, v, begin, end);
+        });
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::operator_rules

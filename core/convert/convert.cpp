@@ -73,22 +73,24 @@ template <class M>
 constexpr auto kNarrow = [](const auto& s, auto& d) { M::Narrow(s, d); };
 
 // src -> temporary Tmp -> dest. A chain stops where a deferred error (inside a parallel region)
-// left its temporary empty, so the first error is the one reported.
+// left its temporary empty, so the first error is the one reported; dest then takes src's size
+// with zero pixels, as it does before every other refusal.
 template <class Tmp, class Src, class Dest, class First, class Second>
 void Via(const Src& src, Dest& dest, First first, Second second) {
     Tmp tmp;
     first(src, tmp);
     if (tmp.IsInitialised()) second(tmp, dest);
+    else dest.Resize(src.GetHeightWidth());
 }
 // src -> Tmp1 -> Tmp2 -> dest.
 template <class Tmp1, class Tmp2, class Src, class Dest, class First, class Second, class Third>
 void Via(const Src& src, Dest& dest, First first, Second second, Third third) {
     Tmp1 tmp1;
     first(src, tmp1);
-    if (!tmp1.IsInitialised()) return;
     Tmp2 tmp2;
-    second(tmp1, tmp2);
+    if (tmp1.IsInitialised()) second(tmp1, tmp2);
     if (tmp2.IsInitialised()) third(tmp2, dest);
+    else dest.Resize(src.GetHeightWidth());
 }
 
 // Runs f with dest as its class from List; the caller has already tested dest's type.
@@ -234,11 +236,12 @@ void ConvertModel161616(const typename M::Image161616& src, Image& dest) {
 template <class SrcImg, class DestImg>
 void CopyComplexElements(const SrcImg& src, DestImg& dest) {
     using Part = typename DestImg::PixelType::value_type;
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
     if (!dest.IsInitialised()) return;
     const auto* from = src.GetFirstPixelPtr();
     auto* to = dest.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
+#pragma omp simd
     for (std::int64_t i = 0; i < n; ++i)
         to[i] = typename DestImg::PixelType(static_cast<Part>(from[i].real()), static_cast<Part>(from[i].imag()));
 }
@@ -278,7 +281,9 @@ void ConvertFloatComplex(const SrcImg& src, Image& dest) {
 void Convert(const Image& src, Image& dest) {
     if (!src.IsInitialised()) return RaiseOrDefer("Convert", "source is not initialised");
     if (src.GetBuf() == dest.GetBuf()) return;
-    dest.Resize(src.GetHeightWidth());
+    // Every route sizes dest itself and writes each of its pixels; only a refusal leaves dest
+    // sized here, with zero pixels.
+    if (src.GetType() == ImageType::None || dest.GetType() == ImageType::None) dest.Resize(src.GetHeightWidth());
     if (src.GetType() == ImageType::None) return RaiseOrDefer("Convert", "does not support src image type");
 
     DispatchImage(AllImages{}, src, "Convert", [&](const auto& s) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/numeric_cast.h"
+#include "core/convert/cast_kernel.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
@@ -18,12 +18,16 @@ void ConvertPixels(const SrcImg& src, DestImg& dest, const char* name, OpCode co
     // Inside a parallel region the error is recorded and the frame goes on: dest takes the
     // source's stored size, and there is no pixel to convert.
     if (!src.IsInitialised()) RaiseOrDefer(name, "src is not initialised");
-    dest.Resize(src.GetHeightWidth());
-    if (!src.IsInitialised() || !dest.IsInitialised()) return;
+    if (!src.IsInitialised()) return dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
+    if (!dest.IsInitialised()) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const auto* from = src.GetFirstPixelPtr();
     auto* to = dest.GetFirstPixelPtr();
-    ParallelFor(UseParallel(code, n), n, [=](std::int64_t i) { to[i] = rule(from[i]); });
+    ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) to[i] = rule(from[i]);
+    });
 }
 
 template <class T>
@@ -31,7 +35,7 @@ std::uint8_t ClampToByte(T v) {
     if constexpr (std::is_same_v<T, unsigned char>) {
         return v;
     } else {
-        const std::int32_t i = CastToInt<std::int32_t>(v);
+        const std::int32_t i = CastLane<std::int32_t>(v);
         return static_cast<std::uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
     }
 }
@@ -52,7 +56,7 @@ void ConvertOrdToRGB888Image(const OrdImage<T>& src, RGB888Image& dest) {
 template <class T>
 void ConvertOrdToRGB161616Image(const OrdImage<T>& src, RGB161616Image& dest) {
     ConvertPixels(src, dest, "ConvertOrdToRGB161616Image", OpCode::ConvertOrdToRGB161616Image, [](T v) {
-        const auto c = NumericCast<std::int16_t>(v);
+        const auto c = CastLane<std::int16_t>(v);
         return RGB161616Pixel(c, c, c);
     });
 }

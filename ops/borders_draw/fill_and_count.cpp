@@ -1,7 +1,11 @@
 #include "ops/borders_draw/fill_and_count.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -25,6 +29,34 @@ void SetToZeros(Image& image) {
     std::memset(image.GetBuf(), 0, static_cast<std::size_t>(image.GetBufSize()));
 }
 
+namespace {
+// The pixels of [begin, end) equal to value (by the pixel type's ==). The count is added, not
+// branched on, so plain number types count in vector lanes.
+template <class T>
+std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std::int64_t end) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        // Lane-wide counters (a byte compare counts into bytes-wide sums); blocks short enough
+        // that none of them can wrap.
+        using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                           std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+        constexpr std::int64_t kBlock = std::numeric_limits<Counter>::max();
+        std::int64_t total = 0;
+        for (std::int64_t b = begin; b < end; b += kBlock) {
+            const std::int64_t e = std::min(end, b + kBlock);
+            Counter count = 0;
+#pragma omp simd reduction(+ : count)
+            for (std::int64_t i = b; i < e; ++i) count = static_cast<Counter>(count + (pixels[i] == value));
+            total += count;
+        }
+        return total;
+    } else {
+        std::int64_t count = 0;
+        for (std::int64_t i = begin; i < end; ++i) count += pixels[i] == value ? 1 : 0;
+        return count;
+    }
+}
+}  // namespace
+
 template <class T>
 int CountPixel(const NumImage<T>& image, const T& pixel) {
     if (!image.IsInitialised()) {
@@ -33,10 +65,12 @@ int CountPixel(const NumImage<T>& image, const T& pixel) {
     }
     const T* pixels = image.GetFirstPixelPtr();
     const auto n = static_cast<std::int32_t>(image.NrPixels());
-    int count = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        if (pixels[i] == pixel) ++count;
-    return count;
+    const T value = pixel;
+    std::atomic<std::int64_t> count{0};  // a sum of integers: the same in any order
+    ParallelRanges(UseParallel(OpCode::CountPixel, n), n, [pixels, value, &count](std::int64_t begin, std::int64_t end) {
+        count.fetch_add(CountEqual(pixels, value, begin, end), std::memory_order_relaxed);
+    });
+    return static_cast<int>(count.load(std::memory_order_relaxed));
 }
 
 #define KORV_INSTANTIATE(T)                                  \

@@ -23,27 +23,109 @@ constexpr std::int64_t kMaxBins = std::int64_t{1} << 27;
 constexpr std::int64_t kMaxPrivateBins = std::int64_t{1} << 20;
 constexpr const char* kNoMemory = "malloc failed, not enough memory available";
 
-// Adds 1.0 to the bin of every pixel of the image (of those whose mask pixel is 1 when a mask is
-// given) into `result`, whose range covers every pixel value.
+// ---- 8- and 16-bit images: one pass counts every value of the type into integer counters; the
+// image's minimum and maximum are the first and last value that occurs, so no pass of its own.
+
 template <class T>
-void CountValues(const IntImage<T>& image, const T* mask, Histogram& result) {
+inline constexpr bool kWholeRange = sizeof(T) <= 2;
+template <class T>
+inline constexpr std::int64_t kValues = std::int64_t{1} << (8 * sizeof(T));
+// Sub-histograms: neighbouring pixels of equal value go to different counters, so one counter's
+// increment does not wait for the previous one.
+template <class T>
+inline constexpr int kSubTables = sizeof(T) == 1 ? 4 : 2;
+
+template <class T>
+std::uint32_t ValueIndex(T v) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v) - std::numeric_limits<T>::min());
+}
+
+// counts[kSubTables][tableSize]: the counts of [begin, end). With a mask the table holds the
+// unselected values first and the selected ones (mask pixel 1) after them.
+template <class T, class Index>
+void CountIndices(std::int64_t begin, std::int64_t end, std::int64_t tableSize, std::uint32_t* counts, Index index) {
+    constexpr std::int64_t kSub = kSubTables<T>;
+    std::int64_t i = begin;
+    for (; i + kSub <= end; i += kSub)
+        for (std::int64_t k = 0; k < kSub; ++k) ++counts[k * tableSize + index(i + k)];
+    for (; i < end; ++i) ++counts[index(i)];
+}
+
+template <class T>
+void CountWholeRange(const T* pixels, const T* mask, std::int64_t begin, std::int64_t end, std::uint32_t* counts) {
+    // The mask test stays outside the pixel loop.
+    if (mask == nullptr) {
+        CountIndices<T>(begin, end, kValues<T>, counts, [pixels](std::int64_t i) { return ValueIndex(pixels[i]); });
+    } else {
+        CountIndices<T>(begin, end, 2 * kValues<T>, counts, [pixels, mask](std::int64_t i) {
+            return ValueIndex(pixels[i]) + (mask[i] == T{1} ? static_cast<std::uint32_t>(kValues<T>) : 0u);
+        });
+    }
+}
+
+// The counts of the whole image, the sub-histograms and the threads' tables added up (integers:
+// the same sums in any order). Index v - lowest(T); with a mask, selected counts follow.
+template <class T>
+std::vector<std::uint32_t> WholeRangeCounts(const IntImage<T>& image, const T* mask) {
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    const std::int64_t first = result.min;
-    const auto size = static_cast<std::int64_t>(result.bins.size());
-    auto countRange = [&](std::vector<double>& bins, std::int64_t begin, std::int64_t end) {
+    const std::int64_t tableSize = mask == nullptr ? kValues<T> : 2 * kValues<T>;
+    std::vector<std::uint32_t> total(static_cast<std::size_t>(tableSize), 0);
+    ParallelRanges(UseParallel(OpCode::CalcHistogram, n), n, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint32_t> own(static_cast<std::size_t>(kSubTables<T> * tableSize), 0);
+        CountWholeRange(pixels, mask, begin, end, own.data());
+#pragma omp critical(korv_CalcHistogram)
+        for (std::int64_t k = 0; k < kSubTables<T>; ++k)
+            for (std::int64_t v = 0; v < tableSize; ++v)
+                total[static_cast<std::size_t>(v)] += own[static_cast<std::size_t>(k * tableSize + v)];
+    });
+    return total;
+}
+
+template <class T>
+bool CountedHistogramWholeRange(const IntImage<T>& image, const T* mask, Histogram& out) {
+    const std::vector<std::uint32_t> counts = WholeRangeCounts(image, mask);
+    const std::int64_t selected = mask == nullptr ? 0 : kValues<T>;
+    auto occurs = [&](std::int64_t v) {
+        return counts[static_cast<std::size_t>(v)] + (mask == nullptr ? 0u : counts[static_cast<std::size_t>(v + selected)]);
+    };
+    std::int64_t first = 0, last = kValues<T> - 1;
+    while (first < last && occurs(first) == 0) ++first;
+    while (last > first && occurs(last) == 0) --last;
+    const std::int64_t offset = std::numeric_limits<T>::min();
+    try {
+        out = Histogram(static_cast<std::int32_t>(first + offset), static_cast<std::int32_t>(last + offset),
+                        HistogramFrequency);
+    } catch (const std::bad_alloc&) {
+        RaiseOrDefer(kName, kNoMemory);
+        return false;
+    }
+    for (std::int64_t v = first; v <= last; ++v)
+        out.bins[static_cast<std::size_t>(v - first)] = counts[static_cast<std::size_t>(v + selected)];
+    return true;
+}
+
+// ---- 32-bit images: the range from the image's extremes, then integer counters over it.
+
+// Adds 1 to the counter of every pixel (of those whose mask pixel is 1 when a mask is given).
+template <class T>
+void CountValues(const IntImage<T>& image, const T* mask, std::int64_t first, std::vector<std::uint32_t>& counts) {
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    const auto size = static_cast<std::int64_t>(counts.size());
+    auto countRange = [&](std::uint32_t* into, std::int64_t begin, std::int64_t end) {
         for (std::int64_t i = begin; i < end; ++i)
-            if (mask == nullptr || mask[i] == T{1}) bins[static_cast<std::size_t>(pixels[i] - first)] += 1.0;
+            into[pixels[i] - first] += (mask == nullptr || mask[i] == T{1}) ? 1u : 0u;
     };
     if (!UseParallel(OpCode::CalcHistogram, n) || size > kMaxPrivateBins) {
-        countRange(result.bins, 0, n);
+        countRange(counts.data(), 0, n);
         return;
     }
     ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<double> own(static_cast<std::size_t>(size), 0.0);
-        countRange(own, begin, end);
+        std::vector<std::uint32_t> own(static_cast<std::size_t>(size), 0);
+        countRange(own.data(), begin, end);
 #pragma omp critical(korv_CalcHistogram)
-        for (std::int64_t i = 0; i < size; ++i) result.bins[static_cast<std::size_t>(i)] += own[static_cast<std::size_t>(i)];
+        for (std::int64_t i = 0; i < size; ++i) counts[static_cast<std::size_t>(i)] += own[static_cast<std::size_t>(i)];
     });
 }
 
@@ -51,20 +133,26 @@ void CountValues(const IntImage<T>& image, const T* mask, Histogram& result) {
 // false when it could not be made (the error is raised or deferred).
 template <class T>
 bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
-    T min{}, max{};
-    MinMaxPixel(image, min, max);
-    if (std::int64_t{max} - min + 1 > kMaxBins) {
-        RaiseOrDefer(kName, "value range too wide for a histogram");
-        return false;
+    if constexpr (kWholeRange<T>) {
+        return CountedHistogramWholeRange(image, mask, out);
+    } else {
+        T min{}, max{};
+        MinMaxPixel(image, min, max);
+        if (std::int64_t{max} - min + 1 > kMaxBins) {
+            RaiseOrDefer(kName, "value range too wide for a histogram");
+            return false;
+        }
+        try {
+            out = Histogram(min, max, HistogramFrequency);
+            std::vector<std::uint32_t> counts(out.bins.size(), 0);
+            CountValues(image, mask, min, counts);
+            for (std::size_t i = 0; i < counts.size(); ++i) out.bins[i] = counts[i];
+        } catch (const std::bad_alloc&) {
+            RaiseOrDefer(kName, kNoMemory);
+            return false;
+        }
+        return true;
     }
-    try {
-        out = Histogram(min, max, HistogramFrequency);
-    } catch (const std::bad_alloc&) {
-        RaiseOrDefer(kName, kNoMemory);
-        return false;
-    }
-    CountValues(image, mask, out);
-    return true;
 }
 
 void ConvertTo(Histogram& h, HistogramType type) {
@@ -125,23 +213,42 @@ void CalcHistogram0(const IntImage<T>& image, int hisSize, int* counts) {
     if (hisSize < 1) return;
     const auto size = static_cast<std::size_t>(hisSize);
     std::fill_n(counts, size, 0);
+    if constexpr (kWholeRange<T>) {
+        // Every value counted, then the part 0 .. hisSize - 1 handed out.
+        const std::vector<std::uint32_t> all = WholeRangeCounts(image, static_cast<const T*>(nullptr));
+        const std::int64_t offset = std::numeric_limits<T>::min();
+        for (std::int64_t v = std::max<std::int64_t>(0, offset); v < std::min<std::int64_t>(hisSize, offset + kValues<T>); ++v)
+            counts[v] = static_cast<int>(all[static_cast<std::size_t>(v - offset)]);
+        return;
+    }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
+    // Values outside 0 .. hisSize - 1 go to one extra counter that is dropped: no branch.
     auto countRange = [&](int* into, std::int64_t begin, std::int64_t end) {
         for (std::int64_t i = begin; i < end; ++i) {
             const std::int64_t v = pixels[i];
-            if (v >= 0 && v < hisSize) ++into[v];
+            ++into[(v >= 0 && v < hisSize) ? v : hisSize];
         }
     };
-    if (!UseParallel(OpCode::CalcHistogram0, n) || hisSize > kMaxPrivateBins) {
-        countRange(counts, 0, n);
+    if (hisSize > kMaxPrivateBins) {
+        // No copy of a range this wide: counted in place, on one thread.
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::int64_t v = pixels[i];
+            if (v >= 0 && v < hisSize) ++counts[v];
+        }
+        return;
+    }
+    if (!UseParallel(OpCode::CalcHistogram0, n)) {
+        std::vector<int> own(size + 1, 0);
+        countRange(own.data(), 0, n);
+        std::copy_n(own.data(), size, counts);
         return;
     }
     ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<int> own(size, 0);
-        countRange(own.data(), begin, end);
+        std::vector<int> mine(size + 1, 0);
+        countRange(mine.data(), begin, end);
 #pragma omp critical(korv_CalcHistogram0)
-        for (std::size_t i = 0; i < size; ++i) counts[i] += own[i];
+        for (std::size_t i = 0; i < size; ++i) counts[i] += mine[i];
     });
 }
 

@@ -1,12 +1,25 @@
 #include "ops/ordinal/min_max_pixel.h"
 
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
+// The first pixel equal to v (-0 and +0 are equal): which zero a floating minimum or maximum
+// is when it is zero.
+template <class T>
+T FirstEqual(const T* pixels, std::int64_t n, T v) {
+    for (std::int64_t i = 0; i < n; ++i)
+        if (pixels[i] == v) return pixels[i];
+    return v;
+}
+}  // namespace
 
 template <class T>
 void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
@@ -18,19 +31,30 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
 
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     const T* pixels = image.GetFirstPixelPtr();
+    T lowest = kMinStart, highest = kMaxStart;
     ParallelRanges(UseParallel(OpCode::MinMaxPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
         T lo = kMinStart, hi = kMaxStart;
+        // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo.
+#pragma omp simd reduction(min : lo) reduction(max : hi)
         for (std::int64_t i = begin; i < end; ++i) {
             const T v = pixels[i];
-            if (v < lo) lo = v;
-            if (v > hi) hi = v;
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
         }
 #pragma omp critical(korv_MinMaxPixel)
         {
-            if (lo < min) min = lo;
-            if (hi > max) max = hi;
+            if (lo < lowest) lowest = lo;
+            if (hi > highest) highest = hi;
         }
     });
+    // The pixel loop keeps the first of equal pixels; lanes and threads only see their share, so
+    // for a zero extreme the sign is the one of the first zero pixel.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (lowest == 0) lowest = FirstEqual(pixels, n, lowest);
+        if (highest == 0) highest = FirstEqual(pixels, n, highest);
+    }
+    min = lowest;
+    max = highest;
 }
 
 #define KORV_INSTANTIATE(T) template void MinMaxPixel(const OrdImage<T>&, T&, T&);

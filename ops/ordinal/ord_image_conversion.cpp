@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/numeric_cast.h"
+#include "core/convert/cast_kernel.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
@@ -15,7 +15,7 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     static constexpr const char* kName = "OrdImageTConversion";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetBuf() == dest.GetBuf()) return RaiseOrDefer(kName, "src and dest are the same image");
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
     if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
 
     const auto n = static_cast<std::int32_t>(src.NrPixels());
@@ -26,7 +26,7 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
             std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));
         } else {
-            for (std::int64_t i = begin; i < end; ++i) to[i] = NumericCast<D>(from[i]);
+            CastRange(from + begin, to + begin, end - begin);
         }
     });
 }

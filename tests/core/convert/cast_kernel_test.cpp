@@ -1,0 +1,137 @@
+// The ordinal conversion kernel against the one scalar rule (NumericCast): every value of the
+// 8- and 16-bit sources, random and edge values (NaN, infinities, signed zeros, denormals,
+// huge, the 32-bit limits) of the others, into every ordinal type, on one thread and on all.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <typeinfo>
+#include <vector>
+
+#include "core/base/numeric_cast.h"
+#include "core/convert/cast_kernel.h"
+#include "core/convert/convert.h"
+#include "core/image_classes.h"
+#include "ops/ordinal/ord_image_conversion.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+template <class T>
+std::vector<T> Sources() {
+    std::vector<T> v;
+    if constexpr (sizeof(T) <= 2) {
+        for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x)
+            v.push_back(static_cast<T>(x));
+    } else if constexpr (std::is_integral_v<T>) {
+        v = {0, 1, -1, 127, 128, 255, 256, -129, 32767, 32768, -32769, 65535, 65536,
+             std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 16777217, -16777217};
+        std::mt19937 gen(3);
+        std::uniform_int_distribution<int> any(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        while (v.size() < 20000) v.push_back(any(gen));
+    } else {
+        constexpr T inf = std::numeric_limits<T>::infinity();
+        v = {T(0), T(-0.0), T(0.5), T(-0.5), T(0.999), T(-0.999), T(1), T(-1), T(255.9), T(256), T(-128.5),
+             T(32767.9), T(-32768.9), T(65535.5), inf, -inf, std::numeric_limits<T>::quiet_NaN(),
+             -std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::denorm_min(),
+             -std::numeric_limits<T>::denorm_min(), std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(),
+             T(2147483647.0), T(2147483648.0), T(-2147483648.0), T(-2147483649.0), T(2147483520.0),
+             T(-2147483904.0), T(4294967296.0), T(1e30), T(-1e30)};
+        // Neighbours of the 32-bit limits, where truncation meets the range test.
+        for (T edge : {T(2147483648.0), T(-2147483648.0), T(-2147483649.0)}) {
+            T a = edge, b = edge;
+            for (int k = 0; k < 4; ++k) v.push_back(a = std::nextafter(a, T(0))), v.push_back(b = std::nextafter(b, inf));
+        }
+        std::mt19937 gen(5);
+        std::uniform_real_distribution<double> wide(-3e9, 3e9);
+        std::uniform_int_distribution<std::uint64_t> bits;
+        while (v.size() < 20000) {
+            if (v.size() % 2) {
+                v.push_back(static_cast<T>(wide(gen)));
+            } else {
+                // Any bit pattern: NaN payloads, denormals, huge values.
+                using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+                const U u = static_cast<U>(bits(gen));
+                T t;
+                std::memcpy(&t, &u, sizeof(T));
+                v.push_back(t);
+            }
+        }
+    }
+    return v;
+}
+
+template <class S, class D>
+void CheckPair() {
+    const std::vector<S> values = Sources<S>();
+    OrdImage<S> src(1, static_cast<std::int32_t>(values.size()));
+    std::memcpy(src.GetFirstPixelPtr(), values.data(), values.size() * sizeof(S));
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        OrdImage<D> dest(3, 5);  // another size: the conversion sizes it
+        OrdImageTConversion(src, dest);
+        ASSERT_EQ(dest.NrPixels(), static_cast<std::int64_t>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const D expected = NumericCast<D>(values[i]);
+            const D got = dest.GetFirstPixelPtr()[i];
+            if (std::memcmp(&expected, &got, sizeof(D)) != 0) {
+                ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " of " << +values[i] << ": "
+                              << +got << ", expected " << +expected;
+                return;
+            }
+        }
+    }
+}
+
+template <class S>
+void CheckRow() {
+    CheckPair<S, unsigned char>();
+    CheckPair<S, char>();
+    CheckPair<S, short>();
+    CheckPair<S, int>();
+    CheckPair<S, float>();
+    CheckPair<S, double>();
+}
+
+TEST(CastKernel, EveryOrdinalPairMatchesTheScalarRule) {
+    CheckRow<unsigned char>();
+    CheckRow<char>();
+    CheckRow<short>();
+    CheckRow<int>();
+    CheckRow<float>();
+    CheckRow<double>();
+}
+
+TEST(CastKernel, LaneRuleEqualsScalarRuleOnEveryFloatBitPattern) {
+    // A strided sweep of all 2^32 float patterns, every sign, exponent and many mantissas.
+    for (std::uint64_t u = 0; u < (std::uint64_t{1} << 32); u += 65521) {
+        const auto bits = static_cast<std::uint32_t>(u);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        ASSERT_EQ(TruncLane<int>(f), NumericCast<int>(f)) << f;
+        ASSERT_EQ(TruncLane<char>(f), NumericCast<char>(f)) << f;
+        ASSERT_EQ(TruncLane<short>(static_cast<double>(f)), NumericCast<short>(static_cast<double>(f))) << f;
+    }
+}
+
+// A conversion into a destination that already held pixels writes each of them: none of the old
+// values survives, whether the buffer is reused or new.
+TEST(CastKernel, ReusedDestinationIsFullyWritten) {
+    ByteImage src(4, 6);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<unsigned char>(i);
+    for (auto hw : {HeightWidth(4, 6), HeightWidth(6, 4), HeightWidth(2, 3), HeightWidth(8, 8)}) {
+        Int16Image dest(hw);
+        for (std::int64_t i = 0; i < dest.NrPixels(); ++i) dest.GetFirstPixelPtr()[i] = -7;
+        Convert(src, dest);
+        ASSERT_EQ(dest.GetHeight(), 4);
+        ASSERT_EQ(dest.GetWidth(), 6);
+        for (std::int64_t i = 0; i < dest.NrPixels(); ++i) EXPECT_EQ(dest.GetFirstPixelPtr()[i], i);
+    }
+}
+
+}  // namespace

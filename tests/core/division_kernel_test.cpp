@@ -1,0 +1,188 @@
+// The integer and real division kernels against a plain scalar reference: every value and every
+// divisor of the 8- and 16-bit types, random values (with the edge values) of the others, on one
+// thread and on all threads. Bit-identical.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <type_traits>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "core/image_operators.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+// What one element becomes, written as plainly as possible.
+template <class T>
+T ReferenceQuotient(T x, T y) {
+    if (y == 0) return 0;
+    if (std::is_signed_v<T> && y == static_cast<T>(-1)) return static_cast<T>(0u - static_cast<std::uint32_t>(x));
+    return static_cast<T>(static_cast<int>(x) / static_cast<int>(y));
+}
+template <class T>
+T ReferenceRemainder(T x, T y) {
+    if (y == 0) return 0;
+    if (std::is_signed_v<T> && y == static_cast<T>(-1)) return 0;
+    return static_cast<T>(static_cast<int>(x) % static_cast<int>(y));
+}
+
+template <class T>
+std::vector<T> EveryValue() {
+    std::vector<T> v;
+    for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x)
+        v.push_back(static_cast<T>(x));
+    return v;
+}
+
+// Random 32-bit values with the edges among them.
+std::vector<int> SomeInts(std::size_t n) {
+    std::vector<int> v = {0, 1, -1, 2, -2, 3, 7, -7, 1 << 30, -(1 << 30), std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max(),
+                          std::numeric_limits<int>::max() - 1, 65536, -65536, 46341, -46341};
+    std::mt19937 gen(7);
+    std::uniform_int_distribution<int> any(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    std::uniform_int_distribution<int> small(-1000, 1000);
+    while (v.size() < n) v.push_back(v.size() % 2 ? any(gen) : small(gen));
+    return v;
+}
+
+template <class T>
+IntImage<T> RowOf(const std::vector<T>& values) {
+    IntImage<T> img(1, static_cast<std::int32_t>(values.size()));
+    std::memcpy(img.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+    return img;
+}
+
+template <class T>
+std::vector<T> PixelsOf(const NumImage<T>& img) {
+    return std::vector<T>(img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels());
+}
+
+// Every divisor d: the image of `values` divided (or its remainder taken) by the value d.
+template <class T>
+void CheckByValue(const std::vector<T>& values, const std::vector<T>& divisors) {
+    for (T d : divisors) {
+        if (d == 0) continue;
+        IntImage<T> q = RowOf(values), r = RowOf(values);
+        q /= d;
+        r %= d;
+        const T* qp = q.GetFirstPixelPtr();
+        const T* rp = r.GetFirstPixelPtr();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (qp[i] != ReferenceQuotient(values[i], d) || rp[i] != ReferenceRemainder(values[i], d)) {
+                ADD_FAILURE() << +values[i] << " by " << +d << ": " << +qp[i] << " rem " << +rp[i];
+                return;
+            }
+        }
+    }
+}
+
+// Pixel i of `values` divided by pixel i of `divisors` (both the same length).
+template <class T>
+void CheckByImage(const std::vector<T>& values, const std::vector<T>& divisors) {
+    IntImage<T> q = RowOf(values), r = RowOf(values);
+    const IntImage<T> by = RowOf(divisors);
+    bool anyZero = false;
+    for (T d : divisors) anyZero = anyZero || d == 0;
+    if (anyZero) {
+        EXPECT_THROW(q /= by, Error);
+        EXPECT_THROW(r %= by, Error);
+    } else {
+        q /= by;
+        r %= by;
+    }
+    const T* qp = q.GetFirstPixelPtr();
+    const T* rp = r.GetFirstPixelPtr();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (qp[i] != ReferenceQuotient(values[i], divisors[i]) || rp[i] != ReferenceRemainder(values[i], divisors[i])) {
+            ADD_FAILURE() << +values[i] << " by " << +divisors[i] << ": " << +qp[i] << " rem " << +rp[i];
+            return;
+        }
+    }
+}
+
+template <class T>
+class SmallIntegerDivision : public ::testing::Test {};
+using SmallIntegerTypes = ::testing::Types<unsigned char, char, short>;
+TYPED_TEST_SUITE(SmallIntegerDivision, SmallIntegerTypes);
+
+TYPED_TEST(SmallIntegerDivision, EveryValueByEveryDivisorValue) {
+    using T = TypeParam;
+    const std::vector<T> all = EveryValue<T>();
+    korv_test::ParallelMode mode(false);
+    CheckByValue(all, all);
+}
+
+TYPED_TEST(SmallIntegerDivision, EveryValueByEveryDivisorImage) {
+    using T = TypeParam;
+    const std::vector<T> all = EveryValue<T>();
+    korv_test::ParallelMode mode(false);
+    // The divisor image is the value row turned by k places: every pair for 8 bits.
+    const std::size_t turns = sizeof(T) == 1 ? all.size() : 257;
+    for (std::size_t k = 0; k < turns; ++k) {
+        std::vector<T> divisors(all.size());
+        const std::size_t step = sizeof(T) == 1 ? k : k * 255;  // 16-bit: 257 offsets spread over the row
+        for (std::size_t i = 0; i < all.size(); ++i) divisors[i] = all[(i + step) % all.size()];
+        CheckByImage(all, divisors);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(IntDivision, RandomValuesByValueAndByImage) {
+    const std::vector<int> values = SomeInts(4096);
+    const std::vector<int> divisors = SomeInts(300);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        // On all threads a few divisors are enough: the lanes are the same, only split.
+        CheckByValue(values, parallel ? std::vector<int>(divisors.begin(), divisors.begin() + 20) : divisors);
+        std::vector<int> perPixel(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) perPixel[i] = divisors[(i * 7) % divisors.size()];
+        CheckByImage(values, perPixel);
+        std::vector<int> noZero = perPixel;
+        for (int& d : noZero) d = d == 0 ? 3 : d;
+        CheckByImage(values, noZero);
+    }
+}
+
+TEST(SmallIntegerDivisionParallel, ShortByValueOnAllThreads) {
+    const std::vector<short> all = EveryValue<short>();
+    korv_test::ParallelMode mode(true);
+    CheckByValue(all, std::vector<short>{-32768, -32767, -255, -7, -2, -1, 1, 2, 3, 10, 255, 256, 32767});
+}
+
+// Reals by an image: a zero divisor (either sign) gives +0 and the error; NaN is no zero.
+template <class T>
+void CheckRealByImage() {
+    constexpr T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+    const T den = std::numeric_limits<T>::denorm_min(), big = std::numeric_limits<T>::max();
+    const std::vector<T> edge = {0, T(-0.0), 1, -1, 3, T(0.1), inf, -inf, nan, den, -den, big, -big, T(1e-30)};
+    std::vector<T> values, divisors;
+    for (T a : edge)
+        for (T b : edge) values.push_back(a), divisors.push_back(b);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        RealImage<T> q(1, static_cast<std::int32_t>(values.size()));
+        RealImage<T> by(1, static_cast<std::int32_t>(values.size()));
+        std::memcpy(q.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+        std::memcpy(by.GetFirstPixelPtr(), divisors.data(), values.size() * sizeof(T));
+        EXPECT_THROW(q /= by, Error);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const T expected = divisors[i] == 0 ? T(0) : values[i] / divisors[i];
+            const T got = q.GetFirstPixelPtr()[i];
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof(T)), 0) << values[i] << " / " << divisors[i] << " = " << got;
+        }
+    }
+}
+
+TEST(RealDivision, ByImageBitIdentical) {
+    CheckRealByImage<float>();
+    CheckRealByImage<double>();
+}
+
+}  // namespace

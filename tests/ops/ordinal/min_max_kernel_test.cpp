@@ -1,0 +1,114 @@
+// MinMaxPixel's vector loop against the plain first-wins loop, on every 8- and 16-bit value and
+// on floating rows with NaN, infinities, signed zeros and denormals, on one thread and on all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "ops/ordinal/min_max_pixel.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+// The definition: a pixel replaces the running extreme only when strictly beyond it.
+template <class T>
+std::pair<T, T> Reference(const std::vector<T>& v) {
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    for (T x : v) {
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
+    }
+    return {lo, hi};
+}
+
+template <class T>
+bool SameBits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// On all threads too when `bothModes`: a parallel region per call is slow on a busy machine, so
+// the many small rows run on one thread only.
+template <class T>
+void Check(const std::vector<T>& v, bool bothModes = true) {
+    OrdImage<T> img(1, static_cast<std::int32_t>(v.size()));
+    std::memcpy(img.GetFirstPixelPtr(), v.data(), v.size() * sizeof(T));
+    const auto [lo, hi] = Reference(v);
+    for (bool parallel : {false, true}) {
+        if (parallel && !bothModes) break;
+        korv_test::ParallelMode mode(parallel);
+        T min{}, max{};
+        MinMaxPixel(img, min, max);
+        EXPECT_TRUE(SameBits(min, lo)) << +min << " expected " << +lo;
+        EXPECT_TRUE(SameBits(max, hi)) << +max << " expected " << +hi;
+    }
+}
+
+template <class T>
+void CheckEveryValue() {
+    std::vector<T> all;
+    for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x)
+        all.push_back(static_cast<T>(x));
+    std::mt19937 gen(11);
+    for (int round = 0; round < 3; ++round) {
+        Check(all);
+        std::shuffle(all.begin(), all.end(), gen);
+    }
+    // Each value alone among copies of a middle value: it must be found wherever it stands.
+    for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); x += sizeof(T) == 1 ? 1 : 97) {
+        std::vector<T> v(1001, static_cast<T>(std::numeric_limits<T>::max() / 2));
+        v[static_cast<std::size_t>(x & 1023) % v.size()] = static_cast<T>(x);
+        Check(v, false);
+    }
+}
+
+TEST(MinMaxKernel, EverySmallIntegerValue) {
+    CheckEveryValue<unsigned char>();
+    CheckEveryValue<char>();
+    CheckEveryValue<short>();
+}
+
+TEST(MinMaxKernel, RandomInts) {
+    std::mt19937 gen(2);
+    std::uniform_int_distribution<int> any(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    std::vector<int> v(10007);
+    for (int& x : v) x = any(gen);
+    Check(v);
+    v.push_back(std::numeric_limits<int>::min());
+    v.insert(v.begin(), std::numeric_limits<int>::max());
+    Check(v);
+}
+
+template <class T>
+void CheckReals() {
+    constexpr T inf = std::numeric_limits<T>::infinity(), nan = std::numeric_limits<T>::quiet_NaN();
+    const T den = std::numeric_limits<T>::denorm_min();
+    // Rows where the sign of a zero extreme depends on which zero comes first.
+    const std::vector<std::vector<T>> rows = {
+        {T(-0.0), 0, 1}, {0, T(-0.0), 1}, {1, 2, 0, T(-0.0)}, {-1, T(-0.0), 0}, {-1, 0, T(-0.0)},
+        {nan, nan}, {nan, 3, nan, -inf}, {inf, nan, den, -den}, {std::numeric_limits<T>::max(), nan},
+        {std::numeric_limits<T>::lowest()}, {T(-0.0)}, {den, T(-0.0), 0},
+    };
+    for (const auto& r : rows) Check(r);
+    std::mt19937 gen(9);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_real_distribution<T> any(-1e6, 1e6);
+    const T pool[] = {0, T(-0.0), nan, inf, -inf, den, -den, 1, -1};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<T> v(1 + round * 13);
+        for (T& x : v) x = pick(gen) < 5 ? pool[pick(gen) % 9] : (round % 3 == 0 ? std::abs(any(gen)) : any(gen));
+        Check(v, round % 20 == 0);
+    }
+}
+
+TEST(MinMaxKernel, RealsKeepNaNAndZeroRules) {
+    CheckReals<float>();
+    CheckReals<double>();
+}
+
+}  // namespace
