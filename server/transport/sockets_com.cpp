@@ -16,9 +16,9 @@
 namespace QZ_Sockets {
 namespace {
 
-// Converted words go out in chunks of this many bytes, so a large array in network order
-// needs no copy of its own size.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Converted words go out in chunks of this many bytes, through one buffer that the connection
+// keeps, so a large array in network order needs no copy of its own size.
+constexpr std::int64_t kChunkBytes = std::int64_t{1} << 20;
 
 // Strings up to this length (zero included) go out with their length word in one send.
 constexpr std::uint32_t kShortString = 4096;
@@ -208,16 +208,18 @@ void SocketsCom::SendWordArray(std::int64_t count, const Word* values) {
         return;
     }
     constexpr std::int64_t kChunkWords = kChunkBytes / sizeof(Word);
-    std::vector<Word> chunk(static_cast<std::size_t>(std::min(count, kChunkWords)));
+    const std::int64_t chunkBytes = std::min(count, kChunkWords) * static_cast<std::int64_t>(sizeof(Word));
+    if (static_cast<std::int64_t>(staging_.size()) < chunkBytes) staging_.resize(static_cast<std::size_t>(chunkBytes));
+    unsigned char* chunk = staging_.data();
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min(count - done, kChunkWords);
         for (std::int64_t i = 0; i < n; ++i) {
             Word word;
             std::memcpy(&word, bytes + (done + i) * static_cast<std::int64_t>(sizeof(Word)), sizeof(Word));
-            chunk[static_cast<std::size_t>(i)] = SwapToNetwork(word);
+            word = SwapToNetwork(word);
+            std::memcpy(chunk + i * static_cast<std::int64_t>(sizeof(Word)), &word, sizeof(Word));
         }
-        if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), reinterpret_cast<const unsigned char*>(chunk.data())))
-            return;
+        if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), chunk)) return;
         done += n;
     }
 }
