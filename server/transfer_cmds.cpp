@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/base/error.h"
-#include "core/image_stream.h"
 #include "core/display/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"
+#include "core/image_stream.h"
 #include "interpreter/command_args.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
