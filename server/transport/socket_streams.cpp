@@ -1,35 +1,10 @@
 #include "server/transport/socket_streams.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace QZ_Sockets {
-
-namespace {
-
-// Below this a destination is taken as it is.
-constexpr std::int64_t kLargeBlock = std::int64_t{1} << 20;
-
-// A large destination, typically a new image's untouched buffer, is backed before the bytes
-// arrive: by huge pages where the system grants them, and made present in one call, so the
-// copy out of the socket does not stop at every fresh page. Both are hints; a refusal
-// changes nothing, and the contents stay as they are.
-void PrepareDestination(char* destination, std::int64_t n) {
-    if (n < kLargeBlock) return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(destination);
-    const std::uintptr_t begin = (start + page - 1) / page * page;
-    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(n)) / page * page;
-    if (end <= begin) return;
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
-}  // namespace
 
 ReceiveStreamBuf::ReceiveStreamBuf(SocketsCom& connection, std::int64_t size)
     : connection_(connection), size_(std::max<std::int64_t>(size, 0)) {
@@ -64,7 +39,6 @@ std::streamsize ReceiveStreamBuf::xsgetn(char_type* destination, std::streamsize
     const std::int64_t direct = std::min<std::int64_t>(n - done, size_ - received_);
     if (direct >= static_cast<std::int64_t>(sizeof buffer_)) {
         // A block: straight into the reader's memory.
-        PrepareDestination(destination + done, direct);
         if (!Receive(direct, destination + done)) return done;
         done += direct;
     }
@@ -90,7 +64,7 @@ ReceiveStreamBuf::pos_type ReceiveStreamBuf::seekpos(pos_type position, std::ios
 void ReceiveStreamBuf::Drain() {
     setg(buffer_, buffer_, buffer_);
     if (failure_ || received_ >= size_) return;
-    std::vector<char> sink(static_cast<std::size_t>(std::min<std::int64_t>(size_ - received_, 1 << 20)));
+    std::vector<char> sink(static_cast<std::size_t>(std::min<std::int64_t>(size_ - received_, 1 << 18)));
     while (received_ < size_) {
         const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(sink.size()), size_ - received_);
         connection_.ReceiveBytes(n, sink.data());

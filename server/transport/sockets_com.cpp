@@ -1,7 +1,9 @@
 #include "server/transport/sockets_com.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -47,6 +49,24 @@ Word SwapToNetwork(Word value) {
     }
 }
 
+// Below this a destination is taken as it is.
+constexpr std::int64_t kLargeBlock = std::int64_t{1} << 20;
+
+// A large destination, typically a new image's untouched buffer, is backed before the bytes
+// arrive: by huge pages where the system grants them, and made present in one call, so the
+// copy out of the socket does not stop at every fresh page. Both are hints; a refusal
+// changes nothing, and the contents stay as they are.
+void PrepareDestination(unsigned char* destination, std::int64_t n) {
+    if (n < kLargeBlock) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(destination);
+    const std::uintptr_t begin = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(n)) / page * page;
+    if (end <= begin) return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 SocketsCom::SocketsCom(int byteOrder, int timeOutSeconds) : byteOrder_(byteOrder) {
@@ -81,6 +101,7 @@ void SocketsCom::TimeOutSend() { WaitWritable(); }
 
 void SocketsCom::ReceiveBytes(std::int64_t n, void* destination) {
     auto* bytes = static_cast<unsigned char*>(destination);
+    PrepareDestination(bytes, n);
     std::int64_t received = 0;
     while (received < n) {
         if (!WaitReadable()) return;
