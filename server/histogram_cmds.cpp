@@ -41,7 +41,9 @@ void SendHistogram(KorvsysServer& server, const Histogram& histogram) {
     std::vector<std::uint32_t> words(static_cast<std::size_t>(std::min(nrBins, kWords)));
     for (std::int64_t done = 0; done < nrBins; done += kWords) {
         const std::int64_t count = std::min(kWords, nrBins - done);
-        for (std::int64_t i = 0; i < count; ++i) words[i] = static_cast<std::uint32_t>(HistogramWord(histogram.bins[done + i]));
+        for (std::int64_t i = 0; i < count; ++i) {
+            words[i] = static_cast<std::uint32_t>(HistogramWord(histogram.bins[done + i]));
+        }
         server.SendWords32(count, words.data());
     }
 }

@@ -287,7 +287,8 @@ TEST_P(Korvhost, ARefusedStreamLeavesTheImageThatWasThere) {
              Case{junk, "[Image::ReadFromStream] invalid start mark:"},
              // A header that promises more pixels than the count holds: refused before any
              // pixel memory is allocated.
-             Case{StreamOf("QZ ByteImage 1000 1000 \n", Pattern(10)), "[NumImage::ReadBinFromStream] read error, nr read = 13\n"},
+             Case{StreamOf("QZ ByteImage 1000 1000 \n", Pattern(10)),
+                  "[NumImage::ReadBinFromStream] read error, nr read = 13\n"},
              Case{StreamOf("QZ NoSuchImage 1 1 \n", {1}), "[CreateNewImage] invalid imageType NoSuchImage\n"},
          }) {
         client->SendString("*clientread b");
