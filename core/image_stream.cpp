@@ -3,6 +3,7 @@
 
 #include "core/image_stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,18 +75,34 @@ std::int32_t ReadIntOrZero(std::istream& is) {
     return is.fail() ? 0 : value;
 }
 
+// The header line: "QZ ", "MC <bands> " for a multi-channel image, the type name, height and
+// width, the line break. False when nothing may follow (the error is raised or deferred).
+bool WriteHeader(const Image& image, std::ostream& os, const std::string& operation) {
+    os << kMark << ' ';
+    if (image.GetNrChans() > 1) os << kMultiChannelMark << ' ' << image.GetNrChans() << ' ';
+    const std::string typeName = GetImageType(image);
+    if (!image.IsInitialised() || image.GetType() == ImageType::None) return false;  // deferred in a parallel region
+    os << typeName << ' ';
+    if (os.fail()) {
+        RaiseOrDefer(operation, "unable to write header ");
+        return false;
+    }
+    os << image.GetHeight() << ' ' << image.GetWidth() << ' ' << '\n' << std::flush;
+    if (os.fail()) {
+        RaiseOrDefer(operation, "unable to write header");
+        return false;
+    }
+    return true;
+}
+
+// The line break and end mark after the pixel block.
+constexpr std::int64_t kTrailerSize = 1 + std::char_traits<char>::length(kMark);
+
 }  // namespace
 
 void Image::WriteToStream(std::ostream& os, IOType ioType) const {
     const std::string operation = "Image::WriteToStream";
-    os << kMark << ' ';
-    if (NrChans > 1) os << kMultiChannelMark << ' ' << NrChans << ' ';
-    const std::string typeName = GetImageType(*this);
-    if (!IsInitialised() || GetType() == ImageType::None) return;  // deferred in a parallel region
-    os << typeName << ' ';
-    if (os.fail()) return RaiseOrDefer(operation, "unable to write header ");
-    os << height << ' ' << width << ' ' << '\n' << std::flush;
-    if (os.fail()) return RaiseOrDefer(operation, "unable to write header");
+    if (!WriteHeader(*this, os, operation)) return;
     if (ioType == IOType::AsciiIO) {
         WriteAsciiToStream(os);
     } else {
@@ -93,6 +111,12 @@ void Image::WriteToStream(std::ostream& os, IOType ioType) const {
     }
     os << '\n' << std::flush << kMark;
     if (os.fail()) RaiseOrDefer(operation, "unable to write trailer ");
+}
+
+std::int64_t BinaryStreamSize(const Image& image) {
+    std::ostringstream header;
+    if (!WriteHeader(image, header, "Image::WriteToStream")) return 0;
+    return static_cast<std::int64_t>(header.str().size()) + image.GetBufSize() + kTrailerSize;
 }
 
 Image* Image::ReadFromStream(std::istream& is, IOType ioType) {
@@ -176,10 +200,15 @@ template <class T>
 void NumImage<T>::WriteBinToStream(std::ostream& os) const {
     if constexpr (kSwappedInNetworkOrder<T>) {
         if (networkOrder && nrPixels > 0) {
-            // The image itself is never changed by writing.
-            std::vector<T> swapped(static_cast<std::size_t>(nrPixels));
-            for (std::int64_t i = 0; i < nrPixels; ++i) swapped[i] = ByteSwapped(firstPixel[i]);
-            os.write(reinterpret_cast<const char*>(swapped.data()), bufSize);
+            // The image itself is never changed by writing; the swapped pixels go out in
+            // pieces of a bounded buffer, so a large image needs no copy of its own size.
+            constexpr std::int64_t kChunkPixels = (std::int64_t{1} << 20) / static_cast<std::int64_t>(sizeof(T));
+            std::vector<T> swapped(static_cast<std::size_t>(std::min(nrPixels, kChunkPixels)));
+            for (std::int64_t done = 0; done < nrPixels && !os.fail(); done += kChunkPixels) {
+                const std::int64_t n = std::min(kChunkPixels, nrPixels - done);
+                for (std::int64_t i = 0; i < n; ++i) swapped[i] = ByteSwapped(firstPixel[done + i]);
+                os.write(reinterpret_cast<const char*>(swapped.data()), n * static_cast<std::int64_t>(sizeof(T)));
+            }
         } else {
             os.write(static_cast<const char*>(buf), bufSize);
         }

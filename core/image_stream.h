@@ -4,12 +4,17 @@
 // through an Int16Image. The stream format with header and end mark is Image::WriteToStream
 // and Image::ReadFromStream (core/image.h).
 
+#include <cstdint>
 #include <iosfwd>
 #include <type_traits>
 
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3 {
+
+// The number of bytes Image::WriteToStream writes in the binary form, found without writing
+// the pixels: header, pixel block and end mark.
+std::int64_t BinaryStreamSize(const Image& image);
 
 template <class T>
 concept HeaderlessTextPixel = !std::is_same_v<T, unsigned char> && !std::is_same_v<T, char>;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -18,6 +19,13 @@ bool IsComment(const std::string& request) {
     const std::string word = ToLower(FirstWord(request));
     return word.size() >= 2 && word.starts_with("//");
 }
+
+// The precision given to the reply stream; the workspace keeps the value as it was set. No
+// double has an exact decimal expansion of more than 767 significant digits, and the general
+// notation drops trailing zeros, so from 800 on every real number is written exactly as with
+// any larger value: the bound loses no digit, but spares the formatting a buffer of the
+// precision's size (2^31 - 1 digits for the largest). Values below 1 pass unchanged.
+constexpr int kMaxAppliedPrecision = 800;
 }  // namespace
 
 std::string KorvsysCmdInt::ExecRequest(const std::string& request) {
@@ -36,7 +44,7 @@ std::string KorvsysCmdInt::ExecRequest(const std::string& request) {
 std::string KorvsysCmdInt::AnswerOf(const std::string& request) {
     if (echoMode == EchoMode::EchoOn) std::cout << ">> " << MaskPasswords(request) << std::endl;
     std::ostringstream reply;
-    reply.precision(precision);
+    reply.precision(std::min(precision, kMaxAppliedPrecision));
     currentRequest = request;
     if (!IsComment(request)) RunRequest(request, reply);
 

@@ -10,11 +10,11 @@
 
 #include "core/base/enum_registry.h"
 #include "core/base/error.h"
-#include "core/base/word_reader.h"
 #include "core/convert/ord_rgb_conversion.h"
 #include "core/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_names.h"
+#include "interpreter/command_args.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
@@ -53,51 +53,71 @@ std::unique_ptr<Image> PrepareMCDisplay(const Image& image) {
     });
 }
 
-// A copy at factor 1, else the nearest-pixel reduction by 1 / factor.
-template <class Img>
-void Reduce(const Img& src, Img& dest, int factor) {
-    if (factor == 1) {
-        dest = src;
-    } else {
-        const double scale = 1.0 / factor;
-        Zoom(src, dest, scale, scale);
-    }
+// Items 2 to 5 of the display record: what is shown, before reduction.
+struct DisplayRecord {
+    std::string typeName;
+    std::string lutName;
+    std::int32_t height;
+    std::int32_t width;
+};
+
+// The record after the factor: the type and LUT names, the size, then the pixel block
+// straight from the display image's buffer.
+void SendDisplayRecord(KorvsysServer& server, const DisplayRecord& record, const Image& display) {
+    server.SendString(record.typeName);
+    server.SendString(record.lutName);
+    server.SendWord32(static_cast<std::uint32_t>(record.height));
+    server.SendWord32(static_cast<std::uint32_t>(record.width));
+    server.SendWord32(static_cast<std::uint32_t>(display.GetBufSize()));
+    server.SendBytes(display.GetBufSize(), display.GetBuf());
 }
 
-// Colour images are reduced first and converted to RGB888 afterwards.
+// The image shown at `factor`: the source itself at factor 1 (no copy), else its
+// nearest-pixel reduction by 1 / factor, made in `reduced`.
+template <class Img>
+const Img& Reduced(const Img& src, Img& reduced, int factor) {
+    if (factor == 1) return src;
+    const double scale = 1.0 / factor;
+    Zoom(src, reduced, scale, scale);
+    return reduced;
+}
+
+// Colour images are reduced first and converted to RGB888 afterwards; an RGB888 image at
+// factor 1 goes out from its own buffer.
 template <class P>
-std::unique_ptr<RGB888Image> ColourDisplay(const ColorImage<P>& src, int factor) {
-    auto reduced = std::make_unique<ColorImage<P>>();
-    Reduce(src, *reduced, factor);
+void SendColourDisplay(KorvsysServer& server, const ColorImage<P>& src, int factor, const DisplayRecord& record) {
+    ColorImage<P> reducedImage;
+    const ColorImage<P>& reduced = Reduced(src, reducedImage, factor);
     if constexpr (std::is_same_v<P, RGB888Pixel>) {
-        return reduced;
+        SendDisplayRecord(server, record, reduced);
     } else {
-        auto display = std::make_unique<RGB888Image>();
+        RGB888Image display;
         if constexpr (std::is_same_v<P, HSV888Pixel>) {
-            ConvertHSV888ToRGB888Image(*reduced, *display);
+            ConvertHSV888ToRGB888Image(reduced, display);
         } else if constexpr (std::is_same_v<P, YUV888Pixel>) {
-            ConvertYUV888ToRGB888Image(*reduced, *display);
+            ConvertYUV888ToRGB888Image(reduced, display);
         } else if constexpr (std::is_same_v<P, RGB161616Pixel>) {
-            ContrastStretch3Channels(*reduced, 0, 255);
-            ConvertRGB161616To888Image(*reduced, *display);
+            // The stretch works in place: at factor 1 on a copy, never on the workspace image.
+            if (factor == 1) reducedImage = src;
+            ContrastStretch3Channels(reducedImage, 0, 255);
+            ConvertRGB161616To888Image(reducedImage, display);
         } else {
             RGB161616Image rgb;
-            if constexpr (std::is_same_v<P, HSV161616Pixel>) ConvertHSV161616ToRGB161616Image(*reduced, rgb);
-            else ConvertYUV161616ToRGB161616Image(*reduced, rgb);
+            if constexpr (std::is_same_v<P, HSV161616Pixel>) ConvertHSV161616ToRGB161616Image(reduced, rgb);
+            else ConvertYUV161616ToRGB161616Image(reduced, rgb);
             ContrastStretch3Channels(rgb, 0, 255);
-            ConvertRGB161616To888Image(rgb, *display);
+            ConvertRGB161616To888Image(rgb, display);
         }
-        return display;
+        SendDisplayRecord(server, record, display);
     }
 }
 
 // Grey images are mapped at full size and reduced afterwards.
-std::unique_ptr<ByteImage> GreyDisplay(const Image& src, DisplayLUT lut, int factor) {
+void SendGreyDisplay(KorvsysServer& server, const Image& src, DisplayLUT lut, int factor, const DisplayRecord& record) {
     ByteImage full;
     GrayScaleForDisplay(src, lut, full);
-    auto display = std::make_unique<ByteImage>();
-    Reduce(full, *display, factor);
-    return display;
+    ByteImage reducedImage;
+    SendDisplayRecord(server, record, Reduced(full, reducedImage, factor));
 }
 
 // The factor actually used: raised until the bytes, height and width divided by it fit the
@@ -126,9 +146,9 @@ void RefuseEmpty(const Image& image, const std::string& name) {
 void DisplayImage(std::istream& args, std::ostream&, KorvsysServer* server) {
     std::string name;
     int factor = 0;
-    QZ_Util::ReadWord(args, name);
+    ReadNameWord(args, name);
     args >> factor;
-    if (!args) throw Error("[DisplayImage] input error");
+    CheckInput(args, "DisplayImage");
     KorvsysCmdInt& ws = *server->GetWorkspace();
     if (!ws.IsImage(name)) throw Error("[DisplayImage] unknown image:" + name);
     if (factor < 1) throw Error("[DisplayImage] reduceFactor < 1");
@@ -145,20 +165,14 @@ void DisplayImage(std::istream& args, std::ostream&, KorvsysServer* server) {
     server->SendWord32(static_cast<std::uint32_t>(factor));
 
     const DisplayLUT lut = ws.GetLUT(name);
-    std::unique_ptr<Image> display;
+    const DisplayRecord record{std::string(ImageTypeName(image->GetType())), QZ_Util::EnumToStr<DisplayLUT>(lut),
+                               image->GetHeight(), image->GetWidth()};
     if (image->GetType() >= ImageType::RGB888) {
-        display = DispatchImage(ColorImages{}, *image, "DisplayImage", [&](const auto& colour) -> std::unique_ptr<Image> {
-            return ColourDisplay(colour, factor);
-        });
+        DispatchImage(ColorImages{}, *image, "DisplayImage",
+                      [&](const auto& colour) { SendColourDisplay(*server, colour, factor, record); });
     } else {
-        display = GreyDisplay(*image, lut, factor);
+        SendGreyDisplay(*server, *image, lut, factor, record);
     }
-    server->SendString(std::string(ImageTypeName(image->GetType())));
-    server->SendString(QZ_Util::EnumToStr<DisplayLUT>(lut));
-    server->SendWord32(static_cast<std::uint32_t>(image->GetHeight()));
-    server->SendWord32(static_cast<std::uint32_t>(image->GetWidth()));
-    server->SendWord32(static_cast<std::uint32_t>(display->GetBufSize()));
-    server->SendBytes(display->GetBufSize(), display->GetBuf());
 }
 
 void SetMCDisplay(std::istream& args, std::ostream&, KorvsysServer*) {
@@ -203,7 +217,8 @@ void SetMaxWidthDisplayImage(std::istream& args, std::ostream& reply, KorvsysSer
 
 void TestMCOneChanImage(std::istream& args, std::ostream& reply, KorvsysServer* server) {
     std::string name;
-    if (!QZ_Util::ReadWord(args, name)) throw Error("[TestMCOneChanImage] input error");
+    ReadNameWord(args, name);
+    CheckInput(args, "TestMCOneChanImage");
     KorvsysCmdInt& ws = *server->GetWorkspace();
     if (!ws.IsImage(name)) throw Error("[TestMCOneChanImage] unknown image:" + name);
     reply << (ShownAsOneChannel(*ws.GetImage(name)) ? "true" : "false");

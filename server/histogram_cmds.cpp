@@ -1,5 +1,6 @@
 // Histograms of workspace images as binary records, and the command that ends the server.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,9 +9,9 @@
 
 #include "core/base/enum_registry.h"
 #include "core/base/error.h"
-#include "core/base/word_reader.h"
 #include "core/convert/convert.h"
 #include "core/image_dispatch.h"
+#include "interpreter/command_args.h"
 #include "ops/integer/histogram_calculation.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
@@ -28,30 +29,39 @@ std::int32_t HistogramWord(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// The record: min, max and mean, then the bins as 32-bit words through a bounded buffer (a
+// 32-bit image can span billions of bins).
 void SendHistogram(KorvsysServer& server, const Histogram& histogram) {
     const std::int64_t nrBins = std::int64_t{histogram.max} - histogram.min + 1;
     if (nrBins <= 0) return;
-    std::vector<std::uint32_t> bins(static_cast<std::size_t>(nrBins));
-    for (std::int64_t i = 0; i < nrBins; ++i) bins[i] = static_cast<std::uint32_t>(HistogramWord(histogram.bins[i]));
     server.SendWord32(static_cast<std::uint32_t>(histogram.min));
     server.SendWord32(static_cast<std::uint32_t>(histogram.max));
     server.SendWord32(static_cast<std::uint32_t>(HistogramWord(histogram.Mean())));
-    server.SendWords32(nrBins, bins.data());
+    constexpr std::int64_t kWords = 1 << 18;
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(std::min(nrBins, kWords)));
+    for (std::int64_t done = 0; done < nrBins; done += kWords) {
+        const std::int64_t count = std::min(kWords, nrBins - done);
+        for (std::int64_t i = 0; i < count; ++i) {
+            words[i] = static_cast<std::uint32_t>(HistogramWord(histogram.bins[done + i]));
+        }
+        server.SendWords32(count, words.data());
+    }
 }
 
 template <class T>
 void SendImageHistogram(std::istream& args, KorvsysServer& server, const IntImage<T>& image) {
     HistogramType type = HistogramFrequency;
     QZ_Util::ReadEnum(args, type);
-    if (!args) throw Error("[BinHistogram] input error");
+    CheckInput(args, "BinHistogram");
     SendHistogram(server, CalcHistogram(image, type));
 }
 
 }  // namespace
 
 void BinHistogram(std::istream& args, std::ostream& reply, KorvsysServer* server) {
+    // A missing name meets the reporting check below, as any unknown one does.
     std::string name;
-    QZ_Util::ReadWord(args, name);
+    ReadNameWord(args, name);
     KorvsysCmdInt& ws = *server->GetWorkspace();
     if (!ws.CheckIsImage(name, reply)) return;
     Image& image = *ws.GetImage(name);
@@ -70,7 +80,7 @@ void BinHistogram(std::istream& args, std::ostream& reply, KorvsysServer* server
 
 void BinHistogramROI(std::istream& args, std::ostream& reply, KorvsysServer* server) {
     std::string name;
-    QZ_Util::ReadWord(args, name);
+    ReadNameWord(args, name);
     KorvsysCmdInt& ws = *server->GetWorkspace();
     if (!ws.CheckIsImage(name, reply)) return;
     Image& image = *ws.GetImage(name);
@@ -82,9 +92,9 @@ void BinHistogramROI(std::istream& args, std::ostream& reply, KorvsysServer* ser
         using Img = std::remove_cvref_t<decltype(img)>;
         std::string maskName;
         HistogramType type = HistogramFrequency;
-        QZ_Util::ReadWord(args, maskName);
+        ReadNameWord(args, maskName);
         QZ_Util::ReadEnum(args, type);
-        if (!args) throw Error("[Histogram] input error");
+        CheckInput(args, "Histogram");
         if (!ws.CheckIsImage(maskName, reply)) return;
         const Image& mask = *ws.GetImage(maskName);
         if (mask.GetType() != img.GetType()) throw Error("[Histogram] imageType of mask incompatible with image");

@@ -8,48 +8,58 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "core/base/error.h"
-#include "core/base/word_reader.h"
 #include "core/display/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"
-#include "ops/ordinal/ord_image_conversion.h"
+#include "core/image_stream.h"
+#include "interpreter/command_args.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
+#include "server/transport/socket_streams.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 
+// Pixels converted or swapped on their way out pass through a buffer of this many bytes.
+constexpr std::int64_t kStagingBytes = std::int64_t{1} << 20;
+
 std::string ReadImageName(std::istream& args, const char* operation) {
     std::string name;
-    if (!QZ_Util::ReadWord(args, name)) throw Error(std::string("[") + operation + "] input error");
+    ReadNameWord(args, name);
+    CheckInput(args, operation);
     return name;
 }
 
-// A peer's byte count: the buffer grows only as the bytes arrive, so a count the peer never
-// delivers costs no memory.
-std::string ReceiveImageBytes(KorvsysServer& server, const char* operation) {
+// One image of the binary stream form, read as its announced bytes arrive: the reader
+// allocates the image once its size checks have passed, and the pixel block lands straight
+// in the image's buffer.
+std::unique_ptr<Image> ReceiveImage(KorvsysServer& server, const char* operation) {
     const std::int64_t n = static_cast<std::int32_t>(server.ReceiveWord32());
     if (n <= 0) throw Error(operation, "byte count must be > 0: " + std::to_string(n));
-    constexpr std::int64_t kChunk = std::int64_t{1} << 24;
-    std::string bytes;
-    for (std::int64_t received = 0; received < n;) {
-        const std::int64_t chunk = std::min(kChunk, n - received);
-        bytes.resize(static_cast<std::size_t>(received + chunk));
-        server.ReceiveBytes(chunk, bytes.data() + received);
-        received += chunk;
+    QZ_Sockets::ReceiveStreamBuf bytes(server, n);
+    std::istream stream(&bytes);
+    std::unique_ptr<Image> image;
+    try {
+        image.reset(Image::ReadFromStream(stream, IOType::BinIO));
+    } catch (...) {
+        // A failed transfer wins over what the reader made of it. Otherwise the rest of the
+        // announced bytes is taken first, so the answer finds the connection past them.
+        bytes.RethrowFailure();
+        bytes.Drain();
+        throw;
     }
-    return bytes;
+    bytes.RethrowFailure();
+    bytes.Drain();
+    return image;
 }
 
-void InsertReceived(KorvsysCmdInt& ws, const std::string& name, std::istream& stream, IOType ioType,
+void InsertReceived(KorvsysCmdInt& ws, const std::string& name, std::unique_ptr<Image> image,
                     const std::string& history) {
-    std::unique_ptr<Image> image(Image::ReadFromStream(stream, ioType));
     const DisplayLUT lut = DefaultLUTForImage(*image);
     ws.InsertImage(name, std::move(image), lut, history, true);
 }
@@ -74,9 +84,8 @@ std::string ArrayReference(std::istream& args, const char* operation) {
 
 void ClientRead(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientRead");
-    std::istringstream stream(ReceiveImageBytes(*server, "ClientRead"));
     KorvsysCmdInt& ws = *server->GetWorkspace();
-    InsertReceived(ws, name, stream, IOType::BinIO, name);
+    InsertReceived(ws, name, ReceiveImage(*server, "ClientRead"), name);
     ws.AddToHistory(name);
 }
 
@@ -84,53 +93,45 @@ void ClientReadFromAscii(std::istream& args, std::ostream&, KorvsysServer* serve
     const std::string name = ReadImageName(args, "ClientReadFromAscii");
     std::istringstream stream(server->ReceiveString());
     KorvsysCmdInt& ws = *server->GetWorkspace();
-    InsertReceived(ws, name, stream, IOType::AsciiIO, name);
+    InsertReceived(ws, name, std::unique_ptr<Image>(Image::ReadFromStream(stream, IOType::AsciiIO)), name);
     ws.AddToHistory(name);
 }
 
 namespace {
-// An output stream into one string reserved up front: a growing string stream would move a
-// large image several times on its way.
-class StringSink : public std::streambuf {
-public:
-    explicit StringSink(std::size_t expected) { text.reserve(expected); }
-    std::string text;
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) text.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        text.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-};
-
-std::string WrittenImage(KorvsysServer& server, const std::string& name, IOType ioType, const char* operation) {
+const Image& ExistingImage(KorvsysServer& server, const std::string& name, const char* operation) {
     KorvsysCmdInt& ws = *server.GetWorkspace();
     if (!ws.IsImage(name)) throw Error(std::string("[") + operation + "] unknown image:" + name);
-    const Image& image = *ws.GetImage(name);
-    constexpr std::size_t kHeaderAndTrailer = 128;
-    StringSink sink(ioType == IOType::BinIO ? static_cast<std::size_t>(image.GetBufSize()) + kHeaderAndTrailer : 0);
-    std::ostream stream(&sink);
-    image.WriteToStream(stream, ioType);
-    return std::move(sink.text);
+    return *ws.GetImage(name);
+}
+
+std::string WrittenText(const Image& image) {
+    std::ostringstream stream;
+    image.WriteToStream(stream, IOType::AsciiIO);
+    return std::move(stream).str();
 }
 }  // namespace
 
+// The byte count first, found without writing; then the stream straight into the connection,
+// the pixel block from the image's own buffer.
 void ClientWrite(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientWrite");
-    const std::string bytes = WrittenImage(*server, name, IOType::BinIO, "ClientWrite");
-    const std::int64_t n = static_cast<std::int64_t>(bytes.size());
-    server->SendWord32(CountWord(n, "ClientWrite"));
-    server->SendBytes(n, bytes.data());
+    const Image& image = ExistingImage(*server, name, "ClientWrite");
+    server->SendWord32(CountWord(BinaryStreamSize(image), "ClientWrite"));
+    QZ_Sockets::SendStreamBuf bytes(*server);
+    std::ostream stream(&bytes);
+    try {
+        image.WriteToStream(stream, IOType::BinIO);
+    } catch (...) {
+        bytes.RethrowFailure();  // a failed transfer wins over the writer's own error
+        throw;
+    }
+    bytes.Finish();
     server->GetWorkspace()->AddToHistory(name);
 }
 
 void ClientWriteToAscii(std::istream& args, std::ostream&, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "ClientWriteToAscii");
-    const std::string text = WrittenImage(*server, name, IOType::AsciiIO, "ClientWriteToAscii");
+    const std::string text = WrittenText(ExistingImage(*server, name, "ClientWriteToAscii"));
     if (text.size() >= QZ_Sockets::kMaxStringLength) throw Error("ClientWriteToAscii", "image too large for the transfer");
     server->SendString(text);
     server->GetWorkspace()->AddToHistory(name);
@@ -139,9 +140,9 @@ void ClientWriteToAscii(std::istream& args, std::ostream&, KorvsysServer* server
 void SetRGB888Image(std::istream& args, std::ostream&, KorvsysServer* server) {
     std::string name;
     std::string source;
-    QZ_Util::ReadWord(args, name);
-    QZ_Util::ReadWord(args, source);
-    if (!args) throw Error("[SetRGB888Image] input error");
+    ReadNameWord(args, name);
+    ReadNameWord(args, source);
+    CheckInput(args, "SetRGB888Image");
     const std::int64_t h = static_cast<std::int32_t>(server->ReceiveWord32());
     const std::int64_t w = static_cast<std::int32_t>(server->ReceiveWord32());
     if (h < 1 || w < 1) throw Error("SetRGB888Image", "height and width must be > 0");
@@ -152,20 +153,40 @@ void SetRGB888Image(std::istream& args, std::ostream&, KorvsysServer* server) {
     server->GetWorkspace()->InsertImage(name, std::move(image), lut, source, true);
 }
 
+namespace {
+// Each pixel as a 32-bit word by the plain cast of OrdImageTConversion; a pixel type of
+// another size goes through a bounded buffer instead of a converted copy of the image.
+template <class T>
+void SendAsInt32(KorvsysServer& server, const NumImage<T>& image) {
+    const std::int64_t n = image.NrPixels();
+    server.SendWord32(CountWord(n, "GetAsInt32"));
+    const T* pixels = image.GetFirstPixelPtr();
+    if constexpr (sizeof(T) == sizeof(std::int32_t)) {
+        server.SendWords32(n, reinterpret_cast<const std::uint32_t*>(pixels));
+    } else {
+        constexpr std::int64_t kWords = kStagingBytes / sizeof(std::uint32_t);
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(std::min(n, kWords)));
+        for (std::int64_t done = 0; done < n; done += kWords) {
+            const std::int64_t count = std::min(kWords, n - done);
+            for (std::int64_t i = 0; i < count; ++i) {
+                words[i] = static_cast<std::uint32_t>(static_cast<std::int32_t>(pixels[done + i]));
+            }
+            server.SendWords32(count, words.data());
+        }
+    }
+}
+}  // namespace
+
 void GetAsInt32(std::istream& args, std::ostream& reply, KorvsysServer* server) {
     const std::string name = ReadImageName(args, "GetAsInt32");
     KorvsysCmdInt& ws = *server->GetWorkspace();
     if (!ws.IsImage(name)) throw Error("[GetAsInt32] unknown image:" + name);
-    Image& image = *ws.GetImage(name);
+    const Image& image = *ws.GetImage(name);
     if (image.GetType() > ImageType::Int32) {
         reply << "[GetAsInt32] does not support image type " << ImageTypeName(image.GetType());
         return;
     }
-    Int32Image values;
-    DispatchImage(IntImages{}, image, "GetAsInt32", [&](const auto& img) { OrdImageTConversion(img, values); });
-    const std::int64_t n = values.NrPixels();
-    server->SendWord32(CountWord(n, "GetAsInt32"));
-    server->SendWords32(n, reinterpret_cast<const std::uint32_t*>(values.GetFirstPixelPtr()));
+    DispatchImage(IntImages{}, image, "GetAsInt32", [&](const auto& img) { SendAsInt32(*server, img); });
 }
 
 namespace {

@@ -10,10 +10,10 @@
 #include "core/base/enum_registry.h"
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
-#include "core/base/word_reader.h"
 #include "core/convert/cfa_conversion.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
+#include "interpreter/command_args.h"
 #include "ops/color_multichannel/color_channels.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/ordinal/image_statistics.h"
@@ -115,9 +115,9 @@ namespace {
 void UserSetAll(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     std::string name;
     int value = 0;
-    QZ_Util::ReadWord(args, name);
+    ReadNameWord(args, name);
     args >> value;
-    if (!args) throw Error("[SetAll] input error");
+    CheckInput(args, "SetAll");
     Int16Image* image = ws->CheckIsInt16Image(name);
     {
         const TimerBracket timed(*ws);
@@ -131,16 +131,17 @@ void WhiteBalanceRaw(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     std::string source, destination;
     int x = 0, y = 0, height = 0, width = 0, target = 0;
     CFAType cfa = CFAType::BayerGB;
-    QZ_Util::ReadWord(args, source);
-    QZ_Util::ReadWord(args, destination);
+    ReadNameWord(args, source);
+    ReadNameWord(args, destination);
     args >> x >> y >> height >> width >> target;
     if (args) {
+        // An unknown CFA word fails the stream: it is answered as the input error.
         try {
             QZ_Util::ReadEnum(args, cfa);
         } catch (const QZ_Util::Error&) {
         }
     }
-    if (!args) throw Error("[WhiteBalanceRaw] input error");
+    CheckInput(args, "WhiteBalanceRaw");
     const Int16Image* raw = ws->CheckIsInt16Image(source);
     auto result = std::make_unique<RGB161616Image>();
     {

@@ -1,7 +1,9 @@
 #include "server/transport/sockets_com.h"
 
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -16,9 +18,9 @@
 namespace QZ_Sockets {
 namespace {
 
-// Converted words go out in chunks of this many bytes, so a large array in network order
-// needs no copy of its own size.
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// Converted words go out in chunks of this many bytes, through one buffer that the connection
+// keeps, so a large array in network order needs no copy of its own size.
+constexpr std::int64_t kChunkBytes = std::int64_t{1} << 20;
 
 // Strings up to this length (zero included) go out with their length word in one send.
 constexpr std::uint32_t kShortString = 4096;
@@ -45,6 +47,24 @@ Word SwapToNetwork(Word value) {
     } else {
         return __builtin_bswap64(value);
     }
+}
+
+// Below this a destination is taken as it is.
+constexpr std::int64_t kLargeBlock = std::int64_t{1} << 20;
+
+// A large destination, typically a new image's untouched buffer, is backed before the bytes
+// arrive: by huge pages where the system grants them, and made present in one call, so the
+// copy out of the socket does not stop at every fresh page. Both are hints; a refusal
+// changes nothing, and the contents stay as they are.
+void PrepareDestination(unsigned char* destination, std::int64_t n) {
+    if (n < kLargeBlock) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(destination);
+    const std::uintptr_t begin = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(n)) / page * page;
+    if (end <= begin) return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 }  // namespace
@@ -81,6 +101,7 @@ void SocketsCom::TimeOutSend() { WaitWritable(); }
 
 void SocketsCom::ReceiveBytes(std::int64_t n, void* destination) {
     auto* bytes = static_cast<unsigned char*>(destination);
+    PrepareDestination(bytes, n);
     std::int64_t received = 0;
     while (received < n) {
         if (!WaitReadable()) return;
@@ -208,16 +229,18 @@ void SocketsCom::SendWordArray(std::int64_t count, const Word* values) {
         return;
     }
     constexpr std::int64_t kChunkWords = kChunkBytes / sizeof(Word);
-    std::vector<Word> chunk(static_cast<std::size_t>(std::min(count, kChunkWords)));
+    const std::int64_t chunkBytes = std::min(count, kChunkWords) * static_cast<std::int64_t>(sizeof(Word));
+    if (static_cast<std::int64_t>(staging_.size()) < chunkBytes) staging_.resize(static_cast<std::size_t>(chunkBytes));
+    unsigned char* chunk = staging_.data();
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min(count - done, kChunkWords);
         for (std::int64_t i = 0; i < n; ++i) {
             Word word;
             std::memcpy(&word, bytes + (done + i) * static_cast<std::int64_t>(sizeof(Word)), sizeof(Word));
-            chunk[static_cast<std::size_t>(i)] = SwapToNetwork(word);
+            word = SwapToNetwork(word);
+            std::memcpy(chunk + i * static_cast<std::int64_t>(sizeof(Word)), &word, sizeof(Word));
         }
-        if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), reinterpret_cast<const unsigned char*>(chunk.data())))
-            return;
+        if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), chunk)) return;
         done += n;
     }
 }

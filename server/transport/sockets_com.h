@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/transport/byte_order.h"
 
@@ -84,6 +85,8 @@ private:
     int socket_ = -1;
     std::int32_t byteOrder_;
     TimeOut timeOut_;
+    // Words converted to network order on their way out; grown once, reused by every send.
+    std::vector<unsigned char> staging_;
 };
 
 }  // namespace QZ_Sockets

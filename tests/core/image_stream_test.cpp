@@ -204,11 +204,31 @@ TEST(ImageStream, BinaryPixelBytesFollowTheByteOrderOfEachType) {
         const std::string expected = "QZ " + name + " 1 1 \n" + c.pixelBytes + "\nQZ";
         const std::string before(static_cast<const char*>(image->GetBuf()), image->GetBufSize());
         EXPECT_EQ(WrittenAs(*image, IOType::BinIO), expected) << name;
+        EXPECT_EQ(BinaryStreamSize(*image), static_cast<std::int64_t>(expected.size())) << name;
         EXPECT_EQ(std::string(static_cast<const char*>(image->GetBuf()), image->GetBufSize()), before)
             << "writing leaves the image as it was";
         const auto back = ReadText(expected, IOType::BinIO);
         EXPECT_TRUE(SameBytes(*back, *image)) << name << ": the fourth byte is read back as found";
     }
+}
+
+TEST(ImageStream, LargeSwappedBlocksAndMultiChannelHeadersAreSizedAsWritten) {
+    // More pixels than one piece of the bounded swap buffer holds.
+    Int16Image image(1000, 1100);
+    for (std::int64_t i = 0; i < image.NrPixels(); ++i) image.GetFirstPixelPtr()[i] = static_cast<short>(i * 31);
+    image.SetNrChans(4);
+    const std::string written = WrittenAs(image, IOType::BinIO);
+    const std::string header = "QZ MC 4 Int16Image 1000 1100 \n";
+    ASSERT_EQ(BinaryStreamSize(image), static_cast<std::int64_t>(written.size()));
+    ASSERT_EQ(written.substr(0, header.size()), header);
+    std::int64_t wrong = 0;
+    for (std::int64_t i = 0; i < image.NrPixels(); ++i) {
+        const auto value = static_cast<unsigned short>(image.GetFirstPixelPtr()[i]);
+        wrong += static_cast<unsigned char>(written[header.size() + 2 * i]) != (value >> 8) ||
+                 static_cast<unsigned char>(written[header.size() + 2 * i + 1]) != (value & 0xFF);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(written.substr(written.size() - 3), "\nQZ");
 }
 
 TEST(ImageStream, TextFormWritesEveryRowOnItsOwnLine) {

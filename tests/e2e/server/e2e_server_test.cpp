@@ -16,6 +16,22 @@ using namespace korv_e2e;
 
 std::string OrderWord(WireOrder order) { return order == WireOrder::Network ? "NetworkByteOrder" : "NativeByteOrder"; }
 
+// The binary stream form as the format defines it, built here on its own: the header line,
+// the pixel block, a line break and the end mark.
+std::vector<std::uint8_t> StreamOf(const std::string& header, const std::vector<std::uint8_t>& block) {
+    std::vector<std::uint8_t> stream(header.begin(), header.end());
+    stream.insert(stream.end(), block.begin(), block.end());
+    for (char c : std::string("\nQZ")) stream.push_back(static_cast<std::uint8_t>(c));
+    return stream;
+}
+
+// A pixel block whose bytes show any shift or repetition.
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+    std::vector<std::uint8_t> block(size);
+    for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<std::uint8_t>(i * 13 + i / 241);
+    return block;
+}
+
 // A running korvhost and a client connected to it.
 class Korvhost : public ::testing::TestWithParam<WireOrder> {
 protected:
@@ -45,6 +61,20 @@ protected:
     std::string Ask(const std::string& request) {
         client->SendString(request);
         return Answer();
+    }
+    // An image of the stream's binary form.
+    void LoadBinary(const std::string& name, const std::vector<std::uint8_t>& stream) {
+        client->SendString("*clientread " + name);
+        client->SendWord32(static_cast<std::uint32_t>(stream.size()));
+        client->SendRaw(stream);
+        ASSERT_EQ(Answer(), "");
+    }
+    std::vector<std::uint8_t> WrittenStream(const std::string& name) {
+        client->SendString("*clientwrite " + name);
+        const std::uint32_t n = client->ReceiveWord32();
+        auto stream = client->ReceiveRaw(n);
+        EXPECT_EQ(Answer(), "");
+        return stream;
     }
     // An image of the stream's text form.
     void LoadText(const std::string& name, const std::string& text) {
@@ -196,6 +226,122 @@ TEST_P(Korvhost, ImageStreamsGoOutAndComeBackUnchanged) {
         std::memcpy(&word, shown.data() + 4 * i, 4);
         EXPECT_EQ(word, pixels[i]);
     }
+    EXPECT_EQ(Answer(), "");
+}
+
+TEST_P(Korvhost, BinaryStreamsOfEveryLayoutComeBackByteForByte) {
+    // Blocks beyond a megabyte go straight between the socket and the image, and pixels that
+    // the format swaps pass through the bounded buffer several times over.
+    struct Case {
+        const char* header;
+        std::size_t blockSize;
+    };
+    for (const Case& c : {Case{"QZ ByteImage 700 1500 \n", 700 * 1500}, Case{"QZ Int8Image 2 3 \n", 6},
+                          Case{"QZ Int16Image 3 5 \n", 30}, Case{"QZ Int32Image 600 700 \n", 600 * 700 * 4},
+                          Case{"QZ FloatImage 1 3 \n", 12}, Case{"QZ DoubleImage 2 1 \n", 16},
+                          Case{"QZ ComplexFloatImage 1 2 \n", 16}, Case{"QZ ComplexDoubleImage 1 2 \n", 32},
+                          Case{"QZ RGB888Image 2 3 \n", 24}, Case{"QZ YUV888Image 1 1 \n", 4},
+                          Case{"QZ RGB161616Image 2 2 \n", 24}, Case{"QZ HSV161616Image 1 3 \n", 18},
+                          Case{"QZ MC 3 ByteImage 2 6 \n", 12}}) {
+        SCOPED_TRACE(c.header);
+        const auto stream = StreamOf(c.header, Pattern(c.blockSize));
+        LoadBinary("x", stream);
+        EXPECT_EQ(WrittenStream("x"), stream);
+    }
+}
+
+TEST_P(Korvhost, StreamPixelsAndTypedArraysMeanWhatTheFormatSays) {
+    // 16-bit pixels lie in network order in the stream, whatever the connection's order.
+    LoadBinary("s", StreamOf("QZ Int16Image 1 2 \n", {0xFF, 0xFE, 0x01, 0x02}));
+    client->SendString("*getasint32 s");
+    ASSERT_EQ(client->ReceiveWord32(), 2u);
+    EXPECT_EQ(client->ReceiveWords32(2), (std::vector<std::uint32_t>{0xFFFFFFFE, 0x0102}));
+    EXPECT_EQ(Answer(), "");
+
+    // Signed 8-bit pixels widen with their sign, across several pieces of the bounded buffer.
+    const std::size_t n = 1200 * 1000;
+    const auto block = Pattern(n);
+    LoadBinary("i8", StreamOf("QZ Int8Image 1200 1000 \n", block));
+    client->SendString("*getasint32 i8");
+    ASSERT_EQ(client->ReceiveWord32(), n);
+    const auto words = client->ReceiveWords32(n);
+    EXPECT_EQ(Answer(), "");
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        wrong += words[i] != static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(block[i])));
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_P(Korvhost, ARefusedStreamLeavesTheImageThatWasThere) {
+    const auto original = StreamOf("QZ ByteImage 1 2 \n", {8, 9});
+    LoadBinary("b", original);
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::string answer;
+    };
+    std::vector<std::uint8_t> junk = Pattern(3 << 20);
+    junk[0] = 'X';
+    for (const Case& c : {
+             // Junk of several megabytes: all of it is taken before the answer.
+             Case{junk, "[Image::ReadFromStream] invalid start mark:"},
+             // A header that promises more pixels than the count holds: refused before any
+             // pixel memory is allocated.
+             Case{StreamOf("QZ ByteImage 1000 1000 \n", Pattern(10)),
+                  "[NumImage::ReadBinFromStream] read error, nr read = 13\n"},
+             Case{StreamOf("QZ NoSuchImage 1 1 \n", {1}), "[CreateNewImage] invalid imageType NoSuchImage\n"},
+         }) {
+        client->SendString("*clientread b");
+        client->SendWord32(static_cast<std::uint32_t>(c.bytes.size()));
+        client->SendRaw(c.bytes);
+        const std::string answer = client->ReceiveString();
+        EXPECT_TRUE(answer.starts_with(c.answer)) << answer;
+        EXPECT_NE(client->WaitForEnd(), ConnectionEnd::StillOpen);
+        Reconnect();
+        EXPECT_EQ(WrittenStream("b"), original);
+    }
+
+    client->SendString("*clientread b");
+    client->SendWord32(0);
+    EXPECT_EQ(client->ReceiveString(), "[ClientRead] byte count must be > 0: 0\n");
+    Reconnect();
+
+    // Bytes after the end mark, within the count, are taken and dropped: the next request is
+    // served on the same connection.
+    auto longer = StreamOf("QZ ByteImage 1 2 \n", {1, 2});
+    longer.insert(longer.end(), {' ', 'x', 'y'});
+    LoadBinary("c", longer);
+    EXPECT_EQ(WrittenStream("c"), StreamOf("QZ ByteImage 1 2 \n", {1, 2}));
+}
+
+TEST_P(Korvhost, DisplayAtFactorOneLeavesTheImageAsItWas) {
+    for (const char* header : {"QZ RGB161616Image 2 2 \n", "QZ HSV888Image 2 2 \n", "QZ YUV161616Image 2 2 \n"}) {
+        SCOPED_TRACE(header);
+        const std::size_t size = std::string(header).find("161616") != std::string::npos ? 24 : 16;
+        const auto stream = StreamOf(header, Pattern(size));
+        LoadBinary("c", stream);
+        client->SendString("*displayimage c 1");
+        EXPECT_EQ(client->ReceiveWord32(), 1u);
+        client->ReceiveString();
+        client->ReceiveString();
+        EXPECT_EQ(client->ReceiveWord32(), 2u);
+        EXPECT_EQ(client->ReceiveWord32(), 2u);
+        ASSERT_EQ(client->ReceiveWord32(), 16u);
+        client->ReceiveRaw(16);
+        EXPECT_EQ(Answer(), "");
+        EXPECT_EQ(WrittenStream("c"), stream);
+    }
+
+    // A large grey image goes out at its full size.
+    LoadBinary("g", StreamOf("QZ ByteImage 1100 1000 \n", Pattern(1100 * 1000)));
+    client->SendString("*displayimage g 1");
+    EXPECT_EQ(client->ReceiveWord32(), 1u);
+    EXPECT_EQ(client->ReceiveString(), "ByteImage");
+    client->ReceiveString();
+    EXPECT_EQ(client->ReceiveWord32(), 1100u);
+    EXPECT_EQ(client->ReceiveWord32(), 1000u);
+    ASSERT_EQ(client->ReceiveWord32(), 1100u * 1000u);
+    client->ReceiveRaw(1100 * 1000);
     EXPECT_EQ(Answer(), "");
 }
 
