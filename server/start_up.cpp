@@ -23,6 +23,12 @@ constexpr const char* kStopAfterAutoStart = "stopafterautostart.qzs";
 
 void ReadInt(const char* text, int& value) { std::sscanf(text, "%d", &value); }
 
+// A port word is decimal digits; anything else (`--help`, a host name) is a mistake to report,
+// not a reason to serve on the default port.
+bool IsPortWord(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string FirstWordOf(const char* text) {
     std::istringstream in(text);
     std::string word;
@@ -100,6 +106,10 @@ int KorvhostMain(int argc, char** argv) {
     if (count > 7) {
         std::cout << kUsageText << std::flush;
         QZ_Util::WaitForEnter();
+        return 1;
+    }
+    if (count >= 1 && !IsPortWord(argv[1])) {
+        std::cout << kUsageText << std::endl;
         return 1;
     }
     try {

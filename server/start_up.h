@@ -24,8 +24,9 @@ struct StartUpArgs {
     bool debug = false;
 };
 
-// Reads the first `count` arguments over the defaults. A numeric argument that is not a number
-// keeps its default; an unregistered byte-order or echo word raises the StrToEnum error.
+// Reads the first `count` arguments over the defaults. A time-out or history size that is not a
+// number keeps its default (KorvhostMain refuses a port word that is not one); an unregistered
+// byte-order or echo word raises the StrToEnum error.
 StartUpArgs ParseStartUpArgs(int count, const char* const* args);
 
 // The whole program; its result is the exit status.

@@ -8,20 +8,16 @@
 #include "core/base/error.h"
 #include "core/coordinates.h"
 #include "core/image_classes.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
-// Reads one value of type V from `text`; returns the error text ("" when none) and the value.
+// Reads one value of type V from `text`; returns the error text (kNoError when none) and the value.
 template <class V>
 std::string ReadError(const std::string& text, V& value) {
     std::istringstream is(text);
-    try {
-        is >> value;
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+    return korv_test::ErrorOf<std::exception>([&] { is >> value; });
 }
 }  // namespace
 
@@ -45,14 +41,14 @@ TEST(CoordinatesTest, IsInImageComparesAsDoublesAndIntegers) {
 TEST(CoordinatesTest, Coord2DWordReader) {
     struct Case { const char* text; double x, y; const char* error; };
     const Case cases[] = {
-        {"(3.5,-2)", 3.5, -2, ""},
-        {"[3.5,-2]", 3.5, -2, ""},
-        {"(3.5,-2", 3.5, -2, ""},
-        {"  (3.5,-2) (9,9)", 3.5, -2, ""},
-        {"3.5,-2)", 0.5, -2, ""},  // the first character is skipped whatever it is
-        {"(1,2,3)", 1, 2, ""},
-        {",5)", 5, 5, ""},         // a leading comma: x is everything after it
-        {"(1e3,.25x)", 1000, 0.25, ""},
+        {"(3.5,-2)", 3.5, -2, "no error"},
+        {"[3.5,-2]", 3.5, -2, "no error"},
+        {"(3.5,-2", 3.5, -2, "no error"},
+        {"  (3.5,-2) (9,9)", 3.5, -2, "no error"},
+        {"3.5,-2)", 0.5, -2, "no error"},  // the first character is skipped whatever it is
+        {"(1,2,3)", 1, 2, "no error"},
+        {",5)", 5, 5, "no error"},         // a leading comma: x is everything after it
+        {"(1e3,.25x)", 1000, 0.25, "no error"},
         {"(1;2)", 7, 7, "[operator>> (Coord2D)] no comma found, expected: (x,y)"},
         {"( 1,2)", 7, 7, "[operator>> (Coord2D)] no comma found, expected: (x,y)"},
         {"", 7, 7, "[operator>> (Coord2D)] no comma found, expected: (x,y)"},
@@ -81,23 +77,23 @@ TEST(CoordinatesTest, ErrorsKeepTheirClasses) {
 
 TEST(CoordinatesTest, XYCoordPolarAndCoord3DReaders) {
     XYCoord xy{7, 7};
-    EXPECT_EQ(ReadError("(3.7,4.2)", xy), "");
+    EXPECT_EQ(ReadError("(3.7,4.2)", xy), korv_test::kNoError);
     EXPECT_EQ(xy, (XYCoord{3, 4}));
-    EXPECT_EQ(ReadError("(-12,+5)", xy), "");
+    EXPECT_EQ(ReadError("(-12,+5)", xy), korv_test::kNoError);
     EXPECT_EQ(xy, (XYCoord{-12, 5}));
     EXPECT_EQ(ReadError("(a,2)", xy), "[StrToInt] illegal int: a");
     EXPECT_EQ(ReadError("(2147483648,2)", xy), "[StrToInt] illegal int: 2147483648");
     EXPECT_EQ(ReadError("(12)", xy), "[operator>> (XYCoord)] no comma found, expected: (x,y)");
 
     PolarCoord polar;
-    EXPECT_EQ(ReadError("(1,0.5)", polar), "");
+    EXPECT_EQ(ReadError("(1,0.5)", polar), korv_test::kNoError);
     EXPECT_EQ(polar, (PolarCoord{1, 0.5}));
     EXPECT_EQ(ReadError("(1)", polar), "[operator>> (PolarCoord)] no comma found, expected: (r,phi)");
 
     Coord3D c3{7, 7, 7};
-    EXPECT_EQ(ReadError("(1,2,3)", c3), "");
+    EXPECT_EQ(ReadError("(1,2,3)", c3), korv_test::kNoError);
     EXPECT_EQ(c3, (Coord3D{1, 2, 3}));
-    EXPECT_EQ(ReadError("(4,5,6,7)", c3), "");
+    EXPECT_EQ(ReadError("(4,5,6,7)", c3), korv_test::kNoError);
     EXPECT_EQ(c3, (Coord3D{4, 5, 6}));
     EXPECT_EQ(ReadError("(1,2)", c3), "[operator>> (Coord3D)] comma missing, expected: (x,y,z)");
     EXPECT_EQ(ReadError("(1)", c3), "[operator>> (Coord3D)] comma missing, expected: (x,y,z)");
@@ -108,9 +104,9 @@ TEST(CoordinatesTest, XYCoordPolarAndCoord3DReaders) {
 
 TEST(CoordinatesTest, TableReader) {
     Coord2DTab tab;
-    EXPECT_EQ(ReadError("2 (1,2) (3,4)", tab), "");
+    EXPECT_EQ(ReadError("2 (1,2) (3,4)", tab), korv_test::kNoError);
     EXPECT_EQ(tab, (Coord2DTab{{1, 2}, {3, 4}}));
-    EXPECT_EQ(ReadError("0", tab), "");
+    EXPECT_EQ(ReadError("0", tab), korv_test::kNoError);
     EXPECT_TRUE(tab.empty());
 
     const Coord2DTab old{{9, 9}, {8, 8}, {7, 7}, {6, 6}, {5, 5}};
@@ -131,7 +127,7 @@ TEST(CoordinatesTest, TableReader) {
     EXPECT_EQ(tab, (Coord2DTab{{1, 2}}));
 
     Coord3DTab tab3;
-    EXPECT_EQ(ReadError("2 (1,2,3) (4,5,6)", tab3), "");
+    EXPECT_EQ(ReadError("2 (1,2,3) (4,5,6)", tab3), korv_test::kNoError);
     EXPECT_EQ(tab3, (Coord3DTab{{1, 2, 3}, {4, 5, 6}}));
     EXPECT_EQ(ReadError("y", tab3), "[operator>> (Coord3DTab)] read from inputstream failed");
     EXPECT_EQ(tab3.size(), 2u);
@@ -177,7 +173,7 @@ TEST(CoordinatesTest, Writers) {
 TEST(CoordinatesTest, TheTableWriterIsReadBack) {
     const Coord2DTab written{{1, 2}, {0.5, -3.25}, {1e-7, 12345}};
     Coord2DTab read;
-    EXPECT_EQ(ReadError(Coord2DTabToStr(written), read), "");
+    EXPECT_EQ(ReadError(Coord2DTabToStr(written), read), korv_test::kNoError);
     EXPECT_EQ(read, written);
 }
 

@@ -13,9 +13,12 @@
 #include "core/image_classes.h"
 #include "core/image_operators.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::kNoError;
 
 namespace {
 
@@ -77,16 +80,6 @@ template <class Img>
 bool SameBytes(const Img& a, const Img& b) {
     return a.GetBufSize() == b.GetBufSize() &&
            std::memcmp(a.GetBuf(), b.GetBuf(), static_cast<std::size_t>(a.GetBufSize())) == 0;
-}
-
-// The text of the error `f` raises, or "" when it raises none.
-std::string ErrorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // Runs every test with the loops on the calling thread unless a test says otherwise, and puts
@@ -172,7 +165,7 @@ TEST_F(OperatorTest, RealDivisionByZeroZeroesThePixelAndRaisesAfterTheLoop) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     FloatImage target = ImageOf<FloatImage>({6.0f, 6.0f, 6.0f, -6.0f});
     const FloatImage source = ImageOf<FloatImage>({-0.0f, 3.0f, nan, 0.0f});
-    EXPECT_EQ(ErrorText([&] { target /= source; }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { target /= source; }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(target.PixelAt(0, 0), 0.0f);
     EXPECT_FALSE(std::signbit(target.PixelAt(0, 0)));  // +0, not -0
     EXPECT_EQ(target.PixelAt(1, 0), 2.0f);
@@ -181,14 +174,14 @@ TEST_F(OperatorTest, RealDivisionByZeroZeroesThePixelAndRaisesAfterTheLoop) {
 
     DoubleImage onlyNaN = ImageOf<DoubleImage>({1.0, 2.0});
     const DoubleImage nanSource = ImageOf<DoubleImage>({std::nan(""), 1.0});
-    EXPECT_EQ(ErrorText([&] { onlyNaN /= nanSource; }), "");
+    EXPECT_EQ(ErrorOf([&] { onlyNaN /= nanSource; }), kNoError);
     EXPECT_TRUE(std::isnan(onlyNaN.PixelAt(0, 0)));
 }
 
 TEST_F(OperatorTest, RealValueDivisionChecksTheValueFirst) {
     FloatImage img = ImageOf<FloatImage>({1.0f, -2.0f});
     const FloatImage before(img);
-    EXPECT_EQ(ErrorText([&] { img /= -0.0f; }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { img /= -0.0f; }), "[NumImage::operator /=] divide by zero error");
     EXPECT_TRUE(SameBytes(img, before));
     img /= std::numeric_limits<float>::quiet_NaN();
     EXPECT_TRUE(std::isnan(img.PixelAt(0, 0)) && std::isnan(img.PixelAt(1, 0)));
@@ -218,7 +211,7 @@ TYPED_TEST(ComplexOperatorTest, MultiplyAndDivideByTheParts) {
 
     // |c| <= |d| and |c| > |d| branches, a zero divisor, NaN in either part.
     const TypeParam divisor = ImageOf<TypeParam>({C(3, 4), C(2, 1), C(0, 0), C(nan, 1), C(0, nan), C(-0.0, 2)});
-    EXPECT_EQ(ErrorText([&] { img /= divisor; }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { img /= divisor; }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(img.PixelAt(0, 0), C(1, 2));
     EXPECT_EQ(img.PixelAt(1, 0), C(3, 1));
     EXPECT_EQ(img.PixelAt(2, 0), C(0, 0));
@@ -232,7 +225,7 @@ TYPED_TEST(ComplexOperatorTest, MultiplyAndDivideByTheParts) {
     img += C(1, -1);
     img -= C(0.5, 0.5);
     EXPECT_EQ(img.PixelAt(0, 0), C(1.5, 0.5));
-    EXPECT_EQ(ErrorText([&] { img /= C(0, -0.0); }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { img /= C(0, -0.0); }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(img.PixelAt(0, 0), C(1.5, 0.5));
     img /= C(0, 1);  // d != 0, c = 0
     EXPECT_EQ(img.PixelAt(0, 0), C(0.5, -1.5));
@@ -323,7 +316,7 @@ TEST_F(OperatorTest, ColourZeroDivisors) {
     for (int x = 0; x < 3; ++x) img.PixelAt(x, 0).pad = 9;
     RGB888Image divisor = ImageOf<RGB888Image>({{0, 0, 0}, {0, 5, 0}, {2, 2, 2}});
     divisor.PixelAt(0, 0).pad = 1;  // not looked at
-    EXPECT_EQ(ErrorText([&] { img /= divisor; }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { img /= divisor; }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(img.PixelAt(0, 0), RGB888Pixel(0, 0, 0));
     EXPECT_EQ(img.PixelAt(0, 0).pad, 0);
     EXPECT_EQ(img.PixelAt(1, 0), RGB888Pixel(0, 4, 0));
@@ -331,9 +324,9 @@ TEST_F(OperatorTest, ColourZeroDivisors) {
     EXPECT_EQ(img.PixelAt(2, 0), RGB888Pixel(5, 10, 15));
 
     HSV161616Image hsv = ImageOf<HSV161616Image>({{100, -100, 50}});
-    EXPECT_EQ(ErrorText([&] { hsv /= HSV161616Pixel(0, -3, 0); }), "");
+    EXPECT_EQ(ErrorOf([&] { hsv /= HSV161616Pixel(0, -3, 0); }), kNoError);
     EXPECT_EQ(hsv.PixelAt(0, 0), HSV161616Pixel(0, 33, 0));
-    EXPECT_EQ(ErrorText([&] { hsv /= HSV161616Pixel(0, 0, 0); }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { hsv /= HSV161616Pixel(0, 0, 0); }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(hsv.PixelAt(0, 0), HSV161616Pixel(0, 33, 0));
 }
 
@@ -387,7 +380,7 @@ std::string SizeError(Op op) {
 std::string ZeroError(Op op) {
     return op == Op::Divide   ? "[NumImage::operator /=] divide by zero error"
            : op == Op::Modulo ? "[NumImage::operator %=] divide by zero error"
-                              : "";
+                              : kNoError;
 }
 }  // namespace
 
@@ -397,7 +390,7 @@ TYPED_TEST(AllTypesOperatorTest, SizeMismatchLeavesTheTargetUnchanged) {
         FillPattern(target, 1);
         FillPattern(source, 2);
         const TypeParam before(target);
-        EXPECT_EQ(ErrorText([&] { ApplyImage(op, target, source); }), SizeError(op));
+        EXPECT_EQ(ErrorOf([&] { ApplyImage(op, target, source); }), SizeError(op));
         EXPECT_TRUE(SameBytes(target, before));
     }
 }
@@ -406,9 +399,9 @@ TYPED_TEST(AllTypesOperatorTest, EmptyImagesPassExceptForAZeroValue) {
     using T = typename TypeParam::PixelType;
     for (Op op : OperatorsOf<TypeParam>()) {
         TypeParam target(0, 0), source(0, 0);
-        EXPECT_EQ(ErrorText([&] { ApplyImage(op, target, source); }), "");
-        EXPECT_EQ(ErrorText([&] { ApplyValue(op, target, T{}); }), ZeroError(op));
-        EXPECT_EQ(ErrorText([&] { ApplyValue(op, target, Uniform<T>(3)); }), "");
+        EXPECT_EQ(ErrorOf([&] { ApplyImage(op, target, source); }), kNoError);
+        EXPECT_EQ(ErrorOf([&] { ApplyValue(op, target, T{}); }), ZeroError(op));
+        EXPECT_EQ(ErrorOf([&] { ApplyValue(op, target, Uniform<T>(3)); }), kNoError);
     }
 }
 
@@ -419,7 +412,7 @@ TYPED_TEST(AllTypesOperatorTest, ZeroValueDivisorRaisesBeforeTheLoop) {
         TypeParam img(3, 4);
         FillPattern(img, 5);
         const TypeParam before(img);
-        EXPECT_EQ(ErrorText([&] { ApplyValue(op, img, T{}); }), ZeroError(op));
+        EXPECT_EQ(ErrorOf([&] { ApplyValue(op, img, T{}); }), ZeroError(op));
         EXPECT_TRUE(SameBytes(img, before));
     }
 }
@@ -429,7 +422,7 @@ TYPED_TEST(AllTypesOperatorTest, DividedByItselfGivesOneOrZero) {
     TypeParam img(2, 3);
     FillPattern(img, 4);  // pixel 0 is zero
     img /= Uniform<T>(1);
-    EXPECT_EQ(ErrorText([&] { img /= img; }), "[NumImage::operator /=] divide by zero error");
+    EXPECT_EQ(ErrorOf([&] { img /= img; }), "[NumImage::operator /=] divide by zero error");
     EXPECT_EQ(img.PixelAt(0, 0), T{});
     for (int x = 1; x < 3; ++x) EXPECT_EQ(img.PixelAt(x, 0), One<T>());
     for (int x = 0; x < 3; ++x) EXPECT_EQ(img.PixelAt(x, 1), One<T>());
@@ -464,7 +457,7 @@ TYPED_TEST(AllTypesOperatorTest, ParallelAndSerialLoopsAgree) {
             byValue.Resize(source.GetHeightWidth());
             FillPattern(byImage, 3);
             FillPattern(byValue, 3);
-            errors[parallel] = ErrorText([&] { ApplyImage(op, byImage, source); });
+            errors[parallel] = ErrorOf([&] { ApplyImage(op, byImage, source); });
             ApplyValue(op, byValue, value);
         }
         EXPECT_EQ(errors[0], ZeroError(op));
@@ -481,12 +474,12 @@ TEST_F(OperatorTest, Int32ImageWithOneZeroDivisorKeepsEveryOtherQuotient) {
         std::fill(target.GetFirstPixelPtr(), target.GetLastPixelPtr() + 1, 1000);
         std::fill(source.GetFirstPixelPtr(), source.GetLastPixelPtr() + 1, 7);
         source.PixelAt(123, 201) = 0;
-        EXPECT_EQ(ErrorText([&] { target /= source; }), "[NumImage::operator /=] divide by zero error");
+        EXPECT_EQ(ErrorOf([&] { target /= source; }), "[NumImage::operator /=] divide by zero error");
         EXPECT_EQ(target.PixelAt(123, 201), 0);
         EXPECT_EQ(std::count(target.GetFirstPixelPtr(), target.GetLastPixelPtr() + 1, 142), 300 * 300 - 1);
 
         std::fill(target.GetFirstPixelPtr(), target.GetLastPixelPtr() + 1, -1000);
-        EXPECT_EQ(ErrorText([&] { target %= source; }), "[NumImage::operator %=] divide by zero error");
+        EXPECT_EQ(ErrorOf([&] { target %= source; }), "[NumImage::operator %=] divide by zero error");
         EXPECT_EQ(target.PixelAt(123, 201), 0);
         EXPECT_EQ(std::count(target.GetFirstPixelPtr(), target.GetLastPixelPtr() + 1, -6), 300 * 300 - 1);
     }

@@ -22,11 +22,7 @@
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
-
-template <class F>
-std::string ErrorText(F&& f) {
-    return korv_test::ErrorOf(std::forward<F>(f));
-}
+using korv_test::ErrorOf;
 using korv_test::FillSamples;
 using korv_test::SamplePixel;
 
@@ -45,7 +41,7 @@ std::unique_ptr<Image> ReadText(const std::string& text, IOType ioType) {
 }
 
 std::string ReadError(const std::string& text, IOType ioType) {
-    return ErrorText([&] { ReadText(text, ioType); });
+    return ErrorOf([&] { ReadText(text, ioType); });
 }
 
 bool SameBytes(const Image& a, const Image& b) {
@@ -159,7 +155,7 @@ TYPED_TEST(ImageStreamTest, ReadingIntoAnImageOfTheSameType) {
         // Another pixel type leaves the target as it was.
         std::stringstream other;
         std::conditional_t<std::is_same_v<T, double>, FloatImage, DoubleImage>(1, 1).WriteToStream(other, IOType::AsciiIO);
-        EXPECT_EQ(ErrorText([&] { target.ReadFromStream(other, IOType::AsciiIO); }),
+        EXPECT_EQ(ErrorOf([&] { target.ReadFromStream(other, IOType::AsciiIO); }),
                   "[NumImage::ReadFromStream] not compatible image type");
         EXPECT_TRUE(target.SameHeightWidth(2, 3));
         EXPECT_TRUE(SameBytes(target, source));
@@ -170,7 +166,7 @@ TYPED_TEST(ImageStreamTest, AnImageWithoutPixelsCannotBeWritten) {
     TypeParam empty(0, 4);
     empty.SetNrChans(3);
     std::ostringstream os;
-    EXPECT_EQ(ErrorText([&] { empty.WriteToStream(os, IOType::BinIO); }), "[GetImageType] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { empty.WriteToStream(os, IOType::BinIO); }), "[GetImageType] image is not initialised");
     EXPECT_EQ(os.str(), "QZ MC 3 ");
 }
 
@@ -430,7 +426,7 @@ TEST(ImageStream, ShortStreamsFailAlsoWhenTheyCannotSeek) {
     for (const auto& c : cases) {
         UnseekableBuf buf(c.text);
         std::istream is(&buf);
-        EXPECT_EQ(ErrorText([&] { delete Image::ReadFromStream(is, c.ioType); }), c.error) << c.text;
+        EXPECT_EQ(ErrorOf([&] { delete Image::ReadFromStream(is, c.ioType); }), c.error) << c.text;
     }
 }
 
@@ -495,7 +491,7 @@ TEST(ImageStream, WriterErrorsNameTheFailingPart) {
     for (const auto& c : cases) {
         LimitedBuf buf(c.capacity);
         std::ostream os(&buf);
-        EXPECT_EQ(ErrorText([&] { bytes.WriteToStream(os, c.ioType); }), c.error) << c.capacity;
+        EXPECT_EQ(ErrorOf([&] { bytes.WriteToStream(os, c.ioType); }), c.error) << c.capacity;
     }
 }
 
@@ -512,12 +508,12 @@ TEST(ImageStream, FilesOpenInTheirModeOrFailByName) {
         std::remove(path.c_str());
     }
     const std::string missing = TempPath("no_such_dir/x.qz");
-    EXPECT_EQ(ErrorText([&] { Image::ReadFromFile(missing, IOType::BinIO); }),
+    EXPECT_EQ(ErrorOf([&] { Image::ReadFromFile(missing, IOType::BinIO); }),
               "[Image::ReadFromFile] unable to open file " + missing);
-    EXPECT_EQ(ErrorText([&] { image.WriteToFile(missing, IOType::AsciiIO); }),
+    EXPECT_EQ(ErrorOf([&] { image.WriteToFile(missing, IOType::AsciiIO); }),
               "[Image::WriteToFile] unable to open file " + missing);
     // A device that takes no data: the failure is reported, never a silent success.
-    EXPECT_NE(ErrorText([&] { image.WriteToFile("/dev/full", IOType::BinIO); }), "no error");
+    EXPECT_NE(ErrorOf([&] { image.WriteToFile("/dev/full", IOType::BinIO); }), "no error");
 }
 
 TEST(ImageStream, HeaderlessTextStreams) {
@@ -545,8 +541,8 @@ TEST(ImageStream, HeaderlessTextStreams) {
     EXPECT_EQ(co.str(), "(1,2,3) (4,4,4) \n");
 
     FloatImage empty;
-    EXPECT_EQ(ErrorText([&] { std::ostringstream o; o << empty; }), "[NumImage::operator<<] image is not initialised");
-    EXPECT_EQ(ErrorText([&] { std::istringstream i("1"); i >> empty; }),
+    EXPECT_EQ(ErrorOf([&] { std::ostringstream o; o << empty; }), "[NumImage::operator<<] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { std::istringstream i("1"); i >> empty; }),
               "[NumImage::operator>>] image is not initialised");
 }
 
@@ -559,7 +555,7 @@ TEST(ImageStream, InsideAParallelRegionReadErrorsAreDeferred) {
     }
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(DeferredErrorText(), "[Image::ReadFromStream] invalid width:0");
-    EXPECT_EQ(ErrorText([] { RethrowDeferred(); }), "[Image::ReadFromStream] invalid width:0");
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[Image::ReadFromStream] invalid width:0");
 }
 
 TEST(ImageStream, IOTypeNamesAreRegistered) {

@@ -15,11 +15,7 @@
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
-
-template <class F>
-std::string ErrorText(F&& f) {
-    return korv_test::ErrorOf(std::forward<F>(f));
-}
+using korv_test::ErrorOf;
 
 namespace {
 
@@ -64,13 +60,13 @@ TEST(ImageTypeFactory, EmptyImagesHaveNoTypeName) {
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->IsInitialised());
     EXPECT_EQ(typeid(*image), typeid(FloatImage));
-    EXPECT_EQ(ErrorText([&] { GetImageType(*image); }), "[GetImageType] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { GetImageType(*image); }), "[GetImageType] image is not initialised");
 }
 
 TEST(ImageTypeFactory, OnlyTheExactNamesAreTypeNames) {
     for (const std::string name : {"byteimage", "ByteImage ", " ByteImage", "ComplexImage", "NumImage", "Image", ""}) {
-        EXPECT_EQ(ErrorText([&] { delete CreateNewImage(name, 1, 1); }), "[CreateNewImage] invalid imageType " + name);
-        EXPECT_EQ(ErrorText([&] { delete CurrentImageCreator()->Create(name, 1, 1); }),
+        EXPECT_EQ(ErrorOf([&] { delete CreateNewImage(name, 1, 1); }), "[CreateNewImage] invalid imageType " + name);
+        EXPECT_EQ(ErrorOf([&] { delete CurrentImageCreator()->Create(name, 1, 1); }),
                   "[CreateNewImage] invalid imageType " + name);
     }
 }
@@ -80,7 +76,7 @@ TEST(ImageTypeFactory, RunTimeNamesOfOtherClassesAreUnknown) {
     for (const char* runTimeName : {typeid(Image).name(), typeid(NumImage<unsigned char>).name(),
                                     typeid(OrdImage<int>).name(), typeid(std::string).name(),
                                     typeid(DerivedByteImage).name(), "ByteImage", ""})
-        EXPECT_EQ(ErrorText([&] { ConvImageType(runTimeName); }), unknown) << runTimeName;
+        EXPECT_EQ(ErrorOf([&] { ConvImageType(runTimeName); }), unknown) << runTimeName;
     EXPECT_EQ(ConvImageType(typeid(IntImage<char>).name()), "Int8Image");
 }
 
@@ -88,9 +84,9 @@ TEST(ImageTypeFactory, ObjectsAreNamedByTheClassTheyDeriveFrom) {
     DerivedByteImage derived(2, 2);
     EXPECT_EQ(GetImageType(derived), "ByteImage");
     OddImage odd(2, 2);
-    EXPECT_EQ(ErrorText([&] { GetImageType(odd); }), "[GetImageType] unknown image type");
+    EXPECT_EQ(ErrorOf([&] { GetImageType(odd); }), "[GetImageType] unknown image type");
     NumImage<short> storage(1, 1);
-    EXPECT_EQ(ErrorText([&] { GetImageType(storage); }), "[GetImageType] unknown image type");
+    EXPECT_EQ(ErrorOf([&] { GetImageType(storage); }), "[GetImageType] unknown image type");
 }
 
 TEST(ImageTypeFactory, CreatorIsOneInstanceForTheRun) {
@@ -122,7 +118,7 @@ TEST(ImageTypeFactory, InsideAParallelRegionFailuresAreDeferredWithSubstituteRes
         EXPECT_EQ(result, c.result);
         ASSERT_TRUE(DeferredErrorPending());
         EXPECT_EQ(DeferredErrorText(), c.error);
-        EXPECT_EQ(ErrorText([] { RethrowDeferred(); }), c.error);
+        EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), c.error);
         EXPECT_FALSE(DeferredErrorPending());
     }
 }

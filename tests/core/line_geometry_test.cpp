@@ -8,19 +8,12 @@
 
 #include "core/base/error.h"
 #include "core/line_geometry.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 namespace {
-std::string ErrorText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "";
-}
-
 void ExpectNear(const Coord2D& actual, const Coord2D& expected, double tolerance = 1e-9) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -45,7 +38,7 @@ TEST(LineGeometryTest, LongestLineTakesTheFirstFarthestPair) {
     // Extreme coordinates: the differences do not fit an int.
     const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     EXPECT_EQ(LongestLineBetweenCoords({{0, 0}, {lo, lo}, {hi, hi}}, i1, i2), (XYLine{{lo, lo}, {hi, hi}}));
-    EXPECT_EQ(ErrorText([&] { LongestLineBetweenCoords({}, i1, i2); }),
+    EXPECT_EQ(ErrorOf([&] { LongestLineBetweenCoords({}, i1, i2); }),
               "[LongestLineBetweenCoords] empty table with coordinates");
 }
 
@@ -61,7 +54,7 @@ TEST(LineGeometryTest, Line2DToCoordsSpacesPointsEqually) {
     EXPECT_EQ(tab[6], (Coord2D{0.7, 0.9}));
     EXPECT_EQ(tab[3].x, 3 * ((0.7 - 0.1) / 6) + 0.1);
     const Coord2DTab before = tab;
-    EXPECT_EQ(ErrorText([&] { Line2DToCoords(Coord2D{0, 0}, Coord2D{1, 1}, 1, tab); }),
+    EXPECT_EQ(ErrorOf([&] { Line2DToCoords(Coord2D{0, 0}, Coord2D{1, 1}, 1, tab); }),
               "[Line2DToCoords] nrCoords must be >= 2");
     EXPECT_EQ(tab, before);
 }
@@ -128,9 +121,9 @@ TEST(LineGeometryTest, LineairRegression) {
     Line2D fit = LineairRegression({{0, 1}, {1, 0}, {2, 2}, {3, 1}});
     const double t = (fit.end.y - fit.start.y) / (fit.end.x - fit.start.x);
     EXPECT_NEAR(t, (std::sqrt(13.0) - 3) / 2, 1e-12);  // the total-least-squares slope, not least squares' 0.2
-    EXPECT_EQ(ErrorText([] { LineairRegression({{1, 1}}); }),
+    EXPECT_EQ(ErrorOf([] { LineairRegression({{1, 1}}); }),
               "[LineairRegression] there should 2 or more point in table");
-    EXPECT_EQ(ErrorText([] { LineairRegression({}); }),
+    EXPECT_EQ(ErrorOf([] { LineairRegression({}); }),
               "[LineairRegression] there should 2 or more point in table");
 }
 
@@ -158,11 +151,11 @@ TEST(LineGeometryTest, PolarIntersection) {
     ExpectNear(PolarIntersection({1, kHalfPi}, {0, 0}), {0, 1});
     EXPECT_EQ(PolarIntersection({0, 0}, {0, 1}), (Coord2D{0, 0}));
     ExpectNear(PolarIntersection({std::sqrt(2.0), kHalfPi / 2}, {2, 0}), {2, 0});
-    EXPECT_EQ(ErrorText([] { PolarIntersection({1, 0}, {2, 0}); }), "[PolarIntersection] lines are parallel");
-    EXPECT_EQ(ErrorText([] { PolarIntersection({1, 0}, {1, 3.141592653589793}); }),
+    EXPECT_EQ(ErrorOf([] { PolarIntersection({1, 0}, {2, 0}); }), "[PolarIntersection] lines are parallel");
+    EXPECT_EQ(ErrorOf([] { PolarIntersection({1, 0}, {1, 3.141592653589793}); }),
               "[PolarIntersection] lines are parallel");
     // A line through the origin parallel to the other line.
-    EXPECT_EQ(ErrorText([] { PolarIntersection({0, kHalfPi}, {3, kHalfPi}); }), "[PolarIntersection] lines are parallel");
+    EXPECT_EQ(ErrorOf([] { PolarIntersection({0, kHalfPi}, {3, kHalfPi}); }), "[PolarIntersection] lines are parallel");
 }
 
 // Inside a parallel region the errors are recorded and a neutral result comes back.

@@ -17,25 +17,19 @@
 #include "core/mask_offsets.h"
 #include "core/pixel_text.h"
 #include "pixel_samples.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::kNoError;
 
 namespace {
-
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 // Runs `action` inside a parallel region of one thread and returns the deferred error text.
 std::string DeferredText(const std::function<void()>& action) {
 #pragma omp parallel num_threads(1)
     action();
-    return ErrorText([] { RethrowDeferred(); });
+    return ErrorOf([] { RethrowDeferred(); });
 }
 
 template <class T>
@@ -141,7 +135,7 @@ TEST(MaskText, HostileSizesAreRefusedBeforeAnythingIsRead) {
     for (const auto& c : cases) {
         Mask<double> mask(2, 2, 1.5);
         std::istringstream is(c.text);
-        EXPECT_EQ(ErrorText([&] { is >> mask; }), c.error);
+        EXPECT_EQ(ErrorOf([&] { is >> mask; }), c.error);
         EXPECT_TRUE(is.fail()) << c.text;
         ExpectGeometry(mask, 2, 2, 1, 1);
         EXPECT_EQ(mask.values, std::vector<double>(4, 1.5));
@@ -151,7 +145,7 @@ TEST(MaskText, HostileSizesAreRefusedBeforeAnythingIsRead) {
 TEST(MaskText, TheLargestAllowedSizeOnlyFailsForWantOfValues) {
     Mask<std::complex<double>> mask;
     std::istringstream is("1 16777216 0 0 (1,2) (3,4)");
-    EXPECT_EQ(ErrorText([&] { is >> mask; }), "no error");
+    EXPECT_EQ(ErrorOf([&] { is >> mask; }), kNoError);
     EXPECT_TRUE(is.fail());
     EXPECT_EQ(mask.size, 0);
 }
@@ -203,15 +197,15 @@ TEST(MaskConstruction, ListOfCellsGivesRowsFromTheTop) {
 }
 
 TEST(MaskConstruction, WrongSizesAndCountsAreRefused) {
-    EXPECT_EQ(ErrorText([] { Mask<int>(3, 3, 1, 1, {1, 2}); }),
+    EXPECT_EQ(ErrorOf([] { Mask<int>(3, 3, 1, 1, {1, 2}); }),
               "[Mask] number of values (2) does not match height x width");
-    EXPECT_EQ(ErrorText([] { Mask<int>(-1, 3, 7); }), "[Mask] mask height and width must be >= 0, not -1 x 3");
-    EXPECT_EQ(ErrorText([] { Mask<double>(5000, 5000); }),
+    EXPECT_EQ(ErrorOf([] { Mask<int>(-1, 3, 7); }), "[Mask] mask height and width must be >= 0, not -1 x 3");
+    EXPECT_EQ(ErrorOf([] { Mask<double>(5000, 5000); }),
               "[Mask] mask of 5000 x 5000 cells is too large (at most 16777216 cells)");
-    EXPECT_EQ(ErrorText([] { Mask<float>(0, 0, 1.0f); }), "no error");
+    EXPECT_EQ(ErrorOf([] { Mask<float>(0, 0, 1.0f); }), kNoError);
 
     Mask<int> mask(3, 3, 1, 1, kCross);
-    EXPECT_EQ(ErrorText([&] { mask.Set(2, 2, 0, 0, {1, 2, 3}); }),
+    EXPECT_EQ(ErrorOf([&] { mask.Set(2, 2, 0, 0, {1, 2, 3}); }),
               "[Mask] number of values (3) does not match height x width");
     ExpectGeometry(mask, 3, 3, 1, 1);
     EXPECT_EQ(mask.values, kCross);
@@ -255,10 +249,10 @@ TEST(MaskCells, OutsideTheMaskAreRefusedColumnFirst) {
     const Case cases[] = {{5, 0, "x not in mask"}, {-1, 1, "x not in mask"}, {2, -1, "y not in mask"},
                           {4, 3, "y not in mask"}, {5, 3, "x not in mask"}, {-1, -1, "x not in mask"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ErrorText([&] { mask.SetMaskValue(c.x, c.y, 0); }), "[SetMaskValue] " + c.message);
-        EXPECT_EQ(ErrorText([&] { mask.GetMaskValue(c.x, c.y); }), "[GetMaskValue] " + c.message);
+        EXPECT_EQ(ErrorOf([&] { mask.SetMaskValue(c.x, c.y, 0); }), "[SetMaskValue] " + c.message);
+        EXPECT_EQ(ErrorOf([&] { mask.GetMaskValue(c.x, c.y); }), "[GetMaskValue] " + c.message);
         const Mask<int>& constMask = mask;
-        EXPECT_EQ(ErrorText([&] { constMask.GetMaskValue(c.x, c.y); }), "[GetMaskValue] " + c.message);
+        EXPECT_EQ(ErrorOf([&] { constMask.GetMaskValue(c.x, c.y); }), "[GetMaskValue] " + c.message);
     }
     EXPECT_EQ(mask.values, std::vector<int>(15, 1));
 }
@@ -309,13 +303,13 @@ TEST(MaskOffsets, OriginOutsideTheMaskIsRefused) {
         mask.orgX = c.orgX;
         mask.orgY = c.orgY;
         std::vector<int> table;
-        EXPECT_EQ(ErrorText([&] { mask.InitMaskOffsetTab(10, table); }),
+        EXPECT_EQ(ErrorOf([&] { mask.InitMaskOffsetTab(10, table); }),
                   "[InitMaskOffsetTab] origin of mask is outside of mask")
             << c.orgX << "," << c.orgY;
     }
     Mask<int> empty;
     std::vector<int> table;
-    EXPECT_EQ(ErrorText([&] { empty.InitMaskOffsetTab(10, table); }),
+    EXPECT_EQ(ErrorOf([&] { empty.InitMaskOffsetTab(10, table); }),
               "[InitMaskOffsetTab] origin of mask is outside of mask");
 }
 
@@ -534,7 +528,7 @@ TEST(MaskFilterSize, UnknownEdgeIsRefused) {
     const FloatImage image(4, 4);
     const Mask<int> mask(3, 3, 1);
     for (const int edge : {4, -1}) {
-        EXPECT_EQ(ErrorText([&] { EdgeMaskFilterHW(image, static_cast<FixEdge>(edge), mask); }),
+        EXPECT_EQ(ErrorOf([&] { EdgeMaskFilterHW(image, static_cast<FixEdge>(edge), mask); }),
                   "[EdgeMaskFilterHW] Invalid operand edge");
         HeightWidth hw(9, 9);
         EXPECT_EQ(DeferredText([&] { hw = EdgeMaskFilterHW(image, static_cast<FixEdge>(edge), mask); }),

@@ -73,23 +73,23 @@ TEST_F(CameraTableTest, InstallingAgainDeletesTheOldCameraFirst) {
 
 TEST_F(CameraTableTest, UnknownTypeLeavesTheInstalledCamera) {
     CameraBase* cam = Install("cam1", "FileCam", "a");
-    EXPECT_EQ(ErrorOf([&] { Install("cam1", "NoCam", "a"); }), "[KorvsysCmdInt::InstallCamera] unknown camera type: NoCam");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { Install("cam1", "NoCam", "a"); }), "[KorvsysCmdInt::InstallCamera] unknown camera type: NoCam");
     EXPECT_EQ(ws->GetCamera("cam1"), cam);
 }
 
 TEST_F(CameraTableTest, FailingFactoryLeavesTheNameAbsent) {
     Install("cam1", "FileCam", "a");
-    EXPECT_EQ(ErrorOf([&] { Install("cam1", "FileCam", "broken"); }), "[LoggingCamera] cannot open");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { Install("cam1", "FileCam", "broken"); }), "[LoggingCamera] cannot open");
     EXPECT_EQ(cameraLog, "make 1;delete 1;");
-    EXPECT_EQ(ErrorOf([&] { ws->GetCamera("cam1"); }), "[KorvsysCmdInt::GetCamera] unknown camera name: cam1");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->GetCamera("cam1"); }), "[KorvsysCmdInt::GetCamera] unknown camera name: cam1");
 
     ConsoleCapture quiet;
     ws->RegisterCamera("Empty", CamInstallCmd());
     ws->RegisterCamera("Null", CamInstallCmd([](std::istream&, std::ostream&) { return std::unique_ptr<CameraBase>(); }));
     EXPECT_THROW(Install("cam2", "Empty", ""), std::bad_function_call);
-    EXPECT_EQ(ErrorOf([&] { Install("cam2", "Null", ""); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { Install("cam2", "Null", ""); }),
               "[KorvsysCmdInt::InstallCamera] no camera made by camera type: Null");
-    EXPECT_EQ(ErrorOf([&] { ws->GetCamera("cam2"); }), "[KorvsysCmdInt::GetCamera] unknown camera name: cam2");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->GetCamera("cam2"); }), "[KorvsysCmdInt::GetCamera] unknown camera name: cam2");
 }
 
 TEST_F(CameraTableTest, RemovalAndWorkspaceEndDeleteCameras) {
@@ -97,7 +97,7 @@ TEST_F(CameraTableTest, RemovalAndWorkspaceEndDeleteCameras) {
     Install("cam2", "FileCam", "b");
     ws->RemoveCamera("cam1");
     EXPECT_EQ(cameraLog, "make 1;make 2;delete 1;");
-    EXPECT_EQ(ErrorOf([&] { ws->RemoveCamera("cam1"); }), "[KorvsysCmdInt::RemoveCamera] unknown camera name: cam1");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->RemoveCamera("cam1"); }), "[KorvsysCmdInt::RemoveCamera] unknown camera name: cam1");
     ws.reset();
     EXPECT_EQ(cameraLog, "make 1;make 2;delete 1;delete 2;");
 }

@@ -37,7 +37,7 @@ TEST(CommandTable, NamesAreCaseInsensitiveAndDuplicatesRefused) {
     EXPECT_TRUE(interpreter.IsCmd("ZOOM"));
     EXPECT_EQ(RunLine(interpreter, "zoom"), "zoomed");
     EXPECT_EQ(RunLine(interpreter, "zOoM a b"), "zoomed");
-    EXPECT_EQ(ErrorOf([&] { interpreter.Insert("zoom", CountingCommand("other"), "", false); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { interpreter.Insert("zoom", CountingCommand("other"), "", false); }),
               "[CmdInterpreter::Insert] can not insert cmd zoom, cmd with same name already exits");
     EXPECT_EQ(RunLine(interpreter, "zoom"), "zoomed");  // the earlier command stays in force
 }

@@ -55,7 +55,7 @@ protected:
 TEST_F(NestingTest, HundredLinesRunAndTheHundredAndFirstIsRefused) {
     EXPECT_EQ(RunLine(interpreter, "nest 99"), "leaf at depth 99");
     EXPECT_EQ(interpreter.Depth(), -1);
-    EXPECT_EQ(ErrorOf([&] { RunLine(interpreter, "nest 100"); }), "[CmdInterpreter::Execute] nesting depth too large");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { RunLine(interpreter, "nest 100"); }), "[CmdInterpreter::Execute] nesting depth too large");
     EXPECT_EQ(interpreter.Depth(), -1);
     EXPECT_EQ(RunLine(interpreter, "nest 0"), "leaf at depth 0");
 }
@@ -77,7 +77,7 @@ TEST(Execute, FailingCommandUnderAssignmentStoresAndWritesNothing) {
         throw std::runtime_error("[Fail] broken");
     }), "", false);
     std::ostringstream reply;
-    EXPECT_EQ(ErrorOf([&] { ExecuteLine(interpreter, "$v = fail", reply); }), "[Fail] broken");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ExecuteLine(interpreter, "$v = fail", reply); }), "[Fail] broken");
     EXPECT_EQ(reply.str(), "");
     EXPECT_FALSE(interpreter.IsVar("v"));
     EXPECT_EQ(interpreter.Depth(), -1);

@@ -29,7 +29,7 @@ TEST(Expression, OperandsAreExpandedWhenUsed) {
     EXPECT_EQ(interpreter.EvalExpression("$dollar . e . f"), "Ef");
     EXPECT_EQ(interpreter.EvalExpression("$n * $n"), "16");
     EXPECT_EQ(interpreter.EvalExpression("$n $n"), "4 4");
-    EXPECT_EQ(ErrorOf([&] { interpreter.EvalExpression("true and $nosuch"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { interpreter.EvalExpression("true and $nosuch"); }),
               "[CmdInterpreter::GetVar] unknown var name: nosuch");
     EXPECT_EQ(interpreter.EvalExpression("false and $nosuch"), "false");
     EXPECT_EQ(interpreter.EvalExpression("true or $nosuch"), "true");
@@ -47,7 +47,7 @@ TEST(Expression, IntegerDivisionNeverTraps) {
         {"-2147483648 div -1", "[CmdInterpreter::EvalExpression] integer overflow in div"},
         {"-2147483648 mod -1", "[CmdInterpreter::EvalExpression] integer overflow in mod"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { interpreter.EvalExpression(c.expression); }), c.error);
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf<std::exception>([&] { interpreter.EvalExpression(c.expression); }), c.error);
     EXPECT_EQ(interpreter.EvalExpression("-2147483648 div 1"), "-2147483648");
     EXPECT_EQ(interpreter.EvalExpression("2147483647 mod -1"), "0");
 }

@@ -63,16 +63,16 @@ TEST_F(ImageTableTest, FailedInsertionLeavesTheImageWithTheCaller) {
     ws->InsertImage("a", Bytes(), DisplayLUT::Stretch, "old", false);
     auto offered = std::make_unique<TrackedImage>();
     TrackedImage* raw = offered.get();
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("a", std::move(offered), DisplayLUT::Clip, "new", false); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->InsertImage("a", std::move(offered), DisplayLUT::Clip, "new", false); }),
               "[KorvsysCmdInt::InsertImage] can not insert image a, image with same name already exists");
     EXPECT_EQ(offered.get(), raw);
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("", std::move(offered), DisplayLUT::Clip, "", true); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->InsertImage("", std::move(offered), DisplayLUT::Clip, "", true); }),
               "[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     EXPECT_EQ(offered.get(), raw);
     EXPECT_EQ(TrackedImage::deleted, 0);
     EXPECT_EQ(ws->GetLUT("a"), DisplayLUT::Stretch);
     EXPECT_EQ(ws->GetHistory("a"), "old");
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("b", std::unique_ptr<Image>(), DisplayLUT::Clip, "", true); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->InsertImage("b", std::unique_ptr<Image>(), DisplayLUT::Clip, "", true); }),
               "[KorvsysCmdInt::InsertImage] can not insert image b, no image object given");
 
     ws->InsertImage("b", std::move(offered), DisplayLUT::Clip, "", false);  // success takes it over
@@ -96,7 +96,7 @@ TEST_F(ImageTableTest, LookUpErrors) {
         {[&] { ws->CheckIsImage("x"); }, "[CheckIsImage] no image with name: x"},
         {[&] { GetImageTypeByName(*ws, "x"); }, "[KorvsysCmdInt::GetImage] can not get image, no image with name: x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.text);
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf<std::exception>(c.call), c.text);
     std::ostringstream reply;
     EXPECT_FALSE(ws->CheckIsImage("x", reply));
     EXPECT_EQ(reply.str(), "[CheckIsImage] no image with name: x\n");
@@ -130,7 +130,7 @@ TEST_F(ImageTableTest, DefaultDisplayCodeIsResolvedOnInsertion) {
 
     // An image without pixels has no default: the caller keeps it and the table is unchanged.
     auto empty = std::make_unique<ByteImage>();
-    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("grey", std::move(empty), DisplayLUT::Default, "", true); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->InsertImage("grey", std::move(empty), DisplayLUT::Default, "", true); }),
               "[DefaultLUTForImage] image is not initialised");
     EXPECT_NE(empty, nullptr);
     EXPECT_EQ(ws->GetLUT("grey"), expected);
@@ -153,7 +153,7 @@ TEST_F(ImageTableTest, InfoAndListings) {
     EXPECT_TRUE(ws->CheckIsImage("B"));
 
     ws->InsertImage("empty", std::make_unique<ByteImage>(), DisplayLUT::Stretch, "", false);
-    EXPECT_EQ(ErrorOf([&] { ws->ListImages(); }), "[GetImageType] image is not initialised");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->ListImages(); }), "[GetImageType] image is not initialised");
     ws->EraseAllImages();
     EXPECT_EQ(ws->ListImages(), "");
 }
@@ -192,9 +192,9 @@ TEST_F(ImageTableTest, HistoryOfAnotherImageIsCopiedAsABlock) {
     ws->ExecRequest("copyhistory dst blank");
     EXPECT_EQ(ws->GetHistory("dst"), "****blank\n----****blank");
 
-    EXPECT_EQ(ErrorOf([&] { ws->AddToHistory("dst", "nosuch"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->AddToHistory("dst", "nosuch"); }),
               "[KorvsysCmdInt::AddToHistory] no image with name: nosuch");
-    EXPECT_EQ(ErrorOf([&] { ws->AddToHistory("nosuch", "src"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->AddToHistory("nosuch", "src"); }),
               "[KorvsysCmdInt::AddToHistory] no image with name: nosuch");
 }
 
@@ -223,8 +223,8 @@ TEST_F(ImageTableTest, HistoryDisabledOrUnbounded) {
 
 TEST_F(ImageTableTest, NamedTypedChecks) {
     ws->InsertImage("a", std::make_unique<Int8Image>(1, 1), DisplayLUT::Stretch, "", false);
-    EXPECT_EQ(ErrorOf([&] { ws->CheckIsByteImage("a"); }), "[void CheckIsByteImage] image a is not of type ByteImage");
-    EXPECT_EQ(ErrorOf([&] { ws->CheckIsByteImage("zz"); }), "[void CheckIsByteImage] no image with name: zz");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->CheckIsByteImage("a"); }), "[void CheckIsByteImage] image a is not of type ByteImage");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->CheckIsByteImage("zz"); }), "[void CheckIsByteImage] no image with name: zz");
     EXPECT_EQ(ws->CheckIsInt8Image("a"), ws->GetImage("a"));
     std::ostringstream reply;
     EXPECT_FALSE(ws->CheckIsFloatImage("a", reply));
@@ -262,9 +262,9 @@ TYPED_TEST(TypedCheckTest, FindsItsTypeAndRefusesOthers) {
     EXPECT_EQ(ws->CheckIs<Img>("mine"), raw);
     std::ostringstream reply;
     EXPECT_TRUE(ws->CheckIs<Img>("mine", reply));
-    EXPECT_EQ(ErrorOf([&] { ws->CheckIs<Img>("other"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->CheckIs<Img>("other"); }),
               "[void CheckIs" + type + "] image other is not of type " + type);
-    EXPECT_EQ(ErrorOf([&] { ws->CheckIs<Img>("none"); }), "[void CheckIs" + type + "] no image with name: none");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->CheckIs<Img>("none"); }), "[void CheckIs" + type + "] no image with name: none");
     EXPECT_FALSE(ws->CheckIs<Img>("other", reply));
     EXPECT_FALSE(ws->CheckIs<Img>("none", reply));
     EXPECT_EQ(reply.str(), "[CheckIs" + type + "] image other is not of type " + type + "\n[CheckIs" + type +

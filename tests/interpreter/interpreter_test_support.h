@@ -1,5 +1,6 @@
 #pragma once
-// Shared pieces of the interpreter and workspace tests.
+// Shared pieces of the interpreter and workspace tests. The interpreter raises errors of several
+// classes, so its tests take the text of any std::exception: ErrorOf<std::exception>.
 
 #include <iostream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
+#include "tests/support/error_text.h"
 
 namespace korv_test {
 
@@ -48,17 +50,6 @@ inline void AddCommand(QZ_Korvcore_V3::KorvsysCmdInt& ws, const std::string& nam
                        QZ_Korvcore_V3::CmdIntHandler handler) {
     ConsoleCapture quiet;
     ws.InsertCmd(name, QZ_Korvcore_V3::CmdIntCommand(&ws, handler), "", true);
-}
-
-// The error text a call raises, or "no error".
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace korv_test

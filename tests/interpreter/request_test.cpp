@@ -66,7 +66,7 @@ TEST(Request, FailuresAreReportedOnTheConsoleWhateverTheEchoMode) {
     AddCommand(*ws, "fail", Fail);
     AddCommand(*ws, "oddly", FailOddly);
     ConsoleCapture console;
-    EXPECT_EQ(ErrorOf([&] { ws->ExecRequest("fail"); }), "[Fail] broken");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->ExecRequest("fail"); }), "[Fail] broken");
     EXPECT_THROW(ws->ExecRequest("oddly"), int);
     EXPECT_EQ(console.Text(), "<< [Fail] broken\n<< [KorvsysCmdInt::ExecRequest] Unknown exception\n");
 }
@@ -97,13 +97,13 @@ TEST(Request, CallbackRefusesRequestsAndNestedLines) {
     const std::string before = console.Text();
 
     allowedRequests = 0;
-    EXPECT_EQ(ErrorOf([&] { ws.ExecRequest("help help"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws.ExecRequest("help help"); }),
               "[KorvsysCmdInt::ExecRequest] terminated by script callback procedure");
     EXPECT_EQ(console.Text(), before);  // refused before anything happened: no echo, no report
     EXPECT_EQ(ws.GetLastAnswer(), "");
 
     allowedRequests = 1;  // the outer request runs, its nested line is refused
-    EXPECT_EQ(ErrorOf([&] { ws.ExecRequest("nested"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ws.ExecRequest("nested"); }),
               "[KorvsysCmdInt::ExecRequest] terminated by script callback procedure");
     EXPECT_EQ(console.Text().substr(before.size()),
               ">> nested\n<< [KorvsysCmdInt::ExecRequest] terminated by script callback procedure\n");

@@ -22,7 +22,7 @@ TEST(Variables, ElementsAndIndexedReferences) {
     EXPECT_EQ(vars.GetSizeArray("x"), 1);
     EXPECT_EQ(vars.GetVar("x"), "5");
     EXPECT_EQ(vars.GetVar("x[0]"), "5");
-    EXPECT_EQ(ErrorOf([&] { vars.GetVar("x[1]"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.GetVar("x[1]"); }),
               "[CmdInterpreter::GetArrayVar] array index out of bound var name=x, index=1");
 
     vars.SetVar("a[3]", "v");
@@ -49,7 +49,7 @@ TEST(Variables, IndexNestingIsBounded) {
     vars.SetVar("a", "0");
     vars.SetVar("0", "0");
     EXPECT_EQ(vars.GetVar(NestedReference(10)), "0");
-    EXPECT_EQ(ErrorOf([&] { vars.GetVar(NestedReference(11)); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.GetVar(NestedReference(11)); }),
               "[CmdInterpreter::SubstituteVars] indices nested too deeply");
     EXPECT_EQ(vars.GetVar(NestedReference(10)), "0");  // the count came back after the failure
 }
@@ -88,7 +88,7 @@ TEST(Variables, Errors) {
         {[&] { vars.VarToArray("y", "z"); }, "[CmdInterpreter::GetVar] unknown var name: y"},
         {[&] { vars.IsVar(""); }, "[CmdInterpreter::IsVar] name of variable is empty string "},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.call), c.text);
+    for (const auto& c : cases) EXPECT_EQ(ErrorOf<std::exception>(c.call), c.text);
     EXPECT_FALSE(vars.IsVar("y"));
     EXPECT_FALSE(vars.IsVar("z"));
     EXPECT_EQ(ArrayOf(vars, "x"), (Strings{"1"}));  // failed operations left the store alone
@@ -125,8 +125,8 @@ TEST(Variables, ExpandVars) {
         {"no dollar", "no dollar"},
     };
     for (const auto& c : cases) EXPECT_EQ(vars.ExpandVars(c.text), c.expanded) << c.text;
-    EXPECT_EQ(ErrorOf([&] { vars.ExpandVars("cost $"); }), "[CmdInterpreter::GetVar] name of variable is empty string ");
-    EXPECT_EQ(ErrorOf([&] { vars.ExpandVars("$x+1"); }), "[CmdInterpreter::GetVar] unknown var name: x+1");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.ExpandVars("cost $"); }), "[CmdInterpreter::GetVar] name of variable is empty string ");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.ExpandVars("$x+1"); }), "[CmdInterpreter::GetVar] unknown var name: x+1");
 }
 
 TEST(Variables, ArrayTextForm) {
@@ -142,17 +142,17 @@ TEST(Variables, ArrayTextForm) {
     vars.SetArrayStr("w", "0\n");
     EXPECT_EQ(vars.GetSizeArray("w"), 0);
 
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("m", "3\nx\ny\n"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("m", "3\nx\ny\n"); }),
               "[CmdInterpreter::SetArrayStr] number of elements does not match size");
     EXPECT_EQ(ArrayOf(vars, "m"), (Strings{"x", "y", ""}));  // resized first, two elements read
 
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("n", "2"); }), "[CmdInterpreter::SetArrayStr] can not find size field");
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("", "0\n"); }), "[CmdInterpreter::SetArrayStr] var name is empty string ");
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("n", "x\n"); }), "[StrToInt] illegal int: x");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("n", "2"); }), "[CmdInterpreter::SetArrayStr] can not find size field");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("", "0\n"); }), "[CmdInterpreter::SetArrayStr] var name is empty string ");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("n", "x\n"); }), "[StrToInt] illegal int: x");
     // A count that no text could fill is refused before anything is allocated or stored.
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("n", "-1\n"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("n", "-1\n"); }),
               "[CmdInterpreter::SetArrayStr] size < 0 or insane size for array: n");
-    EXPECT_EQ(ErrorOf([&] { vars.SetArrayStr("n", "2000000000\na\n"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { vars.SetArrayStr("n", "2000000000\na\n"); }),
               "[CmdInterpreter::SetArrayStr] size < 0 or insane size for array: n");
     EXPECT_FALSE(vars.IsVar("n"));
 }

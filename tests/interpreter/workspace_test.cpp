@@ -48,7 +48,7 @@ TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
 TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
     const CommandSetRegistration sets[] = {RegisterTwo, RegisterHelpAgain};
     ConsoleCapture console;
-    EXPECT_EQ(ErrorOf([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOn, false, sets); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOn, false, sets); }),
               "[CmdInterpreter::Insert] can not insert cmd help, cmd with same name already exits");
     EXPECT_TRUE(console.Text().ends_with(
         "EchoMode: EchoOn\n"

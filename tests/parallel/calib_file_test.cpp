@@ -13,6 +13,7 @@
 #include "core/base/error.h"
 #include "parallel/mcp_calib.h"
 #include "platform/processor_info.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -65,15 +66,10 @@ protected:
         omp_set_num_threads(savedThreads);
         omp_set_max_active_levels(savedLevels);
     }
-    // The error text of reading `text` into `calib`, or "no error".
+    // The error text of reading `text` into `calib`, or kNoError.
     static std::string ReadError(const std::string& text, MCPCalib& calib) {
         std::istringstream in(text);
-        try {
-            in >> calib;
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
+        return korv_test::ErrorOf<std::exception>([&] { in >> calib; });
     }
 
     MCPCalib saved;

@@ -10,6 +10,7 @@
 #include "core/base/error.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -94,12 +95,7 @@ protected:
         omp_set_num_threads(savedThreads);
     }
     std::string ErrorOf(OpCode op, FakeBench& fake) {
-        try {
-            mcpCalib.CalculateThresholdOp(op, fake.Timer());
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no error";
+        return korv_test::ErrorOf<std::exception>([&] { mcpCalib.CalculateThresholdOp(op, fake.Timer()); });
     }
 
     MCPCalib saved;

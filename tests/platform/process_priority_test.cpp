@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_OS_Specific;
 
@@ -34,14 +35,6 @@ struct FakeNice {
     }
 };
 
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const QZ_Korvcore_V3::Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
 }  // namespace
 
 TEST(ProcessPriority, NamesAndClassTable) {
@@ -94,26 +87,26 @@ TEST(ProcessPriority, SetReturnsThePreviousPriority) {
 TEST(ProcessPriority, FailuresAndTheirTexts) {
     FakeNice refused;
     refused.refuse = true;
-    EXPECT_EQ(ErrorText([&] { SetProcessPriority(High, refused.Access()); }),
+    EXPECT_EQ(korv_test::ErrorOf([&] { SetProcessPriority(High, refused.Access()); }),
               "[SetProcessPriority]  was not successful");
     EXPECT_EQ(refused.nice, 0);
 
     FakeNice unreadable;
     unreadable.readFails = true;
-    EXPECT_EQ(ErrorText([&] { GetProcessPriority(unreadable.Access()); }),
+    EXPECT_EQ(korv_test::ErrorOf([&] { GetProcessPriority(unreadable.Access()); }),
               "[GetProcessPriority]  was not successful");
     // The read comes first: its error passes on and nothing is written.
-    EXPECT_EQ(ErrorText([&] { SetProcessPriority(Normal, unreadable.Access()); }),
+    EXPECT_EQ(korv_test::ErrorOf([&] { SetProcessPriority(Normal, unreadable.Access()); }),
               "[GetProcessPriority]  was not successful");
     EXPECT_TRUE(unreadable.writes.empty());
 
     FakeNice outOfRange;
     outOfRange.nice = 40;
-    EXPECT_EQ(ErrorText([&] { GetProcessPriority(outOfRange.Access()); }),
+    EXPECT_EQ(korv_test::ErrorOf([&] { GetProcessPriority(outOfRange.Access()); }),
               "[GetProcessPriority]  unknown priority");
 
     FakeNice any;
-    EXPECT_EQ(ErrorText([&] { SetProcessPriority(static_cast<ProcessPriority>(6), any.Access()); }),
+    EXPECT_EQ(korv_test::ErrorOf([&] { SetProcessPriority(static_cast<ProcessPriority>(6), any.Access()); }),
               "[SetProcessPriority]  was not successful");
     EXPECT_TRUE(any.writes.empty());
 }
@@ -126,7 +119,7 @@ TEST(ProcessPriority, InsideAParallelRegionTheErrorIsDeferred) {
     seen = GetProcessPriority(unreadable.Access());
     EXPECT_EQ(seen, Normal);
     EXPECT_TRUE(QZ_Korvcore_V3::DeferredErrorPending());
-    EXPECT_EQ(ErrorText([] { QZ_Korvcore_V3::RethrowDeferred(); }), "[GetProcessPriority]  was not successful");
+    EXPECT_EQ(korv_test::ErrorOf([] { QZ_Korvcore_V3::RethrowDeferred(); }), "[GetProcessPriority]  was not successful");
 }
 
 // On the real process: lowering the priority is always allowed; raising it needs privileges,

@@ -1,12 +1,12 @@
 #pragma once
 // Small fixtures shared by the library tests: one-row images from values, the values back, a
-// colour pixel as text, and the text of the error an action raises.
+// colour pixel as text, and (from error_text.h) the text of the error an action raises.
 
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
 #include "core/image_classes.h"
+#include "tests/support/error_text.h"
 
 namespace korv_test {
 
@@ -25,17 +25,6 @@ std::vector<typename Img::PixelType> Values(const Img& img) {
 template <class P>
 std::string Text(const P& p) {
     return "(" + std::to_string(p.first) + "," + std::to_string(p.second) + "," + std::to_string(p.third) + ")";
-}
-
-// The text of the Exception the action raises; "no error" when it raises none.
-template <class Exception = QZ_Korvcore_V3::Error, class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 }  // namespace korv_test

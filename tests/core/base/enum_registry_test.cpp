@@ -11,6 +11,7 @@
 #include "core/image_classes.h"
 #include "core/image_io.h"
 #include "parallel/op_code.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Util;
 using namespace QZ_Korvcore_V3;
@@ -21,16 +22,6 @@ enum class LateList { First, Second };
 }  // namespace enum_test
 
 namespace {
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const QZ_Util::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 template <class T>
 std::vector<std::string> NamesOf() {
     std::vector<std::string> names;
@@ -57,16 +48,16 @@ TEST(EnumRegistry, ConversionsBothWays) {
 TEST(EnumRegistry, ErrorTexts) {
     struct Case { std::string text, expected; };
     const Case cases[] = {
-        {ErrorOf([] { StrToEnum<IOType>("binio"); }), "[StrToEnum] illegal value for parameter, value = binio"},
-        {ErrorOf([] { StrToEnum<Connected>(""); }), "[StrToEnum] empty string not allowed as value for parameter"},
-        {ErrorOf([] { EnumToStr<IOType>(2); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType 2"},
-        {ErrorOf([] { EnumToStr<IOType>(-1); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType -1"},
-        {ErrorOf([] { EnumToStr(static_cast<DisplayLUT>(7)); }),
+        {korv_test::ErrorOf<QZ_Util::Error>([] { StrToEnum<IOType>("binio"); }), "[StrToEnum] illegal value for parameter, value = binio"},
+        {korv_test::ErrorOf<QZ_Util::Error>([] { StrToEnum<Connected>(""); }), "[StrToEnum] empty string not allowed as value for parameter"},
+        {korv_test::ErrorOf<QZ_Util::Error>([] { EnumToStr<IOType>(2); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType 2"},
+        {korv_test::ErrorOf<QZ_Util::Error>([] { EnumToStr<IOType>(-1); }), "[EnumToStr] illegal value for enum QZ_Korvcore_V3::IOType -1"},
+        {korv_test::ErrorOf<QZ_Util::Error>([] { EnumToStr(static_cast<DisplayLUT>(7)); }),
          "[EnumToStr] illegal value for enum QZ_Korvcore_V3::DisplayLUT 7"},
-        {ErrorOf([] { EnumToStr<Connected>(3); }), "[EnumToStr] illegal value for enum Connected 3"},
-        {ErrorOf([] { StrToEnum<enum_test::NeverRegistered>("A"); }),
+        {korv_test::ErrorOf<QZ_Util::Error>([] { EnumToStr<Connected>(3); }), "[EnumToStr] illegal value for enum Connected 3"},
+        {korv_test::ErrorOf<QZ_Util::Error>([] { StrToEnum<enum_test::NeverRegistered>("A"); }),
          "[StrToEnum] enum enum_test::NeverRegistered is not registered"},
-        {ErrorOf([] { EnumToStr<enum_test::NeverRegistered>(0); }),
+        {korv_test::ErrorOf<QZ_Util::Error>([] { EnumToStr<enum_test::NeverRegistered>(0); }),
          "[EnumToStr] enum enum_test::NeverRegistered is not registered"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
@@ -75,7 +66,7 @@ TEST(EnumRegistry, ErrorTexts) {
 TEST(EnumRegistry, ConversionsRaiseAtOnceInsideParallelRegion) {
     std::string error;
 #pragma omp parallel num_threads(1)
-    error = ErrorOf([] { StrToEnum<IOType>("x"); });
+    error = korv_test::ErrorOf<QZ_Util::Error>([] { StrToEnum<IOType>("x"); });
     EXPECT_EQ(error, "[StrToEnum] illegal value for parameter, value = x");
 }
 
@@ -119,11 +110,11 @@ TEST(EnumRegistry, StreamOperators) {
     EXPECT_FALSE(good.bad());
 
     std::istringstream unknown("Connected");
-    EXPECT_EQ(ErrorOf([&] { unknown >> c; }), "[StrToEnum] illegal value for parameter, value = Connected");
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { unknown >> c; }), "[StrToEnum] illegal value for parameter, value = Connected");
     EXPECT_TRUE(unknown.bad());
 
     std::istringstream blanks("   ");
-    EXPECT_EQ(ErrorOf([&] { blanks >> c; }), "[StrToEnum] empty string not allowed as value for parameter");
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { blanks >> c; }), "[StrToEnum] empty string not allowed as value for parameter");
     EXPECT_TRUE(blanks.bad());
 
     std::istringstream words("AsciiIO Red");
@@ -142,6 +133,6 @@ TEST(EnumRegistry, StreamRaisingOnBadStillPassesTheRegistryError) {
     std::istringstream in("red");
     in.exceptions(std::ios::badbit);
     RGBColor colour = RGBColor::Blue;
-    EXPECT_EQ(ErrorOf([&] { in >> colour; }), "[StrToEnum] illegal value for parameter, value = red");
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { in >> colour; }), "[StrToEnum] illegal value for parameter, value = red");
     EXPECT_TRUE(in.bad());
 }

@@ -17,11 +17,7 @@
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
-
-template <class F>
-std::string ErrorText(F&& f) {
-    return korv_test::ErrorOf(std::forward<F>(f));
-}
+using korv_test::ErrorOf;
 using korv_test::Bytes;
 using korv_test::CraftPng;
 using korv_test::PngSpec;
@@ -32,7 +28,7 @@ namespace {
 
 
 std::string ReadError(const std::string& path) {
-    return ErrorText([&] { std::unique_ptr<Image>(ReadPNG(path)); });
+    return ErrorOf([&] { std::unique_ptr<Image>(ReadPNG(path)); });
 }
 
 // The stored values of an image in memory order: 16-bit words for the 16-bit types, bytes
@@ -93,24 +89,24 @@ TYPED_TEST(PngRoundTrip, PixelsComeBackUnchangedAndTheSourceIsUntouched) {
 TYPED_TEST(PngUnwritable, WriteRefusesTheType) {
     ScratchDir dir;
     TypeParam img(2, 2);
-    EXPECT_EQ(ErrorText([&] { WritePNG(img, dir.Path("x.png")); }), "[WritePNG] image type not supported");
+    EXPECT_EQ(ErrorOf([&] { WritePNG(img, dir.Path("x.png")); }), "[WritePNG] image type not supported");
 }
 
 TEST(WritePNG, RefusesAnUninitialisedImageBeforeItsType) {
     ScratchDir dir;
     ByteImage empty;
     FloatImage emptyFloat;
-    EXPECT_EQ(ErrorText([&] { WritePNG(empty, dir.Path("x.png")); }), "[WritePNG] image is not initialised");
-    EXPECT_EQ(ErrorText([&] { WritePNG(emptyFloat, dir.Path("x.png")); }), "[WritePNG] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { WritePNG(empty, dir.Path("x.png")); }), "[WritePNG] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { WritePNG(emptyFloat, dir.Path("x.png")); }), "[WritePNG] image is not initialised");
 }
 
 TEST(WritePNG, UnwritablePathIsReported) {
     ScratchDir dir;
     ByteImage img(1, 1);
-    EXPECT_EQ(ErrorText([&] { WritePNG(img, dir.Path("missing/x.png")); }), "[WritePNG] write not successfull");
+    EXPECT_EQ(ErrorOf([&] { WritePNG(img, dir.Path("missing/x.png")); }), "[WritePNG] write not successfull");
     // The data only fails to reach the device when the file is closed.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(ErrorText([&] { WritePNG(img, "/dev/full"); }), "[WritePNG] write not successfull");
+        EXPECT_EQ(ErrorOf([&] { WritePNG(img, "/dev/full"); }), "[WritePNG] write not successfull");
     }
 }
 
@@ -281,5 +277,5 @@ TEST(ReadPNG, InsideAParallelRegionTheErrorIsDeferred) {
     EXPECT_TRUE(returned);
     EXPECT_EQ(result, nullptr);
     EXPECT_TRUE(DeferredErrorPending());
-    EXPECT_EQ(ErrorText([] { RethrowDeferred(); }), "[ReadPNG] cannot read png file");
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[ReadPNG] cannot read png file");
 }

@@ -256,7 +256,7 @@ TEST(GeneralCmds, SetProcessPriorityAnswersTheClassBefore) {
 TEST(GeneralCmds, RegisteringTheSetTwiceFailsOnItsFirstName) {
     auto ws = MakeGeneralWorkspace();
     korv_test::ConsoleCapture quiet;
-    EXPECT_EQ(korv_test::ErrorOf([&] { InsertGeneralCmds(*ws); }),
+    EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { InsertGeneralCmds(*ws); }),
               "[CmdInterpreter::Insert] can not insert cmd opcodetest, cmd with same name already exits");
 }
 

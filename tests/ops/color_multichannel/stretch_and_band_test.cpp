@@ -5,10 +5,12 @@
 #include "core/base/error.h"
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
+#include "tests/support/error_text.h"
 
 namespace {
 
 using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
 
 TEST(ContrastStretch3Channels, OneJointMapForAllThreeChannels) {
     RGB888Image image(1, 2);
@@ -36,17 +38,9 @@ TEST(ContrastStretch3Channels, OneValueStaysAndErrorsComeFirst) {
     ContrastStretch3Channels(flat, 0, 255);
     EXPECT_EQ(flat.GetFirstPixelPtr()[3], RGB888Pixel(7, 7, 7));
 
-    const auto message = [](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    };
-    EXPECT_EQ(message([&] { ContrastStretch3Channels(flat, 10, 9); }), "[ContrastStretch3Channels] high < low");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ContrastStretch3Channels(flat, 10, 9); }), "[ContrastStretch3Channels] high < low");
     HSV161616Image empty;
-    EXPECT_EQ(message([&] { ContrastStretch3Channels(empty, 0, 1); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ContrastStretch3Channels(empty, 0, 1); }),
               "[ContrastStretch3Channels] image is not initialised");
 }
 
@@ -67,19 +61,11 @@ TEST(MCGetChan, RefusalsInTheirOrder) {
     ByteImage image(1, 4);
     image.SetNrChans(2);
     ByteImage band;
-    const auto message = [&](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return std::string(e.what());
-        }
-        return std::string();
-    };
-    EXPECT_EQ(message([&] { MCGetChan(image, band, 2); }), "[MCGetChan] chan must be in [0..nrBands-1]");
-    EXPECT_EQ(message([&] { MCGetChan(image, band, -1); }), "[MCGetChan] chan must be in [0..nrBands-1]");
-    EXPECT_EQ(message([&] { MCGetChan(image, image, 5); }), "[MCGetChan] image and chan are the same image");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(image, band, 2); }), "[MCGetChan] chan must be in [0..nrBands-1]");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(image, band, -1); }), "[MCGetChan] chan must be in [0..nrBands-1]");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(image, image, 5); }), "[MCGetChan] image and chan are the same image");
     ByteImage empty;
-    EXPECT_EQ(message([&] { MCGetChan(empty, band, 0); }), "[MCGetChan] image is not initialised");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(empty, band, 0); }), "[MCGetChan] image is not initialised");
 }
 
 }  // namespace

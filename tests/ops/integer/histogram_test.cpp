@@ -10,9 +10,6 @@
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
-template <class F>
-std::string ErrorOf(F&& f) { return korv_test::ErrorOf<std::exception>(f); }
-
 namespace {
 // A frequency histogram over the lowest to the highest value given, with these counts.
 Histogram FromCounts(const std::map<int, double>& counts) {
@@ -36,7 +33,7 @@ TEST(Histogram, ConstructionAndComparison) {
     Histogram withNaN = h;
     withNaN.bins[0] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(withNaN != withNaN);
-    EXPECT_EQ(ErrorOf([] { Histogram(3, 2, HistogramFrequency); }), "[Histogram] max < min");
+    EXPECT_EQ(korv_test::ErrorOf<std::exception>([] { Histogram(3, 2, HistogramFrequency); }), "[Histogram] max < min");
 }
 
 TEST(Histogram, Conversions) {
@@ -108,7 +105,7 @@ TEST(Histogram, IsoData) {
     EXPECT_EQ(FromCounts({{-10, 4}, {-9, 1}, {-2, 1}, {-1, 4}}).IsoData(), -4);
     Histogram partial = FromCounts({{0, 1}, {1, 1}});
     partial.ToPartialSum();
-    EXPECT_EQ(ErrorOf([&] { partial.IsoData(); }),
+    EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { partial.IsoData(); }),
               "[Histogram::IsoData] can only calculate IsoData from histogram with HistogramFrequency");
 }
 
@@ -131,8 +128,8 @@ TEST(HistogramType, ReadsItsWords) {
     EXPECT_EQ(a, HistogramIOD);
     EXPECT_EQ(b, HistogramPartialSum);
     std::istringstream bad("histogramiod");
-    EXPECT_EQ(ErrorOf([&] { bad >> a; }), "[StrToEnum] illegal value for parameter, value = histogramiod");
+    EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { bad >> a; }), "[StrToEnum] illegal value for parameter, value = histogramiod");
     EXPECT_TRUE(bad.bad());
     std::istringstream none("");
-    EXPECT_EQ(ErrorOf([&] { none >> a; }), "[StrToEnum] empty string not allowed as value for parameter");
+    EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { none >> a; }), "[StrToEnum] empty string not allowed as value for parameter");
 }

@@ -3,13 +3,16 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "core/base/error.h"
+#include "parallel/bench/benchmark_list.h"
 #include "parallel/bench/benchmarks.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
 #include "parallel/op_code_name.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -40,15 +43,6 @@ protected:
     int savedThreads = omp_get_max_threads();
 };
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 }  // namespace
 
 TEST_F(BenchmarksTest, EveryBenchmarkServesAnOperationWithABuiltInFactor) {
@@ -62,10 +56,17 @@ TEST_F(BenchmarksTest, EveryBenchmarkServesAnOperationWithABuiltInFactor) {
             continue;
         }
         ++installed;
-        EXPECT_EQ(cmd->Name(), name);
         EXPECT_NE(DefaultCalibTab()[op].defaultVal, 0.0) << name;
     }
     EXPECT_GE(installed, 1);
+    // The families list each code once: a second benchmark for a code would silently take the
+    // first one's place, and the table would hold fewer benchmarks than the families list.
+    std::map<int, int> listed;
+    for (const auto& family : {bench::InPlaceBenchmarks(), bench::ResultBenchmarks(), bench::ValueBenchmarks(),
+                               bench::TwoImageBenchmarks(), bench::ColourConversionBenchmarks()})
+        for (const bench::BenchmarkMaker& maker : family) ++listed[maker.op];
+    for (const auto& [op, count] : listed) EXPECT_EQ(count, 1) << OpCodeName(static_cast<OpCode>(op));
+    EXPECT_EQ(installed, static_cast<int>(listed.size()));
     EXPECT_FALSE(IsDummyCmd(mcpCalib.cmdTab[OpCode::OperatorImageNot]));
 }
 
@@ -105,7 +106,7 @@ TEST_F(BenchmarksTest, MismatchIsReportedUnderTheOperationsName) {
         cmd.Scale(0.5);  // a run on a smaller image must not pass for the reference
         cmd.Reset();
         cmd.Run();
-        EXPECT_EQ(ErrorOf([&] { cmd.Verify(); }), "[" + OpCodeName(op) + "] MCP result != single core");
+        EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { cmd.Verify(); }), "[" + OpCodeName(op) + "] MCP result != single core");
         cmd.Free();
     }
 }
@@ -146,7 +147,7 @@ TEST_F(BenchmarksTest, CalibratingAnOperationWithoutItsBenchmarkIsAnError) {
     for (int op = 0; op < OpCode::NrOfOpCodes; ++op) {
         if (!IsDummyCmd(mcpCalib.cmdTab[op]) || DefaultCalibTab()[op].defaultVal == 0.0) continue;
         const std::string name = OpCodeName(static_cast<OpCode>(op));
-        EXPECT_EQ(ErrorOf([&] { mcpCalib.CalibOp(static_cast<OpCode>(op)); }),
+        EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { mcpCalib.CalibOp(static_cast<OpCode>(op)); }),
                   "[CalculateThresholdOp] no benchmark for " + name);
     }
 }

@@ -10,22 +10,15 @@
 #include "server/transport/socket_error.h"
 #include "server/transport/sockets_com.h"
 #include "tests/server/transport/transport_test_support.h"
+#include "tests/support/error_text.h"
 
 namespace {
 using namespace QZ_Sockets;
+using korv_test::ErrorOf;
 using transport_test::LoopbackPair;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kTimeOut = 60;  // a bound only: no test waits for it
-
-std::string ErrorText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class SocketsComOrderTest : public ::testing::TestWithParam<int> {};
 
@@ -135,7 +128,7 @@ TEST_P(SocketsComOrderTest, StringLengthsAboveTheLimitAreRefusedBeforeTheBody) {
         LoopbackPair pair(GetParam(), kTimeOut);
         pair.client.SendLength(length);
         pair.client.SendRaw(Bytes{'a', 'b', 'c'});
-        EXPECT_EQ(ErrorText([&] { pair.com.ReceiveString(); }), "[SocketsCom::ReceiveString] insane size  ") << length;
+        EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveString(); }), "[SocketsCom::ReceiveString] insane size  ") << length;
         // The body is still unread.
         char body[3] = {};
         pair.com.ReceiveBytes(3, body);
@@ -192,14 +185,14 @@ TEST(SocketsComTest, TextMustLeaveTheLastByteOfTheBufferFree) {
         LoopbackPair pair(NativeByteOrder, kTimeOut);
         const std::string text(kBuffer - 1, 't');
         pair.client.SendRaw(text.c_str(), text.size() + 1);
-        EXPECT_EQ(ErrorText([&] { pair.com.ReceiveText(kBuffer, buffer.data()); }),
+        EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveText(kBuffer, buffer.data()); }),
                   "[SocketsCom::ReceiveText] buffer too small  ");
     }
     {
         LoopbackPair pair(NativeByteOrder, kTimeOut);
         const std::string text(kBuffer, 't');  // no zero within the buffer at all
         pair.client.SendRaw(text.c_str(), text.size());
-        EXPECT_EQ(ErrorText([&] { pair.com.ReceiveText(kBuffer, buffer.data()); }),
+        EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveText(kBuffer, buffer.data()); }),
                   "[SocketsCom::ReceiveText] buffer too small  ");
     }
     {
@@ -213,15 +206,15 @@ TEST(SocketsComTest, TextMustLeaveTheLastByteOfTheBufferFree) {
 
 TEST(SocketsComTest, ZeroTimeOutFailsAtOnceWithoutData) {
     LoopbackPair pair(NetworkByteOrder, 0);
-    EXPECT_EQ(ErrorText([&] { pair.com.ReceiveWord32(); }), "[SocketsCom::TimeOutReceive] Timeout in ReceiveXxx  ");
-    EXPECT_EQ(ErrorText([&] { pair.com.TimeOutReceive(); }), "[SocketsCom::TimeOutReceive] Timeout in ReceiveXxx  ");
+    EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveWord32(); }), "[SocketsCom::TimeOutReceive] Timeout in ReceiveXxx  ");
+    EXPECT_EQ(ErrorOf<Error>([&] { pair.com.TimeOutReceive(); }), "[SocketsCom::TimeOutReceive] Timeout in ReceiveXxx  ");
 }
 
 TEST(SocketsComTest, SendTimesOutWhenThePeerDoesNotRead) {
     LoopbackPair pair(NetworkByteOrder, 0);
     // Far more than the socket buffers hold, so the wait before some chunk finds no room.
     const std::vector<unsigned char> block(std::size_t{64} << 20);
-    EXPECT_EQ(ErrorText([&] { pair.com.SendBytes(static_cast<std::int64_t>(block.size()), block.data()); }),
+    EXPECT_EQ(ErrorOf<Error>([&] { pair.com.SendBytes(static_cast<std::int64_t>(block.size()), block.data()); }),
               "[SocketsCom::TimeOutSend] Timeout in SendXxx   ");
 }
 
@@ -229,14 +222,14 @@ TEST(SocketsComTest, PeerThatClosesMidBlockFailsTheReceive) {
     LoopbackPair pair(NetworkByteOrder, kTimeOut);
     pair.client.SendRaw(Bytes{1, 2});
     pair.client.Close();
-    EXPECT_EQ(ErrorText([&] { pair.com.ReceiveWord32(); }), "[SocketsCom::ReceiveBytes] Error in recv  ");
+    EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveWord32(); }), "[SocketsCom::ReceiveBytes] Error in recv  ");
 }
 
 TEST(SocketsComTest, PeerThatResetsFailsTheReceiveWithTheResetText) {
     LoopbackPair pair(NetworkByteOrder, kTimeOut);
     pair.client.SendRaw(Bytes{1, 2});
     pair.client.Reset();
-    EXPECT_EQ(ErrorText([&] { pair.com.ReceiveWord32(); }),
+    EXPECT_EQ(ErrorOf<Error>([&] { pair.com.ReceiveWord32(); }),
               "[SocketsCom::ReceiveBytes] Error in recv Connection reset by peer");
 }
 
@@ -244,19 +237,19 @@ TEST(SocketsComTest, SendToAResetPeerFailsWithoutSignal) {
     LoopbackPair pair(NativeByteOrder, kTimeOut);
     pair.client.Reset();
     const std::vector<unsigned char> block(1 << 20);
-    std::string text = "(no error)";
+    std::string text = korv_test::kNoError;
     // The reset may arrive after the first block has been queued; a few blocks later it has.
-    for (int i = 0; i < 256 && text == "(no error)"; ++i) {
-        text = ErrorText([&] { pair.com.SendBytes(static_cast<std::int64_t>(block.size()), block.data()); });
+    for (int i = 0; i < 256 && text == korv_test::kNoError; ++i) {
+        text = ErrorOf<Error>([&] { pair.com.SendBytes(static_cast<std::int64_t>(block.size()), block.data()); });
     }
     EXPECT_EQ(text, "[SocketsCom::SendBytes] Error in send Connection reset by peer");
 }
 
 TEST(SocketsComTest, NoSocketFailsTheWait) {
     SocketsCom com(NativeByteOrder, kTimeOut);
-    EXPECT_EQ(ErrorText([&] { com.ReceiveByte(); }),
+    EXPECT_EQ(ErrorOf<Error>([&] { com.ReceiveByte(); }),
               "[SocketsCom::TimeOutReceive] Error in ReceiveXxx(select) Socket operation on non-socket");
-    EXPECT_EQ(ErrorText([&] { com.SendByte(1); }),
+    EXPECT_EQ(ErrorOf<Error>([&] { com.SendByte(1); }),
               "[SocketsCom::TimeOutSend] Error in SendXxx (select) Socket operation on non-socket");
 }
 
