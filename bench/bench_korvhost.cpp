@@ -80,7 +80,7 @@ void Deliver(int client, const std::string& request, const std::vector<char>& by
     WriteWord32(client, static_cast<std::uint32_t>(bytes.size()));
     WriteAll(client, bytes.data(), bytes.size());
     const std::string answer = ReadFrame(client);
-    if (!answer.empty()) throw std::runtime_error("*clientread: " + answer);
+    if (answer.starts_with("[")) throw std::runtime_error("*clientread: " + answer);
 }
 
 void Exchange(int client, const std::string& request) {
@@ -89,7 +89,7 @@ void Exchange(int client, const std::string& request) {
 }
 
 void Register() {
-    const std::string type = "RGB888 image stream";
+    const std::string type = "RGB888 stream";
     const std::vector<int> sides = {2048, 4096};  // 16 MB and 64 MB of pixels
     auto clientWrite = [](int side, int) -> Body {
         auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
