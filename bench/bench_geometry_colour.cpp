@@ -160,7 +160,7 @@ void ColourConversion(const std::string& type, void (*ours)(const Src&, Dst&), i
             src = three;
         }
         auto dst = std::make_shared<cv::Mat>();
-        return [=] { cv::cvtColor(*src, *dst, code); };
+        return [=, held = image] { cv::cvtColor(*src, *dst, code); };
     };
     Compare("colour conversion", type, Ours(oursSetup), {Cv("cv::cvtColor " + ColourCodeName(code), ref)});
 }
