@@ -1,48 +1,58 @@
-// The real korvhost over loopback: a small request's round trip, and image throughput through
-// *clientwrite and *clientread, beside a plain loopback socket moving the same bytes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <benchmark/benchmark.h>
-
+// The real korvhost over loopback: images of 16 MB and 64 MB through *clientwrite and
+// *clientread, and a small request's round trip, beside a plain loopback peer moving the same
+// bytes in the same exchanges. The client reads into buffers it keeps, so its own allocations
+// stay out of the timing.
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/bench_table.h"
+#include "bench/loopback.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 
+namespace korv_bench {
 namespace {
-using namespace korv_e2e;
 
-// One server for the whole program, holding images of the benchmarked sizes.
-struct Served {
-    std::uint16_t port = FreeLoopbackPort();
-    KorvhostProcess process{KorvhostProcess::ServerArguments(port, WireOrder::Native)};
-    WireClient client{WireOrder::Native};
+// One server for the whole program, holding one RGB888 image of each benchmarked side.
+class Served {
+public:
     Served() {
-        if (!process.WaitUntilListening()) throw std::runtime_error("korvhost did not start");
-        client.Connect(port);
+        if (!process_.WaitUntilListening()) throw std::runtime_error("korvhost did not start");
+        client_ = Connect(port_);
     }
-    ~Served() { client.Request("stop"); }
-    // The binary stream of an RGB888 image of side x side pixels, stored as "img<side>".
-    std::vector<std::uint8_t> Image(int side) {
+    ~Served() {
+        WriteFrame(client_, "stop");
+        ReadFrame(client_);
+        close(client_);
+        process_.WaitForExit();
+    }
+    int Client() const { return client_; }
+
+    // Stores "img<side>" on the server once; its binary stream.
+    const std::vector<char>& Stream(int side) {
+        auto& bytes = streams_[side];
+        if (!bytes.empty()) return bytes;
         const std::string name = "img" + std::to_string(side);
-        client.SendString("*setrgb888image " + name + " bench");
-        client.SendWord32(side);
-        client.SendWord32(side);
-        client.SendWords32(std::vector<std::uint32_t>(std::size_t(side) * side, 0x00102030));
-        client.ReceiveString();
-        client.SendString("*clientwrite " + name);
-        const std::uint32_t n = client.ReceiveWord32();
-        auto bytes = client.ReceiveRaw(n);
-        client.ReceiveString();
+        WriteFrame(client_, "*setrgb888image " + name + " bench");
+        WriteWord32(client_, static_cast<std::uint32_t>(side));
+        WriteWord32(client_, static_cast<std::uint32_t>(side));
+        const std::vector<std::uint32_t> pixels(std::size_t(side) * side, 0x00102030u);
+        WriteAll(client_, pixels.data(), pixels.size() * 4);
+        ReadFrame(client_);
+        WriteFrame(client_, "*clientwrite " + name);
+        bytes.resize(ReadWord32(client_));
+        ReadAll(client_, bytes.data(), bytes.size());
+        ReadFrame(client_);
         return bytes;
     }
+
+private:
+    std::uint16_t port_ = korv_e2e::FreeLoopbackPort();
+    korv_e2e::KorvhostProcess process_{korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native)};
+    int client_ = -1;
+    std::map<int, std::vector<char>> streams_;
 };
 
 Served& Server() {
@@ -50,80 +60,69 @@ Served& Server() {
     return served;
 }
 
-void BM_RoundTrip(benchmark::State& state) {
-    Served& s = Server();
-    for (auto _ : state) benchmark::DoNotOptimize(s.client.Request("test echo x"));
+PlainPeer& Plain() {
+    static PlainPeer plain;
+    return plain;
 }
-BENCHMARK(BM_RoundTrip)->UseRealTime();
 
-void BM_ClientWrite(benchmark::State& state) {
-    Served& s = Server();
-    const int side = static_cast<int>(state.range(0));
-    const auto bytes = s.Image(side);
-    for (auto _ : state) {
-        s.client.SendString("*clientwrite img" + std::to_string(side));
-        const std::uint32_t n = s.client.ReceiveWord32();
-        benchmark::DoNotOptimize(s.client.ReceiveRaw(n));
-        s.client.ReceiveString();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+// Sends the request, reads the count, the bytes into `into` and the answer.
+void Fetch(int client, const std::string& request, std::vector<char>& into) {
+    WriteFrame(client, request);
+    const std::uint32_t n = ReadWord32(client);
+    if (n != into.size()) throw std::runtime_error("unexpected byte count");
+    ReadAll(client, into.data(), n);
+    ReadFrame(client);
 }
-BENCHMARK(BM_ClientWrite)->Arg(256)->Arg(2048)->UseRealTime();
 
-void BM_ClientRead(benchmark::State& state) {
-    Served& s = Server();
-    const int side = static_cast<int>(state.range(0));
-    const auto bytes = s.Image(side);
-    for (auto _ : state) {
-        s.client.SendString("*clientread copy");
-        s.client.SendWord32(static_cast<std::uint32_t>(bytes.size()));
-        s.client.SendRaw(bytes);
-        s.client.ReceiveString();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(bytes.size()));
+// Sends the request, the count and the bytes, then reads the answer.
+void Deliver(int client, const std::string& request, const std::vector<char>& bytes) {
+    WriteFrame(client, request);
+    WriteWord32(client, static_cast<std::uint32_t>(bytes.size()));
+    WriteAll(client, bytes.data(), bytes.size());
+    const std::string answer = ReadFrame(client);
+    if (answer.starts_with("[")) throw std::runtime_error("*clientread: " + answer);
 }
-BENCHMARK(BM_ClientRead)->Arg(256)->Arg(2048)->UseRealTime();
 
-// The same byte counts between two plain loopback sockets: one side sends, the other reads.
-void BM_PlainSocketCopy(benchmark::State& state) {
-    const std::size_t n = std::size_t(state.range(0)) * state.range(0) * 4;
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    listen(listener, 1);
-    const int sender = socket(AF_INET, SOCK_STREAM, 0);
-    connect(sender, reinterpret_cast<sockaddr*>(&address), length);
-    const int receiver = accept(listener, nullptr, nullptr);
-    std::vector<char> out(n, 'x');
-    std::vector<char> in(n);
-    for (auto _ : state) {
-        std::thread reader([&] {
-            std::size_t got = 0;
-            while (got < n) {
-                const ssize_t r = recv(receiver, in.data() + got, n - got, 0);
-                if (r <= 0) break;
-                got += std::size_t(r);
-            }
-        });
-        std::size_t sent = 0;
-        while (sent < n) {
-            const ssize_t w = send(sender, out.data() + sent, n - sent, MSG_NOSIGNAL);
-            if (w <= 0) break;
-            sent += std::size_t(w);
-        }
-        reader.join();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(n));
-    close(sender);
-    close(receiver);
-    close(listener);
+void Exchange(int client, const std::string& request) {
+    WriteFrame(client, request);
+    ReadFrame(client);
 }
-BENCHMARK(BM_PlainSocketCopy)->Arg(256)->Arg(2048)->UseRealTime();
+
+void Register() {
+    const std::string type = "RGB888 stream";
+    const std::vector<int> sides = {2048, 4096};  // 16 MB and 64 MB of pixels
+    auto clientWrite = [](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+        const std::string request = "*clientwrite img" + std::to_string(side);
+        return [=] { Fetch(Server().Client(), request, *bytes); };
+    };
+    auto plainWrite = [](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+        const std::string request = "send " + std::to_string(bytes->size());
+        return [=] { Fetch(Plain().Client(), request, *bytes); };
+    };
+    Compare("*clientwrite", type, {"ours", nullptr, clientWrite}, {{"loopback copy", nullptr, plainWrite}}, sides, {1});
+
+    auto clientRead = [](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+        return [=] { Deliver(Server().Client(), "*clientread copy", *bytes); };
+    };
+    auto plainRead = [](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+        return [=] { Deliver(Plain().Client(), "take", *bytes); };
+    };
+    Compare("*clientread", type, {"ours", nullptr, clientRead}, {{"loopback copy", nullptr, plainRead}}, sides, {1});
+
+    auto roundTrip = [](int, int) -> Body { return [] { Exchange(Server().Client(), "test echo x"); }; };
+    auto plainTrip = [](int, int) -> Body { return [] { Exchange(Plain().Client(), "ping"); }; };
+    Compare("request round trip", "short string", {"ours", nullptr, roundTrip}, {{"loopback copy", nullptr, plainTrip}},
+            {0}, {1});
+}
 
 }  // namespace
+}  // namespace korv_bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    korv_bench::Register();
+    return korv_bench::Main(argc, argv);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Images for the benchmarks: a short name of each pixel type, images filled with a fixed
+// pattern, and the memory references (memcpy, memset) split over a thread count.
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/image_classes.h"
+#include "core/image_type_names.h"
+
+namespace korv_bench {
+
+using namespace QZ_Korvcore_V3;
+
+template <class... Imgs>
+struct Images {};
+
+// f.operator()<Img>() for each image class of the list.
+template <class... Imgs, class F>
+void ForEach(Images<Imgs...>, F f) {
+    (f.template operator()<Imgs>(), ...);
+}
+
+// "Byte", "Float", "RGB888", ...
+template <class Img>
+std::string TypeName() {
+    std::string name(ImageTypeName(kImageTypeOf<typename Img::PixelType>));
+    return name.substr(0, name.size() - 5);
+}
+
+// v in every channel or part of a pixel.
+template <class T>
+T Uniform(int v) {
+    if constexpr (requires { typename T::ColorModel; }) {
+        using C = typename T::Channel;
+        return T(static_cast<C>(v), static_cast<C>(v), static_cast<C>(v));
+    } else {
+        return static_cast<T>(v);
+    }
+}
+
+// Pixel i of the pattern: values spread over [low, low + range).
+template <class T>
+T PatternValue(std::int64_t i, int low, int range) {
+    return Uniform<T>(low + static_cast<int>((i * 7919 + i / 4093) % range));
+}
+
+// A side x side image of the pattern; range 1 gives the uniform image of low.
+template <class Img>
+std::shared_ptr<Img> Pattern(int height, int width, int low = 0, int range = 200) {
+    auto img = std::make_shared<Img>(height, width);
+    auto* p = img->GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < img->NrPixels(); ++i) p[i] = PatternValue<typename Img::PixelType>(i, low, range);
+    return img;
+}
+
+// Contiguous blocks of n bytes, one per thread, as the library splits its loops.
+template <class Block>
+void SplitBytes(std::int64_t n, int threads, Block&& block) {
+    if (threads <= 1) {
+        block(std::int64_t{0}, n);
+        return;
+    }
+#pragma omp parallel num_threads(threads)
+    {
+        const std::int64_t t = omp_get_num_threads(), id = omp_get_thread_num();
+        const std::int64_t begin = n * id / t, end = n * (id + 1) / t;
+        block(begin, end);
+    }
+}
+
+inline void Memcpy(void* dst, const void* src, std::int64_t n, int threads) {
+    SplitBytes(n, threads, [&](std::int64_t b, std::int64_t e) {
+        std::memcpy(static_cast<char*>(dst) + b, static_cast<const char*>(src) + b, static_cast<std::size_t>(e - b));
+    });
+}
+
+inline void Memset(void* dst, int value, std::int64_t n, int threads) {
+    SplitBytes(n, threads, [&](std::int64_t b, std::int64_t e) {
+        std::memset(static_cast<char*>(dst) + b, value, static_cast<std::size_t>(e - b));
+    });
+}
+
+}  // namespace korv_bench

@@ -1,0 +1,47 @@
+#pragma once
+// Comparison benchmarks: every case runs our operation beside its reference in the same
+// program, at each image side and on one thread and on all cores. Each benchmark is named
+// "operation|size|type|threads|side"; bench/bench_table.py folds the names into table rows.
+//
+// A side's setup allocates and fills its images outside the timing and returns the timed body;
+// the body runs once more before the timed loop, so no run pays for first-touch page faults.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korv_bench {
+
+using Body = std::function<void()>;
+// The images of one run whose result is side x side pixels; threads as the run uses them.
+using Setup = std::function<Body(int side, int threads)>;
+// Makes a side's code run on `threads` threads; null for code that takes the count from Setup.
+using ThreadSetter = void (*)(int threads);
+
+struct Side {
+    std::string name;
+    ThreadSetter setThreads = nullptr;
+    Setup setup;
+};
+
+// The processors this process may run on.
+int AllCores();
+
+// Our library's multi-core settings: 1 keeps every loop on the calling thread (no operation
+// qualifies for the parallel form), more forces the parallel form on that many threads.
+void OurThreads(int threads);
+inline Side Ours(Setup setup) {
+    return {"ours", OurThreads, std::move(setup)};
+}
+
+inline const std::vector<int> kSides = {512, 4096};
+std::vector<int> OneAndAllCores();
+
+// Registers our side and every reference of the case for every side and thread count.
+void Compare(const std::string& operation, const std::string& type, const Side& ours, const std::vector<Side>& refs,
+             const std::vector<int>& sides = kSides, const std::vector<int>& threads = OneAndAllCores());
+
+// Starts the image library before the settings are made, then runs the registered benchmarks.
+int Main(int argc, char** argv);
+
+}  // namespace korv_bench

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Folds the JSON results of the benchmark programs into one table.
+
+Benchmarks are named "operation|size|type|threads|side"; the side "ours" is our library, every
+other side a reference of the same operation, size, type and thread count. One row per
+reference: our time, the reference's time and the ratio ours / reference (below 1: faster).
+"""
+import json
+import sys
+
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def seconds(bench):
+    return bench["real_time"] * UNIT_SECONDS[bench.get("time_unit", "ns")]
+
+
+def time_text(t):
+    if t >= 1.0:
+        return f"{t:.3g} s"
+    if t >= 1e-3:
+        return f"{t * 1e3:.3g} ms"
+    return f"{t * 1e6:.3g} us"
+
+
+def load(paths):
+    """(operation, size, type, threads) -> {side: seconds}, in the order the programs ran them."""
+    cases = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                benchmarks = json.load(f).get("benchmarks", [])
+        except (OSError, ValueError) as e:
+            print(f"bench_table: skipping {path}: {e}", file=sys.stderr)
+            continue
+        for bench in benchmarks:
+            if bench.get("run_type", "iteration") != "iteration" or bench.get("error_occurred"):
+                continue
+            parts = bench["name"].split("|")
+            if len(parts) != 5:
+                continue
+            operation, size, type_, threads, side = parts
+            side = side.split("/")[0]  # Google Benchmark appends "/real_time"
+            cases.setdefault((operation, size, type_, threads), {})[side] = seconds(bench)
+    return cases
+
+
+def rows(cases):
+    for (operation, size, type_, threads), sides in cases.items():
+        ours = sides.get("ours")
+        for name, ref in sides.items():
+            if name == "ours":
+                continue
+            ratio = f"{ours / ref:.2f}" if ours is not None and ref > 0 else "-"
+            yield [operation, "-" if size == "0x0" else size, type_, threads,
+                   time_text(ours) if ours is not None else "-", name, time_text(ref), ratio]
+
+
+def main(paths):
+    header = ["operation", "size", "type", "threads", "ours", "reference", "reference time", "ours/ref"]
+    table = list(rows(load(paths)))
+    if not table:
+        print("bench_table: no results", file=sys.stderr)
+        return 1
+    widths = [max(len(r[i]) for r in [header] + table) for i in range(len(header))]
+    right = {3, 4, 6, 7}
+
+    def line(cells):
+        return "| " + " | ".join(c.rjust(w) if i in right else c.ljust(w)
+                                 for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+
+    print(line(header))
+    print("|" + "|".join(("-" * (w + 1) + ":") if i in right else ("-" * (w + 2))
+                         for i, w in enumerate(widths)) + "|")
+    for r in table:
+        print(line(r))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
