@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/convert/cast_kernel.h"
+#include "core/base/cast_kernel.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/numeric_cast.h"
-#include "core/convert/cast_kernel.h"
+#include "core/base/cast_kernel.h"
 #include "core/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/ord_image_conversion.h"
