@@ -62,9 +62,9 @@ TEST_F(BenchmarksTest, EveryBenchmarkServesAnOperationWithABuiltInFactor) {
     // The families list each code once: a second benchmark for a code would silently take the
     // first one's place, and the table would hold fewer benchmarks than the families list.
     std::map<int, int> listed;
-    for (const auto& family : {bench::InPlaceBenchmarks(), bench::ResultBenchmarks(), bench::ValueBenchmarks(),
-                               bench::TwoImageBenchmarks(), bench::ColourConversionBenchmarks()})
-        for (const bench::BenchmarkMaker& maker : family) ++listed[maker.op];
+    for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
+                               Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks()})
+        for (const Bench::BenchmarkMaker& maker : family) ++listed[maker.op];
     for (const auto& [op, count] : listed) EXPECT_EQ(count, 1) << OpCodeName(static_cast<OpCode>(op));
     EXPECT_EQ(installed, static_cast<int>(listed.size()));
     EXPECT_FALSE(IsDummyCmd(mcpCalib.cmdTab[OpCode::OperatorImageNot]));
