@@ -23,9 +23,9 @@ TEST(Request, ModeWords) {
     EXPECT_EQ(QZ_Util::EnumToStr(EchoMode::EchoOn), "EchoOn");
     EXPECT_EQ(QZ_Util::StrToEnum<LogMode>("LogCSV"), static_cast<int>(LogMode::LogCSV));
     EXPECT_EQ(QZ_Util::EnumToStr(LogMode::LogNormal), "LogNormal");
-    EXPECT_EQ(ErrorOf([] { QZ_Util::StrToEnum<EchoMode>("echooff"); }),
+    EXPECT_EQ(ErrorOf<std::exception>([] { QZ_Util::StrToEnum<EchoMode>("echooff"); }),
               "[StrToEnum] illegal value for parameter, value = echooff");
-    EXPECT_EQ(ErrorOf([] { QZ_Util::EnumToStr<LogMode>(2); }),
+    EXPECT_EQ(ErrorOf<std::exception>([] { QZ_Util::EnumToStr<LogMode>(2); }),
               "[EnumToStr] illegal value for enum QZ_Korvcore_V3::LogMode 2");
     EXPECT_EQ(QZ_Util::GetEnumRegistry().Find("enum QZ_Korvcore_V3::EchoMode")->size(), 2u);
 }
