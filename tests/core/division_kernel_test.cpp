@@ -112,11 +112,28 @@ class SmallIntegerDivision : public ::testing::Test {};
 using SmallIntegerTypes = ::testing::Types<unsigned char, char, short>;
 TYPED_TEST_SUITE(SmallIntegerDivision, SmallIntegerTypes);
 
+// Every 8-bit pair. For 16 bits, every divisor against a spread of values with the edges, and
+// every value against a spread of divisors with the edges (all 2^32 pairs take minutes at -O0).
+template <class T>
+std::vector<T> Spread(int stride) {
+    std::vector<T> v;
+    for (std::int64_t x = std::numeric_limits<T>::min(); x <= std::numeric_limits<T>::max(); ++x) {
+        const bool edge = x - std::numeric_limits<T>::min() < 4 || std::numeric_limits<T>::max() - x < 4 || (x > -5 && x < 5);
+        if (edge || x % stride == 0) v.push_back(static_cast<T>(x));
+    }
+    return v;
+}
+
 TYPED_TEST(SmallIntegerDivision, EveryValueByEveryDivisorValue) {
     using T = TypeParam;
     const std::vector<T> all = EveryValue<T>();
     korv_test::ParallelMode mode(false);
-    CheckByValue(all, all);
+    if constexpr (sizeof(T) == 1) {
+        CheckByValue(all, all);
+    } else {
+        CheckByValue(Spread<T>(61), all);
+        CheckByValue(all, Spread<T>(67));
+    }
 }
 
 TYPED_TEST(SmallIntegerDivision, EveryValueByEveryDivisorImage) {
