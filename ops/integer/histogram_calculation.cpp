@@ -44,11 +44,19 @@ std::uint32_t ValueIndex(T v) {
 // unselected values first and the selected ones (mask pixel 1) after them.
 template <class T, class Index>
 void CountIndices(std::int64_t begin, std::int64_t end, std::int64_t tableSize, std::uint32_t* counts, Index index) {
-    constexpr std::int64_t kSub = kSubTables<T>;
+    static_assert(kSubTables<T> == 2 || kSubTables<T> == 4);
+    std::uint32_t* c0 = counts;
+    std::uint32_t* c1 = counts + tableSize;
+    std::uint32_t* c2 = counts + (kSubTables<T> == 4 ? 2 : 0) * tableSize;
+    std::uint32_t* c3 = counts + (kSubTables<T> == 4 ? 3 : 1) * tableSize;
     std::int64_t i = begin;
-    for (; i + kSub <= end; i += kSub)
-        for (std::int64_t k = 0; k < kSub; ++k) ++counts[k * tableSize + index(i + k)];
-    for (; i < end; ++i) ++counts[index(i)];
+    for (; i + 4 <= end; i += 4) {
+        ++c0[index(i)];
+        ++c1[index(i + 1)];
+        ++c2[index(i + 2)];
+        ++c3[index(i + 3)];
+    }
+    for (; i < end; ++i) ++c0[index(i)];
 }
 
 template <class T>
