@@ -39,6 +39,8 @@ void KorvsysCmdInt::CalibrateTimerOverhead() {
     }
     std::nth_element(ticks.begin(), ticks.begin() + 15, ticks.end());
     timerOverhead = static_cast<std::int64_t>(std::min<std::uint64_t>(ticks[15], INT64_MAX));
+    // The last empty bracket would otherwise show as the first request's time.
+    timer.Reset();
     accumulate = wasAccumulating;
 }
 

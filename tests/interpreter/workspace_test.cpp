@@ -63,6 +63,14 @@ TEST(WorkspaceConstruction, UnknownExceptionAbortsConstruction) {
     EXPECT_TRUE(console.Text().ends_with("unknown exception caught, KorvsysCmdInt initialisation aborted\n"));
 }
 
+TEST(WorkspaceConstruction, TheTimerCalibrationLeavesNoTimeBehind) {
+    // The overhead calibration runs empty brackets; none of them may show as the first answer's time.
+    for (int i = 0; i < 20; ++i) {
+        auto ws = MakeWorkspace();
+        EXPECT_EQ(ws->GetTimerValue(), "0");
+    }
+}
+
 TEST(Workspace, LocalVariableNumbers) {
     auto ws = MakeWorkspace();
     EXPECT_EQ(ws->GetNewLocalVarNr(), 1);
