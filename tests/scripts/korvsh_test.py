@@ -9,7 +9,7 @@ from korvhost_harness import Korvhost, free_port, korvsh
 
 
 def without_times(text):
-    return re.sub(r"\{\d+ us\}", "{* us}", text)
+    return re.sub(r"\{[0-9.,]+ us\}", "{* us}", text)
 
 
 class Korvsh(unittest.TestCase):
