@@ -1,7 +1,5 @@
 #include "core/image.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "core/base/error.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
+#include "platform/page_advice.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -30,22 +29,12 @@ void StartLibraryForFirstImage() {
 // Buffers from this size on ask for transparent huge pages: a 2 MiB page costs one fault where
 // 4 KiB pages cost 512. Smaller buffers are not worth the memory a half-used huge page wastes.
 constexpr std::size_t kHugePageAdviceFrom = std::size_t{4} << 20;
-constexpr std::uintptr_t kPage = 4096;
-
-void AdviseHugePages(void* mem, std::size_t bytes) {
-    if (bytes < kHugePageAdviceFrom) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(mem);
-    const std::uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
-    // Advice only: a kernel without huge pages refuses it and nothing changes.
-    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 // calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
 // buffer costs its page faults once, when it is first written.
 void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     void* mem = zeroed ? std::calloc(count, size) : std::malloc(count * size);
-    if (mem != nullptr) AdviseHugePages(mem, count * size);
+    if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
     return mem;
 }
 }  // namespace

@@ -1,7 +1,6 @@
 #include "server/transport/sockets_com.h"
 
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/page_advice.h"
 #include "server/transport/socket_error.h"
 #include "server/transport/socket_wait.h"
 
@@ -58,13 +58,8 @@ constexpr std::int64_t kLargeBlock = std::int64_t{1} << 20;
 // changes nothing, and the contents stay as they are.
 void PrepareDestination(unsigned char* destination, std::int64_t n) {
     if (n < kLargeBlock) return;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(destination);
-    const std::uintptr_t begin = (start + page - 1) / page * page;
-    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(n)) / page * page;
-    if (end <= begin) return;
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    QZ_OS_Specific::AdviseHugePages(destination, static_cast<std::size_t>(n));
+    QZ_OS_Specific::PopulateForWrite(destination, static_cast<std::size_t>(n));
 }
 
 }  // namespace
