@@ -13,8 +13,10 @@
 #include "core/image_classes.h"
 #include "core/image_operators.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::RowOf;
 
 namespace {
 
@@ -53,13 +55,6 @@ std::vector<int> SomeInts(std::size_t n) {
 }
 
 template <class T>
-IntImage<T> RowOf(const std::vector<T>& values) {
-    IntImage<T> img(1, static_cast<std::int32_t>(values.size()));
-    std::memcpy(img.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
-    return img;
-}
-
-template <class T>
 std::vector<T> PixelsOf(const NumImage<T>& img) {
     return std::vector<T>(img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels());
 }
@@ -69,7 +64,7 @@ template <class T>
 void CheckByValue(const std::vector<T>& values, const std::vector<T>& divisors) {
     for (T d : divisors) {
         if (d == 0) continue;
-        IntImage<T> q = RowOf(values), r = RowOf(values);
+        IntImage<T> q = RowOf<IntImage>(values), r = RowOf<IntImage>(values);
         q /= d;
         r %= d;
         const T* qp = q.GetFirstPixelPtr();
@@ -86,8 +81,8 @@ void CheckByValue(const std::vector<T>& values, const std::vector<T>& divisors) 
 // Pixel i of `values` divided by pixel i of `divisors` (both the same length).
 template <class T>
 void CheckByImage(const std::vector<T>& values, const std::vector<T>& divisors) {
-    IntImage<T> q = RowOf(values), r = RowOf(values);
-    const IntImage<T> by = RowOf(divisors);
+    IntImage<T> q = RowOf<IntImage>(values), r = RowOf<IntImage>(values);
+    const IntImage<T> by = RowOf<IntImage>(divisors);
     bool anyZero = false;
     for (T d : divisors) anyZero = anyZero || d == 0;
     if (anyZero) {

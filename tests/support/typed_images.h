@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/image_classes.h"
 
@@ -42,6 +45,14 @@ void WithOrdClass(QZ_Korvcore_V3::ImageType type, F&& f) {
         case ImageType::Float: return f(std::type_identity<FloatImage>());
         default: return f(std::type_identity<DoubleImage>());
     }
+}
+
+// A one-row image holding the given values, for kernel tests over long value sequences.
+template <template <class> class Img = QZ_Korvcore_V3::NumImage, class T>
+Img<T> RowOf(const std::vector<T>& values) {
+    Img<T> img(1, static_cast<std::int32_t>(values.size()));
+    std::memcpy(img.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+    return img;
 }
 
 }  // namespace korv_test

@@ -11,17 +11,12 @@
 
 #include "ops/borders_draw/fill_and_count.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::RowOf;
 
 namespace {
-
-template <class T>
-NumImage<T> RowOf(const std::vector<T>& v) {
-    NumImage<T> img(1, static_cast<std::int32_t>(v.size()));
-    std::memcpy(img.GetFirstPixelPtr(), v.data(), v.size() * sizeof(T));
-    return img;
-}
 
 template <class T>
 void CheckEveryValue() {

@@ -12,17 +12,12 @@
 
 #include "ops/integer/histogram_calculation.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
+using korv_test::RowOf;
 
 namespace {
-
-template <class T>
-IntImage<T> RowOf(const std::vector<T>& v) {
-    IntImage<T> img(1, static_cast<std::int32_t>(v.size()));
-    std::memcpy(img.GetFirstPixelPtr(), v.data(), v.size() * sizeof(T));
-    return img;
-}
 
 // Bins over the image's min .. max counting the selected pixels; trimmed when masked.
 template <class T>
@@ -48,7 +43,7 @@ void ExpectSame(const Histogram& got, const Histogram& want) {
 
 template <class T>
 void Check(const std::vector<T>& v, const std::vector<T>& mask) {
-    const IntImage<T> img = RowOf(v), m = RowOf(mask);
+    const IntImage<T> img = RowOf<IntImage>(v), m = RowOf<IntImage>(mask);
     const Histogram plain = Reference<T>(v, nullptr), masked = Reference(v, &mask);
     for (bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
@@ -103,7 +98,7 @@ TEST(HistogramKernel, RandomInts) {
 TEST(HistogramKernel, NothingSelectedLeavesOneEmptyBinAtTheMaximum) {
     const std::vector<unsigned char> v = {4, 9, 200, 7};
     const std::vector<unsigned char> none(v.size(), 0);
-    const Histogram h = CalcHistogram(RowOf(v), RowOf(none), HistogramFrequency);
+    const Histogram h = CalcHistogram(RowOf<IntImage>(v), RowOf<IntImage>(none), HistogramFrequency);
     EXPECT_EQ(h.min, 200);
     EXPECT_EQ(h.max, 200);
     EXPECT_EQ(h.bins, std::vector<double>{0.0});
