@@ -12,6 +12,7 @@ constexpr CmdIntFamily kFamilies[] = {
     PixelAccessCmdRows,
     ArithmeticCmdRows,
     ComparisonCmdRows,
+    LensCmdRows,
 };
 }  // namespace
 

@@ -16,6 +16,7 @@ CmdIntRows PixelTextCmdRows();
 CmdIntRows PixelAccessCmdRows();
 CmdIntRows ArithmeticCmdRows();
 CmdIntRows ComparisonCmdRows();
+CmdIntRows LensCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

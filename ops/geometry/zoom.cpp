@@ -54,10 +54,23 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
 
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelFor(UseParallel(OpCode::ZoomNearest, dest.NrPixels()), newHeight, [&](std::int64_t i) {
-        const T* srcRow = from + static_cast<std::int64_t>(SourceIndex(i, factorY, srcHeight - 1)) * srcWidth;
-        T* destRow = to + i * newWidth;
-        for (std::int32_t j = 0; j < newWidth; ++j) destRow[j] = srcRow[columns[j]];
+    const std::int32_t* cols = columns.data();
+    ParallelRanges(UseParallel(OpCode::ZoomNearest, dest.NrPixels()), newHeight,
+                   [&](std::int64_t begin, std::int64_t end) {
+        std::int32_t previous = -1;
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::int32_t r = SourceIndex(i, factorY, srcHeight - 1);
+            T* destRow = to + i * newWidth;
+            // An enlarging zoom samples one source row for several destination rows: sample it
+            // once and copy the finished row.
+            if (r == previous) {
+                std::copy_n(destRow - newWidth, newWidth, destRow);
+                continue;
+            }
+            previous = r;
+            const T* srcRow = from + static_cast<std::int64_t>(r) * srcWidth;
+            for (std::int32_t j = 0; j < newWidth; ++j) destRow[j] = srcRow[cols[j]];
+        }
     });
 }
 

@@ -1,0 +1,67 @@
+#include "ops/geometry/quadrants.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "core/image_classes.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The remainder of v by n in 0 .. n - 1, for every int v.
+std::int64_t Remainder(std::int64_t v, std::int64_t n) {
+    const std::int64_t r = v % n;
+    return r < 0 ? r + n : r;
+}
+
+// Each row is two block copies: the row shifted by dx columns with wrap-around.
+template <class T>
+void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
+    for (std::int64_t i = 0; i < h; ++i) {
+        const T* s = from + i * w;
+        T* d = to + ((i + dy) % h) * w;
+        std::copy_n(s, w - dx, d + dx);
+        std::copy_n(s + w - dx, dx, d);
+    }
+}
+
+// The shared frame: checks, then dest resized to the source's size.
+template <class T>
+bool Prepare(const char* name, const NumImage<T>& src, NumImage<T>& dest) {
+    if (!src.IsInitialised()) {
+        RaiseOrDefer(name, "src is not initialised");
+        return false;
+    }
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) {
+        RaiseOrDefer(name, "src and dest are the same image");
+        return false;
+    }
+    dest.Resize(src.GetHeightWidth());
+    return dest.IsInitialised();
+}
+}  // namespace
+
+template <class T>
+void SwapQuadrants(const NumImage<T>& src, NumImage<T>& dest) {
+    static constexpr const char* kName = "SwapQuadrants";
+    if (!Prepare(kName, src, dest)) return;
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    if (h % 2 != 0 || w % 2 != 0) return RaiseOrDefer(kName, "height and width should be even");
+    ShiftRows(src.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), h, w, w / 2, h / 2);
+}
+
+template <class T>
+void TranslateCyclic(const NumImage<T>& src, NumImage<T>& dest, XYCoord shift) {
+    if (!Prepare("TranslateCyclic", src, dest)) return;
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    ShiftRows(src.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), h, w, Remainder(shift.x, w), Remainder(shift.y, h));
+}
+
+#define KORV_INSTANTIATE(T)                                             \
+    template void SwapQuadrants(const NumImage<T>&, NumImage<T>&); \
+    template void TranslateCyclic(const NumImage<T>&, NumImage<T>&, XYCoord);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/image_classes.h"
+#include "ops/geometry/fish_eye.h"
+#include "tests/ops/geometry/geometry_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::HasTag;
+using korv_test::Tag;
+using korv_test::Tagged;
+
+namespace {
+template <class Img>
+class FishEyeTest : public ::testing::Test {};
+TYPED_TEST_SUITE(FishEyeTest, korv_test::AllImageClasses);
+
+template <class Img>
+class FishEyeOrdinalTest : public ::testing::Test {};
+using OrdinalClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(FishEyeOrdinalTest, OrdinalClasses);
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kBorder = 99;
+constexpr auto kBilinear = PixelInterpolation::BilinearPixelInterpolation;
+
+template <class Img>
+int CountBorder(const Img& img) {
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) n += HasTag(img, x, y, kBorder);
+    return n;
+}
+}  // namespace
+
+TYPED_TEST(FishEyeTest, NeutralMappingCopiesAllButTheLastRowAndColumn) {
+    using T = typename TypeParam::PixelType;
+    const auto src = Tagged<TypeParam>(4, 5);
+    TypeParam dest;
+    FishEye(src, dest, 4, 5, 0.0, 1.0, Tag<T>(kBorder));
+    ASSERT_TRUE(dest.SameHeightWidth(4, 5));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_TRUE(HasTag(dest, x, y, x == 4 || y == 3 ? kBorder : 10 * y + x)) << x << "," << y;
+}
+
+TYPED_TEST(FishEyeTest, BorderOnlyAndSinglePointCases) {
+    using T = typename TypeParam::PixelType;
+    const T border = Tag<T>(kBorder);
+    const auto src = Tagged<TypeParam>(5, 7);
+    TypeParam dest;
+    struct Case {
+        double omega, scale;
+        int borderCount;  // of the 3 x 4 destination
+    };
+    const Case cases[] = {
+        {0.5, 0.0, 0},   // every pixel samples the source centre
+        {0.0, 0.0, 12},  // zoom by an infinite factor: nothing inside
+        {-0.5, 0.0, 12},
+        {kNaN, 1.0, 12},
+        {0.5, kNaN, 12},
+        {-0.5, kNaN, 12},
+    };
+    for (const auto& c : cases) {
+        FishEye(src, dest, 3, 4, c.omega, c.scale, border);
+        ASSERT_TRUE(dest.SameHeightWidth(3, 4));
+        EXPECT_EQ(CountBorder(dest), c.borderCount) << c.omega << " " << c.scale;
+        if (c.borderCount == 0) {
+            for (int i = 0; i < 12; ++i) EXPECT_TRUE(HasTag(dest, i % 4, i / 4, 23));  // row 2, column 3
+        }
+    }
+    // A source one pixel wide or high has no samplable pixel.
+    for (HeightWidth thin : {HeightWidth(1, 6), HeightWidth(6, 1)}) {
+        const auto line = Tagged<TypeParam>(thin.height, thin.width);
+        FishEye(line, dest, 4, 4, 0.0, 1.0, border);
+        EXPECT_EQ(CountBorder(dest), 16);
+    }
+    // The odd destination's centre samples the odd source's centre in both modes.
+    for (double omega : {0.3, -0.3}) {
+        FishEye(src, dest, 9, 3, omega, 0.7, border);
+        EXPECT_TRUE(HasTag(dest, 1, 4, 23)) << omega;
+    }
+    FishEye(src, dest, 0, 4, 0.1, 1.0, border);
+    EXPECT_FALSE(dest.IsInitialised());
+}
+
+// A negative scale in the inverse mode is a plain zoom turned by half a turn.
+TYPED_TEST(FishEyeTest, InverseWithNegativeScaleTurnsHalfRound) {
+    using T = typename TypeParam::PixelType;
+    const auto src = Tagged<TypeParam>(4, 5);
+    TypeParam dest;
+    FishEye(src, dest, 4, 5, -1.0, -1.0, Tag<T>(kBorder));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_TRUE(HasTag(dest, x, y, x == 0 || y == 0 ? kBorder : 10 * (3 - y) + 4 - x)) << x << "," << y;
+}
+
+TEST(FishEye, InverseModeReachesOnlyAQuarterTurn) {
+    // omega -0.01: destination pixels 158 or more columns from the centre take the border value,
+    // whatever the scale.
+    ByteImage src(3, 401), dest;
+    for (int x = 0; x < 401; ++x) src.PixelAt(x, 1) = 1;
+    FishEye(src, dest, 1, 401, -0.01, 1000.0, static_cast<unsigned char>(kBorder));
+    for (int x = 0; x < 401; ++x) EXPECT_EQ(dest.PixelAt(x, 0), x < 43 || x > 357 ? kBorder : 1) << x;
+}
+
+TYPED_TEST(FishEyeOrdinalTest, BilinearCopiesAllOfANeutralMapping) {
+    using T = typename TypeParam::PixelType;
+    const auto src = Tagged<TypeParam>(4, 5);
+    TypeParam dest;
+    FishEye(src, dest, 4, 5, 0.0, 1.0, T(kBorder), kBilinear);
+    EXPECT_TRUE(dest == src);
+    // One column is sampled through the copy of the last column.
+    const auto column = Tagged<TypeParam>(4, 1);
+    FishEye(column, dest, 4, 1, 0.0, 1.0, T(kBorder), kBilinear);
+    EXPECT_TRUE(dest == column);
+}
+
+TYPED_TEST(FishEyeOrdinalTest, BilinearWeightsInThePixelsArithmetic) {
+    using T = typename TypeParam::PixelType;
+    // Scale 2 about the centres: destination (1, 1) samples the source at (0.5, 0.5).
+    TypeParam src(3, 3), dest;
+    const bool isSigned = std::numeric_limits<T>::is_signed;
+    const T p00 = isSigned ? T(-1) : T(0), p01 = isSigned ? T(-2) : T(10), p10 = isSigned ? T(-2) : T(20),
+            p11 = isSigned ? T(-2) : T(31);
+    src.PixelAt(0, 0) = p00;
+    src.PixelAt(1, 0) = p01;
+    src.PixelAt(0, 1) = p10;
+    src.PixelAt(1, 1) = p11;
+    FishEye(src, dest, 5, 5, 0.0, 2.0, T(0), kBilinear);
+    const double exact = isSigned ? -1.75 : 15.25;
+    if constexpr (std::is_integral_v<T>)
+        EXPECT_EQ(dest.PixelAt(1, 1), static_cast<T>(isSigned ? -1 : 15));  // toward zero
+    else
+        EXPECT_EQ(dest.PixelAt(1, 1), static_cast<T>(exact));
+}
+
+TEST(FishEye, PositionJustLeftOfTheSource) {
+    // Column 0 of the destination maps to x = 1 - 2.2 = -1.2: nearest takes index 0, bilinear the
+    // border value.
+    auto src = Tagged<ByteImage>(3, 3);
+    ByteImage nearest, bilinear;
+    FishEye(src, nearest, 1, 3, 0.0, 1 / 2.2, static_cast<unsigned char>(kBorder));
+    FishEye(src, bilinear, 1, 3, 0.0, 1 / 2.2, static_cast<unsigned char>(kBorder), kBilinear);
+    EXPECT_EQ(nearest.PixelAt(0, 0), 10);
+    EXPECT_EQ(bilinear.PixelAt(0, 0), kBorder);
+}
+
+TEST(FishEye, ParallelBilinearEqualsSerial) {
+    auto src = Tagged<FloatImage>(60, 80);
+    FloatImage serial, parallel;
+    {
+        korv_test::ParallelMode mode(false);
+        FishEye(src, serial, 70, 90, 0.02, 0.9, 5.0f, kBilinear);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        FishEye(src, parallel, 70, 90, 0.02, 0.9, 5.0f, kBilinear);
+    }
+    EXPECT_TRUE(serial == parallel);
+}
+
+TEST(FishEye, Refusals) {
+    ByteImage src(4, 4), empty, dest(1, 2);
+    const unsigned char kZero = 0;
+    for (auto interpolation : {PixelInterpolation::NearestPixelInterpolation, kBilinear}) {
+        EXPECT_EQ(ErrorOf([&] { FishEye(empty, dest, 3, 3, 0.1, 1.0, kZero, interpolation); }),
+                  "[FishEye] src is not initialised");
+        EXPECT_EQ(ErrorOf([&] { FishEye(src, src, 3, 3, 0.1, 1.0, kZero, interpolation); }),
+                  "[FishEye] src and dest are the same image");
+        EXPECT_NE(ErrorOf([&] { FishEye(src, dest, 65536, 65536, 0.1, 1.0, kZero, interpolation); })
+                      .find("[FishEye] image of 65536 x 65536"),
+                  std::string::npos);
+        EXPECT_TRUE(dest.SameHeightWidth(1, 2));
+        EXPECT_TRUE(src.SameHeightWidth(4, 4));
+    }
+}

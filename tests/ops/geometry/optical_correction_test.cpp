@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "core/image_classes.h"
+#include "ops/geometry/optical_correction.h"
+#include "tests/ops/geometry/geometry_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::HasTag;
+using korv_test::Tag;
+using korv_test::Tagged;
+
+namespace {
+template <class Img>
+class OpticalCorrectionTest : public ::testing::Test {};
+TYPED_TEST_SUITE(OpticalCorrectionTest, korv_test::AllImageClasses);
+
+constexpr int kBorder = 99;
+}  // namespace
+
+TYPED_TEST(OpticalCorrectionTest, ZeroCoefficientsCopyAllButTheLastRowAndColumn) {
+    using T = typename TypeParam::PixelType;
+    const auto src = Tagged<TypeParam>(4, 5);
+    TypeParam dest;
+    OpticalCorrection(src, dest, 0.0, 0.0, 0.0, Tag<T>(kBorder));
+    ASSERT_TRUE(dest.SameHeightWidth(4, 5));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_TRUE(HasTag(dest, x, y, x == 4 || y == 3 ? kBorder : 10 * y + x)) << x << "," << y;
+}
+
+TYPED_TEST(OpticalCorrectionTest, CornersAndCentre) {
+    using T = typename TypeParam::PixelType;
+    const auto src = Tagged<TypeParam>(5, 5);
+    TypeParam dest;
+    // The corner (offset -2, -2, s = 8): F = 1.5 samples the opposite side, F = 2.4 falls outside.
+    OpticalCorrection(src, dest, 1.5 / 8, 0.0, 0.0, Tag<T>(kBorder));
+    EXPECT_TRUE(HasTag(dest, 0, 0, 33));
+    EXPECT_TRUE(HasTag(dest, 2, 2, 22));  // the centre samples itself
+    OpticalCorrection(src, dest, 0.3, 0.0, 0.0, Tag<T>(kBorder));
+    EXPECT_TRUE(HasTag(dest, 0, 0, kBorder));
+    // A coefficient that is not a number sends every pixel to the border.
+    OpticalCorrection(src, dest, 0.0, std::numeric_limits<double>::quiet_NaN(), 0.0, Tag<T>(kBorder));
+    for (int i = 0; i < 25; ++i) EXPECT_TRUE(HasTag(dest, i % 5, i / 5, kBorder));
+    for (HeightWidth thin : {HeightWidth(1, 6), HeightWidth(6, 1)}) {
+        const auto line = Tagged<TypeParam>(thin.height, thin.width);
+        OpticalCorrection(line, dest, 0.0, 0.0, 0.0, Tag<T>(kBorder));
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(dest.GetFirstPixelPtr()[i] == Tag<T>(kBorder));
+    }
+}
+
+TEST(OpticalCorrection, HalvesTheCornerOffsetOfALargeImage) {
+    IntImage<int> src(1000, 1000), dest;
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x) src.PixelAt(x, y) = 1000 * y + x;
+    OpticalCorrection(src, dest, 1e-6, 0.0, 0.0, -1);
+    // s = 2 x 499.5^2, F = 0.499: 0 + 499.5 x 0.499 = 249.25.
+    EXPECT_EQ(dest.PixelAt(0, 0), 249 * 1000 + 249);
+    EXPECT_EQ(dest.PixelAt(999, 0), 249 * 1000 + 749);
+}
+
+TEST(OpticalCorrection, HigherTermsAndParallelEqualsSerial) {
+    DoubleImage src(40, 50), serial, parallel;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) src.PixelAt(x, y) = 100 * y + x;
+    {
+        korv_test::ParallelMode mode(false);
+        OpticalCorrection(src, serial, 1e-4, -2e-7, 1e-10, 7.0);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        OpticalCorrection(src, parallel, 1e-4, -2e-7, 1e-10, 7.0);
+    }
+    EXPECT_TRUE(serial == parallel);
+    // k2 alone moves the corner: s = 24.5^2 + 19.5^2 = 980.5 and F = k2 s^2 = 0.5.
+    OpticalCorrection(src, serial, 0.0, 0.5 / (980.5 * 980.5), 0.0, 7.0);
+    EXPECT_EQ(serial.PixelAt(0, 0), src.PixelAt(12, 9));
+}
+
+TEST(OpticalCorrection, Refusals) {
+    ByteImage src(4, 4), empty, dest(1, 2);
+    const unsigned char kZero = 0;
+    EXPECT_EQ(ErrorOf([&] { OpticalCorrection(empty, dest, 0.0, 0.0, 0.0, kZero); }), "[OpticalCorrection] src is not initialised");
+    EXPECT_EQ(ErrorOf([&] { OpticalCorrection(src, src, 0.0, 0.0, 0.0, kZero); }),
+              "[OpticalCorrection] src and dest are the same image");
+    EXPECT_TRUE(dest.SameHeightWidth(1, 2));
+    EXPECT_TRUE(src.SameHeightWidth(4, 4));
+}
