@@ -22,6 +22,13 @@ std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
     const double q = static_cast<double>(i) / factor;
     return q >= last ? last : static_cast<std::int32_t>(q);
 }
+// Restrict-qualified so that byte stores cannot be taken to alias the column table or the
+// bounds, which would reload them for every pixel.
+template <class T>
+void SampleRow(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
+               std::int32_t n) {
+    for (std::int32_t j = 0; j < n; ++j) destRow[j] = srcRow[cols[j]];
+}
 }  // namespace
 
 template <class T>
@@ -69,7 +76,7 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
             }
             previous = r;
             const T* srcRow = from + static_cast<std::int64_t>(r) * srcWidth;
-            for (std::int32_t j = 0; j < newWidth; ++j) destRow[j] = srcRow[cols[j]];
+            SampleRow(srcRow, cols, destRow, newWidth);
         }
     });
 }
