@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
@@ -24,24 +25,42 @@ public:
           sx((src.GetWidth() - 1) * 0.5), inverse(omega <= 0), k(inverse ? -omega * scale : omega),
           f(inverse ? 1 / scale : scale) {}
 
-    // The source position (x column, y row) of destination pixel (i row, j column); false where
-    // the inverse mode leaves the pixel to the border value.
-    bool Map(std::int64_t i, std::int64_t j, double& x, double& y) const {
-        const double dy = (static_cast<double>(i) - cy) * f;
-        const double dx = (static_cast<double>(j) - cx) * f;
+    // The radial gain of a pixel offset (dx, dy) from the destination's centre, already scaled;
+    // false where the inverse mode leaves the pixel to the border value. It depends only on
+    // dx^2 + dy^2, so the four pixels mirrored about the centre share it.
+    bool Gain(double dx, double dy, double& g) const {
         const double theta = k * std::sqrt(dx * dx + dy * dy);
-        double g = 1;
-        if (!(theta < 1e-8)) {
-            if (!inverse) {
-                g = std::atan(theta) / theta;
-            } else {
-                if (!(theta < kQuarterTurn)) return false;
-                g = std::sin(theta) / (std::cos(theta) * theta);
-            }
+        g = 1;
+        if (theta < 1e-8) return true;
+        if (!inverse) {
+            g = std::atan(theta) / theta;
+            return true;
         }
-        x = sx + g * dx;
-        y = sy + g * dy;
+        if (!(theta < kQuarterTurn)) return false;
+        g = std::sin(theta) / (std::cos(theta) * theta);
         return true;
+    }
+
+    // Runs sample(row, column, x, y, valid) for every pixel of destination row i and of its mirror
+    // row, with the source position (x column, y row); the gains of the left half of the row serve
+    // the right half too. `gains` is scratch space of at least (width + 1) / 2 elements.
+    template <class Sample>
+    void MapRowPair(std::int64_t i, std::int64_t height, std::int64_t width, double* gains, unsigned char* valid,
+                    Sample&& sample) const {
+        const std::int64_t half = (width + 1) / 2;
+        const double dyTop = (static_cast<double>(i) - cy) * f;
+        for (std::int64_t j = 0; j < half; ++j)
+            valid[j] = Gain((static_cast<double>(j) - cx) * f, dyTop, gains[j]) ? 1 : 0;
+        auto mapRow = [&](std::int64_t row) {
+            const double dy = (static_cast<double>(row) - cy) * f;
+            for (std::int64_t j = 0; j < width; ++j) {
+                const std::int64_t m = j < half ? j : width - 1 - j;
+                const double dx = (static_cast<double>(j) - cx) * f;
+                sample(row, j, sx + gains[m] * dx, sy + gains[m] * dy, valid[m] != 0);
+            }
+        };
+        mapRow(i);
+        if (height - 1 - i != i) mapRow(height - 1 - i);
     }
 
 private:
@@ -117,17 +136,15 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < height; ++i) {
-        for (std::int64_t j = 0; j < width; ++j) {
-            double x = 0, y = 0;
-            std::int32_t col = -1, row = -1;
-            if (lens.Map(i, j, x, y)) {
-                col = NearestIndex(x, srcWidth - 1);
-                row = NearestIndex(y, srcHeight - 1);
-            }
-            *to++ = col < 0 || row < 0 ? border : from[static_cast<std::int64_t>(row) * srcWidth + col];
-        }
-    }
+    std::vector<double> gains(static_cast<std::size_t>(width + 1) / 2);
+    std::vector<unsigned char> valid(gains.size());
+    auto sample = [&](std::int64_t row, std::int64_t col, double x, double y, bool inside) {
+        const std::int32_t c = inside ? NearestIndex(x, srcWidth - 1) : -1;
+        const std::int32_t r = inside ? NearestIndex(y, srcHeight - 1) : -1;
+        to[row * width + col] = c < 0 || r < 0 ? border : from[static_cast<std::int64_t>(r) * srcWidth + c];
+    };
+    for (std::int64_t i = 0; i < (height + 1) / 2; ++i)
+        lens.MapRowPair(i, height, width, gains.data(), valid.data(), sample);
 }
 
 template <class T>
@@ -140,20 +157,25 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelFor(UseParallel(OpCode::FishEye, dest.NrPixels()), height, [&](std::int64_t i) {
-        T* out = to + i * width;
-        for (std::int64_t j = 0; j < width; ++j) {
-            double x = 0, y = 0;
-            // Inside when 0 <= x < width and 0 <= y < height, so the floors below fit an int.
-            if (!lens.Map(i, j, x, y) || !(x >= 0 && x < srcWidth && y >= 0 && y < srcHeight)) {
-                out[j] = border;
-                continue;
-            }
-            const double fx = std::floor(x), fy = std::floor(y);
-            const auto col = static_cast<std::int32_t>(fx), row = static_cast<std::int32_t>(fy);
-            const T* p = from + static_cast<std::int64_t>(row) * srcWidth + col;
-            out[j] = col < srcWidth - 1 && row < srcHeight - 1 ? Bilinear(p, srcWidth, x - fx, y - fy) : *p;
+    auto sample = [&](std::int64_t row, std::int64_t col, double x, double y, bool inside) {
+        T& out = to[row * width + col];
+        // Inside when 0 <= x < width and 0 <= y < height, so the floors below fit an int.
+        if (!inside || !(x >= 0 && x < srcWidth && y >= 0 && y < srcHeight)) {
+            out = border;
+            return;
         }
+        const double fx = std::floor(x), fy = std::floor(y);
+        const auto c = static_cast<std::int32_t>(fx), r = static_cast<std::int32_t>(fy);
+        const T* p = from + static_cast<std::int64_t>(r) * srcWidth + c;
+        out = c < srcWidth - 1 && r < srcHeight - 1 ? Bilinear(p, srcWidth, x - fx, y - fy) : *p;
+    };
+    // Each piece writes its rows of the top half and their mirror rows below.
+    ParallelRanges(UseParallel(OpCode::FishEye, dest.NrPixels()), (height + 1) / 2,
+                   [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> gains(static_cast<std::size_t>(width + 1) / 2);
+        std::vector<unsigned char> valid(gains.size());
+        for (std::int64_t i = begin; i < end; ++i)
+            lens.MapRowPair(i, height, width, gains.data(), valid.data(), sample);
     });
 }
 

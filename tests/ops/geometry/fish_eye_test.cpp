@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "core/image_classes.h"
@@ -178,4 +179,26 @@ TEST(FishEye, Refusals) {
         EXPECT_TRUE(dest.SameHeightWidth(1, 2));
         EXPECT_TRUE(src.SameHeightWidth(4, 4));
     }
+}
+
+// Every pixel against the mapping written out plainly, on odd and even sizes and both modes.
+TEST(FishEye, EveryPixelFollowsTheLensMapping) {
+    const auto src = Tagged<IntImage<int>>(9, 10);
+    for (HeightWidth size : {HeightWidth(7, 8), HeightWidth(8, 7), HeightWidth(1, 5)})
+        for (double omega : {0.3, -0.2}) {
+            IntImage<int> dest;
+            FishEye(src, dest, size.height, size.width, omega, 0.8, -1);
+            const double cy = (size.height - 1) * 0.5, cx = (size.width - 1) * 0.5, sy = 4, sx = 4.5;
+            const double k = omega > 0 ? omega : -omega * 0.8, f = omega > 0 ? 0.8 : 1 / 0.8;
+            for (int i = 0; i < size.height; ++i)
+                for (int j = 0; j < size.width; ++j) {
+                    const double dy = (i - cy) * f, dx = (j - cx) * f, t = k * std::sqrt(dx * dx + dy * dy);
+                    const double g = t < 1e-8 ? 1 : omega > 0 ? std::atan(t) / t : std::sin(t) / (std::cos(t) * t);
+                    const int col = static_cast<int>(sx + g * dx + 0.5), row = static_cast<int>(sy + g * dy + 0.5);
+                    const bool inside = (omega > 0 || t < 1.5707963267948966) && col >= 0 && col < 9 && row >= 0 &&
+                                        row < 8;
+                    ASSERT_EQ(dest.PixelAt(j, i), inside ? src.PixelAt(col, row) : -1)
+                        << size.height << "x" << size.width << " " << omega << " (" << j << "," << i << ")";
+                }
+        }
 }
