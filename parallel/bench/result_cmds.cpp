@@ -2,7 +2,10 @@
 
 #include "core/convert/ord_rgb_conversion.h"
 #include "core/xy_coord.h"
+#include "ops/geometry/fish_eye.h"
+#include "ops/geometry/optical_correction.h"
 #include "ops/geometry/roi_insert.h"
+#include "ops/geometry/zoom.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/bench/benchmark_list.h"
 
@@ -35,12 +38,42 @@ public:
     }
 };
 
+class FishEyeCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit FishEyeCmd(std::string name) : RampResultCmd(std::move(name), TestImage{1, {64, 64, 120.0}}) {}
+    void Run() override {
+        FishEye(scaled, result, scaled.GetHeight(), scaled.GetWidth(), 0.0033, 1.0, short{0},
+                PixelInterpolation::BilinearPixelInterpolation);
+    }
+};
+
+class OpticalCorrectionNearestCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit OpticalCorrectionNearestCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
+    void Run() override { OpticalCorrection(scaled, result, 0.000001, 0.0, 0.0, short{0}); }
+};
+
+// The zoom itself is timed: Scale only keeps the factor, and the result's pixels are counted.
+class ZoomNearestCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit ZoomNearestCmd(std::string name) : RampResultCmd(std::move(name), kRamp32x120) {}
+    void Scale(double f) override { factor_ = f; }
+    void Run() override { Zoom(source, result, factor_, factor_); }
+    int GetNrPixels() override { return PixelCount(result); }
+
+private:
+    double factor_ = 1.0;
+};
+
 std::vector<BenchmarkMaker> ResultBenchmarks() {
     return {
         {OpCode::OrdImageConversion, Make<OrdImageConversionCmd>},
         {OpCode::ConvertOrdToRGB161616Image, Make<ConvertOrdToRGB161616ImageCmd>},
         {OpCode::ConvertOrdToRGB888Image, Make<ConvertOrdToRGB888ImageCmd>},
         {OpCode::ROI, Make<ROICmd>},
+        {OpCode::FishEye, Make<FishEyeCmd>},
+        {OpCode::OpticalCorrectionNearest, Make<OpticalCorrectionNearestCmd>},
+        {OpCode::ZoomNearest, Make<ZoomNearestCmd>},
     };
 }
 
