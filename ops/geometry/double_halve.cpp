@@ -26,7 +26,8 @@ struct MeanRule<T> {
     using Acc = int;
     static Acc Start(T p) { return p; }
     static Acc Add(Acc a, T p) { return a + p; }
-    static T Mean(Acc a, int n) { return static_cast<T>(a / n); }
+    template <int N>
+    static T Mean(Acc a) { return static_cast<T>(a / N); }
 };
 
 // int sums in 32 bits and wraps instead of overflowing.
@@ -37,7 +38,8 @@ struct MeanRule<int> {
     static Acc Add(Acc a, int p) {
         return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(p));
     }
-    static int Mean(Acc a, int n) { return a / n; }
+    template <int N>
+    static int Mean(Acc a) { return a / N; }
 };
 
 // Reals sum in their own precision and halve or quarter by multiplication.
@@ -46,7 +48,8 @@ struct MeanRule<T> {
     using Acc = T;
     static Acc Start(T p) { return p; }
     static Acc Add(Acc a, T p) { return a + p; }
-    static T Mean(Acc a, int n) { return a * (n == 2 ? T(0.5) : T(0.25)); }
+    template <int N>
+    static T Mean(Acc a) { return a * (N == 2 ? T(0.5) : T(0.25)); }
 };
 
 // Complex sums add the parts apart; the mean is the complex division by (n, 0) written out, so
@@ -57,41 +60,46 @@ struct MeanRule<T> {
     using Acc = T;
     static Acc Start(const T& p) { return p; }
     static Acc Add(const Acc& a, const T& p) { return T(a.real() + p.real(), a.imag() + p.imag()); }
-    static T Mean(const Acc& a, int n) {
-        const R d = static_cast<R>(n);
+    template <int N>
+    static T Mean(const Acc& a) {
+        const R d = static_cast<R>(N);
         const R zero = 0;
         return T((a.real() + a.imag() * zero) / d, (a.imag() - a.real() * zero) / d);
     }
 };
 
 // Colour pixels use their own channel arithmetic, the fourth byte being that of the first pixel.
+// The quotient of a kept channel sum by N is kept again, as the pixel division does.
 template <rules::ColourPixel T>
 struct MeanRule<T> {
     using Acc = T;
-    using C = typename T::Channel;
     static Acc Start(const T& p) { return p; }
     static Acc Add(const Acc& a, const T& p) { return rules::Plus::Element(a, p); }
-    static T Mean(const Acc& a, int n) {
-        const C d = static_cast<C>(n);
-        return rules::Divide::Element(a, T(d, d, d));
+    template <int N>
+    static T Mean(T a) {
+        using C = typename T::Channel;
+        a.first = static_cast<C>(rules::KeepChannel<rules::kFirstChannelRule<T>>(a.first / N));
+        a.second = static_cast<C>(rules::KeepChannel<rules::kPlainChannelRule<T>>(a.second / N));
+        a.third = static_cast<C>(rules::KeepChannel<rules::kPlainChannelRule<T>>(a.third / N));
+        return a;
     }
 };
 
 template <class T>
 T Mean2(const T& a, const T& b) {
     using M = MeanRule<T>;
-    return M::Mean(M::Add(M::Start(a), b), 2);
+    return M::template Mean<2>(M::Add(M::Start(a), b));
 }
 
 // (((p + b) + r) + q) / 4, in this order.
 template <class T>
 T Mean4(const T& p, const T& r, const T& b, const T& q) {
     using M = MeanRule<T>;
-    return M::Mean(M::Add(M::Add(M::Add(M::Start(p), b), r), q), 4);
+    return M::template Mean<4>(M::Add(M::Add(M::Add(M::Start(p), b), r), q));
 }
 
 template <class T>
-void RepeatBlocks(const T* from, std::int32_t h, std::int32_t w, T* to) {
+void RepeatBlocks(const T* __restrict from, std::int32_t h, std::int32_t w, T* __restrict to) {
     const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
     for (std::int32_t y = 0; y < h; ++y) {
         const T* s = from + static_cast<std::int64_t>(y) * w;
@@ -102,9 +110,11 @@ void RepeatBlocks(const T* from, std::int32_t h, std::int32_t w, T* to) {
 }
 
 // One source row and its two destination rows; `below` is the next source row, or the row itself
-// for the last one (whose means with the row below are the pixel itself).
+// for the last one (whose means with the row below are the pixel itself). Restrict-qualified so
+// that stores of small pixels do not force the source pixels to be read again.
 template <class T>
-void AverageRow(const T* row, const T* below, bool lastRow, std::int32_t w, T* even, T* odd) {
+void AverageRow(const T* __restrict row, const T* __restrict below, bool lastRow, std::int32_t w, T* __restrict even,
+                T* __restrict odd) {
     for (std::int32_t x = 0; x + 1 < w; ++x) {
         const T& p = row[x];
         const T& r = row[x + 1];
