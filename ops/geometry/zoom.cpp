@@ -52,7 +52,8 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
     if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
         return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
 
-    dest.Resize(HeightWidth(newHeight, newWidth));
+    // Every pixel is written below, so a new buffer need not be cleared first.
+    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
 
     // Every row samples the same columns.
