@@ -4,22 +4,35 @@
 #include "commands/ordinal/ord_handlers.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_extremes.h"
+#include "ops/ordinal/pixel_sums.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// A measurement without further arguments whose answer is one pixel value.
-#define KORV_PIXEL_MEASURE(Handler, Operation, Call)                                              \
-    void Handler(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {                    \
+// A measurement without further arguments: a pixel value written as its type writes it, or a
+// double in the reply's notation.
+void WriteMeasured(std::ostream& reply, double value) { reply << value; }
+template <class T>
+void WriteMeasured(std::ostream& reply, T value) {
+    WritePixelValue(reply, value);
+}
+
+#define KORV_MEASURE(Handler, Operation, Call)                                                         \
+    void Handler(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {                         \
         ForNamedOrdImage(args, reply, *ws, Operation, [&](const auto& image, const std::string& name) { \
-            WritePixelValue(reply, Measure(*ws, name, [&] { return Call(image); }));              \
-        });                                                                                       \
+            WriteMeasured(reply, Measure(*ws, name, [&] { return Call(image); }));                     \
+        });                                                                                            \
     }
-KORV_PIXEL_MEASURE(AveragePixelCmd, "AveragePixel", AveragePixelT)
-KORV_PIXEL_MEASURE(LowestButZeroPixelCmd, "LowestButZeroPixel", LowestButZeroPixel)
-KORV_PIXEL_MEASURE(MaxLabelCmd, "MaxLabel", MaxLabel)
-KORV_PIXEL_MEASURE(MaxPixelCmd, "MaxPixel", MaxPixel)
-#undef KORV_PIXEL_MEASURE
+KORV_MEASURE(AveragePixelCmd, "AveragePixel", AveragePixelT)
+KORV_MEASURE(LowestButZeroPixelCmd, "LowestButZeroPixel", LowestButZeroPixel)
+KORV_MEASURE(MaxLabelCmd, "MaxLabel", MaxLabel)
+KORV_MEASURE(MaxPixelCmd, "MaxPixel", MaxPixel)
+KORV_MEASURE(MinLabelCmd, "MinLabel", MinLabel)
+KORV_MEASURE(MinPixelCmd, "MinPixel", MinPixelT)
+KORV_MEASURE(StandardDeviationCmd, "StandardDeviation", StandardDeviation)
+KORV_MEASURE(SumFloatPixelsCmd, "SumFloatPixels", SumFloatPixels)
+#undef KORV_MEASURE
 
 // The number of pixels, or of distinct values, within [low, high].
 template <class Count>
@@ -42,15 +55,25 @@ void CountPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
                  [](const auto& image, auto low, auto high) { return CountPixelTs(image, low, high); });
 }
 
-void MinMaxPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
-    ForNamedOrdImage(args, reply, *ws, "MinMaxPixel", [&]<class Img>(const Img& image, const std::string& name) {
+// The smallest and the largest value, one blank between.
+template <class Extremes>
+void MinMax(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const char* operation, Extremes extremes) {
+    ForNamedOrdImage(args, reply, ws, operation, [&]<class Img>(const Img& image, const std::string& name) {
         typename Img::PixelType min{};
         typename Img::PixelType max{};
-        ChangeInPlace(*ws, name, [&] { MinMaxPixel(image, min, max); });
+        ChangeInPlace(ws, name, [&] { extremes(image, min, max); });
         WritePixelValue(reply, min);
         reply << ' ';
         WritePixelValue(reply, max);
     });
+}
+
+void MinMaxLabelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    MinMax(args, reply, *ws, "MinMaxLabel", [](const auto& image, auto& min, auto& max) { MinMaxLabel(image, min, max); });
+}
+
+void MinMaxPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    MinMax(args, reply, *ws, "MinMaxPixel", [](const auto& image, auto& min, auto& max) { MinMaxPixel(image, min, max); });
 }
 }  // namespace
 
@@ -62,7 +85,12 @@ CmdIntRows MeasurementCmdRows() {
         {"lowestbutzeropixel", LowestButZeroPixelCmd, "<image>"},
         {"maxlabel", MaxLabelCmd, "<image>"},
         {"maxpixel", MaxPixelCmd, "<image>"},
+        {"minlabel", MinLabelCmd, "<image>"},
+        {"minpixel", MinPixelCmd, "<image>"},
+        {"minmaxlabel", MinMaxLabelCmd, "<image>"},
         {"minmaxpixel", MinMaxPixelCmd, "<image>"},
+        {"standarddeviation", StandardDeviationCmd, "<image>"},
+        {"sumfloatpixels", SumFloatPixelsCmd, "<image>"},
     };
     return kRows;
 }
