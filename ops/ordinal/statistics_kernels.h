@@ -24,11 +24,18 @@ T FirstZeroAs(const T* pixels, std::int64_t n, T v) {
     return v;
 }
 
+// The exact integer accumulator of a block of 2^14 pixels: 32 bits hold the sums of 8- and 16-bit
+// values (at most 2^29) and the squares of 8-bit ones (at most 2^30); wider ones take 64 bits.
+template <class T>
+using BlockAccumulator = std::conditional_t<sizeof(T) <= 2, std::int32_t, std::int64_t>;
+template <class T>
+using BlockSquareAccumulator = std::conditional_t<sizeof(T) == 1, std::int32_t, std::int64_t>;
+static_assert(kReductionBlock <= (std::int64_t{1} << 14), "the 32-bit block sums would overflow");
+
 template <class T>
 double BlockSum(const T* pixels, std::int64_t begin, std::int64_t end) {
     if constexpr (std::is_integral_v<T>) {
-        // A block of 2^14 pixels of at most 2^31 in magnitude stays far inside 64 bits.
-        std::int64_t sum = 0;
+        BlockAccumulator<T> sum = 0;
 #pragma omp simd reduction(+ : sum)
         for (std::int64_t i = begin; i < end; ++i) sum += pixels[i];
         return static_cast<double>(sum);
@@ -55,7 +62,8 @@ using Sums = std::pair<double, double>;
 template <class T>
 Sums BlockSums(const T* pixels, std::int64_t begin, std::int64_t end) {
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
-        std::int64_t s1 = 0, s2 = 0;
+        BlockAccumulator<T> s1 = 0;
+        BlockSquareAccumulator<T> s2 = 0;
 #pragma omp simd reduction(+ : s1, s2)
         for (std::int64_t i = begin; i < end; ++i) {
             const std::int32_t v = pixels[i];
