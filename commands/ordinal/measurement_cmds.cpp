@@ -1,5 +1,7 @@
 // Measurements of one ordinal image, answered as text.
 
+#include <utility>
+
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "ops/ordinal/image_statistics.h"
@@ -59,9 +61,11 @@ void CountPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
 template <class Extremes>
 void MinMax(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const char* operation, Extremes extremes) {
     ForNamedOrdImage(args, reply, ws, operation, [&]<class Img>(const Img& image, const std::string& name) {
-        typename Img::PixelType min{};
-        typename Img::PixelType max{};
-        ChangeInPlace(ws, name, [&] { extremes(image, min, max); });
+        const auto [min, max] = Measure(ws, name, [&] {
+            std::pair<typename Img::PixelType, typename Img::PixelType> found;
+            extremes(image, found.first, found.second);
+            return found;
+        });
         WritePixelValue(reply, min);
         reply << ' ';
         WritePixelValue(reply, max);
