@@ -80,6 +80,10 @@ TYPED_TEST(PixelSumsTest, ExactSumsAtEveryThreadCount) {
 TEST(PixelSums, TypeLimitsAndWideValues) {
     EXPECT_EQ(SumFloatPixels(Row<Int8Image>({-128, -1, 127})), -2.0);
     EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(1000, 1000, 255)), 255000000.0);
+    // 8-bit sums run in narrow lanes: the extremes of both signs fill them without a wrap.
+    EXPECT_EQ(SumFloatPixels(Filled<Int8Image>(333, 301, -128)), -128.0 * 333 * 301);
+    EXPECT_EQ(SumFloatPixels(Filled<Int8Image>(333, 301, 127)), 127.0 * 333 * 301);
+    EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(333, 301, 255)), 255.0 * 333 * 301);
     EXPECT_EQ(SumFloatPixels(Row<FloatImage>({16777216.0, 1.0, 1.0})), 16777218.0);
     EXPECT_DOUBLE_EQ(StandardDeviation(Row<Int32Image>({50000, -50000})), std::sqrt(5.0e9));
     EXPECT_EQ(StandardDeviation(Filled<Int16Image>(2, 2, 1000)), 0.0);
