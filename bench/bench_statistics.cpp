@@ -10,6 +10,8 @@
 #include "ops/integer/histogram_calculation.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_extremes.h"
+#include "ops/ordinal/pixel_sums.h"
 
 namespace korv_bench {
 namespace {
@@ -108,6 +110,48 @@ void Mean() {
     Compare("AveragePixelT", TypeName<Img>(), Ours(ours), {Cv("cv::mean", ref)});
 }
 
+// One measurement of ours beside one OpenCV call over the same pixels.
+template <class Img, class OursFn, class RefFn>
+void OneValue(const std::string& operation, const std::string& refName, OursFn oursFn, RefFn refFn) {
+    auto ours = [oursFn](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=] { benchmark::DoNotOptimize(oursFn(*image)); };
+    };
+    auto ref = [refFn](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=, held = std::tuple(image), m = MatOf(*image)] { benchmark::DoNotOptimize(refFn(m)); };
+    };
+    Compare(operation, TypeName<Img>(), Ours(ours), {Cv(refName, ref)});
+}
+
+// The smallest value, the lowest label with the largest value, the sum and the deviation.
+template <class Img>
+void MoreStatistics() {
+    using T = typename Img::PixelType;
+    auto minMaxLoc = [](const cv::Mat& m) {
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(m, &lo, &hi);
+        return lo + hi;
+    };
+    OneValue<Img>("MinPixelT", "cv::minMaxLoc", [](const Img& i) { return MinPixelT(i); }, minMaxLoc);
+    OneValue<Img>(
+        "MinMaxLabel", "cv::minMaxLoc",
+        [](const Img& i) {
+            T lo{}, hi{};
+            MinMaxLabel(i, lo, hi);
+            return lo + hi;
+        },
+        minMaxLoc);
+    OneValue<Img>("SumFloatPixels", "cv::sum", [](const Img& i) { return SumFloatPixels(i); },
+                  [](const cv::Mat& m) { return cv::sum(m)[0]; });
+    OneValue<Img>("StandardDeviation", "cv::meanStdDev", [](const Img& i) { return StandardDeviation(i); },
+                  [](const cv::Mat& m) {
+                      cv::Scalar mean, dev;
+                      cv::meanStdDev(m, mean, dev);
+                      return dev[0];
+                  });
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -118,5 +162,7 @@ int main(int argc, char** argv) {
     Histograms<Int16Image>(4096);
     ForEach(Images<ByteImage, Int16Image, Int32Image, FloatImage, DoubleImage>{}, []<class Img>() { Extremes<Img>(); });
     ForEach(Images<ByteImage, Int16Image, FloatImage, DoubleImage>{}, []<class Img>() { Mean<Img>(); });
+    ForEach(Images<ByteImage, Int16Image, Int32Image, FloatImage, DoubleImage>{},
+            []<class Img>() { MoreStatistics<Img>(); });
     return Main(argc, argv);
 }

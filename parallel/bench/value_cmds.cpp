@@ -6,6 +6,8 @@
 #include "ops/integer/histogram_calculation.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_extremes.h"
+#include "ops/ordinal/pixel_sums.h"
 #include "parallel/bench/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
@@ -43,6 +45,37 @@ public:
     void Run() override { MinMaxPixel(scaled, value.first, value.second); }
 };
 
+class MinPixelCmd final : public ValueCmd<short> {
+public:
+    explicit MinPixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = MinPixelT(scaled); }
+};
+
+class MinLabelCmd final : public ValueCmd<short> {
+public:
+    explicit MinLabelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = MinLabel(scaled); }
+};
+
+class MinMaxLabelCmd final : public ValueCmd<std::pair<short, short>> {
+public:
+    explicit MinMaxLabelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { MinMaxLabel(scaled, value.first, value.second); }
+};
+
+// The real sums are locked reductions: every run gives the same bits, so Verify holds them to it.
+class SumFloatPixelsCmd final : public ValueCmd<double> {
+public:
+    explicit SumFloatPixelsCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = SumFloatPixels(scaled); }
+};
+
+class StandardDeviationCmd final : public ValueCmd<double> {
+public:
+    explicit StandardDeviationCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
+    void Run() override { value = StandardDeviation(scaled); }
+};
+
 class CalcHistogram0Cmd final : public ValueCmd<std::array<int, 256>> {
 public:
     explicit CalcHistogram0Cmd(std::string name) : ValueCmd(std::move(name), kRamp32x120) {}
@@ -64,7 +97,12 @@ std::vector<BenchmarkMaker> ValueBenchmarks() {
         {OpCode::CountPixels, Make<CountPixelsCmd>},
         {OpCode::LowestButZeroPixel, Make<LowestButZeroPixelCmd>},
         {OpCode::MaxPixel, Make<MaxPixelCmd>},
+        {OpCode::MinLabel, Make<MinLabelCmd>},
+        {OpCode::MinMaxLabel, Make<MinMaxLabelCmd>},
         {OpCode::MinMaxPixel, Make<MinMaxPixelCmd>},
+        {OpCode::MinPixel, Make<MinPixelCmd>},
+        {OpCode::StandardDeviation, Make<StandardDeviationCmd>},
+        {OpCode::SumFloatPixels, Make<SumFloatPixelsCmd>},
     };
 }
 
