@@ -6,6 +6,8 @@ target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
 target_compile_options(korv_test_pch PUBLIC -O0)
 target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
 
+set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: a whole program)")
+
 # korv_test_program(<name> SOURCES <files...> DEPS <targets...>): a GoogleTest program using the
 # shared precompiled header.
 function(korv_test_program name)
@@ -13,6 +15,12 @@ function(korv_test_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korv_test_pch GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM korv_test_pch)
+  # Test files compile in batches: each translation unit pays for loading the large precompiled
+  # header, which costs more than most test files themselves. The files of one program must
+  # therefore live together in one unit (KORV_TEST_BATCH=0 checks that all of them do).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORV_TEST_BATCH})
+  # A fixture in an anonymous namespace is file-local by intent, also when batched.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # korv_test(<name> DEPS <targets...> [PER_CASE]): one GoogleTest program from every .cpp of the

@@ -149,7 +149,7 @@ TEST(CoordinatesTest, TableReaderInsideAParallelRegionDefersAndKeepsTheTable) {
     try {
         RethrowDeferred();
         ADD_FAILURE() << "nothing was deferred";
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[operator>> (Coord2DTab)] read from inputstream failed");
     }
 }
@@ -181,7 +181,7 @@ TEST(CoordinatesTest, StrToCoordinateIgnoresTheRest) {
     EXPECT_EQ(StrToCoord2D("(1,2) junk"), (Coord2D{1, 2}));
     EXPECT_EQ(StrToCoord3D("(1,2,3)(4,5,6)"), (Coord3D{1, 2, 3}));
     EXPECT_EQ(StrToXYCoord("(5,6)"), (XYCoord{5, 6}));
-    EXPECT_THROW(StrToCoord2D("nothing"), Error);
+    EXPECT_THROW(StrToCoord2D("nothing"), QZ_Korvcore_V3::Error);
 }
 
 TEST(CoordinatesTest, Coord2DToXYCoordTable) {

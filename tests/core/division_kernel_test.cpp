@@ -86,8 +86,8 @@ void CheckByImage(const std::vector<T>& values, const std::vector<T>& divisors) 
     bool anyZero = false;
     for (T d : divisors) anyZero = anyZero || d == 0;
     if (anyZero) {
-        EXPECT_THROW(q /= by, Error);
-        EXPECT_THROW(r %= by, Error);
+        EXPECT_THROW(q /= by, QZ_Korvcore_V3::Error);
+        EXPECT_THROW(r %= by, QZ_Korvcore_V3::Error);
     } else {
         q /= by;
         r %= by;
@@ -183,7 +183,7 @@ void CheckRealByImage() {
         RealImage<T> by(1, static_cast<std::int32_t>(values.size()));
         std::memcpy(q.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
         std::memcpy(by.GetFirstPixelPtr(), divisors.data(), values.size() * sizeof(T));
-        EXPECT_THROW(q /= by, Error);
+        EXPECT_THROW(q /= by, QZ_Korvcore_V3::Error);
         for (std::size_t i = 0; i < values.size(); ++i) {
             const T expected = divisors[i] == 0 ? T(0) : values[i] / divisors[i];
             const T got = q.GetFirstPixelPtr()[i];

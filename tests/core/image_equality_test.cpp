@@ -53,7 +53,7 @@ TYPED_TEST(ImageEqualityTest, OnlyTheOtherImageMustHavePixels) {
     try {
         (void)(full == empty);
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[NumImage::operator==] image is not initialised");
     }
     EXPECT_FALSE(empty == full);

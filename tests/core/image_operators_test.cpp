@@ -13,6 +13,7 @@
 #include "core/image_classes.h"
 #include "core/image_operators.h"
 #include "parallel/mcp_calib.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 
@@ -76,12 +77,7 @@ Img ImageOf(std::initializer_list<typename Img::PixelType> pixels) {
     return img;
 }
 
-template <class Img>
-bool SameBytes(const Img& a, const Img& b) {
-    return a.GetBufSize() == b.GetBufSize() &&
-           std::memcmp(a.GetBuf(), b.GetBuf(), static_cast<std::size_t>(a.GetBufSize())) == 0;
-}
-
+using korv_test::SameBytes;
 // Runs every test with the loops on the calling thread unless a test says otherwise, and puts
 // the process-wide settings back afterwards.
 class OperatorTest : public ::testing::Test {

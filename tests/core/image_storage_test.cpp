@@ -7,6 +7,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
@@ -23,10 +24,7 @@ void FillPattern(Image& img, unsigned seed) {
     auto* bytes = static_cast<unsigned char*>(img.GetBuf());
     for (std::int64_t i = 0; i < img.GetBufSize(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + seed);
 }
-bool SameBytes(const Image& a, const Image& b) {
-    return a.GetBufSize() == b.GetBufSize() &&
-           std::memcmp(a.GetBuf(), b.GetBuf(), static_cast<std::size_t>(a.GetBufSize())) == 0;
-}
+using korv_test::SameBytes;
 }  // namespace
 
 TYPED_TEST(ImageStorageTest, SizesFollowThePixelSize) {
@@ -131,7 +129,7 @@ TYPED_TEST(ImageStorageTest, SetBufAdoptsAndRefuses) {
         try {
             img.SetBuf(mem, c.h, c.w, true);
             ADD_FAILURE() << c.text;
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_STREQ(e.what(), c.text);
         }
         std::free(mem);
@@ -152,11 +150,11 @@ TYPED_TEST(ImageStorageTest, OversizeIsRefusedBeforeAllocation) {
         try {
             TypeParam img(h, w);
             ADD_FAILURE() << h << " x " << w;
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_EQ(std::string(e.what()).rfind("[NumImage::InitForNewImage] ", 0), 0u) << e.what();
         }
         TypeParam img(2, 2);
-        EXPECT_THROW(img.Resize(HeightWidth(h, w)), Error);
+        EXPECT_THROW(img.Resize(HeightWidth(h, w)), QZ_Korvcore_V3::Error);
         EXPECT_FALSE(img.IsInitialised());
         EXPECT_TRUE(img.SameHeightWidth(h, w));
     }
@@ -175,7 +173,7 @@ TYPED_TEST(ImageStorageTest, DispatchFindsTheClassAndRefusesOthers) {
         try {
             DispatchImage(IntImages{}, base, "Zoom", [](auto&) {});
             ADD_FAILURE();
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "[Zoom] does not support image type " + std::string(ImageTypeName(img.GetType())));
         }
@@ -261,7 +259,7 @@ TEST(ImageClasses, AllocationFailureInsideARegionIsDeferred) {
             EXPECT_FALSE(i == 1 && img.IsInitialised());
         });
         ADD_FAILURE();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("[NumImage::InitForNewImage] ", 0), 0u);
     }
     omp_set_num_threads(saved);

@@ -44,11 +44,7 @@ std::string ReadError(const std::string& text, IOType ioType) {
     return ErrorOf([&] { ReadText(text, ioType); });
 }
 
-bool SameBytes(const Image& a, const Image& b) {
-    return a.GetBufSize() == b.GetBufSize() &&
-           std::memcmp(a.GetBuf(), b.GetBuf(), static_cast<std::size_t>(a.GetBufSize())) == 0;
-}
-
+using korv_test::SameBytes;
 std::string FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});

@@ -174,6 +174,6 @@ TEST(LineGeometryTest, ErrorsInsideAParallelRegionGiveNeutralResults) {
                   fit == Line2D{} && point == Coord2D{};
     }
     EXPECT_TRUE(neutral);
-    EXPECT_THROW(RethrowDeferred(), Error);
+    EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
     EXPECT_FALSE(DeferredErrorPending());
 }

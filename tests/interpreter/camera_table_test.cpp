@@ -28,7 +28,7 @@ CamInstallCmd LoggingCameraType(const std::string& greeting) {
     return CamInstallCmd([greeting](std::istream& args, std::ostream& reply) -> std::unique_ptr<CameraBase> {
         std::string setting;
         args >> setting;
-        if (setting == "broken") throw Error("[LoggingCamera] cannot open");
+        if (setting == "broken") throw QZ_Korvcore_V3::Error("[LoggingCamera] cannot open");
         reply << greeting;
         return std::make_unique<LoggingCamera>(setting);
     });

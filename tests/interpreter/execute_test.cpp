@@ -29,7 +29,7 @@ void ExecuteLine(CmdInterpreter& interpreter, const std::string& line, std::ostr
     interpreter.Execute(args, reply);
 }
 
-std::string RunLine(CmdInterpreter& interpreter, const std::string& line) {
+std::string ExecuteToText(CmdInterpreter& interpreter, const std::string& line) {
     std::ostringstream reply;
     ExecuteLine(interpreter, line, reply);
     return reply.str();
@@ -53,11 +53,11 @@ protected:
 };
 
 TEST_F(NestingTest, HundredLinesRunAndTheHundredAndFirstIsRefused) {
-    EXPECT_EQ(RunLine(interpreter, "nest 99"), "leaf at depth 99");
+    EXPECT_EQ(ExecuteToText(interpreter, "nest 99"), "leaf at depth 99");
     EXPECT_EQ(interpreter.Depth(), -1);
-    EXPECT_EQ(ErrorOf<std::exception>([&] { RunLine(interpreter, "nest 100"); }), "[CmdInterpreter::Execute] nesting depth too large");
+    EXPECT_EQ(ErrorOf<std::exception>([&] { ExecuteToText(interpreter, "nest 100"); }), "[CmdInterpreter::Execute] nesting depth too large");
     EXPECT_EQ(interpreter.Depth(), -1);
-    EXPECT_EQ(RunLine(interpreter, "nest 0"), "leaf at depth 0");
+    EXPECT_EQ(ExecuteToText(interpreter, "nest 0"), "leaf at depth 0");
 }
 
 TEST_F(NestingTest, EveryDepthHasItsOwnAssignmentTarget) {
@@ -65,7 +65,7 @@ TEST_F(NestingTest, EveryDepthHasItsOwnAssignmentTarget) {
         ExecuteLine(self, "$w = help help", reply);
         reply << "done";
     }), "", false);
-    EXPECT_EQ(RunLine(interpreter, "$v = outer"), "help * | <cmdname>\ndone");
+    EXPECT_EQ(ExecuteToText(interpreter, "$v = outer"), "help * | <cmdname>\ndone");
     EXPECT_EQ(interpreter.GetVar("w"), "help * | <cmdname>\n");
     EXPECT_EQ(interpreter.GetVar("v"), "help * | <cmdname>\ndone");
 }
@@ -97,9 +97,9 @@ TEST(Execute, CaptureTakesTheReplyPrecision) {
 
 TEST(Execute, OnlyTheFirstLineRunsAndTargetsKeepTheirText) {
     CmdInterpreter interpreter;
-    EXPECT_EQ(RunLine(interpreter, "help help\nhelp *"), "help * | <cmdname>\n");
+    EXPECT_EQ(ExecuteToText(interpreter, "help help\nhelp *"), "help * | <cmdname>\n");
     // No blank after the name: the target runs to the end of the line, line end included.
-    EXPECT_EQ(RunLine(interpreter, "$x=5"), "5");
+    EXPECT_EQ(ExecuteToText(interpreter, "$x=5"), "5");
     EXPECT_TRUE(interpreter.IsVar("x=5\n"));
     EXPECT_FALSE(interpreter.IsVar("x"));
 }

@@ -14,7 +14,7 @@ void WriteCoordinate(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply
 void WriteNothing(std::istream&, std::ostream&, KorvsysCmdInt*) {}
 void Fail(std::istream&, std::ostream& reply, KorvsysCmdInt*) {
     reply << "partial";
-    throw Error("[Fail] broken");
+    throw QZ_Korvcore_V3::Error("[Fail] broken");
 }
 void FailOddly(std::istream&, std::ostream&, KorvsysCmdInt*) { throw 7; }
 
@@ -54,7 +54,7 @@ TEST(Request, LastAnswer) {
     ws->ExecRequest("// comment");
     {
         ConsoleCapture quiet;
-        EXPECT_THROW(ws->ExecRequest("fail"), Error);
+        EXPECT_THROW(ws->ExecRequest("fail"), QZ_Korvcore_V3::Error);
     }
     EXPECT_EQ(ws->GetLastAnswer(), "(1,2) 3 next line");
     ws->ExecRequest("  help   help  ");

@@ -171,7 +171,7 @@ void FailingTimedWork(std::istream&, std::ostream&, KorvsysCmdInt* ws) {
     const TimerBracket outer(*ws);
     const TimerBracket inner(*ws);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    throw Error("Failing", "no result");
+    throw QZ_Korvcore_V3::Error("Failing", "no result");
 }
 
 TEST(Workspace, AnswerCarriesTheBracketedTime) {

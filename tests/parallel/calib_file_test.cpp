@@ -228,14 +228,14 @@ TEST_F(CalibFileTest, FilesThatCannotBeOpened) {
     try {
         mcpCalib.ReadFromFile(dir.Path("missing.txt"));
         ADD_FAILURE();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_EQ(std::string(e.what()), "[MCPCalib::ReadFromFile] unable to open file " + dir.Path("missing.txt"));
     }
     const std::string unwritable = dir.Path("no/such/folder.txt");
     try {
         mcpCalib.WriteToFile(unwritable);
         ADD_FAILURE();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_EQ(std::string(e.what()), "[MCPCalib::WriteToFile] unable to open file " + unwritable);
     }
 }
@@ -331,5 +331,5 @@ TEST_F(CalibFileTest, StartUpPassesFileErrorsOn) {
     DataDirectory data(dir.Path("data"));
     dir.Write("QZ_MCP_Calib.txt", "300\n");
     CapturedStdout console;
-    EXPECT_THROW(mcpCalib.Init(), Error);
+    EXPECT_THROW(mcpCalib.Init(), QZ_Korvcore_V3::Error);
 }

@@ -54,7 +54,7 @@ public:
     void KeepReference() override { calls.push_back("KeepReference"); }
     void Verify() override {
         calls.push_back("Verify");
-        if (verifyFails) throw Error("Fake", "MCP result != single core");
+        if (verifyFails) throw QZ_Korvcore_V3::Error("Fake", "MCP result != single core");
     }
     int GetNrPixels() override {
         ++repetitions;
@@ -217,7 +217,7 @@ TEST_F(CalibrationTest, FailedMeasurementRestoresWhatItFound) {
     try {
         mcpCalib.SetOp(OpCode::Abs, mcpCalib.CalibOp(OpCode::Abs, fake.Timer()));
         ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[Fake] MCP result != single core");
     }
     EXPECT_TRUE(mcpCalib.autoMultiCore);

@@ -81,7 +81,7 @@ TEST_F(ParallelDecisionTest, GainMustBePositive) {
         try {
             mcpCalib.SetGain(bad);
             ADD_FAILURE() << bad;
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_STREQ(e.what(), "[MCPCalib::SetGain] gain <= 0");
         }
         EXPECT_DOUBLE_EQ(mcpCalib.gain, 1.2);
@@ -102,7 +102,7 @@ TEST_F(ParallelDecisionTest, ThreadCountAndNesting) {
     try {
         mcpCalib.SetNrOfThreads(1000000);
         ADD_FAILURE();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[MCPCalib::SetNrOfThreads] number of threads too large: 1000000 (at most 1024)");
     }
     EXPECT_EQ(mcpCalib.nrThreads, 0);

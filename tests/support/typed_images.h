@@ -7,12 +7,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "core/image_classes.h"
 
 namespace korv_test {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
 using AllImageClasses = ::testing::Types<
     QZ_Korvcore_V3::ByteImage, QZ_Korvcore_V3::Int8Image, QZ_Korvcore_V3::Int16Image, QZ_Korvcore_V3::Int32Image,

@@ -70,7 +70,7 @@ TYPED_TEST(AllTypeDispatchTest, AnImageOutsideTheListIsUnsupported) {
     try {
         DispatchImage(ImageList<OtherClass<TypeParam>>{}, base, "Zoom", [](auto&) {});
         FAIL() << "no error";
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_EQ(std::string(e.what()), "[Zoom] does not support image type " + name);
     }
     const Image* seen = nullptr;

@@ -48,7 +48,7 @@ TEST_F(CommandFrame, AFailedOperationStoresNothing) {
     EXPECT_EQ(ErrorOf([&] {
                   StoreProduced<Int16Image>(*ws, "src", "old", [](Int16Image& result) {
                       result.Resize(HeightWidth(4, 4));
-                      throw Error("Zoom", "factorX <= 0");
+                      throw QZ_Korvcore_V3::Error("Zoom", "factorX <= 0");
                   });
               }),
               "[Zoom] factorX <= 0");
@@ -78,7 +78,7 @@ TEST_F(CommandFrame, AnEmptyDestinationNameIsRefusedOnInsertion) {
 TEST_F(CommandFrame, AnInPlaceChangeAddsTheRequest) {
     ChangeInPlace(*ws, "old", [] {});
     EXPECT_EQ(ws->GetHistory("old"), "made old\nhelp");
-    EXPECT_EQ(ErrorOf([&] { ChangeInPlace(*ws, "src", [] { throw Error("DrawLines", "line 0 outside image"); }); }),
+    EXPECT_EQ(ErrorOf([&] { ChangeInPlace(*ws, "src", [] { throw QZ_Korvcore_V3::Error("DrawLines", "line 0 outside image"); }); }),
               "[DrawLines] line 0 outside image");
     EXPECT_EQ(ws->GetHistory("src"), "made src");
 }

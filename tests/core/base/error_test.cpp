@@ -20,11 +20,11 @@ TEST(ErrorText, BracketForms) {
         {"Zoom", "", "[Zoom] "},
         {"", "input error", "[] input error"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Error(c.op, c.msg).what(), c.text);
-    EXPECT_STREQ(Error("no bracket here").what(), "no bracket here");
+    for (const auto& c : cases) EXPECT_EQ(QZ_Korvcore_V3::Error(c.op, c.msg).what(), c.text);
+    EXPECT_STREQ(QZ_Korvcore_V3::Error("no bracket here").what(), "no bracket here");
     EXPECT_STREQ(QZ_Util::Error("[StrToInt] illegal int: x").what(), "[StrToInt] illegal int: x");
-    const Error original("Op", "m");
-    const Error copy(original);
+    const QZ_Korvcore_V3::Error original("Op", "m");
+    const QZ_Korvcore_V3::Error copy(original);
     EXPECT_STREQ(copy.what(), original.what());
 }
 
@@ -53,7 +53,7 @@ TEST_F(DeferredErrorTest, ErrorInParallelLoopIsRethrownAfterTheLoopWithItsClass)
     try {
         FailingLoop(true, 100, &ran);
         FAIL() << "no error reached the caller";
-    } catch (const Error&) {
+    } catch (const QZ_Korvcore_V3::Error&) {
         FAIL() << "a utility error must keep its class";
     } catch (const QZ_Util::Error& e) {
         EXPECT_STREQ(e.what(), "[StrToInt] illegal int: x");
@@ -73,7 +73,7 @@ TEST_F(DeferredErrorTest, EveryClassSurvivesTheRegion) {
     };
     const Case cases[] = {
         {"library error", [] { RaiseOrDefer("Op", "failed"); },
-         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const Error&) { return true; } catch (...) {} return false; },
+         [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const QZ_Korvcore_V3::Error&) { return true; } catch (...) {} return false; },
          "[Op] failed"},
         {"utility error", [] { RaiseOrDefer(QZ_Util::Error("[StrToInt] illegal int: y")); },
          [](std::exception_ptr e) { try { std::rethrow_exception(e); } catch (const QZ_Util::Error&) { return true; } catch (...) {} return false; },
@@ -124,7 +124,7 @@ TEST_F(DeferredErrorTest, InnerOperationLeavesTheErrorToTheOuterOne) {
             innerRaised = DeferredErrorPending();
         });
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[Inner] failed");
     }
     EXPECT_TRUE(innerRaised);
@@ -138,7 +138,7 @@ TEST_F(DeferredErrorTest, TwoFailuresGiveOneErrorWithOneOfTheTexts) {
             if (i == 60) RaiseOrDefer("B", "two");
         });
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         const std::string text = e.what();
         EXPECT_TRUE(text == "[A] one" || text == "[B] two") << text;
     }
@@ -178,10 +178,10 @@ TEST_F(DeferredErrorTest, ConcurrentOperationsKeepTheirOwnErrors) {
         for (int r = 0; r < kRounds; ++r) {
             try {
                 ParallelFor(true, 64, [&](std::int64_t i) {
-                    if (i % 16 == 3) RaiseOrDefer(Error(text));
+                    if (i % 16 == 3) RaiseOrDefer(QZ_Korvcore_V3::Error(text));
                 });
                 wrong.fetch_add(1);
-            } catch (const Error& e) {
+            } catch (const QZ_Korvcore_V3::Error& e) {
                 if (e.what() != text) wrong.fetch_add(1);
             }
             if (DeferredErrorPending() || DeferredErrorText() != text) wrong.fetch_add(1);
@@ -213,6 +213,6 @@ TEST_F(DeferredErrorTest, BarePragmaRegionStillReachesItsOpener) {
     }
     EXPECT_TRUE(DeferredErrorPending());
     EXPECT_EQ(DeferredErrorText(), "[Bare] failed");
-    EXPECT_THROW(RethrowDeferred(), Error);
+    EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
     EXPECT_FALSE(DeferredErrorPending());
 }

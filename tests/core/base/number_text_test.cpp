@@ -31,7 +31,7 @@ TEST(NumberText, StrToBool) {
     EXPECT_FALSE(StrToBool("false and more"));
     EXPECT_TRUE(StrToBool("  true"));
     for (const std::string bad : {"TRUE", "True", "", "1"})
-        EXPECT_EQ(korv_test::ErrorOf<Error>([&] { StrToBool(bad); }), "[StrToBool] illegal bool: " + bad);
+        EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { StrToBool(bad); }), "[StrToBool] illegal bool: " + bad);
 }
 
 TEST(NumberText, StrToIntAndFloat) {
@@ -46,11 +46,11 @@ TEST(NumberText, StrToIntAndFloat) {
     EXPECT_EQ(StrToFloat("7"), 7.0);
 
     for (const std::string bad : {"", "abc", "2147483648", "-2147483649", "x12"})
-        EXPECT_EQ(korv_test::ErrorOf<Error>([&] { StrToInt(bad); }), "[StrToInt] illegal int: " + bad);
-    EXPECT_EQ(korv_test::ErrorOf<Error>([] { StrToInt<long long>("9223372036854775808"); }),
+        EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { StrToInt(bad); }), "[StrToInt] illegal int: " + bad);
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([] { StrToInt<long long>("9223372036854775808"); }),
               "[StrToInt] illegal int: 9223372036854775808");
     for (const std::string bad : {"", "abc", ".x"})
-        EXPECT_EQ(korv_test::ErrorOf<Error>([&] { StrToFloat(bad); }), "[StrToFloat] illegal float: " + bad);
+        EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { StrToFloat(bad); }), "[StrToFloat] illegal float: " + bad);
 }
 
 TEST(NumberText, GetNthFromVector) {
@@ -73,7 +73,7 @@ TEST(NumberText, GetNthFromVector) {
         {"(", 1, "[GetNthFromVector] not all brackets found: ("},
         {"()", 2, "[GetNthFromVector] can not find nth: ()"},
     };
-    for (const auto& e : errors) EXPECT_EQ(korv_test::ErrorOf<Error>([&] { GetNthFromVector(e.text, e.n); }), e.error) << e.text;
+    for (const auto& e : errors) EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { GetNthFromVector(e.text, e.n); }), e.error) << e.text;
 }
 
 TEST(NumberText, GetSizeOfVectorAndIntVector) {
@@ -81,11 +81,11 @@ TEST(NumberText, GetSizeOfVectorAndIntVector) {
     EXPECT_EQ(GetSizeOfVector("(5)"), 1);
     EXPECT_EQ(GetSizeOfVector("(,)"), 2);
     EXPECT_EQ(GetSizeOfVector("(1,2) x,y"), 3);  // brackets from the first word, commas from the whole text
-    EXPECT_EQ(korv_test::ErrorOf<Error>([] { GetSizeOfVector("1,2"); }), "[GetNthFromVector] not all brackets found: 1,2");
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([] { GetSizeOfVector("1,2"); }), "[GetNthFromVector] not all brackets found: 1,2");
 
     EXPECT_TRUE(StrToIntVector("()").empty());
     EXPECT_EQ(StrToIntVector("(1,-2,30)"), (std::vector<int>{1, -2, 30}));
-    EXPECT_EQ(korv_test::ErrorOf<Error>([] { StrToIntVector("(1,x)"); }), "[StrToInt] illegal int: x");
+    EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([] { StrToIntVector("(1,x)"); }), "[StrToInt] illegal int: x");
 }
 
 TEST(NumberText, VarRefToName) {
@@ -93,7 +93,7 @@ TEST(NumberText, VarRefToName) {
     EXPECT_EQ(VarRefToName("&$long name", "SetVar"), "long name");
     const std::string error = "[SetVar] wrong parameter: expected a reference to a var (starts with &$)";
     for (const std::string bad : {"&$", "&a", "$&a", "", "a"})
-        EXPECT_EQ(korv_test::ErrorOf<Error>([&] { VarRefToName(bad, "SetVar"); }), error) << bad;
+        EXPECT_EQ(korv_test::ErrorOf<QZ_Util::Error>([&] { VarRefToName(bad, "SetVar"); }), error) << bad;
 }
 
 TEST(NumberText, IsCloseTo) {

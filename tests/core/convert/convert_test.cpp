@@ -178,11 +178,7 @@ std::unique_ptr<Image> MakeSource(ImageType type) {
     return src;
 }
 
-bool SameBytes(const Image& a, const Image& b) {
-    return a.GetHeight() == b.GetHeight() && a.GetWidth() == b.GetWidth() && a.GetBufSize() == b.GetBufSize() &&
-           std::memcmp(a.GetBuf(), b.GetBuf(), static_cast<std::size_t>(a.GetBufSize())) == 0;
-}
-
+using korv_test::SameBytes;
 }  // namespace
 
 TEST(Convert, EveryPairFollowsItsRoute) {
@@ -354,5 +350,5 @@ TEST(Convert, ErrorsInsideAParallelRegionAreDeferred) {
     EXPECT_FALSE(threw);
     ASSERT_TRUE(DeferredErrorPending());
     EXPECT_EQ(DeferredErrorText(), "[Convert] source is not initialised");
-    EXPECT_THROW(RethrowDeferred(), Error);
+    EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
 }

@@ -32,23 +32,23 @@ std::vector<std::string> ToRGB161616(const Src& src) {
     for (const auto& p : Values(dest)) texts.push_back(Text(p));
     return texts;
 }
-using Texts = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 }  // namespace
 
 TEST(ConvertOrdToRGB, GreyIntoAllThreeChannels) {
-    EXPECT_EQ(ToRGB888(Row<ByteImage>({200, 0})), (Texts{"(200,200,200)", "(0,0,0)"}));
-    EXPECT_EQ(ToRGB888(Row<Int16Image>({300, -1, 255})), (Texts{"(255,255,255)", "(0,0,0)", "(255,255,255)"}));
-    EXPECT_EQ(ToRGB888(Row<Int8Image>({-5, 127})), (Texts{"(0,0,0)", "(127,127,127)"}));
-    EXPECT_EQ(ToRGB888(Row<Int32Image>({-70000, 70000})), (Texts{"(0,0,0)", "(255,255,255)"}));
-    EXPECT_EQ(ToRGB888(Row<FloatImage>({3.99f, 255.9f, -0.7f})), (Texts{"(3,3,3)", "(255,255,255)", "(0,0,0)"}));
+    EXPECT_EQ(ToRGB888(Row<ByteImage>({200, 0})), (TextList{"(200,200,200)", "(0,0,0)"}));
+    EXPECT_EQ(ToRGB888(Row<Int16Image>({300, -1, 255})), (TextList{"(255,255,255)", "(0,0,0)", "(255,255,255)"}));
+    EXPECT_EQ(ToRGB888(Row<Int8Image>({-5, 127})), (TextList{"(0,0,0)", "(127,127,127)"}));
+    EXPECT_EQ(ToRGB888(Row<Int32Image>({-70000, 70000})), (TextList{"(0,0,0)", "(255,255,255)"}));
+    EXPECT_EQ(ToRGB888(Row<FloatImage>({3.99f, 255.9f, -0.7f})), (TextList{"(3,3,3)", "(255,255,255)", "(0,0,0)"}));
     EXPECT_EQ(ToRGB888(Row<DoubleImage>({-3.99, std::numeric_limits<double>::quiet_NaN()})),
-              (Texts{"(0,0,0)", "(0,0,0)"}));
+              (TextList{"(0,0,0)", "(0,0,0)"}));
 
-    EXPECT_EQ(ToRGB161616(Row<Int8Image>({-5})), Texts{"(-5,-5,-5)"});
-    EXPECT_EQ(ToRGB161616(Row<ByteImage>({255})), Texts{"(255,255,255)"});
-    EXPECT_EQ(ToRGB161616(Row<Int32Image>({70000, 40000})), (Texts{"(4464,4464,4464)", "(-25536,-25536,-25536)"}));
-    EXPECT_EQ(ToRGB161616(Row<FloatImage>({3.99f, 70000.5f})), (Texts{"(3,3,3)", "(4464,4464,4464)"}));
-    EXPECT_EQ(ToRGB161616(Row<DoubleImage>({-3.99})), Texts{"(-3,-3,-3)"});
+    EXPECT_EQ(ToRGB161616(Row<Int8Image>({-5})), TextList{"(-5,-5,-5)"});
+    EXPECT_EQ(ToRGB161616(Row<ByteImage>({255})), TextList{"(255,255,255)"});
+    EXPECT_EQ(ToRGB161616(Row<Int32Image>({70000, 40000})), (TextList{"(4464,4464,4464)", "(-25536,-25536,-25536)"}));
+    EXPECT_EQ(ToRGB161616(Row<FloatImage>({3.99f, 70000.5f})), (TextList{"(3,3,3)", "(4464,4464,4464)"}));
+    EXPECT_EQ(ToRGB161616(Row<DoubleImage>({-3.99})), TextList{"(-3,-3,-3)"});
 }
 
 TEST(ConvertRGBToOrd, GreyValueWeights) {
@@ -141,7 +141,7 @@ TEST(OrdRGBConversion, InsideAParallelRegionTheFrameGoesOn) {
     EXPECT_TRUE(resized);
     ASSERT_TRUE(DeferredErrorPending());
     EXPECT_EQ(DeferredErrorText(), "[ConvertRGB888ToOrdImage] src is not initialised");
-    EXPECT_THROW(RethrowDeferred(), Error);
+    EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
 }
 
 TEST(OrdRGBConversion, ParallelAndSerialLoopsAgree) {

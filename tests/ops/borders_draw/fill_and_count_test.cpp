@@ -42,13 +42,13 @@ TYPED_TEST(FillAndCountTest, UninitialisedImage) {
     try {
         SetAllPixels(empty, value);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[SetAllPixels] image is not initialised");
     }
     try {
         CountPixel(empty, value);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[CountPixel] image is not initialised");
     }
 }

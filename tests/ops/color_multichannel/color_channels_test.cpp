@@ -52,7 +52,7 @@ TEST(Extract3Channels, OneImageAsTwoDestinationsEndsWithTheLaterChannel) {
 
 TEST(Extract3Channels, UninitialisedSource) {
     DoubleImage r(2, 2), g, b;
-    EXPECT_EQ(ErrorOf<Error>([&] { Extract3Channels(RGB888Image(), r, g, b); }),
+    EXPECT_EQ(ErrorOf<QZ_Korvcore_V3::Error>([&] { Extract3Channels(RGB888Image(), r, g, b); }),
               "[Extract3Channels] image is not initialised");
     EXPECT_TRUE(r.SameHeightWidth(2, 2));
 }
@@ -99,7 +99,7 @@ TEST(Merge3Channels, ChannelsInOrderAndTheFourthByteKept) {
 TEST(Merge3Channels, ChecksInOrder) {
     const ByteImage empty, one(2, 2), other(3, 2);
     auto merge = [](const ByteImage& a, const ByteImage& b, const ByteImage& c) {
-        return ErrorOf<Error>([&] {
+        return ErrorOf<QZ_Korvcore_V3::Error>([&] {
             RGB888Image dest;
             Merge3Channels(a, b, c, dest);
         });

@@ -128,7 +128,7 @@ TEST(ColorSpaceConversion, NegativeSixteenBitHueIsAnInternalError) {
         try {
             ConvertHSV161616ToRGB161616Image(src, dest);
             ADD_FAILURE() << "no error, all threads " << allThreads;
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_STREQ(e.what(), "[ConvertHSV161616ToRGB161616Pixel] internal error");
         }
         mcpCalib.autoMultiCore = saved;
@@ -161,7 +161,7 @@ TEST(ColorSpaceConversion, UninitialisedSourceUnderEachName) {
         try {
             c.run();
             ADD_FAILURE() << c.name;
-        } catch (const Error& e) {
+        } catch (const QZ_Korvcore_V3::Error& e) {
             EXPECT_EQ(e.what(), "[" + c.name + "] src is not initialised");
         }
     }

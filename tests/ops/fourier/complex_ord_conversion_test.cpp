@@ -100,7 +100,7 @@ TEST(ComplexOrdConversion, UninitialisedSourceLeavesDest) {
     try {
         ConvertComplexToOrdImage(emptyComplex, dest, ConvComplex::Real);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[ConvertComplexToOrdImage] src is not initialised");
     }
     EXPECT_EQ(dest.PixelAt(0, 0), 4.5);
@@ -108,7 +108,7 @@ TEST(ComplexOrdConversion, UninitialisedSourceLeavesDest) {
     try {
         ConvertOrdToComplexImage(emptyOrd, complexDest);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[ConvertOrdToComplexImage] src is not initialised");
     }
     EXPECT_TRUE(complexDest.SameHeightWidth(1, 1));

@@ -25,7 +25,7 @@ class FishEyeOrdinalTest : public ::testing::Test {};
 using OrdinalClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
 TYPED_TEST_SUITE(FishEyeOrdinalTest, OrdinalClasses);
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using korv_test::kNaN;
 constexpr int kBorder = 99;
 constexpr auto kBilinear = PixelInterpolation::BilinearPixelInterpolation;
 

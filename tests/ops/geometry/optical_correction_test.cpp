@@ -19,18 +19,18 @@ template <class Img>
 class OpticalCorrectionTest : public ::testing::Test {};
 TYPED_TEST_SUITE(OpticalCorrectionTest, korv_test::AllImageClasses);
 
-constexpr int kBorder = 99;
+constexpr int kBorderValue = 99;
 }  // namespace
 
 TYPED_TEST(OpticalCorrectionTest, ZeroCoefficientsCopyAllButTheLastRowAndColumn) {
     using T = typename TypeParam::PixelType;
     const auto src = Tagged<TypeParam>(4, 5);
     TypeParam dest;
-    OpticalCorrection(src, dest, 0.0, 0.0, 0.0, Tag<T>(kBorder));
+    OpticalCorrection(src, dest, 0.0, 0.0, 0.0, Tag<T>(kBorderValue));
     ASSERT_TRUE(dest.SameHeightWidth(4, 5));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_TRUE(HasTag(dest, x, y, x == 4 || y == 3 ? kBorder : 10 * y + x)) << x << "," << y;
+            EXPECT_TRUE(HasTag(dest, x, y, x == 4 || y == 3 ? kBorderValue : 10 * y + x)) << x << "," << y;
 }
 
 TYPED_TEST(OpticalCorrectionTest, CornersAndCentre) {
@@ -38,18 +38,18 @@ TYPED_TEST(OpticalCorrectionTest, CornersAndCentre) {
     const auto src = Tagged<TypeParam>(5, 5);
     TypeParam dest;
     // The corner (offset -2, -2, s = 8): F = 1.5 samples the opposite side, F = 2.4 falls outside.
-    OpticalCorrection(src, dest, 1.5 / 8, 0.0, 0.0, Tag<T>(kBorder));
+    OpticalCorrection(src, dest, 1.5 / 8, 0.0, 0.0, Tag<T>(kBorderValue));
     EXPECT_TRUE(HasTag(dest, 0, 0, 33));
     EXPECT_TRUE(HasTag(dest, 2, 2, 22));  // the centre samples itself
-    OpticalCorrection(src, dest, 0.3, 0.0, 0.0, Tag<T>(kBorder));
-    EXPECT_TRUE(HasTag(dest, 0, 0, kBorder));
+    OpticalCorrection(src, dest, 0.3, 0.0, 0.0, Tag<T>(kBorderValue));
+    EXPECT_TRUE(HasTag(dest, 0, 0, kBorderValue));
     // A coefficient that is not a number sends every pixel to the border.
-    OpticalCorrection(src, dest, 0.0, std::numeric_limits<double>::quiet_NaN(), 0.0, Tag<T>(kBorder));
-    for (int i = 0; i < 25; ++i) EXPECT_TRUE(HasTag(dest, i % 5, i / 5, kBorder));
+    OpticalCorrection(src, dest, 0.0, std::numeric_limits<double>::quiet_NaN(), 0.0, Tag<T>(kBorderValue));
+    for (int i = 0; i < 25; ++i) EXPECT_TRUE(HasTag(dest, i % 5, i / 5, kBorderValue));
     for (HeightWidth thin : {HeightWidth(1, 6), HeightWidth(6, 1)}) {
         const auto line = Tagged<TypeParam>(thin.height, thin.width);
-        OpticalCorrection(line, dest, 0.0, 0.0, 0.0, Tag<T>(kBorder));
-        for (int i = 0; i < 6; ++i) EXPECT_TRUE(dest.GetFirstPixelPtr()[i] == Tag<T>(kBorder));
+        OpticalCorrection(line, dest, 0.0, 0.0, 0.0, Tag<T>(kBorderValue));
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(dest.GetFirstPixelPtr()[i] == Tag<T>(kBorderValue));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/image_classes.h"
 #include "ops/geometry/roi_insert.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/ops/geometry/geometry_test_support.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
 
@@ -20,18 +21,8 @@ TYPED_TEST_SUITE(RoiInsertTest, AllImageClasses);
 
 using korv_test::Tag;
 
-// Tags base + 10 * row + column.
-template <class Img>
-void FillTags(Img& img, int base = 0) {
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            img.PixelAt(x, y) = Tag<typename Img::PixelType>(base + 10 * y + x);
-}
-
-template <class Img>
-bool HasTag(const Img& img, int x, int y, int tag) {
-    return img.PixelAt(x, y) == Tag<typename Img::PixelType>(tag);
-}
+using korv_test::FillTags;
+using korv_test::HasTag;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/image_classes.h"
 #include "ops/geometry/zoom.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/ops/geometry/geometry_test_support.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
 
@@ -23,14 +24,7 @@ TYPED_TEST_SUITE(ZoomTest, AllImageClasses);
 
 using korv_test::Tag;
 
-// Fills the image with tags 10 * row + column.
-template <class Img>
-void FillTags(Img& img) {
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            img.PixelAt(x, y) = Tag<typename Img::PixelType>(10 * y + x);
-}
-
+using korv_test::FillTags;
 // Every pixel (i, j) of dest must be src pixel (rows[i], cols[j]).
 template <class Img>
 void ExpectSamples(const Img& dest, const std::vector<int>& rows, const std::vector<int>& cols) {

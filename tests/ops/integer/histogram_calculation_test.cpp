@@ -20,11 +20,8 @@ using IntImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32
 TYPED_TEST_SUITE(HistogramCalculationTest, IntImageClasses);
 
 template <class Img>
-Img Row(const std::vector<int>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(values[i]);
-    return img;
+Img IntRow(const std::vector<int>& values) {
+    return korv_test::RowCast<Img, int>(values);
 }
 
 
@@ -37,7 +34,7 @@ void ExpectHistogram(const Histogram& h, int min, int max, const std::vector<dou
 }  // namespace
 
 TYPED_TEST(HistogramCalculationTest, CountsOverTheImagesOwnRange) {
-    const auto img = Row<TypeParam>({3, 5, 3, 7, 3});
+    const auto img = IntRow<TypeParam>({3, 5, 3, 7, 3});
     ExpectHistogram(CalcHistogram(img, HistogramFrequency), 3, 7, {3, 0, 1, 0, 1}, HistogramFrequency);
     ExpectHistogram(CalcHistogram(img, HistogramPartialSum), 3, 7, {3, 3, 4, 4, 5}, HistogramPartialSum);
     ExpectHistogram(CalcHistogram(img, HistogramOpticalDensity), 3, 7, {9, 0, 5, 0, 7}, HistogramOpticalDensity);
@@ -73,13 +70,13 @@ TYPED_TEST(HistogramCalculationTest, SerialAndParallelAgree) {
 }
 
 TYPED_TEST(HistogramCalculationTest, MaskSelectsOnlyOnesAndTrims) {
-    const auto img = Row<TypeParam>({1, 50, 55, 60, 100, 2});
-    const auto mask = Row<TypeParam>({0, 1, 2, 1, 0, 0});
+    const auto img = IntRow<TypeParam>({1, 50, 55, 60, 100, 2});
+    const auto mask = IntRow<TypeParam>({0, 1, 2, 1, 0, 0});
     ExpectHistogram(CalcHistogram(img, mask, HistogramFrequency), 50, 60,
                     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, HistogramFrequency);
     ExpectHistogram(CalcHistogramROI(img, mask, HistogramPartialSum), 50, 60,
                     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, HistogramPartialSum);
-    const auto noneSelected = Row<TypeParam>({0, 2, 2, 0, 0, 2});
+    const auto noneSelected = IntRow<TypeParam>({0, 2, 2, 0, 0, 2});
     ExpectHistogram(CalcHistogram(img, noneSelected, HistogramFrequency), 100, 100, {0}, HistogramFrequency);
 }
 
@@ -98,7 +95,7 @@ TYPED_TEST(HistogramCalculationTest, Errors) {
 }
 
 TYPED_TEST(HistogramCalculationTest, CalcHistogram0IndexesByValue) {
-    const auto img = Row<TypeParam>({0, 2, 2, 5, -1, 9});
+    const auto img = IntRow<TypeParam>({0, 2, 2, 5, -1, 9});
     std::vector<int> counts(6, 77);
     CalcHistogram0(img, 6, counts.data());
     if constexpr (std::is_signed_v<typename TypeParam::PixelType>)
@@ -122,7 +119,7 @@ TEST(CalcHistogram, Int16ServerExample) {
 }
 
 TEST(CalcHistogram, ByteRangeWithEmptyMiddle) {
-    const auto img = Row<ByteImage>({3, 200, 200});
+    const auto img = IntRow<ByteImage>({3, 200, 200});
     const Histogram h = CalcHistogram(img, HistogramFrequency);
     ASSERT_EQ(h.bins.size(), 198u);
     EXPECT_EQ(h.bins.front(), 1.0);
@@ -131,12 +128,12 @@ TEST(CalcHistogram, ByteRangeWithEmptyMiddle) {
 }
 
 TEST(CalcHistogram, RefusesRangesTooWideToHold) {
-    const auto img = Row<Int32Image>({std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+    const auto img = IntRow<Int32Image>({std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
     EXPECT_EQ(ErrorOf([&] { CalcHistogram(img, HistogramFrequency); }),
               "[CalcHistogram] value range too wide for a histogram");
     // A wide range that fits is counted on one thread.
     korv_test::ParallelMode parallel(true);
-    const auto wide = Row<Int32Image>({0, 5000000, 5000000});
+    const auto wide = IntRow<Int32Image>({0, 5000000, 5000000});
     const Histogram h = CalcHistogram(wide, HistogramFrequency);
     EXPECT_EQ(h.bins.size(), 5000001u);
     EXPECT_EQ(h.bins.back(), 2.0);

@@ -25,16 +25,10 @@ using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32
 TYPED_TEST_SUITE(ImageStatisticsTest, OrdImageClasses);
 
 // A one-row image holding the values.
-template <class Img>
-Img Row(const std::vector<double>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(values[i]);
-    return img;
-}
+using korv_test::RowCast;
 
 
-constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+using korv_test::kNaNf;
 }  // namespace
 
 TYPED_TEST(ImageStatisticsTest, SerialAndParallelAgree) {
@@ -77,52 +71,52 @@ TYPED_TEST(ImageStatisticsTest, ExtremesOfAllZeroImages) {
 }
 
 TEST(AveragePixelT, TruncatesTowardZeroAndRoundsToFloat) {
-    EXPECT_EQ(AveragePixelT(Row<Int8Image>({-3, -2})), -2);
-    EXPECT_EQ(AveragePixelT(Row<ByteImage>({1, 2})), 1);
-    EXPECT_EQ(AveragePixelT(Row<Int32Image>({2147483647, 2147483647})), 2147483647);
-    EXPECT_EQ(AveragePixelT(Row<Int16Image>({-32768, -32767, -32767})), -32767);
-    EXPECT_EQ(AveragePixelT(Row<FloatImage>({0.1, 0.2, 0.4})),
+    EXPECT_EQ(AveragePixelT(RowCast<Int8Image>({-3, -2})), -2);
+    EXPECT_EQ(AveragePixelT(RowCast<ByteImage>({1, 2})), 1);
+    EXPECT_EQ(AveragePixelT(RowCast<Int32Image>({2147483647, 2147483647})), 2147483647);
+    EXPECT_EQ(AveragePixelT(RowCast<Int16Image>({-32768, -32767, -32767})), -32767);
+    EXPECT_EQ(AveragePixelT(RowCast<FloatImage>({0.1, 0.2, 0.4})),
               static_cast<float>((static_cast<double>(0.1f) + static_cast<double>(0.2f) + static_cast<double>(0.4f)) / 3.0));
-    EXPECT_EQ(AveragePixelT(Row<DoubleImage>({0.5, 0.25})), 0.375);
+    EXPECT_EQ(AveragePixelT(RowCast<DoubleImage>({0.5, 0.25})), 0.375);
 }
 
 TEST(CountPixelTs, BoundsAreInclusiveAndNaNCountsNothing) {
-    const auto bytes = Row<ByteImage>({9, 10, 15, 20, 21});
+    const auto bytes = RowCast<ByteImage>({9, 10, 15, 20, 21});
     EXPECT_EQ(CountPixelTs(bytes, static_cast<unsigned char>(10), static_cast<unsigned char>(20)), 3);
     EXPECT_EQ(CountPixelTs(bytes, static_cast<unsigned char>(20), static_cast<unsigned char>(10)), 0);
-    const auto floats = Row<FloatImage>({1.0, kNaNf, 2.0});
+    const auto floats = RowCast<FloatImage>({1.0, kNaNf, 2.0});
     EXPECT_EQ(CountPixelTs(floats, 0.0f, 5.0f), 2);
     EXPECT_EQ(CountPixelTs(floats, kNaNf, 5.0f), 0);
 }
 
 TEST(CountLabels, CountsDistinctValuesInTheRange) {
     using UC = unsigned char;
-    EXPECT_EQ(CountLabels(Row<ByteImage>({0, 3, 3, 7, 9}), UC(1), UC(8)), 2);
-    EXPECT_EQ(CountLabels(Row<ByteImage>({0, 3, 3, 7, 9}), UC(3), UC(3)), 1);
-    EXPECT_EQ(CountLabels(Row<ByteImage>({0, 3, 3, 7, 9}), UC(4), UC(4)), 0);
-    EXPECT_EQ(ErrorOf([] { CountLabels(Row<ByteImage>({1}), UC(5), UC(4)); }), "[CountLabels] low > high");
-    EXPECT_EQ(CountLabels(Row<FloatImage>({2.2, 2.7, 3.0}), 0.0f, 10.0f), 2);
-    EXPECT_EQ(CountLabels(Row<FloatImage>({-0.5, 0.5}), -1.0f, 1.0f), 1);
-    EXPECT_EQ(CountLabels(Row<DoubleImage>({3e9, 3e9 + 1, -3e9}), -1e10, 1e10), 3);
-    EXPECT_EQ(CountLabels(Row<FloatImage>({1.0}), kNaNf, 2.0f), 0);
+    EXPECT_EQ(CountLabels(RowCast<ByteImage>({0, 3, 3, 7, 9}), UC(1), UC(8)), 2);
+    EXPECT_EQ(CountLabels(RowCast<ByteImage>({0, 3, 3, 7, 9}), UC(3), UC(3)), 1);
+    EXPECT_EQ(CountLabels(RowCast<ByteImage>({0, 3, 3, 7, 9}), UC(4), UC(4)), 0);
+    EXPECT_EQ(ErrorOf([] { CountLabels(RowCast<ByteImage>({1}), UC(5), UC(4)); }), "[CountLabels] low > high");
+    EXPECT_EQ(CountLabels(RowCast<FloatImage>({2.2, 2.7, 3.0}), 0.0f, 10.0f), 2);
+    EXPECT_EQ(CountLabels(RowCast<FloatImage>({-0.5, 0.5}), -1.0f, 1.0f), 1);
+    EXPECT_EQ(CountLabels(RowCast<DoubleImage>({3e9, 3e9 + 1, -3e9}), -1e10, 1e10), 3);
+    EXPECT_EQ(CountLabels(RowCast<FloatImage>({1.0}), kNaNf, 2.0f), 0);
     // The full 32-bit range is counted without a flag per value.
     const int lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
-    EXPECT_EQ(CountLabels(Row<Int32Image>({lowest, 0, 0, highest, 5}), lowest, highest), 4);
-    EXPECT_EQ(CountLabels(Row<Int32Image>({lowest, 0, 0, highest, 5}), lowest + 1, highest), 3);
+    EXPECT_EQ(CountLabels(RowCast<Int32Image>({lowest, 0, 0, highest, 5}), lowest, highest), 4);
+    EXPECT_EQ(CountLabels(RowCast<Int32Image>({lowest, 0, 0, highest, 5}), lowest + 1, highest), 3);
 }
 
 TEST(LowestButZeroPixel, SkipsZerosAndNaN) {
-    EXPECT_EQ(LowestButZeroPixel(Row<ByteImage>({0, 0, 5})), 5);
-    EXPECT_EQ(LowestButZeroPixel(Row<Int16Image>({-7, 0, 3})), -7);
-    EXPECT_EQ(LowestButZeroPixel(Row<FloatImage>({0.0, -0.0, kNaNf, 2.5})), 2.5f);
-    EXPECT_EQ(LowestButZeroPixel(Row<FloatImage>({0.0})), 3.4028235e38f);
+    EXPECT_EQ(LowestButZeroPixel(RowCast<ByteImage>({0, 0, 5})), 5);
+    EXPECT_EQ(LowestButZeroPixel(RowCast<Int16Image>({-7, 0, 3})), -7);
+    EXPECT_EQ(LowestButZeroPixel(RowCast<FloatImage>({0.0, -0.0, kNaNf, 2.5})), 2.5f);
+    EXPECT_EQ(LowestButZeroPixel(RowCast<FloatImage>({0.0})), 3.4028235e38f);
 }
 
 TEST(MaxPixel, LargestValue) {
-    EXPECT_EQ(MaxPixel(Row<DoubleImage>({-5.0, -2.0})), -2.0);
-    EXPECT_EQ(MaxPixel(Row<Int8Image>({-128})), -128);
-    EXPECT_EQ(MaxPixel(Row<FloatImage>({kNaNf, 1.0, kNaNf})), 1.0f);
-    EXPECT_EQ(MaxLabel(Row<Int32Image>({3, 17, 4})), 17);
+    EXPECT_EQ(MaxPixel(RowCast<DoubleImage>({-5.0, -2.0})), -2.0);
+    EXPECT_EQ(MaxPixel(RowCast<Int8Image>({-128})), -128);
+    EXPECT_EQ(MaxPixel(RowCast<FloatImage>({kNaNf, 1.0, kNaNf})), 1.0f);
+    EXPECT_EQ(MaxLabel(RowCast<Int32Image>({3, 17, 4})), 17);
 }
 
 // The mean of real pixels: forced onto every thread count, always bit for bit the serial mean.

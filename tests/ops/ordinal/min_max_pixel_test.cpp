@@ -18,7 +18,7 @@ std::pair<typename Img::PixelType, typename Img::PixelType> MinMax(const Img& im
     MinMaxPixel(img, lo, hi);
     return {lo, hi};
 }
-constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+using korv_test::kNaNf;
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 }  // namespace
 
@@ -57,7 +57,7 @@ TEST(MinMaxPixel, UninitialisedImage) {
     try {
         MinMaxPixel(empty, lo, hi);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[MinMaxPixel] image is not initialised");
     }
 }

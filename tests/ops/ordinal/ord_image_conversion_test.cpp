@@ -17,7 +17,7 @@ using namespace QZ_Korvcore_V3;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using korv_test::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using korv_test::WithOrdClass;
@@ -113,14 +113,14 @@ TEST(OrdImageTConversion, Errors) {
     try {
         OrdImageTConversion(empty, dest);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[OrdImageTConversion] src is not initialised");
     }
     EXPECT_EQ(dest.PixelAt(1, 1), 9);
     try {
         OrdImageTConversion(dest, dest);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[OrdImageTConversion] src and dest are the same image");
     }
     EXPECT_EQ(dest.PixelAt(1, 1), 9);
@@ -141,7 +141,7 @@ TEST(OrdImageTConversion, InsideAParallelRegionTheErrorIsDeferred) {
     }
     EXPECT_FALSE(threw);
     ASSERT_TRUE(DeferredErrorPending());
-    EXPECT_THROW(RethrowDeferred(), Error);
+    EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
 }
 
 TEST(OrdImageTConversion, ParallelAndSerialLoopsAgree) {

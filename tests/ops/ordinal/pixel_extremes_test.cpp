@@ -9,6 +9,8 @@
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -21,13 +23,7 @@ class PixelExtremesTest : public ::testing::Test {};
 using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
 TYPED_TEST_SUITE(PixelExtremesTest, OrdImageClasses);
 
-template <class Img>
-Img Row(const std::vector<double>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(values[i]);
-    return img;
-}
+using korv_test::RowCast;
 
 template <class T>
 struct Range {
@@ -42,7 +38,7 @@ Range<typename Img::PixelType> LabelRange(const Img& img) {
     return r;
 }
 
-constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+using korv_test::kNaNf;
 }  // namespace
 
 TYPED_TEST(PixelExtremesTest, EveryOperationNeedsPixels) {
@@ -66,8 +62,8 @@ TYPED_TEST(PixelExtremesTest, StartValuesAndThreadCounts) {
     EXPECT_EQ(MinLabel(zeros), kTop);
     EXPECT_EQ(LowestButZeroPixel(zeros), kTop);
     EXPECT_EQ(LabelRange(zeros), (Range<T>{kTop, T(0)}));
-    EXPECT_EQ(MinPixelT(Row<TypeParam>({9})), T(9));
-    EXPECT_EQ(LabelRange(Row<TypeParam>({9})), (Range<T>{T(9), T(9)}));
+    EXPECT_EQ(MinPixelT(RowCast<TypeParam>({9})), T(9));
+    EXPECT_EQ(LabelRange(RowCast<TypeParam>({9})), (Range<T>{T(9), T(9)}));
 
     TypeParam big(300, 301);
     for (std::int64_t i = 0; i < big.NrPixels(); ++i) big.GetFirstPixelPtr()[i] = static_cast<T>(20 + i % 90);
@@ -83,28 +79,28 @@ TYPED_TEST(PixelExtremesTest, StartValuesAndThreadCounts) {
 }
 
 TEST(PixelExtremes, SignedValuesAreNoLabels) {
-    const auto i8 = Row<Int8Image>({-5, 0, 3, 7});
+    const auto i8 = RowCast<Int8Image>({-5, 0, 3, 7});
     EXPECT_EQ(MinPixelT(i8), -5);
     EXPECT_EQ(MinLabel(i8), 3);
     EXPECT_EQ(LabelRange(i8), (Range<char>{3, 7}));
-    EXPECT_EQ(LabelRange(Row<Int16Image>({-9, -2})), (Range<short>{32767, -2}));
-    EXPECT_EQ(MinLabel(Row<Int16Image>({32767, -1})), MinLabel(Row<Int16Image>({-1})));
-    EXPECT_EQ(MinLabel(Row<ByteImage>({0, 255, 1})), 1);
+    EXPECT_EQ(LabelRange(RowCast<Int16Image>({-9, -2})), (Range<short>{32767, -2}));
+    EXPECT_EQ(MinLabel(RowCast<Int16Image>({32767, -1})), MinLabel(RowCast<Int16Image>({-1})));
+    EXPECT_EQ(MinLabel(RowCast<ByteImage>({0, 255, 1})), 1);
 }
 
 TEST(PixelExtremes, RealLabelsAndNaN) {
-    EXPECT_EQ(MinLabel(Row<FloatImage>({0.0, 0.25, 3.0})), 0.25f);
-    EXPECT_EQ(LabelRange(Row<FloatImage>({-1.5, -1.5})), (Range<float>{3.4028235e38f, -1.5f}));
-    EXPECT_EQ(MinPixelT(Row<FloatImage>({kNaNf, 2.0, kNaNf})), 2.0f);
-    EXPECT_EQ(LabelRange(Row<FloatImage>({kNaNf, 2.0})), (Range<float>{2.0f, 2.0f}));
-    EXPECT_EQ(LabelRange(Row<FloatImage>({kNaNf})), (Range<float>{3.4028235e38f, -3.4028235e38f}));
-    EXPECT_EQ(MinPixelT(Row<DoubleImage>({kNaNf})), std::numeric_limits<double>::max());
+    EXPECT_EQ(MinLabel(RowCast<FloatImage>({0.0, 0.25, 3.0})), 0.25f);
+    EXPECT_EQ(LabelRange(RowCast<FloatImage>({-1.5, -1.5})), (Range<float>{3.4028235e38f, -1.5f}));
+    EXPECT_EQ(MinPixelT(RowCast<FloatImage>({kNaNf, 2.0, kNaNf})), 2.0f);
+    EXPECT_EQ(LabelRange(RowCast<FloatImage>({kNaNf, 2.0})), (Range<float>{2.0f, 2.0f}));
+    EXPECT_EQ(LabelRange(RowCast<FloatImage>({kNaNf})), (Range<float>{3.4028235e38f, -3.4028235e38f}));
+    EXPECT_EQ(MinPixelT(RowCast<DoubleImage>({kNaNf})), std::numeric_limits<double>::max());
 }
 
 // A zero extreme keeps the sign of the first zero pixel, as a scan in pixel order does.
 TEST(PixelExtremes, ZeroExtremeIsTheFirstZero) {
-    EXPECT_TRUE(std::signbit(MinPixelT(Row<FloatImage>({1.0, -0.0, 0.0}))));
-    EXPECT_FALSE(std::signbit(MinPixelT(Row<FloatImage>({1.0, 0.0, -0.0}))));
-    EXPECT_TRUE(std::signbit(MaxPixel(Row<DoubleImage>({-1.0, -0.0, 0.0}))));
-    EXPECT_FALSE(std::signbit(LabelRange(Row<DoubleImage>({-1.0, 0.0, -0.0})).max));
+    EXPECT_TRUE(std::signbit(MinPixelT(RowCast<FloatImage>({1.0, -0.0, 0.0}))));
+    EXPECT_FALSE(std::signbit(MinPixelT(RowCast<FloatImage>({1.0, 0.0, -0.0}))));
+    EXPECT_TRUE(std::signbit(MaxPixel(RowCast<DoubleImage>({-1.0, -0.0, 0.0}))));
+    EXPECT_FALSE(std::signbit(LabelRange(RowCast<DoubleImage>({-1.0, 0.0, -0.0})).max));
 }

@@ -9,6 +9,7 @@
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_sums.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -21,13 +22,7 @@ class PixelSumsTest : public ::testing::Test {};
 using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
 TYPED_TEST_SUITE(PixelSumsTest, OrdImageClasses);
 
-template <class Img>
-Img Row(const std::vector<double>& values) {
-    Img img(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(values[i]);
-    return img;
-}
+using korv_test::RowCast;
 
 template <class Img>
 Img Filled(int h, int w, typename Img::PixelType v) {
@@ -61,8 +56,8 @@ TYPED_TEST(PixelSumsTest, EveryOperationNeedsPixels) {
 // has no deviation.
 TYPED_TEST(PixelSumsTest, ExactSumsAtEveryThreadCount) {
     using T = typename TypeParam::PixelType;
-    EXPECT_EQ(StandardDeviation(Row<TypeParam>({5})), 0.0);
-    EXPECT_EQ(StandardDeviation(Row<TypeParam>({0, 2})), std::sqrt(2.0));
+    EXPECT_EQ(StandardDeviation(RowCast<TypeParam>({5})), 0.0);
+    EXPECT_EQ(StandardDeviation(RowCast<TypeParam>({0, 2})), std::sqrt(2.0));
     TypeParam img(211, 307);
     double expectedSum = 0;
     for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
@@ -78,23 +73,23 @@ TYPED_TEST(PixelSumsTest, ExactSumsAtEveryThreadCount) {
 }
 
 TEST(PixelSums, TypeLimitsAndWideValues) {
-    EXPECT_EQ(SumFloatPixels(Row<Int8Image>({-128, -1, 127})), -2.0);
+    EXPECT_EQ(SumFloatPixels(RowCast<Int8Image>({-128, -1, 127})), -2.0);
     EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(1000, 1000, 255)), 255000000.0);
     // 8-bit sums run in narrow lanes: the extremes of both signs fill them without a wrap.
     EXPECT_EQ(SumFloatPixels(Filled<Int8Image>(333, 301, -128)), -128.0 * 333 * 301);
     EXPECT_EQ(SumFloatPixels(Filled<Int8Image>(333, 301, 127)), 127.0 * 333 * 301);
     EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(333, 301, 255)), 255.0 * 333 * 301);
-    EXPECT_EQ(SumFloatPixels(Row<FloatImage>({16777216.0, 1.0, 1.0})), 16777218.0);
-    EXPECT_DOUBLE_EQ(StandardDeviation(Row<Int32Image>({50000, -50000})), std::sqrt(5.0e9));
+    EXPECT_EQ(SumFloatPixels(RowCast<FloatImage>({16777216.0, 1.0, 1.0})), 16777218.0);
+    EXPECT_DOUBLE_EQ(StandardDeviation(RowCast<Int32Image>({50000, -50000})), std::sqrt(5.0e9));
     EXPECT_EQ(StandardDeviation(Filled<Int16Image>(2, 2, 1000)), 0.0);
     // Squares of the 32-bit extremes do not wrap.
-    EXPECT_DOUBLE_EQ(StandardDeviation(Row<Int32Image>({-2147483648.0, 2147483647.0})),
+    EXPECT_DOUBLE_EQ(StandardDeviation(RowCast<Int32Image>({-2147483648.0, 2147483647.0})),
                      std::sqrt((2147483648.0 * 2147483648.0 + 2147483647.0 * 2147483647.0 - 1.0 / 2.0) / 1.0));
     // A float square is rounded to single precision before it is summed.
     const float v = 4097.0f;
-    EXPECT_EQ(StandardDeviation(Row<FloatImage>({v, 0.0})),
+    EXPECT_EQ(StandardDeviation(RowCast<FloatImage>({v, 0.0})),
               std::sqrt((static_cast<double>(v * v) - 4097.0 * 4097.0 / 2.0) / 1.0));
-    EXPECT_TRUE(std::isinf(SumFloatPixels(Row<DoubleImage>({1e308, 1e308}))));
+    EXPECT_TRUE(std::isinf(SumFloatPixels(RowCast<DoubleImage>({1e308, 1e308}))));
 }
 
 // Real sums are merged in a fixed order: the same bits at every thread count and on every run.

@@ -11,7 +11,7 @@ using korv_test::Row;
 using korv_test::Values;
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using korv_test::kNaN;
 }  // namespace
 
 TEST(ClipPixelValue, BoundsAreInclusiveAndTestedInOrder) {
@@ -74,13 +74,13 @@ TEST(PointOperations, UninitialisedImage) {
     try {
         ContrastStretch(empty, 0.0f, 1.0f);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[ContrastStretch] image is not initialised");
     }
     try {
         ClipPixelValue(empty, 0.0f, 1.0f);
         FAIL();
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[ClipPixelValue] image is not initialised");
     }
 }

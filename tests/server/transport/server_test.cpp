@@ -19,7 +19,7 @@ using korv_e2e::ConnectionEnd;
 using transport_test::CapturedStream;
 using transport_test::ServerHarness;
 
-constexpr int kTimeOut = 60;  // a bound only: no test waits for it
+using transport_test::kTimeOut;
 
 int Count(const std::string& text, const std::string& part) {
     int n = 0;

@@ -17,7 +17,7 @@ using namespace QZ_Sockets;
 using transport_test::LoopbackPair;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kTimeOut = 60;  // a bound only: no test waits for it
+using transport_test::kTimeOut;
 
 // A block larger than the small buffer and than the size from which a destination is
 // prepared, with a pattern that shows a shifted or repeated byte.

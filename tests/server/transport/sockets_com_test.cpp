@@ -18,7 +18,7 @@ using korv_test::ErrorOf;
 using transport_test::LoopbackPair;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kTimeOut = 60;  // a bound only: no test waits for it
+using transport_test::kTimeOut;
 
 class SocketsComOrderTest : public ::testing::TestWithParam<int> {};
 

@@ -20,6 +20,9 @@
 
 namespace transport_test {
 
+// A bound only: no test waits for it.
+constexpr int kTimeOut = 60;
+
 inline korv_e2e::WireOrder WireOrderOf(int byteOrder) {
     return byteOrder == QZ_Sockets::NetworkByteOrder ? korv_e2e::WireOrder::Network : korv_e2e::WireOrder::Native;
 }
