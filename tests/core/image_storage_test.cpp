@@ -20,7 +20,7 @@ using korv_test::AllImageClasses;
 TYPED_TEST_SUITE(ImageStorageTest, AllImageClasses);
 
 // Fills every byte of an image with a position-dependent pattern.
-void FillPattern(Image& img, unsigned seed) {
+void FillBytePattern(Image& img, unsigned seed) {
     auto* bytes = static_cast<unsigned char*>(img.GetBuf());
     for (std::int64_t i = 0; i < img.GetBufSize(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + seed);
 }
@@ -61,7 +61,7 @@ TYPED_TEST(ImageStorageTest, EmptySizesKeepTheAskedHeightAndWidth) {
 TYPED_TEST(ImageStorageTest, ResizeKeepsPixelsOnlyForTheSameSize) {
     TypeParam img(4, 5);
     img.SetNrChans(3);
-    FillPattern(img, 1);
+    FillBytePattern(img, 1);
     const void* before = img.GetBuf();
     TypeParam reference(img);
     img.Resize(HeightWidth(4, 5));
@@ -81,7 +81,7 @@ TYPED_TEST(ImageStorageTest, ResizeKeepsPixelsOnlyForTheSameSize) {
 
 TYPED_TEST(ImageStorageTest, CopyAssignAndClone) {
     TypeParam src(3, 4);
-    FillPattern(src, 3);
+    FillBytePattern(src, 3);
     src.SetNrChans(2);
     const bool colour = src.GetPadChannel() || sizeof(typename TypeParam::PixelType) == 6;
     const int copiedChans = colour ? 1 : 2;  // a colour image always has one band
