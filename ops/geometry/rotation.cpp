@@ -1,0 +1,69 @@
+#include "ops/geometry/rotation.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace geometry_detail {
+
+template <class T>
+void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin, const XYCoord& shift, double phi,
+                  T border, int op) {
+    const double c = std::cos(-phi), s = std::sin(-phi);
+    const std::int64_t height = dest.GetHeight(), width = dest.GetWidth();
+    const auto srcWidth = static_cast<std::uint32_t>(src.GetWidth());
+    const auto srcHeight = static_cast<std::uint32_t>(src.GetHeight());
+    const double shiftX = shift.x, shiftY = shift.y;
+
+    // dx·c and dx·s are the same in every row.
+    std::vector<double> colC(static_cast<std::size_t>(width)), colS(static_cast<std::size_t>(width));
+    for (std::int64_t x = 0; x < width; ++x) {
+        const auto dx = static_cast<double>(x - origin.x);
+        colC[x] = dx * c;
+        colS[x] = dx * s;
+    }
+
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    ParallelFor(UseParallel(static_cast<OpCode>(op), dest.NrPixels()), height, [&](std::int64_t y) {
+        const auto dy = static_cast<double>(y - origin.y);
+        const double dyS = dy * s, dyC = dy * c;
+        T* row = to + y * width;
+        for (std::int64_t x = 0; x < width; ++x) {
+            // Truncation toward zero; NaN and values beyond 32 bits give a position outside.
+            const auto xs = static_cast<std::uint32_t>(TruncToInt32(((colC[x] - dyS) + shiftX) + 0.5));
+            const auto ys = static_cast<std::uint32_t>(TruncToInt32(((colS[x] + dyC) + shiftY) + 0.5));
+            row[x] = xs < srcWidth && ys < srcHeight ? from[static_cast<std::int64_t>(ys) * srcWidth + xs] : border;
+        }
+    });
+}
+
+}  // namespace geometry_detail
+
+template <class T>
+void Rotate(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& centre, double phi, T border) {
+    static constexpr const char* kName = "Rotate";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written
+    if (!dest.IsInitialised()) return;               // allocation failure, already reported
+    geometry_detail::RotatePixels(src, dest, centre, centre, phi, border, OpCode::RotateNearest);
+}
+
+#define KORV_INSTANTIATE(T)                                                                                  \
+    template void Rotate(const NumImage<T>&, NumImage<T>&, const XYCoord&, double, T);                      \
+    template void geometry_detail::RotatePixels(const NumImage<T>&, NumImage<T>&, const XYCoord&, const XYCoord&, \
+                                                double, T, int);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
