@@ -12,6 +12,8 @@ constexpr CmdIntFamily kFamilies[] = {
     PixelAccessCmdRows,
     ArithmeticCmdRows,
     ComparisonCmdRows,
+    GeometryInPlaceCmdRows,
+    CoordQueryCmdRows,
 };
 }  // namespace
 

@@ -16,6 +16,8 @@ CmdIntRows PixelTextCmdRows();
 CmdIntRows PixelAccessCmdRows();
 CmdIntRows ArithmeticCmdRows();
 CmdIntRows ComparisonCmdRows();
+CmdIntRows GeometryInPlaceCmdRows();
+CmdIntRows CoordQueryCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
