@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/image_classes.h"
@@ -26,43 +27,121 @@ AxisTerm TermOf(AxisType a, std::int64_t destHeight, std::int64_t destWidth) {
     }
 }
 
-// Side of the square tiles in which a transposing mapping is copied: a tile row of about 128
-// bytes, so a source and a destination tile stay in the first-level cache together.
+// Pixels move as whole bit patterns: a pixel of the size of an integer is copied as that
+// integer, the others as a block of their size, which lets the compiler use vector moves. Each
+// kernel reads and writes the pixels through a may_alias view of that word (AliasOf), taken
+// inside it, since an attribute on a template argument would be dropped.
+struct [[gnu::may_alias]] Words3 {
+    std::uint16_t v[3];
+};
+struct [[gnu::may_alias]] Words2 {
+    std::uint64_t v[2];
+};
 template <class T>
-constexpr std::int64_t kTile = std::max<std::int64_t>(8, 128 / static_cast<std::int64_t>(sizeof(T)));
+using WordOf = std::conditional_t<
+    sizeof(T) == 1, std::uint8_t,
+    std::conditional_t<
+        sizeof(T) == 2, std::uint16_t,
+        std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                           std::conditional_t<sizeof(T) == 8, std::uint64_t,
+                                              std::conditional_t<sizeof(T) == 6, Words3, Words2>>>>>;
+static_assert(sizeof(Words3) == 6 && sizeof(Words2) == 16);
+
+template <class W>
+struct AliasOf {
+    typedef W __attribute__((may_alias)) type;
+};
+template <>
+struct AliasOf<Words3> {
+    using type = Words3;
+};
+template <>
+struct AliasOf<Words2> {
+    using type = Words2;
+};
+
+template <class W>
+void ReverseCopy(const void* lastPixel, void* toPixels, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    const U* last = static_cast<const U*>(lastPixel);
+    U* to = static_cast<U*>(toPixels);
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) to[x] = last[-x];
+}
+
+template <class W>
+void ReverseInPlace(void* pixels, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    U* first = static_cast<U*>(pixels);
+    U* last = first + n - 1;
+#pragma omp simd
+    for (std::int64_t x = 0; x < n / 2; ++x) {
+        const U a = first[x];
+        first[x] = last[-x];
+        last[-x] = a;
+    }
+}
+
+// Exchanges two distinct runs of n units.
+template <class W>
+void SwapRuns(void* runA, void* runB, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    U* a = static_cast<U*>(runA);
+    U* b = static_cast<U*>(runB);
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) {
+        const U t = a[x];
+        a[x] = b[x];
+        b[x] = t;
+    }
+}
+
+// Rows and columns exchange places: eight destination rows at a time walk along a band of
+// columns, so one source stream feeds eight destination streams and the source lines of a band
+// stay cached from one group of rows to the next.
+constexpr std::int64_t kRowsAtOnce = 8;
+constexpr std::int64_t kBand = 512;
+
+template <class W>
+void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, std::int64_t width, std::int64_t base,
+                 std::int64_t sx, std::int64_t sy) {
+    using U = typename AliasOf<W>::type;
+    const U* src = static_cast<const U*>(srcPixels);
+    U* dest = static_cast<U*>(destPixels);
+    for (std::int64_t x0 = 0; x0 < width; x0 += kBand) {
+        const std::int64_t x1 = std::min(width, x0 + kBand);
+        std::int64_t y = 0;
+        for (; y + kRowsAtOnce <= height; y += kRowsAtOnce) {
+            const U* from = src + base + sy * y;
+            U* to = dest + y * width;
+            for (std::int64_t x = x0; x < x1; ++x) {
+                const U* p = from + sx * x;
+                for (std::int64_t k = 0; k < kRowsAtOnce; ++k) to[k * width + x] = p[sy * k];
+            }
+        }
+        for (; y < height; ++y) {
+            const U* from = src + base + sy * y;
+            U* to = dest + y * width;
+            for (std::int64_t x = x0; x < x1; ++x) to[x] = from[sx * x];
+        }
+    }
+}
 
 // dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel.
 template <class T>
 void Gather(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
             std::int64_t sy) {
+    static_assert(sizeof(WordOf<T>) == sizeof(T));
     if (sx == 1 || sx == -1) {
         for (std::int64_t y = 0; y < height; ++y) {
             const T* from = src + base + sy * y;
             T* to = dest + y * width;
             if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(T));
-            else std::reverse_copy(from - (width - 1), from + 1, to);
+            else ReverseCopy<WordOf<T>>(from, to, width);
         }
         return;
     }
-    // Rows and columns exchange places: copy tile by tile.
-    constexpr std::int64_t tile = kTile<T>;
-    for (std::int64_t y0 = 0; y0 < height; y0 += tile) {
-        const std::int64_t y1 = std::min(height, y0 + tile);
-        for (std::int64_t x0 = 0; x0 < width; x0 += tile) {
-            const std::int64_t x1 = std::min(width, x0 + tile);
-            for (std::int64_t y = y0; y < y1; ++y) {
-                const T* from = src + base + sy * y;
-                T* to = dest + y * width;
-                for (std::int64_t x = x0; x < x1; ++x) to[x] = from[sx * x];
-            }
-        }
-    }
-}
-
-// Reverses each row of a rows x width block in place.
-template <class T>
-void ReverseRows(T* first, std::int64_t rows, std::int64_t width) {
-    for (std::int64_t r = 0; r < rows; ++r) std::reverse(first + r * width, first + (r + 1) * width);
+    Transposing<WordOf<T>>(src, dest, height, width, base, sx, sy);
 }
 }  // namespace
 
@@ -112,17 +191,17 @@ void Mirror(NumImage<T>& image, MirrorOperation operation) {
     if (!image.IsInitialised()) return RaiseOrDefer("Mirror", "image is not initialised");
     const std::int64_t height = image.GetHeight(), width = image.GetWidth();
     T* first = image.GetFirstPixelPtr();
+    using W = WordOf<T>;
     switch (operation) {
         case MirrorOperation::MirrorInCentre:
             // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed.
-            std::reverse(first, first + height * width);
+            ReverseInPlace<W>(first, height * width);
             break;
         case MirrorOperation::MirrorInXAxis:
-            for (std::int64_t y = 0; y < height / 2; ++y)
-                std::swap_ranges(first + y * width, first + (y + 1) * width, first + (height - 1 - y) * width);
+            for (std::int64_t y = 0; y < height / 2; ++y) SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
             break;
         case MirrorOperation::MirrorInYAxis:
-            ReverseRows(first, height, width);
+            for (std::int64_t y = 0; y < height; ++y) ReverseInPlace<W>(first + y * width, width);
             break;
         default:
             break;
