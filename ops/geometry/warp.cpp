@@ -1,5 +1,6 @@
 #include "ops/geometry/warp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,6 +51,24 @@ UnitSquareMap SquareToQuad(const Corners& q, float det) {
 inline std::uint32_t PixelIndex(float v) {
     return static_cast<std::uint32_t>(TruncToInt32(static_cast<double>(v) + 0.5));
 }
+
+constexpr std::int64_t kChunk = 256;
+
+// The source offsets of destination pixels j0 .. j0+n-1 of row i, -1 where the position falls
+// outside the sampled part of the source. Every value comes in as an argument, so nothing in
+// the loop may alias the offsets and it vectorises.
+void SourceOffsets(Mapping m, float fi, std::int64_t j0, std::uint32_t lastCol, std::uint32_t lastRow,
+                   std::uint32_t srcWidth, std::int32_t* offset, std::int64_t n) {
+    const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const auto fj = static_cast<float>(j0 + k);
+        const float q = m.m31 * fj + rowQ + 1.0f;
+        const std::uint32_t col = PixelIndex((m.m11 * fj + rowX + m.m13) / q);
+        const std::uint32_t r = PixelIndex((m.m21 * fj + rowY + m.m23) / q);
+        offset[k] = col < lastCol && r < lastRow ? static_cast<std::int32_t>(r * srcWidth + col) : -1;
+    }
+}
 }  // namespace
 
 bool WarpCoordsValid(const Coord2D& leftTop, const Coord2D& rightTop, const Coord2D& leftBottom,
@@ -97,19 +116,16 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     // The last source row and column are never sampled.
     const auto lastCol = static_cast<std::uint32_t>(src.GetWidth() - 1);
     const auto lastRow = static_cast<std::uint32_t>(src.GetHeight() - 1);
-    const std::int64_t srcWidth = src.GetWidth();
+    const auto srcWidth = static_cast<std::uint32_t>(src.GetWidth());
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelFor(UseParallel(OpCode::WarpNearest, dest.NrPixels()), height, [&](std::int64_t i) {
-        const auto fi = static_cast<float>(i);
-        const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
+        std::int32_t offset[kChunk];
         T* row = to + i * width;
-        for (std::int64_t j = 0; j < width; ++j) {
-            const auto fj = static_cast<float>(j);
-            const float q = m.m31 * fj + rowQ + 1.0f;
-            const std::uint32_t col = PixelIndex((m.m11 * fj + rowX + m.m13) / q);
-            const std::uint32_t r = PixelIndex((m.m21 * fj + rowY + m.m23) / q);
-            row[j] = col < lastCol && r < lastRow ? from[static_cast<std::int64_t>(r) * srcWidth + col] : borderValue;
+        for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
+            const std::int64_t n = std::min(width - j0, kChunk);
+            SourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
+            for (std::int64_t k = 0; k < n; ++k) row[j0 + k] = offset[k] >= 0 ? from[offset[k]] : borderValue;
         }
     });
     return true;
