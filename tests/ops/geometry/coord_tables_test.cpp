@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <complex>
 #include <limits>
 
+#include "core/base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/coord_tables.h"
 #include "tests/support/error_text.h"
@@ -63,4 +65,25 @@ TEST(XYCoordTabFromImage, UninitialisedImageLeavesTheTable) {
     EXPECT_EQ(ErrorOf([&] { XYCoordTabFromImage(empty, tab, static_cast<unsigned char>(0)); }),
               "[XYCoordTabFromImage] image is not initialised");
     EXPECT_EQ(tab, (XYCoordTab{{1, 2}}));
+}
+
+// Called from another operation's parallel loop, the error waits for that operation and the
+// table comes back empty.
+TEST(XYCoordTabFromImage, InsideAParallelRegionTheErrorIsDeferred) {
+    DoubleImage empty;
+    int counts[2] = {-1, -1};
+    bool emptied[2] = {false, false};
+#pragma omp parallel num_threads(2)
+    {
+        const int t = omp_get_thread_num();
+        XYCoordTab tab{{1, 2}};
+        counts[t] = XYCoordTabFromImage(empty, tab, 0.0);
+        emptied[t] = tab.empty();
+    }
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_EQ(counts[t], 0);
+        EXPECT_TRUE(emptied[t]);
+    }
+    ASSERT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[XYCoordTabFromImage] image is not initialised");
 }
