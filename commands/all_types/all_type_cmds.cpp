@@ -13,6 +13,8 @@ constexpr CmdIntFamily kFamilies[] = {
     ArithmeticCmdRows,
     ComparisonCmdRows,
     LensCmdRows,
+    GeometryInPlaceCmdRows,
+    CoordQueryCmdRows,
 };
 }  // namespace
 

@@ -17,6 +17,8 @@ CmdIntRows PixelAccessCmdRows();
 CmdIntRows ArithmeticCmdRows();
 CmdIntRows ComparisonCmdRows();
 CmdIntRows LensCmdRows();
+CmdIntRows GeometryInPlaceCmdRows();
+CmdIntRows CoordQueryCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

@@ -26,5 +26,6 @@ std::vector<BenchmarkMaker> ResultBenchmarks();
 std::vector<BenchmarkMaker> ValueBenchmarks();
 std::vector<BenchmarkMaker> TwoImageBenchmarks();
 std::vector<BenchmarkMaker> ColourConversionBenchmarks();
+std::vector<BenchmarkMaker> GeometryTransformBenchmarks();
 
 }  // namespace QZ_Korvcore_V3::Bench

@@ -21,7 +21,8 @@ const std::vector<Installed>& Benchmarks() {
     static const std::vector<Installed> benchmarks = [] {
         std::vector<Installed> all;
         for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
-                                   Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks()})
+                                   Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks(),
+                                   Bench::GeometryTransformBenchmarks()})
             for (const Bench::BenchmarkMaker& maker : family)
                 all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
         return all;

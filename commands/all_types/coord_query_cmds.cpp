@@ -1,0 +1,46 @@
+// Questions about positions: where the pixels of one value lie, and whether four corners can
+// define a warp.
+
+#include <string>
+
+#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/command_frame.h"
+#include "core/coordinates.h"
+#include "core/pixel_text.h"
+#include "ops/geometry/coord_tables.h"
+#include "ops/geometry/warp.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The unsupported-type text names the command, its input error the operation it calls.
+void XYCoordTabFromNumCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr AllTypeDispatch kCmd{"XYCoordTabFromNum"};
+    ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(const Img& image, const std::string& name) {
+        typename Img::PixelType value{};
+        ReadPixelValue(args, value);
+        XYCoordTab tab;
+        CheckInput(args, "XYCoordTabFromImage");
+        ChangeInPlace(*ws, name, [&] { XYCoordTabFromImage(image, tab, value); });
+        reply << tab;
+    });
+}
+
+// Untimed: the answer carries the time of no operation.
+void WarpCoordsValidCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    Coord2D leftTop, rightTop, leftBottom, rightBottom;
+    args >> leftTop >> rightTop >> leftBottom >> rightBottom;
+    CheckInput(args, "WarpCoordsValidCmd");
+    reply << (WarpCoordsValid(leftTop, rightTop, leftBottom, rightBottom) ? "true" : "false");
+}
+}  // namespace
+
+CmdIntRows CoordQueryCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"warpcoordsvalid", WarpCoordsValidCmd, "<leftTop> <rightTop> <leftBottom> <rightBottom>"},
+        {"xycoordtabfromnum", XYCoordTabFromNumCmd, "<image> <pixel>"},
+    };
+    return kRows;
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,218 @@
+#include "ops/geometry/mirror_axis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/base/error.h"
+#include "core/image_classes.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+bool IsXAxis(AxisType a) { return a == AxisType::PositiveX || a == AxisType::NegativeX; }
+
+// The source index along one axis as off + kx·x + ky·y of the destination position.
+struct AxisTerm {
+    std::int64_t off = 0, kx = 0, ky = 0;
+};
+
+AxisTerm TermOf(AxisType a, std::int64_t destHeight, std::int64_t destWidth) {
+    switch (a) {
+        case AxisType::PositiveX: return {0, 1, 0};
+        case AxisType::NegativeX: return {destWidth - 1, -1, 0};
+        case AxisType::PositiveY: return {0, 0, 1};
+        default: return {destHeight - 1, 0, -1};
+    }
+}
+
+// Pixels move as whole bit patterns: a pixel of the size of an integer is copied as that
+// integer, the others as a block of their size, which lets the compiler use vector moves. Each
+// kernel reads and writes the pixels through a may_alias view of that word (AliasOf), taken
+// inside it, since an attribute on a template argument would be dropped.
+struct [[gnu::may_alias]] Words3 {
+    std::uint16_t v[3];
+};
+struct [[gnu::may_alias]] Words2 {
+    std::uint64_t v[2];
+};
+template <class T>
+using WordOf = std::conditional_t<
+    sizeof(T) == 1, std::uint8_t,
+    std::conditional_t<
+        sizeof(T) == 2, std::uint16_t,
+        std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                           std::conditional_t<sizeof(T) == 8, std::uint64_t,
+                                              std::conditional_t<sizeof(T) == 6, Words3, Words2>>>>>;
+static_assert(sizeof(Words3) == 6 && sizeof(Words2) == 16);
+
+template <class W>
+struct AliasOf {
+    typedef W __attribute__((may_alias)) type;
+};
+template <>
+struct AliasOf<Words3> {
+    using type = Words3;
+};
+template <>
+struct AliasOf<Words2> {
+    using type = Words2;
+};
+
+template <class W>
+void ReverseCopy(const void* lastPixel, void* toPixels, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    const U* last = static_cast<const U*>(lastPixel);
+    U* to = static_cast<U*>(toPixels);
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) to[x] = last[-x];
+}
+
+template <class W>
+void ReverseInPlace(void* pixels, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    U* first = static_cast<U*>(pixels);
+    U* last = first + n - 1;
+#pragma omp simd
+    for (std::int64_t x = 0; x < n / 2; ++x) {
+        const U a = first[x];
+        first[x] = last[-x];
+        last[-x] = a;
+    }
+}
+
+// Exchanges two distinct runs of n units.
+template <class W>
+void SwapRuns(void* runA, void* runB, std::int64_t n) {
+    using U = typename AliasOf<W>::type;
+    U* a = static_cast<U*>(runA);
+    U* b = static_cast<U*>(runB);
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) {
+        const U t = a[x];
+        a[x] = b[x];
+        b[x] = t;
+    }
+}
+
+// Rows and columns exchange places: eight destination rows at a time walk along a band of
+// columns, so one source stream feeds eight destination streams and the source lines of a band
+// stay cached from one group of rows to the next.
+constexpr std::int64_t kRowsAtOnce = 8;
+constexpr std::int64_t kBand = 512;
+
+template <class W>
+void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, std::int64_t width, std::int64_t base,
+                 std::int64_t sx, std::int64_t sy) {
+    using U = typename AliasOf<W>::type;
+    const U* src = static_cast<const U*>(srcPixels);
+    U* dest = static_cast<U*>(destPixels);
+    for (std::int64_t x0 = 0; x0 < width; x0 += kBand) {
+        const std::int64_t x1 = std::min(width, x0 + kBand);
+        std::int64_t y = 0;
+        for (; y + kRowsAtOnce <= height; y += kRowsAtOnce) {
+            const U* from = src + base + sy * y;
+            U* to = dest + y * width;
+            for (std::int64_t x = x0; x < x1; ++x) {
+                const U* p = from + sx * x;
+                for (std::int64_t k = 0; k < kRowsAtOnce; ++k) to[k * width + x] = p[sy * k];
+            }
+        }
+        for (; y < height; ++y) {
+            const U* from = src + base + sy * y;
+            U* to = dest + y * width;
+            for (std::int64_t x = x0; x < x1; ++x) to[x] = from[sx * x];
+        }
+    }
+}
+
+// dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel.
+template <class T>
+void Gather(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
+            std::int64_t sy) {
+    static_assert(sizeof(WordOf<T>) == sizeof(T));
+    if (sx == 1 || sx == -1) {
+        for (std::int64_t y = 0; y < height; ++y) {
+            const T* from = src + base + sy * y;
+            T* to = dest + y * width;
+            if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(T));
+            else ReverseCopy<WordOf<T>>(from, to, width);
+        }
+        return;
+    }
+    Transposing<WordOf<T>>(src, dest, height, width, base, sx, sy);
+}
+}  // namespace
+
+template <class T>
+void MapAxis(const NumImage<T>& src, NumImage<T>& dest, AxisMapping mapping) {
+    static constexpr AxisType kPairs[][2] = {
+        {AxisType::PositiveX, AxisType::PositiveY}, {AxisType::PositiveY, AxisType::NegativeX},
+        {AxisType::NegativeX, AxisType::NegativeY}, {AxisType::NegativeY, AxisType::PositiveX},
+        {AxisType::PositiveX, AxisType::NegativeY}, {AxisType::NegativeX, AxisType::PositiveY},
+        {AxisType::PositiveY, AxisType::PositiveX}, {AxisType::NegativeY, AxisType::NegativeX},
+        {AxisType::PositiveY, AxisType::PositiveX}, {AxisType::NegativeY, AxisType::NegativeX},
+        {AxisType::NegativeX, AxisType::NegativeY},
+    };
+    const int value = static_cast<int>(mapping);
+    if (value < 0 || value >= static_cast<int>(std::size(kPairs)))
+        return RaiseOrDefer(Error("[MapAxis]Invalid axisMapping"));
+    MapAxis(src, dest, kPairs[value][0], kPairs[value][1]);
+}
+
+template <class T>
+void MapAxis(const NumImage<T>& src, NumImage<T>& dest, AxisType first, AxisType second) {
+    const std::int32_t height = src.GetHeight(), width = src.GetWidth();
+    const HeightWidth size(IsXAxis(second) ? width : height, IsXAxis(first) ? width : height);
+    if (IsXAxis(first) == IsXAxis(second)) {
+        dest.Resize(size);
+        return RaiseOrDefer(Error("[MapAxis]Invalid parameter setting. Cannot map the same axis twice"));
+    }
+    if (!src.IsInitialised()) {
+        dest.Resize(size);  // without pixels: an uninitialised image has no rows or no columns
+        return;
+    }
+    // The same image on both sides: map from a copy of the source.
+    const bool same = src.GetFirstPixelPtr() == dest.GetFirstPixelPtr();
+    const NumImage<T> copy = same ? NumImage<T>(src) : NumImage<T>();
+    const NumImage<T>& from = same ? copy : src;
+    if (same && !copy.IsInitialised()) return;  // allocation failure, already reported
+
+    dest.ResizeUninitialised(size);  // every pixel is written below
+    if (!dest.IsInitialised()) return;
+    const AxisTerm col = TermOf(first, size.height, size.width), row = TermOf(second, size.height, size.width);
+    Gather(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), size.height, size.width, col.off + row.off * width,
+           col.kx + row.kx * width, col.ky + row.ky * width);
+}
+
+template <class T>
+void Mirror(NumImage<T>& image, MirrorOperation operation) {
+    if (!image.IsInitialised()) return RaiseOrDefer("Mirror", "image is not initialised");
+    const std::int64_t height = image.GetHeight(), width = image.GetWidth();
+    T* first = image.GetFirstPixelPtr();
+    using W = WordOf<T>;
+    switch (operation) {
+        case MirrorOperation::MirrorInCentre:
+            // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed.
+            ReverseInPlace<W>(first, height * width);
+            break;
+        case MirrorOperation::MirrorInXAxis:
+            for (std::int64_t y = 0; y < height / 2; ++y) SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
+            break;
+        case MirrorOperation::MirrorInYAxis:
+            for (std::int64_t y = 0; y < height; ++y) ReverseInPlace<W>(first + y * width, width);
+            break;
+        default:
+            break;
+    }
+}
+
+#define KORV_INSTANTIATE(T)                                                              \
+    template void MapAxis(const NumImage<T>&, NumImage<T>&, AxisMapping);                \
+    template void MapAxis(const NumImage<T>&, NumImage<T>&, AxisType, AxisType);         \
+    template void Mirror(NumImage<T>&, MirrorOperation);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
