@@ -4,6 +4,7 @@
 
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
+#include "commands/ordinal/ord_image_cmds.h"
 #include "interpreter/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
@@ -16,9 +17,10 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 3> kCommandSets{
+constexpr std::array<CommandSetRegistration, 4> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
+    InsertOrdImageCmds,
     InsertMCPCmds,
 };
 }  // namespace

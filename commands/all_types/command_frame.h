@@ -1,29 +1,22 @@
 #pragma once
 // The frame every command over all pixel types is written in: read the image name, find the
-// image and its class in the one dispatch, and run the typed body for that class. The typed
-// bodies come in three shapes, each helper below keeping its order of steps:
-//   producing   - the result is built apart and stored under its name only after success;
-//   in place    - the named image itself changes, then the request joins its history;
-//   comparison  - a second image of the same class is compared, both histories are extended.
+// image and its class in the one dispatch, and run the typed body for that class. Producing and
+// in-place bodies use the shared steps of interpreter/image_command_frame.h; comparison bodies
+// compare a second image of the same class and extend both histories.
 
 #include <istream>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <utility>
 
 #include "core/base/error.h"
 #include "core/base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
+#include "interpreter/image_command_frame.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
-
-// How a handler answers an image of a class it does not support: in its reply (the request
-// still succeeds) or as an error.
-enum class UnsupportedAnswer { Reply, Raise };
 
 // Whether a handler refuses a missing image name with its input error instead of looking up an
 // empty name.
@@ -60,43 +53,6 @@ void ForNamedImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, c
             if (cmd.answer == UnsupportedAnswer::Raise) throw Error(text);
             reply << text;
         });
-}
-
-// Producing body, after its arguments were read and checked: op(result) fills a new, empty image
-// of the source's class inside the timer bracket. Only when it succeeds is the result stored
-// under destName (replacing what was there) with the source's display table and history, and the
-// request added to that history. A failing operation leaves the workspace as it was.
-template <class Img, class Op>
-void StoreProduced(KorvsysCmdInt& ws, const std::string& sourceName, const std::string& destName, Op&& op) {
-    auto result = std::make_unique<Img>();
-    {
-        const TimerBracket timed(ws);
-        std::forward<Op>(op)(*result);
-    }
-    // Taken after the operation, so the destination may be the source itself.
-    const DisplayLUT lut = ws.GetLUT(sourceName);
-    const std::string history = ws.GetHistory(sourceName);
-    ws.InsertImage(destName, std::move(result), lut, history, true);
-    ws.AddToHistory(destName);
-}
-
-// In-place body, after its arguments were read and checked.
-template <class Op>
-void ChangeInPlace(KorvsysCmdInt& ws, const std::string& name, Op&& op) {
-    {
-        const TimerBracket timed(ws);
-        std::forward<Op>(op)();
-    }
-    ws.AddToHistory(name);
-}
-
-// The second image of a two-image command: it must exist and be of the first image's class.
-template <class Img>
-Img& SecondImageOfClass(KorvsysCmdInt& ws, const std::string& name, const std::string& operation) {
-    ws.CheckIsImage(name);
-    Image* other = ws.GetImage(name);
-    if (other->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of src incompatible with dest");
-    return static_cast<Img&>(*other);
 }
 
 // Comparison body: reads the second name, compares second == first in the timer bracket, hands a

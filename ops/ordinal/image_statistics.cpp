@@ -12,6 +12,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -52,14 +53,7 @@ T AveragePixelT(const OrdImage<T>& image) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    const double total = ParallelReduce(
-        UseParallel(OpCode::AveragePixel, n), n, 0.0,
-        [pixels](std::int64_t begin, std::int64_t end) {
-            double sum = 0.0;
-            for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(pixels[i]);
-            return sum;
-        },
-        std::plus<double>());
+    const double total = detail::PixelSum(pixels, n, UseParallel(OpCode::AveragePixel, n));
     return NumericCast<T>(total / static_cast<double>(n));
 }
 
@@ -75,8 +69,8 @@ int CountPixelTs(const OrdImage<T>& image, T low, T high) {
         UseParallel(OpCode::CountPixels, n), n, std::int64_t{0},
         [pixels, low, high](std::int64_t begin, std::int64_t end) {
             std::int64_t count = 0;
-            for (std::int64_t i = begin; i < end; ++i)
-                if (low <= pixels[i] && pixels[i] <= high) ++count;
+#pragma omp simd reduction(+ : count)
+            for (std::int64_t i = begin; i < end; ++i) count += (low <= pixels[i] && pixels[i] <= high) ? 1 : 0;
             return count;
         },
         std::plus<std::int64_t>()));
@@ -123,9 +117,10 @@ T LowestButZeroPixel(const OrdImage<T>& image) {
         UseParallel(OpCode::LowestButZeroPixel, n), n, kStart,
         [pixels](std::int64_t begin, std::int64_t end) {
             T lowest = kStart;
+#pragma omp simd reduction(min : lowest)
             for (std::int64_t i = begin; i < end; ++i) {
                 const T v = pixels[i];
-                if (v != T{0} && v < lowest) lowest = v;
+                lowest = (v != T{0} && v < lowest) ? v : lowest;
             }
             return lowest;
         },
@@ -141,15 +136,16 @@ T MaxPixel(const OrdImage<T>& image) {
     }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    return ParallelReduce(
+    const T highest = ParallelReduce(
         UseParallel(OpCode::MaxPixel, n), n, kStart,
         [pixels](std::int64_t begin, std::int64_t end) {
             T highest = kStart;
-            for (std::int64_t i = begin; i < end; ++i)
-                if (pixels[i] > highest) highest = pixels[i];
+#pragma omp simd reduction(max : highest)
+            for (std::int64_t i = begin; i < end; ++i) highest = pixels[i] > highest ? pixels[i] : highest;
             return highest;
         },
         [](T a, T b) { return b > a ? b : a; });
+    return detail::FirstZeroAs(pixels, n, highest);
 }
 
 template <class T>

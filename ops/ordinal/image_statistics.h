@@ -6,8 +6,7 @@
 namespace QZ_Korvcore_V3 {
 
 // The mean pixel value: the double sum over the pixel count, truncated toward zero for the
-// integer types, rounded to float for FloatImage. The summation order of the threads is not
-// fixed, so real means may differ in their last bits between runs.
+// integer types, rounded to float for FloatImage. The same at every thread count.
 template <class T>
 T AveragePixelT(const OrdImage<T>& image);
 

@@ -1,0 +1,17 @@
+#include "commands/ordinal/ord_image_cmds.h"
+
+#include "commands/ordinal/ord_handlers.h"
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The families in registration order, each in the order of its first command in the table.
+constexpr CmdIntFamily kFamilies[] = {
+    MeasurementCmdRows,
+};
+}  // namespace
+
+void InsertOrdImageCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,96 @@
+#pragma once
+// The kernels shared by the statistics of ordinal images. The sums are locked reductions
+// (core/base/reduction.h): fixed blocks merged in block order, so a result is the same at every
+// thread count. Inside a block integer values are summed exactly in 64 bits, real values in
+// double with the vector lanes as partial sums.
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "core/base/reduction.h"
+
+namespace QZ_Korvcore_V3::detail {
+
+// A zero extreme of a real image is the first zero pixel, +0 or -0, as a scan in pixel order
+// keeps it; vector lanes and blocks each saw only their share.
+template <class T>
+T FirstZeroAs(const T* pixels, std::int64_t n, T v) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (v != T{0}) return v;
+        for (std::int64_t i = 0; i < n; ++i)
+            if (pixels[i] == T{0}) return pixels[i];
+    }
+    return v;
+}
+
+template <class T>
+double BlockSum(const T* pixels, std::int64_t begin, std::int64_t end) {
+    if constexpr (std::is_integral_v<T>) {
+        // A block of 2^14 pixels of at most 2^31 in magnitude stays far inside 64 bits.
+        std::int64_t sum = 0;
+#pragma omp simd reduction(+ : sum)
+        for (std::int64_t i = begin; i < end; ++i) sum += pixels[i];
+        return static_cast<double>(sum);
+    } else {
+        double sum = 0.0;
+#pragma omp simd reduction(+ : sum)
+        for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(pixels[i]);
+        return sum;
+    }
+}
+
+template <class T>
+double PixelSum(const T* pixels, std::int64_t n, bool parallel) {
+    return ParallelReduce(
+        parallel, n, 0.0, [pixels](std::int64_t begin, std::int64_t end) { return BlockSum(pixels, begin, end); },
+        [](double a, double b) { return a + b; });
+}
+
+// The sum of the values and the sum of their squares. A square is exact for the integer types
+// (an Int32 square rounded once to double, it never wraps), rounded to single precision for
+// float pixels, and a double product for double pixels.
+using Sums = std::pair<double, double>;
+
+template <class T>
+Sums BlockSums(const T* pixels, std::int64_t begin, std::int64_t end) {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        std::int64_t s1 = 0, s2 = 0;
+#pragma omp simd reduction(+ : s1, s2)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::int32_t v = pixels[i];
+            s1 += v;
+            s2 += v * v;
+        }
+        return {static_cast<double>(s1), static_cast<double>(s2)};
+    } else if constexpr (std::is_integral_v<T>) {
+        std::int64_t s1 = 0;
+        double s2 = 0.0;
+#pragma omp simd reduction(+ : s1, s2)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::int64_t v = pixels[i];
+            s1 += v;
+            s2 += static_cast<double>(v * v);
+        }
+        return {static_cast<double>(s1), s2};
+    } else {
+        double s1 = 0.0, s2 = 0.0;
+#pragma omp simd reduction(+ : s1, s2)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = pixels[i];
+            s1 += static_cast<double>(v);
+            s2 += static_cast<double>(static_cast<T>(v * v));
+        }
+        return {s1, s2};
+    }
+}
+
+template <class T>
+Sums PixelSums(const T* pixels, std::int64_t n, bool parallel) {
+    return ParallelReduce(
+        parallel, n, Sums{0.0, 0.0},
+        [pixels](std::int64_t begin, std::int64_t end) { return BlockSums(pixels, begin, end); },
+        [](const Sums& a, const Sums& b) { return Sums{a.first + b.first, a.second + b.second}; });
+}
+
+}  // namespace QZ_Korvcore_V3::detail

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/ordinal/pixel_sums.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+
+namespace {
+template <class Img>
+class PixelSumsTest : public ::testing::Test {};
+
+using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(PixelSumsTest, OrdImageClasses);
+
+template <class Img>
+Img Row(const std::vector<double>& values) {
+    Img img(1, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(values[i]);
+    return img;
+}
+
+template <class Img>
+Img Filled(int h, int w, typename Img::PixelType v) {
+    Img img(h, w);
+    std::fill(img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels(), v);
+    return img;
+}
+
+// The sums as the definition states them: in pixel order, squares formed per pixel type.
+template <class T>
+double SerialDeviation(const OrdImage<T>& img) {
+    double s1 = 0, s2 = 0;
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        const T v = img.GetFirstPixelPtr()[i];
+        s1 += static_cast<double>(v);
+        if constexpr (std::is_same_v<T, float>) s2 += static_cast<double>(v * v);
+        else s2 += static_cast<double>(static_cast<std::int64_t>(v) * static_cast<std::int64_t>(v));
+    }
+    const double n = static_cast<double>(img.NrPixels());
+    return std::sqrt((s2 - s1 * s1 / n) / (n - 1));
+}
+}  // namespace
+
+TYPED_TEST(PixelSumsTest, EveryOperationNeedsPixels) {
+    const TypeParam empty;
+    EXPECT_EQ(ErrorOf([&] { SumFloatPixels(empty); }), "[SumFloatPixels] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { StandardDeviation(empty); }), "[StandardDeviation] image is not initialised");
+}
+
+// Integer sums are exact, so the result is the definition's at every thread count; one pixel
+// has no deviation.
+TYPED_TEST(PixelSumsTest, ExactSumsAtEveryThreadCount) {
+    using T = typename TypeParam::PixelType;
+    EXPECT_EQ(StandardDeviation(Row<TypeParam>({5})), 0.0);
+    EXPECT_EQ(StandardDeviation(Row<TypeParam>({0, 2})), std::sqrt(2.0));
+    TypeParam img(211, 307);
+    double expectedSum = 0;
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        const T v = static_cast<T>((i * 37) % 101);
+        img.GetFirstPixelPtr()[i] = v;
+        expectedSum += static_cast<double>(v);
+    }
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        EXPECT_EQ(SumFloatPixels(img), expectedSum) << parallel;
+        EXPECT_EQ(StandardDeviation(img), SerialDeviation(img)) << parallel;
+    }
+}
+
+TEST(PixelSums, TypeLimitsAndWideValues) {
+    EXPECT_EQ(SumFloatPixels(Row<Int8Image>({-128, -1, 127})), -2.0);
+    EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(1000, 1000, 255)), 255000000.0);
+    EXPECT_EQ(SumFloatPixels(Row<FloatImage>({16777216.0, 1.0, 1.0})), 16777218.0);
+    EXPECT_DOUBLE_EQ(StandardDeviation(Row<Int32Image>({50000, -50000})), std::sqrt(5.0e9));
+    EXPECT_EQ(StandardDeviation(Filled<Int16Image>(2, 2, 1000)), 0.0);
+    // Squares of the 32-bit extremes do not wrap.
+    EXPECT_DOUBLE_EQ(StandardDeviation(Row<Int32Image>({-2147483648.0, 2147483647.0})),
+                     std::sqrt((2147483648.0 * 2147483648.0 + 2147483647.0 * 2147483647.0 - 1.0 / 2.0) / 1.0));
+    // A float square is rounded to single precision before it is summed.
+    const float v = 4097.0f;
+    EXPECT_EQ(StandardDeviation(Row<FloatImage>({v, 0.0})),
+              std::sqrt((static_cast<double>(v * v) - 4097.0 * 4097.0 / 2.0) / 1.0));
+    EXPECT_TRUE(std::isinf(SumFloatPixels(Row<DoubleImage>({1e308, 1e308}))));
+}
+
+// Real sums are merged in a fixed order: the same bits at every thread count and on every run.
+TEST(PixelSums, RealSumsAreTheSameAtEveryThreadCount) {
+    DoubleImage img(777, 555);
+    std::uint64_t state = 77;
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        img.GetFirstPixelPtr()[i] = static_cast<double>(state >> 11) * 0x1.0p-40 - 4000.0;
+    }
+    double sum[2], dev[2];
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        sum[parallel] = SumFloatPixels(img);
+        dev[parallel] = StandardDeviation(img);
+        EXPECT_EQ(SumFloatPixels(img), sum[parallel]);
+    }
+    EXPECT_EQ(sum[0], sum[1]);
+    EXPECT_EQ(dev[0], dev[1]);
+}
