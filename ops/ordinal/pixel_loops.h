@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
@@ -13,17 +14,27 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
+// The loops over one piece, kept out of line: inlined into the operation's own frame, GCC
+// turns some selects back into branches and the serial path loses its vector lanes.
+template <class T, class F>
+[[gnu::noinline]] void MapSpan(T* p, std::int64_t count, F f) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
+}
+
+template <class T, class F>
+[[gnu::noinline]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+}
+
 // v = f(v) for every pixel of image.
 template <class T, class F>
 void MapPixels(OpCode op, OrdImage<T>& image, F f) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     T* pixels = image.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-        T* p = pixels + begin;
-        const std::int64_t count = end - begin;
-#pragma omp simd
-        for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
-    });
+    ParallelRanges(UseParallel(op, n), n,
+                   [=](std::int64_t begin, std::int64_t end) { MapSpan(pixels + begin, end - begin, f); });
 }
 
 // d = f(d, s) for every pixel pair of equal index; the work size is src's pixel count.
@@ -33,11 +44,7 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     T* to = dest.GetFirstPixelPtr();
     const T* from = src.GetFirstPixelPtr();
     ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-        T* d = to + begin;
-        const T* s = from + begin;
-        const std::int64_t count = end - begin;
-#pragma omp simd
-        for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+        CombineSpan(to + begin, from + begin, end - begin, f);
     });
 }
 
@@ -59,19 +66,35 @@ constexpr T WrapSub(T a, T b) {
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
+// Replaces every byte of p[0, n) by table[byte]; vector lanes where the processor has a byte
+// permute, else one look-up per byte.
+void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
+
 // MapPixels for a per-pixel rule that depends on the value alone. An 8-bit image has only 256
 // values: their results are computed once and looked up, which gives the same pixels at a
-// fraction of the cost of an expensive rule (a power, a division in double).
+// fraction of the cost of an expensive rule (a power, a division in double). A large 16-bit
+// image does the same with its 65536 values.
 template <class T, class F>
 void MapValues(OpCode op, OrdImage<T>& image, F f) {
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
     if constexpr (sizeof(T) == 1) {
         using U = Unsigned<T>;
-        T table[256];
-        for (int u = 0; u < 256; ++u) table[u] = f(static_cast<T>(static_cast<U>(u)));
-        const auto n = static_cast<std::int32_t>(image.NrPixels());
-        T* pixels = image.GetFirstPixelPtr();
+        unsigned char table[256];
+        for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(f(static_cast<T>(static_cast<U>(u))));
+        auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
         ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t i = begin; i < end; ++i) pixels[i] = table[static_cast<U>(pixels[i])];
+            LookUpBytes(table, pixels + begin, end - begin);
+        });
+    } else if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
+        constexpr std::int32_t kValues = 65536;
+        if (n < 4 * kValues) return MapPixels(op, image, f);
+        using U = Unsigned<T>;
+        std::vector<T> table(kValues);
+        for (std::int32_t u = 0; u < kValues; ++u) table[u] = f(static_cast<T>(static_cast<U>(u)));
+        T* pixels = image.GetFirstPixelPtr();
+        const T* values = table.data();
+        ParallelRanges(UseParallel(op, n), n, [pixels, values](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) pixels[i] = values[static_cast<U>(pixels[i])];
         });
     } else {
         MapPixels(op, image, f);

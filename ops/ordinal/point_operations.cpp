@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
@@ -42,7 +42,12 @@ void Abs(OrdImage<T>& image) {
 template <class T>
 void ClipPixelValue(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ClipPixelValue", "image is not initialised");
-    MapPixels(OpCode::ClipPixelValue, image, [=](T v) { return v < low ? low : (v > high ? high : v); });
+    // Two selects rather than nested branches, so the loop runs in vector lanes; the same
+    // result: below low gives low, else above high gives high.
+    MapPixels(OpCode::ClipPixelValue, image, [=](T v) {
+        const T r = v > high ? high : v;
+        return v < low ? low : r;
+    });
 }
 
 template <class T>
@@ -55,7 +60,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     const double scale = DifferenceOf(high, low) / DifferenceOf(max, min);
     const double offset = static_cast<double>(low);
     MapValues(OpCode::ContrastStretch, image,
-              [=](T v) { return NumericCast<T>(DifferenceOf(v, min) * scale + offset); });
+              [=](T v) { return CastLane<T>(DifferenceOf(v, min) * scale + offset); });
 }
 
 template <class T>
@@ -69,7 +74,7 @@ void Gamma(OrdImage<T>& image, double gamma) {
     const double base = static_cast<double>(min);
     MapValues(OpCode::Gamma, image, [=](T v) {
         const double q = DifferenceOf(v, min) / span;
-        return NumericCast<T>(std::pow(q, gamma) * span + base);
+        return CastLane<T>(std::pow(q, gamma) * span + base);
     });
 }
 

@@ -27,7 +27,11 @@ template <class T>
 void Difference(OrdImage<T>& dest, const OrdImage<T>& src) {
     if (!CheckPair("Difference", dest, src)) return;
     if constexpr (std::is_integral_v<T>) {
-        CombinePixels(OpCode::Difference, dest, src, [](T d, T s) { return d > s ? WrapSub(d, s) : WrapSub(s, d); });
+        // The larger minus the smaller as two selects and one subtraction: vector lanes.
+        CombinePixels(OpCode::Difference, dest, src, [](T d, T s) {
+            const T larger = d > s ? d : s, smaller = d > s ? s : d;
+            return WrapSub(larger, smaller);
+        });
     } else {
         CombinePixels(OpCode::Difference, dest, src, [](T d, T s) { return s >= d ? s - d : d - s; });
     }
@@ -50,10 +54,14 @@ void Mean(OrdImage<T>& dest, const OrdImage<T>& src) {
     if (!CheckPair("Mean", dest, src)) return;
     if constexpr (std::is_same_v<T, int>) {
         CombinePixels(OpCode::Mean, dest, src, [](T d, T s) { return WrapAdd(d, s) / 2; });
-    } else if constexpr (std::is_unsigned_v<T>) {
-        CombinePixels(OpCode::Mean, dest, src, [](T d, T s) { return static_cast<T>((d + s) >> 1); });
     } else if constexpr (std::is_integral_v<T>) {
-        CombinePixels(OpCode::Mean, dest, src, [](T d, T s) { return static_cast<T>((d + s) / 2); });
+        // (d + s) / 2 without widening: (d & s) + ((d ^ s) >> 1) is the floor of the half sum,
+        // exact in T; a negative odd sum truncates one higher.
+        CombinePixels(OpCode::Mean, dest, src, [](T d, T s) {
+            const T floor = static_cast<T>((d & s) + ((d ^ s) >> 1));
+            if constexpr (std::is_unsigned_v<T>) return floor;
+            else return static_cast<T>(floor + ((floor < 0) & (d ^ s) & 1));
+        });
     } else {
         CombinePixels(OpCode::Mean, dest, src, [](T d, T s) { return static_cast<T>((s + d) * T(0.5)); });
     }
