@@ -59,8 +59,10 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
 
     const double scale = DifferenceOf(high, low) / DifferenceOf(max, min);
     const double offset = static_cast<double>(low);
-    MapValues(OpCode::ContrastStretch, image,
-              [=](T v) { return CastLane<T>(DifferenceOf(v, min) * scale + offset); });
+    const auto stretch = [=](T v) { return CastLane<T>(DifferenceOf(v, min) * scale + offset); };
+    // Cheap enough in vector lanes; only the 256 byte values are worth a table.
+    if constexpr (sizeof(T) == 1) MapValues(OpCode::ContrastStretch, image, stretch);
+    else MapPixels(OpCode::ContrastStretch, image, stretch);
 }
 
 template <class T>
