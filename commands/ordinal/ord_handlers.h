@@ -6,6 +6,7 @@
 
 namespace QZ_Korvcore_V3 {
 
+CmdIntRows PointArithmeticCmdRows();
 CmdIntRows MeasurementCmdRows();
 
 }  // namespace QZ_Korvcore_V3

@@ -8,6 +8,7 @@ namespace QZ_Korvcore_V3 {
 namespace {
 // The families in registration order, each in the order of its first command in the table.
 constexpr CmdIntFamily kFamilies[] = {
+    PointArithmeticCmdRows,
     MeasurementCmdRows,
 };
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "core/image_operators.h"
 #include "ops/multicore/image_not.h"
+#include "ops/ordinal/powers.h"
+#include "ops/ordinal/two_image_operations.h"
 #include "parallel/bench/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
@@ -13,6 +15,11 @@ public:
     void Run() override { Operation(work, operand); }
 };
 
+using DifferenceCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Difference<short>(work, op); }>;
+using MaxCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Max<short>(work, op); }>;
+using MeanCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Mean<short>(work, op); }>;
+using MinCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Min<short>(work, op); }>;
+using PowCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Pow<short>(work, op); }>;
 using OperatorImageAndIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work &= op; }>;
 using OperatorImageExOrIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work ^= op; }>;
 using OperatorImageMinIsImageCmd = ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work -= op; }>;
@@ -44,6 +51,11 @@ private:
 
 std::vector<BenchmarkMaker> TwoImageBenchmarks() {
     return {
+        {OpCode::Difference, Make<DifferenceCmd>},
+        {OpCode::Max, Make<MaxCmd>},
+        {OpCode::Mean, Make<MeanCmd>},
+        {OpCode::Min, Make<MinCmd>},
+        {OpCode::Pow, Make<PowCmd>},
         {OpCode::OperatorImageAndIsImage, Make<OperatorImageAndIsImageCmd>},
         {OpCode::OperatorImageDivideIsImage, Make<OperatorImageDivideIsImageCmd>},
         {OpCode::OperatorImageExOrIsImage, Make<OperatorImageExOrIsImageCmd>},

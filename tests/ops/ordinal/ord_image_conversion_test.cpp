@@ -156,3 +156,50 @@ TEST(OrdImageTConversion, ParallelAndSerialLoopsAgree) {
     EXPECT_TRUE(serial == parallel);
     EXPECT_EQ(serial.PixelAt(400, 299), CastToInt<short>(src.PixelAt(400, 299)));
 }
+
+// Each row: one source value and what it becomes in ByteImage, Int8Image, Int16Image, Int32Image,
+// FloatImage and DoubleImage, which covers every rule of the conversion table: copy, byte copy,
+// exact, low 8 and 16 bits, nearest, truncation with NaN, infinities and out-of-range values.
+TEST(OrdImageTConversion, FullRuleTable) {
+    using T = ImageType;
+    constexpr double kMin32 = -2147483648.0;
+    const double f29 = static_cast<double>(-2.9f), f01 = static_cast<double>(0.1f);
+    const T targets[] = {T::Byte, T::Int8, T::Int16, T::Int32, T::Float, T::Double};
+    struct Row { T from; double value; double to[6]; };
+    const Row rows[] = {
+        {T::Byte, 200, {200, -56, 200, 200, 200, 200}},
+        {T::Byte, 255, {255, -1, 255, 255, 255, 255}},
+        {T::Int8, -1, {255, -1, -1, -1, -1, -1}},
+        {T::Int8, -128, {128, -128, -128, -128, -128, -128}},
+        {T::Int16, 300, {44, 44, 300, 300, 300, 300}},
+        {T::Int16, -32768, {0, 0, -32768, -32768, -32768, -32768}},
+        {T::Int16, -129, {127, 127, -129, -129, -129, -129}},
+        {T::Int32, 70000, {112, 112, 4464, 70000, 70000, 70000}},
+        {T::Int32, 16777217, {1, 1, 1, 16777217, 16777216, 16777217}},
+        {T::Int32, 16777219, {3, 3, 3, 16777219, 16777220, 16777219}},
+        {T::Int32, kMin32, {0, 0, 0, kMin32, kMin32, kMin32}},
+        {T::Float, -2.9, {254, -2, -2, -2, f29, f29}},
+        {T::Float, 255.9, {255, -1, 255, 255, static_cast<double>(255.9f), static_cast<double>(255.9f)}},
+        {T::Float, -40000.5, {192, -64, 25536, -40000, -40000.5, -40000.5}},
+        {T::Float, 3e9, {0, 0, 0, kMin32, static_cast<double>(3e9f), static_cast<double>(3e9f)}},
+        {T::Float, kNaN, {0, 0, 0, kMin32, kNaN, kNaN}},
+        {T::Float, kInf, {0, 0, 0, kMin32, kInf, kInf}},
+        {T::Float, -kInf, {0, 0, 0, kMin32, -kInf, -kInf}},
+        {T::Double, 0.1, {0, 0, 0, 0, f01, 0.1}},
+        {T::Double, 2147483647.9, {255, -1, -1, 2147483647, 2147483648.0, 2147483647.9}},
+        {T::Double, 2147483648.0, {0, 0, 0, kMin32, 2147483648.0, 2147483648.0}},
+        {T::Double, -2147483648.9, {0, 0, 0, kMin32, kMin32, -2147483648.9}},
+        {T::Double, -2147483649.0, {0, 0, 0, kMin32, kMin32, -2147483649.0}},
+        {T::Double, 1e300, {0, 0, 0, kMin32, kInf, 1e300}},
+        {T::Double, -1e300, {0, 0, 0, kMin32, -kInf, -1e300}},
+        {T::Double, kNaN, {0, 0, 0, kMin32, kNaN, kNaN}},
+        {T::Double, -kInf, {0, 0, 0, kMin32, -kInf, -kInf}},
+    };
+    for (const Row& row : rows)
+        for (int d = 0; d < 6; ++d) {
+            const double got = ConvertOne(row.from, row.value, targets[d]);
+            EXPECT_TRUE(SameDouble(got, row.to[d])) << ImageTypeName(row.from) << " " << row.value << " -> "
+                                                    << ImageTypeName(targets[d]) << " gave " << got
+                                                    << ", expected " << row.to[d];
+        }
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "ops/ordinal/point_operations.h"
+#include "tests/ops/ordinal/ordinal_cases.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
@@ -83,4 +85,114 @@ TEST(PointOperations, UninitialisedImage) {
     } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[ClipPixelValue] image is not initialised");
     }
+}
+
+namespace {
+using korv_test::After;
+using korv_test::ErrorOf;
+using korv_test::PixelOf;
+using korv_test::Px;
+using korv_test::SameValues;
+using T = ImageType;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kIntMin = std::numeric_limits<int>::min();
+constexpr double kIntMax = std::numeric_limits<int>::max();
+constexpr T kOrdTypes[] = {T::Byte, T::Int8, T::Int16, T::Int32, T::Float, T::Double};
+
+struct PointCase {
+    T type;
+    std::vector<double> before, after;
+};
+
+void ExpectCases(const char* what, const std::vector<PointCase>& cases, auto op) {
+    for (const auto& c : cases)
+        EXPECT_TRUE(SameValues(After(c.type, c.before, op), c.after)) << what << " on " << ImageTypeName(c.type);
+}
+}  // namespace
+
+TEST(Abs, SignedMinimumStaysAndRealsLoseTheirSign) {
+    ExpectCases("Abs", {
+        {T::Int8, {-128, -5, 0, 7}, {-128, 5, 0, 7}},
+        {T::Int16, {-32768, -1, 32767}, {-32768, 1, 32767}},
+        {T::Int32, {kIntMin, -7, 7}, {kIntMin, 7, 7}},
+        {T::Byte, {0, 200, 255}, {0, 200, 255}},
+        {T::Float, {-2.5, -kInf, kNaN, 3}, {2.5, kInf, kNaN, 3}},
+        {T::Double, {-2.5, -kInf, kNaN, 3}, {2.5, kInf, kNaN, 3}},
+    }, [](auto& img) { Abs(img); });
+
+    auto zero = Row<DoubleImage>({-0.0});
+    Abs(zero);
+    EXPECT_FALSE(std::signbit(zero.PixelAt(0, 0)));
+}
+
+TEST(ClipPixelValue, SameRuleForEveryType) {
+    for (T type : kOrdTypes) {
+        EXPECT_TRUE(SameValues(After(type, {9, 10, 15, 20, 21},
+                                     [](auto& img) { ClipPixelValue(img, Px<PixelOf<decltype(img)>>(10), Px<PixelOf<decltype(img)>>(20)); }),
+                               {10, 10, 15, 20, 20})) << ImageTypeName(type);
+        // low above high: below low becomes low, everything else high.
+        EXPECT_TRUE(SameValues(After(type, {19, 20, 25},
+                                     [](auto& img) { ClipPixelValue(img, Px<PixelOf<decltype(img)>>(20), Px<PixelOf<decltype(img)>>(10)); }),
+                               {20, 10, 10})) << ImageTypeName(type);
+    }
+    // Unsigned order for bytes; a NaN pixel is never clipped.
+    EXPECT_TRUE(SameValues(After(T::Byte, {127, 128, 255}, [](auto& img) { ClipPixelValue(img, PixelOf<decltype(img)>(128), PixelOf<decltype(img)>(200)); }),
+                           {128, 128, 200}));
+    EXPECT_TRUE(SameValues(After(T::Float, {kNaN, -1}, [](auto& img) { ClipPixelValue(img, Px<PixelOf<decltype(img)>>(0), Px<PixelOf<decltype(img)>>(1)); }), {kNaN, 0}));
+}
+
+TEST(ContrastStretch, OneValueImagesOfEveryTypeStayAsTheyAre) {
+    for (T type : kOrdTypes) {
+        auto op = [](auto& img) { ContrastStretch(img, Px<PixelOf<decltype(img)>>(0), Px<PixelOf<decltype(img)>>(100)); };
+        EXPECT_TRUE(SameValues(After(type, {42, 42}, op), {42, 42})) << ImageTypeName(type);
+    }
+}
+
+TEST(Gamma, MapsOverTheImagesRange) {
+    auto gamma = [](double g) { return [g](auto& img) { Gamma(img, g); }; };
+    ExpectCases("Gamma 2", {
+        {T::Byte, {0, 128, 255}, {0, 64, 255}},  // pow(128 / 255, 2) x 255 is 64.25...
+        {T::Float, {1, 2, 3}, {1, 1.5, 3}},
+    }, gamma(2));
+    // With gamma 1 the double round trip can lower an integer pixel by one.
+    ExpectCases("Gamma 1", {
+        {T::Byte, {0, 29, 100}, {0, 28, 100}},
+        {T::Int32, {kIntMin, 0, kIntMax}, {kIntMin, 0, kIntMax}},
+    }, gamma(1));
+    ExpectCases("Gamma 0", {
+        {T::Int16, {-5, 0, 10}, {10, 10, 10}},
+        {T::Double, {-5, 0, 10}, {10, 10, 10}},
+    }, gamma(0));
+    // pow(0, -1) is infinite: the plain cast gives the indefinite integer, the reals keep it.
+    ExpectCases("Gamma -1", {
+        {T::Int32, {0, 50, 100}, {kIntMin, 200, 100}},
+        {T::Double, {0, 50, 100}, {kInf, 200, 100}},
+    }, gamma(-1));
+    // NaN exponent: NaN everywhere but at max (pow(1, NaN) is 1); NaN keeps low bits 0.
+    ExpectCases("Gamma NaN", {{T::Byte, {0, 50, 100}, {0, 0, 100}}}, gamma(kNaN));
+    for (T type : kOrdTypes) EXPECT_TRUE(SameValues(After(type, {42, 42, 42}, gamma(2)), {42, 42, 42}));
+}
+
+TEST(Invert, MirrorsTheImagesRange) {
+    ExpectCases("Invert", {
+        {T::Int8, {-128, 0, 127}, {127, -1, -128}},
+        {T::Byte, {10, 20, 250}, {250, 240, 10}},
+        {T::Int16, {42, 42}, {42, 42}},
+        {T::Int32, {kIntMin, 0, kIntMax}, {kIntMax, -1, kIntMin}},
+        // min + max leaves 32 bits; the result does not.
+        {T::Int32, {2147483000, 2147483647, 2147483600}, {2147483647, 2147483000, 2147483047}},
+        {T::Float, {1.0, 1.5, 3.0}, {3.0, 2.5, 1.0}},
+        {T::Double, {-1.0, kNaN, 1.0}, {1.0, kNaN, -1.0}},
+    }, [](auto& img) { Invert(img); });
+}
+
+TEST(PointOperations, EveryOperationRefusesAnUninitialisedImage) {
+    ByteImage b;
+    Int32Image i;
+    DoubleImage d;
+    EXPECT_EQ(ErrorOf([&] { Abs(b); }), "[Abs] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { Abs(d); }), "[Abs] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { Gamma(i, 2.0); }), "[Gamma] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { Invert(d); }), "[Invert] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { ClipPixelValue(i, 0, 1); }), "[ClipPixelValue] image is not initialised");
 }

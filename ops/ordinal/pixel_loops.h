@@ -1,0 +1,104 @@
+#pragma once
+// The pixel loops of the ordinal point and two-image operations: one pass over the pixel
+// buffer, split by the multi-core rule, with the inner loop left to the vector units. The
+// per-pixel rule is a plain function of the pixel (and of the source pixel), so any split
+// gives the same result.
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::ordinal_detail {
+
+// The loops over one piece, kept out of line: inlined into the operation's own frame, GCC
+// turns some selects back into branches and the serial path loses its vector lanes.
+template <class T, class F>
+[[gnu::noinline]] void MapSpan(T* p, std::int64_t count, F f) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
+}
+
+template <class T, class F>
+[[gnu::noinline]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+}
+
+// v = f(v) for every pixel of image.
+template <class T, class F>
+void MapPixels(OpCode op, OrdImage<T>& image, F f) {
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    T* pixels = image.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, n), n,
+                   [=](std::int64_t begin, std::int64_t end) { MapSpan(pixels + begin, end - begin, f); });
+}
+
+// d = f(d, s) for every pixel pair of equal index; the work size is src's pixel count.
+template <class T, class F>
+void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    T* to = dest.GetFirstPixelPtr();
+    const T* from = src.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+        CombineSpan(to + begin, from + begin, end - begin, f);
+    });
+}
+
+// The unsigned type of the integer pixel type T: arithmetic that wraps in T's width.
+template <class T>
+using Unsigned = std::make_unsigned_t<T>;
+
+// a + b and a - b wrapped to T's width (defined for every value, unlike signed overflow).
+template <class T>
+constexpr T WrapAdd(T a, T b) {
+    return static_cast<T>(static_cast<Unsigned<T>>(static_cast<Unsigned<T>>(a) + static_cast<Unsigned<T>>(b)));
+}
+template <class T>
+constexpr T WrapSub(T a, T b) {
+    return static_cast<T>(static_cast<Unsigned<T>>(static_cast<Unsigned<T>>(a) - static_cast<Unsigned<T>>(b)));
+}
+
+}  // namespace QZ_Korvcore_V3::ordinal_detail
+
+namespace QZ_Korvcore_V3::ordinal_detail {
+
+// Replaces every byte of p[0, n) by table[byte]; vector lanes where the processor has a byte
+// permute, else one look-up per byte.
+void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
+
+// MapPixels for a per-pixel rule that depends on the value alone. An 8-bit image has only 256
+// values: their results are computed once and looked up, which gives the same pixels at a
+// fraction of the cost of an expensive rule (a power, a division in double). A large 16-bit
+// image does the same with its 65536 values.
+template <class T, class F>
+void MapValues(OpCode op, OrdImage<T>& image, F f) {
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    if constexpr (sizeof(T) == 1) {
+        using U = Unsigned<T>;
+        unsigned char table[256];
+        for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(f(static_cast<T>(static_cast<U>(u))));
+        auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin);
+        });
+    } else if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
+        constexpr std::int32_t kValues = 65536;
+        if (n < 4 * kValues) return MapPixels(op, image, f);
+        using U = Unsigned<T>;
+        std::vector<T> table(kValues);
+        for (std::int32_t u = 0; u < kValues; ++u) table[u] = f(static_cast<T>(static_cast<U>(u)));
+        T* pixels = image.GetFirstPixelPtr();
+        const T* values = table.data();
+        ParallelRanges(UseParallel(op, n), n, [pixels, values](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) pixels[i] = values[static_cast<U>(pixels[i])];
+        });
+    } else {
+        MapPixels(op, image, f);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::ordinal_detail
