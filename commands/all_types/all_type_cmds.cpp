@@ -12,6 +12,9 @@ constexpr CmdIntFamily kFamilies[] = {
     PixelAccessCmdRows,
     ArithmeticCmdRows,
     ComparisonCmdRows,
+    BorderCmdRows,
+    DrawingCmdRows,
+    ShapePatternCmdRows,
 };
 }  // namespace
 

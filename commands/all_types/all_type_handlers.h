@@ -16,6 +16,9 @@ CmdIntRows PixelTextCmdRows();
 CmdIntRows PixelAccessCmdRows();
 CmdIntRows ArithmeticCmdRows();
 CmdIntRows ComparisonCmdRows();
+CmdIntRows BorderCmdRows();
+CmdIntRows DrawingCmdRows();
+CmdIntRows ShapePatternCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
