@@ -39,15 +39,33 @@ bool RingMayCrossImage(std::int64_t x, std::int64_t y, std::int64_t r, std::int6
 }
 
 // The largest k in [0, limit] with inside(k), for inside true at 0 and falling once as k grows.
+// `guess` (clamped into the range) is tried first: when it is the answer, two tests find it;
+// otherwise bisection over the side it points to.
 template <class Inside>
-std::int64_t LargestInside(std::int64_t limit, Inside inside) {
+std::int64_t LargestInside(std::int64_t limit, std::int64_t guess, Inside inside) {
     std::int64_t lo = 0, hi = limit;
+    guess = std::clamp<std::int64_t>(guess, 0, limit);
+    if (inside(guess)) {
+        if (guess == limit || !inside(guess + 1)) return guess;
+        lo = guess + 1;
+    } else {
+        hi = guess - 1;
+    }
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo + 1) / 2;
         if (inside(mid)) lo = mid;
         else hi = mid - 1;
     }
     return lo;
+}
+
+// Where the rule's boundary lies in exact arithmetic: the offset whose distance is reach + 0.5.
+std::int64_t BoundaryGuess(double reach, std::int64_t dy) {
+    const double outer = reach + 0.5;
+    const double squared = outer * outer - static_cast<double>(dy) * static_cast<double>(dy);
+    if (!(squared > 0.0)) return 0;
+    const double k = std::floor(std::sqrt(squared));
+    return k < 9.0e18 ? static_cast<std::int64_t>(k) : INT64_MAX;
 }
 }  // namespace
 
@@ -91,8 +109,8 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
 }
 
 // Each row is one run of pixels: the distance grows with the column offset, so the rule holds
-// for the offsets up to a largest one, found by bisection with the rule itself (the same
-// square root and comparison as a per-pixel test, so the same pixels).
+// for the offsets up to a largest one, found with the rule itself (the same square root and
+// comparison as a per-pixel test, so the same pixels) near where exact arithmetic puts it.
 template <class T>
 void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T& value, ZeroOrOriginal zeroOrOriginal) {
     if (!image.IsInitialised()) return RaiseOrDefer("DiskShape", "image is not initialised");
@@ -115,7 +133,8 @@ void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T
     for (std::int64_t row = 0; row < height; ++row) {
         const std::int64_t dy = row <= cy ? cy - row : row - (cy + spread);
         if (!inside(0, dy)) continue;
-        const std::int64_t k = LargestInside(kLimit, [&](std::int64_t dx) { return inside(dx, dy); });
+        const std::int64_t k =
+            LargestInside(kLimit, BoundaryGuess(reach, dy), [&](std::int64_t dx) { return inside(dx, dy); });
         const std::int64_t first = std::max<std::int64_t>(cx - k, 0);
         const std::int64_t last = std::min<std::int64_t>(cx + spread + k, width - 1);
         if (first <= last) std::fill(pixels + row * width + first, pixels + row * width + last + 1, v);
