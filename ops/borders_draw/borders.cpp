@@ -36,7 +36,8 @@ bool Checked(const char* name, const NumImage<T>& src, const NumImage<T>& dest, 
     if (AnyNegative(top, left, right, bottom)) return RaiseOrDefer(name, kWidthsMessage), false;
     const std::int64_t height = std::int64_t{top} + src.GetHeight() + bottom;
     const std::int64_t width = std::int64_t{left} + src.GetWidth() + right;
-    if (!ImageSizeAllowed(height, width, sizeof(T))) return RaiseOrDefer(name, ImageTooLargeMessage(height, width)), false;
+    if (!ImageSizeAllowed(height, width, sizeof(T)))
+        return RaiseOrDefer(name, ImageTooLargeMessage(height, width)), false;
     return true;
 }
 
@@ -131,7 +132,8 @@ template <class T>
 void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, const MaskBase& mask) {
     static constexpr const char* kName = "ExtendBorder";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
     // The size function raises; inside a region its error is deferred instead.
     try {
         ExtendBorderHW(src, mask);

@@ -35,7 +35,8 @@ std::int32_t HeldSize(std::int64_t v) { return static_cast<std::int32_t>(std::mi
 template <class T>
 void FixEdges(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, int top, int bottom, int left, int right) {
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
     const std::int32_t height = src.GetHeight(), width = src.GetWidth();
     if (top < 0 || bottom >= height || left < 0 || right >= width) return RaiseOrDefer(kName, kOutside);
     // Strips must stay inside both images.
@@ -43,7 +44,8 @@ void FixEdges(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, int top, 
 
     if (edge == EdgeRemove) {
         // A negative bottom or right asks for more than src holds; ROI clips it.
-        const HeightWidth inner(HeldSize(std::int64_t{height} - top - bottom), HeldSize(std::int64_t{width} - left - right));
+        const HeightWidth inner(HeldSize(std::int64_t{height} - top - bottom),
+                                HeldSize(std::int64_t{width} - left - right));
         return ROI(src, dest, XYCoord{left, top}, inner);
     }
     if (edge == EdgeExtend) return ExtendBorder(src, dest, top, left, right, bottom);
@@ -55,14 +57,17 @@ void FixEdges(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, int top, 
     if (edge == EdgeCopy) {
         Strips<T>(
             height, width, top, bottom, left, right,
-            [&](std::int64_t row, std::int64_t rows) { std::copy_n(from + row * width, rows * width, to + row * width); },
+            [&](std::int64_t row, std::int64_t rows) {
+                std::copy_n(from + row * width, rows * width, to + row * width);
+            },
             [&](std::int64_t i) { to[i] = from[i]; });
     } else if (edge == EdgeZero) {
         // Every byte of the pixel 0.
         Strips<T>(
             height, width, top, bottom, left, right,
             [&](std::int64_t row, std::int64_t rows) {
-                std::memset(static_cast<void*>(to + row * width), 0, static_cast<std::size_t>(rows * width) * sizeof(T));
+                std::memset(static_cast<void*>(to + row * width), 0,
+                            static_cast<std::size_t>(rows * width) * sizeof(T));
             },
             [&](std::int64_t i) { std::memset(static_cast<void*>(to + i), 0, sizeof(T)); });
     } else {

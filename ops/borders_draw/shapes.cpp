@@ -112,7 +112,8 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
 // for the offsets up to a largest one, found with the rule itself (the same square root and
 // comparison as a per-pixel test, so the same pixels) near where exact arithmetic puts it.
 template <class T>
-void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T& value, ZeroOrOriginal zeroOrOriginal) {
+void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T& value,
+               ZeroOrOriginal zeroOrOriginal) {
     if (!image.IsInitialised()) return RaiseOrDefer("DiskShape", "image is not initialised");
     ClearFirst(image, zeroOrOriginal);
     const std::int64_t width = image.GetWidth(), height = image.GetHeight();
@@ -124,7 +125,8 @@ void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T
     const std::int64_t spread = centred ? 1 : 0;
     const double reach = centred ? radius - 1 : radius;
     auto inside = [reach](std::int64_t dx, std::int64_t dy) {
-        const double sum = static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        const double sum =
+            static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
         return std::sqrt(sum) - reach <= 0.5;
     };
     const std::int64_t kLimit = std::max(std::abs(cx), std::abs(cx + spread - (width - 1)));

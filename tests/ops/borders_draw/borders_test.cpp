@@ -184,15 +184,18 @@ TEST(Borders, RefusalsLeaveDestAsItWas) {
         std::function<void(ByteImage&)> call;
     };
     const Case cases[] = {
-        {"[AddBorder] src is not initialised", [&](ByteImage& d) { AddBorder<unsigned char>(empty, d, 1, 1, 1, 1, v); }},
+        {"[AddBorder] src is not initialised",
+         [&](ByteImage& d) { AddBorder<unsigned char>(empty, d, 1, 1, 1, 1, v); }},
         {"[AddBorder] top, left, right and bottom should be >= 0",
          [&](ByteImage& d) { AddBorder<unsigned char>(src, d, 0, 0, -1, 0, v); }},
-        {"[ExtendBorder] src is not initialised", [&](ByteImage& d) { ExtendBorder<unsigned char>(empty, d, 0, 0, 0, 0); }},
+        {"[ExtendBorder] src is not initialised",
+         [&](ByteImage& d) { ExtendBorder<unsigned char>(empty, d, 0, 0, 0, 0); }},
         {"[ExtendBorder] top, left, right and bottom should be >= 0",
          [&](ByteImage& d) { ExtendBorder<unsigned char>(src, d, -1, 0, 0, 0); }},
         {"[ExtendBorderHW] top, left, right and bottom should be >= 0",
          [&](ByteImage& d) { ExtendBorder<unsigned char>(src, d, outside); }},
-        {"[ExtendBorder] src is not initialised", [&](ByteImage& d) { ExtendBorder<unsigned char>(empty, d, outside); }},
+        {"[ExtendBorder] src is not initialised",
+         [&](ByteImage& d) { ExtendBorder<unsigned char>(empty, d, outside); }},
     };
     for (const Case& c : cases) {
         ByteImage dest = korv_test::Row<ByteImage>({7, 8});
@@ -200,7 +203,8 @@ TEST(Borders, RefusalsLeaveDestAsItWas) {
         EXPECT_EQ(korv_test::Values(dest), (std::vector<unsigned char>{7, 8}));
     }
     // The first check wins: an empty source given as its own destination.
-    EXPECT_EQ(ErrorOf([&] { AddBorder<unsigned char>(empty, empty, 0, 0, 0, 0, v); }), "[AddBorder] src is not initialised");
+    EXPECT_EQ(ErrorOf([&] { AddBorder<unsigned char>(empty, empty, 0, 0, 0, 0, v); }),
+              "[AddBorder] src is not initialised");
     ByteImage same(2, 2);
     EXPECT_EQ(ErrorOf([&] { ExtendBorder<unsigned char>(same, same, 0, 0, 0, 0); }),
               "[ExtendBorder] src and dest are the same image");

@@ -70,7 +70,8 @@ TEST(LinePattern, Grids) {
     for (const auto& c : cases) {
         ByteImage img(5, 6);
         LinePattern<unsigned char>(img, c.x, c.y, 1, c.repeatX, c.repeatY, ZeroOrOriginal::KeepOriginal);
-        EXPECT_EQ(PictureOf<unsigned char>(img, 1), c.expected) << c.x << " " << c.y << " " << c.repeatX << " " << c.repeatY;
+        EXPECT_EQ(PictureOf<unsigned char>(img, 1), c.expected)
+            << c.x << " " << c.y << " " << c.repeatX << " " << c.repeatY;
     }
 }
 
@@ -101,7 +102,9 @@ TEST(Patterns, Refusals) {
         EXPECT_EQ(img.PixelAt(1, 1), 7);
     }
     ByteImage empty;
-    EXPECT_EQ(ErrorOf([&] { BlockPattern<unsigned char>(empty, XYCoord{-1, 0}, 1, 1, 1, 0, 0, ZeroOrOriginal::ZeroImage); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  BlockPattern<unsigned char>(empty, XYCoord{-1, 0}, 1, 1, 1, 0, 0, ZeroOrOriginal::ZeroImage);
+              }),
               "[BlockPattern] image is not initialised");
     EXPECT_EQ(ErrorOf([&] { LinePattern<unsigned char>(empty, -1, 0, 1, 0, 0, ZeroOrOriginal::ZeroImage); }),
               "[LinePattern] image is not initialised");

@@ -82,7 +82,8 @@ TEST(CircleShape, ClipsAtTheEdges) {
     for (const XYCoord centre : {XYCoord{-2, 4}, XYCoord{4, 4}, XYCoord{10, -3}, XYCoord{0, 0}}) {
         for (int r : {1, 3, 6, 9}) {
             ByteImage whole(40, 40), clipped(9, 9);
-            CircleShape<unsigned char>(whole, XYCoord{centre.x + 15, centre.y + 15}, r, 1, ZeroOrOriginal::KeepOriginal);
+            CircleShape<unsigned char>(whole, XYCoord{centre.x + 15, centre.y + 15}, r, 1,
+                                       ZeroOrOriginal::KeepOriginal);
             CircleShape<unsigned char>(clipped, centre, r, 1, ZeroOrOriginal::KeepOriginal);
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 9; ++x)
@@ -136,8 +137,8 @@ TEST(DiskShape, CentredRuleOnEvenImages) {
     }
     ByteImage img(8, 8);
     DiskShape<unsigned char>(img, XYCoord{4, 4}, 2, 1, ZeroOrOriginal::KeepOriginal);
-    EXPECT_EQ(PictureOf<unsigned char>(img, 1),
-              (Picture{"........", "........", "..####..", "..####..", "..####..", "..####..", "........", "........"}));
+    EXPECT_EQ(PictureOf<unsigned char>(img, 1), (Picture{"........", "........", "..####..", "..####..", "..####..",
+                                                         "..####..", "........", "........"}));
 }
 
 // The row runs against the rule tested at every pixel: sizes odd and even, centres inside,
