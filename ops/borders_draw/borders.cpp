@@ -17,12 +17,14 @@ constexpr const char* kWidthsMessage = "top, left, right and bottom should be >=
 
 bool AnyNegative(int top, int left, int right, int bottom) { return top < 0 || left < 0 || right < 0 || bottom < 0; }
 
-// The framed size, summed in 64 bits; a sum past a 32-bit size is refused under `name`.
+// The framed size, summed in 64 bits; a sum past a 32-bit size is refused under `name`. A refusal
+// deferred inside a parallel region gives the empty size.
 HeightWidth FramedSize(const char* name, const Image& image, int top, int left, int right, int bottom) {
-    if (AnyNegative(top, left, right, bottom)) throw Error(name, kWidthsMessage);
+    if (AnyNegative(top, left, right, bottom)) return RaiseOrDefer(Error(name, kWidthsMessage)), HeightWidth();
     const std::int64_t height = std::int64_t{top} + image.GetHeight() + bottom;
     const std::int64_t width = std::int64_t{left} + image.GetWidth() + right;
-    if (height > INT32_MAX || width > INT32_MAX) throw Error(name, ImageTooLargeMessage(height, width));
+    if (height > INT32_MAX || width > INT32_MAX)
+        return RaiseOrDefer(Error(name, ImageTooLargeMessage(height, width))), HeightWidth();
     return {static_cast<std::int32_t>(height), static_cast<std::int32_t>(width)};
 }
 
@@ -134,12 +136,8 @@ void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, const MaskBase& mas
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
         return RaiseOrDefer(kName, "src and dest are the same image");
-    // The size function raises; inside a region its error is deferred instead.
-    try {
-        ExtendBorderHW(src, mask);
-    } catch (const Error& e) {
-        return RaiseOrDefer(e);
-    }
+    const HeightWidth size = ExtendBorderHW(src, mask);
+    if (size.height < 1) return;  // refused inside a parallel region
     const MaskWidths w = WidthsOf(mask);
     ExtendBorder(src, dest, w.top, w.left, w.right, w.bottom);
 }

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <complex>
-#include <functional>
-#include <vector>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "core/base/error.h"
 #include "core/image_classes.h"
 #include "core/mask.h"
 #include "ops/borders_draw/borders.h"
@@ -219,4 +220,30 @@ TEST(Borders, ColourAndComplexValuesSetEveryChannel) {
     ComplexDoubleImage c(1, 1), cFramed;
     AddBorder(c, cFramed, 0, 0, 1, 0, std::complex<double>(1.5, -2));
     EXPECT_EQ(cFramed.PixelAt(1, 0), std::complex<double>(1.5, -2));
+}
+
+// Inside a parallel region a refusal is deferred for the enclosing operation to raise; the size
+// functions then give the empty size and dest stays as it was.
+TEST(Borders, InsideAParallelRegionRefusalsAreDeferred) {
+    const ByteImage src(2, 2);
+    Mask<int> outside(3, 3, 1);
+    outside.orgY = -1;
+    bool threw = false;
+    HeightWidth size(5, 5);
+    ByteImage dest = korv_test::Row<ByteImage>({7});
+#pragma omp parallel num_threads(1)
+    {
+        try {
+            size = ExtendBorderHW(src, outside);
+            ExtendBorder<unsigned char>(src, dest, outside);
+            AddBorder<unsigned char>(src, dest, 0, -1, 0, 0, 1);
+        } catch (...) {
+            threw = true;
+        }
+    }
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(size.height, 0);
+    EXPECT_EQ(korv_test::Values(dest), std::vector<unsigned char>{7});
+    ASSERT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[AddBorder] top, left, right and bottom should be >= 0");
 }
