@@ -15,6 +15,9 @@ constexpr CmdIntFamily kFamilies[] = {
     LensCmdRows,
     GeometryInPlaceCmdRows,
     CoordQueryCmdRows,
+    BorderCmdRows,
+    DrawingCmdRows,
+    ShapePatternCmdRows,
 };
 }  // namespace
 

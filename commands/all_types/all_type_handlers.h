@@ -19,6 +19,9 @@ CmdIntRows ComparisonCmdRows();
 CmdIntRows LensCmdRows();
 CmdIntRows GeometryInPlaceCmdRows();
 CmdIntRows CoordQueryCmdRows();
+CmdIntRows BorderCmdRows();
+CmdIntRows DrawingCmdRows();
+CmdIntRows ShapePatternCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

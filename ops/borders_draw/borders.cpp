@@ -1,0 +1,152 @@
+#include "ops/borders_draw/borders.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "core/image_size.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr const char* kWidthsMessage = "top, left, right and bottom should be >= 0";
+
+bool AnyNegative(int top, int left, int right, int bottom) { return top < 0 || left < 0 || right < 0 || bottom < 0; }
+
+// The framed size, summed in 64 bits; a sum past a 32-bit size is refused under `name`. A refusal
+// deferred inside a parallel region gives the empty size.
+HeightWidth FramedSize(const char* name, const Image& image, int top, int left, int right, int bottom) {
+    if (AnyNegative(top, left, right, bottom)) return RaiseOrDefer(Error(name, kWidthsMessage)), HeightWidth();
+    const std::int64_t height = std::int64_t{top} + image.GetHeight() + bottom;
+    const std::int64_t width = std::int64_t{left} + image.GetWidth() + right;
+    if (height > INT32_MAX || width > INT32_MAX)
+        return RaiseOrDefer(Error(name, ImageTooLargeMessage(height, width))), HeightWidth();
+    return {static_cast<std::int32_t>(height), static_cast<std::int32_t>(width)};
+}
+
+// The checks both operations share, in their order; false when one failed inside a region.
+template <class T>
+bool Checked(const char* name, const NumImage<T>& src, const NumImage<T>& dest, int top, int left, int right,
+             int bottom) {
+    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised"), false;
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(name, "src and dest are the same image"), false;
+    if (AnyNegative(top, left, right, bottom)) return RaiseOrDefer(name, kWidthsMessage), false;
+    const std::int64_t height = std::int64_t{top} + src.GetHeight() + bottom;
+    const std::int64_t width = std::int64_t{left} + src.GetWidth() + right;
+    if (!ImageSizeAllowed(height, width, sizeof(T)))
+        return RaiseOrDefer(name, ImageTooLargeMessage(height, width)), false;
+    return true;
+}
+
+struct MaskWidths {
+    int top, left, right, bottom;
+};
+
+// The four widths of a mask; an origin outside it gives a negative one (differences that leave
+// the int range are held at its ends, keeping their sign).
+MaskWidths WidthsOf(const MaskBase& mask) {
+    auto held = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {mask.orgY, mask.orgX, held(std::int64_t{mask.width} - mask.orgX - 1),
+            held(std::int64_t{mask.height} - mask.orgY - 1)};
+}
+
+template <class T>
+void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
+    if constexpr (std::is_integral_v<T>) {
+        const auto* intSrc = dynamic_cast<const IntImage<T>*>(&src);
+        auto* intDest = dynamic_cast<IntImage<T>*>(&dest);
+        if (intSrc != nullptr && intDest != nullptr) intDest->SetConnected(intSrc->GetConnected());
+    }
+}
+
+// Builds dest's rows: row r of dest is a left run, the src row rowOf(r) (one block copy) and a
+// right run, each run filled by the given pixel function of the src row. Rows are independent,
+// so they may be spread over threads.
+template <class T, class RowOf, class Left, class Right>
+void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, int right, RowOf rowOf, Left leftValue,
+               Right rightValue) {
+    const std::int64_t srcWidth = src.GetWidth(), destWidth = dest.GetWidth();
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, dest.NrPixels()), dest.GetHeight(), [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t r = begin; r < end; ++r) {
+            const T* srcRow = rowOf(r, from, srcWidth);
+            T* row = to + r * destWidth;
+            std::fill_n(row, left, leftValue(srcRow));
+            if (srcRow != nullptr) std::copy_n(srcRow, srcWidth, row + left);
+            else std::fill_n(row + left, srcWidth, leftValue(srcRow));
+            std::fill_n(row + left + srcWidth, right, rightValue(srcRow));
+        }
+    });
+}
+}  // namespace
+
+HeightWidth AddBorderHW(const Image& image, int top, int left, int right, int bottom) {
+    return FramedSize("AddBorderHW", image, top, left, right, bottom);
+}
+
+HeightWidth ExtendBorderHW(const Image& image, int top, int left, int right, int bottom) {
+    return FramedSize("ExtendBorderHW", image, top, left, right, bottom);
+}
+
+HeightWidth ExtendBorderHW(const Image& image, const MaskBase& mask) {
+    const MaskWidths w = WidthsOf(mask);
+    return ExtendBorderHW(image, w.top, w.left, w.right, w.bottom);
+}
+
+template <class T>
+void AddBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int right, int bottom, const T& value) {
+    if (!Checked("AddBorder", src, dest, top, left, right, bottom)) return;
+    dest.Resize(AddBorderHW(src, top, left, right, bottom));
+    TakeConnected(src, dest);
+    if (!dest.IsInitialised()) return;  // allocation failure, already reported
+    const std::int64_t srcHeight = src.GetHeight();
+    const T v = value;
+    // Border rows have no source row: their middle is the value too.
+    auto rowOf = [top, srcHeight](std::int64_t r, const T* from, std::int64_t srcWidth) -> const T* {
+        const std::int64_t i = r - top;
+        return i >= 0 && i < srcHeight ? from + i * srcWidth : nullptr;
+    };
+    auto valueOf = [v](const T*) { return v; };
+    FrameRows(OpCode::AddBorder, src, dest, left, right, rowOf, valueOf, valueOf);
+}
+
+template <class T>
+void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int right, int bottom) {
+    if (!Checked("ExtendBorder", src, dest, top, left, right, bottom)) return;
+    dest.Resize(ExtendBorderHW(src, top, left, right, bottom));
+    if (!dest.IsInitialised()) return;
+    const std::int64_t lastRow = src.GetHeight() - 1, lastColumn = src.GetWidth() - 1;
+    auto rowOf = [top, lastRow](std::int64_t r, const T* from, std::int64_t srcWidth) -> const T* {
+        return from + std::clamp<std::int64_t>(r - top, 0, lastRow) * srcWidth;
+    };
+    FrameRows(
+        OpCode::ExtendBorder, src, dest, left, right, rowOf, [](const T* row) { return row[0]; },
+        [lastColumn](const T* row) { return row[lastColumn]; });
+}
+
+template <class T>
+void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, const MaskBase& mask) {
+    static constexpr const char* kName = "ExtendBorder";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    const HeightWidth size = ExtendBorderHW(src, mask);
+    if (size.height < 1) return;  // refused inside a parallel region
+    const MaskWidths w = WidthsOf(mask);
+    ExtendBorder(src, dest, w.top, w.left, w.right, w.bottom);
+}
+
+#define KORV_INSTANTIATE(T)                                                                       \
+    template void AddBorder(const NumImage<T>&, NumImage<T>&, int, int, int, int, const T&);     \
+    template void ExtendBorder(const NumImage<T>&, NumImage<T>&, int, int, int, int);             \
+    template void ExtendBorder(const NumImage<T>&, NumImage<T>&, const MaskBase&);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,152 @@
+#include "ops/borders_draw/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "ops/borders_draw/clear_first.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// Positions are held in 64 bits: centre plus offset never wraps.
+template <class T>
+class Plotter {
+public:
+    Plotter(NumImage<T>& image, const T& value)
+        : pixels_(image.GetFirstPixelPtr()), width_(image.GetWidth()), height_(image.GetHeight()), value_(value) {}
+    void operator()(std::int64_t x, std::int64_t y) const {
+        if (x >= 0 && x < width_ && y >= 0 && y < height_) pixels_[y * width_ + x] = value_;
+    }
+    std::int64_t Width() const { return width_; }
+    std::int64_t Height() const { return height_; }
+
+private:
+    T* pixels_;
+    std::int64_t width_, height_;
+    T value_;
+};
+
+// Every outline point lies within one pixel of the radius; when that ring misses the image no
+// step can plot anything, so the stepping (as long as the radius) is skipped.
+bool RingMayCrossImage(std::int64_t x, std::int64_t y, std::int64_t r, std::int64_t width, std::int64_t height) {
+    auto gap = [](std::int64_t c, std::int64_t size) { return c < 0 ? -c : c >= size ? c - (size - 1) : 0; };
+    auto far = [](std::int64_t c, std::int64_t size) { return std::max(std::abs(c), std::abs(c - (size - 1))); };
+    const double nearest = std::hypot(static_cast<double>(gap(x, width)), static_cast<double>(gap(y, height)));
+    const double farthest = std::hypot(static_cast<double>(far(x, width)), static_cast<double>(far(y, height)));
+    return static_cast<double>(r) + 2.0 >= nearest && static_cast<double>(r) - 2.0 <= farthest;
+}
+
+// The largest k in [0, limit] with inside(k), for inside true at 0 and falling once as k grows.
+// `guess` (clamped into the range) is tried first: when it is the answer, two tests find it;
+// otherwise bisection over the side it points to.
+template <class Inside>
+std::int64_t LargestInside(std::int64_t limit, std::int64_t guess, Inside inside) {
+    std::int64_t lo = 0, hi = limit;
+    guess = std::clamp<std::int64_t>(guess, 0, limit);
+    if (inside(guess)) {
+        if (guess == limit || !inside(guess + 1)) return guess;
+        lo = guess + 1;
+    } else {
+        hi = guess - 1;
+    }
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo + 1) / 2;
+        if (inside(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo;
+}
+
+// Where the rule's boundary lies in exact arithmetic: the offset whose distance is reach + 0.5.
+std::int64_t BoundaryGuess(double reach, std::int64_t dy) {
+    const double outer = reach + 0.5;
+    const double squared = outer * outer - static_cast<double>(dy) * static_cast<double>(dy);
+    if (!(squared > 0.0)) return 0;
+    const double k = std::floor(std::sqrt(squared));
+    return k < 9.0e18 ? static_cast<std::int64_t>(k) : INT64_MAX;
+}
+}  // namespace
+
+template <class T>
+void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T& value, ZeroOrOriginal zeroOrOriginal) {
+    if (!image.IsInitialised()) return RaiseOrDefer("CircleShape", "image is not initialised");
+    ClearFirst(image, zeroOrOriginal);
+    const Plotter<T> plot(image, value);
+    const std::int64_t x = centre.x, y = centre.y, r = radius;
+    plot(x + r, y);
+    plot(x, y + r);
+    plot(x - r, y);
+    plot(x, y - r);
+    if (r <= 0 || !RingMayCrossImage(x, y, r, plot.Width(), plot.Height())) return;
+    // Midpoint stepping through one octant with second-order differences.
+    std::int64_t a = 0, b = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
+    do {
+        if (d < 0) {
+            d += dE;
+            dSE += 2;
+        } else {
+            d += dSE;
+            dSE += 4;
+            --b;
+        }
+        dE += 2;
+        ++a;
+        if (b >= a) {
+            plot(x + a, y + b);
+            plot(x - a, y + b);
+            plot(x + a, y - b);
+            plot(x - a, y - b);
+            if (b > a) {
+                plot(x + b, y + a);
+                plot(x - b, y + a);
+                plot(x + b, y - a);
+                plot(x - b, y - a);
+            }
+        }
+    } while (b > a);
+}
+
+// Each row is one run of pixels: the distance grows with the column offset, so the rule holds
+// for the offsets up to a largest one, found with the rule itself (the same square root and
+// comparison as a per-pixel test, so the same pixels) near where exact arithmetic puts it.
+template <class T>
+void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T& value,
+               ZeroOrOriginal zeroOrOriginal) {
+    if (!image.IsInitialised()) return RaiseOrDefer("DiskShape", "image is not initialised");
+    ClearFirst(image, zeroOrOriginal);
+    const std::int64_t width = image.GetWidth(), height = image.GetHeight();
+    const std::int64_t halfW = width / 2, halfH = height / 2;
+    const bool centred = width % 2 == 0 && height % 2 == 0 && (centre.x == halfW || centre.x == halfW - 1) &&
+                         (centre.y == halfH || centre.y == halfH - 1);
+    // Centred: offsets from the middle pair of columns (cx, cx + 1) and rows (cy, cy + 1).
+    const std::int64_t cx = centred ? halfW - 1 : centre.x, cy = centred ? halfH - 1 : centre.y;
+    const std::int64_t spread = centred ? 1 : 0;
+    const double reach = centred ? radius - 1 : radius;
+    auto inside = [reach](std::int64_t dx, std::int64_t dy) {
+        const double sum =
+            static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
+        return std::sqrt(sum) - reach <= 0.5;
+    };
+    const std::int64_t kLimit = std::max(std::abs(cx), std::abs(cx + spread - (width - 1)));
+    T* pixels = image.GetFirstPixelPtr();
+    const T v = value;
+    for (std::int64_t row = 0; row < height; ++row) {
+        const std::int64_t dy = row <= cy ? cy - row : row - (cy + spread);
+        if (!inside(0, dy)) continue;
+        const std::int64_t k =
+            LargestInside(kLimit, BoundaryGuess(reach, dy), [&](std::int64_t dx) { return inside(dx, dy); });
+        const std::int64_t first = std::max<std::int64_t>(cx - k, 0);
+        const std::int64_t last = std::min<std::int64_t>(cx + spread + k, width - 1);
+        if (first <= last) std::fill(pixels + row * width + first, pixels + row * width + last + 1, v);
+    }
+}
+
+#define KORV_INSTANTIATE(T)                                                                     \
+    template void CircleShape(NumImage<T>&, const XYCoord&, int, const T&, ZeroOrOriginal);     \
+    template void DiskShape(NumImage<T>&, const XYCoord&, double, const T&, ZeroOrOriginal);
+KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

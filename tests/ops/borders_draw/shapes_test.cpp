@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "core/image_classes.h"
+#include "ops/borders_draw/shapes.h"
+#include "tests/ops/borders_draw/picture.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::Drawn;
+using korv_test::Picture;
+using korv_test::PictureOf;
+
+namespace {
+template <class Img>
+class ShapesTest : public ::testing::Test {};
+TYPED_TEST_SUITE(ShapesTest, korv_test::AllImageClasses);
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The disk rule tested pixel by pixel, as the operation defines it.
+Picture DiskByPixel(int height, int width, int x, int y, double r) {
+    const bool centred = width % 2 == 0 && height % 2 == 0 && (x == width / 2 || x == width / 2 - 1) &&
+                         (y == height / 2 || y == height / 2 - 1);
+    Picture rows(height, std::string(width, '.'));
+    const int cx = width / 2 - 1, cy = height / 2 - 1;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            std::int64_t dx = x - col, dy = y - row;
+            double reach = r;
+            if (centred) {
+                dx = col <= cx ? cx - col : col - (cx + 1);
+                dy = row <= cy ? cy - row : row - (cy + 1);
+                reach = r - 1;
+            }
+            if (std::sqrt(static_cast<double>(dx * dx + dy * dy)) - reach <= 0.5) rows[row][col] = '#';
+        }
+    return rows;
+}
+}  // namespace
+
+TEST(CircleShape, PixelCountsByRadius) {
+    const struct {
+        int radius;
+        std::int64_t pixels;
+    } cases[] = {{0, 1}, {1, 4}, {2, 12}, {3, 16}, {4, 24}, {5, 28}, {-3, 4}, {10, 56}};
+    for (const auto& c : cases) {
+        ByteImage img(31, 31);
+        CircleShape<unsigned char>(img, XYCoord{15, 15}, c.radius, 1, ZeroOrOriginal::KeepOriginal);
+        EXPECT_EQ(Drawn<unsigned char>(img, 1), c.pixels) << "radius " << c.radius;
+    }
+}
+
+TEST(CircleShape, Outlines) {
+    const struct {
+        int radius;
+        Picture expected;
+    } cases[] = {
+        {1, {".......", ".......", "...#...", "..#.#..", "...#...", ".......", "......."}},
+        {-2, {".......", "...#...", ".......", ".#...#.", ".......", "...#...", "......."}},
+        {2, {".......", "..###..", ".#...#.", ".#...#.", ".#...#.", "..###..", "......."}},
+        {3, {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."}},
+    };
+    for (const auto& c : cases) {
+        ByteImage img(7, 7);
+        CircleShape<unsigned char>(img, XYCoord{3, 3}, c.radius, 1, ZeroOrOriginal::KeepOriginal);
+        EXPECT_EQ(PictureOf<unsigned char>(img, 1), c.expected) << "radius " << c.radius;
+    }
+}
+
+TEST(CircleShape, ClipsAtTheEdges) {
+    // The 9 x 9 window of a circle drawn whole in a larger image, against the same circle drawn
+    // straight into a 9 x 9 image with its centre moved accordingly (also outside the image).
+    for (const XYCoord centre : {XYCoord{-2, 4}, XYCoord{4, 4}, XYCoord{10, -3}, XYCoord{0, 0}}) {
+        for (int r : {1, 3, 6, 9}) {
+            ByteImage whole(40, 40), clipped(9, 9);
+            CircleShape<unsigned char>(whole, XYCoord{centre.x + 15, centre.y + 15}, r, 1,
+                                       ZeroOrOriginal::KeepOriginal);
+            CircleShape<unsigned char>(clipped, centre, r, 1, ZeroOrOriginal::KeepOriginal);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x)
+                    ASSERT_EQ(clipped.PixelAt(x, y), whole.PixelAt(x + 15, y + 15))
+                        << "centre (" << centre.x << "," << centre.y << ") radius " << r;
+        }
+    }
+}
+
+TEST(CircleShape, FarAwayOrHugeCirclesTouchNothing) {
+    ByteImage img(8, 8);
+    for (int i = 0; i < 64; ++i) img.GetFirstPixelPtr()[i] = 3;
+    CircleShape<unsigned char>(img, XYCoord{100, 100}, 5, 1, ZeroOrOriginal::KeepOriginal);
+    CircleShape<unsigned char>(img, XYCoord{4, 4}, std::numeric_limits<int>::max(), 1, ZeroOrOriginal::KeepOriginal);
+    CircleShape<unsigned char>(img, XYCoord{std::numeric_limits<int>::min(), 4}, std::numeric_limits<int>::max(), 1,
+                               ZeroOrOriginal::KeepOriginal);
+    EXPECT_EQ(Drawn<unsigned char>(img, 3), 64);
+    CircleShape<unsigned char>(img, XYCoord{100, 100}, 5, 1, ZeroOrOriginal::ZeroImage);
+    EXPECT_EQ(Drawn<unsigned char>(img, 0), 64);
+}
+
+TEST(DiskShape, PlainRulePixelCounts) {
+    const struct {
+        double radius;
+        std::int64_t pixels;
+    } cases[] = {{0, 1}, {0.5, 5}, {1, 9}, {1.5, 13}, {2, 21}, {3, 37}, {-0.5, 1}, {-0.51, 0}, {kNaN, 0}, {-kInf, 0}};
+    for (const auto& c : cases) {
+        ByteImage img(21, 21);
+        DiskShape<unsigned char>(img, XYCoord{7, 9}, c.radius, 1, ZeroOrOriginal::KeepOriginal);
+        EXPECT_EQ(Drawn<unsigned char>(img, 1), c.pixels) << "radius " << c.radius;
+    }
+    ByteImage img(5, 6);
+    DiskShape<unsigned char>(img, XYCoord{-100, 2}, kInf, 1, ZeroOrOriginal::KeepOriginal);
+    EXPECT_EQ(Drawn<unsigned char>(img, 1), 30);
+}
+
+TEST(DiskShape, CentredRuleOnEvenImages) {
+    const struct {
+        int height, width, x, y;
+        double radius;
+        std::int64_t pixels;
+    } cases[] = {
+        {8, 8, 3, 3, 0.4, 0},  {8, 8, 4, 3, 0.5, 4}, {8, 8, 3, 4, 1, 4}, {8, 8, 4, 4, 2, 16},
+        {8, 8, 4, 4, 3, 32},   {8, 9, 4, 4, 2, 21},  {8, 8, 5, 4, 2, 21}, {10, 10, 5, 5, 1, 4},
+    };
+    for (const auto& c : cases) {
+        ByteImage img(c.height, c.width);
+        DiskShape<unsigned char>(img, XYCoord{c.x, c.y}, c.radius, 1, ZeroOrOriginal::KeepOriginal);
+        EXPECT_EQ(Drawn<unsigned char>(img, 1), c.pixels)
+            << c.height << "x" << c.width << " centre (" << c.x << "," << c.y << ") radius " << c.radius;
+    }
+    ByteImage img(8, 8);
+    DiskShape<unsigned char>(img, XYCoord{4, 4}, 2, 1, ZeroOrOriginal::KeepOriginal);
+    EXPECT_EQ(PictureOf<unsigned char>(img, 1), (Picture{"........", "........", "..####..", "..####..", "..####..",
+                                                         "..####..", "........", "........"}));
+}
+
+// The row runs against the rule tested at every pixel: sizes odd and even, centres inside,
+// on the middle pixels and outside, radii fractional, negative and large.
+TEST(DiskShape, RowRunsAgreeWithThePixelRule) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> size(1, 24), offset(-30, 50);
+    std::uniform_real_distribution<double> radius(-2.0, 30.0);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int height = size(random), width = size(random);
+        int x = offset(random), y = offset(random);
+        if (trial % 4 == 0) x = width / 2 - trial % 8 / 4, y = height / 2;
+        double r = radius(random);
+        if (trial % 3 == 0) r = std::round(r * 2) / 2;
+        ByteImage img(height, width);
+        DiskShape<unsigned char>(img, XYCoord{x, y}, r, 1, ZeroOrOriginal::KeepOriginal);
+        ASSERT_EQ(PictureOf<unsigned char>(img, 1), DiskByPixel(height, width, x, y, r))
+            << height << "x" << width << " centre (" << x << "," << y << ") radius " << r;
+    }
+}
+
+TYPED_TEST(ShapesTest, WholePixelsClearingAndRefusal) {
+    using Pixel = typename TypeParam::PixelType;
+    const Pixel v = korv_test::Tag<Pixel>(9), old = korv_test::Tag<Pixel>(4);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        TypeParam img(6, 7);
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = old;
+        DiskShape(img, XYCoord{2, 2}, 1.0, v, ZeroOrOriginal::KeepOriginal);
+        EXPECT_EQ(Drawn(img, v), 9);
+        EXPECT_EQ(Drawn(img, old), 42 - 9);
+        CircleShape(img, XYCoord{3, 3}, 2, v, ZeroOrOriginal::ZeroImage);
+        EXPECT_EQ(Drawn(img, v), 12);
+        EXPECT_EQ(Drawn(img, Pixel{}), 42 - 12);
+    }
+    TypeParam empty;
+    EXPECT_EQ(korv_test::ErrorOf([&] { CircleShape(empty, XYCoord{0, 0}, 1, v, ZeroOrOriginal::ZeroImage); }),
+              "[CircleShape] image is not initialised");
+    EXPECT_EQ(korv_test::ErrorOf([&] { DiskShape(empty, XYCoord{0, 0}, 1.0, v, ZeroOrOriginal::ZeroImage); }),
+              "[DiskShape] image is not initialised");
+}
