@@ -16,6 +16,7 @@
 namespace korv_test {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 
 using AllImageClasses = ::testing::Types<

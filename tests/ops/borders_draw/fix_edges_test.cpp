@@ -20,7 +20,7 @@ class FixEdgesTest : public ::testing::Test {};
 TYPED_TEST_SUITE(FixEdgesTest, korv_test::AllImageClasses);
 
 template <class Img>
-Img Tagged(int height, int width) {
+Img EdgeTagged(int height, int width) {
     Img img(height, width);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) img.PixelAt(x, y) = Tag<typename Img::PixelType>(1 + 10 * y + x);
@@ -38,7 +38,7 @@ struct Strips {
 // Copy and zero write the strips only: every other pixel keeps what dest held.
 TYPED_TEST(FixEdgesTest, CopyAndZeroWriteOnlyTheStrips) {
     using Pixel = typename TypeParam::PixelType;
-    const TypeParam src = Tagged<TypeParam>(5, 6);
+    const TypeParam src = EdgeTagged<TypeParam>(5, 6);
     const Strips table[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 1, 0}, {2, -3, 0, 4}, {5, 0, 6, 0}, {1, 4, 2, -1}};
     for (const Strips& s : table) {
         for (FixEdge edge : {EdgeCopy, EdgeZero}) {
@@ -58,7 +58,7 @@ TYPED_TEST(FixEdgesTest, CopyAndZeroWriteOnlyTheStrips) {
 }
 
 TYPED_TEST(FixEdgesTest, RemoveCutsAndExtendGrows) {
-    const TypeParam src = Tagged<TypeParam>(5, 6);
+    const TypeParam src = EdgeTagged<TypeParam>(5, 6);
     TypeParam dest;
     FixEdges(src, dest, EdgeRemove, 1, 1, 2, 2);
     ASSERT_EQ(dest.GetHeight(), 3);
@@ -74,7 +74,7 @@ TYPED_TEST(FixEdgesTest, RemoveCutsAndExtendGrows) {
     ASSERT_EQ(dest.GetWidth(), 5);
     EXPECT_TRUE(dest.PixelAt(4, 2) == src.PixelAt(5, 4));
 
-    const TypeParam small = Tagged<TypeParam>(2, 2);
+    const TypeParam small = EdgeTagged<TypeParam>(2, 2);
     FixEdges(small, dest, EdgeExtend, 1, 0, 3, 1);
     TypeParam extended;
     ExtendBorder(small, extended, 1, 3, 1, 0);

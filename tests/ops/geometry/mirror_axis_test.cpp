@@ -12,7 +12,7 @@
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
 using korv_test::TagRows;
-using korv_test::Tagged;
+using korv_test::TaggedByPosition;
 using Rows = std::vector<std::vector<int>>;
 
 namespace {
@@ -31,7 +31,7 @@ void ExpectMapped(const Img& src, const Img& dest, Col col, Row row) {
 
 // A 2 x 3 source with tags 0 1 2 / 3 4 5.
 TYPED_TEST(MirrorAxisTest, MapsTheElevenArrangements) {
-    const auto src = Tagged<TypeParam>(2, 3);
+    const auto src = TaggedByPosition<TypeParam>(2, 3);
     const struct {
         AxisMapping mapping;
         Rows rows;
@@ -58,7 +58,7 @@ TYPED_TEST(MirrorAxisTest, MapsTheElevenArrangements) {
 // Sizes that cross the copy tiles, against the table of source positions.
 TYPED_TEST(MirrorAxisTest, LargeImagesFollowTheTable) {
     const int h = 37, w = 70;
-    auto src = Tagged<TypeParam>(h, w);
+    auto src = TaggedByPosition<TypeParam>(h, w);
     for (int i = 0; i < h * w; ++i) src.GetFirstPixelPtr()[i] = korv_test::Tag<typename TypeParam::PixelType>(i * 7);
     TypeParam dest;
     MapAxis(src, dest, AxisMapping::Rotate90);
@@ -74,7 +74,7 @@ TYPED_TEST(MirrorAxisTest, LargeImagesFollowTheTable) {
 }
 
 TYPED_TEST(MirrorAxisTest, FourQuarterTurnsAndTwoMirrorsAreTheIdentity) {
-    const auto src = Tagged<TypeParam>(5, 9);
+    const auto src = TaggedByPosition<TypeParam>(5, 9);
     TypeParam a(src), b;
     for (int i = 0; i < 4; ++i) {
         MapAxis(a, b, AxisMapping::Rotate90);
@@ -101,7 +101,7 @@ TYPED_TEST(MirrorAxisTest, MirrorEqualsTheMatchingMapping) {
                  {MirrorOperation::MirrorInYAxis, AxisMapping::MirrorInYAxis}};
     for (const auto& [h, w] : {std::pair{3, 3}, {4, 6}, {5, 4}, {1, 7}, {7, 1}, {1, 1}})
         for (const auto& p : pairs) {
-            const auto src = Tagged<TypeParam>(h, w);
+            const auto src = TaggedByPosition<TypeParam>(h, w);
             TypeParam mirrored(src), mapped;
             Mirror(mirrored, p.op);
             MapAxis(src, mapped, p.mapping);
@@ -110,18 +110,18 @@ TYPED_TEST(MirrorAxisTest, MirrorEqualsTheMatchingMapping) {
 }
 
 TEST(Mirror, ExamplesAndOddValues) {
-    auto image = Tagged<ByteImage>(3, 3);
+    auto image = TaggedByPosition<ByteImage>(3, 3);
     Mirror(image, MirrorOperation::MirrorInCentre);
     EXPECT_EQ(TagRows(image), (Rows{{8, 7, 6}, {5, 4, 3}, {2, 1, 0}}));
 
-    auto row = Tagged<ByteImage>(1, 4);
+    auto row = TaggedByPosition<ByteImage>(1, 4);
     Mirror(row, MirrorOperation::MirrorInXAxis);
     EXPECT_EQ(TagRows(row), (Rows{{0, 1, 2, 3}}));
-    auto column = Tagged<ByteImage>(3, 1);
+    auto column = TaggedByPosition<ByteImage>(3, 1);
     Mirror(column, MirrorOperation::MirrorInYAxis);
     EXPECT_EQ(TagRows(column), (Rows{{0}, {1}, {2}}));
 
-    const auto src = Tagged<ByteImage>(2, 2);
+    const auto src = TaggedByPosition<ByteImage>(2, 2);
     auto same = src;
     Mirror(same, static_cast<MirrorOperation>(3));
     EXPECT_TRUE(same == src);
@@ -131,7 +131,7 @@ TEST(Mirror, ExamplesAndOddValues) {
 }
 
 TEST(MapAxis, RefusalsAndDestinationSizes) {
-    const auto src = Tagged<Int16Image>(2, 3);
+    const auto src = TaggedByPosition<Int16Image>(2, 3);
     Int16Image dest(4, 4);
     EXPECT_EQ(ErrorOf([&] { MapAxis(src, dest, static_cast<AxisMapping>(11)); }), "[MapAxis]Invalid axisMapping");
     EXPECT_EQ(ErrorOf([&] { MapAxis(src, dest, static_cast<AxisMapping>(-1)); }), "[MapAxis]Invalid axisMapping");
@@ -151,7 +151,7 @@ TEST(MapAxis, RefusalsAndDestinationSizes) {
 }
 
 TEST(MapAxis, TheSameImageOnBothSides) {
-    auto image = Tagged<Int32Image>(2, 3);
+    auto image = TaggedByPosition<Int32Image>(2, 3);
     MapAxis(image, image, AxisMapping::Rotate90);
     EXPECT_EQ(TagRows(image), (Rows{{3, 0}, {4, 1}, {5, 2}}));
 }

@@ -11,7 +11,7 @@
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
-using korv_test::Tagged;
+using korv_test::TaggedByPosition;
 using Rows = std::vector<std::vector<int>>;
 
 namespace {
@@ -33,7 +33,7 @@ TYPED_TEST(ResampleTest, KeepsTheGridAndZeroesTheRest) {
         {2, 2, 2147483647, {{0, 0}}},
     };
     for (const auto& c : cases) {
-        const auto src = Tagged<TypeParam>(c.h, c.w);
+        const auto src = TaggedByPosition<TypeParam>(c.h, c.w);
         TypeParam image(src);
         Resample(image, c.rate);
         for (int y = 0; y < c.h; ++y)
@@ -41,7 +41,7 @@ TYPED_TEST(ResampleTest, KeepsTheGridAndZeroesTheRest) {
                 ASSERT_TRUE(image.PixelAt(x, y) == (c.kept.count({y, x}) ? src.PixelAt(x, y) : T{}))
                     << c.rate << ": " << x << "," << y;
     }
-    const auto src = Tagged<TypeParam>(3, 4);
+    const auto src = TaggedByPosition<TypeParam>(3, 4);
     TypeParam image(src);
     Resample(image, 1);
     EXPECT_TRUE(image == src);
@@ -57,14 +57,14 @@ TYPED_TEST(ResampleTest, DeInterlaceCopiesEvenRowsDown) {
         {1, {{0, 1}}},
     };
     for (const auto& c : cases) {
-        auto image = Tagged<TypeParam>(c.h, 2);
+        auto image = TaggedByPosition<TypeParam>(c.h, 2);
         DeInterlace(image);
         EXPECT_EQ(korv_test::TagRows(image), c.rows) << c.h;
     }
 }
 
 TEST(Resample, RefusalsLeaveTheImage) {
-    const auto src = Tagged<ByteImage>(3, 3);
+    const auto src = TaggedByPosition<ByteImage>(3, 3);
     ByteImage image(src), empty;
     EXPECT_EQ(ErrorOf([&] { Resample(image, 0); }), "[Resample] rate should be > 0");
     EXPECT_EQ(ErrorOf([&] { Resample(image, -2); }), "[Resample] rate should be > 0");

@@ -14,12 +14,12 @@
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
-using korv_test::Tagged;
+using korv_test::TaggedByPosition;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using korv_test::kInf;
+using korv_test::kNaN;
 
 template <class Img>
 class RotationTest : public ::testing::Test {
@@ -37,7 +37,7 @@ TYPED_TEST_SUITE(RotationTest, korv_test::AllImageClasses);
 }  // namespace
 
 TYPED_TEST(RotationTest, ZeroAngleCopiesAndNonFiniteAnglesGiveTheBorder) {
-    const auto src = Tagged<TypeParam>(6, 5);
+    const auto src = TaggedByPosition<TypeParam>(6, 5);
     TypeParam dest;
     for (const XYCoord centre : {XYCoord{0, 0}, XYCoord{2, 3}, XYCoord{-100, 7}}) {
         Rotate(src, dest, centre, 0.0, this->border);
@@ -51,7 +51,7 @@ TYPED_TEST(RotationTest, ZeroAngleCopiesAndNonFiniteAnglesGiveTheBorder) {
 }
 
 TYPED_TEST(RotationTest, QuarterAndHalfTurns) {
-    const auto src = Tagged<TypeParam>(21, 21);
+    const auto src = TaggedByPosition<TypeParam>(21, 21);
     TypeParam dest;
     Rotate(src, dest, XYCoord{10, 10}, kPi / 2, this->border);
     EXPECT_TRUE(dest.PixelAt(10, 11) == src.PixelAt(11, 10));
@@ -59,7 +59,7 @@ TYPED_TEST(RotationTest, QuarterAndHalfTurns) {
 
     // Half turn about (5, 4): (x, y) reads (10 - x, 8 - y); column 11 and row 9 still read
     // column 0 and row 0 (-0.5 truncates to 0), what lies beyond is border.
-    const auto small = Tagged<TypeParam>(12, 14);
+    const auto small = TaggedByPosition<TypeParam>(12, 14);
     Rotate(small, dest, XYCoord{5, 4}, kPi, this->border);
     for (int y = 0; y <= 8; ++y)
         for (int x = 0; x <= 10; ++x) ASSERT_TRUE(dest.PixelAt(x, y) == small.PixelAt(10 - x, 8 - y));
@@ -70,7 +70,7 @@ TYPED_TEST(RotationTest, QuarterAndHalfTurns) {
 }
 
 TYPED_TEST(RotationTest, SinglePixelAndFarCentres) {
-    const auto one = Tagged<TypeParam>(1, 1);
+    const auto one = TaggedByPosition<TypeParam>(1, 1);
     TypeParam dest;
     for (double phi : {0.3, 1.0, kPi, -2.5}) {
         Rotate(one, dest, XYCoord{0, 0}, phi, this->border);
@@ -78,13 +78,13 @@ TYPED_TEST(RotationTest, SinglePixelAndFarCentres) {
     }
     Rotate(one, dest, XYCoord{5, 5}, kPi / 2, this->border);
     EXPECT_TRUE(this->AllBorder(dest));
-    const auto src = Tagged<TypeParam>(4, 4);
+    const auto src = TaggedByPosition<TypeParam>(4, 4);
     Rotate(src, dest, XYCoord{1000000, -1000000}, 0.5, this->border);
     EXPECT_TRUE(this->AllBorder(dest));
 }
 
 TYPED_TEST(RotationTest, ParallelEqualsSerial) {
-    auto src = Tagged<TypeParam>(97, 131);
+    auto src = TaggedByPosition<TypeParam>(97, 131);
     TypeParam serial, parallel;
     for (double phi : {0.7, -2.1}) {
         {
@@ -110,7 +110,7 @@ TYPED_TEST(RotationTest, ParallelEqualsSerial) {
 
 TYPED_TEST(RotationTest, FullRotationAtZeroRepeatsTheFirstRowAndColumn) {
     const int h = 3, w = 5;
-    const auto src = Tagged<TypeParam>(h, w);
+    const auto src = TaggedByPosition<TypeParam>(h, w);
     TypeParam dest;
     EXPECT_EQ(RotateFull(src, dest, 0.0, this->border), (XYCoord{4, 4}));
     ASSERT_TRUE(dest.SameHeightWidth(h + 8, w + 8));
@@ -124,7 +124,7 @@ TYPED_TEST(RotationTest, FullRotationAtZeroRepeatsTheFirstRowAndColumn) {
 }
 
 TYPED_TEST(RotationTest, FullRotationByAQuarterTurn) {
-    const auto src = Tagged<TypeParam>(3, 4);
+    const auto src = TaggedByPosition<TypeParam>(3, 4);
     TypeParam dest;
     EXPECT_EQ(RotateFull(src, dest, kPi / 2, this->border), (XYCoord{7, 4}));
     ASSERT_TRUE(dest.SameHeightWidth(12, 11));

@@ -18,7 +18,7 @@ T TagAt(int x, int y, int w) {
 
 // An image of h x w tags.
 template <class Img>
-Img Tagged(int h, int w) {
+Img TaggedByPosition(int h, int w) {
     Img img(h, w);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.PixelAt(x, y) = TagAt<typename Img::PixelType>(x, y, w);

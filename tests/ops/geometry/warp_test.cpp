@@ -11,7 +11,7 @@
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
-using korv_test::Tagged;
+using korv_test::TaggedByPosition;
 
 namespace {
 template <class Img>
@@ -35,7 +35,7 @@ TYPED_TEST_SUITE(WarpTest, korv_test::AllImageClasses);
 
 TYPED_TEST(WarpTest, TheImageRectangleMapsOntoItself) {
     const int h = 7, w = 9;
-    const auto src = Tagged<TypeParam>(h, w);
+    const auto src = TaggedByPosition<TypeParam>(h, w);
     const Coord2D lt{0, 0}, rt{w - 1.0, 0}, lb{0, h - 1.0}, rb{w - 1.0, h - 1.0};
     for (auto dir : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
         TypeParam dest;
@@ -45,7 +45,7 @@ TYPED_TEST(WarpTest, TheImageRectangleMapsOntoItself) {
 }
 
 TYPED_TEST(WarpTest, MirroredCornersMirrorAndReverseLeavesBorderOutsideTheQuadrilateral) {
-    const auto src = Tagged<TypeParam>(5, 6);
+    const auto src = TaggedByPosition<TypeParam>(5, 6);
     TypeParam dest;
     ASSERT_TRUE(Warp(src, dest, TransformDirection::ForwardT, Coord2D{5, 0}, Coord2D{0, 0}, Coord2D{5, 4},
                      Coord2D{0, 4}, 5, 6, this->border));
@@ -57,7 +57,7 @@ TYPED_TEST(WarpTest, MirroredCornersMirrorAndReverseLeavesBorderOutsideTheQuadri
 
     // The whole source onto the square (2,2)-(6,6) of a 10 x 12 destination, one to one; column
     // and row 1 read the first source column and row (-1 + 0.5 truncates to 0).
-    const auto five = Tagged<TypeParam>(5, 5);
+    const auto five = TaggedByPosition<TypeParam>(5, 5);
     ASSERT_TRUE(Warp(five, dest, TransformDirection::ReverseT, Coord2D{2, 2}, Coord2D{6, 2}, Coord2D{2, 6},
                      Coord2D{6, 6}, 10, 12, this->border));
     ASSERT_TRUE(dest.SameHeightWidth(10, 12));
@@ -71,7 +71,7 @@ TYPED_TEST(WarpTest, MirroredCornersMirrorAndReverseLeavesBorderOutsideTheQuadri
 }
 
 TYPED_TEST(WarpTest, ParallelEqualsSerial) {
-    const auto src = Tagged<TypeParam>(80, 90);
+    const auto src = TaggedByPosition<TypeParam>(80, 90);
     TypeParam serial, parallel;
     const Coord2D lt{3.5, 1}, rt{85, 7.25}, lb{-2, 70}, rb{60, 79};
     for (auto dir : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
@@ -88,7 +88,7 @@ TYPED_TEST(WarpTest, ParallelEqualsSerial) {
 }
 
 TEST(Warp, RoundingAtTheFirstColumn) {
-    const auto src = Tagged<Int16Image>(4, 4);
+    const auto src = TaggedByPosition<Int16Image>(4, 4);
     Int16Image dest;
     const short border = -1;
     // -1 + 0.5 truncates to column 0; -1.5 + 0.5 is -1, outside.
@@ -125,7 +125,7 @@ TEST(Warp, DegenerateCornersReturnFalseAndLeaveDest) {
 }
 
 TEST(Warp, SingleRowSourceInReverseGivesBorder) {
-    auto src = Tagged<ByteImage>(1, 5);
+    auto src = TaggedByPosition<ByteImage>(1, 5);
     ByteImage dest;
     const unsigned char b = 77;
     EXPECT_TRUE(Warp(src, dest, TransformDirection::ReverseT, Coord2D{0, 0}, Coord2D{4, 0}, Coord2D{0, 4},

@@ -21,7 +21,7 @@ using korv_test::SameValues;
 
 namespace {
 using T = ImageType;
-constexpr T kOrdTypes[] = {T::Byte, T::Int8, T::Int16, T::Int32, T::Float, T::Double};
+using korv_test::kOrdTypes;
 
 auto NoiseOf(double prop, double low, double high) {
     return [=](auto& img) {

@@ -11,6 +11,7 @@
 #include "core/image_dispatch.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
+#include "tests/ops/ordinal/ordinal_cases.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
@@ -18,7 +19,7 @@ using namespace QZ_Korvcore_V3;
 namespace {
 
 using korv_test::kNaN;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using korv_test::kInf;
 
 using korv_test::WithOrdClass;
 

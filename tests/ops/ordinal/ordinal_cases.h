@@ -19,8 +19,13 @@
 
 namespace korv_test {
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kIntMin = std::numeric_limits<int>::min();
+inline constexpr double kIntMax = std::numeric_limits<int>::max();
+// The six ordinal types, in the order the tables list them.
+inline constexpr QZ_Korvcore_V3::ImageType kOrdTypes[] = {
+    QZ_Korvcore_V3::ImageType::Byte, QZ_Korvcore_V3::ImageType::Int8,  QZ_Korvcore_V3::ImageType::Int16,
+    QZ_Korvcore_V3::ImageType::Int32, QZ_Korvcore_V3::ImageType::Float, QZ_Korvcore_V3::ImageType::Double};
+
 
 // The pixel type of an image (reference) expression.
 template <class Img>

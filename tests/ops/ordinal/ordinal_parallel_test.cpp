@@ -47,7 +47,7 @@ Img Scattered(std::uint32_t seed) {
 }
 
 template <class Img>
-bool SameBits(const Img& a, const Img& b) {
+bool SameImageBits(const Img& a, const Img& b) {
     return a.SameHeightWidth(b) &&
            std::memcmp(a.GetFirstPixelPtr(), b.GetFirstPixelPtr(), a.NrPixels() * sizeof(typename Img::PixelType)) == 0;
 }
@@ -89,6 +89,6 @@ TYPED_TEST(OrdinalParallelTest, SameResultOnOneAndOnAllThreads) {
             korv_test::ParallelMode mode(true);
             op(parallel, operand);
         }
-        EXPECT_TRUE(SameBits(serial, parallel)) << name;
+        EXPECT_TRUE(SameImageBits(serial, parallel)) << name;
     }
 }

@@ -94,10 +94,10 @@ using korv_test::PixelOf;
 using korv_test::Px;
 using korv_test::SameValues;
 using T = ImageType;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kIntMin = std::numeric_limits<int>::min();
-constexpr double kIntMax = std::numeric_limits<int>::max();
-constexpr T kOrdTypes[] = {T::Byte, T::Int8, T::Int16, T::Int32, T::Float, T::Double};
+using korv_test::kInf;
+using korv_test::kIntMin;
+using korv_test::kIntMax;
+using korv_test::kOrdTypes;
 
 struct PointCase {
     T type;

@@ -19,7 +19,7 @@ using korv_test::SameValues;
 
 namespace {
 using T = ImageType;
-constexpr double kIntMin = std::numeric_limits<int>::min();
+using korv_test::kIntMin;
 
 struct PowCase {
     T type;

@@ -17,7 +17,7 @@ using korv_test::SameValues;
 
 namespace {
 using T = ImageType;
-constexpr T kOrdTypes[] = {T::Byte, T::Int8, T::Int16, T::Int32, T::Float, T::Double};
+using korv_test::kOrdTypes;
 
 auto SetSelected(double low, double high, double value) {
     return [=](auto& img) {

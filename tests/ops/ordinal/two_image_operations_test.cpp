@@ -20,8 +20,8 @@ using korv_test::SameValues;
 
 namespace {
 using T = ImageType;
-constexpr double kIntMin = std::numeric_limits<int>::min();
-constexpr double kIntMax = std::numeric_limits<int>::max();
+using korv_test::kIntMin;
+using korv_test::kIntMax;
 
 struct PairCase {
     T type;
