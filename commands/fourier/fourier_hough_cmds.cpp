@@ -1,0 +1,73 @@
+// The Fourier transforms of a named complex image, in place.
+
+#include "commands/fourier/fourier_hough_cmds.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "commands/ordinal/ord_command_frame.h"
+#include "core/transform_options.h"
+#include "interpreter/command_rows.h"
+#include "interpreter/timer_bracket.h"
+#include "ops/fourier/fourier_transform.h"
+#include "ops/geometry/quadrants.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// Reads the image name (a missing one is an input error) and checks it; for a complex image reads
+// the direction, runs transform(image, direction) inside the timer bracket, then after(image,
+// direction) outside it.
+template <class Transform, class After>
+void TransformCmd(std::istream& args, KorvsysCmdInt& ws, const char* inputOperation,
+                  const char* typeOperation, Transform transform, After after) {
+    std::string name;
+    ReadNameWord(args, name);
+    CheckInput(args, inputOperation);
+    ws.CheckIsImage(name);
+    DispatchImageOr(
+        ComplexImages{}, *ws.GetImage(name),
+        [&](auto& image) {
+            TransformDirection direction{};
+            args >> direction;
+            CheckInput(args, inputOperation);
+            {
+                const TimerBracket timed(ws);
+                transform(image, direction);
+            }
+            after(image, direction);
+            ws.AddToHistory(name);
+        },
+        [&](const Image&) { throw Error(UnsupportedTypeText(ws, typeOperation, name)); });
+}
+
+void DiscreteFourierTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    TransformCmd(
+        args, *ws, "DiscreteFourierT", "DFT",
+        [](auto& image, TransformDirection d) { DiscreteFourierT(image, d); },
+        // The command's forward result keeps the zero frequency at row 0, column 0: one more
+        // swap undoes the transform's centring.
+        []<class Img>(Img& image, TransformDirection d) {
+            if (d != TransformDirection::ForwardT) return;
+            Img swapped(image.GetHeightWidth());
+            SwapQuadrants(image, swapped);
+            image = swapped;
+        });
+}
+
+void FastFourierTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    TransformCmd(
+        args, *ws, "FastFourierT", "FFT", [](auto& image, TransformDirection d) { FastFourierT(image, d); },
+        [](auto&, TransformDirection) {});
+}
+
+constexpr CmdIntRow kRows[] = {
+    {"discretefouriert", DiscreteFourierTCmd, "<image> <direction>"},
+    {"fastfouriert", FastFourierTCmd, "<image> <direction>"},
+};
+}  // namespace
+
+void InsertFourierHoughCmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, kRows, false); }
+
+}  // namespace QZ_Korvcore_V3
