@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/all_types/all_type_cmds.h"
+#include "commands/filters/filter_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "interpreter/general/general_cmds.h"
@@ -17,10 +18,11 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 4> kCommandSets{
+constexpr std::array<CommandSetRegistration, 5> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
+    InsertFilterCmds,
     InsertMCPCmds,
 };
 }  // namespace
