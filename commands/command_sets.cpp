@@ -4,6 +4,7 @@
 
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
+#include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/ordinal/ord_image_cmds.h"
@@ -19,10 +20,11 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 6> kCommandSets{
+constexpr std::array<CommandSetRegistration, 7> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
+    InsertFilterCmds,
     InsertComplexImageCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,

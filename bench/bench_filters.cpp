@@ -1,0 +1,88 @@
+// Mask filters beside OpenCV: convolution, Gaussian smoothing, mean, median and the maximum and
+// minimum filters, with square masks of ones and the border extended (BORDER_REPLICATE).
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+#include <tuple>
+
+#include "bench/bench_cv.h"
+#include "ops/filters/convolution.h"
+#include "ops/filters/extreme_filters.h"
+#include "ops/filters/gaussian_filters.h"
+#include "ops/filters/mean_filter.h"
+#include "ops/filters/rank_filters.h"
+
+namespace korv_bench {
+namespace {
+
+const std::vector<int> kFilterSides = {512};
+
+std::string Sized(const char* operation, int k) { return std::string(operation) + " " + std::to_string(k) + "x" + std::to_string(k); }
+
+// One case: our mask filter call and OpenCV's equivalent, both from src into dst.
+template <class Img, class OurCall, class CvCall>
+void Case(const char* operation, const char* cvName, int k, OurCall ourCall, CvCall cvCall) {
+    auto ours = [=](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
+        return [=] { ourCall(*src, *dst, k); };
+    };
+    auto ref = [=](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
+        return [=, held = std::tuple(src, dst), s = MatOf(*src), d = MatOf(*dst)]() mutable { cvCall(s, d, k); };
+    };
+    Compare(Sized(operation, k), TypeName<Img>(), Ours(ours), {Cv(cvName, ref)}, kFilterSides);
+}
+
+template <class Img>
+void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes) {
+    using T = typename Img::PixelType;
+    using V = std::conditional_t<std::is_integral_v<T>, int, T>;
+    const cv::BorderTypes border = cv::BORDER_REPLICATE;
+    for (int k : sizes) {
+        const Mask<int> ones(k, k, 1);
+        Case<Img>("Convolution", "cv::filter2D", k,
+                  [ones](const Img& s, Img& d, int k) {
+                      Mask<V> m(k, k, V(1));
+                      Convolution(s, d, static_cast<V>(k * k), EdgeExtend, m);
+                  },
+                  [border](cv::Mat& s, cv::Mat& d, int k) {
+                      cv::filter2D(s, d, -1, cv::Mat::ones(k, k, CV_32F) / (k * k), cv::Point(-1, -1), 0, border);
+                  });
+        Case<Img>("GaussianFilter", "cv::GaussianBlur", k,
+                  [](const Img& s, Img& d, int k) {
+                      d = s;
+                      GaussianFilter(d, k / 6.0, k);
+                  },
+                  [border](cv::Mat& s, cv::Mat& d, int k) { cv::GaussianBlur(s, d, cv::Size(k, k), k / 6.0, k / 6.0, border); });
+        Case<Img>("MeanFilter", "cv::blur", k, [ones](const Img& s, Img& d, int) { MeanFilter(s, d, EdgeExtend, ones); },
+                  [border](cv::Mat& s, cv::Mat& d, int k) { cv::blur(s, d, cv::Size(k, k), cv::Point(-1, -1), border); });
+        Case<Img>("MaximumFilter", "cv::dilate", k,
+                  [ones](const Img& s, Img& d, int) { MaximumFilter(s, d, EdgeExtend, ones); },
+                  [border](cv::Mat& s, cv::Mat& d, int k) {
+                      cv::dilate(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+                  });
+        Case<Img>("MinimumFilter", "cv::erode", k,
+                  [ones](const Img& s, Img& d, int) { MinimumFilter(s, d, EdgeExtend, ones); },
+                  [border](cv::Mat& s, cv::Mat& d, int k) {
+                      cv::erode(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+                  });
+    }
+    for (int k : medianSizes) {
+        const Mask<int> ones(k, k, 1);
+        Case<Img>("MedianFilter", "cv::medianBlur", k,
+                  [ones](const Img& s, Img& d, int) { MedianFilter(s, d, EdgeExtend, ones); },
+                  [](cv::Mat& s, cv::Mat& d, int k) { cv::medianBlur(s, d, k); });
+    }
+}
+
+}  // namespace
+}  // namespace korv_bench
+
+int main(int argc, char** argv) {
+    using namespace korv_bench;
+    // cv::medianBlur takes float images only up to 5 x 5.
+    Filters<ByteImage>({3, 7, 15}, {3, 7, 15});
+    Filters<FloatImage>({3, 7, 15}, {3, 5});
+    return Main(argc, argv);
+}

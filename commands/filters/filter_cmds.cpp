@@ -1,0 +1,35 @@
+#include "commands/filters/filter_cmds.h"
+
+#include "commands/filters/filter_handlers.h"
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The table's order; a command whose operation the library does not offer yet is absent.
+CmdIntRows FilterCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"convolution", ConvolutionCmd,
+         "<dest> <source> <divFactor> <Copy|Zero|Remove> <height><width><orgX><orgY><maskValues>"},
+        {"dogfilter", DoGFilterCmd, "<image> <sigmaLow> <sigmaHigh> <size>"},
+        {"gaussianfilter", GaussianFilterCmd, "<image> <sigma> <size>"},
+        {"interpolateatspecificpixel", InterpolateAtSpecificPixelCmd, "<dest> <source> <value>"},
+        {"kuwaharafilter", KuwaharaFilterCmd, "<dest> <source> <radius>"},
+        {"localmaxfilter", LocalMaxFilterCmd, "<dest> <source> <background> <fix> <mask>"},
+        {"localminfilter", LocalMinFilterCmd, "<dest> <source> <background> <fix> <mask>"},
+        {"logfilter", LoGFilterCmd, "<image> <sigma> <size>"},
+        {"meanfilter", MeanFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"maximumfilter", MaximumFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"medianfilter", MedianFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"minimumfilter", MinimumFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"modefilter", ModeFilterCmd, "<dest> <source> <fix> <mask>"},
+    };
+    return kRows;
+}
+
+constexpr CmdIntFamily kFamilies[] = {FilterCmdRows};
+}  // namespace
+
+void InsertFilterCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,150 @@
+#include "ops/filters/convolution.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/numeric_cast.h"
+#include "core/image_operator_rules.h"
+#include "ops/filters/mask_filter_frame.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+namespace rules = operator_rules;
+
+// The arithmetic of one instance: the accumulator, a product added to it, and the stored result.
+template <class T, class V>
+struct Arithmetic;
+
+// Integer pixels, integer mask: 32-bit two's complement, division truncating.
+template <class T>
+    requires std::is_integral_v<T>
+struct Arithmetic<T, int> {
+    using Acc = std::uint32_t;
+    static Acc Add(Acc s, int v, T p) { return s + static_cast<std::uint32_t>(v) * static_cast<std::uint32_t>(p); }
+    static T Store(Acc s) { return static_cast<T>(static_cast<std::int32_t>(s)); }
+    static T Store(Acc s, int d) {
+        // -1 negates with wrap-around, so the one quotient outside 32 bits cannot trap.
+        if (d == -1) return static_cast<T>(static_cast<std::int32_t>(0u - s));
+        return static_cast<T>(static_cast<std::int32_t>(s) / d);
+    }
+};
+
+// Real pixels, integer mask: each product in the pixel precision, truncated to an integer.
+template <class T>
+    requires std::is_floating_point_v<T>
+struct Arithmetic<T, int> {
+    using Acc = std::uint32_t;
+    static Acc Add(Acc s, int v, T p) {
+        return s + static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(v) * p)));
+    }
+    static T Store(Acc s) { return static_cast<T>(static_cast<std::int32_t>(s)); }
+    static T Store(Acc s, int d) { return Arithmetic<int, int>::Store(s, d); }
+};
+
+// Real pixels, real mask of the same precision.
+template <class T>
+    requires std::is_floating_point_v<T>
+struct Arithmetic<T, T> {
+    using Acc = T;
+    static Acc Add(Acc s, T v, T p) { return s + v * p; }
+    static T Store(Acc s) { return s; }
+    static T Store(Acc s, T d) { return s / d; }
+};
+
+// Colour and complex pixels, mask of their own type: the pixel type's own operators.
+template <class T>
+    requires(rules::ComplexPixel<T> || rules::ColourPixel<T>)
+struct Arithmetic<T, T> {
+    using Acc = T;
+    static Acc Add(const Acc& s, const T& v, const T& p) {
+        return rules::Plus::Element(s, rules::Multiply::Element(v, p));
+    }
+    static T Store(const Acc& s) { return s; }
+    static T Store(const Acc& s, const T& d) { return rules::Divide::Element(s, d); }
+};
+
+template <class V>
+bool IsOne(const V& d) {
+    if constexpr (rules::ComplexPixel<V>) return d.real() == 1 && d.imag() == 0;
+    else if constexpr (rules::ColourPixel<V>) return d.first == 1 && d.second == 1 && d.third == 1;
+    else return d == 1;
+}
+
+// The compacted cells and the row computation. A row is computed cell by cell over all its
+// positions, each position's sum still taking the cells in table order, so the results are
+// those of the position-by-position loop while the inner loop runs across positions.
+template <class T, class V>
+struct Prepared {
+    using A = Arithmetic<T, V>;
+    std::vector<int> offsets;
+    std::vector<V> values;
+    V divideFactor;
+    bool divides;
+    int n = 0;
+
+    struct RowWorker {
+        const Prepared* p;
+        std::vector<typename A::Acc> acc;
+        void Row(const T* origin, T* out, std::int32_t count) {
+            acc.assign(static_cast<std::size_t>(count), typename A::Acc{});
+            typename A::Acc* __restrict s = acc.data();
+            for (int j = 0; j < p->n; ++j) {
+                const V v = p->values[j];
+                const T* __restrict at = origin + p->offsets[j];
+                for (std::int32_t c = 0; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
+            }
+            if (p->divides) {
+                const V d = p->divideFactor;
+                for (std::int32_t c = 0; c < count; ++c) out[c] = A::Store(s[c], d);
+            } else {
+                for (std::int32_t c = 0; c < count; ++c) out[c] = A::Store(s[c]);
+            }
+        }
+    };
+    RowWorker Worker() const { return RowWorker{this, {}}; }
+};
+}  // namespace
+
+template <class T, class V>
+void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
+    static constexpr mask_frame::FilterInfo kInfo{"Convolution", mask_frame::LoopForm::ParallelRows,
+                                                  OpCode::Convolution};
+    auto checks = [&] {
+        if (!rules::IsZeroDivisor(divideFactor)) return true;
+        RaiseOrDefer(kInfo.name, "divideFactor = 0");
+        return false;
+    };
+    auto prepare = [&](std::vector<int>& table) {
+        Mask<V> copy(mask);  // compacting the caller's mask would change it
+        Prepared<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor)};
+        p.n = copy.CompactOffsetsAndValues(table);
+        p.offsets = table;
+        p.values.assign(copy.values.begin(), copy.values.begin() + p.n);
+        return p;
+    };
+    mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);
+}
+
+#define KORV_INSTANTIATE(T, V) \
+    template void Convolution(const NumImage<T>&, NumImage<T>&, V, FixEdge, const Mask<V>&);
+KORV_INSTANTIATE(char, int)
+KORV_INSTANTIATE(unsigned char, int)
+KORV_INSTANTIATE(short, int)
+KORV_INSTANTIATE(int, int)
+KORV_INSTANTIATE(float, int)
+KORV_INSTANTIATE(double, int)
+KORV_INSTANTIATE(float, float)
+KORV_INSTANTIATE(double, double)
+KORV_INSTANTIATE(std::complex<float>, std::complex<float>)
+KORV_INSTANTIATE(std::complex<double>, std::complex<double>)
+KORV_INSTANTIATE(RGB888Pixel, RGB888Pixel)
+KORV_INSTANTIATE(RGB161616Pixel, RGB161616Pixel)
+KORV_INSTANTIATE(HSV888Pixel, HSV888Pixel)
+KORV_INSTANTIATE(HSV161616Pixel, HSV161616Pixel)
+KORV_INSTANTIATE(YUV888Pixel, YUV888Pixel)
+KORV_INSTANTIATE(YUV161616Pixel, YUV161616Pixel)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

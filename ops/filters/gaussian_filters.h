@@ -1,0 +1,30 @@
+#pragma once
+// Gaussian smoothing, difference of Gaussians and Laplacian of Gaussian, in place on an ordinal
+// image. The image is converted to double, filtered by mask convolution with its border extended,
+// and converted back by the plain cast (integer results truncated, not rounded or clamped).
+
+#include "core/image_classes.h"
+
+namespace QZ_Korvcore_V3 {
+
+// The side of the square mask: `size`, or 6 sigma - 0.5 truncated when size is below 1; made odd
+// and at least 3.
+int GaussianMaskSide(double sigma, int size);
+
+// Under "GaussianFilter": "image is not initialised", "insane value for sigma" (sigma below 0 or
+// above 1000), and a mask side beyond what a mask may hold; a sigma below the double epsilon
+// leaves the image as it is. Two one-dimensional passes, each normalised by its weight sum.
+template <class T>
+void GaussianFilter(OrdImage<T>& image, double sigma, int size);
+
+// The image becomes its Gaussian with sigmaLow minus its Gaussian with sigmaHigh, subtracted in
+// the pixel type. "image is not initialised" under "DoGFilter", then GaussianFilter's errors.
+template <class T>
+void DoGFilter(OrdImage<T>& image, double sigmaLow, double sigmaHigh, int size);
+
+// One pass with a zero-sum Laplacian-of-Gaussian mask (positive in the centre). The checks of
+// GaussianFilter under "LoGFilter"; the n x n mask must fit a mask's cell limit.
+template <class T>
+void LoGFilter(OrdImage<T>& image, double sigma, int size);
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,94 @@
+// The Gaussian family against the full square mask of its definition, and its edge cases.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ops/filters/convolution.h"
+#include "ops/filters/gaussian_filters.h"
+#include "ops/ordinal/ord_image_conversion.h"
+#include "tests/ops/filters/filter_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+
+TEST(GaussianMaskSide, FollowsSigmaOrTheGivenSize) {
+    const struct {
+        double sigma;
+        int size, side;
+    } cases[] = {{0.1, 0, 3}, {0.5, 0, 3}, {0.75, 0, 5}, {1, 0, 5},   {1.4, 0, 7}, {1.5, 0, 9},
+                 {2, 0, 11},  {2.5, 0, 15}, {3, 0, 17},  {1000, 0, 5999}, {1, 1, 3}, {1, 2, 3}, {1, 4, 5}, {1, 7, 7}};
+    for (const auto& c : cases) EXPECT_EQ(GaussianMaskSide(c.sigma, c.size), c.side) << c.sigma << " " << c.size;
+}
+
+// The definition: two passes with full n x n masks whose middle row, then column, holds the weights.
+template <class T>
+OrdImage<T> GaussianByDefinition(const OrdImage<T>& image, double sigma, int size) {
+    const int n = GaussianMaskSide(sigma, size), h = n / 2;
+    const double d = (sigma + sigma) * sigma;
+    Mask<double> rowMask(n, n), colMask(n, n);
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+        const double w = std::exp(-(static_cast<double>((k - h) * (k - h)) / d));
+        rowMask.SetMaskValue(k, h, w);
+        colMask.SetMaskValue(h, k, w);
+        sum += w;
+    }
+    DoubleImage a, b;
+    OrdImageTConversion(image, a);
+    Convolution(a, b, sum, EdgeExtend, rowMask);
+    Convolution(b, a, sum, EdgeExtend, colMask);
+    OrdImage<T> out;
+    OrdImageTConversion(a, out);
+    return out;
+}
+
+TEST(GaussianFilter, EqualsTheTwoFullMaskPasses) {
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (double sigma : {0.5, 1.0, 2.5}) {
+            const FloatImage src = korv_test::RandomImage<FloatImage>(13, 17, 5);
+            FloatImage smoothed(src);
+            GaussianFilter(smoothed, sigma, 0);
+            EXPECT_TRUE(static_cast<NumImage<float>&>(smoothed) == GaussianByDefinition<float>(src, sigma, 0)) << sigma;
+            const ByteImage bsrc = korv_test::RandomImage<ByteImage>(6, 9, 6, 0, 255);
+            ByteImage bsmoothed(bsrc);
+            GaussianFilter(bsmoothed, sigma, 4);
+            EXPECT_TRUE(static_cast<NumImage<unsigned char>&>(bsmoothed) == GaussianByDefinition<unsigned char>(bsrc, sigma, 4));
+        }
+    }
+}
+
+TEST(GaussianFilter, RefusesBeforeTouchingTheImage) {
+    ByteImage img = korv_test::RandomImage<ByteImage>(3, 3, 1, 0, 255), empty;
+    const ByteImage before = img;
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(empty, 1, 3); }), "[GaussianFilter] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(img, -0.5, 3); }), "[GaussianFilter] insane value for sigma");
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(img, 1000.5, 3); }), "[GaussianFilter] insane value for sigma");
+    EXPECT_EQ(ErrorOf([&] { LoGFilter(img, -1, 3); }), "[LoGFilter] insane value for sigma");
+    EXPECT_EQ(ErrorOf([&] { DoGFilter(empty, 1, 2, 3); }), "[DoGFilter] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { DoGFilter(img, 1, -2, 3); }), "[GaussianFilter] insane value for sigma");
+    EXPECT_EQ(ErrorOf([&] { LoGFilter(img, 1, 5000); }),
+              "[LoGFilter] mask of 25010001 cells is too large (at most 16777216 cells)");
+    GaussianFilter(img, 1e-17, 3);
+    EXPECT_TRUE(img == before);
+}
+
+TEST(DoGAndLoG, DifferenceWrapsAndTheLaplacianOfAFlatImageIsZero) {
+    ByteImage flat(5, 5);
+    for (std::int64_t i = 0; i < flat.NrPixels(); ++i) flat.GetFirstPixelPtr()[i] = 77;
+    LoGFilter(flat, 1.0, 0);
+    EXPECT_TRUE(flat == ByteImage(5, 5));
+    const FloatImage src = korv_test::RandomImage<FloatImage>(7, 7, 9);
+    FloatImage lowHigh(src), highLow(src);
+    DoGFilter(lowHigh, 1, 2, 5);
+    DoGFilter(highLow, 2, 1, 5);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+        EXPECT_EQ(lowHigh.GetFirstPixelPtr()[i], -highLow.GetFirstPixelPtr()[i]);
+    // A sigmaLow of 0 leaves that copy as it was: the image minus its Gaussian, wrapped in a byte.
+    ByteImage step = korv_test::ImageOf<ByteImage>(1, 3, {0, 0, 90});
+    DoGFilter(step, 0, 1, 3);
+    EXPECT_GT(step.PixelAt(1, 0), 200);  // 0 minus a positive smoothed value wraps around
+}

@@ -1,0 +1,370 @@
+// The mask filters against a position-by-position reference, their refusals in order, and the
+// cases whose arithmetic is easy to get wrong.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/base/numeric_cast.h"
+#include "ops/filters/convolution.h"
+#include "ops/filters/extreme_filters.h"
+#include "ops/filters/local_extremum_filters.h"
+#include "ops/filters/mean_filter.h"
+#include "ops/filters/rank_filters.h"
+#include "tests/ops/filters/filter_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::ImageOf;
+using korv_test::MaskOf;
+
+namespace {
+template <class Img>
+class MaskFilterTest : public ::testing::Test {};
+TYPED_TEST_SUITE(MaskFilterTest, korv_test::OrdinalImageClasses);
+
+constexpr FixEdge kEdges[] = {EdgeCopy, EdgeZero, EdgeRemove, EdgeExtend};
+
+// Every filter of the frame with its selection-only mask, as one callable.
+template <class T>
+using Filter = std::function<void(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&)>;
+
+template <class T>
+std::vector<std::pair<const char*, Filter<T>>> SelectionFilters() {
+    return {
+        {"MaximumFilter", [](auto& s, auto& d, FixEdge e, auto& m) { MaximumFilter(s, d, e, m); }},
+        {"MinimumFilter", [](auto& s, auto& d, FixEdge e, auto& m) { MinimumFilter(s, d, e, m); }},
+        {"MeanFilter", [](auto& s, auto& d, FixEdge e, auto& m) { MeanFilter(s, d, e, m); }},
+        {"MedianFilter", [](auto& s, auto& d, FixEdge e, auto& m) { MedianFilter(s, d, e, m); }},
+        {"ModeFilter", [](auto& s, auto& d, FixEdge e, auto& m) { ModeFilter(s, d, e, m); }},
+        {"LocalMaxFilter", [](auto& s, auto& d, FixEdge e, auto& m) { LocalMaxFilter(s, d, T(0), e, m); }},
+        {"LocalMinFilter", [](auto& s, auto& d, FixEdge e, auto& m) { LocalMinFilter(s, d, T(0), e, m); }},
+        {"Convolution", [](auto& s, auto& d, FixEdge e, auto& m) { Convolution(s, d, 1, e, m); }},
+    };
+}
+
+// EdgeExtend is EdgeRemove on src framed by repeated edge pixels.
+template <class T>
+NumImage<T> Framed(const NumImage<T>& src, const MaskBase& m) {
+    NumImage<T> out(src.GetHeight() + m.height - 1, src.GetWidth() + m.width - 1);
+    for (int y = 0; y < out.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x)
+            out.PixelAt(x, y) = src.PixelAt(std::clamp(x - m.orgX, 0, src.GetWidth() - 1),
+                                            std::clamp(y - m.orgY, 0, src.GetHeight() - 1));
+    return out;
+}
+
+// The reference of each filter, from the selected values in cell order and the origin pixel.
+template <class T>
+T ReferenceOf(const std::string& name, std::vector<T> v, const std::vector<int>& weights, T origin,
+              const std::vector<T>& neighbours) {
+    if (name == "MaximumFilter") {
+        T r = std::numeric_limits<T>::lowest();
+        for (T p : v) r = p > r ? p : r;
+        return r;
+    }
+    if (name == "MinimumFilter") {
+        T r = std::numeric_limits<T>::max();
+        for (T p : v) r = p < r ? p : r;
+        return r;
+    }
+    if (name == "MeanFilter") {
+        double s = 0;
+        for (T p : v) s += p;
+        return NumericCast<T>(s / static_cast<double>(v.size()));
+    }
+    if (name == "MedianFilter") {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    if (name == "ModeFilter") {
+        std::sort(v.begin(), v.end());
+        T best = v[0];
+        int bestCount = 0;
+        for (T candidate : v) {
+            const int count = static_cast<int>(std::count(v.begin(), v.end(), candidate));
+            if (count > bestCount) best = candidate, bestCount = count;
+        }
+        return best;
+    }
+    if (name == "LocalMaxFilter" || name == "LocalMinFilter") {
+        if (origin == T(0)) return T(0);
+        for (T q : neighbours)
+            if (name == "LocalMaxFilter" ? q > origin : q < origin) return T(0);
+        return origin;
+    }
+    // Convolution with divide factor 1.
+    std::uint32_t s = 0;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        if constexpr (std::is_integral_v<T>)
+            s += static_cast<std::uint32_t>(weights[j]) * static_cast<std::uint32_t>(v[j]);
+        else
+            s += static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(weights[j]) * v[j])));
+    }
+    return static_cast<T>(static_cast<std::int32_t>(s));
+}
+}  // namespace
+
+TYPED_TEST(MaskFilterTest, EveryFilterMatchesThePositionByPositionReference) {
+    using T = typename TypeParam::PixelType;
+    const TypeParam src = korv_test::RandomImage<TypeParam>(9, 11, 7);
+    for (const auto& [name, filter] : SelectionFilters<T>()) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            const Mask<int> mask = korv_test::RandomMask(1 + seed % 3, 2 + seed, seed);
+            // Neighbours for the local filters: selected cells other than the origin's.
+            auto at = [&, name = std::string(name)](const std::vector<T>& v, const std::vector<int>& w, T origin) {
+                std::vector<T> neighbours;
+                std::size_t k = 0;
+                for (int y = 0; y < mask.height; ++y)
+                    for (int x = 0; x < mask.width; ++x) {
+                        if (mask.values[static_cast<std::size_t>(y * mask.width + x)] == 0) continue;
+                        if (x != mask.orgX || y != mask.orgY) neighbours.push_back(v[k]);
+                        ++k;
+                    }
+                return ReferenceOf<T>(name, v, w, origin, neighbours);
+            };
+            for (FixEdge edge : kEdges) {
+                const Mask<int> before = mask;
+                const NumImage<T> expected = edge == EdgeExtend
+                                                 ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
+                                                 : korv_test::Reference<T>(src, edge, mask, at);
+                for (bool parallel : {false, true}) {
+                    korv_test::ParallelMode mode(parallel);
+                    TypeParam dest;
+                    filter(src, dest, edge, mask);
+                    EXPECT_TRUE(static_cast<NumImage<T>&>(dest) == expected)
+                        << name << " seed " << seed << " edge " << edge << " parallel " << parallel;
+                }
+                EXPECT_EQ(mask.values, before.values) << name << ": the caller's mask changed";
+            }
+        }
+    }
+}
+
+TYPED_TEST(MaskFilterTest, AOneByOneMaskCopies) {
+    using T = typename TypeParam::PixelType;
+    const TypeParam src = korv_test::RandomImage<TypeParam>(4, 5, 3);
+    const Mask<int> identity = MaskOf(1, 1, 0, 0, {1});
+    for (const auto& [name, filter] : SelectionFilters<T>()) {
+        if (std::string(name).starts_with("Local")) continue;  // they suppress against a background
+        for (FixEdge edge : kEdges) {
+            TypeParam dest;
+            filter(src, dest, edge, identity);
+            EXPECT_TRUE(static_cast<const NumImage<T>&>(dest) == src) << name << " edge " << edge;
+        }
+    }
+}
+
+TYPED_TEST(MaskFilterTest, RefusalsComeInTheFrameOrder) {
+    using T = typename TypeParam::PixelType;
+    const TypeParam src(3, 4), empty;
+    TypeParam dest(2, 2);
+    const Mask<int> full = MaskOf(3, 3, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    const std::string strips =
+        "[FixEdges] upper, lower, left or width outside imagewhen used in mask operation, origin is outside mask";
+    struct Case {
+        const TypeParam* source;
+        bool sameImage;
+        Mask<int> mask;
+        int edge;
+        std::string message;  // after the filter's name, or a whole text starting with '['
+    };
+    const Case cases[] = {
+        {&empty, false, full, EdgeCopy, "src is not initialised"},
+        {&src, true, full, EdgeCopy, "src and dest are the same image"},
+        {&src, false, Mask<int>(), EdgeCopy, "mask.size == 0"},
+        {&src, false, MaskOf(1, 3, 3, 0, {1, 1, 1}), EdgeExtend,
+         "[ExtendBorderHW] top, left, right and bottom should be >= 0"},
+        {&src, false, full, 4, "[EdgeMaskFilterHW] Invalid operand edge"},
+        {&src, false, full, -1, "[EdgeMaskFilterHW] Invalid operand edge"},
+        {&src, false, MaskOf(1, 3, -1, 0, {1, 1, 1}), EdgeCopy, strips},
+        {&src, false, MaskOf(5, 1, 0, 1, {1, 1, 1, 1, 1}), EdgeZero, strips},
+        {&src, false, MaskOf(1, 3, 3, 0, {1, 1, 1}), EdgeCopy, "[InitMaskOffsetTab] origin of mask is outside of mask"},
+        {&src, false, MaskOf(5, 1, 0, 2, {1, 1, 1, 1, 1}), EdgeRemove, "[ROI] height or width <= 0"},
+    };
+    for (const auto& [name, filter] : SelectionFilters<T>()) {
+        for (const Case& c : cases) {
+            const std::string expected = c.message[0] == '[' ? c.message : "[" + std::string(name) + "] " + c.message;
+            const TypeParam before = dest;
+            const std::string got = ErrorOf([&] {
+                if (c.sameImage) filter(dest, dest, static_cast<FixEdge>(c.edge), c.mask);
+                else filter(*c.source, dest, static_cast<FixEdge>(c.edge), c.mask);
+            });
+            EXPECT_EQ(got, expected) << name;
+        }
+    }
+}
+
+TEST(MaskFilterFrame, AMaskLargerThanTheImageCopiesOrClearsWithEdgeCopyAndZero) {
+    const ByteImage src = ImageOf<ByteImage>(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const Mask<int> wide(5, 5, 1);
+    ByteImage dest;
+    MaximumFilter(src, dest, EdgeCopy, wide);
+    EXPECT_TRUE(dest == src);
+    MaximumFilter(src, dest, EdgeZero, wide);
+    EXPECT_TRUE(dest == ImageOf<ByteImage>(3, 3, std::vector<double>(9, 0)));
+    MaximumFilter(src, dest, EdgeExtend, wide);
+    EXPECT_TRUE(dest == ImageOf<ByteImage>(3, 3, std::vector<double>(9, 9)));
+}
+
+TEST(Convolution, IntegerArithmeticKeepsTheLowBitsAndTruncates) {
+    const Mask<int> ones(3, 3, 1);
+    struct Case {
+        double pixel;
+        int divideFactor;
+        double expected;
+    };
+    const Case byteCases[] = {{255, 9, 255}, {255, 1, 247}, {10, -9, 246}};
+    for (const Case& c : byteCases) {
+        ByteImage src = ImageOf<ByteImage>(3, 3, std::vector<double>(9, c.pixel)), dest;
+        Convolution(src, dest, c.divideFactor, EdgeRemove, ones);
+        EXPECT_EQ(dest.PixelAt(0, 0), c.expected) << c.pixel << " / " << c.divideFactor;
+    }
+    Int8Image i8 = ImageOf<Int8Image>(1, 2, {-3, -4}), out8;
+    Convolution(i8, out8, 2, EdgeRemove, MaskOf(1, 2, 0, 0, {1, 1}));
+    EXPECT_EQ(out8.PixelAt(0, 0), -3);
+    // The one quotient outside 32 bits must not trap.
+    Int32Image big = ImageOf<Int32Image>(1, 1, {-2147483648.0}), out32;
+    Convolution(big, out32, -1, EdgeCopy, MaskOf(1, 1, 0, 0, {1}));
+}
+
+TEST(Convolution, RealImagesWithAnIntegerMaskTruncateEveryProduct) {
+    const Mask<int> ones(3, 3, 1);
+    FloatImage half = ImageOf<FloatImage>(3, 3, std::vector<double>(9, 0.5)), out;
+    Convolution(half, out, 9, EdgeRemove, ones);
+    EXPECT_EQ(out.PixelAt(0, 0), 0.0f);
+    Convolution(half, out, 9.0f, EdgeRemove, Mask<float>(3, 3, 1.0f));
+    EXPECT_EQ(out.PixelAt(0, 0), 0.5f);
+    FloatImage f27 = ImageOf<FloatImage>(3, 3, std::vector<double>(9, 2.7));
+    Convolution(f27, out, 1, EdgeRemove, ones);
+    EXPECT_EQ(out.PixelAt(0, 0), 18.0f);
+    FloatImage large = ImageOf<FloatImage>(1, 2, {16777216.0, 1.0});
+    Convolution(large, out, 1, EdgeRemove, MaskOf(1, 2, 0, 0, {1, 1}));
+    EXPECT_EQ(out.PixelAt(0, 0), 16777216.0f);
+    // An all-zero real mask divides 0.0 by the factor: -0.0 for a negative one.
+    DoubleImage d = ImageOf<DoubleImage>(1, 1, {5}), dout;
+    Mask<double> zero(1, 1, 0.0);
+    Convolution(d, dout, -2.0, EdgeCopy, zero);
+    EXPECT_TRUE(std::signbit(dout.PixelAt(0, 0)) && dout.PixelAt(0, 0) == 0.0);
+    EXPECT_EQ(ErrorOf([&] { Convolution(d, dout, -0.0, EdgeCopy, zero); }), "[Convolution] divideFactor = 0");
+}
+
+TEST(Convolution, ColourChannelsSaturateWrapAndCycle) {
+    auto one = [](auto img, auto pixel, auto mask, auto factor) {
+        decltype(img) dest;
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = pixel;
+        Convolution(img, dest, factor, EdgeRemove, mask);
+        return dest.PixelAt(0, 0);
+    };
+    auto maskOf = [](int side, auto value) {
+        Mask<decltype(value)> m;
+        m.height = m.width = side;
+        m.size = side * side;
+        m.orgX = m.orgY = side / 2;
+        m.values.assign(static_cast<std::size_t>(side * side), value);
+        return m;
+    };
+    EXPECT_EQ(one(RGB888Image(3, 3), RGB888Pixel(200, 100, 50), maskOf(3, RGB888Pixel(1, 1, 1)), RGB888Pixel(9, 9, 9)),
+              RGB888Pixel(28, 28, 28));
+    EXPECT_EQ(one(RGB888Image(3, 3), RGB888Pixel(20, 20, 20), maskOf(3, RGB888Pixel(1, 1, 1)), RGB888Pixel(9, 9, 9)),
+              RGB888Pixel(20, 20, 20));
+    // HSV holds the hue first in text form: it cycles, V and S saturate.
+    EXPECT_EQ(one(HSV888Image(3, 3), HSV888Pixel(100, 100, 100), maskOf(3, HSV888Pixel(1, 1, 1)), HSV888Pixel(9, 9, 9)),
+              HSV888Pixel(14, 28, 28));
+    using P16 = RGB161616Pixel;
+    EXPECT_EQ(one(RGB161616Image(3, 3), P16(30000, 30000, 30000), maskOf(3, P16(1, 1, 1)), P16(9, 9, 9)),
+              P16(872, 872, 872));
+    EXPECT_EQ(one(RGB161616Image(1, 1), P16(-25536, 30000, 0), maskOf(1, P16(1, 1, 1)), P16(2, 2, 2)),
+              P16(-12768, 15000, 0));  // 40000 read as -25536 halves to -12768, that is 52768
+    EXPECT_EQ(one(HSV161616Image(1, 1), HSV161616Pixel(32767, 5, 6), maskOf(1, HSV161616Pixel(1, 1, 1)),
+                  HSV161616Pixel(1, 1, 1)),
+              HSV161616Pixel(0, 5, 6));
+    EXPECT_EQ(ErrorOf([&] {
+                  one(RGB888Image(1, 1), RGB888Pixel(), maskOf(1, RGB888Pixel(1, 1, 1)), RGB888Pixel(0, 0, 0));
+              }),
+              "[Convolution] divideFactor = 0");
+    using C = std::complex<float>;
+    EXPECT_EQ(one(ComplexFloatImage(1, 1), C(2, 3), maskOf(1, C(0, 1)), C(1, 0)), C(-3, 2));
+    using Z = std::complex<double>;
+    const Z inf = one(ComplexDoubleImage(1, 1), Z(1, INFINITY), maskOf(1, Z(1, 0)), Z(2, 0));
+    EXPECT_TRUE(std::isnan(inf.real()));
+}
+
+TEST(ExtremeFilters, NaNNeverWinsAndInfinitiesGiveTheFiniteStart) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Mask<int> pair = MaskOf(1, 2, 0, 0, {1, 1});
+    FloatImage out;
+    MaximumFilter(ImageOf<FloatImage>(1, 2, {nan, -3}), out, EdgeRemove, pair);
+    EXPECT_EQ(out.PixelAt(0, 0), -3.0f);
+    MaximumFilter(ImageOf<FloatImage>(1, 2, {nan, nan}), out, EdgeRemove, pair);
+    EXPECT_EQ(out.PixelAt(0, 0), std::numeric_limits<float>::lowest());
+    MinimumFilter(ImageOf<FloatImage>(1, 2, {inf, inf}), out, EdgeRemove, pair);
+    EXPECT_EQ(out.PixelAt(0, 0), std::numeric_limits<float>::max());
+    // Of equal extremes the first in cell order stays: -0.0 before +0.0.
+    MaximumFilter(ImageOf<FloatImage>(1, 2, {-0.0, 0.0}), out, EdgeRemove, pair);
+    EXPECT_TRUE(std::signbit(out.PixelAt(0, 0)));
+    Int8Image i8;
+    MaximumFilter(ImageOf<Int8Image>(1, 2, {5, 7}), i8, EdgeRemove, MaskOf(1, 2, 0, 0, {0, 0}));
+    EXPECT_EQ(i8.PixelAt(0, 0), -128);
+}
+
+TEST(MeanFilter, SumsInDoubleAndStoresByThePlainCast) {
+    FloatImage f;
+    MeanFilter(ImageOf<FloatImage>(1, 3, {16777216, 1, 1}), f, EdgeRemove, MaskOf(1, 3, 1, 0, {1, 1, 1}));
+    EXPECT_EQ(f.PixelAt(0, 0), 5592406.0f);
+    Int8Image i8;
+    MeanFilter(ImageOf<Int8Image>(1, 2, {-3, -2}), i8, EdgeRemove, MaskOf(1, 2, 0, 0, {1, 1}));
+    EXPECT_EQ(i8.PixelAt(0, 0), -2);
+    Int32Image i32;
+    MeanFilter(ImageOf<Int32Image>(1, 2, {4, 5}), i32, EdgeRemove, MaskOf(1, 2, 0, 0, {0, 0}));
+    EXPECT_EQ(i32.PixelAt(0, 0), std::numeric_limits<int>::min());
+}
+
+TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
+    struct Case {
+        std::vector<double> window;
+        double median, mode;
+    };
+    const Case cases[] = {
+        {{4, 1, 3, 2}, 3, 1},
+        {{5, 5, 2, 2, 9}, 5, 2},
+        {{7, 3, 9}, 7, 3},
+        {{4, 4, 4, 1, 1}, 4, 4},
+        {{9, 1, 8, 2, 7, 3, 6, 4, 5}, 5, 1},
+    };
+    for (const Case& c : cases) {
+        const int n = static_cast<int>(c.window.size());
+        const Mask<int> row = MaskOf(1, n, 0, 0, std::vector<int>(static_cast<std::size_t>(n), 1));
+        Int16Image median, mode;
+        MedianFilter(ImageOf<Int16Image>(1, n, c.window), median, EdgeRemove, row);
+        ModeFilter(ImageOf<Int16Image>(1, n, c.window), mode, EdgeRemove, row);
+        EXPECT_EQ(median.PixelAt(0, 0), c.median);
+        EXPECT_EQ(mode.PixelAt(0, 0), c.mode);
+    }
+    ByteImage src(3, 3), dest;
+    EXPECT_EQ(ErrorOf([&] { MedianFilter(src, dest, EdgeCopy, Mask<int>(3, 3, 0)); }),
+              "[MedianFilter] mask has no cell set");
+}
+
+TEST(LocalExtremumFilters, KeepPeaksAndPlateausAgainstTheBackground) {
+    const ByteImage src = ImageOf<ByteImage>(5, 5, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 50, 10, 10,
+                                                    10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+    const Mask<int> full(3, 3, 1);
+    ByteImage dest;
+    LocalMaxFilter(src, dest, static_cast<unsigned char>(0), EdgeRemove, full);
+    EXPECT_TRUE(dest == ImageOf<ByteImage>(3, 3, {0, 0, 0, 0, 50, 0, 0, 0, 0}));
+    LocalMinFilter(src, dest, static_cast<unsigned char>(0), EdgeRemove, full);
+    EXPECT_TRUE(dest == ImageOf<ByteImage>(3, 3, {10, 10, 10, 10, 0, 10, 10, 10, 10}));
+    // The border strips are never set to the background.
+    LocalMaxFilter(src, dest, static_cast<unsigned char>(99), EdgeCopy, full);
+    EXPECT_EQ(dest.PixelAt(0, 0), 10);
+    FloatImage f;
+    LocalMaxFilter(ImageOf<FloatImage>(1, 1, {-0.0}), f, 0.0f, EdgeCopy, MaskOf(1, 1, 0, 0, {1}));
+    EXPECT_FALSE(std::signbit(f.PixelAt(0, 0)));
+}
