@@ -45,7 +45,9 @@ TEST(KuwaharaFilter, EdgesAndRadiusRounding) {
         KuwaharaFilter(src, dest, 3, s.edge);
         EXPECT_EQ(dest.GetHeight(), s.h);
         EXPECT_EQ(dest.GetWidth(), s.w);
-        if (s.edge == EdgeZero) EXPECT_EQ(dest.PixelAt(1, 1), 0);
+        if (s.edge == EdgeZero) {
+            EXPECT_EQ(dest.PixelAt(1, 1), 0);
+        }
     }
     FloatImage f = korv_test::RandomImage<FloatImage>(4, 4, 2), copy;
     KuwaharaFilter(f, copy, 1.4f, EdgeRemove);
