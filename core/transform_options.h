@@ -25,12 +25,6 @@ enum class ZeroOrOriginal : int { ZeroImage, KeepOriginal };
 
 }  // namespace QZ_Korvcore_V3
 
-#define KORV_ENUM_NAMES(Type, words)                                   \
-    template <>                                                        \
-    struct QZ_Util::EnumNames<QZ_Korvcore_V3::Type> {                  \
-        static constexpr const char* key = "enum QZ_Korvcore_V3::" #Type; \
-        static constexpr const char* list = words;                     \
-    }
 
 KORV_ENUM_NAMES(AxisMapping,
                 "Copy Rotate90 Rotate180 Rotate270 MirrorInXAxis MirrorInYAxis Rotate90AndMirrorInYAxis "
@@ -46,4 +40,3 @@ KORV_ENUM_NAMES(ShiftDir, "ShiftLeft ShiftRight");
 KORV_ENUM_NAMES(TransformDirection, "ForwardT ReverseT");
 KORV_ENUM_NAMES(ZeroOrOriginal, "ZeroImage KeepOriginal");
 
-#undef KORV_ENUM_NAMES

@@ -22,6 +22,14 @@ namespace QZ_Util {
 template <class T>
 struct EnumNames;  // static constexpr const char* key; static constexpr const char* list;
 
+// The names of an enum of the library's namespace, written at global scope after the enum.
+#define KORV_ENUM_NAMES(Type, words)                                      \
+    template <>                                                           \
+    struct QZ_Util::EnumNames<QZ_Korvcore_V3::Type> {                     \
+        static constexpr const char* key = "enum QZ_Korvcore_V3::" #Type; \
+        static constexpr const char* list = words;                        \
+    }
+
 template <class T>
 concept RegisteredEnum = std::is_enum_v<T> && requires {
     { EnumNames<T>::key } -> std::convertible_to<const char*>;

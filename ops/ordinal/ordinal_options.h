@@ -16,15 +16,8 @@ enum class ViewPoint : int { Left, Right, Top, Bottom, Back, Front };
 
 }  // namespace QZ_Korvcore_V3
 
-#define KORV_ENUM_NAMES(Type, words)                                      \
-    template <>                                                           \
-    struct QZ_Util::EnumNames<QZ_Korvcore_V3::Type> {                     \
-        static constexpr const char* key = "enum QZ_Korvcore_V3::" #Type; \
-        static constexpr const char* list = words;                        \
-    }
 
 KORV_ENUM_NAMES(BinningMode, "AverageBinning SumBinning");
 KORV_ENUM_NAMES(ObjectBrightness, "DarkObject BrightObject");
 KORV_ENUM_NAMES(ViewPoint, "Left Right Top Bottom Back Front");
 
-#undef KORV_ENUM_NAMES
