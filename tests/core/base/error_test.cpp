@@ -216,3 +216,36 @@ TEST_F(DeferredErrorTest, BarePragmaRegionStillReachesItsOpener) {
     EXPECT_THROW(RethrowDeferred(), Error);
     EXPECT_FALSE(DeferredErrorPending());
 }
+
+TEST_F(DeferredErrorTest, ShortLoopsStayOnTheCallingThreadWithTheSameErrorHandling) {
+    // A loop far below the limit: every piece on the calling thread, errors still deferred
+    // until every piece has run, as on the team.
+    ASSERT_GT(SmallLoopLimit(), 0);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::atomic<int> ran{0};
+    try {
+        ParallelFor(true, 64, [&](std::int64_t i) {
+            if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+            ran.fetch_add(1);
+            if (i == 2) RaiseOrDefer("Op", "failed");
+        });
+        FAIL() << "no error reached the caller";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "[Op] failed");
+    }
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(ran.load(), 64);
+    EXPECT_FALSE(DeferredErrorPending());
+
+    // The limit set to 0: the same loop is offered to the team and still runs every piece once.
+    const std::int64_t saved = SmallLoopLimit();
+    SetSmallLoopLimit(0);
+    std::atomic<int> runs[64] = {};
+    ParallelFor(true, 64, [&](std::int64_t i) { runs[i].fetch_add(1); });
+    SetSmallLoopLimit(saved);
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    SetSmallLoopLimit(-5);
+    EXPECT_EQ(SmallLoopLimit(), 0) << "negative limits count as 0";
+    SetSmallLoopLimit(saved);
+}
