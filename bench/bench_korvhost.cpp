@@ -114,8 +114,11 @@ void CompareTransfers(const std::string& type, const std::string& label, const s
     };
     Compare("*clientwrite", label, {"ours", nullptr, clientWrite}, {{"loopback copy", nullptr, plainWrite}}, sides, {1});
 
+    // A read replacing an image of the same size reuses the replaced image's buffer; the
+    // warm-up reads (this one and the table's) reach that state, as the peer's kept buffer has.
     auto clientRead = [type](int side, int) -> Body {
         auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
+        Deliver(Server().Client(), "*clientread copy", *bytes);
         return [=] { Deliver(Server().Client(), "*clientread copy", *bytes); };
     };
     auto plainRead = [type](int side, int) -> Body {
