@@ -1,7 +1,8 @@
-// The real korvhost over loopback: images of 16 MB and 64 MB through *clientwrite and
-// *clientread, and a small request's round trip, beside a plain loopback peer moving the same
-// bytes in the same exchanges. The client reads into buffers it keeps, so its own allocations
-// stay out of the timing.
+// The real korvhost over loopback: images of 16 MB and 64 MB (RGB888, whose pixels the stream
+// carries swapped, a ByteImage and a FloatImage) through *clientwrite and *clientread, and a
+// small request's round trip, beside a plain loopback peer moving the same bytes in the same
+// exchanges. The client reads into buffers it keeps, so its own allocations stay out of the
+// timing.
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -15,7 +16,9 @@
 namespace korv_bench {
 namespace {
 
-// One server for the whole program, holding one RGB888 image of each benchmarked side.
+std::string Name(const std::string& type, int side) { return type + std::to_string(side); }
+
+// One server for the whole program, holding one image of each benchmarked type and side.
 class Served {
 public:
     Served() {
@@ -30,17 +33,25 @@ public:
     }
     int Client() const { return client_; }
 
-    // Stores "img<side>" on the server once; its binary stream.
-    const std::vector<char>& Stream(int side) {
-        auto& bytes = streams_[side];
+    // Stores the image Name(type, side) on the server once; its binary stream.
+    const std::vector<char>& Stream(const std::string& type, int side) {
+        const std::string name = Name(type, side);
+        auto& bytes = streams_[name];
         if (!bytes.empty()) return bytes;
-        const std::string name = "img" + std::to_string(side);
-        WriteFrame(client_, "*setrgb888image " + name + " bench");
-        WriteWord32(client_, static_cast<std::uint32_t>(side));
-        WriteWord32(client_, static_cast<std::uint32_t>(side));
-        const std::vector<std::uint32_t> pixels(std::size_t(side) * side, 0x00102030u);
-        WriteAll(client_, pixels.data(), pixels.size() * 4);
-        ReadFrame(client_);
+        if (type == "RGB888Image") {
+            WriteFrame(client_, "*setrgb888image " + name + " bench");
+            WriteWord32(client_, static_cast<std::uint32_t>(side));
+            WriteWord32(client_, static_cast<std::uint32_t>(side));
+            const std::vector<std::uint32_t> pixels(std::size_t(side) * side, 0x00102030u);
+            WriteAll(client_, pixels.data(), pixels.size() * 4);
+            ReadFrame(client_);
+        } else {
+            const std::string size = std::to_string(side) + " " + std::to_string(side);
+            WriteFrame(client_, "create " + name + " " + type + " " + size);
+            ReadFrame(client_);
+            WriteFrame(client_, "setallpixels " + name + " 7");
+            ReadFrame(client_);
+        }
         WriteFrame(client_, "*clientwrite " + name);
         bytes.resize(ReadWord32(client_));
         ReadAll(client_, bytes.data(), bytes.size());
@@ -52,8 +63,9 @@ private:
     std::uint16_t port_ = korv_e2e::FreeLoopbackPort();
     korv_e2e::KorvhostProcess process_{korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native)};
     int client_ = -1;
-    std::map<int, std::vector<char>> streams_;
+    std::map<std::string, std::vector<char>> streams_;
 };
+
 
 Served& Server() {
     static Served served;
@@ -88,30 +100,38 @@ void Exchange(int client, const std::string& request) {
     ReadFrame(client);
 }
 
-void Register() {
-    const std::string type = "RGB888 stream";
-    const std::vector<int> sides = {2048, 4096};  // 16 MB and 64 MB of pixels
-    auto clientWrite = [](int side, int) -> Body {
-        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
-        const std::string request = "*clientwrite img" + std::to_string(side);
+// *clientwrite and *clientread of one image type at the given sides.
+void CompareTransfers(const std::string& type, const std::string& label, const std::vector<int>& sides) {
+    auto clientWrite = [type](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
+        const std::string request = "*clientwrite " + Name(type, side);
         return [=] { Fetch(Server().Client(), request, *bytes); };
     };
-    auto plainWrite = [](int side, int) -> Body {
-        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+    auto plainWrite = [type](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
         const std::string request = "send " + std::to_string(bytes->size());
         return [=] { Fetch(Plain().Client(), request, *bytes); };
     };
-    Compare("*clientwrite", type, {"ours", nullptr, clientWrite}, {{"loopback copy", nullptr, plainWrite}}, sides, {1});
+    Compare("*clientwrite", label, {"ours", nullptr, clientWrite}, {{"loopback copy", nullptr, plainWrite}}, sides, {1});
 
-    auto clientRead = [](int side, int) -> Body {
-        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+    // A read replacing an image of the same size reuses the replaced image's buffer; the
+    // warm-up reads (this one and the table's) reach that state, as the peer's kept buffer has.
+    auto clientRead = [type](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
+        Deliver(Server().Client(), "*clientread copy", *bytes);
         return [=] { Deliver(Server().Client(), "*clientread copy", *bytes); };
     };
-    auto plainRead = [](int side, int) -> Body {
-        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(side));
+    auto plainRead = [type](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
         return [=] { Deliver(Plain().Client(), "take", *bytes); };
     };
-    Compare("*clientread", type, {"ours", nullptr, clientRead}, {{"loopback copy", nullptr, plainRead}}, sides, {1});
+    Compare("*clientread", label, {"ours", nullptr, clientRead}, {{"loopback copy", nullptr, plainRead}}, sides, {1});
+}
+
+void Register() {
+    CompareTransfers("RGB888Image", "RGB888 stream", {2048, 4096});  // 16 MB and 64 MB of pixels
+    CompareTransfers("ByteImage", "Byte stream", {4096});            // 16 MB
+    CompareTransfers("FloatImage", "Float stream", {4096});          // 64 MB
 
     auto roundTrip = [](int, int) -> Body { return [] { Exchange(Server().Client(), "test echo x"); }; };
     auto plainTrip = [](int, int) -> Body { return [] { Exchange(Plain().Client(), "ping"); }; };

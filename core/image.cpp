@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/base/error.h"
+#include "core/base/kept_buffers.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
 #include "platform/page_advice.h"
@@ -31,8 +32,12 @@ void StartLibraryForFirstImage() {
 constexpr std::size_t kHugePageAdviceFrom = std::size_t{4} << 20;
 
 // calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
-// buffer costs its page faults once, when it is first written.
+// buffer costs its page faults once, when it is first written. A buffer that will be written
+// whole may be one kept from a freed image of the same size: no page faults at all.
 void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
+    if (!zeroed) {
+        if (void* kept = TakeKeptBuffer(count * size)) return kept;
+    }
     void* mem = zeroed ? std::calloc(count, size) : std::malloc(count * size);
     if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
     return mem;
@@ -52,7 +57,7 @@ NumImage<T>::NumImage(const NumImage& src) : Image() {
 
 template <class T>
 NumImage<T>::~NumImage() {
-    std::free(buf);
+    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
     buf = nullptr;
 }
 
@@ -138,7 +143,7 @@ Image* NumImage<T>::Clone(bool copyPixels) const {
 template <class T>
 void NumImage<T>::Resize(const HeightWidth& hw) {
     if (hw.height == height && hw.width == width) return;
-    std::free(buf);
+    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
     buf = nullptr;
     InitForNewImage(hw.height, hw.width);
 }
@@ -154,7 +159,7 @@ void NumImage<T>::ResizeUninitialised(const HeightWidth& hw) {
         bytesPerRow = width * static_cast<std::int32_t>(sizeof(T));
         return;
     }
-    std::free(buf);
+    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
     buf = nullptr;
     InitForNewImage(hw.height, hw.width, false);
 }
@@ -173,7 +178,7 @@ void NumImage<T>::SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool free
         RaiseOrDefer("NumImage::SetBuf", ImageTooLargeMessage(h, w));
         return;
     }
-    if (freeOld) std::free(buf);
+    if (freeOld) FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
     height = h;
     width = w;
     bytesPerRow = w * static_cast<std::int32_t>(sizeof(T));

@@ -71,6 +71,8 @@ public:
     virtual void ReadBinFromStream(std::istream& is) = 0;
     virtual void WriteBinToStream(std::ostream& os) const = 0;
     virtual void Resize(const HeightWidth& hw) = 0;
+    // Resize for outputs that write every pixel before anything reads one (see NumImage).
+    virtual void ResizeUninitialised(const HeightWidth& hw) = 0;
     virtual void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) = 0;
 
     // The image stream format: header, pixel block in the form the caller names, end mark.
@@ -129,7 +131,7 @@ public:
     // For outputs that write every pixel before anything reads one: takes the size like Resize,
     // but a new buffer is not zeroed and a buffer of the same pixel count is kept. Any path that
     // may leave pixels unwritten must use Resize instead.
-    void ResizeUninitialised(const HeightWidth& hw);
+    void ResizeUninitialised(const HeightWidth& hw) override;
     void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) override;
     virtual void ResizeWithSettings(const HeightWidth& hw, const NumImage& settings);
 

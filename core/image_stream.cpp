@@ -36,13 +36,29 @@ constexpr const char* kMultiChannelMark = "MC";
 template <class T>
 inline constexpr bool kSwappedInNetworkOrder = sizeof(T) == 2 || sizeof(T) == 4;
 
+// Swapped pixels pass in pieces of this many bytes: small enough to stay in the cache between
+// the transfer and the swap, large enough to keep the transfer in big blocks.
+constexpr std::int64_t kSwapChunkBytes = std::int64_t{1} << 19;
+
+// Each pixel of `from` byte-swapped as one word into `to` (which may be `from`). Done on the
+// words themselves so the loop is vectorised whatever the pixel's class. In place, each word is
+// read before it is written, so `from` == `to` is fine for the vector lanes too.
 template <class T>
-T ByteSwapped(T value) {
+void CopySwapped(const T* from, T* to, std::int64_t n) {
     static_assert(kSwappedInNetworkOrder<T>);
-    if constexpr (sizeof(T) == 2)
-        return std::bit_cast<T>(__builtin_bswap16(std::bit_cast<std::uint16_t>(value)));
-    else
-        return std::bit_cast<T>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
+    if constexpr (sizeof(T) == 2) {
+        using Word [[gnu::may_alias]] = std::uint16_t;
+        const auto* in = reinterpret_cast<const Word*>(from);
+        auto* out = reinterpret_cast<Word*>(to);
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) out[i] = __builtin_bswap16(in[i]);
+    } else {
+        using Word [[gnu::may_alias]] = std::uint32_t;
+        const auto* in = reinterpret_cast<const Word*>(from);
+        auto* out = reinterpret_cast<Word*>(to);
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) out[i] = __builtin_bswap32(in[i]);
+    }
 }
 
 // What the stream can still deliver, in bytes; -1 when it cannot tell (not seekable).
@@ -162,7 +178,11 @@ Image* Image::ReadFromStream(std::istream& is, IOType ioType) {
         }
     }
 
-    image->Resize(HeightWidth(h, w));
+    // The binary block fills every pixel, and an image whose read fails is dropped: no zeroing.
+    if (ioType == IOType::AsciiIO)
+        image->Resize(HeightWidth(h, w));
+    else
+        image->ResizeUninitialised(HeightWidth(h, w));
     if (!image->IsInitialised()) return nullptr;  // deferred allocation failure
     if (ioType == IOType::AsciiIO) {
         image->ReadAsciiFromStream(is);  // a failed value surfaces as the end-mark error
@@ -202,11 +222,11 @@ void NumImage<T>::WriteBinToStream(std::ostream& os) const {
         if (networkOrder && nrPixels > 0) {
             // The image itself is never changed by writing; the swapped pixels go out in
             // pieces of a bounded buffer, so a large image needs no copy of its own size.
-            constexpr std::int64_t kChunkPixels = (std::int64_t{1} << 20) / static_cast<std::int64_t>(sizeof(T));
+            constexpr std::int64_t kChunkPixels = kSwapChunkBytes / static_cast<std::int64_t>(sizeof(T));
             std::vector<T> swapped(static_cast<std::size_t>(std::min(nrPixels, kChunkPixels)));
             for (std::int64_t done = 0; done < nrPixels && !os.fail(); done += kChunkPixels) {
                 const std::int64_t n = std::min(kChunkPixels, nrPixels - done);
-                for (std::int64_t i = 0; i < n; ++i) swapped[i] = ByteSwapped(firstPixel[done + i]);
+                CopySwapped(firstPixel + done, swapped.data(), n);
                 os.write(reinterpret_cast<const char*>(swapped.data()), n * static_cast<std::int64_t>(sizeof(T)));
             }
         } else {
@@ -220,14 +240,25 @@ void NumImage<T>::WriteBinToStream(std::ostream& os) const {
 
 template <class T>
 void NumImage<T>::ReadBinFromStream(std::istream& is) {
-    is.read(static_cast<char*>(buf), bufSize);
-    if (is.fail()) {
-        RaiseOrDefer("NumImage::ReadBinFromStream", "read error, nr read = " + std::to_string(is.gcount()));
-        return;
-    }
-    if constexpr (kSwappedInNetworkOrder<T>) {
-        if (networkOrder)
-            for (std::int64_t i = 0; i < nrPixels; ++i) firstPixel[i] = ByteSwapped(firstPixel[i]);
+    // Pixels to swap are read piece by piece and swapped while the piece is still in the cache.
+    bool swap = false;
+    if constexpr (kSwappedInNetworkOrder<T>) swap = networkOrder;
+    const std::int64_t chunk = swap ? kSwapChunkBytes : std::max<std::int64_t>(bufSize, 1);
+    auto* bytes = static_cast<char*>(buf);
+    for (std::int64_t done = 0; done < bufSize;) {
+        const std::int64_t n = std::min(chunk, bufSize - done);
+        is.read(bytes + done, n);
+        if (is.fail()) {
+            RaiseOrDefer("NumImage::ReadBinFromStream", "read error, nr read = " + std::to_string(done + is.gcount()));
+            return;
+        }
+        if constexpr (kSwappedInNetworkOrder<T>) {
+            if (swap) {
+                T* piece = firstPixel + done / static_cast<std::int64_t>(sizeof(T));
+                CopySwapped(piece, piece, n / static_cast<std::int64_t>(sizeof(T)));
+            }
+        }
+        done += n;
     }
 }
 

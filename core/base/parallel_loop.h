@@ -6,11 +6,17 @@
 // runs inside an OpenMP region of its own, so the steps it runs defer their errors into the
 // slot of the thread that opened the loop, which rethrows after the last piece is done.
 // A loop reached from inside another parallel loop runs on the thread that reaches it.
+// A body whose `omp simd` loop reads a variable captured by reference should copy it to a local
+// first: GCC cannot vectorise the loop in the pieces otherwise, only in the serial call.
+// The calling thread runs the first piece alone and times it: a loop that one thread finishes
+// sooner than the team can be woken (a small image, or a cheap loop over an image in the
+// cache) goes on without the team, in the same pieces and the same error handling.
 
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "core/base/error.h"
@@ -41,13 +47,45 @@ struct PieceJob {
         }
     }
 
+    void RunOnePiece() noexcept {
+        const std::int64_t p = next.fetch_add(1, std::memory_order_relaxed);
+        if (p >= pieces) return;
+        try {
+            (*body)(p);
+        } catch (...) {
+            DeferCurrentException();
+        }
+    }
+
     static void Share(void* self) noexcept {
         PieceJob& job = *static_cast<PieceJob*>(self);
         DeferredSlotScope scope(job.slot);
 #pragma omp parallel num_threads(1)
         job.RunPieces();
     }
+
+    // The first piece, run the way the team runs pieces and timed; when all pieces take less
+    // than `small` nanoseconds at that pace, the rest follow in the same region. True then.
+    static bool First(PieceJob& job, std::int64_t small) noexcept {
+        DeferredSlotScope scope(job.slot);
+        bool all = false;
+#pragma omp parallel num_threads(1)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            job.RunOnePiece();
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - start).count();
+            if (ns * job.pieces < small) {
+                job.RunPieces();
+                all = true;
+            }
+        }
+        return all;
+    }
 };
+
+// Below this many nanoseconds of work on one thread a loop stays on the calling thread.
+inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
 // setting allows; then rethrows what was deferred.
@@ -60,11 +98,20 @@ void RunPieces(std::int64_t pieces, PieceBody& body) {
     }
     job.slot = CurrentDeferredSlot();
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
+    const std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
+    if (helpers > 0 && small > 0 && PieceJob<PieceBody>::First(job, small)) return RethrowDeferred();
     RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
     RethrowDeferred();
 }
 
 }  // namespace parallel_detail
+
+// How long (nanoseconds) a loop's work on one thread may take and still stay on the calling
+// thread; 0 makes every parallel loop share its pieces with the team (for tests of the threads).
+inline std::int64_t SmallLoopLimit() { return parallel_detail::smallLoopNanoseconds.load(); }
+inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
+    parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
+}
 
 // body(begin, end) handles the elements [begin, end).
 template <class RangeBody>

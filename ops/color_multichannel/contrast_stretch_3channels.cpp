@@ -19,16 +19,20 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     if (high < low) return RaiseOrDefer(kName, "high < low");
 
     // 8-bit channels search from 255/0, 16-bit ones from 32767/0: a maximum below 0 shows as 0.
-    int minimum = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
-    int maximum = 0;
+    // Both starts fit the channel type, so the search runs in channel-wide vector lanes.
+    Channel lo = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
+    Channel hi = 0;
     P* pixels = image.GetFirstPixelPtr();
     const std::int64_t n = image.NrPixels();
+#pragma omp simd reduction(min : lo) reduction(max : hi)
     for (std::int64_t i = 0; i < n; ++i) {
-        for (const int v : {int(pixels[i].first), int(pixels[i].second), int(pixels[i].third)}) {
-            minimum = std::min(minimum, v);
-            maximum = std::max(maximum, v);
-        }
+        const Channel a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
+        const Channel least = std::min(std::min(a, b), c);
+        const Channel most = std::max(std::max(a, b), c);
+        lo = least < lo ? least : lo;
+        hi = most > hi ? most : hi;
     }
+    const int minimum = lo, maximum = hi;
     if (minimum == maximum) return;
 
     const double step = (double(high) - double(low)) / (double(maximum) - double(minimum));
@@ -36,11 +40,18 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     for (int v = minimum; v <= maximum; ++v) {
         table[v - minimum] = CastToInt<Channel>(double(v - minimum) * step + 0.5 + double(low));
     }
+    // Each pixel read whole and written whole: written channel by channel, every store might
+    // change the table, and the next channel waits for it.
+    const Channel* mapped = table.data();
     for (std::int64_t i = 0; i < n; ++i) {
-        P& p = pixels[i];
-        p.first = table[int(p.first) - minimum];
-        p.second = table[int(p.second) - minimum];
-        p.third = table[int(p.third) - minimum];
+        P p = pixels[i];
+        const Channel a = mapped[int(p.first) - minimum];
+        const Channel b = mapped[int(p.second) - minimum];
+        const Channel c = mapped[int(p.third) - minimum];
+        p.first = a;
+        p.second = b;
+        p.third = c;
+        pixels[i] = p;
     }
 }
 

@@ -68,10 +68,17 @@ int CountPixelTs(const OrdImage<T>& image, T low, T high) {
     return static_cast<int>(ParallelReduce(
         UseParallel(OpCode::CountPixels, n), n, std::int64_t{0},
         [pixels, low, high](std::int64_t begin, std::int64_t end) {
-            std::int64_t count = 0;
+            // Added, not branched on, into lane-wide counters that one block cannot overflow;
+            // locals, so the loop is vectorised in the pieces of the parallel form too.
+            using Counter = std::conditional_t<sizeof(T) <= 2, std::uint16_t, std::uint32_t>;
+            static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());
+            const T* px = pixels;
+            const T lo = low, hi = high;
+            Counter count = 0;
 #pragma omp simd reduction(+ : count)
-            for (std::int64_t i = begin; i < end; ++i) count += (low <= pixels[i] && pixels[i] <= high) ? 1 : 0;
-            return count;
+            for (std::int64_t i = begin; i < end; ++i)
+                count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+            return std::int64_t{count};
         },
         std::plus<std::int64_t>()));
 }

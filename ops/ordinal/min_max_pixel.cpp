@@ -34,10 +34,11 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
     T lowest = kMinStart, highest = kMaxStart;
     ParallelRanges(UseParallel(OpCode::MinMaxPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
         T lo = kMinStart, hi = kMaxStart;
+        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
         // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo.
 #pragma omp simd reduction(min : lo) reduction(max : hi)
         for (std::int64_t i = begin; i < end; ++i) {
-            const T v = pixels[i];
+            const T v = px[i];
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
         }

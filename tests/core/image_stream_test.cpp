@@ -221,6 +221,8 @@ TEST(ImageStream, LargeSwappedBlocksAndMultiChannelHeadersAreSizedAsWritten) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(written.substr(written.size() - 3), "\nQZ");
+    const auto back = ReadText(written, IOType::BinIO);
+    EXPECT_TRUE(SameBytes(*back, image)) << "read back piece by piece";
 }
 
 TEST(ImageStream, TextFormWritesEveryRowOnItsOwnLine) {
@@ -416,6 +418,9 @@ TEST(ImageStream, ShortStreamsFailAlsoWhenTheyCannotSeek) {
     const Case cases[] = {
         {"QZ ByteImage 10 10 \n" + std::string(40, '\x01'), IOType::BinIO,
          "[NumImage::ReadBinFromStream] read error, nr read = 40"},
+        // Swapped pixels arrive in pieces: the count is of the whole block, past the first piece.
+        {"QZ Int32Image 1000 200 \n" + std::string(600001, '\x01'), IOType::BinIO,
+         "[NumImage::ReadBinFromStream] read error, nr read = 600001"},
         {"QZ ByteImage 1 3 \n1 2 \nQZ", IOType::AsciiIO, "[Image::ReadFromStream] invalid end mark "},
         {"QZ ByteImage 1 2 \n1 2 \nQZ", IOType::AsciiIO, "no error"},
     };

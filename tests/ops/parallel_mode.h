@@ -2,6 +2,9 @@
 // Sets the parallel decision one way for the life of the object, so a test can run an
 // operation's pixel loop on all threads and then on the calling thread alone.
 
+#include <cstdint>
+
+#include "core/base/parallel_loop.h"
 #include "parallel/mcp_calib.h"
 
 namespace korv_test {
@@ -9,7 +12,10 @@ namespace korv_test {
 class ParallelMode {
 public:
     explicit ParallelMode(bool parallel) : savedAuto_(QZ_Korvcore_V3::mcpCalib.autoMultiCore),
-                                           savedTab_(QZ_Korvcore_V3::mcpCalib.calibTab) {
+                                           savedTab_(QZ_Korvcore_V3::mcpCalib.calibTab),
+                                           savedSmallLoop_(QZ_Korvcore_V3::SmallLoopLimit()) {
+        // Small test images would otherwise stay on the calling thread.
+        if (parallel) QZ_Korvcore_V3::SetSmallLoopLimit(0);
         // Automatic mode off: every loop runs in parallel. On with every factor 0: none does.
         QZ_Korvcore_V3::mcpCalib.autoMultiCore = !parallel;
         if (!parallel)
@@ -18,6 +24,7 @@ public:
     ~ParallelMode() {
         QZ_Korvcore_V3::mcpCalib.autoMultiCore = savedAuto_;
         QZ_Korvcore_V3::mcpCalib.calibTab = savedTab_;
+        QZ_Korvcore_V3::SetSmallLoopLimit(savedSmallLoop_);
     }
     ParallelMode(const ParallelMode&) = delete;
     ParallelMode& operator=(const ParallelMode&) = delete;
@@ -25,6 +32,7 @@ public:
 private:
     bool savedAuto_;
     QZ_Korvcore_V3::MCPCalibTab savedTab_;
+    std::int64_t savedSmallLoop_;
 };
 
 }  // namespace korv_test

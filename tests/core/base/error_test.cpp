@@ -216,3 +216,39 @@ TEST_F(DeferredErrorTest, BarePragmaRegionStillReachesItsOpener) {
     EXPECT_THROW(RethrowDeferred(), QZ_Korvcore_V3::Error);
     EXPECT_FALSE(DeferredErrorPending());
 }
+
+TEST_F(DeferredErrorTest, ShortLoopsStayOnTheCallingThreadWithTheSameErrorHandling) {
+    // A loop below the limit (an hour, so no machine can be too slow for it): every piece on
+    // the calling thread, errors still deferred until every piece has run, as on the team.
+    const std::int64_t saved = SmallLoopLimit();
+    EXPECT_GT(saved, 0) << "short loops stay serial by default";
+    struct Restore {
+        std::int64_t limit;
+        ~Restore() { SetSmallLoopLimit(limit); }
+    } restore{saved};
+    SetSmallLoopLimit(std::int64_t{3600} * 1000000000);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::atomic<int> ran{0};
+    try {
+        ParallelFor(true, 64, [&](std::int64_t i) {
+            if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+            ran.fetch_add(1);
+            if (i == 2) RaiseOrDefer("Op", "failed");
+        });
+        FAIL() << "no error reached the caller";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "[Op] failed");
+    }
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(ran.load(), 64);
+    EXPECT_FALSE(DeferredErrorPending());
+
+    // The limit set to 0: the same loop is offered to the team and still runs every piece once.
+    SetSmallLoopLimit(0);
+    std::atomic<int> runs[64] = {};
+    ParallelFor(true, 64, [&](std::int64_t i) { runs[i].fetch_add(1); });
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+    SetSmallLoopLimit(-5);
+    EXPECT_EQ(SmallLoopLimit(), 0) << "negative limits count as 0";
+}

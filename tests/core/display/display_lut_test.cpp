@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/display/display_lut.h"
+#include "core/image_classes.h"
 #include "core/image_type_factory.h"
 #include "tests/support/image_fixtures.h"
 
@@ -48,6 +50,34 @@ TEST(DefaultLUTForImage, IntegerImagesOfZeroAndOneAreBinary) {
     EXPECT_EQ(DefaultLUTForImage(Row<ByteImage>({1, 1})), DisplayLUT::Stretch);
     EXPECT_EQ(DefaultLUTForImage(Row<Int16Image>({-1, 0, 1})), DisplayLUT::Stretch);
     EXPECT_EQ(DefaultLUTForImage(Row<DoubleImage>({0.0, 1.0})), DisplayLUT::FloatLog);  // real images never Binary
+}
+
+TEST(DefaultLUTForImage, BinaryDependsOnEveryPixelOfLargeImages) {
+    // Images over several scan blocks: the deciding value sits far from the first pixel.
+    struct Case {
+        const char* what;
+        std::int64_t zeros;     // leading zeros, then ones to the end
+        std::int64_t otherAt;   // where one value other than 0 and 1 goes, -1 for none
+        short other;
+        DisplayLUT expected;
+    };
+    const std::int64_t n = 3 * 4096 + 17;
+    const Case cases[] = {
+        {"zeros in the first block, ones after", 100, -1, 0, DisplayLUT::Binary},
+        {"one only in the tail", n - 1, -1, 0, DisplayLUT::Binary},
+        {"all ones", 0, -1, 0, DisplayLUT::Stretch},
+        {"all zeros", n, -1, 0, DisplayLUT::Stretch},
+        {"2 in the last pixel", 100, n - 1, 2, DisplayLUT::Stretch},
+        {"-1 in the third block", 100, 2 * 4096 + 5, -1, DisplayLUT::Stretch},
+        {"257 (low byte 1) in the tail", 100, n - 3, 257, DisplayLUT::Stretch},
+    };
+    for (const Case& c : cases) {
+        Int16Image img(1, static_cast<std::int32_t>(n));
+        short* p = img.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < n; ++i) p[i] = i < c.zeros ? 0 : 1;
+        if (c.otherAt >= 0) p[c.otherAt] = c.other;
+        EXPECT_EQ(DefaultLUTForImage(img), c.expected) << c.what;
+    }
 }
 
 TEST(DefaultLUTForImage, UninitialisedImage) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
+#include <string>
 #include <limits>
 
 #include "core/image_classes.h"
@@ -84,5 +86,44 @@ TEST(SetAllPixels, WritesTheWholePixelOnEveryPath) {
         const auto* p = img.GetFirstPixelPtr();
         for (std::int64_t i = 0; i < img.NrPixels(); ++i)
             ASSERT_TRUE(p[i] == value && p[i].pad == 0x5A) << i;
+    }
+}
+
+namespace {
+// Every byte of every pixel equal to the value's bytes.
+template <class Img>
+bool AllBytesAre(const Img& img, const typename Img::PixelType& value) {
+    const auto* p = img.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+        if (std::memcmp(&p[i], &value, sizeof value) != 0) return false;
+    return true;
+}
+}  // namespace
+
+TEST(SetAllPixels, EveryFillPathWritesEveryPixel) {
+    // A value of one repeated byte, other values in a small image (vector loop) and in one past
+    // the streaming size, whose pieces start at odd addresses: head, streamed middle and tail.
+    for (bool allThreads : {false, true}) {
+        const bool saved = mcpCalib.autoMultiCore;
+        mcpCalib.autoMultiCore = !allThreads;
+        for (const std::int32_t w : {7, 2049}) {
+            SCOPED_TRACE(std::to_string(w) + (allThreads ? " all threads" : " one thread"));
+            Int16Image shorts(1031, w);
+            for (const short v : {short(-1), short(0x0101), short(-300)}) {
+                SetAllPixels(shorts, v);
+                EXPECT_TRUE(AllBytesAre(shorts, v)) << v;
+            }
+            DoubleImage doubles(1031, w);
+            for (const double v : {0.0, -0.0, 2.5}) {
+                SetAllPixels(doubles, v);
+                EXPECT_TRUE(AllBytesAre(doubles, v)) << v;
+            }
+            RGB888Pixel colour(10, 20, 30);
+            colour.pad = 0x5A;
+            RGB888Image colours(1031, w);
+            SetAllPixels(colours, colour);
+            EXPECT_TRUE(AllBytesAre(colours, colour));
+        }
+        mcpCalib.autoMultiCore = saved;
     }
 }

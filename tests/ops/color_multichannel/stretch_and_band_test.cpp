@@ -32,6 +32,25 @@ TEST(ContrastStretch3Channels, SixteenBitMaximumStartsAtZero) {
     EXPECT_EQ(image.GetFirstPixelPtr()[0], RGB161616Pixel(0, 128, 0));
 }
 
+TEST(ContrastStretch3Channels, ExtremesAnywhereInALongImage) {
+    // The extremes in different channels of pixels far apart, one in the loop's last lanes.
+    struct Case {
+        std::int64_t lowAt, highAt;
+    };
+    for (const Case c : {Case{997, 5}, Case{0, 1000}, Case{640, 639}}) {
+        RGB888Image image(1, 1001);
+        RGB888Pixel* p = image.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < 1001; ++i) p[i] = RGB888Pixel(100, 110, 120);
+        p[c.lowAt].third = 20;
+        p[c.highAt].first = 220;
+        ContrastStretch3Channels(image, 0, 200);
+        // (v - 20) x 200 / 200 + 0.5, truncated: v - 20.
+        EXPECT_EQ(p[c.lowAt].third, 0) << c.lowAt;
+        EXPECT_EQ(p[c.highAt].first, 200) << c.highAt;
+        EXPECT_EQ(p[500], RGB888Pixel(80, 90, 100));
+    }
+}
+
 TEST(ContrastStretch3Channels, OneValueStaysAndErrorsComeFirst) {
     RGB888Image flat(2, 2);
     for (int i = 0; i < 4; ++i) flat.GetFirstPixelPtr()[i] = RGB888Pixel(7, 7, 7);
