@@ -4,10 +4,13 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
+#include "core/base/word_reader.h"
+#include "interpreter/timer_bracket.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_sums.h"
+#include "ops/ordinal/two_image_operations.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -79,6 +82,39 @@ void MinMaxLabelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
 void MinMaxPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     MinMax(args, reply, *ws, "MinMaxPixel", [](const auto& image, auto& min, auto& max) { MinMaxPixel(image, min, max); });
 }
+
+// Compares the image with a second one of its class within diff and hands the result to answer;
+// the second image's history joins the first's before the request does, also when answer then
+// raises.
+template <class Answer>
+void CompareWithin(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const char* operation, Answer answer) {
+    ForNamedOrdImage(args, reply, ws, operation, [&]<class Img>(const Img& image, const std::string& name) {
+        std::string secondName;
+        QZ_Util::ReadWord(args, secondName);
+        CheckInput(args, operation);
+        const Img& second = SecondImageOfClass<Img>(ws, secondName, operation);
+        const auto diff = ReadPixelOf<Img>(args);
+        CheckInput(args, operation);
+        bool same = false;
+        {
+            const TimerBracket timed(ws);
+            same = IsTheSame(image, second, diff);
+        }
+        ws.AddToHistory(name, secondName);
+        ws.AddToHistory(name);
+        answer(same);
+    });
+}
+
+void IsTheSameCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    CompareWithin(args, reply, *ws, "IsTheSame", [&](bool same) { WriteTruth(reply, same); });
+}
+
+void TestTheSameCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    CompareWithin(args, reply, *ws, "TestTheSame", [](bool same) {
+        if (!same) throw Error("TestTheSame", "image are not the same");
+    });
+}
 }  // namespace
 
 CmdIntRows MeasurementCmdRows() {
@@ -86,6 +122,7 @@ CmdIntRows MeasurementCmdRows() {
         {"averagepixel", AveragePixelCmd, "<image>"},
         {"countlabels", CountLabelsCmd, "<image> <low> <high>"},
         {"countpixels", CountPixelsCmd, "<image> <low> <high>"},
+        {"isthesame", IsTheSameCmd, "<image1> <image2> <diff>"},
         {"lowestbutzeropixel", LowestButZeroPixelCmd, "<image>"},
         {"maxlabel", MaxLabelCmd, "<image>"},
         {"maxpixel", MaxPixelCmd, "<image>"},
@@ -95,6 +132,7 @@ CmdIntRows MeasurementCmdRows() {
         {"minmaxpixel", MinMaxPixelCmd, "<image>"},
         {"standarddeviation", StandardDeviationCmd, "<image>"},
         {"sumfloatpixels", SumFloatPixelsCmd, "<image>"},
+        {"testthesame", TestTheSameCmd, "<image1> <image2> <diff>"},
     };
     return kRows;
 }

@@ -237,7 +237,7 @@ TEST_F(DeferredErrorTest, ShortLoopsStayOnTheCallingThreadWithTheSameErrorHandli
             if (i == 2) RaiseOrDefer("Op", "failed");
         });
         FAIL() << "no error reached the caller";
-    } catch (const Error& e) {
+    } catch (const QZ_Korvcore_V3::Error& e) {
         EXPECT_STREQ(e.what(), "[Op] failed");
     }
     EXPECT_EQ(elsewhere.load(), 0);
