@@ -1,0 +1,98 @@
+// Integer-image operations beside OpenCV: the logical not, the band threshold, the value-set
+// threshold and the 32-bit pixel sum. Every run does the same work whatever the image holds.
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <set>
+#include <tuple>
+
+#include "bench/bench_cv.h"
+#include "ops/integer/integer_point_ops.h"
+#include "ops/integer/value_set_thresholds.h"
+
+namespace korv_bench {
+namespace {
+
+// The logical not in place; OpenCV's nearest is the bitwise complement.
+template <class Img>
+void NotInPlace() {
+    auto ours = [](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=] { Not(*image); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=, held = std::tuple(image), m = MatOf(*image)]() mutable { cv::bitwise_not(m, m); };
+    };
+    Compare("Not", TypeName<Img>(), Ours(ours), {Cv("cv::bitwise_not", ref)});
+}
+
+// 1 where v > 100, from a fresh copy each run so both sides see the same values.
+template <class Img>
+void BandThreshold() {
+    using T = typename Img::PixelType;
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side), work = std::make_shared<Img>(side, side);
+        return [=] {
+            *work = *src;
+            ThresholdFast(*work, T(101), T(127), T(0), T(127));
+        };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side), work = std::make_shared<Img>(side, side);
+        return [=, held = std::tuple(src, work), s = MatOf(*src), w = MatOf(*work)]() mutable {
+            s.copyTo(w);
+            cv::threshold(w, w, 100, 1, cv::THRESH_BINARY);
+        };
+    };
+    Compare("copy + ThresholdFast", TypeName<Img>(), Ours(ours), {Cv("copyTo + cv::threshold", ref)});
+}
+
+// Three selected values marked; OpenCV's form is a 0/1 table through cv::LUT.
+void MultiThreshold() {
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<ByteImage>(side, side), work = std::make_shared<ByteImage>(side, side);
+        return [=] {
+            *work = *src;
+            ThresholdMulti(*work, std::set<unsigned char>{3, 50, 120});
+        };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<ByteImage>(side, side), work = std::make_shared<ByteImage>(side, side);
+        return [=, held = std::tuple(src, work), s = MatOf(*src), w = MatOf(*work)]() mutable {
+            s.copyTo(w);
+            cv::Mat table = cv::Mat::zeros(1, 256, CV_8U);
+            for (int v : {3, 50, 120}) table.at<unsigned char>(v) = 1;
+            cv::LUT(w, table, w);
+        };
+    };
+    Compare("copy + ThresholdMulti", "Byte", Ours(ours), {Cv("copyTo + cv::LUT", ref)});
+}
+
+template <class Img>
+void Sum() {
+    auto ours = [](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=] { benchmark::DoNotOptimize(SumIntPixels(*image)); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto image = Pattern<Img>(side, side);
+        return [=, held = std::tuple(image), m = MatOf(*image)] { benchmark::DoNotOptimize(cv::sum(m)); };
+    };
+    Compare("SumIntPixels", TypeName<Img>(), Ours(ours), {Cv("cv::sum", ref)});
+}
+
+}  // namespace
+}  // namespace korv_bench
+
+int main(int argc, char** argv) {
+    using namespace korv_bench;
+    ForEach(Images<ByteImage, Int16Image, Int32Image>{}, []<class Img>() {
+        NotInPlace<Img>();
+        BandThreshold<Img>();
+        Sum<Img>();
+    });
+    MultiThreshold();
+    return Main(argc, argv);
+}

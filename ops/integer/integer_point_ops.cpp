@@ -1,0 +1,104 @@
+#include "ops/integer/integer_point_ops.h"
+
+#include <atomic>
+#include <type_traits>
+
+#include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void Not(IntImage<T>& image) {
+    if (!image.IsInitialised()) return RaiseOrDefer("Not", "image is not initialised");
+    const std::int64_t n = image.NrPixels();
+    T* pixels = image.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::Not, n), n, [pixels](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) pixels[i] = static_cast<T>(pixels[i] == 0);
+    });
+}
+
+template <class T>
+void Remainder(IntImage<T>& dest, const IntImage<T>& src) {
+    static constexpr const char* kName = "Remainder";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (!dest.IsInitialised()) return RaiseOrDefer(kName, "dest is not initialised");
+    if (!dest.SameHeightWidth(src)) return RaiseOrDefer(kName, "height and/or width do not match");
+
+    const std::int64_t n = src.NrPixels();
+    T* d = dest.GetFirstPixelPtr();
+    const T* s = src.GetFirstPixelPtr();
+    std::atomic<bool> byZero{false};
+    ParallelRanges(UseParallel(OpCode::Remainder, n), n, [&](std::int64_t begin, std::int64_t end) {
+        bool zero = false;
+        for (std::int64_t i = begin; i < end; ++i) {
+            // In 64 bits: the smallest value modulo -1 is 0 without a trap.
+            const std::int64_t divisor = s[i];
+            if (divisor == 0) {
+                d[i] = 0;
+                zero = true;
+            } else {
+                d[i] = static_cast<T>(static_cast<std::int64_t>(d[i]) % divisor);
+            }
+        }
+        if (zero) byZero.store(true, std::memory_order_relaxed);
+    });
+    if (byZero.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "divide by zero error");
+}
+
+template <class T>
+void ShiftPixel(IntImage<T>& image, int nrshifts, ShiftDir direction) {
+    static constexpr const char* kName = "ShiftPixel";
+    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (nrshifts < 1) return RaiseOrDefer(kName, "nrshifts must be >= 1");
+
+    // Int8 divides its signed value; the wider types shift their bits in as unsigned.
+    using Bits = std::conditional_t<std::is_same_v<T, char>, T, std::make_unsigned_t<T>>;
+    constexpr int kWidth = static_cast<int>(sizeof(T) * 8);
+    const std::int64_t n = image.NrPixels();
+    T* pixels = image.GetFirstPixelPtr();
+    if (nrshifts >= kWidth) {
+        for (std::int64_t i = 0; i < n; ++i) pixels[i] = 0;
+        return;
+    }
+    if (direction == ShiftDir::ShiftLeft) {
+        for (std::int64_t i = 0; i < n; ++i)
+            pixels[i] = static_cast<T>(static_cast<std::make_unsigned_t<T>>(pixels[i]) << nrshifts);
+    } else {
+        const std::int64_t factor = std::int64_t{1} << nrshifts;
+        for (std::int64_t i = 0; i < n; ++i)
+            pixels[i] = static_cast<T>(static_cast<std::int64_t>(static_cast<Bits>(pixels[i])) / factor);
+    }
+}
+
+template <class T>
+std::int32_t SumIntPixels(const IntImage<T>& image) {
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("SumIntPixels", "image is not initialised");
+        return 0;
+    }
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    // Unsigned 32-bit arithmetic wraps exactly as the sum is specified to.
+    const std::uint32_t sum = ParallelReduce(
+        UseParallel(OpCode::SumIntPixels, n), n, std::uint32_t{0},
+        [pixels](std::int64_t begin, std::int64_t end) {
+            std::uint32_t part = 0;
+            for (std::int64_t i = begin; i < end; ++i) part += static_cast<std::uint32_t>(pixels[i]);
+            return part;
+        },
+        [](std::uint32_t a, std::uint32_t b) { return a + b; });
+    return static_cast<std::int32_t>(sum);
+}
+
+#define KORV_INSTANTIATE(T)                                            \
+    template void Not(IntImage<T>&);                                   \
+    template void Remainder(IntImage<T>&, const IntImage<T>&);         \
+    template void ShiftPixel(IntImage<T>&, int, ShiftDir);             \
+    template std::int32_t SumIntPixels(const IntImage<T>&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

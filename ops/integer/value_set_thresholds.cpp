@@ -1,0 +1,65 @@
+#include "ops/integer/value_set_thresholds.h"
+
+#include <cstdint>
+
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "ops/integer/value_range_map.h"
+#include "ops/ordinal/min_max_pixel.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+using integer_detail::MapValueRange;
+
+template <class T>
+void ThresholdFast(IntImage<T>& image, T low, T high, T min, T max) {
+    static constexpr const char* kName = "ThresholdFast";
+    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (max < min) return RaiseOrDefer(kName, "min > max");
+    if (low < min || low > max || high < min || high > max)
+        return RaiseOrDefer(kName, "low and/or high not in range min..max");
+
+    // The band's table holds only 0 and 1, so comparing gives the same entries without one and
+    // vectorises; values outside min..max, which have no entry, become 0.
+    const std::int64_t n = image.NrPixels();
+    T* pixels = image.GetFirstPixelPtr();
+    auto body = [&](auto inside) {
+        ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) {
+                const T v = pixels[i];
+                pixels[i] = static_cast<T>(v >= min && v <= max && inside(v));
+            }
+        });
+    };
+    if (low <= high) body([=](T v) { return v >= low && v <= high; });
+    else body([=](T v) { return v <= high || v >= low; });
+}
+
+template <class T>
+void ThresholdMulti(IntImage<T>& image, const std::set<T>& selected) {
+    if (!image.IsInitialised()) return RaiseOrDefer("ThresholdMulti", "image is not initialised");
+    T lo, hi;
+    MinMaxPixel(image, lo, hi);
+    MapValueRange(image, lo, hi, [&](std::int64_t v) { return static_cast<T>(selected.count(static_cast<T>(v)) != 0); });
+}
+
+template <class T>
+void SetMultiToValueLUT(IntImage<T>& image, const std::set<T>& selected, T value) {
+    if (!image.IsInitialised()) return RaiseOrDefer("SetMultiToValueLUT", "image is not initialised");
+    T lo, hi;
+    MinMaxPixel(image, lo, hi);
+    MapValueRange(image, lo, hi, [&](std::int64_t v) {
+        const T old = static_cast<T>(v);
+        return selected.count(old) != 0 ? value : old;
+    });
+}
+
+#define KORV_INSTANTIATE(T)                                                  \
+    template void ThresholdFast(IntImage<T>&, T, T, T, T);                   \
+    template void ThresholdMulti(IntImage<T>&, const std::set<T>&);          \
+    template void SetMultiToValueLUT(IntImage<T>&, const std::set<T>&, T);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
