@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "core/base/cast_kernel.h"
 #include "core/image_operator_rules.h"
 #include "ops/filters/mask_filter_frame.h"
 
@@ -27,7 +27,10 @@ struct Arithmetic<T, int> {
     static T Store(Acc s, int d) {
         // -1 negates with wrap-around, so the one quotient outside 32 bits cannot trap.
         if (d == -1) return static_cast<T>(static_cast<std::int32_t>(0u - s));
-        return static_cast<T>(static_cast<std::int32_t>(s) / d);
+        // The truncating quotient through double, which runs in vector lanes where the integer
+        // division does not: a 32-bit quotient that is no integer lies at least 2^-31 of its size
+        // from one, far beyond double's rounding, so truncation gives the integer quotient.
+        return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(static_cast<std::int32_t>(s)) / d));
     }
 };
 
@@ -37,7 +40,7 @@ template <class T>
 struct Arithmetic<T, int> {
     using Acc = std::uint32_t;
     static Acc Add(Acc s, int v, T p) {
-        return s + static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(v) * p)));
+        return s + static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(static_cast<T>(v) * p)));
     }
     static T Store(Acc s) { return static_cast<T>(static_cast<std::int32_t>(s)); }
     static T Store(Acc s, int d) { return Arithmetic<int, int>::Store(s, d); }

@@ -24,25 +24,63 @@ struct Less {
     static T Start() { return std::numeric_limits<T>::max(); }
 };
 
+// out[c] = the fold of Order over the running value out[c] and at[c], for c in [0, count).
+template <class Order, class T>
+inline void FoldInto(T* __restrict out, const T* __restrict at, std::int32_t count) {
+    for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
+}
+
 template <class T, class Order>
 struct Prepared {
     std::vector<int> offsets;
     int n = 0;
+    // A mask whose cells are all selected: its rows are folded once per source row, then the
+    // row results down the window. The fold keeps the first winner in cell order, so folding each
+    // row from the start value and then the rows' results in row order gives the same value, bit
+    // for bit (NaN never wins, the first of equal values such as 0 and -0 stays).
+    bool full = false;
+    int maskH = 0, maskW = 0;
+    std::int64_t stride = 0;  // pixels from one source row to the next
 
-    // A row cell by cell across all its positions: each position still meets its cells in table
-    // order, and the inner loop runs in vector lanes.
     struct RowWorker {
         const Prepared* p;
-        void Row(const T* origin, T* __restrict out, std::int32_t count) const {
+        std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
+        const T* lastTop = nullptr;
+        int first = 0;  // ring slot of the window's top row
+
+        void Row(const T* origin, T* __restrict out, std::int32_t count) {
             const T start = Order::template Start<T>();
-            for (std::int32_t c = 0; c < count; ++c) out[c] = start;
-            for (int j = 0; j < p->n; ++j) {
-                const T* __restrict at = origin + p->offsets[j];
-                for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
+            if (!p->full) {
+                // A row cell by cell across all its positions: each position still meets its
+                // cells in table order, and the inner loop runs in vector lanes.
+                for (std::int32_t c = 0; c < count; ++c) out[c] = start;
+                for (int j = 0; j < p->n; ++j) FoldInto<Order>(out, origin + p->offsets[j], count);
+                return;
             }
+            const int mh = p->maskH;
+            const std::size_t width = static_cast<std::size_t>(count);
+            const T* top = origin + p->offsets[0];
+            auto rowOf = [&](int slot, const T* src) {
+                T* r = rows.data() + static_cast<std::size_t>(slot) * width;
+                for (std::int32_t c = 0; c < count; ++c) r[c] = start;
+                for (int x = 0; x < p->maskW; ++x) FoldInto<Order>(r, src + x, count);
+            };
+            if (lastTop != nullptr && top == lastTop + p->stride && rows.size() == width * mh) {
+                // One row down: the old top row leaves the ring, the new bottom row takes its slot.
+                rowOf(first, top + (mh - 1) * p->stride);
+                first = (first + 1) % mh;
+            } else {
+                rows.resize(width * static_cast<std::size_t>(mh));
+                for (int y = 0; y < mh; ++y) rowOf(y, top + y * p->stride);
+                first = 0;
+            }
+            lastTop = top;
+            for (std::int32_t c = 0; c < count; ++c) out[c] = start;
+            for (int y = 0; y < mh; ++y)
+                FoldInto<Order>(out, rows.data() + static_cast<std::size_t>((first + y) % mh) * width, count);
         }
     };
-    RowWorker Worker() const { return RowWorker{this}; }
+    RowWorker Worker() const { return RowWorker{this, {}, nullptr, 0}; }
 };
 
 template <class Order, class T>
@@ -52,6 +90,9 @@ void ExtremeFilter(const mask_frame::FilterInfo& info, const NumImage<T>& src, N
         Prepared<T, Order> p;
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
+        p.full = p.n == mask.size;
+        p.maskH = mask.height, p.maskW = mask.width;
+        if (p.full && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, mask_frame::NoChecks, prepare);

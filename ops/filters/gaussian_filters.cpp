@@ -1,16 +1,22 @@
 #include "ops/filters/gaussian_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "core/base/cast_kernel.h"
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/base/numeric_cast.h"
 #include "core/image_operators.h"
+#include "core/image_size.h"
 #include "core/mask.h"
 #include "ops/filters/convolution.h"
 #include "ops/ordinal/ord_image_conversion.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -40,6 +46,61 @@ bool MaskFits(const char* name, std::int64_t cells) {
                            std::to_string(MaxMaskCells) + " cells)");
     return false;
 }
+
+// The two passes of the Gaussian as the convolution with a one-row, then one-column mask and the
+// border extended computes them, without its copies: each position's sum starts at 0 and adds
+// weight times pixel over the non-zero weights in order, in double, then divides by `sum`; the
+// last pass casts to T by the plain-cast rule. The horizontal pass reads each source row through
+// a buffer framed by its edge pixels, the vertical one clamps the row index.
+template <class T>
+void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, double sum) {
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    const std::int64_t half = static_cast<std::int64_t>(weights.size()) / 2;
+    std::vector<std::int64_t> at;  // the non-zero weights' distances from the origin
+    std::vector<double> values;
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        if (weights[k] == 0.0) continue;
+        at.push_back(static_cast<std::int64_t>(k) - half);
+        values.push_back(weights[k]);
+    }
+    const std::size_t cells = values.size();
+    std::vector<double> across(static_cast<std::size_t>(image.NrPixels()));
+    T* pixels = image.GetFirstPixelPtr();
+    const double* wv = values.data();
+    const bool parallel = UseParallel(OpCode::Convolution, image.NrPixels(), static_cast<double>(cells) / 9.0);
+
+    const std::int64_t lo = at.front(), hi = at.back();  // the reach left (up) and right (down)
+    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> framed(static_cast<std::size_t>(w - lo + hi));
+        for (std::int64_t y = begin; y < end; ++y) {
+            const T* row = pixels + y * w;
+            for (std::int64_t x = lo; x < w + hi; ++x)
+                framed[static_cast<std::size_t>(x - lo)] = static_cast<double>(row[std::clamp<std::int64_t>(x, 0, w - 1)]);
+            double* __restrict s = across.data() + y * w;
+            std::fill_n(s, w, 0.0);
+            for (std::size_t j = 0; j < cells; ++j) {
+                const double v = wv[j];
+                const double* __restrict p = framed.data() + (at[j] - lo);
+                for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
+            }
+            for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
+        }
+    });
+    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> acc(static_cast<std::size_t>(w));
+        for (std::int64_t y = begin; y < end; ++y) {
+            double* __restrict s = acc.data();
+            std::fill_n(s, w, 0.0);
+            for (std::size_t j = 0; j < cells; ++j) {
+                const double v = wv[j];
+                const double* __restrict p = across.data() + std::clamp<std::int64_t>(y + at[j], 0, h - 1) * w;
+                for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
+            }
+            for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
+            CastRange(s, pixels + y * w, w);
+        }
+    });
+}
 }  // namespace
 
 template <class T>
@@ -51,25 +112,21 @@ void GaussianFilter(OrdImage<T>& image, double sigma, int size) {
     const double d = (sigma + sigma) * sigma;
 
     // Only the middle row (then column) of the n x n mask is non-zero, and the convolution keeps
-    // only non-zero cells: a one-row (one-column) mask with the same origin gives the same
-    // results without the n x n array.
-    Mask<double> row(1, n), column(n, 1);
-    row.orgX = h, row.orgY = 0;
-    column.orgX = 0, column.orgY = h;
+    // only non-zero cells: the weights of one row, run as two separable passes.
+    std::vector<double> weights(static_cast<std::size_t>(n));
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
         const std::int64_t dk = static_cast<std::int64_t>(k) - h;
-        const double w = std::exp(-(static_cast<double>(dk * dk) / d));
-        row.values[static_cast<std::size_t>(k)] = w;
-        column.values[static_cast<std::size_t>(k)] = w;
-        sum += w;
+        weights[static_cast<std::size_t>(k)] = std::exp(-(static_cast<double>(dk * dk) / d));
+        sum += weights[static_cast<std::size_t>(k)];
     }
-
-    DoubleImage a, b;
-    OrdImageTConversion(image, a);
-    Convolution(a, b, sum, EdgeExtend, row);
-    Convolution(b, a, sum, EdgeExtend, column);
-    OrdImageTConversion(a, image);
+    // The border frames of the two passes are refused as too large images, as before.
+    const std::int64_t ih = image.GetHeight(), iw = image.GetWidth();
+    if (!ImageSizeAllowed(ih, iw + 2 * h, sizeof(double)))
+        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih, iw + 2 * h));
+    if (!ImageSizeAllowed(ih + 2 * h, iw, sizeof(double)))
+        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih + 2 * h, iw));
+    GaussianPasses(image, weights, sum);
 }
 
 template <class T>

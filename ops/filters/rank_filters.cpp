@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "ops/filters/mask_filter_frame.h"
@@ -37,14 +38,58 @@ struct Mode {
     }
 };
 
+// The median of 8-bit pixels under a mask whose cells are all selected, from a histogram slid
+// along the row: one column leaves and one enters per position, and the median moves from its
+// last place. It is the value at index n / 2 of the ascending order, as the sort gives it.
+template <class T>
+struct HistogramMedian {
+    static constexpr bool kApplies = std::is_integral_v<T> && sizeof(T) == 1;
+    // Keys in the values' order: the sign bit flipped for signed bytes.
+    static unsigned KeyOf(T v) {
+        const unsigned k = static_cast<unsigned char>(v);
+        return std::is_signed_v<T> ? k ^ 0x80u : k;
+    }
+    static T ValueOf(unsigned key) { return static_cast<T>(static_cast<unsigned char>(std::is_signed_v<T> ? key ^ 0x80u : key)); }
+
+    static void Row(const T* top, std::int64_t stride, int mh, int mw, T* out, std::int32_t count) {
+        std::int32_t hist[256] = {};
+        const std::int32_t k = mh * mw / 2;
+        auto column = [&](std::int32_t x, std::int32_t change) {
+            for (int y = 0; y < mh; ++y) hist[KeyOf(top[y * stride + x])] += change;
+        };
+        for (int x = 0; x < mw; ++x) column(x, 1);
+        unsigned m = 0;  // the median's key
+        std::int32_t below = 0;  // how many values have a key below m
+        for (std::int32_t c = 0;; ++c) {
+            while (below > k) below -= hist[--m];
+            while (below + hist[m] <= k) below += hist[m++];
+            out[c] = ValueOf(m);
+            if (c + 1 == count) break;
+            for (int y = 0; y < mh; ++y) {
+                const unsigned leaving = KeyOf(top[y * stride + c]), entering = KeyOf(top[y * stride + c + mw]);
+                --hist[leaving];
+                ++hist[entering];
+                below += (entering < m) - (leaving < m);
+            }
+        }
+    }
+};
+
 template <class T, class Choice>
 struct Prepared {
     std::vector<int> offsets;
+    bool histogram = false;  // the sliding histogram median applies
+    int maskH = 0, maskW = 0;
+    std::int64_t stride = 0;  // pixels from one source row to the next
 
     struct RowWorker {
         const Prepared* p;
         std::vector<T> work;  // one per thread, reused at every position
         void Row(const T* origin, T* out, std::int32_t count) {
+            if constexpr (HistogramMedian<T>::kApplies) {
+                if (p->histogram)
+                    return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
+            }
             const std::size_t n = p->offsets.size();
             work.resize(n);
             for (std::int32_t c = 0; c < count; ++c) {
@@ -68,6 +113,9 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
     auto prepare = [&](std::vector<int>& table) {
         Prepared<T, Choice> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
+        p.histogram = std::is_same_v<Choice, Median> && HistogramMedian<T>::kApplies && p.n == mask.size;
+        p.maskH = mask.height, p.maskW = mask.width;
+        if (p.histogram && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, checks, prepare);

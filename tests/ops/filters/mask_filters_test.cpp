@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "tests/ops/filters/filter_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -142,6 +144,56 @@ TYPED_TEST(MaskFilterTest, EveryFilterMatchesThePositionByPositionReference) {
                         << name << " seed " << seed << " edge " << edge << " parallel " << parallel;
                 }
                 EXPECT_EQ(mask.values, before.values) << name << ": the caller's mask changed";
+            }
+        }
+    }
+}
+
+// Masks with every cell selected take the separable, running-sum and histogram paths; images
+// taller than a thread's share of rows, with the type's extremes (and for real types NaN,
+// infinities and both zeros) so ties and NaN meet the row-by-row order.
+TYPED_TEST(MaskFilterTest, FullMasksMatchTheReferenceWithExtremeValues) {
+    using T = typename TypeParam::PixelType;
+    using limits = std::numeric_limits<T>;
+    // The median's reference sorts, which orders neither NaN nor the two zeros: it gets the
+    // type's extremes only.
+    auto imageWith = [](std::vector<T> specials) {
+        TypeParam img = korv_test::RandomImage<TypeParam>(37, 23, 11, -128, 127);
+        for (std::int64_t i = 0; i < img.NrPixels(); i += 5)
+            img.GetFirstPixelPtr()[i] = specials[static_cast<std::size_t>(i / 5) % specials.size()];
+        return img;
+    };
+    std::vector<T> extremes = {limits::lowest(), limits::max(), T(0)}, specials = extremes;
+    if constexpr (std::is_floating_point_v<T>)
+        specials.insert(specials.end(), {limits::quiet_NaN(), limits::infinity(), -limits::infinity(), T(-0.0)});
+    const TypeParam withExtremes = imageWith(extremes), withSpecials = imageWith(specials);
+    const struct {
+        int height, width, orgX, orgY;
+    } shapes[] = {{1, 1, 0, 0}, {1, 4, 1, 0}, {5, 1, 0, 3}, {3, 3, 1, 1}, {4, 6, 5, 0}, {7, 5, 2, 6}};
+    const char* names[] = {"MaximumFilter", "MinimumFilter", "MeanFilter", "MedianFilter"};
+    for (const auto& [name, filter] : SelectionFilters<T>()) {
+        if (std::find_if(std::begin(names), std::end(names), [&](const char* n) { return std::string(n) == name; }) ==
+            std::end(names))
+            continue;
+        const TypeParam& src = std::string(name) == "MedianFilter" ? withExtremes : withSpecials;
+        for (const auto& shape : shapes) {
+            const Mask<int> mask = MaskOf(shape.height, shape.width, shape.orgX, shape.orgY,
+                                          std::vector<int>(static_cast<std::size_t>(shape.height * shape.width), 2));
+            auto at = [name = std::string(name)](const std::vector<T>& v, const std::vector<int>& w, T origin) {
+                return ReferenceOf<T>(name, v, w, origin, {});
+            };
+            for (FixEdge edge : kEdges) {
+                const NumImage<T> expected = edge == EdgeExtend
+                                                 ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
+                                                 : korv_test::Reference<T>(src, edge, mask, at);
+                for (bool parallel : {false, true}) {
+                    korv_test::ParallelMode mode(parallel);
+                    TypeParam dest;
+                    filter(src, dest, edge, mask);
+                    EXPECT_TRUE(korv_test::SameBytes(dest, expected))
+                        << name << " " << shape.height << "x" << shape.width << " edge " << edge << " parallel "
+                        << parallel;
+                }
             }
         }
     }
