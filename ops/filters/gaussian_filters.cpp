@@ -47,11 +47,42 @@ bool MaskFits(const char* name, std::int64_t cells) {
     return false;
 }
 
+// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
+// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
+// The steps of WeightedRow, each one loop across the row (kept apart so that the compiler
+// vectorises across the row and not across the cells).
+void FirstCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = 0.0 + v * p[x];
+}
+void NextCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
+}
+void LastCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p, double sum) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = (s[x] + v * p[x]) / sum;
+}
+
+// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
+// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
+template <class RowOf>
+void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t cells, double sum, RowOf rowOf) {
+    FirstCell(s, w, values[0], rowOf(0));
+    if (cells == 1) {
+        for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
+        return;
+    }
+    for (std::size_t j = 1; j + 1 < cells; ++j) NextCell(s, w, values[j], rowOf(j));
+    LastCell(s, w, values[cells - 1], rowOf(cells - 1), sum);
+}
+
 // The two passes of the Gaussian as the convolution with a one-row, then one-column mask and the
-// border extended computes them, without its copies: each position's sum starts at 0 and adds
-// weight times pixel over the non-zero weights in order, in double, then divides by `sum`; the
-// last pass casts to T by the plain-cast rule. The horizontal pass reads each source row through
-// a buffer framed by its edge pixels, the vertical one clamps the row index.
+// border extended computes them, without its copies and conversions of whole images: each
+// position's sum starts at 0 and adds weight times pixel over the non-zero weights in order, in
+// double, then divides by `sum`; the second pass casts to T by the plain-cast rule. A horizontal
+// row is computed once into a ring of the rows the vertical pass still needs, from the source row
+// framed by its edge pixels; the vertical pass clamps the row index.
 template <class T>
 void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, double sum) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
@@ -64,40 +95,38 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
         values.push_back(weights[k]);
     }
     const std::size_t cells = values.size();
-    std::vector<double> across(static_cast<std::size_t>(image.NrPixels()));
-    T* pixels = image.GetFirstPixelPtr();
-    const double* wv = values.data();
-    const bool parallel = UseParallel(OpCode::Convolution, image.NrPixels(), static_cast<double>(cells) / 9.0);
-
     const std::int64_t lo = at.front(), hi = at.back();  // the reach left (up) and right (down)
+    // Rows in the ring: every row one output row needs; all rows when that is more.
+    const std::int64_t span = std::min<std::int64_t>(hi - lo + 1, h);
+    // Each share of rows recomputes span - 1 horizontal rows and keeps its own ring: only worth it
+    // for shares well beyond the span.
+    const bool parallel = span * 4 <= h &&
+                          UseParallel(OpCode::Convolution, image.NrPixels(), static_cast<double>(cells) / 9.0);
+    // Shares read source rows that another share may already have overwritten: they read a copy.
+    NumImage<T> copy;
+    if (parallel) copy = image;
+    const T* from = parallel ? copy.GetFirstPixelPtr() : image.GetFirstPixelPtr();
+    T* to = image.GetFirstPixelPtr();
+    const double* wv = values.data();
+
     ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
         std::vector<double> framed(static_cast<std::size_t>(w - lo + hi));
+        std::vector<double> ring(static_cast<std::size_t>(span * w)), out(static_cast<std::size_t>(w));
+        auto slot = [&](std::int64_t row) { return ring.data() + (row % span) * w; };
+        auto across = [&](std::int64_t y) {
+            const T* row = from + y * w;
+            double* f = framed.data();
+            std::fill_n(f, -lo, static_cast<double>(row[0]));
+            for (std::int32_t x = 0; x < w; ++x) f[x - lo] = static_cast<double>(row[x]);
+            std::fill_n(f + (w - lo), hi, static_cast<double>(row[w - 1]));
+            WeightedRow(slot(y), w, wv, cells, sum, [&](std::size_t j) { return f + (at[j] - lo); });
+        };
+        std::int64_t next = std::max<std::int64_t>(0, begin + lo);  // the next row to compute across
         for (std::int64_t y = begin; y < end; ++y) {
-            const T* row = pixels + y * w;
-            for (std::int64_t x = lo; x < w + hi; ++x)
-                framed[static_cast<std::size_t>(x - lo)] = static_cast<double>(row[std::clamp<std::int64_t>(x, 0, w - 1)]);
-            double* __restrict s = across.data() + y * w;
-            std::fill_n(s, w, 0.0);
-            for (std::size_t j = 0; j < cells; ++j) {
-                const double v = wv[j];
-                const double* __restrict p = framed.data() + (at[j] - lo);
-                for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
-            }
-            for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
-        }
-    });
-    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<double> acc(static_cast<std::size_t>(w));
-        for (std::int64_t y = begin; y < end; ++y) {
-            double* __restrict s = acc.data();
-            std::fill_n(s, w, 0.0);
-            for (std::size_t j = 0; j < cells; ++j) {
-                const double v = wv[j];
-                const double* __restrict p = across.data() + std::clamp<std::int64_t>(y + at[j], 0, h - 1) * w;
-                for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
-            }
-            for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
-            CastRange(s, pixels + y * w, w);
+            for (const std::int64_t need = std::min<std::int64_t>(h - 1, y + hi); next <= need; ++next) across(next);
+            WeightedRow(out.data(), w, wv, cells, sum,
+                        [&](std::size_t j) { return slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1)); });
+            CastRange(out.data(), to + y * w, w);
         }
     });
 }
