@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ops/filters/mask_filter_frame.h"
@@ -75,10 +76,66 @@ struct HistogramMedian {
     }
 };
 
+// The median of integer pixels under a small mask by a sorting network run across a block of
+// positions: the comparators of Batcher's odd-even merge sort that the value at index n / 2
+// depends on. Integers equal in value are equal in bits, so any correct order gives the sort's
+// value.
+using Comparators = std::vector<std::pair<int, int>>;
+
+Comparators MedianNetwork(int n) {
+    int size = 1;
+    while (size < n) size *= 2;
+    Comparators all;
+    // Sorts `size` values; the missing ones count as larger than any, so no comparator that
+    // reaches beyond n would move anything.
+    for (int p = 1; p < size; p *= 2)
+        for (int k = p; k >= 1; k /= 2)
+            for (int j = k % p; j + k < size; j += 2 * k)
+                for (int i = 0; i < std::min(k, size - j - k); ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n) all.emplace_back(i + j, i + j + k);
+    std::vector<char> needed(static_cast<std::size_t>(n), 0);
+    needed[static_cast<std::size_t>(n / 2)] = 1;
+    Comparators kept;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto& [a, b] = *it;
+        if (!needed[static_cast<std::size_t>(a)] && !needed[static_cast<std::size_t>(b)]) continue;
+        needed[static_cast<std::size_t>(a)] = needed[static_cast<std::size_t>(b)] = 1;
+        kept.push_back(*it);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+inline constexpr int kNetworkBlock = 64;  // positions per block
+inline constexpr int kNetworkCells = 49;  // larger masks sort faster than their network runs
+
+template <class T>
+void NetworkMedianRow(const Comparators& network, const std::vector<int>& offsets, std::vector<T>& block,
+                      const T* origin, T* out, std::int32_t count) {
+    const std::size_t n = offsets.size();
+    block.resize(n * kNetworkBlock);
+    for (std::int32_t c0 = 0; c0 < count; c0 += kNetworkBlock) {
+        const std::int32_t positions = std::min(kNetworkBlock, count - c0);
+        for (std::size_t k = 0; k < n; ++k)
+            std::copy_n(origin + c0 + offsets[k], positions, block.data() + k * kNetworkBlock);
+        for (const auto& [a, b] : network) {
+            T* __restrict x = block.data() + static_cast<std::size_t>(a) * kNetworkBlock;
+            T* __restrict y = block.data() + static_cast<std::size_t>(b) * kNetworkBlock;
+            for (int c = 0; c < kNetworkBlock; ++c) {
+                const T low = y[c] < x[c] ? y[c] : x[c], high = y[c] < x[c] ? x[c] : y[c];
+                x[c] = low;
+                y[c] = high;
+            }
+        }
+        std::copy_n(block.data() + (n / 2) * kNetworkBlock, positions, out + c0);
+    }
+}
+
 template <class T, class Choice>
 struct Prepared {
     std::vector<int> offsets;
     bool histogram = false;  // the sliding histogram median applies
+    Comparators network;     // the median network, when it applies
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
 
@@ -89,6 +146,9 @@ struct Prepared {
             if constexpr (HistogramMedian<T>::kApplies) {
                 if (p->histogram)
                     return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
+            }
+            if constexpr (std::is_integral_v<T>) {
+                if (!p->network.empty()) return NetworkMedianRow(p->network, p->offsets, work, origin, out, count);
             }
             const std::size_t n = p->offsets.size();
             work.resize(n);
@@ -111,9 +171,14 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
         return false;
     };
     auto prepare = [&](std::vector<int>& table) {
-        Prepared<T, Choice> p{mask_frame::SelectedOffsets(mask, table, false)};
+        Prepared<T, Choice> p;
+        p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
-        p.histogram = std::is_same_v<Choice, Median> && HistogramMedian<T>::kApplies && p.n == mask.size;
+        constexpr bool median = std::is_same_v<Choice, Median>;
+        // Up to 5 x 5 the network beats the histogram's walk from one median to the next.
+        p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 25;
+        if (median && std::is_integral_v<T> && !p.histogram && p.n > 1 && p.n <= kNetworkCells)
+            p.network = MedianNetwork(p.n);
         p.maskH = mask.height, p.maskW = mask.width;
         if (p.histogram && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
