@@ -1,6 +1,7 @@
 #include "ops/filters/extreme_filters.h"
 
 #include <complex>
+#include <utility>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -30,6 +31,37 @@ inline void FoldInto(T* __restrict out, const T* __restrict at, std::int32_t cou
     for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
 }
 
+// The first winner in order of two running values, a before b; with overlapping spans of cells
+// still the first winner of their union, as a winner met twice stays the first.
+template <class Order, class T>
+inline T FirstWinner(T a, T b) {
+    return Order::Wins(b, a) ? b : a;
+}
+
+// out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count),
+// in log2(width) + 1 passes: each value first meets the start value (so NaN never takes part),
+// then spans of 2, 4, 8 ... cells are joined, and the last two overlapping spans give the width.
+// a and b hold count + width - 1 values each.
+template <class Order, class T>
+void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count, int width, T* __restrict a,
+                  T* __restrict b) {
+    const T start = Order::template Start<T>();
+    if (width == 1) {
+        for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(start, src[c]);
+        return;
+    }
+    const std::int32_t len = count + width - 1;
+    for (std::int32_t c = 0; c + 1 < len; ++c)
+        a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
+    int span = 2;
+    for (; 2 * span <= width; span *= 2) {
+        for (std::int32_t c = 0; c + 2 * span - 1 < len; ++c) b[c] = FirstWinner<Order>(a[c], a[c + span]);
+        std::swap(a, b);
+    }
+    const int rest = width - span;
+    for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(a[c], a[c + rest]);
+}
+
 template <class T, class Order>
 struct Prepared {
     std::vector<int> offsets;
@@ -45,6 +77,7 @@ struct Prepared {
     struct RowWorker {
         const Prepared* p;
         std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
+        std::vector<T> spans;  // two work rows of FoldAlongRow
         const T* lastTop = nullptr;
         int first = 0;  // ring slot of the window's top row
 
@@ -60,10 +93,11 @@ struct Prepared {
             const int mh = p->maskH;
             const std::size_t width = static_cast<std::size_t>(count);
             const T* top = origin + p->offsets[0];
+            const std::size_t len = width + static_cast<std::size_t>(p->maskW) - 1;
+            spans.resize(2 * len);
             auto rowOf = [&](int slot, const T* src) {
-                T* r = rows.data() + static_cast<std::size_t>(slot) * width;
-                for (std::int32_t c = 0; c < count; ++c) r[c] = start;
-                for (int x = 0; x < p->maskW; ++x) FoldInto<Order>(r, src + x, count);
+                FoldAlongRow<Order>(src, rows.data() + static_cast<std::size_t>(slot) * width, count, p->maskW,
+                                    spans.data(), spans.data() + len);
             };
             if (lastTop != nullptr && top == lastTop + p->stride && rows.size() == width * mh) {
                 // One row down: the old top row leaves the ring, the new bottom row takes its slot.
@@ -80,7 +114,7 @@ struct Prepared {
                 FoldInto<Order>(out, rows.data() + static_cast<std::size_t>((first + y) % mh) * width, count);
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, nullptr, 0}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, nullptr, 0}; }
 };
 
 template <class Order, class T>
