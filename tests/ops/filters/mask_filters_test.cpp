@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/base/numeric_cast.h"
@@ -402,6 +403,31 @@ TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
     ByteImage src(3, 3), dest;
     EXPECT_EQ(ErrorOf([&] { MedianFilter(src, dest, EdgeCopy, Mask<int>(3, 3, 0)); }),
               "[MedianFilter] mask has no cell set");
+}
+
+// Real windows holding NaN or -0 leave the median to the selection itself, position by
+// position; elsewhere in the same rows the fast path must agree with it bit for bit.
+template <class Img>
+void ExpectMedianOfSpecialRealsAsSelected() {
+    using T = typename Img::PixelType;
+    Img src = korv_test::RandomImage<Img>(9, 150, 4, -3, 3);  // many ties, many zeros
+    src.PixelAt(100, 4) = std::numeric_limits<T>::quiet_NaN();
+    for (int x = 10; x < 20; ++x) src.PixelAt(x, 2) = T(-0.0);
+    auto select = [](std::vector<T> v, const std::vector<int>&, T) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    for (const Mask<int>& mask : {Mask<int>(3, 3, 1), korv_test::RandomMask(3, 4, 8)}) {
+        Img dest;
+        MedianFilter(src, dest, EdgeRemove, mask);
+        EXPECT_TRUE(korv_test::SameBytes(dest, korv_test::Reference<T>(src, EdgeRemove, mask, select)))
+            << typeid(T).name() << " " << mask.height << "x" << mask.width;
+    }
+}
+
+TEST(RankFilters, MedianOfRealWindowsWithNaNOrNegativeZeroIsTheSelectionsValue) {
+    ExpectMedianOfSpecialRealsAsSelected<FloatImage>();
+    ExpectMedianOfSpecialRealsAsSelected<DoubleImage>();
 }
 
 TEST(LocalExtremumFilters, KeepPeaksAndPlateausAgainstTheBackground) {
