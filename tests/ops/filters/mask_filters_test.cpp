@@ -379,6 +379,24 @@ TEST(MeanFilter, SumsInDoubleAndStoresByThePlainCast) {
     EXPECT_EQ(i32.PixelAt(0, 0), std::numeric_limits<int>::min());
 }
 
+// Windows whose sum is an exact multiple of the cell count: the quotient must come out whole
+// (a reciprocal alone rounds some of them just below). Rows of one value each, for many values.
+TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {
+    using T = typename TypeParam::PixelType;
+    const int rows = 256;
+    TypeParam src(rows, 60);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 60; ++x)
+            src.PixelAt(x, y) = static_cast<T>(std::is_same_v<T, unsigned char> ? y : (y - 128) * 97);
+    for (int n : {3, 5, 7, 9, 11, 13, 25, 41, 49}) {
+        TypeParam dest;
+        MeanFilter(src, dest, EdgeRemove, Mask<int>(1, n, 1));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < dest.GetWidth(); ++x)
+                ASSERT_EQ(dest.PixelAt(x, y), src.PixelAt(0, y)) << "n " << n << " row " << y;
+    }
+}
+
 TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
     struct Case {
         std::vector<double> window;
