@@ -93,7 +93,19 @@ struct Prepared {
         void Row(const T* origin, T* out, std::int32_t count) {
             acc.assign(static_cast<std::size_t>(count), typename A::Acc{});
             typename A::Acc* __restrict s = acc.data();
-            for (int j = 0; j < p->n; ++j) {
+            // Four cells per pass over the row, still added one after the other, so that the
+            // running sums are loaded and stored a quarter as often.
+            int j = 0;
+            for (; j + 4 <= p->n; j += 4) {
+                const V v0 = p->values[j], v1 = p->values[j + 1], v2 = p->values[j + 2], v3 = p->values[j + 3];
+                const T* __restrict a0 = origin + p->offsets[j];
+                const T* __restrict a1 = origin + p->offsets[j + 1];
+                const T* __restrict a2 = origin + p->offsets[j + 2];
+                const T* __restrict a3 = origin + p->offsets[j + 3];
+                for (std::int32_t c = 0; c < count; ++c)
+                    s[c] = A::Add(A::Add(A::Add(A::Add(s[c], v0, a0[c]), v1, a1[c]), v2, a2[c]), v3, a3[c]);
+            }
+            for (; j < p->n; ++j) {
                 const V v = p->values[j];
                 const T* __restrict at = origin + p->offsets[j];
                 for (std::int32_t c = 0; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
