@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -171,7 +172,7 @@ TYPED_TEST(MaskFilterTest, FullMasksMatchTheReferenceWithExtremeValues) {
     const struct {
         int height, width, orgX, orgY;
     } shapes[] = {{1, 1, 0, 0}, {1, 4, 1, 0}, {5, 1, 0, 3}, {3, 3, 1, 1}, {4, 6, 5, 0}, {7, 5, 2, 6}};
-    const char* names[] = {"MaximumFilter", "MinimumFilter", "MeanFilter", "MedianFilter"};
+    const char* names[] = {"MaximumFilter", "MinimumFilter", "MeanFilter", "MedianFilter", "Convolution"};
     for (const auto& [name, filter] : SelectionFilters<T>()) {
         if (std::find_if(std::begin(names), std::end(names), [&](const char* n) { return std::string(n) == name; }) ==
             std::end(names))
@@ -306,6 +307,37 @@ TEST(Convolution, RealImagesWithAnIntegerMaskTruncateEveryProduct) {
     Convolution(d, dout, -2.0, EdgeCopy, zero);
     EXPECT_TRUE(std::signbit(dout.PixelAt(0, 0)) && dout.PixelAt(0, 0) == 0.0);
     EXPECT_EQ(ErrorOf([&] { Convolution(d, dout, -0.0, EdgeCopy, zero); }), "[Convolution] divideFactor = 0");
+}
+
+// Real masks on real images: each sum in cell order in the pixel precision, then divided, bit
+// for bit, with infinities and NaN among the pixels and masks of every cell count up to 5 x 5.
+template <class T>
+void ExpectRealConvolutionInCellOrder() {
+    using Img = std::conditional_t<std::is_same_v<T, float>, FloatImage, DoubleImage>;
+    Img src = korv_test::RandomImage<Img>(12, 70, 21);
+    src.PixelAt(5, 3) = std::numeric_limits<T>::infinity();
+    src.PixelAt(30, 6) = -std::numeric_limits<T>::infinity();
+    src.PixelAt(50, 9) = std::numeric_limits<T>::quiet_NaN();
+    std::mt19937 gen(3);
+    for (int cells = 1; cells <= 25; ++cells) {
+        const int h = (cells + 4) / 5, w = (cells + h - 1) / h;
+        Mask<T> mask(h, w, T(0));
+        for (int k = 0; k < cells; ++k) mask.values[static_cast<std::size_t>(k)] = static_cast<T>(gen() % 2001) / T(97) - T(10);
+        const T divide = T(3.5);
+        auto at = [&](const std::vector<T>& v, const std::vector<T>& weights, T) {
+            T sum = 0;
+            for (std::size_t j = 0; j < v.size(); ++j) sum = sum + weights[j] * v[j];
+            return sum / divide;
+        };
+        Img dest;
+        Convolution(src, dest, divide, EdgeRemove, mask);
+        EXPECT_TRUE(korv_test::SameBytes(dest, korv_test::Reference<T>(src, EdgeRemove, mask, at))) << cells << " cells";
+    }
+}
+
+TEST(Convolution, RealMasksSumInCellOrder) {
+    ExpectRealConvolutionInCellOrder<float>();
+    ExpectRealConvolutionInCellOrder<double>();
 }
 
 TEST(Convolution, ColourChannelsSaturateWrapAndCycle) {
