@@ -59,6 +59,12 @@ void NextCell(double* __restrict s, std::int32_t w, double v, const double* __re
 #pragma omp simd
     for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
 }
+void NextFourCells(double* __restrict s, std::int32_t w, const double* v, const double* __restrict p0,
+                   const double* __restrict p1, const double* __restrict p2, const double* __restrict p3) {
+    const double v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3];
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = (((s[x] + v0 * p0[x]) + v1 * p1[x]) + v2 * p2[x]) + v3 * p3[x];
+}
 void LastCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p, double sum) {
 #pragma omp simd
     for (std::int32_t x = 0; x < w; ++x) s[x] = (s[x] + v * p[x]) / sum;
@@ -73,7 +79,10 @@ void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t ce
         for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
         return;
     }
-    for (std::size_t j = 1; j + 1 < cells; ++j) NextCell(s, w, values[j], rowOf(j));
+    // The cells between the first and the last four at a time, still added one after the other.
+    std::size_t j = 1;
+    for (; j + 4 < cells; j += 4) NextFourCells(s, w, values + j, rowOf(j), rowOf(j + 1), rowOf(j + 2), rowOf(j + 3));
+    for (; j + 1 < cells; ++j) NextCell(s, w, values[j], rowOf(j));
     LastCell(s, w, values[cells - 1], rowOf(cells - 1), sum);
 }
 
