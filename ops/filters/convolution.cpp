@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "core/base/cast_kernel.h"
 #include "core/image_operator_rules.h"
 #include "ops/filters/mask_filter_frame.h"
 
@@ -27,7 +27,10 @@ struct Arithmetic<T, int> {
     static T Store(Acc s, int d) {
         // -1 negates with wrap-around, so the one quotient outside 32 bits cannot trap.
         if (d == -1) return static_cast<T>(static_cast<std::int32_t>(0u - s));
-        return static_cast<T>(static_cast<std::int32_t>(s) / d);
+        // The truncating quotient through double, which runs in vector lanes where the integer
+        // division does not: a 32-bit quotient that is no integer lies at least 2^-31 of its size
+        // from one, far beyond double's rounding, so truncation gives the integer quotient.
+        return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(static_cast<std::int32_t>(s)) / d));
     }
 };
 
@@ -37,7 +40,7 @@ template <class T>
 struct Arithmetic<T, int> {
     using Acc = std::uint32_t;
     static Acc Add(Acc s, int v, T p) {
-        return s + static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(v) * p)));
+        return s + static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(static_cast<T>(v) * p)));
     }
     static T Store(Acc s) { return static_cast<T>(static_cast<std::int32_t>(s)); }
     static T Store(Acc s, int d) { return Arithmetic<int, int>::Store(s, d); }
@@ -90,7 +93,19 @@ struct Prepared {
         void Row(const T* origin, T* out, std::int32_t count) {
             acc.assign(static_cast<std::size_t>(count), typename A::Acc{});
             typename A::Acc* __restrict s = acc.data();
-            for (int j = 0; j < p->n; ++j) {
+            // Four cells per pass over the row, still added one after the other, so that the
+            // running sums are loaded and stored a quarter as often.
+            int j = 0;
+            for (; j + 4 <= p->n; j += 4) {
+                const V v0 = p->values[j], v1 = p->values[j + 1], v2 = p->values[j + 2], v3 = p->values[j + 3];
+                const T* __restrict a0 = origin + p->offsets[j];
+                const T* __restrict a1 = origin + p->offsets[j + 1];
+                const T* __restrict a2 = origin + p->offsets[j + 2];
+                const T* __restrict a3 = origin + p->offsets[j + 3];
+                for (std::int32_t c = 0; c < count; ++c)
+                    s[c] = A::Add(A::Add(A::Add(A::Add(s[c], v0, a0[c]), v1, a1[c]), v2, a2[c]), v3, a3[c]);
+            }
+            for (; j < p->n; ++j) {
                 const V v = p->values[j];
                 const T* __restrict at = origin + p->offsets[j];
                 for (std::int32_t c = 0; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);

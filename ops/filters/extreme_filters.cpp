@@ -1,6 +1,7 @@
 #include "ops/filters/extreme_filters.h"
 
 #include <complex>
+#include <utility>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -24,25 +25,96 @@ struct Less {
     static T Start() { return std::numeric_limits<T>::max(); }
 };
 
+// out[c] = the fold of Order over the running value out[c] and at[c], for c in [0, count).
+template <class Order, class T>
+inline void FoldInto(T* __restrict out, const T* __restrict at, std::int32_t count) {
+    for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
+}
+
+// The first winner in order of two running values, a before b; with overlapping spans of cells
+// still the first winner of their union, as a winner met twice stays the first.
+template <class Order, class T>
+inline T FirstWinner(T a, T b) {
+    return Order::Wins(b, a) ? b : a;
+}
+
+// out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count),
+// in log2(width) + 1 passes: each value first meets the start value (so NaN never takes part),
+// then spans of 2, 4, 8 ... cells are joined, and the last two overlapping spans give the width.
+// a and b hold count + width - 1 values each.
+template <class Order, class T>
+void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count, int width, T* __restrict a,
+                  T* __restrict b) {
+    const T start = Order::template Start<T>();
+    if (width == 1) {
+        for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(start, src[c]);
+        return;
+    }
+    const std::int32_t len = count + width - 1;
+    for (std::int32_t c = 0; c + 1 < len; ++c)
+        a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
+    int span = 2;
+    for (; 2 * span <= width; span *= 2) {
+        for (std::int32_t c = 0; c + 2 * span - 1 < len; ++c) b[c] = FirstWinner<Order>(a[c], a[c + span]);
+        std::swap(a, b);
+    }
+    const int rest = width - span;
+    for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(a[c], a[c + rest]);
+}
+
 template <class T, class Order>
 struct Prepared {
     std::vector<int> offsets;
     int n = 0;
+    // A mask whose cells are all selected: its rows are folded once per source row, then the
+    // row results down the window. The fold keeps the first winner in cell order, so folding each
+    // row from the start value and then the rows' results in row order gives the same value, bit
+    // for bit (NaN never wins, the first of equal values such as 0 and -0 stays).
+    bool full = false;
+    int maskH = 0, maskW = 0;
+    std::int64_t stride = 0;  // pixels from one source row to the next
 
-    // A row cell by cell across all its positions: each position still meets its cells in table
-    // order, and the inner loop runs in vector lanes.
     struct RowWorker {
         const Prepared* p;
-        void Row(const T* origin, T* __restrict out, std::int32_t count) const {
+        std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
+        std::vector<T> spans;  // two work rows of FoldAlongRow
+        const T* lastTop = nullptr;
+        int first = 0;  // ring slot of the window's top row
+
+        void Row(const T* origin, T* __restrict out, std::int32_t count) {
             const T start = Order::template Start<T>();
-            for (std::int32_t c = 0; c < count; ++c) out[c] = start;
-            for (int j = 0; j < p->n; ++j) {
-                const T* __restrict at = origin + p->offsets[j];
-                for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
+            if (!p->full) {
+                // A row cell by cell across all its positions: each position still meets its
+                // cells in table order, and the inner loop runs in vector lanes.
+                for (std::int32_t c = 0; c < count; ++c) out[c] = start;
+                for (int j = 0; j < p->n; ++j) FoldInto<Order>(out, origin + p->offsets[j], count);
+                return;
             }
+            const int mh = p->maskH;
+            const std::size_t width = static_cast<std::size_t>(count);
+            const T* top = origin + p->offsets[0];
+            const std::size_t len = width + static_cast<std::size_t>(p->maskW) - 1;
+            spans.resize(2 * len);
+            auto rowOf = [&](int slot, const T* src) {
+                FoldAlongRow<Order>(src, rows.data() + static_cast<std::size_t>(slot) * width, count, p->maskW,
+                                    spans.data(), spans.data() + len);
+            };
+            if (lastTop != nullptr && top == lastTop + p->stride && rows.size() == width * mh) {
+                // One row down: the old top row leaves the ring, the new bottom row takes its slot.
+                rowOf(first, top + (mh - 1) * p->stride);
+                first = (first + 1) % mh;
+            } else {
+                rows.resize(width * static_cast<std::size_t>(mh));
+                for (int y = 0; y < mh; ++y) rowOf(y, top + y * p->stride);
+                first = 0;
+            }
+            lastTop = top;
+            for (std::int32_t c = 0; c < count; ++c) out[c] = start;
+            for (int y = 0; y < mh; ++y)
+                FoldInto<Order>(out, rows.data() + static_cast<std::size_t>((first + y) % mh) * width, count);
         }
     };
-    RowWorker Worker() const { return RowWorker{this}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, nullptr, 0}; }
 };
 
 template <class Order, class T>
@@ -52,6 +124,9 @@ void ExtremeFilter(const mask_frame::FilterInfo& info, const NumImage<T>& src, N
         Prepared<T, Order> p;
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
+        p.full = p.n == mask.size;
+        p.maskH = mask.height, p.maskW = mask.width;
+        if (p.full && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, mask_frame::NoChecks, prepare);

@@ -1,16 +1,22 @@
 #include "ops/filters/gaussian_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "core/base/cast_kernel.h"
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/base/numeric_cast.h"
 #include "core/image_operators.h"
+#include "core/image_size.h"
 #include "core/mask.h"
 #include "ops/filters/convolution.h"
 #include "ops/ordinal/ord_image_conversion.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -40,6 +46,99 @@ bool MaskFits(const char* name, std::int64_t cells) {
                            std::to_string(MaxMaskCells) + " cells)");
     return false;
 }
+
+// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
+// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
+// The steps of WeightedRow, each one loop across the row (kept apart so that the compiler
+// vectorises across the row and not across the cells).
+void FirstCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = 0.0 + v * p[x];
+}
+void NextCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
+}
+void NextFourCells(double* __restrict s, std::int32_t w, const double* v, const double* __restrict p0,
+                   const double* __restrict p1, const double* __restrict p2, const double* __restrict p3) {
+    const double v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3];
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = (((s[x] + v0 * p0[x]) + v1 * p1[x]) + v2 * p2[x]) + v3 * p3[x];
+}
+void LastCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p, double sum) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) s[x] = (s[x] + v * p[x]) / sum;
+}
+
+// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
+// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
+template <class RowOf>
+void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t cells, double sum, RowOf rowOf) {
+    FirstCell(s, w, values[0], rowOf(0));
+    if (cells == 1) {
+        for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
+        return;
+    }
+    // The cells between the first and the last four at a time, still added one after the other.
+    std::size_t j = 1;
+    for (; j + 4 < cells; j += 4) NextFourCells(s, w, values + j, rowOf(j), rowOf(j + 1), rowOf(j + 2), rowOf(j + 3));
+    for (; j + 1 < cells; ++j) NextCell(s, w, values[j], rowOf(j));
+    LastCell(s, w, values[cells - 1], rowOf(cells - 1), sum);
+}
+
+// The two passes of the Gaussian as the convolution with a one-row, then one-column mask and the
+// border extended computes them, without its copies and conversions of whole images: each
+// position's sum starts at 0 and adds weight times pixel over the non-zero weights in order, in
+// double, then divides by `sum`; the second pass casts to T by the plain-cast rule. A horizontal
+// row is computed once into a ring of the rows the vertical pass still needs, from the source row
+// framed by its edge pixels; the vertical pass clamps the row index.
+template <class T>
+void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, double sum) {
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    const std::int64_t half = static_cast<std::int64_t>(weights.size()) / 2;
+    std::vector<std::int64_t> at;  // the non-zero weights' distances from the origin
+    std::vector<double> values;
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        if (weights[k] == 0.0) continue;
+        at.push_back(static_cast<std::int64_t>(k) - half);
+        values.push_back(weights[k]);
+    }
+    const std::size_t cells = values.size();
+    const std::int64_t lo = at.front(), hi = at.back();  // the reach left (up) and right (down)
+    // Rows in the ring: every row one output row needs; all rows when that is more.
+    const std::int64_t span = std::min<std::int64_t>(hi - lo + 1, h);
+    // Each share of rows recomputes span - 1 horizontal rows and keeps its own ring: only worth it
+    // for shares well beyond the span.
+    const bool parallel = span * 4 <= h &&
+                          UseParallel(OpCode::Convolution, image.NrPixels(), static_cast<double>(cells) / 9.0);
+    // Shares read source rows that another share may already have overwritten: they read a copy.
+    NumImage<T> copy;
+    if (parallel) copy = image;
+    const T* from = parallel ? copy.GetFirstPixelPtr() : image.GetFirstPixelPtr();
+    T* to = image.GetFirstPixelPtr();
+    const double* wv = values.data();
+
+    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<double> framed(static_cast<std::size_t>(w - lo + hi));
+        std::vector<double> ring(static_cast<std::size_t>(span * w)), out(static_cast<std::size_t>(w));
+        auto slot = [&](std::int64_t row) { return ring.data() + (row % span) * w; };
+        auto across = [&](std::int64_t y) {
+            const T* row = from + y * w;
+            double* f = framed.data();
+            std::fill_n(f, -lo, static_cast<double>(row[0]));
+            for (std::int32_t x = 0; x < w; ++x) f[x - lo] = static_cast<double>(row[x]);
+            std::fill_n(f + (w - lo), hi, static_cast<double>(row[w - 1]));
+            WeightedRow(slot(y), w, wv, cells, sum, [&](std::size_t j) { return f + (at[j] - lo); });
+        };
+        std::int64_t next = std::max<std::int64_t>(0, begin + lo);  // the next row to compute across
+        for (std::int64_t y = begin; y < end; ++y) {
+            for (const std::int64_t need = std::min<std::int64_t>(h - 1, y + hi); next <= need; ++next) across(next);
+            WeightedRow(out.data(), w, wv, cells, sum,
+                        [&](std::size_t j) { return slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1)); });
+            CastRange(out.data(), to + y * w, w);
+        }
+    });
+}
 }  // namespace
 
 template <class T>
@@ -51,25 +150,21 @@ void GaussianFilter(OrdImage<T>& image, double sigma, int size) {
     const double d = (sigma + sigma) * sigma;
 
     // Only the middle row (then column) of the n x n mask is non-zero, and the convolution keeps
-    // only non-zero cells: a one-row (one-column) mask with the same origin gives the same
-    // results without the n x n array.
-    Mask<double> row(1, n), column(n, 1);
-    row.orgX = h, row.orgY = 0;
-    column.orgX = 0, column.orgY = h;
+    // only non-zero cells: the weights of one row, run as two separable passes.
+    std::vector<double> weights(static_cast<std::size_t>(n));
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
         const std::int64_t dk = static_cast<std::int64_t>(k) - h;
-        const double w = std::exp(-(static_cast<double>(dk * dk) / d));
-        row.values[static_cast<std::size_t>(k)] = w;
-        column.values[static_cast<std::size_t>(k)] = w;
-        sum += w;
+        weights[static_cast<std::size_t>(k)] = std::exp(-(static_cast<double>(dk * dk) / d));
+        sum += weights[static_cast<std::size_t>(k)];
     }
-
-    DoubleImage a, b;
-    OrdImageTConversion(image, a);
-    Convolution(a, b, sum, EdgeExtend, row);
-    Convolution(b, a, sum, EdgeExtend, column);
-    OrdImageTConversion(a, image);
+    // The border frames of the two passes are refused as too large images, as before.
+    const std::int64_t ih = image.GetHeight(), iw = image.GetWidth();
+    if (!ImageSizeAllowed(ih, iw + 2 * h, sizeof(double)))
+        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih, iw + 2 * h));
+    if (!ImageSizeAllowed(ih + 2 * h, iw, sizeof(double)))
+        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih + 2 * h, iw));
+    GaussianPasses(image, weights, sum);
 }
 
 template <class T>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <typeinfo>
 
 #include "ops/filters/convolution.h"
 #include "ops/filters/gaussian_filters.h"
@@ -10,6 +12,7 @@
 #include "tests/ops/filters/filter_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -59,6 +62,51 @@ TEST(GaussianFilter, EqualsTheTwoFullMaskPasses) {
             EXPECT_TRUE(static_cast<NumImage<unsigned char>&>(bsmoothed) == GaussianByDefinition<unsigned char>(bsrc, sigma, 4));
         }
     }
+}
+
+// Every type, thin and single-pixel images, and masks whose outer weights are 0 (they must be
+// left out: 0 times an infinity is NaN); real images carry NaN and infinities.
+template <class Img>
+void ExpectGaussianAsDefined() {
+    using T = typename Img::PixelType;
+    const struct {
+        double sigma;
+        int size, height, width;
+    } cases[] = {{1.0, 3, 19, 23}, {0.8, 0, 1, 9}, {1.5, 0, 12, 1}, {1.0, 5, 1, 1}, {0.5, 45, 9, 50}, {2.5, 0, 16, 6}};
+    for (const auto& c : cases) {
+        Img src = korv_test::RandomImage<Img>(c.height, c.width, 3, -128, 127);
+        if constexpr (std::is_floating_point_v<T>) {
+            if (src.NrPixels() > 4) {
+                src.GetFirstPixelPtr()[1] = std::numeric_limits<T>::infinity();
+                src.GetFirstPixelPtr()[src.NrPixels() - 2] = std::numeric_limits<T>::quiet_NaN();
+            }
+        }
+        const OrdImage<T> expected = GaussianByDefinition<T>(src, c.sigma, c.size);
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            Img smoothed(src);
+            GaussianFilter(smoothed, c.sigma, c.size);
+            EXPECT_TRUE(korv_test::SameBytes(smoothed, expected))
+                << typeid(T).name() << " sigma " << c.sigma << " size " << c.size << " parallel " << parallel;
+        }
+    }
+}
+
+TEST(GaussianFilter, EveryTypeAndShapeEqualsTheDefinition) {
+    ExpectGaussianAsDefined<ByteImage>();
+    ExpectGaussianAsDefined<Int8Image>();
+    ExpectGaussianAsDefined<Int16Image>();
+    ExpectGaussianAsDefined<Int32Image>();
+    ExpectGaussianAsDefined<FloatImage>();
+    ExpectGaussianAsDefined<DoubleImage>();
+}
+
+TEST(GaussianFilter, ABorderFrameTooLargeForAnImageIsRefused) {
+    ByteImage img = korv_test::RandomImage<ByteImage>(300, 300, 1, 0, 255);
+    const ByteImage before = img;
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(img, 1, (1 << 23) + 1); }),
+              "[ExtendBorder] image of 300 x 8388908 pixels is too large (height x width must stay below 2^31)");
+    EXPECT_TRUE(img == before);
 }
 
 TEST(GaussianFilter, RefusesBeforeTouchingTheImage) {

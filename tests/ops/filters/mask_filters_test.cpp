@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/base/numeric_cast.h"
@@ -18,6 +21,7 @@
 #include "tests/ops/filters/filter_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -147,6 +151,56 @@ TYPED_TEST(MaskFilterTest, EveryFilterMatchesThePositionByPositionReference) {
     }
 }
 
+// Masks with every cell selected take the separable, running-sum and histogram paths; images
+// taller than a thread's share of rows, with the type's extremes (and for real types NaN,
+// infinities and both zeros) so ties and NaN meet the row-by-row order.
+TYPED_TEST(MaskFilterTest, FullMasksMatchTheReferenceWithExtremeValues) {
+    using T = typename TypeParam::PixelType;
+    using limits = std::numeric_limits<T>;
+    // The median's reference sorts, which orders neither NaN nor the two zeros: it gets the
+    // type's extremes only.
+    auto imageWith = [](std::vector<T> specials) {
+        TypeParam img = korv_test::RandomImage<TypeParam>(37, 23, 11, -128, 127);
+        for (std::int64_t i = 0; i < img.NrPixels(); i += 5)
+            img.GetFirstPixelPtr()[i] = specials[static_cast<std::size_t>(i / 5) % specials.size()];
+        return img;
+    };
+    std::vector<T> extremes = {limits::lowest(), limits::max(), T(0)}, specials = extremes;
+    if constexpr (std::is_floating_point_v<T>)
+        specials.insert(specials.end(), {limits::quiet_NaN(), limits::infinity(), -limits::infinity(), T(-0.0)});
+    const TypeParam withExtremes = imageWith(extremes), withSpecials = imageWith(specials);
+    const struct {
+        int height, width, orgX, orgY;
+    } shapes[] = {{1, 1, 0, 0}, {1, 4, 1, 0}, {5, 1, 0, 3}, {3, 3, 1, 1}, {4, 6, 5, 0}, {7, 5, 2, 6}};
+    const char* names[] = {"MaximumFilter", "MinimumFilter", "MeanFilter", "MedianFilter", "Convolution"};
+    for (const auto& [name, filter] : SelectionFilters<T>()) {
+        if (std::find_if(std::begin(names), std::end(names), [&](const char* n) { return std::string(n) == name; }) ==
+            std::end(names))
+            continue;
+        const TypeParam& src = std::string(name) == "MedianFilter" ? withExtremes : withSpecials;
+        for (const auto& shape : shapes) {
+            const Mask<int> mask = MaskOf(shape.height, shape.width, shape.orgX, shape.orgY,
+                                          std::vector<int>(static_cast<std::size_t>(shape.height * shape.width), 2));
+            auto at = [name = std::string(name)](const std::vector<T>& v, const std::vector<int>& w, T origin) {
+                return ReferenceOf<T>(name, v, w, origin, {});
+            };
+            for (FixEdge edge : kEdges) {
+                const NumImage<T> expected = edge == EdgeExtend
+                                                 ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
+                                                 : korv_test::Reference<T>(src, edge, mask, at);
+                for (bool parallel : {false, true}) {
+                    korv_test::ParallelMode mode(parallel);
+                    TypeParam dest;
+                    filter(src, dest, edge, mask);
+                    EXPECT_TRUE(korv_test::SameBytes(dest, expected))
+                        << name << " " << shape.height << "x" << shape.width << " edge " << edge << " parallel "
+                        << parallel;
+                }
+            }
+        }
+    }
+}
+
 TYPED_TEST(MaskFilterTest, AOneByOneMaskCopies) {
     using T = typename TypeParam::PixelType;
     const TypeParam src = korv_test::RandomImage<TypeParam>(4, 5, 3);
@@ -255,6 +309,37 @@ TEST(Convolution, RealImagesWithAnIntegerMaskTruncateEveryProduct) {
     EXPECT_EQ(ErrorOf([&] { Convolution(d, dout, -0.0, EdgeCopy, zero); }), "[Convolution] divideFactor = 0");
 }
 
+// Real masks on real images: each sum in cell order in the pixel precision, then divided, bit
+// for bit, with infinities and NaN among the pixels and masks of every cell count up to 5 x 5.
+template <class T>
+void ExpectRealConvolutionInCellOrder() {
+    using Img = std::conditional_t<std::is_same_v<T, float>, FloatImage, DoubleImage>;
+    Img src = korv_test::RandomImage<Img>(12, 70, 21);
+    src.PixelAt(5, 3) = std::numeric_limits<T>::infinity();
+    src.PixelAt(30, 6) = -std::numeric_limits<T>::infinity();
+    src.PixelAt(50, 9) = std::numeric_limits<T>::quiet_NaN();
+    std::mt19937 gen(3);
+    for (int cells = 1; cells <= 25; ++cells) {
+        const int h = (cells + 4) / 5, w = (cells + h - 1) / h;
+        Mask<T> mask(h, w, T(0));
+        for (int k = 0; k < cells; ++k) mask.values[static_cast<std::size_t>(k)] = static_cast<T>(gen() % 2001) / T(97) - T(10);
+        const T divide = T(3.5);
+        auto at = [&](const std::vector<T>& v, const std::vector<T>& weights, T) {
+            T sum = 0;
+            for (std::size_t j = 0; j < v.size(); ++j) sum = sum + weights[j] * v[j];
+            return sum / divide;
+        };
+        Img dest;
+        Convolution(src, dest, divide, EdgeRemove, mask);
+        EXPECT_TRUE(korv_test::SameBytes(dest, korv_test::Reference<T>(src, EdgeRemove, mask, at))) << cells << " cells";
+    }
+}
+
+TEST(Convolution, RealMasksSumInCellOrder) {
+    ExpectRealConvolutionInCellOrder<float>();
+    ExpectRealConvolutionInCellOrder<double>();
+}
+
 TEST(Convolution, ColourChannelsSaturateWrapAndCycle) {
     auto one = [](auto img, auto pixel, auto mask, auto factor) {
         decltype(img) dest;
@@ -326,6 +411,24 @@ TEST(MeanFilter, SumsInDoubleAndStoresByThePlainCast) {
     EXPECT_EQ(i32.PixelAt(0, 0), std::numeric_limits<int>::min());
 }
 
+// Windows whose sum is an exact multiple of the cell count: the quotient must come out whole
+// (a reciprocal alone rounds some of them just below). Rows of one value each, for many values.
+TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {
+    using T = typename TypeParam::PixelType;
+    const int rows = 256;
+    TypeParam src(rows, 60);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 60; ++x)
+            src.PixelAt(x, y) = static_cast<T>(std::is_same_v<T, unsigned char> ? y : (y - 128) * 97);
+    for (int n : {3, 5, 7, 9, 11, 13, 25, 41, 49}) {
+        TypeParam dest;
+        MeanFilter(src, dest, EdgeRemove, Mask<int>(1, n, 1));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < dest.GetWidth(); ++x)
+                ASSERT_EQ(dest.PixelAt(x, y), src.PixelAt(0, y)) << "n " << n << " row " << y;
+    }
+}
+
 TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
     struct Case {
         std::vector<double> window;
@@ -350,6 +453,31 @@ TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
     ByteImage src(3, 3), dest;
     EXPECT_EQ(ErrorOf([&] { MedianFilter(src, dest, EdgeCopy, Mask<int>(3, 3, 0)); }),
               "[MedianFilter] mask has no cell set");
+}
+
+// Real windows holding NaN or -0 leave the median to the selection itself, position by
+// position; elsewhere in the same rows the fast path must agree with it bit for bit.
+template <class Img>
+void ExpectMedianOfSpecialRealsAsSelected() {
+    using T = typename Img::PixelType;
+    Img src = korv_test::RandomImage<Img>(9, 150, 4, -3, 3);  // many ties, many zeros
+    src.PixelAt(100, 4) = std::numeric_limits<T>::quiet_NaN();
+    for (int x = 10; x < 20; ++x) src.PixelAt(x, 2) = T(-0.0);
+    auto select = [](std::vector<T> v, const std::vector<int>&, T) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    for (const Mask<int>& mask : {Mask<int>(3, 3, 1), korv_test::RandomMask(3, 4, 8)}) {
+        Img dest;
+        MedianFilter(src, dest, EdgeRemove, mask);
+        EXPECT_TRUE(korv_test::SameBytes(dest, korv_test::Reference<T>(src, EdgeRemove, mask, select)))
+            << typeid(T).name() << " " << mask.height << "x" << mask.width;
+    }
+}
+
+TEST(RankFilters, MedianOfRealWindowsWithNaNOrNegativeZeroIsTheSelectionsValue) {
+    ExpectMedianOfSpecialRealsAsSelected<FloatImage>();
+    ExpectMedianOfSpecialRealsAsSelected<DoubleImage>();
 }
 
 TEST(LocalExtremumFilters, KeepPeaksAndPlateausAgainstTheBackground) {
