@@ -29,6 +29,20 @@ using korv_test::ImageOf;
 using korv_test::MaskOf;
 
 namespace {
+// The same bits, except that any two NaNs match: the sign a NaN comes out with depends on which
+// operand the processor sees first, which neither the arithmetic nor the compiler fixes.
+template <class T>
+bool SameBitsUpToNaN(const NumImage<T>& a, const NumImage<T>& b) {
+    if (a.GetHeight() != b.GetHeight() || a.GetWidth() != b.GetWidth()) return false;
+    for (std::int64_t i = 0; i < a.NrPixels(); ++i) {
+        const T x = a.GetFirstPixelPtr()[i], y = b.GetFirstPixelPtr()[i];
+        if constexpr (std::is_floating_point_v<T>)
+            if (std::isnan(x) && std::isnan(y)) continue;
+        if (std::memcmp(&x, &y, sizeof(T)) != 0) return false;
+    }
+    return true;
+}
+
 template <class Img>
 class MaskFilterTest : public ::testing::Test {};
 TYPED_TEST_SUITE(MaskFilterTest, korv_test::OrdinalImageClasses);
@@ -192,7 +206,7 @@ TYPED_TEST(MaskFilterTest, FullMasksMatchTheReferenceWithExtremeValues) {
                     korv_test::ParallelMode mode(parallel);
                     TypeParam dest;
                     filter(src, dest, edge, mask);
-                    EXPECT_TRUE(korv_test::SameBytes(dest, expected))
+                    EXPECT_TRUE(SameBitsUpToNaN<T>(dest, expected))
                         << name << " " << shape.height << "x" << shape.width << " edge " << edge << " parallel "
                         << parallel;
                 }
