@@ -6,6 +6,7 @@
 #include "commands/complex/complex_image_cmds.h"
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
+#include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "interpreter/general/general_cmds.h"
@@ -20,11 +21,12 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 7> kCommandSets{
+constexpr std::array<CommandSetRegistration, 8> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
     InsertFilterCmds,
+    InsertMorphologyCmds,
     InsertComplexImageCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,
