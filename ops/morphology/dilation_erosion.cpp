@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/base/error.h"
@@ -44,6 +45,21 @@ std::vector<morph_window::Cell> CellsOf(const Mask<int>& mask, bool reflected) {
     return cells;
 }
 
+// A finished row of 0 and 1 into the pixel type; a plain function, so the restrict promises hold
+// and the loops are vectorised.
+template <class T>
+void StoreRow(T* __restrict to, const std::uint8_t* __restrict from, std::int64_t n) {
+    if constexpr (sizeof(T) == 1) std::memcpy(to, from, static_cast<std::size_t>(n));
+    else
+        for (std::int64_t x = 0; x < n; ++x) to[x] = static_cast<T>(from[x]);
+}
+
+// The object marks (exactly 1) of a row of pixels.
+template <class T>
+void MarkRow(std::uint8_t* __restrict to, const T* __restrict from, std::int64_t n) {
+    for (std::int64_t x = 0; x < n; ++x) to[x] = from[x] == T{1};
+}
+
 }  // namespace
 
 template <class T>
@@ -53,30 +69,33 @@ void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) 
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
     T* out = dest.GetFirstPixelPtr();
-    std::fill_n(out, h * w, T{0});
-    if (!OriginInsideMask(mask, src.GetWidth())) return;
-
     const std::vector<morph_window::Cell> cells = CellsOf(mask, true);
     const std::int64_t rows = h - mask.height + 1, cols = w - mask.width + 1;
-    if (rows < 1 || cols < 1 || cells.empty()) return;
+    // Every pixel is written below when there is work; otherwise dest is all 0, also when the
+    // origin test then fails.
+    const bool originInside = mask.orgX >= 0 && mask.orgX < mask.width && mask.orgY >= 0 && mask.orgY < mask.height;
+    const bool work = originInside && rows >= 1 && cols >= 1 && !cells.empty();
+    if (!work) std::fill_n(out, h * w, T{0});
+    if (!OriginInsideMask(mask, src.GetWidth()) || !work) return;
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
 
-    // Gather form: the object marks of the mask positions in a zero frame, so that each dest
-    // pixel combines the marks the reflected mask reaches from it.
+    // Gather form: each dest pixel combines the object marks of the mask positions that the
+    // reflected mask reaches from it. Mark row y is the position row y - (mh - 1) in a zero frame
+    // of mh - 1 rows above and mw - 1 columns to the left.
     const std::int64_t padW = w + mask.width - 1;
-    std::vector<std::uint8_t> marks(static_cast<std::size_t>((h + mask.height - 1) * padW));
     const T* from = src.GetFirstPixelPtr();
-    ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            const T* s = from + (y + mask.orgY) * w + mask.orgX;
-            std::uint8_t* m = marks.data() + (y + mask.height - 1) * padW + mask.width - 1;
-            for (std::int64_t x = 0; x < cols; ++x) m[x] = s[x] == T{1};
-        }
-    });
-    morph_window::Run(parallel, morph_window::Combine::Or, {marks.data(), padW}, h, w, cells,
-                      [&](std::int64_t y, const std::uint8_t* row) {
-                          T* d = out + y * w;
-                          for (std::int64_t x = 0; x < w; ++x) d[x] = static_cast<T>(row[x]);
+    // Sizes are copied into the lambdas: a byte store could otherwise alias them and keep the
+    // loops from being vectorised.
+    auto mark = [=, mh = std::int64_t{mask.height}, mw = std::int64_t{mask.width}, orgX = mask.orgX,
+                 orgY = mask.orgY](std::int64_t y, std::uint8_t* __restrict row) {
+        std::fill_n(row, padW, std::uint8_t{0});
+        const std::int64_t position = y - (mh - 1);
+        if (position < 0 || position >= rows) return;
+        MarkRow(row + mw - 1, from + (position + orgY) * w + orgX, cols);
+    };
+    morph_window::Run(parallel, morph_window::Combine::Or, padW, h, w, cells, mark,
+                      [=](std::int64_t y, const std::uint8_t* __restrict row) {
+                          StoreRow(out + y * w, row, w);
                       });
 }
 
@@ -95,16 +114,14 @@ void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (rows < 1 || cols < 1) return;
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
 
-    std::vector<std::uint8_t> marks(static_cast<std::size_t>(h * w));
     const T* from = src.GetFirstPixelPtr();
-    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin * w; i < end * w; ++i) marks[static_cast<std::size_t>(i)] = from[i] == T{1};
-    });
+    auto mark = [=](std::int64_t y, std::uint8_t* __restrict row) {
+        MarkRow(row, from + y * w, w);
+    };
     T* out = dest.GetFirstPixelPtr();
-    morph_window::Run(parallel, morph_window::Combine::And, {marks.data(), w}, rows, cols, cells,
-                      [&](std::int64_t y, const std::uint8_t* row) {
-                          T* d = out + (y + mask.orgY) * w + mask.orgX;
-                          for (std::int64_t x = 0; x < cols; ++x) d[x] = static_cast<T>(row[x]);
+    morph_window::Run(parallel, morph_window::Combine::And, w, rows, cols, cells, mark,
+                      [=, orgX = mask.orgX, orgY = mask.orgY](std::int64_t y, const std::uint8_t* __restrict row) {
+                          StoreRow(out + (y + orgY) * w + orgX, row, cols);
                       });
 }
 
