@@ -21,6 +21,22 @@ template <class Img>
 class SelectingFiltersTest : public ::testing::Test {};
 TYPED_TEST_SUITE(SelectingFiltersTest, korv_test::OrdinalImageClasses);
 
+// The 3 x 3 median with every neighbour's row and column clamped into the image.
+template <class Img>
+void MedianReferenceOfClamped(const Img& src, Img& dest) {
+    using T = typename Img::PixelType;
+    const int h = src.GetHeight(), w = src.GetWidth();
+    dest = src;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            std::vector<T> v;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j) v.push_back(src.PixelAt(std::clamp(c + j, 0, w - 1), std::clamp(r + i, 0, h - 1)));
+            std::sort(v.begin(), v.end());
+            dest.PixelAt(c, r) = v[4];
+        }
+}
+
 template <class T>
 bool SamePixels(const NumImage<T>& a, const NumImage<T>& b) {
     return a.GetHeight() == b.GetHeight() && a.GetWidth() == b.GetWidth() &&
@@ -50,6 +66,33 @@ TYPED_TEST(SelectingFiltersTest, EveryRankOfASmallMaskAndTheRange) {
         });
         EXPECT_TRUE(SamePixels<T>(range, want)) << "range, edge " << edge;
     }
+}
+
+// Selected cells that fill a rectangle (inside a larger mask, origin off centre): 8-bit images
+// take these through a sliding histogram.
+TYPED_TEST(SelectingFiltersTest, EveryRankOfARectangle) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::RandomImage<TypeParam>(12, 17, 9);
+    std::vector<int> cells(20, 0);
+    for (int i = 1; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) cells[static_cast<std::size_t>(i * 5 + j)] = 2;
+    const Mask<int> mask(4, 5, 3, 0, cells);
+    for (FixEdge edge : {EdgeCopy, EdgeRemove}) {
+        for (int nth = 1; nth <= 12; ++nth) {
+            TypeParam dest;
+            NthFilter(src, dest, nth, edge, mask);
+            const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T> picked, const auto&, T) {
+                std::sort(picked.begin(), picked.end());
+                return picked[static_cast<std::size_t>(nth - 1)];
+            });
+            EXPECT_TRUE(SamePixels<T>(dest, want)) << "nth " << nth << " edge " << edge;
+        }
+    }
+    // EdgeExtend filters a wider framed copy: the same as filtering that copy directly.
+    TypeParam extended, direct;
+    NthFilter(src, extended, 5, EdgeExtend, Mask<int>(3, 3, 1));
+    MedianReferenceOfClamped(src, direct);
+    EXPECT_TRUE(SamePixels<T>(extended, direct));
 }
 
 TYPED_TEST(SelectingFiltersTest, SmallMasksAndEdges) {

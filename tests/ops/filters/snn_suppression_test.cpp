@@ -55,9 +55,15 @@ TYPED_TEST(EdgeKeepingTest, SnnWorkedExamples) {
         TypeParam out;
         SNN_MeanFilter(src, out, 2, edge);
         inner.push_back(edge == EdgeRemove ? static_cast<double>(out.PixelAt(1, 1)) : static_cast<double>(out.PixelAt(2, 2)));
-        if (edge == EdgeCopy) EXPECT_EQ(static_cast<double>(out.PixelAt(0, 3)), static_cast<double>(src.PixelAt(0, 3)));
-        if (edge == EdgeZero) EXPECT_EQ(static_cast<double>(out.PixelAt(6, 5)), 0.0);
-        if (edge == EdgeExtend) EXPECT_EQ(out.GetWidth(), 7);
+        if (edge == EdgeCopy) {
+            EXPECT_EQ(static_cast<double>(out.PixelAt(0, 3)), static_cast<double>(src.PixelAt(0, 3)));
+        }
+        if (edge == EdgeZero) {
+            EXPECT_EQ(static_cast<double>(out.PixelAt(6, 5)), 0.0);
+        }
+        if (edge == EdgeExtend) {
+            EXPECT_EQ(out.GetWidth(), 7);
+        }
     }
     EXPECT_EQ(inner, std::vector<double>(4, inner[0]));
 }
