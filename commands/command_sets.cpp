@@ -7,6 +7,7 @@
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
 #include "commands/integer/int_image_cmds.h"
+#include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "interpreter/general/general_cmds.h"
@@ -21,12 +22,13 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 8> kCommandSets{
+constexpr std::array<CommandSetRegistration, 9> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
     InsertIntImageCmds,
     InsertFilterCmds,
+    InsertMorphologyCmds,
     InsertComplexImageCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,

@@ -27,7 +27,7 @@ CmdIntRows FilterCmdRows() {
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {FilterCmdRows};
+constexpr CmdIntFamily kFamilies[] = {FilterCmdRows, SuppressionSnnCmdRows};
 }  // namespace
 
 void InsertFilterCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }

@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 
+#include "interpreter/command_rows.h"
+
 namespace QZ_Korvcore_V3 {
 
 class KorvsysCmdInt;
@@ -24,5 +26,8 @@ void MaximumFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws
 void MedianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void MinimumFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void ModeFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+
+// Symmetric-nearest-neighbour filters, non-maximum suppression and zero crossings.
+CmdIntRows SuppressionSnnCmdRows();
 
 }  // namespace QZ_Korvcore_V3

@@ -1,0 +1,172 @@
+#include "ops/filters/nth_range_filters.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "core/pixel_type_lists.h"
+#include "ops/filters/mask_filter_frame.h"
+#include "ops/filters/selected_cells.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// For 8-bit pixels and a mask whose selected cells fill a rectangle: the offsets of the
+// rectangle's left column, one per row, and its width. A row of positions then slides a
+// histogram of the window one column at a time, and the nth value is read from the histogram,
+// the same value a selection gives.
+struct SlidingRectangle {
+    std::vector<int> leftColumn;
+    int width = 0;
+};
+
+// The width of the rectangle the selected cells fill (at least 3 x 3), else 0; only for 8-bit
+// pixels.
+template <class T>
+int SelectedRectangleWidth(const Mask<int>& mask) {
+    if constexpr (sizeof(T) != 1) {
+        return 0;
+    } else {
+        int top = mask.height, bottom = -1, left = mask.width, right = -1, n = 0;
+        for (int i = 0; i < mask.height; ++i)
+            for (int j = 0; j < mask.width; ++j)
+                if (mask.values[static_cast<std::size_t>(i) * mask.width + j] != 0) {
+                    top = std::min(top, i), bottom = std::max(bottom, i);
+                    left = std::min(left, j), right = std::max(right, j);
+                    ++n;
+                }
+        return n >= 9 && n == (bottom - top + 1) * (right - left + 1) ? right - left + 1 : 0;
+    }
+}
+
+template <class T>
+struct NthPrepared {
+    std::vector<int> offsets;
+    int nth = 1;  // 0 when refused inside a parallel region: no position is computed then
+    int n = 0;
+    bool sliding = false;
+    SlidingRectangle rect;
+
+    static int Bin(T v) { return static_cast<int>(v) - static_cast<int>(std::numeric_limits<T>::min()); }
+
+    // The positions of one row through a histogram of 256 bins; `below` counts the window values
+    // under bin m, which moves only as far as the nth value moved.
+    void SlideRow(const T* origin, T* out, std::int32_t count) const {
+        int hist[256] = {};
+        for (int o : offsets) ++hist[Bin(origin[o])];
+        int m = 0, below = 0;
+        for (std::int32_t c = 0;; ++c) {
+            while (below + hist[m] < nth) below += hist[m++];
+            while (below >= nth) below -= hist[--m];
+            out[c] = static_cast<T>(m + std::numeric_limits<T>::min());
+            if (c + 1 == count) return;
+            for (int o : rect.leftColumn) {
+                const int gone = Bin(origin[c + o]), come = Bin(origin[c + o + rect.width]);
+                --hist[gone];
+                ++hist[come];
+                below += (come < m) - (gone < m);
+            }
+        }
+    }
+
+    struct RowWorker {
+        const NthPrepared* p;
+        std::vector<T> work;
+        void Row(const T* origin, T* out, std::int32_t count) {
+            if (p->nth == 0) return;
+            if (p->sliding) return p->SlideRow(origin, out, count);
+            const std::size_t n = p->offsets.size();
+            work.resize(n);
+            const auto k = work.begin() + (p->nth - 1);
+            for (std::int32_t c = 0; c < count; ++c) {
+                for (std::size_t j = 0; j < n; ++j) work[j] = origin[c + p->offsets[j]];
+                std::nth_element(work.begin(), k, work.end());
+                out[c] = *k;
+            }
+        }
+    };
+    RowWorker Worker() const { return RowWorker{this, {}}; }
+};
+
+// a - b in T: the integer types wrap and keep the low bits.
+template <class T>
+T Difference(T a, T b) {
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    else
+        return a - b;
+}
+
+template <class T>
+struct RangePrepared {
+    std::vector<int> offsets;
+    int n = 0;
+
+    struct RowWorker {
+        const RangePrepared* p;
+        void Row(const T* origin, T* out, std::int32_t count) const {
+            const std::size_t n = p->offsets.size();
+            for (std::int32_t c = 0; c < count; ++c) {
+                T low = origin[c + p->offsets[0]], high = low;
+                for (std::size_t j = 1; j < n; ++j) {
+                    const T v = origin[c + p->offsets[j]];
+                    if (v < low) low = v;
+                    else if (v > high) high = v;
+                }
+                out[c] = Difference(high, low);
+            }
+        }
+    };
+    RowWorker Worker() const { return RowWorker{this}; }
+};
+
+}  // namespace
+
+template <class T>
+void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge, const Mask<int>& mask) {
+    const mask_frame::FilterInfo info{"NthFilter", mask_frame::LoopForm::Serial, OpCode::NthFilter};
+    auto prepare = [&](std::vector<int>& table) {
+        NthPrepared<T> p;
+        p.offsets = mask_frame::SelectedOffsets(mask, table, false);
+        p.n = static_cast<int>(p.offsets.size());
+        p.nth = nth;
+        if (nth < 1 || nth > p.n) {
+            p.nth = 0;
+            RaiseOrDefer(Error("[NthFilter] 0 < nth <= nrNonZeros in mask"));
+        }
+        // The compacted offsets run row by row, so every width-th one starts a row of the rectangle.
+        p.rect.width = SelectedRectangleWidth<T>(mask);
+        p.sliding = p.rect.width > 0;
+        for (std::size_t k = 0; p.sliding && k < p.offsets.size(); k += static_cast<std::size_t>(p.rect.width))
+            p.rect.leftColumn.push_back(p.offsets[k]);
+        return p;
+    };
+    mask_frame::Run(info, src, dest, edge, mask, mask_frame::NoChecks, prepare);
+}
+
+template <class T>
+void RangeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    const mask_frame::FilterInfo info{"RangeFilter", mask_frame::LoopForm::Serial, OpCode::RangeFilter};
+    auto checks = [&] {
+        if (mask_frame::SelectedCells(mask) > 0) return true;
+        RaiseOrDefer("RangeFilter", "mask has no cell set");
+        return false;
+    };
+    auto prepare = [&](std::vector<int>& table) {
+        RangePrepared<T> p{mask_frame::SelectedOffsets(mask, table, false)};
+        p.n = static_cast<int>(p.offsets.size());
+        return p;
+    };
+    mask_frame::Run(info, src, dest, edge, mask, checks, prepare);
+}
+
+#define KORV_INSTANTIATE(T)                                                                       \
+    template void NthFilter(const NumImage<T>&, NumImage<T>&, int, FixEdge, const Mask<int>&); \
+    template void RangeFilter(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
