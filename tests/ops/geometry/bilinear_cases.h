@@ -10,6 +10,7 @@
 #include "core/image_classes.h"
 #include "core/transform_options.h"
 #include "tests/ops/ordinal/ordinal_cases.h"
+#include "tests/ops/parallel_mode.h"
 
 namespace korv_test {
 
@@ -62,6 +63,27 @@ Img Scrambled(int h, int w) {
             img.PixelAt(x, y) = Px<PixelOf<Img>>(std::is_signed_v<PixelOf<Img>> ? v - 90 : v);
         }
     return img;
+}
+
+// op(src, dest) gives the same dest on one thread and on all, for every ordinal type.
+template <class Op>
+void ExpectSameOnAllThreads(Op op) {
+    for (const QZ_Korvcore_V3::ImageType type : kOrdTypes)
+        WithOrdClass(type, [&](auto cls) {
+            using Img = typename decltype(cls)::type;
+            const Img src = Scrambled<Img>(37, 53);
+            Img serial, parallel;
+            {
+                ParallelMode mode(false);
+                op(src, serial);
+            }
+            {
+                ParallelMode mode(true);
+                op(src, parallel);
+            }
+            EXPECT_TRUE(serial.IsInitialised()) << static_cast<int>(type);
+            EXPECT_TRUE(serial == parallel) << static_cast<int>(type);
+        });
 }
 
 }  // namespace korv_test

@@ -7,7 +7,6 @@
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/zoom.h"
 #include "tests/ops/geometry/bilinear_cases.h"
-#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -120,19 +119,5 @@ TEST(BilinearZoom, NearestIsTheZoomOfEveryType) {
 }
 
 TEST(BilinearZoom, SameResultOnOneAndOnAllThreads) {
-    for (const ImageType type : kOrdTypes)
-        korv_test::WithOrdClass(type, [&](auto cls) {
-            using Img = typename decltype(cls)::type;
-            const Img src = korv_test::Scrambled<Img>(37, 53);
-            Img serial, parallel;
-            {
-                korv_test::ParallelMode mode(false);
-                Zoom(src, serial, 2.3, 1.7, kBilinearPi);
-            }
-            {
-                korv_test::ParallelMode mode(true);
-                Zoom(src, parallel, 2.3, 1.7, kBilinearPi);
-            }
-            EXPECT_TRUE(serial == parallel) << static_cast<int>(type);
-        });
+    korv_test::ExpectSameOnAllThreads([](const auto& src, auto& dest) { Zoom(src, dest, 2.3, 1.7, kBilinearPi); });
 }
