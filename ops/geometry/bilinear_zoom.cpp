@@ -34,22 +34,29 @@ Step StepOf(std::int64_t i, double factor) {
     return {static_cast<std::int32_t>(f), s - f};
 }
 
-// One destination row sampled from source rows `row` and `row + width` (the same row when the
-// sample lies on or past the last source row, `lastRow` then true).
+// One destination row sampled from source rows `row` and `row + srcWidth` (the same row when the
+// sample lies on or past the last source row, `lastRow` then true). The columns are ascending, so
+// those that interpolate come first; the branches stay out of the pixel loops.
 template <class T>
 void ZoomRow(const T* __restrict row, std::int32_t srcWidth, bool lastRow, double fy, const Step* __restrict cols,
-             T* __restrict out, std::int32_t n) {
+             std::int32_t inner, T* __restrict out, std::int32_t n) {
     const T* below = row + srcWidth;
-    for (std::int32_t j = 0; j < n; ++j) {
-        const std::int32_t ix = cols[j].index;
-        const double fx = cols[j].fraction;
-        if (ix <= srcWidth - 2) {
-            out[j] = lastRow ? Linear(row[ix], row[ix + 1], fx)
-                             : Interpolate<Cross::RightFirst>(row[ix], row[ix + 1], below[ix], below[ix + 1], fx, fy);
-        } else {
-            const std::int32_t last = srcWidth - 1;
-            out[j] = lastRow ? row[last] : Linear(row[last], below[last], fy);
+    const std::int32_t last = srcWidth - 1;
+    if (lastRow) {
+        for (std::int32_t j = 0; j < inner; ++j) {
+            const std::int32_t ix = cols[j].index;
+            out[j] = Linear(row[ix], row[ix + 1], cols[j].fraction);
         }
+        for (std::int32_t j = inner; j < n; ++j) out[j] = row[last];
+        return;
+    }
+    for (std::int32_t j = 0; j < inner; ++j) {
+        const std::int32_t ix = cols[j].index;
+        out[j] = Interpolate<Cross::RightFirst>(row[ix], row[ix + 1], below[ix], below[ix + 1], cols[j].fraction, fy);
+    }
+    if (inner < n) {
+        const T value = Linear(row[last], below[last], fy);
+        for (std::int32_t j = inner; j < n; ++j) out[j] = value;
     }
 }
 }  // namespace
@@ -79,6 +86,9 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
     // Every row samples the same columns.
     std::vector<Step> columns(static_cast<std::size_t>(newWidth));
     for (std::int32_t j = 0; j < newWidth; ++j) columns[j] = StepOf(j, factorX);
+    // The columns before `inner` have a right-hand neighbour to interpolate with.
+    std::int32_t inner = 0;
+    while (inner < newWidth && columns[inner].index <= srcWidth - 2) ++inner;
 
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
@@ -88,8 +98,8 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
             const Step r = StepOf(i, factorY);
             const bool lastRow = r.index >= srcHeight - 1;
             const std::int64_t sourceRow = lastRow ? srcHeight - 1 : r.index;
-            ZoomRow(from + sourceRow * srcWidth, srcWidth, lastRow, r.fraction, columns.data(), to + i * newWidth,
-                    newWidth);
+            ZoomRow(from + sourceRow * srcWidth, srcWidth, lastRow, r.fraction, columns.data(), inner,
+                    to + i * newWidth, newWidth);
         }
     });
 }
