@@ -18,6 +18,7 @@ constexpr CmdIntFamily kFamilies[] = {
     BorderCmdRows,
     DrawingCmdRows,
     ShapePatternCmdRows,
+    TransformCmdRows,
 };
 }  // namespace
 

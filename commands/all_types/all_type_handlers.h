@@ -22,6 +22,7 @@ CmdIntRows CoordQueryCmdRows();
 CmdIntRows BorderCmdRows();
 CmdIntRows DrawingCmdRows();
 CmdIntRows ShapePatternCmdRows();
+CmdIntRows TransformCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

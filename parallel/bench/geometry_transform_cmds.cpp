@@ -1,9 +1,10 @@
-// Benchmarks of the nearest-pixel rotations and the warp.
+// Benchmarks of the rotations, the warp, and the bilinear forms of the ordinal geometry.
 
 #include <cmath>
 
 #include "core/coordinates.h"
 #include "core/xy_coord.h"
+#include "ops/geometry/bilinear.h"
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "ops/geometry/warp.h"
@@ -66,11 +67,63 @@ private:
     int side = 0;
 };
 
+namespace {
+constexpr PixelInterpolation kBilinear = PixelInterpolation::BilinearPixelInterpolation;
+}  // namespace
+
+class RotateBilinearCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit RotateBilinearCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
+    void Run() override {
+        Rotate(scaled, result, XYCoord{scaled.GetWidth() / 2, scaled.GetHeight() / 2}, 0.7, short{0}, kBilinear);
+    }
+};
+
+class RotateFullBilinearCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit RotateFullBilinearCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
+    void Run() override { RotateFull(scaled, result, 0.7, short{0}, kBilinear); }
+};
+
+class OpticalCorrectionBilinearCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit OpticalCorrectionBilinearCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
+    void Run() override { OpticalCorrection(scaled, result, 0.000001, 0.0, 0.0, short{0}, kBilinear); }
+};
+
+// The zoom itself is timed: Scale only keeps the factor, and the result's pixels are counted.
+class ZoomBilinearCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit ZoomBilinearCmd(std::string name) : RampResultCmd(std::move(name), kRamp32x120) {}
+    void Scale(double f) override { factor_ = f; }
+    void Run() override { Zoom(source, result, factor_, factor_, kBilinear); }
+    int GetNrPixels() override { return PixelCount(result); }
+
+private:
+    double factor_ = 1.0;
+};
+
+// The source quadrilateral of the scaled image straightened into an image of its size.
+class WarpBilinearCmd final : public RampResultCmd<Int16Image, Int16Image> {
+public:
+    explicit WarpBilinearCmd(std::string name) : RampResultCmd(std::move(name), kRamp128x120) {}
+    void Run() override {
+        const double w = scaled.GetWidth(), h = scaled.GetHeight();
+        Warp(scaled, result, TransformDirection::ForwardT, Coord2D{1, 1}, Coord2D{w - 1, 0}, Coord2D{0, h - 1},
+             Coord2D{w - 2, h - 2}, scaled.GetHeight(), scaled.GetWidth(), short{0}, kBilinear);
+    }
+};
+
 std::vector<BenchmarkMaker> GeometryTransformBenchmarks() {
     return {
         {OpCode::RotateFullNearest, Make<RotateFullNearestCmd>},
         {OpCode::RotateNearest, Make<RotateNearestCmd>},
         {OpCode::WarpNearest, Make<WarpNearestCmd>},
+        {OpCode::OpticalCorrectionBilinear, Make<OpticalCorrectionBilinearCmd>},
+        {OpCode::RotateBilinear, Make<RotateBilinearCmd>},
+        {OpCode::RotateFullBilinear, Make<RotateFullBilinearCmd>},
+        {OpCode::WarpBilinear, Make<WarpBilinearCmd>},
+        {OpCode::ZoomBilinear, Make<ZoomBilinearCmd>},
     };
 }
 

@@ -1,0 +1,104 @@
+// The bilinear rotations of the ordinal images: about a centre into the source's size, and about
+// the origin into an image that holds the whole turned source.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "core/image_size.h"
+#include "ops/geometry/bilinear.h"
+#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/rotation.h"
+#include "ops/geometry/rotation_full.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+using bilinear_detail::Cross;
+using bilinear_detail::SampleAt;
+
+// dest (x, y), with dx = x - origin.x and dy = y - origin.y, samples src at (dx·c - dy·s,
+// dx·s + dy·c), the origin added back when `addOrigin` (the rotation about a centre).
+template <bool addOrigin, class T>
+void TurnPixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin, double phi, T border, OpCode op) {
+    const double c = std::cos(-phi), s = std::sin(-phi);
+    const std::int64_t height = dest.GetHeight(), width = dest.GetWidth();
+    const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
+    const double ox = origin.x, oy = origin.y;
+
+    // dx·c and dx·s are the same in every row.
+    std::vector<double> colC(static_cast<std::size_t>(width)), colS(static_cast<std::size_t>(width));
+    for (std::int64_t x = 0; x < width; ++x) {
+        const auto dx = static_cast<double>(x - origin.x);
+        colC[x] = dx * c;
+        colS[x] = dx * s;
+    }
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            const auto dy = static_cast<double>(y - origin.y);
+            const double dyS = dy * s, dyC = dy * c;
+            T* row = to + y * width;
+            for (std::int64_t x = 0; x < width; ++x) {
+                double xs = colC[x] - dyS, ys = colS[x] + dyC;
+                if constexpr (addOrigin) {
+                    xs += ox;
+                    ys += oy;
+                }
+                row[x] = SampleAt<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, border);
+            }
+        }
+    });
+}
+}  // namespace
+
+template <class T>
+void Rotate(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& centre, double phi, T border,
+            PixelInterpolation interpolation) {
+    static constexpr const char* kName = "Rotate";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Rotate(src, dest, centre, phi, border);
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written
+    if (!dest.IsInitialised()) return;               // allocation failure, already reported
+    TurnPixels<true>(src, dest, centre, phi, border, OpCode::RotateBilinear);
+}
+
+template <class T>
+XYCoord RotateFull(const NumImage<T>& src, NumImage<T>& dest, double phi, T border,
+                   PixelInterpolation interpolation) {
+    static constexpr const char* kName = "RotateFull";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised"), XYCoord{};
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image"), XYCoord{};
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation) return RotateFull(src, dest, phi, border);
+
+    XYCoord offset{0, 0};
+    const HeightWidth size = RotateFullHW(src, phi, offset);
+    // Sizes past 32 bits come back as the largest 32-bit value, which no image may have.
+    if (!ImageSizeAllowed(size.height, size.width, sizeof(T)))
+        return RaiseOrDefer(kName, ImageTooLargeMessage(size.height, size.width)), XYCoord{};
+    dest.ResizeUninitialised(size);
+    if (!dest.IsInitialised()) return offset;  // allocation failure, already reported
+    TurnPixels<false>(src, dest, offset, phi, border, OpCode::RotateFullBilinear);
+    return offset;
+}
+
+#define KORV_INSTANTIATE(T)                                                                               \
+    template void Rotate(const NumImage<T>&, NumImage<T>&, const XYCoord&, double, T, PixelInterpolation); \
+    template XYCoord RotateFull(const NumImage<T>&, NumImage<T>&, double, T, PixelInterpolation);
+KORV_INSTANTIATE(char)
+KORV_INSTANTIATE(unsigned char)
+KORV_INSTANTIATE(short)
+KORV_INSTANTIATE(int)
+KORV_INSTANTIATE(float)
+KORV_INSTANTIATE(double)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
