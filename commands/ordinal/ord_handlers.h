@@ -8,5 +8,9 @@ namespace QZ_Korvcore_V3 {
 
 CmdIntRows PointArithmeticCmdRows();
 CmdIntRows MeasurementCmdRows();
+CmdIntRows LineBinningCmdRows();
+CmdIntRows PatternCmdRows();
+CmdIntRows TransitionCmdRows();
+CmdIntRows FlatFieldCmdRows();
 
 }  // namespace QZ_Korvcore_V3

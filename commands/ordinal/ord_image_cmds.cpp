@@ -10,6 +10,10 @@ namespace {
 constexpr CmdIntFamily kFamilies[] = {
     PointArithmeticCmdRows,
     MeasurementCmdRows,
+    LineBinningCmdRows,
+    PatternCmdRows,
+    TransitionCmdRows,
+    FlatFieldCmdRows,
 };
 }  // namespace
 
