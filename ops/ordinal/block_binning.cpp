@@ -1,5 +1,6 @@
 #include "ops/ordinal/block_binning.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,27 +27,95 @@ bool BlockFits(const char* name, int height, int width, const Image& src) {
     return true;
 }
 
-// Adds one source row's share to the sums of a row of blocks: acc[c] += row[c*width + bx] for
-// every bx, in order, so each block is summed in row-major order.
+// Real blocks are summed in row-major order: each source row adds its share to the sums of a
+// row of blocks, acc[c] += row[c*width + bx] for every bx in turn.
 template <class T>
-[[gnu::noinline]] void AddBlockRow(const T* __restrict row, BlockSum<T>* __restrict acc, std::int32_t blocks,
+[[gnu::noinline]] void AddBlockRow(const T* __restrict row, T* __restrict acc, std::int32_t blocks,
                                    std::int32_t width) {
     if (width == 1) {
-        for (std::int32_t c = 0; c < blocks; ++c) acc[c] += static_cast<BlockSum<T>>(row[c]);
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) acc[c] += row[c];
         return;
     }
     if (width == 2) {
-        for (std::int32_t c = 0; c < blocks; ++c) {
-            acc[c] += static_cast<BlockSum<T>>(row[2 * c]);
-            acc[c] += static_cast<BlockSum<T>>(row[2 * c + 1]);
-        }
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) acc[c] = (acc[c] + row[2 * c]) + row[2 * c + 1];
         return;
     }
     for (std::int32_t c = 0; c < blocks; ++c) {
         const T* p = row + static_cast<std::int64_t>(c) * width;
-        BlockSum<T> s = acc[c];
-        for (std::int32_t bx = 0; bx < width; ++bx) s += static_cast<BlockSum<T>>(p[bx]);
+        T s = acc[c];
+        for (std::int32_t bx = 0; bx < width; ++bx) s += p[bx];
         acc[c] = s;
+    }
+}
+
+// Integer sums are modular, so their order is free: the block rows are added column by column
+// first (contiguous, vectorised), then each block's columns.
+template <class T>
+[[gnu::noinline]] void AddColumns(const T* __restrict row, std::uint32_t* __restrict vert, std::int64_t n) {
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) vert[x] += static_cast<std::uint32_t>(row[x]);
+}
+
+[[gnu::noinline]] inline void AddAcross(const std::uint32_t* __restrict vert, std::uint32_t* __restrict acc,
+                                        std::int32_t blocks, std::int32_t width) {
+    if (width == 1) {
+        for (std::int32_t c = 0; c < blocks; ++c) acc[c] = vert[c];
+        return;
+    }
+    if (width == 2) {
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) acc[c] = vert[2 * c] + vert[2 * c + 1];
+        return;
+    }
+    for (std::int32_t c = 0; c < blocks; ++c) {
+        std::uint32_t s = 0;
+        for (std::int32_t bx = 0; bx < width; ++bx) s += vert[static_cast<std::int64_t>(c) * width + bx];
+        acc[c] = s;
+    }
+}
+
+// The sums of one row of blocks, starting at its top source row.
+template <class T>
+void BlockRowSums(const T* top, std::int64_t srcWidth, std::int32_t height, std::int32_t width, std::int32_t blocks,
+                  BlockSum<T>* acc, std::vector<std::uint32_t>& vert) {
+    if constexpr (std::is_floating_point_v<T>) {
+        std::fill_n(acc, blocks, T{});
+        for (std::int32_t by = 0; by < height; ++by) AddBlockRow(top + by * srcWidth, acc, blocks, width);
+    } else {
+        const std::int64_t used = static_cast<std::int64_t>(blocks) * width;
+        vert.assign(static_cast<std::size_t>(used), 0u);
+        for (std::int32_t by = 0; by < height; ++by) AddColumns(top + by * srcWidth, vert.data(), used);
+        AddAcross(vert.data(), acc, blocks, width);
+    }
+}
+
+// Writes a row of blocks: the sum, or the mean truncated toward zero. A 32-bit sum divided in
+// double by a divisor up to 2^20 truncates exactly as the integer division (a quotient that is
+// not whole lies at least 1/divisor from a whole number, more than its rounding error), and
+// that form vectorises.
+template <class T>
+[[gnu::noinline]] void StoreBlocks(const BlockSum<T>* __restrict acc, T* __restrict out, std::int32_t blocks,
+                                   bool average, std::int32_t divisor) {
+    if constexpr (std::is_floating_point_v<T>) {
+        const T d = static_cast<T>(divisor);
+        if (average) {
+#pragma omp simd
+            for (std::int32_t c = 0; c < blocks; ++c) out[c] = acc[c] / d;
+        } else {
+            for (std::int32_t c = 0; c < blocks; ++c) out[c] = acc[c];
+        }
+    } else if (!average) {
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) out[c] = static_cast<T>(acc[c]);
+    } else if (divisor <= (1 << 20)) {
+        const double d = divisor;
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c)
+            out[c] = static_cast<T>(static_cast<std::int32_t>(static_cast<std::int32_t>(acc[c]) / d));
+    } else {
+        for (std::int32_t c = 0; c < blocks; ++c) out[c] = static_cast<T>(static_cast<std::int32_t>(acc[c]) / divisor);
     }
 }
 }  // namespace
@@ -73,19 +142,10 @@ void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn,
     const bool parallel = UseParallel(OpCode::Binning, dest.NrPixels(), static_cast<double>(blockPixels) / 9.0);
     ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));
+        std::vector<std::uint32_t> vert;
         for (std::int64_t r = begin; r < end; ++r) {
-            std::fill(acc.begin(), acc.end(), BlockSum<T>{});
-            for (std::int32_t by = 0; by < height; ++by)
-                AddBlockRow(from + (r * height + by) * srcWidth, acc.data(), cols, width);
-            T* out = to + r * cols;
-            for (std::int32_t c = 0; c < cols; ++c) {
-                if constexpr (std::is_floating_point_v<T>) {
-                    out[c] = average ? acc[c] / static_cast<T>(blockPixels) : acc[c];
-                } else {
-                    out[c] = average ? static_cast<T>(static_cast<std::int32_t>(acc[c]) / blockPixels)
-                                     : static_cast<T>(acc[c]);
-                }
-            }
+            BlockRowSums(from + r * height * srcWidth, srcWidth, height, width, cols, acc.data(), vert);
+            StoreBlocks(acc.data(), to + r * cols, cols, average, blockPixels);
         }
     });
 }
