@@ -12,5 +12,6 @@ CmdIntRows LineBinningCmdRows();
 CmdIntRows PatternCmdRows();
 CmdIntRows TransitionCmdRows();
 CmdIntRows FlatFieldCmdRows();
+CmdIntRows FocusCmdRows();
 
 }  // namespace QZ_Korvcore_V3

@@ -14,6 +14,7 @@ constexpr CmdIntFamily kFamilies[] = {
     PatternCmdRows,
     TransitionCmdRows,
     FlatFieldCmdRows,
+    FocusCmdRows,
 };
 }  // namespace
 
