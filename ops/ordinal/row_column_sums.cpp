@@ -42,6 +42,26 @@ template <class T>
     return s;
 }
 
+// Real row sums of four rows at once: each row still adds left to right, one pixel at a time,
+// but the four chains hide each other's addition latency.
+template <class T>
+[[gnu::noinline]] void FourRowSums(const T* __restrict row, std::int64_t n, T* __restrict out) {
+    const T* r1 = row + n;
+    const T* r2 = r1 + n;
+    const T* r3 = r2 + n;
+    T s0{}, s1{}, s2{}, s3{};
+    for (std::int64_t c = 0; c < n; ++c) {
+        s0 += row[c];
+        s1 += r1[c];
+        s2 += r2[c];
+        s3 += r3[c];
+    }
+    out[0] = s0;
+    out[1] = s1;
+    out[2] = s2;
+    out[3] = s3;
+}
+
 // Columns are handled in bands narrow enough that their sums stay in the first-level cache.
 constexpr std::int64_t kBand = 1024;
 }  // namespace
@@ -77,7 +97,10 @@ void SumRows(const OrdImage<T>& src, OrdImage<T>& dest) {
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::SumRows, src.NrPixels()), src.GetHeight(),
                    [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) to[y] = static_cast<T>(RowSum(from + y * w, w));
+        std::int64_t y = begin;
+        if constexpr (std::is_floating_point_v<T>)
+            for (; y + 4 <= end; y += 4) FourRowSums(from + y * w, w, to + y);
+        for (; y < end; ++y) to[y] = static_cast<T>(RowSum(from + y * w, w));
     });
 }
 

@@ -176,3 +176,16 @@ TEST(BinAbove, Refusals) {
     EXPECT_FALSE(bin.IsInitialised());
     EXPECT_FALSE(hits.IsInitialised());
 }
+
+// The integer mean truncates toward zero for every block size, small divisors and huge ones.
+TEST(Binning, IntegerMeanTruncatesForAnyDivisor) {
+    for (const std::int32_t width : {3, 1 << 20, (1 << 20) + 1}) {
+        Int32Image row(1, width), mean;
+        row.GetFirstPixelPtr()[0] = -(width + 1);  // the quotient is just below -1
+        Binning(row, mean, 1, width, kAvg);
+        EXPECT_EQ(mean.GetFirstPixelPtr()[0], -1) << width;
+        row.GetFirstPixelPtr()[0] = 2 * width - 1;  // just below 2
+        Binning(row, mean, 1, width, kAvg);
+        EXPECT_EQ(mean.GetFirstPixelPtr()[0], 1) << width;
+    }
+}
