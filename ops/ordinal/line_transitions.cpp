@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
@@ -72,8 +73,22 @@ void TransitionsColumns(const OrdImage<T>& src, OrdImage<T>& dest, T threshold) 
     const std::int32_t h = src.GetHeight(), w = src.GetWidth();
     dest.Resize(HeightWidth(1, w));
     if (!dest.IsInitialised()) return;
-    for (std::int32_t x = 0; x < w; ++x)
-        dest.GetFirstPixelPtr()[x] = LineTransitions(src.GetFirstPixelPtr() + x, h, w, threshold);
+    // Row by row over all columns at once, so the image is read in its memory order.
+    T* counts = dest.GetFirstPixelPtr();
+    std::vector<char> below(static_cast<std::size_t>(w));
+    const T* row = src.GetFirstPixelPtr();
+    for (std::int32_t x = 0; x < w; ++x) {
+        counts[x] = T{};
+        below[x] = row[x] < threshold;
+    }
+    for (std::int32_t y = 1; y < h; ++y) {
+        row += w;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const char now = row[x] < threshold;
+            if (now != below[x]) counts[x] = CountUp(counts[x]);
+            below[x] = now;
+        }
+    }
 }
 
 template <class T>
