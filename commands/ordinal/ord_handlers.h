@@ -8,5 +8,10 @@ namespace QZ_Korvcore_V3 {
 
 CmdIntRows PointArithmeticCmdRows();
 CmdIntRows MeasurementCmdRows();
+CmdIntRows LineBinningCmdRows();
+CmdIntRows PatternCmdRows();
+CmdIntRows TransitionCmdRows();
+CmdIntRows FlatFieldCmdRows();
+CmdIntRows FocusCmdRows();
 
 }  // namespace QZ_Korvcore_V3

@@ -10,6 +10,11 @@ namespace {
 constexpr CmdIntFamily kFamilies[] = {
     PointArithmeticCmdRows,
     MeasurementCmdRows,
+    LineBinningCmdRows,
+    PatternCmdRows,
+    TransitionCmdRows,
+    FlatFieldCmdRows,
+    FocusCmdRows,
 };
 }  // namespace
 

@@ -27,5 +27,6 @@ std::vector<BenchmarkMaker> ValueBenchmarks();
 std::vector<BenchmarkMaker> TwoImageBenchmarks();
 std::vector<BenchmarkMaker> ColourConversionBenchmarks();
 std::vector<BenchmarkMaker> GeometryTransformBenchmarks();
+std::vector<BenchmarkMaker> PatternBinningBenchmarks();
 
 }  // namespace QZ_Korvcore_V3::Bench

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ops/ordinal/block_binning.h"
+#include "tests/ops/ordinal/ordinal_grid.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+using korv_test::GridOf;
+using korv_test::GridValues;
+using korv_test::ValuesOfGrid;
+
+namespace {
+struct BinningCase {
+    const char* what;
+    ImageType type;
+    std::int32_t h, w;
+    std::vector<double> src;
+    double blockH, blockW;
+    BinningMode mode;
+    GridValues expected;
+};
+
+GridValues RunBinning(const BinningCase& c) {
+    GridValues out;
+    korv_test::WithOrdClass(c.type, [&](auto cls) {
+        using Img = typename decltype(cls)::type;
+        using P = typename Img::PixelType;
+        const auto src = GridOf<Img>(c.h, c.w, c.src);
+        Img dest;
+        Binning(src, dest, static_cast<BinningSize<P>>(c.blockH), static_cast<BinningSize<P>>(c.blockW), c.mode);
+        out = ValuesOfGrid(dest);
+    });
+    return out;
+}
+
+constexpr auto kSum = BinningMode::SumBinning;
+constexpr auto kAvg = BinningMode::AverageBinning;
+constexpr double kBig = 1e6;  // a pixel outside every block: it must never show
+}  // namespace
+
+TEST(Binning, BlockArithmeticPerPixelType) {
+    const std::vector<BinningCase> cases = {
+        {"5x7 in 2x3 blocks: last row and column unread", ImageType::Int32, 5, 7,
+         {1, 1, 1, 2, 2, 2, kBig, 1, 1, 1, 2, 2, 2, kBig, 3, 3, 3, 4, 4, 4, kBig, 3, 3, 3, 4, 4, 4, kBig,
+          kBig, kBig, kBig, kBig, kBig, kBig, kBig},
+         2, 3, kSum, {2, 2, {6, 12, 18, 24}}},
+        {"whole image as one block", ImageType::Int16, 2, 2, {1, 2, 3, 5}, 2, 2, kAvg, {1, 1, {2}}},
+        {"byte sum wraps", ImageType::Byte, 2, 2, {100, 100, 100, 100}, 2, 2, kSum, {1, 1, {144}}},
+        {"byte mean is a whole-number division", ImageType::Byte, 2, 2, {1, 1, 1, 2}, 2, 2, kAvg, {1, 1, {1}}},
+        {"byte mean of the 32-bit sum", ImageType::Byte, 1, 2, {255, 255}, 1, 2, kAvg, {1, 1, {255}}},
+        {"int8 mean truncates toward zero", ImageType::Int8, 1, 2, {-3, 0}, 1, 2, kAvg, {1, 1, {-1}}},
+        {"int8 sum wraps", ImageType::Int8, 1, 2, {100, 100}, 1, 2, kSum, {1, 1, {-56}}},
+        {"int16 sum wraps", ImageType::Int16, 1, 2, {30000, 30000}, 1, 2, kSum, {1, 1, {-5536}}},
+        {"int32 mean of a wrapped sum", ImageType::Int32, 1, 2, {2147483647, 1}, 1, 2, kAvg, {1, 1, {-1073741824}}},
+        {"float sum in float", ImageType::Float, 1, 3, {16777216, 1, 1}, 1, 3, kSum, {1, 1, {16777216}}},
+        {"double sum in double", ImageType::Double, 1, 3, {16777216, 1, 1}, 1, 3, kSum, {1, 1, {16777218}}},
+        {"float mean", ImageType::Float, 1, 4, {1, 2, 3, 5}, 1, 4, kAvg, {1, 1, {2.75}}},
+        {"1x1 average copies", ImageType::Int8, 1, 3, {-7, 0, 9}, 1, 1, kAvg, {1, 3, {-7, 0, 9}}},
+        {"float block sizes are cut toward zero", ImageType::Float, 3, 4,
+         {1, 1, 1, 2, 1, 1, 1, 2, 9, 9, 9, 9}, 2.9, 3.2, kSum, {1, 1, {6}}},
+        {"double block sizes too", ImageType::Double, 2, 2, {1, 2, 3, 4}, 1.99, 2.5, kAvg, {2, 1, {1.5, 3.5}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RunBinning(c), c.expected) << c.what;
+}
+
+TEST(Binning, RefusalsComeFirstAndLeaveDestUnchanged) {
+    const auto src = GridOf<FloatImage>(3, 4, {});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Refusal {
+        double h, w;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {0, 1, "[Binning] height < 1"},       {0.9, 1, "[Binning] height < 1"},
+        {nan, 1, "[Binning] height < 1"},     {3e9, 1, "[Binning] height < 1"},
+        {-1, 1, "[Binning] height < 1"},      {4, 1, "[Binning] insane height"},
+        {3, 0, "[Binning] width < 1"},        {3, nan, "[Binning] width < 1"},
+        {3, 5, "[Binning] insane width"},     {0, 9, "[Binning] height < 1"},
+    };
+    for (const auto& r : refusals) {
+        auto dest = GridOf<FloatImage>(1, 1, {7});
+        EXPECT_EQ(ErrorOf([&] { Binning(src, dest, static_cast<float>(r.h), static_cast<float>(r.w), kSum); }),
+                  r.message)
+            << r.h << " x " << r.w;
+        EXPECT_EQ(dest.GetHeight(), 1);
+        EXPECT_EQ(dest.GetFirstPixelPtr()[0], 7.0f);
+    }
+    // The size the image itself has is accepted.
+    FloatImage whole;
+    Binning(src, whole, 3.0f, 4.0f, kSum);
+    EXPECT_EQ(whole.NrPixels(), 1);
+
+    ByteImage empty, dest;
+    EXPECT_EQ(ErrorOf([&] { Binning(empty, dest, 1, 1, kSum); }), "[Binning] src is not initialised");
+    auto same = GridOf<ByteImage>(2, 2, {});
+    EXPECT_EQ(ErrorOf([&] { Binning(same, same, 1, 1, kSum); }), "[Binning] src and dest are the same image");
+}
+
+template <class Img>
+class BinningThreads : public ::testing::Test {};
+using BinningClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(BinningThreads, BinningClasses);
+
+// Every result pixel is one block summed in its own order, so the split of the rows over the
+// threads cannot change it.
+TYPED_TEST(BinningThreads, SameResultOnOneAndOnAllThreads) {
+    const auto src = korv_test::VariedGrid<TypeParam>(203, 301);
+    for (const auto mode : {kSum, kAvg}) {
+        for (const int block : {1, 2, 3, 5}) {
+            TypeParam serial, parallel;
+            {
+                const korv_test::ParallelMode one(false);
+                Binning(src, serial, block, block + 1, mode);
+            }
+            {
+                const korv_test::ParallelMode all(true);
+                Binning(src, parallel, block, block + 1, mode);
+            }
+            EXPECT_EQ(ValuesOfGrid(serial), ValuesOfGrid(parallel)) << block;
+        }
+    }
+}
+
+TEST(BinAbove, MeanAndCountOfThePixelsAtOrAboveTheThreshold) {
+    // Blocks of 2 x 2: {5, 9, 5, 1} at threshold 5 counts 5, 9, 5; {1, 2, 3, 4} none.
+    const auto src = GridOf<Int16Image>(2, 4, {5, 9, 1, 2, 5, 1, 3, 4});
+    Int16Image bin, hits;
+    BinAbove<short>(src, bin, hits, 2, 2, 5);
+    EXPECT_EQ(ValuesOfGrid(bin), (GridValues{1, 2, {6, 0}}));
+    EXPECT_EQ(ValuesOfGrid(hits), (GridValues{1, 2, {3, 0}}));
+
+    // The comparison is the pixel type's: 250 is above 200 in a ByteImage.
+    const auto bytes = GridOf<ByteImage>(1, 2, {250, 100});
+    ByteImage bb, bh;
+    BinAbove<unsigned char>(bytes, bb, bh, 1, 2, 200);
+    EXPECT_EQ(ValuesOfGrid(bb).values, std::vector<double>{250});
+    EXPECT_EQ(ValuesOfGrid(bh).values, std::vector<double>{1});
+
+    // 256 qualifying bytes: the count wraps to 0, the mean does not.
+    const auto full = GridOf<ByteImage>(16, 16, std::vector<double>(256, 7));
+    ByteImage fb, fh;
+    BinAbove<unsigned char>(full, fb, fh, 16, 16, 0);
+    EXPECT_EQ(ValuesOfGrid(fb).values, std::vector<double>{7});
+    EXPECT_EQ(ValuesOfGrid(fh).values, std::vector<double>{0});
+
+    // A NaN never qualifies; the real mean divides by the count.
+    const auto reals = GridOf<FloatImage>(1, 3, {korv_test::kNaN, 1, 2});
+    FloatImage rb, rh;
+    BinAbove<float>(reals, rb, rh, 1, 3, 1.0f);
+    EXPECT_EQ(ValuesOfGrid(rb).values, std::vector<double>{1.5});
+    EXPECT_EQ(ValuesOfGrid(rh).values, std::vector<double>{2});
+
+    // One image as bin and count keeps the counts.
+    Int16Image both;
+    BinAbove<short>(src, both, both, 2, 2, 5);
+    EXPECT_EQ(ValuesOfGrid(both), (GridValues{1, 2, {3, 0}}));
+}
+
+TEST(BinAbove, Refusals) {
+    auto src = GridOf<Int32Image>(2, 3, {});
+    Int32Image bin, hits, empty;
+    EXPECT_EQ(ErrorOf([&] { BinAbove(empty, bin, hits, 1, 1, 0); }), "[BinAbove] src is not initialised");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, src, hits, 1, 1, 0); }), "[BinAbove] src and bin are the same image");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, bin, src, 1, 1, 0); }), "[BinAbove] src and bin nrAbove the same image");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, bin, hits, 0, 1, 0); }), "[BinAbove] height < 1");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, bin, hits, 3, 1, 0); }), "[BinAbove] insane height");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, bin, hits, 2, 0, 0); }), "[BinAbove] width < 1");
+    EXPECT_EQ(ErrorOf([&] { BinAbove(src, bin, hits, 2, 4, 0); }), "[BinAbove] insane width");
+    EXPECT_FALSE(bin.IsInitialised());
+    EXPECT_FALSE(hits.IsInitialised());
+}
+
+// The integer mean truncates toward zero for every block size, small divisors and huge ones.
+TEST(Binning, IntegerMeanTruncatesForAnyDivisor) {
+    for (const std::int32_t width : {3, 1 << 20, (1 << 20) + 1}) {
+        Int32Image row(1, width), mean;
+        row.GetFirstPixelPtr()[0] = -(width + 1);  // the quotient is just below -1
+        Binning(row, mean, 1, width, kAvg);
+        EXPECT_EQ(mean.GetFirstPixelPtr()[0], -1) << width;
+        row.GetFirstPixelPtr()[0] = 2 * width - 1;  // just below 2
+        Binning(row, mean, 1, width, kAvg);
+        EXPECT_EQ(mean.GetFirstPixelPtr()[0], 1) << width;
+    }
+}
