@@ -9,11 +9,12 @@
 
 #include "core/base/cast_kernel.h"
 #include "core/base/error.h"
-#include "core/base/parallel_loop.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
 #include "core/image_operators.h"
 #include "core/image_size.h"
 #include "core/mask.h"
+#include "core/pixel_type_lists.h"
 #include "ops/filters/convolution.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
@@ -209,12 +210,7 @@ void LoGFilter(OrdImage<T>& image, double sigma, int size) {
     template void GaussianFilter(OrdImage<T>&, double, int);             \
     template void DoGFilter(OrdImage<T>&, double, double, int);          \
     template void LoGFilter(OrdImage<T>&, double, int);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

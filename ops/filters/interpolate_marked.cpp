@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/base/error.h"
+#include "core/pixel_type_lists.h"
 #include "ops/filters/filter_borders.h"
 
 namespace QZ_Korvcore_V3 {
@@ -45,12 +46,7 @@ void InterpolateAtSpecificPixel(const NumImage<T>& src, NumImage<T>& dest, T val
 }
 
 #define KORV_INSTANTIATE(T) template void InterpolateAtSpecificPixel(const NumImage<T>&, NumImage<T>&, T);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

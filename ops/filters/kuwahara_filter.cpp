@@ -5,6 +5,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/image_classes.h"
+#include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
 #include "ops/filters/filter_borders.h"
 #include "ops/geometry/roi_insert.h"
@@ -98,12 +99,7 @@ void KuwaharaFilter(const NumImage<T>& src, NumImage<T>& dest, KuwaharaRadius<T>
 
 #define KORV_INSTANTIATE(T) \
     template void KuwaharaFilter(const NumImage<T>&, NumImage<T>&, KuwaharaRadius<T>, FixEdge);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/pixel_type_lists.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
@@ -67,12 +68,7 @@ void LocalMinFilter(const NumImage<T>& src, NumImage<T>& dest, T background, Fix
 #define KORV_INSTANTIATE(T)                                                                            \
     template void LocalMaxFilter(const NumImage<T>&, NumImage<T>&, T, FixEdge, const Mask<int>&); \
     template void LocalMinFilter(const NumImage<T>&, NumImage<T>&, T, FixEdge, const Mask<int>&);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

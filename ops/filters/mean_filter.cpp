@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/cast_kernel.h"
+#include "core/pixel_type_lists.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
@@ -150,12 +151,7 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
 
 #define KORV_INSTANTIATE(T) \
     template void MeanFilter(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

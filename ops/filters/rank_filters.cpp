@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pixel_type_lists.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
@@ -252,12 +253,7 @@ void ModeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
 #define KORV_INSTANTIATE(T)                                                                      \
     template void MedianFilter(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&); \
     template void ModeFilter(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -5,6 +5,7 @@
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
+#include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/optical_correction.h"
@@ -50,12 +51,7 @@ void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, dou
 
 #define KORV_INSTANTIATE(T) \
     template void OpticalCorrection(const NumImage<T>&, NumImage<T>&, double, double, double, T, PixelInterpolation);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

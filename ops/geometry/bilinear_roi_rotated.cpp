@@ -9,6 +9,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/roi_insert.h"
 
@@ -76,12 +77,7 @@ void ROIR(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& middle, cons
 #define KORV_INSTANTIATE(T)                                                                                  \
     template void ROIR(const NumImage<T>&, NumImage<T>&, const XYCoord&, const XYCoord&, const XYCoord&,     \
                        Orientation, PixelInterpolation, int);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -9,6 +9,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/rotation.h"
@@ -93,12 +94,7 @@ XYCoord RotateFull(const NumImage<T>& src, NumImage<T>& dest, double phi, T bord
 #define KORV_INSTANTIATE(T)                                                                               \
     template void Rotate(const NumImage<T>&, NumImage<T>&, const XYCoord&, double, T, PixelInterpolation); \
     template XYCoord RotateFull(const NumImage<T>&, NumImage<T>&, double, T, PixelInterpolation);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -9,6 +9,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/warp.h"
@@ -109,12 +110,7 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
 #define KORV_INSTANTIATE(T)                                                                                      \
     template bool Warp(const NumImage<T>&, NumImage<T>&, TransformDirection, const Coord2D&, const Coord2D&,   \
                        const Coord2D&, const Coord2D&, int, int, T, PixelInterpolation);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -8,6 +8,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/zoom.h"
@@ -115,12 +116,7 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize,
 #define KORV_INSTANTIATE(T)                                                                         \
     template void Zoom(const NumImage<T>&, NumImage<T>&, double, double, PixelInterpolation); \
     template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&, PixelInterpolation);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

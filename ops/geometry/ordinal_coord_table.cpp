@@ -4,6 +4,7 @@
 
 #include "core/base/error.h"
 #include "core/image_classes.h"
+#include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -22,12 +23,7 @@ int XYCoordTabFromImage(const NumImage<T>& image, XYCoordTab& tab, T low, T high
 }
 
 #define KORV_INSTANTIATE(T) template int XYCoordTabFromImage(const NumImage<T>&, XYCoordTab&, T, T);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
-KORV_INSTANTIATE(float)
-KORV_INSTANTIATE(double)
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
