@@ -49,7 +49,8 @@ void FillRange(T* pixels, const T value, std::int64_t begin, std::int64_t end, b
         unsigned char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
         if (std::all_of(bytes, bytes + sizeof(T), [&](unsigned char b) { return b == bytes[0]; })) {
-            std::memset(pixels + begin, bytes[0], static_cast<std::size_t>(end - begin) * sizeof(T));
+            // Every byte of the value is the same: the pixels are that byte repeated.
+            std::memset(static_cast<void*>(pixels + begin), bytes[0], static_cast<std::size_t>(end - begin) * sizeof(T));
         } else if (stream) {
             StreamFill(pixels + begin, pixels + end, value);
         } else {
