@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
+#include "bench/bench_warp_perspective.h"
 #include "core/coordinates.h"
 #include "ops/geometry/bilinear.h"
 
@@ -58,36 +59,11 @@ void Rotation() {
     Compare("Rotate 0.7 bilinear", TypeName<Img>(), Ours(ours), {Cv("cv::warpAffine INTER_LINEAR", ref)});
 }
 
-// A quadrilateral inside the source straightened into the whole destination.
 template <class Img>
 void Perspective() {
-    auto corners = [](int side) {
-        const double s = side;
-        return std::array<Coord2D, 4>{Coord2D{0.05 * s, 0.1 * s}, Coord2D{0.9 * s, 0.02 * s},
-                                      Coord2D{0.1 * s, 0.95 * s}, Coord2D{0.97 * s, 0.85 * s}};
-    };
-    auto ours = [corners](int side, int) -> Body {
-        auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
-        const auto q = corners(side);
-        return [=] {
-            Warp(*src, *dst, TransformDirection::ForwardT, q[0], q[1], q[2], q[3], side, side,
-                 typename Img::PixelType{}, kBilinear);
-        };
-    };
-    auto ref = [corners](int side, int) -> Body {
-        auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
-        const auto q = corners(side);
-        const float last = static_cast<float>(side - 1);
-        const cv::Point2f from[] = {{0, 0}, {last, 0}, {0, last}, {last, last}};
-        cv::Point2f to[4];
-        for (int i = 0; i < 4; ++i) to[i] = cv::Point2f(static_cast<float>(q[i].x), static_cast<float>(q[i].y));
-        const cv::Mat toSource = cv::getPerspectiveTransform(from, to);
-        return [=, held = std::tuple(src, dst), sm = MatOf(*src), dm = MatOf(*dst)]() mutable {
-            cv::warpPerspective(sm, dm, toSource, dm.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                                cv::BORDER_CONSTANT);
-        };
-    };
-    Compare("Warp ForwardT bilinear", TypeName<Img>(), Ours(ours), {Cv("cv::warpPerspective INTER_LINEAR", ref)});
+    ComparePerspective<Img>("Warp ForwardT bilinear", "cv::warpPerspective INTER_LINEAR", cv::INTER_LINEAR, [](const Img& src, Img& dst, const auto& q, int side) {
+        Warp(src, dst, TransformDirection::ForwardT, q[0], q[1], q[2], q[3], side, side, typename Img::PixelType{}, kBilinear);
+    });
 }
 
 // A barrel correction; OpenCV gets the same source positions as ready maps, so it times the
