@@ -1,0 +1,75 @@
+#pragma once
+// A scripted peer for the front end's link: a loopback listener whose accepted socket the test
+// reads and writes byte by byte, and a shell that records what it is shown.
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/core/shell/shell.h"
+
+namespace fe_link_test {
+
+class RecordingShell : public Korvane::Shell {
+public:
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    std::vector<std::string> statuses;
+};
+
+class Listener {
+public:
+    Listener() {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 4) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("loopback listener failed");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~Listener() {
+        if (peer_ >= 0) close(peer_);
+        close(fd_);
+    }
+    std::uint16_t Port() const { return port_; }
+    // True when a connection waits to be accepted.
+    bool Pending() const {
+        pollfd entry{fd_, POLLIN, 0};
+        return poll(&entry, 1, 0) > 0;
+    }
+    void Accept() { peer_ = accept(fd_, nullptr, nullptr); }
+    void Write(const std::vector<unsigned char>& bytes) const {
+        if (send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+            throw std::runtime_error("peer write failed");
+        }
+    }
+    // Exactly n bytes from the client.
+    std::vector<unsigned char> Read(std::size_t n) const {
+        std::vector<unsigned char> bytes(n);
+        for (std::size_t got = 0; got < n;) {
+            const ssize_t r = recv(peer_, bytes.data() + got, n - got, 0);
+            if (r <= 0) throw std::runtime_error("peer read failed");
+            got += static_cast<std::size_t>(r);
+        }
+        return bytes;
+    }
+    void ClosePeer() {
+        close(peer_);
+        peer_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    int peer_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace fe_link_test
