@@ -10,6 +10,8 @@ public:
     virtual ~Shell() = default;
     // Text for the status panel of the main window.
     virtual void ShowStatus(const std::string& text) = 0;
+    // Text for the error panel of the main window.
+    virtual void ShowError(const std::string& text) = 0;
 };
 
 }  // namespace Korvane

@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/shell/shell.h"
+#include "tests/frontend/core/recording_shell.h"
 
 namespace fe_link_test {
 
-class RecordingShell : public Korvane::Shell {
-public:
-    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
-    std::vector<std::string> statuses;
-};
+using fe_test::RecordingShell;
 
 class Listener {
 public:
