@@ -1,5 +1,6 @@
 #pragma once
-// A shell that records what the front end's core shows.
+// A shell that records what the front end's core shows, in one list of events, and never
+// waits.
 
 #include <string>
 #include <vector>
@@ -10,10 +11,45 @@ namespace fe_test {
 
 class RecordingShell : public Korvane::Shell {
 public:
-    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> statuses;
-    std::vector<std::string> errors;
+    void ShowExecTime(const std::string& text) override { Add("time", text); }
+    void ShowStatus(const std::string& text) override {
+        statuses.push_back(text);
+        Add("status", text);
+    }
+    void ShowError(const std::string& text) override {
+        errors.push_back(text);
+        Add("error", text);
+    }
+    void BeginBusy(bool clear) override {
+        ++depth;
+        Add("busy", clear ? "clear" : "keep");
+    }
+    void EndBusy() override {
+        --depth;
+        Add("idle", "");
+    }
+    void MessageBox(const std::string& text, const std::string& caption) override { Add("box", caption + ": " + text); }
+    void LogServerLine(const std::string& line) override { log.push_back(line); }
+    void StopContinuousMode() override { Add("stop-continuous", ""); }
+    void ShowServerInfo(const std::string& text) override { Add("about", text); }
+    void BringMainWindowForward() override { Add("forward", ""); }
+    void Sleep(int milliseconds) override { Add("sleep", std::to_string(milliseconds)); }
+
+    // The events of one kind, in order.
+    std::vector<std::string> Of(const std::string& kind) const {
+        std::vector<std::string> found;
+        for (const auto& [k, text] : events) {
+            if (k == kind) found.push_back(text);
+        }
+        return found;
+    }
+
+    std::vector<std::pair<std::string, std::string>> events;
+    std::vector<std::string> statuses, errors, log;
+    int depth = 0;
+
+private:
+    void Add(const char* kind, const std::string& text) { events.emplace_back(kind, text); }
 };
 
 }  // namespace fe_test

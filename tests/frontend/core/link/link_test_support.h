@@ -32,6 +32,7 @@ public:
         port_ = ntohs(address.sin_port);
     }
     ~Listener() {
+        for (const int fd : earlier_) close(fd);
         if (peer_ >= 0) close(peer_);
         close(fd_);
     }
@@ -41,7 +42,28 @@ public:
         pollfd entry{fd_, POLLIN, 0};
         return poll(&entry, 1, 0) > 0;
     }
-    void Accept() { peer_ = accept(fd_, nullptr, nullptr); }
+    // The next connection becomes the peer; earlier ones stay open until the end.
+    void Accept() {
+        if (peer_ >= 0) earlier_.push_back(peer_);
+        peer_ = accept(fd_, nullptr, nullptr);
+    }
+    // A length-prefixed string in network order from the client.
+    std::string ReadString() const {
+        const auto length = Read(4);
+        const std::size_t n = (std::size_t{length[0]} << 24) | (std::size_t{length[1]} << 16) |
+                              (std::size_t{length[2]} << 8) | length[3];
+        const auto bytes = Read(n);
+        return std::string(bytes.begin(), bytes.end()).c_str();
+    }
+    // A length-prefixed string in network order to the client.
+    void WriteString(const std::string& text) const {
+        const std::size_t n = text.size() + 1;
+        std::vector<unsigned char> bytes{static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                                         static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+        Write(bytes);
+    }
     void Write(const std::vector<unsigned char>& bytes) const {
         if (send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
             throw std::runtime_error("peer write failed");
@@ -65,6 +87,7 @@ public:
 private:
     int fd_ = -1;
     int peer_ = -1;
+    std::vector<int> earlier_;
     std::uint16_t port_ = 0;
 };
 
