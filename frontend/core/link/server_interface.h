@@ -16,6 +16,28 @@ namespace Korvane {
 
 class TInitFile;
 
+// What "*displayimage" sends: the factor used, the type and LUT names, the server image's
+// size, and the reduced pixels: packed colours for the six colour types, bytes otherwise.
+struct DisplayBlock {
+    std::int32_t reduceFactor = 1;
+    std::string imageType;
+    std::string lutName;
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::int32_t> colours;
+};
+
+// Rows (or columns) of an image of n rows shown at a reduce factor, by the server's rule.
+std::int32_t ReducedSize(std::int32_t n, std::int32_t reduceFactor);
+
+struct HistogramData {
+    std::int32_t lowest = 0;
+    std::int32_t highest = 0;
+    std::int32_t mean = 0;
+    std::vector<std::int32_t> bins;  // bin i counts the value lowest + i
+};
+
 class EServerInterface : public ESocketsCom {
 public:
     explicit EServerInterface(const std::string& message, bool errorAnswer = false)
@@ -60,6 +82,45 @@ public:
     // The recovery routine; never returns normally.
     [[noreturn]] void HandleCommError(const std::string& message, bool errorAnswer = false);
 
+    // --- Transfers beyond one line of text ---
+
+    // Requests "*displayimage <name> <factor>" and reads the block and the answer. Every
+    // size is checked against the others before anything is allocated.
+    DisplayBlock FetchDisplayBlock(const std::string& imageName, int reduceFactor);
+    // The pixels as typed arrays; n is the pixel count the caller expects.
+    void GetAsInt32(std::int32_t* buffer, int n, const std::string& imageName);
+    void GetAs888(std::int32_t* buffer, int n, const std::string& imageName);
+    void GetAs161616(std::int16_t* buffer, int n, const std::string& imageName);
+    void GetAsFloat(float* buffer, int n, const std::string& imageName);
+    void GetAsDouble(double* buffer, int n, const std::string& imageName);
+    void GetAsComplexFloat(float* buffer, int n, const std::string& imageName);
+    void GetAsComplexDouble(double* buffer, int n, const std::string& imageName);
+    // "*histogram", or "*histogramroi" when a mask is named.
+    HistogramData GetHistogram(const std::string& imageName, const std::string& maskName, const std::string& type);
+    int GetHeight(const std::string& imageName);
+    int GetWidth(const std::string& imageName);
+    std::string GetConnected(const std::string& imageName);
+    void SetConnected(const std::string& imageName, const std::string& word);
+    // Silent: an image the server does not hold is no error.
+    void DeleteImage(const std::string& imageName);
+    // Files on the server's side.
+    void ReadImage(const std::string& imageName, const std::string& fileName);
+    void WriteImage(const std::string& imageName, const std::string& fileName);
+    void ReadAscii(const std::string& imageName, const std::string& fileName);
+    void WriteAscii(const std::string& imageName, const std::string& fileName);
+    // Files on the front end's side.
+    void LRead(const std::string& imageName, const std::string& fileName);
+    void LWrite(const std::string& imageName, const std::string& fileName);
+    void LReadAscii(const std::string& imageName, const std::string& fileName);
+    void LWriteAscii(const std::string& imageName, const std::string& fileName);
+    // Packed colours, row by row from the top, as an RGB888Image of the server.
+    void SetRGB888Image(const std::string& imageName, const std::string& source, int height, int width,
+                        const std::vector<std::int32_t>& pixels);
+    // The wire encodings against the server's echo commands.
+    void EchoTest();
+    void EchoAllTest();
+    void EchoBigTest(int n);
+
     // Cuts the time field "{<time> us}" and what follows it from the answer.
     static void ExtractExecTime(std::string& answer, std::string& timeText);
     // Cuts an error answer's text (behind its bracketed name, up to its line end).
@@ -102,6 +163,21 @@ private:
         if (!IsConnected()) RaiseNotConnected();
     }
     bool Spawn(const std::string& program, const std::vector<std::string>& arguments) const;
+    // The display operations' guard: any other exception runs the routine too.
+    template <class Work>
+    void DisplayGuarded(Work&& exchange) {
+        try {
+            Guarded(exchange);
+        } catch (const ESocketsCom&) {
+            throw;
+        } catch (...) {
+            HandleCommError("error in communication");
+        }
+    }
+    // The count a typed-array command sends first; the routine runs when it is not `expected`.
+    void ExpectCount(std::int32_t expected);
+    // "<request>", then the answer without the time shown; returns the answer.
+    std::string Query(const std::string& request);
 
     const TInitFile& iniFile_;
     std::string programFolder_;

@@ -2,8 +2,10 @@
 // What the front end's core asks of the screen. The Qt shell implements it; tests record it.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Korvane {
 
@@ -29,6 +31,10 @@ public:
     virtual void ShowServerInfo(const std::string& text) = 0;
     // Shows the main window again and brings it forward.
     virtual void BringMainWindowForward() = 0;
+    // A BMP or JPEG file of the front end's disk as packed colours, row by row from the top;
+    // raises std::runtime_error when the file cannot be read as such a picture.
+    virtual void ReadPictureFile(const std::string& fileName, int& height, int& width,
+                                 std::vector<std::int32_t>& pixels) = 0;
     // Waits on the window thread; tests replace the wait.
     virtual void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };

@@ -2,6 +2,7 @@
 // A shell that records what the front end's core shows, in one list of events, and never
 // waits.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ public:
     void ShowServerInfo(const std::string& text) override { Add("about", text); }
     void BringMainWindowForward() override { Add("forward", ""); }
     void Sleep(int milliseconds) override { Add("sleep", std::to_string(milliseconds)); }
+    // A picture of 2 rows and 3 columns for every file.
+    void ReadPictureFile(const std::string& fileName, int& height, int& width,
+                         std::vector<std::int32_t>& pixels) override {
+        Add("picture", fileName);
+        height = 2;
+        width = 3;
+        pixels = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    }
 
     // The events of one kind, in order.
     std::vector<std::string> Of(const std::string& kind) const {
