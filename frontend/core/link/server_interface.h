@@ -133,6 +133,7 @@ public:
     const std::string& GetLastAnswer() const { return lastAnswer_; }
     const std::string& GetLastExecTime() const { return lastExecTime_; }
     const std::string& GetServerVersion() const { return serverVersion_; }
+    Shell& GetShell() { return shell_; }
 
     // Runs `exchange` with the guard of every operation that talks to the server.
     template <class Work>
