@@ -158,6 +158,37 @@ TEST(FeServerLink, ATransportFailureRunsTheRoutineAtEveryGuard) {
     EXPECT_EQ(s.shell.depth, 0);
 }
 
+TEST(FeServerLink, WireFaultsEndInACleanReconnect) {
+    struct Case {
+        const char* what;
+        std::function<void(Listener&)> fault;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"insane length", [](Listener& l) { l.Write({0x7F, 0, 0, 0}); },
+         "Error in SocketsCom: ReceiveString, insane length: 2130706432 Not a WinSock error"},
+        {"close mid-receive", [](Listener& l) { l.Write({0, 0, 0, 9, 'a'}); l.ClosePeer(); },
+         "Error in SocketsCom: ReceiveBytes  Not a WinSock error"},
+    };
+    for (const auto& c : cases) {
+        ScriptedLink s;
+        std::thread peer([&] {
+            s.listener.ReadString();
+            c.fault(s.listener);
+            s.listener.Accept();
+            s.listener.Accept();
+            s.listener.ReadString();
+            s.listener.WriteString("fine\n{1 us}\n");
+        });
+        std::string answer;
+        EXPECT_EQ(ErrorOf([&] { s.link.ExecCmd("x", false, answer); }), c.message) << c.what;
+        EXPECT_TRUE(s.link.IsConnected()) << c.what;
+        s.link.ExecCmd("y", false, answer);  // the stream starts clean on the new connection
+        peer.join();
+        EXPECT_EQ(answer, "fine\n") << c.what;
+    }
+}
+
 TEST(FeServerLink, NothingIsSentWithoutAConnection) {
     RecordingShell shell;
     IniFolder ini({"[version]", ""});

@@ -108,6 +108,15 @@ TEST_P(FeTransfers, AWrongCountRunsTheRoutineAtBothGuards) {
     EXPECT_EQ(Int32Pixels("w", 4).size(), 4u);  // the new connection starts clean
 }
 
+TEST_P(FeTransfers, AnErrorAnswerWhereDataWasExpectedEndsInAReconnect) {
+    std::vector<std::int32_t> pixels(4);
+    EXPECT_THROW(link_->GetAsInt32(pixels.data(), 4, "nosuchimage"), EServerInterface);
+    EXPECT_TRUE(link_->IsConnected());
+    EXPECT_EQ(Exec("= 3 + 4").substr(0, 1), "7");
+    EXPECT_THROW(link_->FetchDisplayBlock("nosuchimage", 1), EServerInterface);
+    EXPECT_EQ(Exec("= 3 + 5").substr(0, 1), "8");
+}
+
 TEST_P(FeTransfers, DisplayBlocksHoldTheReducedPixels) {
     Exec("create d ByteImage 4 6");
     Exec("setpixel d 5 3 200");
