@@ -10,6 +10,7 @@
 
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/util/coords.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/core/link/link_test_support.h"
 
@@ -85,6 +86,41 @@ TEST_P(FeTransfers, TypedArraysAndQueries) {
     link_->GetAsFloat(floats, 1, "g");
     EXPECT_EQ(floats[0], 0.5f);
 
+    Exec("create cf ComplexFloatImage 1 1");
+    Exec("setpixel cf 0 0 (1.5,-2)");
+    float complexFloat[2] = {};
+    link_->GetAsComplexFloat(complexFloat, 1, "cf");
+    EXPECT_EQ(complexFloat[0], 1.5f);
+    EXPECT_EQ(complexFloat[1], -2.0f);
+    Exec("create cd ComplexDoubleImage 1 1");
+    Exec("setpixel cd 0 0 (0.25,4)");
+    double complexDouble[2] = {};
+    link_->GetAsComplexDouble(complexDouble, 1, "cd");
+    EXPECT_EQ(complexDouble[1], 4.0);
+    Exec("create rgb RGB161616Image 1 1");
+    Exec("setpixel rgb 0 0 (1,2,65535)");
+    std::int16_t channels[3] = {};
+    link_->GetAs161616(channels, 1, "rgb");
+    // The channels arrive last first, as the colour text lists them in reverse.
+    EXPECT_EQ(Korvane::RGB16ToStr(static_cast<std::uint16_t>(channels[0]), static_cast<std::uint16_t>(channels[1]),
+                                  static_cast<std::uint16_t>(channels[2])),
+              "(1,2,65535)");
+    link_->SetRGB888Image("set", "clipboard", 1, 2, {0x102030, 0x405060});
+    std::int32_t packed[2] = {};
+    link_->GetAs888(packed, 2, "set");
+    EXPECT_EQ(packed[1], 0x405060);
+
+    // Files on the server's side.
+    const std::string file = folder_ + "server side.qz";
+    link_->WriteImage("set", "\"" + file + "\"");
+    link_->ReadImage("set2", "\"" + file + "\"");
+    link_->GetAs888(packed, 2, "set2");
+    EXPECT_EQ(packed[0], 0x102030);
+    link_->WriteAscii("set", folder_ + "set.qza");
+    link_->ReadAscii("set3", folder_ + "set.qza");
+    link_->GetAs888(packed, 2, "set3");
+    EXPECT_EQ(packed[1], 0x405060);
+
     Exec("create h ByteImage 1 4");
     Exec("setpixel h 1 0 3");
     Exec("setpixel h 2 0 3");
@@ -92,6 +128,11 @@ TEST_P(FeTransfers, TypedArraysAndQueries) {
     EXPECT_EQ(histogram.lowest, 0);
     EXPECT_EQ(histogram.highest, 3);
     EXPECT_EQ(histogram.bins, (std::vector<std::int32_t>{2, 0, 0, 2}));
+    Exec("create m ByteImage 1 4");
+    Exec("setpixel m 2 0 1");
+    const Korvane::HistogramData masked = link_->GetHistogram("h", "m", "HistogramFrequency");
+    EXPECT_EQ(masked.lowest, 3);
+    EXPECT_EQ(masked.bins, std::vector<std::int32_t>{1});
 }
 
 TEST_P(FeTransfers, AWrongCountRunsTheRoutineAtBothGuards) {
