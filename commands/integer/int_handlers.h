@@ -33,6 +33,7 @@ KORV_INT_HANDLER(ContrastStretchLUTCmd)
 KORV_INT_HANDLER(GammaLUTCmd)
 KORV_INT_HANDLER(HistogramEqualiseCmd)
 KORV_INT_HANDLER(InvertLUTCmd)
+KORV_INT_HANDLER(LocalHistogramEqualizeCmd)
 KORV_INT_HANDLER(SetMultiToValueLUTCmd)
 // Thresholds and the axis swap.
 KORV_INT_HANDLER(SwapAxisCmd)

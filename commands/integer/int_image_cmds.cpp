@@ -23,6 +23,7 @@ CmdIntRows IntImageCmdRows() {
         {"histogramstatistics", HistogramStatisticsCmd, "<image> <histotype>"},
         {"histogramroistatistics", HistogramROIStatisticsCmd, "<image> <mask> <histotype>"},
         {"invertlut", InvertLUTCmd, "<image>"},
+        {"LocalHistogramEqualize", LocalHistogramEqualizeCmd, "<imageName> <nrRsX> <nrRsY> <nrBins> <clipLimit>"},
         {"modulo", ModuloCmd, "<dest> <source>"},
         {"modulopixel", ModuloPixelCmd, "<image> <pixel>"},
         {"not", NotCmd, "<image>"},
