@@ -1,5 +1,6 @@
 #include "ops/integer/local_equalize.h"
 
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -162,15 +163,25 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             };
             const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
             const U32 area = subX * subY;
-            for (U32 y = 0; y < subY; ++y) {
-                T* row = pixels + std::uint64_t{yStart + y} * width + xStart;
-                const U32 yInv = subY - y;
-                for (U32 x = 0; x < subX; ++x) {
-                    const U32 b = static_cast<U32>(binOf[static_cast<U32>(row[x])]);
-                    const U32 xInv = subX - x;
-                    const U32 blended = yInv * (xInv * lu[b] + x * ru[b]) + y * (xInv * lb[b] + x * rb[b]);
-                    row[x] = static_cast<T>(blended / area);
+            auto blendCell = [&](auto divide) {
+                const T* bins = binOf.data();
+                for (U32 y = 0; y < subY; ++y) {
+                    T* row = pixels + std::uint64_t{yStart + y} * width + xStart;
+                    const U32 yInv = subY - y;
+                    for (U32 x = 0; x < subX; ++x) {
+                        const U32 b = static_cast<U32>(bins[static_cast<U32>(row[x])]);
+                        const U32 xInv = subX - x;
+                        const U32 blended = yInv * (xInv * lu[b] + x * ru[b]) + y * (xInv * lb[b] + x * rb[b]);
+                        row[x] = static_cast<T>(divide(blended));
+                    }
                 }
+            };
+            // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
+            if (area != 0 && (area & (area - 1)) == 0) {
+                const int shift = std::countr_zero(area);
+                blendCell([shift](U32 v) { return v >> shift; });
+            } else {
+                blendCell([area](U32 v) { return v / area; });
             }
             xStart += subX;
         }
