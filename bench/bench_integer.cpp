@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
+#include "core/image_operators.h"
 #include "ops/integer/integer_point_ops.h"
 #include "ops/integer/local_equalize.h"
 #include "ops/integer/value_set_thresholds.h"
@@ -31,6 +32,35 @@ void NotInPlace() {
         return [=, held = std::tuple(image), m = MatOf(*image)]() mutable { cv::bitwise_not(m, m); };
     };
     Compare("Not", TypeName<Img>(), Ours(ours), {Cv("cv::bitwise_not", ref)});
+}
+
+// dest op= source in place for and, or and exclusive or, beside OpenCV's bitwise forms.
+template <class Img>
+void BitwiseInPlace() {
+    struct Form {
+        const char* ours;
+        const char* cvName;
+        void (*op)(Img&, const Img&);
+        void (*cvOp)(cv::InputArray, cv::InputArray, cv::OutputArray, cv::InputArray);
+    };
+    const Form forms[] = {
+        {"And", "cv::bitwise_and", [](Img& d, const Img& s) { d &= s; }, cv::bitwise_and},
+        {"Or", "cv::bitwise_or", [](Img& d, const Img& s) { d |= s; }, cv::bitwise_or},
+        {"ExOr", "cv::bitwise_xor", [](Img& d, const Img& s) { d ^= s; }, cv::bitwise_xor},
+    };
+    for (const Form& form : forms) {
+        auto ours = [op = form.op](int side, int) -> Body {
+            auto dest = Pattern<Img>(side, side), src = Pattern<Img>(side, side, 7, 100);
+            return [=] { op(*dest, *src); };
+        };
+        auto ref = [cvOp = form.cvOp](int side, int) -> Body {
+            auto dest = Pattern<Img>(side, side), src = Pattern<Img>(side, side, 7, 100);
+            return [=, held = std::tuple(dest, src), d = MatOf(*dest), s = MatOf(*src)]() mutable {
+                cvOp(d, s, d, cv::noArray());
+            };
+        };
+        Compare(form.ours, TypeName<Img>(), Ours(ours), {Cv(form.cvName, ref)});
+    }
 }
 
 // 1 where v > 100, from a fresh copy each run so both sides see the same values. cv::threshold
@@ -128,6 +158,7 @@ int main(int argc, char** argv) {
     using namespace korv_bench;
     ForEach(Images<ByteImage, Int16Image, Int32Image>{}, []<class Img>() {
         NotInPlace<Img>();
+        BitwiseInPlace<Img>();
         if constexpr (!std::is_same_v<Img, Int32Image>) BandThreshold<Img>();
         Sum<Img>();
     });
