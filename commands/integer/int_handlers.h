@@ -42,6 +42,8 @@ KORV_INT_HANDLER(ThresholdHysteresisCmd)
 KORV_INT_HANDLER(ThresholdIsoDataCmd)
 KORV_INT_HANDLER(ThresholdIsoDataRoiCmd)
 KORV_INT_HANDLER(ThresholdMultiCmd)
+// Segmentation.
+KORV_INT_HANDLER(WatershedCmd)
 #undef KORV_INT_HANDLER
 
 }  // namespace QZ_Korvcore_V3

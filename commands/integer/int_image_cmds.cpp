@@ -39,6 +39,7 @@ CmdIntRows IntImageCmdRows() {
         {"thresholdisodata", ThresholdIsoDataCmd, "<image> <objectbrightness>"},
         {"thresholdisodataroi", ThresholdIsoDataRoiCmd, "<image> <mask> <objectbrightness>"},
         {"thresholdmulti", ThresholdMultiCmd, "<image> <selected values>"},
+        {"Watershed", WatershedCmd, "<src> <dest> <first> <last> <coreLimit> <minArea>"},
     };
     return kRows;
 }
