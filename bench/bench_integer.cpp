@@ -5,6 +5,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -15,6 +17,7 @@
 #include "core/image_operators.h"
 #include "ops/integer/integer_point_ops.h"
 #include "ops/integer/local_equalize.h"
+#include "ops/integer/watershed/watershed.h"
 #include "ops/integer/value_set_thresholds.h"
 
 namespace korv_bench {
@@ -151,6 +154,40 @@ void LocalEqualize(int range) {
     Compare("copy + LocalHistogramEqualize", TypeName<Img>(), Ours(ours), refs);
 }
 
+// A relief of many basins (a product of waves, 0..250): our flooding from the cores at or below
+// level 20 up to 250, beside OpenCV's marker flooding from the same cores (labelled by OpenCV,
+// outside the timing). Timing only: the two place their lines differently. dest and the
+// markers are remade each run.
+template <class Img>
+void WatershedRelief() {
+    using T = typename Img::PixelType;
+    auto relief = [](int side) {
+        auto img = std::make_shared<Img>(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                img->GetFirstPixelPtr()[std::int64_t{y} * side + x] =
+                    static_cast<T>(125.0 + 62.5 * (std::sin(x / 9.0) + std::sin(y / 7.0) + (x * 31 + y * 17) % 3 / 50.0));
+        return img;
+    };
+    auto ours = [relief](int side, int) -> Body {
+        auto src = relief(side), dest = std::make_shared<Img>();
+        return [=] { Watershed(*src, *dest, T(0), T(250), T(20), 0); };
+    };
+    auto ref = [relief](int side, int) -> Body {
+        auto src = relief(side);
+        cv::Mat levels;
+        MatOf(*src).convertTo(levels, CV_8U);
+        cv::Mat colour, markers, work;
+        cv::cvtColor(levels, colour, cv::COLOR_GRAY2BGR);
+        cv::connectedComponents(levels <= 20, markers, 8, CV_32S);
+        return [=]() mutable {
+            markers.copyTo(work);
+            cv::watershed(colour, work);
+        };
+    };
+    Compare("Watershed", TypeName<Img>(), Ours(ours), {Cv("copyTo + cv::watershed", ref)});
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -165,5 +202,7 @@ int main(int argc, char** argv) {
     MultiThreshold();
     LocalEqualize<ByteImage>(200);
     LocalEqualize<Int16Image>(4096);
+    WatershedRelief<Int16Image>();
+    WatershedRelief<Int32Image>();
     return Main(argc, argv);
 }
