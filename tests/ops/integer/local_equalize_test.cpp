@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ops/integer/local_equalize.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
@@ -168,4 +170,19 @@ TEST(LocalEqualizeInt16Test, WideValuesShareBins) {
                                                                5500, 5500, 5500, 5500,      //
                                                                7750, 10000, 10000, 10000,   //
                                                            })));
+}
+
+// Only the minimum and maximum are found on the team: one thread and several agree.
+TYPED_TEST(LocalEqualizeTest, SameResultOnOneAndAllThreads) {
+    TypeParam base(192, 256);
+    for (std::int64_t i = 0; i < base.NrPixels(); ++i)
+        base.GetFirstPixelPtr()[i] = static_cast<typename TypeParam::PixelType>((i * 7919 + i / 256 * 13) % 251);
+    TypeParam results[2];
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        results[parallel] = base;
+        LocalHistogramEqualize(results[parallel], 8, 6, 64, 2.5f);
+    }
+    EXPECT_TRUE(korv_test::SameBytes(results[0], results[1]));
+    EXPECT_FALSE(korv_test::SameBytes(results[0], base));
 }
