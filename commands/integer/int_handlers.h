@@ -33,6 +33,7 @@ KORV_INT_HANDLER(ContrastStretchLUTCmd)
 KORV_INT_HANDLER(GammaLUTCmd)
 KORV_INT_HANDLER(HistogramEqualiseCmd)
 KORV_INT_HANDLER(InvertLUTCmd)
+KORV_INT_HANDLER(LocalHistogramEqualizeCmd)
 KORV_INT_HANDLER(SetMultiToValueLUTCmd)
 // Thresholds and the axis swap.
 KORV_INT_HANDLER(SwapAxisCmd)
@@ -41,6 +42,8 @@ KORV_INT_HANDLER(ThresholdHysteresisCmd)
 KORV_INT_HANDLER(ThresholdIsoDataCmd)
 KORV_INT_HANDLER(ThresholdIsoDataRoiCmd)
 KORV_INT_HANDLER(ThresholdMultiCmd)
+// Segmentation.
+KORV_INT_HANDLER(WatershedCmd)
 #undef KORV_INT_HANDLER
 
 }  // namespace QZ_Korvcore_V3

@@ -23,6 +23,7 @@ CmdIntRows IntImageCmdRows() {
         {"histogramstatistics", HistogramStatisticsCmd, "<image> <histotype>"},
         {"histogramroistatistics", HistogramROIStatisticsCmd, "<image> <mask> <histotype>"},
         {"invertlut", InvertLUTCmd, "<image>"},
+        {"LocalHistogramEqualize", LocalHistogramEqualizeCmd, "<imageName> <nrRsX> <nrRsY> <nrBins> <clipLimit>"},
         {"modulo", ModuloCmd, "<dest> <source>"},
         {"modulopixel", ModuloPixelCmd, "<image> <pixel>"},
         {"not", NotCmd, "<image>"},
@@ -38,6 +39,7 @@ CmdIntRows IntImageCmdRows() {
         {"thresholdisodata", ThresholdIsoDataCmd, "<image> <objectbrightness>"},
         {"thresholdisodataroi", ThresholdIsoDataRoiCmd, "<image> <mask> <objectbrightness>"},
         {"thresholdmulti", ThresholdMultiCmd, "<image> <selected values>"},
+        {"Watershed", WatershedCmd, "<src> <dest> <first> <last> <coreLimit> <minArea>"},
     };
     return kRows;
 }

@@ -16,7 +16,9 @@ void Not(IntImage<T>& image) {
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::Not, n), n, [pixels](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) pixels[i] = static_cast<T>(pixels[i] == 0);
+        T* px = pixels;  // a local: through the capture the loop does not vectorise
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) px[i] = static_cast<T>(px[i] == 0);
     });
 }
 
@@ -60,16 +62,26 @@ void ShiftPixel(IntImage<T>& image, int nrshifts, ShiftDir direction) {
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
     if (nrshifts >= kWidth) {
+#pragma omp simd
         for (std::int64_t i = 0; i < n; ++i) pixels[i] = 0;
         return;
     }
     if (direction == ShiftDir::ShiftLeft) {
+#pragma omp simd
         for (std::int64_t i = 0; i < n; ++i)
             pixels[i] = static_cast<T>(static_cast<std::make_unsigned_t<T>>(pixels[i]) << nrshifts);
+    } else if constexpr (std::is_signed_v<Bits>) {
+        // Division by 2^nrshifts rounding toward zero: a negative value is biased by
+        // 2^nrshifts - 1 before the arithmetic shift.
+        const std::int32_t bias = (std::int32_t{1} << nrshifts) - 1;
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::int32_t v = pixels[i];
+            pixels[i] = static_cast<T>((v + (v < 0 ? bias : 0)) >> nrshifts);
+        }
     } else {
-        const std::int64_t factor = std::int64_t{1} << nrshifts;
-        for (std::int64_t i = 0; i < n; ++i)
-            pixels[i] = static_cast<T>(static_cast<std::int64_t>(static_cast<Bits>(pixels[i])) / factor);
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(static_cast<Bits>(pixels[i]) >> nrshifts);
     }
 }
 
@@ -85,8 +97,10 @@ std::int32_t SumIntPixels(const IntImage<T>& image) {
     const std::uint32_t sum = ParallelReduce(
         UseParallel(OpCode::SumIntPixels, n), n, std::uint32_t{0},
         [pixels](std::int64_t begin, std::int64_t end) {
+            const T* px = pixels;
             std::uint32_t part = 0;
-            for (std::int64_t i = begin; i < end; ++i) part += static_cast<std::uint32_t>(pixels[i]);
+#pragma omp simd reduction(+ : part)
+            for (std::int64_t i = begin; i < end; ++i) part += static_cast<std::uint32_t>(px[i]);
             return part;
         },
         [](std::uint32_t a, std::uint32_t b) { return a + b; });

@@ -22,10 +22,15 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     const std::int64_t base = offset;
     std::atomic<bool> missed{false};
     ParallelRanges(UseParallel(OpCode::LUT, n), n, [&](std::int64_t begin, std::int64_t end) {
+        // Locals: a byte store could alias the captures, which the loop would then reload.
+        T* px = pixels;
+        const T* table = entries;
+        const std::uint64_t count = size;
+        const std::int64_t first = base;
         bool rangeMissed = false;
         for (std::int64_t i = begin; i < end; ++i) {
-            const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(pixels[i]) - base);
-            if (index < size) pixels[i] = entries[index];
+            const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(px[i]) - first);
+            if (index < count) px[i] = table[index];
             else rangeMissed = true;
         }
         if (rangeMissed) missed.store(true, std::memory_order_relaxed);

@@ -26,14 +26,19 @@ void ThresholdFast(IntImage<T>& image, T low, T high, T min, T max) {
     T* pixels = image.GetFirstPixelPtr();
     auto body = [&](auto inside) {
         ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
+            // Locals: read through the capture the loop does not vectorise.
+            T* px = pixels;
+            const T lo = min, hi = max;
+            const auto in = inside;
+#pragma omp simd
             for (std::int64_t i = begin; i < end; ++i) {
-                const T v = pixels[i];
-                pixels[i] = static_cast<T>(v >= min && v <= max && inside(v));
+                const T v = px[i];
+                px[i] = static_cast<T>((v >= lo) & (v <= hi) & in(v));
             }
         });
     };
-    if (low <= high) body([=](T v) { return v >= low && v <= high; });
-    else body([=](T v) { return v <= high || v >= low; });
+    if (low <= high) body([=](T v) { return (v >= low) & (v <= high); });
+    else body([=](T v) { return (v <= high) | (v >= low); });
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "ops/integer/integer_point_ops.h"
@@ -129,4 +130,51 @@ TYPED_TEST(IntegerPointOpsTest, SameResultOnOneAndAllThreads) {
     EXPECT_TRUE(korv_test::SameBytes(results[0][0], results[1][0]));
     EXPECT_TRUE(korv_test::SameBytes(results[0][1], results[1][1]));
     EXPECT_EQ(sums[0], sums[1]);
+}
+
+namespace {
+// A row long enough for whole vectors and a tail, holding the type's extremes and their
+// neighbours among ordinary values.
+template <class T>
+std::vector<T> KernelEdgeRow() {
+    using L = std::numeric_limits<T>;
+    const T edges[] = {L::min(), static_cast<T>(L::min() + 1), static_cast<T>(-1), 0, 1, static_cast<T>(L::max() - 1),
+                       L::max(), 100, static_cast<T>(-100)};
+    std::vector<T> row;
+    for (int i = 0; i < 263; ++i) row.push_back(i % 3 == 0 ? edges[i % 9] : static_cast<T>(i * 37));
+    return row;
+}
+}  // namespace
+
+// The whole-vector and tail parts of each kernel against the rule for one pixel.
+TYPED_TEST(IntegerPointOpsTest, LongRowsFollowThePixelRule) {
+    using T = typename TypeParam::PixelType;
+    using U = std::make_unsigned_t<T>;
+    const std::vector<T> row = KernelEdgeRow<T>();
+    const int width = static_cast<int>(sizeof(T) * 8);
+
+    auto notted = Row<TypeParam>(row);
+    Not(notted);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(notted.GetFirstPixelPtr()[i], T(row[i] == 0)) << i;
+        sum += static_cast<std::uint32_t>(row[i]);
+    }
+    EXPECT_EQ(SumIntPixels(Row<TypeParam>(row)), static_cast<std::int32_t>(sum));
+
+    for (int count : {1, 3, width - 1, width}) {
+        auto left = Row<TypeParam>(row), right = Row<TypeParam>(row);
+        ShiftPixel(left, count, ShiftDir::ShiftLeft);
+        ShiftPixel(right, count, ShiftDir::ShiftRight);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const T v = row[i];
+            const T wantLeft = count >= width ? T(0) : static_cast<T>(static_cast<U>(v) << count);
+            T wantRight;
+            if (count >= width) wantRight = 0;
+            else if (std::is_same_v<T, char>) wantRight = static_cast<T>(v / (1 << count));  // toward zero
+            else wantRight = static_cast<T>(static_cast<U>(v) >> count);
+            EXPECT_EQ(left.GetFirstPixelPtr()[i], wantLeft) << int(v) << " << " << count;
+            EXPECT_EQ(right.GetFirstPixelPtr()[i], wantRight) << int(v) << " >> " << count;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "ops/integer/hysteresis_isodata.h"
@@ -169,4 +171,23 @@ TYPED_TEST(IntegerThresholdTest, IsoDataUnderAMask) {
     auto img = pixels;
     EXPECT_EQ(ErrorOf([&] { ThresholdIsoData(img, ThresholdRow<TypeParam>({1}), ObjectBrightness::DarkObject); }),
               "[CalcHistogram] height and/or width of image and mask are different");
+}
+
+// The whole-vector and tail parts of the band test, with bands that touch the type's ends.
+TYPED_TEST(IntegerThresholdTest, ThresholdFastLongRowsAtTheTypeEnds) {
+    using T = typename TypeParam::PixelType;
+    using L = std::numeric_limits<T>;
+    std::vector<T> row;
+    for (int i = 0; i < 301; ++i) row.push_back(i % 5 == 0 ? (i % 2 ? L::min() : L::max()) : static_cast<T>(i * 41));
+    const std::pair<T, T> bands[] = {{L::min(), L::max()}, {L::min(), T(0)}, {T(1), L::max()},
+                                     {L::max(), L::min()}, {T(50), T(-50)}, {L::max(), L::max()}};
+    for (const auto& [low, high] : bands) {
+        auto img = Row<TypeParam>(row);
+        ThresholdFast(img, low, high, L::min(), L::max());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const T v = row[i];
+            const bool in = low <= high ? (v >= low && v <= high) : (v <= high || v >= low);
+            ASSERT_EQ(img.GetFirstPixelPtr()[i], T(in)) << int(v) << " in " << int(low) << ".." << int(high);
+        }
+    }
 }

@@ -1,0 +1,212 @@
+#include "ops/integer/local_equalize.h"
+
+#include <bit>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "ops/ordinal/min_max_pixel.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+using U32 = std::uint32_t;
+
+constexpr U32 kMaxRegions = 64;
+// The mapping array is refused (as an allocation failure) above this many entries: a request's
+// bin count must not reserve or walk gigabytes.
+constexpr std::uint64_t kMaxMappingEntries = std::uint64_t{1} << 28;
+
+// Result codes of the regions routine; 0 is success.
+enum EqualizeCode : int {
+    kDone = 0,
+    kTooManyX = -1,
+    kTooManyY = -2,
+    kWidthNotMultiple = -3,
+    kHeightNotMultiple = -4,
+    kMaxTooLarge = -5,
+    kMinNotBelowMax = -6,
+    kTooFewRegions = -7,
+    kNoMemory = -8,
+};
+
+const char* EqualizeMessage(int code) {
+    switch (code) {
+        case kTooManyX: return "nr regions x-direction too large";
+        case kTooManyY: return "nr regions y-direction too large";
+        case kWidthNotMultiple: return "image width no multiple of nrRsX";
+        case kHeightNotMultiple: return "image height no multiple of nrRsY";
+        case kMaxTooLarge: return "maxVal too large";
+        case kMinNotBelowMax: return "minVal must < maxVal";
+        case kTooFewRegions: return "at least 4 regions required";
+        default: return "Not enough memory, hint: reduce nrBins) ";
+    }
+}
+
+// Clips one region's histogram at limit and spreads the excess over the bins.
+void ClipHistogram(U32* bins, U32 nrBins, U32 limit) {
+    U32 excess = 0;
+    for (U32 b = 0; b < nrBins; ++b)
+        if (bins[b] > limit) excess += bins[b] - limit;
+
+    const U32 increment = excess / nrBins;
+    const U32 upper = limit - increment;
+    U32 below = 0;  // bins still under the limit
+    for (U32 b = 0; b < nrBins; ++b) {
+        if (bins[b] > limit) {
+            bins[b] = limit;
+        } else if (bins[b] > upper) {
+            excess -= bins[b] - upper;
+            bins[b] = limit;
+        } else {
+            bins[b] += increment;
+            excess -= increment;
+        }
+        below += bins[b] < limit;
+    }
+
+    // With every bin at the limit the rest of the excess has no place to go; it is dropped
+    // instead of walking the bins forever.
+    while (excess != 0 && below != 0) {
+        for (U32 start = 0; start < nrBins && excess != 0; ++start) {
+            const U32 step = nrBins / excess < 1 ? 1 : nrBins / excess;
+            for (std::uint64_t b = start; b < nrBins && excess != 0; b += step) {
+                if (bins[b] >= limit) continue;
+                ++bins[b];
+                --excess;
+                below -= bins[b] == limit;
+            }
+        }
+    }
+}
+
+// Turns a clipped histogram into its cumulative mapping onto min..max.
+void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
+    const float scale = static_cast<float>(max - min) / static_cast<float>(nrPixels);
+    U32 sum = 0;
+    for (U32 b = 0; b < nrBins; ++b) {
+        sum += bins[b];
+        const float mapped = static_cast<float>(sum) * scale + static_cast<float>(min);
+        const std::int64_t value = TruncToInt64(mapped);
+        bins[b] = value > static_cast<std::int64_t>(max) ? max : static_cast<U32>(value);
+    }
+}
+
+template <class T>
+int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValue, U32 nrX, U32 nrY, U32 nrBins,
+                         float clipLimit, U32 nrGrey) {
+    // Compared as unsigned 32-bit numbers: a negative Int16 value is a very large one.
+    const auto min = static_cast<U32>(static_cast<std::int32_t>(minValue));
+    const auto max = static_cast<U32>(static_cast<std::int32_t>(maxValue));
+    if (nrX > kMaxRegions) return kTooManyX;
+    if (nrY > kMaxRegions) return kTooManyY;
+    if (nrX != 0 && width % nrX != 0) return kWidthNotMultiple;
+    if (nrY != 0 && height % nrY != 0) return kHeightNotMultiple;
+    if (max >= nrGrey) return kMaxTooLarge;
+    if (min >= max) return kMinNotBelowMax;
+    if (nrX < 2 || nrY < 2) return kTooFewRegions;
+    if (clipLimit == 1.0f) return kDone;
+    if (nrBins == 0) nrBins = 128;
+
+    const std::uint64_t entries = std::uint64_t{nrX} * nrY * nrBins;
+    if (entries > kMaxMappingEntries) return kNoMemory;
+    std::vector<T> binOf;
+    std::vector<U32> mappings;
+    try {
+        binOf.resize(nrGrey);
+        mappings.resize(entries);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+
+    const U32 xSize = width / nrX, ySize = height / nrY;
+    const U32 nrPixels = xSize * ySize;
+    U32 limit = 16384;
+    if (clipLimit > 0) {
+        const float scaled = static_cast<float>(nrPixels) * clipLimit / static_cast<float>(nrBins);
+        const std::int64_t truncated = TruncToInt64(scaled);
+        // A limit beyond 32 bits clips nothing, as the largest one does.
+        limit = truncated > 0xFFFFFFFFll || truncated < 0 ? 0xFFFFFFFFu : static_cast<U32>(truncated);
+        if (limit < 1) limit = 1;
+    }
+
+    const auto binsSigned = static_cast<std::int32_t>(nrBins);
+    const std::int32_t binSize = 1 + static_cast<std::int32_t>(max - min) / binsSigned;
+    for (U32 v = min; v <= max; ++v) binOf[v] = static_cast<T>(static_cast<std::int32_t>(v - min) / binSize);
+
+    for (U32 r = 0; r < nrY; ++r) {
+        for (U32 c = 0; c < nrX; ++c) {
+            U32* bins = mappings.data() + std::uint64_t{nrBins} * (std::uint64_t{r} * nrX + c);
+            for (U32 y = r * ySize; y < r * ySize + ySize; ++y) {
+                const T* row = pixels + std::uint64_t{y} * width + std::uint64_t{c} * xSize;
+                for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(binOf[static_cast<U32>(row[x])])];
+            }
+            ClipHistogram(bins, nrBins, limit);
+            MapHistogram(bins, nrBins, min, max, nrPixels);
+        }
+    }
+
+    // Cells between the region centres: half a region at each border, whole regions inside.
+    U32 yStart = 0;
+    for (U32 j = 0; j <= nrY; ++j) {
+        const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
+        const U32 yu = j == 0 ? 0 : j - 1, yb = j == nrY ? nrY - 1 : j;
+        U32 xStart = 0;
+        for (U32 k = 0; k <= nrX; ++k) {
+            const U32 subX = (k == 0 || k == nrX) ? xSize / 2 : xSize;
+            const U32 xl = k == 0 ? 0 : k - 1, xr = k == nrX ? nrX - 1 : k;
+            auto mapping = [&](U32 regionRow, U32 regionCol) {
+                return mappings.data() + std::uint64_t{nrBins} * (std::uint64_t{regionRow} * nrX + regionCol);
+            };
+            const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
+            const U32 area = subX * subY;
+            auto blendCell = [&](auto divide) {
+                const T* bins = binOf.data();
+                for (U32 y = 0; y < subY; ++y) {
+                    T* row = pixels + std::uint64_t{yStart + y} * width + xStart;
+                    const U32 yInv = subY - y;
+                    for (U32 x = 0; x < subX; ++x) {
+                        const U32 b = static_cast<U32>(bins[static_cast<U32>(row[x])]);
+                        const U32 xInv = subX - x;
+                        const U32 blended = yInv * (xInv * lu[b] + x * ru[b]) + y * (xInv * lb[b] + x * rb[b]);
+                        row[x] = static_cast<T>(divide(blended));
+                    }
+                }
+            };
+            // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
+            if (area != 0 && (area & (area - 1)) == 0) {
+                const int shift = std::countr_zero(area);
+                blendCell([shift](U32 v) { return v >> shift; });
+            } else {
+                blendCell([area](U32 v) { return v / area; });
+            }
+            xStart += subX;
+        }
+        yStart += subY;
+    }
+    return kDone;
+}
+
+template <class T>
+constexpr U32 kGreyLevels = sizeof(T) == 1 ? 256u : 32768u;
+
+}  // namespace
+
+template <class T>
+void LocalHistogramEqualize(IntImage<T>& image, int nrRsX, int nrRsY, int nrBins, float clipLimit) {
+    T min{}, max{};
+    MinMaxPixel(image, min, max);
+    const int code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
+                                          static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
+                                          static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit,
+                                          kGreyLevels<T>);
+    if (code != kDone) RaiseOrDefer("LocalHistogramEqualize", EqualizeMessage(code));
+}
+
+template void LocalHistogramEqualize(IntImage<unsigned char>&, int, int, int, float);
+template void LocalHistogramEqualize(IntImage<short>&, int, int, int, float);
+
+}  // namespace QZ_Korvcore_V3
