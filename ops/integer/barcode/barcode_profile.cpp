@@ -1,0 +1,81 @@
+#include "ops/integer/barcode/barcode_profile.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/pixel_type_lists.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The closed runs of one row from its first pixel equal to 1. A pixel that is neither 0 nor 1
+// never lengthens a run: it closes the open one and starts the next.
+template <class T>
+void RowRuns(const T* row, std::int32_t width, std::vector<std::int64_t>& runs) {
+    runs.clear();
+    std::int32_t x = 0;
+    while (x < width && row[x] != T(1)) ++x;
+    if (x == width) return;
+    T expected = T(1);
+    std::int64_t length = 0;
+    for (; x < width; ++x) {
+        if (row[x] == expected) {
+            ++length;
+        } else {
+            runs.push_back(length);
+            length = 1;
+            expected = expected == T(1) ? T(0) : T(1);
+        }
+    }
+}
+}  // namespace
+
+std::size_t MostFrequentLength(std::vector<std::size_t> lengths) {
+    std::erase(lengths, std::size_t{0});
+    std::sort(lengths.begin(), lengths.end());
+    std::size_t best = 0, bestCount = 0;
+    for (std::size_t i = 0; i < lengths.size();) {
+        std::size_t j = i;
+        while (j < lengths.size() && lengths[j] == lengths[i]) ++j;
+        if (j - i > bestCount) {
+            best = lengths[i];
+            bestCount = j - i;
+        }
+        i = j;
+    }
+    return best;
+}
+
+template <class T>
+BarCodeRes BarCodeProfile(const IntImage<T>& image, int lineDistance, BarCodeProfileTab& profile) {
+    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
+    const T* pixels = image.GetFirstPixelPtr();
+    // Two passes over the rows, so no line's runs are kept: count, then sum the chosen lines.
+    std::vector<std::size_t> lengths;
+    std::vector<std::int64_t> runs;
+    for (std::int64_t y = 0; y < height; y += lineDistance) {
+        RowRuns(pixels + y * width, width, runs);
+        lengths.push_back(runs.size());
+    }
+    const std::size_t count = MostFrequentLength(lengths);
+    if (count == 0) return BarCodeRes::InvalidNrOfBars;
+
+    std::vector<std::int64_t> sums(count, 0);
+    std::int64_t nrOfLines = 0;
+    for (std::int64_t y = 0, line = 0; y < height; y += lineDistance, ++line) {
+        if (lengths[static_cast<std::size_t>(line)] != count) continue;
+        RowRuns(pixels + y * width, width, runs);
+        ++nrOfLines;
+        for (std::size_t i = 0; i < count; ++i) sums[i] += runs[i];
+    }
+    profile.assign(count, 0.0);
+    for (std::size_t i = 0; i < count; ++i)
+        profile[i] = static_cast<double>(static_cast<float>(sums[i]) / static_cast<float>(nrOfLines));
+    return BarCodeRes::BarCodeIdentified;
+}
+
+#define KORV_INSTANTIATE(T) template BarCodeRes BarCodeProfile(const IntImage<T>&, int, BarCodeProfileTab&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
