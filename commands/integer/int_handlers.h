@@ -41,6 +41,8 @@ KORV_INT_HANDLER(ThresholdHysteresisCmd)
 KORV_INT_HANDLER(ThresholdIsoDataCmd)
 KORV_INT_HANDLER(ThresholdIsoDataRoiCmd)
 KORV_INT_HANDLER(ThresholdMultiCmd)
+// Barcodes.
+KORV_INT_HANDLER(IdentifyBarCodeCmd)
 #undef KORV_INT_HANDLER
 
 }  // namespace QZ_Korvcore_V3
