@@ -17,15 +17,14 @@ void RowRuns(const T* row, std::int32_t width, std::vector<std::int64_t>& runs) 
     while (x < width && row[x] != T(1)) ++x;
     if (x == width) return;
     T expected = T(1);
-    std::int64_t length = 0;
-    for (; x < width; ++x) {
-        if (row[x] == expected) {
-            ++length;
-        } else {
-            runs.push_back(length);
-            length = 1;
-            expected = expected == T(1) ? T(0) : T(1);
-        }
+    // The current run starts at `start`; the pixel that closes it is the first of the next.
+    std::int32_t start = x++;
+    while (true) {
+        while (x < width && row[x] == expected) ++x;
+        if (x == width) return;  // the open run is left out
+        runs.push_back(x - start);
+        start = x++;
+        expected = expected == T(1) ? T(0) : T(1);
     }
 }
 }  // namespace
