@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <string>
 #include <vector>
@@ -170,4 +171,22 @@ TEST(BarcodeFrame, AliasTypesReadAlike) {
                                          check));
         EXPECT_EQ(a, b);
     }
+}
+
+// Inside a parallel region an argument error is deferred and the read gives InvalidNrOfBars.
+TEST(BarcodeFrame, InsideAParallelRegionTheErrorIsDeferred) {
+    const ByteImage img = FrameRows<ByteImage>({{1, 0, 1, 0}});
+    BarCodeRes results[2] = {BarCodeRes::BarCodeIdentified, BarCodeRes::BarCodeIdentified};
+    std::string texts[2] = {"a", "b"};
+#pragma omp parallel num_threads(2)
+    {
+        const int t = omp_get_thread_num();
+        results[t] = IdentifyBarCode(img, BarCodeType::EAN_8, texts[t], 0, 0, BarCodeScanDir::NormalScanDir,
+                                     BarCodeCheck::Check);
+    }
+    EXPECT_EQ(results[0], BarCodeRes::InvalidNrOfBars);
+    EXPECT_EQ(results[1], BarCodeRes::InvalidNrOfBars);
+    EXPECT_EQ(texts[0], "a");
+    ASSERT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[IdentifyBarCode] lineDistance must be >= 1");
 }
