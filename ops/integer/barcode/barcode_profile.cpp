@@ -10,6 +10,21 @@ namespace QZ_Korvcore_V3 {
 namespace {
 // The closed runs of one row from its first pixel equal to 1. A pixel that is neither 0 nor 1
 // never lengthens a run: it closes the open one and starts the next.
+// The first position from x on whose pixel differs from value, or width. Blocks of 16 pixels
+// are compared whole first, which the compiler turns into vector compares.
+template <class T>
+std::int32_t SkipEqual(const T* row, std::int32_t x, std::int32_t width, T value) {
+    constexpr std::int32_t kBlock = 16;
+    while (x + kBlock <= width) {
+        std::uint32_t differ = 0;
+        for (std::int32_t k = 0; k < kBlock; ++k) differ |= static_cast<std::uint32_t>(row[x + k] != value) << k;
+        if (differ != 0) return x + __builtin_ctz(differ);
+        x += kBlock;
+    }
+    while (x < width && row[x] == value) ++x;
+    return x;
+}
+
 template <class T>
 void RowRuns(const T* row, std::int32_t width, std::vector<std::int64_t>& runs) {
     runs.clear();
@@ -20,7 +35,7 @@ void RowRuns(const T* row, std::int32_t width, std::vector<std::int64_t>& runs) 
     // The current run starts at `start`; the pixel that closes it is the first of the next.
     std::int32_t start = x++;
     while (true) {
-        while (x < width && row[x] == expected) ++x;
+        x = SkipEqual(row, x, width, expected);
         if (x == width) return;  // the open run is left out
         runs.push_back(x - start);
         start = x++;
