@@ -64,12 +64,20 @@ template <class T>
 BarCodeRes BarCodeProfile(const IntImage<T>& image, int lineDistance, BarCodeProfileTab& profile) {
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     const T* pixels = image.GetFirstPixelPtr();
-    // Two passes over the rows, so no line's runs are kept: count, then sum the chosen lines.
-    std::vector<std::size_t> lengths;
-    std::vector<std::int64_t> runs;
+    // The runs of every line are kept while they fit a bounded buffer; lines beyond it are
+    // scanned again once the element count is chosen.
+    constexpr std::size_t kMaxKeptRuns = std::size_t{1} << 22;
+    std::vector<std::size_t> lengths, firstRun;
+    std::vector<std::int64_t> kept, runs;
     for (std::int64_t y = 0; y < height; y += lineDistance) {
         RowRuns(pixels + y * width, width, runs);
         lengths.push_back(runs.size());
+        if (kept.size() + runs.size() <= kMaxKeptRuns) {
+            firstRun.push_back(kept.size());
+            kept.insert(kept.end(), runs.begin(), runs.end());
+        } else {
+            firstRun.push_back(SIZE_MAX);
+        }
     }
     const std::size_t count = MostFrequentLength(lengths);
     if (count == 0) return BarCodeRes::InvalidNrOfBars;
@@ -77,10 +85,15 @@ BarCodeRes BarCodeProfile(const IntImage<T>& image, int lineDistance, BarCodePro
     std::vector<std::int64_t> sums(count, 0);
     std::int64_t nrOfLines = 0;
     for (std::int64_t y = 0, line = 0; y < height; y += lineDistance, ++line) {
-        if (lengths[static_cast<std::size_t>(line)] != count) continue;
-        RowRuns(pixels + y * width, width, runs);
+        const auto l = static_cast<std::size_t>(line);
+        if (lengths[l] != count) continue;
+        const std::int64_t* lineRuns = kept.data() + (firstRun[l] == SIZE_MAX ? 0 : firstRun[l]);
+        if (firstRun[l] == SIZE_MAX) {
+            RowRuns(pixels + y * width, width, runs);
+            lineRuns = runs.data();
+        }
         ++nrOfLines;
-        for (std::size_t i = 0; i < count; ++i) sums[i] += runs[i];
+        for (std::size_t i = 0; i < count; ++i) sums[i] += lineRuns[i];
     }
     profile.assign(count, 0.0);
     for (std::size_t i = 0; i < count; ++i)

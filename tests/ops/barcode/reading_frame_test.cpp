@@ -190,3 +190,20 @@ TEST(BarcodeFrame, InsideAParallelRegionTheErrorIsDeferred) {
     ASSERT_TRUE(DeferredErrorPending());
     EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), "[IdentifyBarCode] lineDistance must be >= 1");
 }
+
+// Lines whose runs no longer fit the kept buffer are scanned again: two rows of 2.2 million
+// runs each, the second with other widths at its start.
+TEST(BarcodeFrame, LinesBeyondTheKeptRunsAreScannedAgain) {
+    constexpr std::int32_t kWidth = 4400000;
+    ByteImage img(2, kWidth);
+    unsigned char* p = img.GetFirstPixelPtr();
+    for (std::int32_t x = 0; x < kWidth; ++x) p[x] = p[kWidth + x] = (x % 4) < 2 ? 1 : 0;
+    p[kWidth + 2] = 1;  // second row: a bar of 3 pixels, then a space of 1
+    BarCodeProfileTab profile;
+    ASSERT_EQ(BarCodeProfile(img, 1, profile), BarCodeRes::BarCodeIdentified);
+    ASSERT_EQ(profile.size(), static_cast<std::size_t>(kWidth / 2 - 1));
+    EXPECT_EQ(profile[0], 2.5);
+    EXPECT_EQ(profile[1], 1.5);
+    EXPECT_EQ(profile[2], 2.0);
+    EXPECT_EQ(profile.back(), 2.0);
+}
