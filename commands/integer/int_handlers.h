@@ -44,6 +44,8 @@ KORV_INT_HANDLER(ThresholdIsoDataRoiCmd)
 KORV_INT_HANDLER(ThresholdMultiCmd)
 // Segmentation.
 KORV_INT_HANDLER(WatershedCmd)
+// Barcodes.
+KORV_INT_HANDLER(IdentifyBarCodeCmd)
 #undef KORV_INT_HANDLER
 
 }  // namespace QZ_Korvcore_V3

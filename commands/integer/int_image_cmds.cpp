@@ -20,6 +20,7 @@ CmdIntRows IntImageCmdRows() {
         {"histogram0toarray", Histogram0ToArrayCmd, "<image> <&arrayName> <hisSize>"},
         {"histogramroitoarray", HistogramROIToArrayCmd, "<image> <mask> <&arrayName> <histotype>"},
         {"histogramequalise", HistogramEqualiseCmd, "<image>"},
+        {"identifybarcode", IdentifyBarCodeCmd, "<image> <barcodetype> <nrofchars>"},
         {"histogramstatistics", HistogramStatisticsCmd, "<image> <histotype>"},
         {"histogramroistatistics", HistogramROIStatisticsCmd, "<image> <mask> <histotype>"},
         {"invertlut", InvertLUTCmd, "<image>"},
