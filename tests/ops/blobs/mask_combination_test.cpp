@@ -167,3 +167,26 @@ TYPED_TEST(MaskCombinationTest, NeighbourCountsOfOtherValuesWrap) {
     EXPECT_EQ(ErrorOf([&] { NrOfNeighbours(empty, dest, Connected::EightConnected); }),
               "[NrOfNeighbours] src is not initialised");
 }
+
+// On a larger random image the hits collected by all threads keep exactly the blobs the mask
+// meets, as a flood fill finds them.
+TEST(MaskCombination, BlobAndOnARandomImageMatchesFloodFill) {
+    const auto input = korv_test::RandomBinary<Int32Image>(200, 150, 0.55, 7);
+    const auto mask = korv_test::RandomBinary<Int32Image>(200, 150, 0.002, 8);
+    int count = 0;
+    const auto labels = korv_test::FloodLabels(input, true, count);
+    std::vector<char> hit(static_cast<std::size_t>(count) + 1, 0);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (mask.GetFirstPixelPtr()[i] != 0) hit[labels[i]] = 1;
+    std::vector<int> expected(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) expected[i] = labels[i] != 0 && hit[labels[i]] ? 1 : 0;
+    Int32Image binaryMask(mask);
+    for (std::int64_t i = 0; i < binaryMask.NrPixels(); ++i)
+        binaryMask.GetFirstPixelPtr()[i] = binaryMask.GetFirstPixelPtr()[i] != 0;
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        Int32Image img(input);
+        BlobAnd(img, binaryMask, Connected::EightConnected);
+        EXPECT_EQ(korv_test::PixelsAsInts(img), expected);
+    }
+}
