@@ -2,35 +2,72 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base/error.h"
-#include "core/line_geometry.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The distance from r to the line through a and b (a vertical foot for a horizontal or
-// degenerate edge, a horizontal one for a vertical edge).
-double LineDistance(const XYCoord& r, const XYCoord& a, const XYCoord& b) {
-    const double rx = r.x, ry = r.y, ax = a.x, ay = a.y, bx = b.x, by = b.y;
-    double fx, fy;
-    if (std::fabs(by - ay) < 1e-8) {
-        fx = rx;
-        fy = ay;
-    } else if (std::fabs(bx - ax) < 1e-8) {
-        fx = ax;
-        fy = ry;
-    } else {
-        const double m = (by - ay) / (bx - ax);
-        const double c1 = ay - m * ax;
-        const double m2 = -1.0 / m;
-        const double c2 = ry - m2 * rx;
-        fx = (c2 - c1) / (m - m2);
-        fy = fx * m2 + c2;
+// The line through two vertices, prepared once per pass: the distance of a point to it is taken
+// to a vertical foot for a horizontal (or degenerate) edge, a horizontal foot for a vertical one,
+// else the foot of the perpendicular, computed from the slope form in this order.
+struct EdgeLine {
+    enum Kind { Horizontal, Vertical, Sloped } kind;
+    double ax, ay, m, c1, m2;
+
+    EdgeLine(const XYCoord& a, const XYCoord& b) : ax(a.x), ay(a.y), m(0.0), c1(0.0), m2(0.0) {
+        const double bx = b.x, by = b.y;
+        if (std::fabs(by - ay) < 1e-8) {
+            kind = Horizontal;
+        } else if (std::fabs(bx - ax) < 1e-8) {
+            kind = Vertical;
+        } else {
+            kind = Sloped;
+            m = (by - ay) / (bx - ax);
+            c1 = ay - m * ax;
+            m2 = -1.0 / m;
+        }
     }
-    const double dx = rx - fx, dy = ry - fy;
-    return std::sqrt(dx * dx + dy * dy);
+
+    double Distance(const XYCoord& r) const {
+        const double rx = r.x, ry = r.y;
+        double fx, fy;
+        if (kind == Horizontal) {
+            fx = rx;
+            fy = ay;
+        } else if (kind == Vertical) {
+            fx = ax;
+            fy = ry;
+        } else {
+            const double c2 = ry - m2 * rx;
+            fx = (c2 - c1) / (m - m2);
+            fy = fx * m2 + c2;
+        }
+        const double dx = rx - fx, dy = ry - fy;
+        return std::sqrt(dx * dx + dy * dy);
+    }
+};
+
+// The first pair (i < j, in order of i, then j) of points farthest apart. Squared distances of
+// integer points order the pairs as their distances do.
+std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
+    std::int64_t best = 0;
+    std::pair<std::size_t, std::size_t> at{0, 0};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::int64_t x = points[i].x, y = points[i].y;
+        for (std::size_t j = i + 1; j < points.size(); ++j) {
+            const std::int64_t dx = points[j].x - x, dy = points[j].y - y;
+            const std::int64_t d = dx * dx + dy * dy;
+            if (d > best) {
+                best = d;
+                at = {i, j};
+            }
+        }
+    }
+    return at;
 }
 
 struct Ranked {
@@ -84,22 +121,24 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
     }
     XYCoordTab points;
     ChainCodeToXYCoordTab(chain, points);
-    int i = 0, j = 0;
-    const XYLine chord = LongestLineBetweenCoords(points, i, j);
-    const double chordX = static_cast<double>(chord.end.x) - chord.start.x;
-    const double chordY = static_cast<double>(chord.end.y) - chord.start.y;
+    const auto [i, j] = LongestChord(points);
+    const double chordX = static_cast<double>(points[j].x) - points[i].x;
+    const double chordY = static_cast<double>(points[j].y) - points[i].y;
     if (minDistance > std::sqrt(chordX * chordX + chordY * chordY)) return 0;
 
-    std::vector<XYCoord> poly{chord.start, chord.end};
+    std::vector<XYCoord> poly{points[i], points[j]};
+    std::vector<EdgeLine> edges;
     poly.reserve(maxVertices > 0 ? static_cast<std::size_t>(maxVertices) : 16);
     for (;;) {
         // The point farthest from its nearest edge line; the earliest wins a tie.
         const std::size_t n = poly.size();
+        edges.clear();
+        for (std::size_t e = 0; e < n; ++e) edges.emplace_back(poly[e], poly[(e + 1) % n]);
         double best = 0.0;
         std::size_t bestAt = 0;
         for (std::size_t k = 0; k < points.size(); ++k) {
-            double d = LineDistance(points[k], poly[0], poly[1 % n]);
-            for (std::size_t e = 1; e < n; ++e) d = std::min(d, LineDistance(points[k], poly[e], poly[(e + 1) % n]));
+            double d = edges[0].Distance(points[k]);
+            for (std::size_t e = 1; e < n; ++e) d = std::min(d, edges[e].Distance(points[k]));
             if (d > best) {
                 best = d;
                 bestAt = k;

@@ -175,3 +175,24 @@ TEST(LabelBlobsOverflow, AStripHoldsTheTypesLabelsDividedByTheThreads) {
         }
     }
 }
+
+// Inside a parallel region the overflow is deferred: LabelBlobs returns 0 for the enclosing
+// operation to raise.
+TEST(LabelBlobsOverflow, InsideAParallelRegionTheRefusalIsDeferred) {
+    auto img = Dots<Int8Image>(128, false);
+    std::int32_t count = -1;
+    bool threw = false;
+#pragma omp parallel num_threads(1)
+    {
+        try {
+            count = LabelBlobs(img, Connected::FourConnected);
+        } catch (...) {
+            threw = true;
+        }
+    }
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(DeferredErrorPending());
+    EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }),
+              "[LabelBlobs4] too many candidate components, advice: use Int16 or Int32Image");
+}

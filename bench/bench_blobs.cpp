@@ -1,0 +1,152 @@
+// Labelling, boundary tracking and polygon approximation beside OpenCV, on images of many blobs:
+// one disc of radius 2 ... 7 in every 16 x 16 cell, at a pseudo-random place.
+//   labelling: our in-place labelling of an Int32Image (its binary input copied back in every
+//     run, inside the timing) against cv::connectedComponents from an 8-bit image to 32-bit labels;
+//   tracking: the first pixel of every blob found by one scan, then every outer boundary traced
+//     (over the blobs on several threads, as the blob analysis does) against cv::findContours
+//     with RETR_EXTERNAL and CHAIN_APPROX_NONE;
+//   polygon: every traced boundary approximated with tolerance 2 against cv::approxPolyDP, both
+//     over the blobs on the side's threads.
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "bench/bench_cv.h"
+#include "core/base/parallel_loop.h"
+#include "ops/blobs/approx_polygon.h"
+#include "ops/blobs/chain_code.h"
+#include "ops/blobs/label_blobs.h"
+
+namespace korv_bench {
+namespace {
+
+constexpr int kCell = 16;
+
+// 1 on the discs, 0 elsewhere, with a frame of 0 so that every blob can be traced in place.
+template <class Img>
+std::shared_ptr<Img> Discs(int side) {
+    auto img = std::make_shared<Img>(side, side);
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int cy = 0; cy + kCell <= side; cy += kCell)
+        for (int cx = 0; cx + kCell <= side; cx += kCell) {
+            const int r = 2 + static_cast<int>(next() % 6);
+            const int x0 = cx + 1 + r + static_cast<int>(next() % static_cast<std::uint32_t>(kCell - 2 * r - 1));
+            const int y0 = cy + 1 + r + static_cast<int>(next() % static_cast<std::uint32_t>(kCell - 2 * r - 1));
+            for (int y = y0 - r; y <= y0 + r; ++y)
+                for (int x = x0 - r; x <= x0 + r; ++x)
+                    if ((x - x0) * (x - x0) + (y - y0) * (y - y0) <= r * r && x > 0 && y > 0 && x < side - 1 &&
+                        y < side - 1)
+                        img->PixelAt(x, y) = 1;
+        }
+    return img;
+}
+
+void Labelling(Connected connected, int cvConnectivity, const char* name) {
+    auto ours = [connected](int side, int) -> Body {
+        auto input = Discs<Int32Image>(side), work = std::make_shared<Int32Image>(side, side);
+        const auto bytes = static_cast<std::size_t>(input->GetBufSize());
+        return [=] {
+            std::memcpy(work->GetFirstPixelPtr(), input->GetFirstPixelPtr(), bytes);
+            LabelBlobs(*work, connected);
+        };
+    };
+    auto ref = [cvConnectivity](int side, int) -> Body {
+        auto input = Discs<ByteImage>(side);
+        auto labels = std::make_shared<Int32Image>(side, side);
+        return [=, held = std::tuple(input, labels), s = MatOf(*input), d = MatOf(*labels)]() mutable {
+            cv::connectedComponents(s, d, cvConnectivity, CV_32S);
+        };
+    };
+    Compare(name, "Int32", Ours(ours), {Cv(std::string("cv::connectedComponents ") + (cvConnectivity == 8 ? "8" : "4"), ref)});
+}
+
+// The labelled disc image and the chains of all its blobs.
+struct Traced {
+    std::shared_ptr<Int32Image> labels;
+    std::vector<ChainCode> chains;
+};
+
+// The first pixel of every blob (labels come in the raster order of first pixels), then every
+// boundary, over the blobs on the library's threads.
+void TraceAll(const Int32Image& labels, std::vector<XYCoord>& starts, std::vector<ChainCode>& chains) {
+    starts.clear();
+    const int* p = labels.GetFirstPixelPtr();
+    for (std::int64_t i = 0, n = labels.NrPixels(); i < n; ++i)
+        if (p[i] == static_cast<int>(starts.size()) + 1)
+            starts.push_back({static_cast<std::int32_t>(i % labels.GetWidth()), static_cast<std::int32_t>(i / labels.GetWidth())});
+    chains.resize(starts.size());
+    ParallelFor(omp_get_max_threads() > 1, static_cast<std::int64_t>(starts.size()), [&](std::int64_t b) {
+        TrackBoundary(labels, static_cast<std::int32_t>(b) + 1, starts[b], chains[b]);
+    });
+}
+
+std::shared_ptr<Traced> TracedDiscs(int side) {
+    auto t = std::make_shared<Traced>();
+    t->labels = Discs<Int32Image>(side);
+    LabelBlobs(*t->labels, Connected::EightConnected);
+    std::vector<XYCoord> starts;
+    TraceAll(*t->labels, starts, t->chains);
+    return t;
+}
+
+void Tracking() {
+    auto ours = [](int side, int) -> Body {
+        auto traced = TracedDiscs(side);
+        auto starts = std::make_shared<std::vector<XYCoord>>();
+        auto chains = std::make_shared<std::vector<ChainCode>>();
+        return [=] { TraceAll(*traced->labels, *starts, *chains); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto input = Discs<ByteImage>(side);
+        return [=, s = MatOf(*input)]() mutable {
+            std::vector<std::vector<cv::Point>> contours;
+            cv::findContours(s, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+        };
+    };
+    Compare("TrackBoundary (all blobs)", "Int32", Ours(ours), {Cv("cv::findContours EXTERNAL NONE", ref)});
+}
+
+void Polygons() {
+    auto ours = [](int side, int) -> Body {
+        auto traced = TracedDiscs(side);
+        return [=] {
+            const auto& chains = traced->chains;
+            ParallelFor(omp_get_max_threads() > 1, static_cast<std::int64_t>(chains.size()), [&](std::int64_t b) {
+                XYCoordTab vertices;
+                ApproxPolygon(chains[b], 2.0, 0, vertices);
+            });
+        };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto input = Discs<ByteImage>(side);
+        auto contours = std::make_shared<std::vector<std::vector<cv::Point>>>();
+        cv::findContours(MatOf(*input), *contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+        return [=] {
+            cv::parallel_for_(cv::Range(0, static_cast<int>(contours->size())), [&](const cv::Range& range) {
+                std::vector<cv::Point> polygon;
+                for (int b = range.start; b < range.end; ++b) cv::approxPolyDP((*contours)[b], polygon, 2.0, true);
+            });
+        };
+    };
+    Compare("ApproxPolygon (all blobs)", "Int32", Ours(ours), {Cv("cv::approxPolyDP 2.0", ref)});
+}
+
+}  // namespace
+}  // namespace korv_bench
+
+int main(int argc, char** argv) {
+    using namespace korv_bench;
+    Labelling(Connected::EightConnected, 8, "LabelBlobs 8");
+    Labelling(Connected::FourConnected, 4, "LabelBlobs 4");
+    Tracking();
+    Polygons();
+    return Main(argc, argv);
+}
