@@ -1,0 +1,127 @@
+#include "ops/blob_analysis/blob_analysis.h"
+
+#include <initializer_list>
+
+#include "core/base/enum_registry.h"
+#include "core/base/error.h"
+#include "core/pixel_type_lists.h"
+#include "ops/blob_analysis/blob_feature_passes.h"
+#include "ops/blob_analysis/blob_pixel_passes.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+constexpr const char* kName = "GrayScaleBlobAnalysis";
+
+bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> features) {
+    for (const BlobAnalyse ba : features) {
+        if (set.contains(ba)) return true;
+    }
+    return false;
+}
+
+// Which passes the requested features need.
+struct Passes {
+    bool moments, hu, extremes, grayStatistics, weighted;
+
+    explicit Passes(const BlobAnalyseSet& s) {
+        hu = HasAny(s, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7});
+        moments = hu || HasAny(s, {BA_CentreOfGravity, BA_Eccentricity, BA_Orientation, BA_Moments_xx,
+                                   BA_Moments_xy, BA_Moments_yy, BA_MomentsScale_xx, BA_MomentsScale_xy,
+                                   BA_MomentsScale_yy, BA_MomentsSR1, BA_MomentsSR2, BA_SumX, BA_SumXX, BA_SumXY,
+                                   BA_SumY, BA_SumYY});
+        extremes = HasAny(s, {BA_LeftMostTop, BA_LeftMostBottom, BA_RightMostTop, BA_RightMostBottom,
+                              BA_TopMostLeft, BA_TopMostRight, BA_BottomMostLeft, BA_BottomMostRight});
+        grayStatistics = HasAny(s, {BA_MinPixel, BA_MaxPixel, BA_AveragePixel, BA_MedianPixel, BA_ModalPixel,
+                                    BA_IsoData, BA_StandardDeviation});
+        weighted = HasAny(s, {BA_SumPixels, BA_SumWX, BA_SumWY, BA_WeightedCoG});
+    }
+};
+
+// Features whose passes this build does not have: asking for one is refused rather than
+// answered with values nothing computed.
+void RefuseMissingFeatures(const BlobAnalyseSet& s) {
+    for (const BlobAnalyse ba :
+         {BA_Left, BA_Top, BA_Right, BA_Bottom, BA_Length, BA_Breadth, BA_LengthBreadthRatio, BA_EllipsFit,
+          BA_MaxCord, BA_MaxCordC1, BA_MaxCordC2, BA_ExCircleCentre, BA_ExCircleC1, BA_ExCircleC2, BA_ExCircleR,
+          BA_Perimeter, BA_FormFactor, BA_BendingEnergy, BA_Curvature, BA_PolygonVertices, BA_NrOfHoles,
+          BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles, BA_MinCord, BA_MinCordC1, BA_MinCordC2,
+          BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR}) {
+        if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
+    }
+}
+
+}  // namespace
+
+template <class T>
+void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& grayImage, const BlobAnalyseSet& set,
+                           std::int32_t nrBlobs, BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA,
+                           int useXOrY, const BlobAnalyseModifier& baMod) {
+    (void)baMod;
+    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kName, "labelledImage is not initialised");
+    if (!labelledImage.SameHeightWidth(grayImage))
+        return RaiseOrDefer(kName, "grayImage and labelledImage should have same height end width");
+    const Connected connected = labelledImage.GetConnected();
+    if (connected != Connected::EightConnected && connected != Connected::FourConnected)
+        return RaiseOrDefer(kName, "labelledImage is not labeled");
+    if (sortOrder != NoSort && !set.contains(sortBA))
+        return RaiseOrDefer(kName, "sort criteria not in BlobAnalyse set");
+    if (nrBlobs <= 0) {
+        tab.clear();
+        return;
+    }
+    try {
+        RefuseMissingFeatures(set);
+    } catch (const Error& e) {
+        return RaiseOrDefer(e);
+    }
+    // No labelled image holds more labels than pixels; a larger count can only come from a
+    // single large pixel value, whose working table is refused rather than allocated.
+    constexpr std::int32_t kAlwaysAllowed = 1 << 16;
+    if (nrBlobs > kAlwaysAllowed && nrBlobs > labelledImage.NrPixels())
+        return RaiseOrDefer(kName, "nrBlobs larger than the number of pixels");
+
+    const Passes passes(set);
+    BlobAnalyseTab work(static_cast<std::size_t>(nrBlobs));
+    for (std::int32_t k = 0; k < nrBlobs; ++k) {
+        BlobAnalyseResult& r = work[static_cast<std::size_t>(k)];
+        r.label = k + 1;
+        r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
+        r.leftMostBottom = r.rightMostBottom = 0;
+    }
+
+    blob_passes::CalcBasic(labelledImage, {passes.extremes, passes.moments, passes.hu}, work);
+    if (passes.hu) blob_passes::CalcHuMoments(work);
+    if (passes.grayStatistics) blob_passes::CalcGrayStatistics(labelledImage, grayImage, work);
+    if (passes.weighted) blob_passes::WeightedCoG(labelledImage, grayImage, work);
+    // A pass inside an enclosing region leaves its error pending: the result stays as it was.
+    if (DeferredErrorPending()) return;
+
+    BlobAnalyseTab result;
+    result.reserve(static_cast<std::size_t>(nrBlobs));
+    for (const BlobAnalyseResult& r : work) {
+        if (r.area >= 1) result.push_back(r);
+    }
+    work = BlobAnalyseTab{};
+    SortBlobAnalyseTab(result, sortOrder, sortBA, useXOrY);
+    if (DeferredErrorPending()) return;
+    tab = std::move(result);
+}
+
+template <class T>
+void BlobAnalysis(const IntImage<T>& labelledImage, const BlobAnalyseSet& set, std::int32_t nrBlobs,
+                  BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA, int useXOrY,
+                  const BlobAnalyseModifier& baMod) {
+    GrayScaleBlobAnalysis(labelledImage, labelledImage, set, nrBlobs, tab, sortOrder, sortBA, useXOrY, baMod);
+}
+
+#define KORV_INSTANTIATE(T)                                                                                       \
+    template void GrayScaleBlobAnalysis(const IntImage<T>&, const IntImage<T>&, const BlobAnalyseSet&, std::int32_t, \
+                                        BlobAnalyseTab&, SortOrder, BlobAnalyse, int, const BlobAnalyseModifier&);   \
+    template void BlobAnalysis(const IntImage<T>&, const BlobAnalyseSet&, std::int32_t, BlobAnalyseTab&, SortOrder,  \
+                               BlobAnalyse, int, const BlobAnalyseModifier&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,288 @@
+#include "ops/blob_analysis/blob_pixel_passes.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::blob_passes {
+
+namespace {
+
+constexpr std::int32_t kMax = BlobAnalyseResult::kMaxInt;
+
+// The integer fields of one record while a scan accumulates; the start values are the neutral
+// elements of the minima and maxima, so the first pixel sets every field to its own x or y.
+struct Geom {
+    std::int32_t area = 0;
+    std::int32_t left = kMax, right = 0, top = kMax, bottom = 0;
+    std::int32_t leftMostTop = kMax, leftMostBottom = 0, rightMostTop = kMax, rightMostBottom = 0;
+    std::int32_t topMostLeft = kMax, topMostRight = 0, bottomMostLeft = kMax, bottomMostRight = 0;
+};
+
+// The moment sums in the order the scan keeps them.
+enum Sum { SX, SY, SXY, SXX, SYY, SXXX, SYYY, SXXY, SXYY, SXYYY, SXXYY, SXXYYY };
+
+// One run of pixels of one label in row y, columns x0 .. x1: the same fields as the pixels one
+// by one. A run is one blob's pixels, so the extreme rule applies to its two ends.
+template <bool Extremes>
+inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    g.area += x1 - x0 + 1;
+    if constexpr (!Extremes) {
+        g.left = std::min(g.left, x0);
+        g.right = std::max(g.right, x1);
+        g.top = std::min(g.top, y);
+        g.bottom = std::max(g.bottom, y);
+    } else {
+        if (x1 > g.right) {
+            g.right = x1;
+            g.rightMostTop = g.rightMostBottom = y;
+        } else if (x1 == g.right) {
+            g.rightMostTop = std::min(g.rightMostTop, y);
+            g.rightMostBottom = std::max(g.rightMostBottom, y);
+        }
+        if (x0 < g.left) {
+            g.left = x0;
+            g.leftMostTop = g.leftMostBottom = y;
+        } else if (x0 == g.left) {
+            g.leftMostTop = std::min(g.leftMostTop, y);
+            g.leftMostBottom = std::max(g.leftMostBottom, y);
+        }
+        if (y > g.bottom) {
+            g.bottom = y;
+            g.bottomMostLeft = x0;
+            g.bottomMostRight = x1;
+        } else if (y == g.bottom) {
+            g.bottomMostLeft = std::min(g.bottomMostLeft, x0);
+            g.bottomMostRight = std::max(g.bottomMostRight, x1);
+        }
+        if (y < g.top) {
+            g.top = y;
+            g.topMostLeft = x0;
+            g.topMostRight = x1;
+        } else if (y == g.top) {
+            g.topMostLeft = std::min(g.topMostLeft, x0);
+            g.topMostRight = std::max(g.topMostRight, x1);
+        }
+    }
+}
+
+// a x b rounded once: exact while the product stays within 2^53, as the sums need.
+inline double Product(std::int64_t a, std::int64_t b) { return static_cast<double>(a) * static_cast<double>(b); }
+
+// The sums of a run. The first and second order come from closed forms over the run (exact
+// integers, so they equal the pixel-by-pixel sums while those stay within 2^53); the third
+// order goes pixel by pixel.
+inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    const std::int64_t n = x1 - x0 + 1;
+    const std::int64_t a = x0, b = x1, yy = y;
+    const std::int64_t sumX = (a + b) * n / 2;
+    // sum of x^2 over a .. b = F(b) - F(a - 1), F(k) = k(k+1)(2k+1)/6, in 128 bits to stay exact.
+    auto squares = [](std::int64_t k) -> __int128 {
+        const __int128 kk = k;
+        return kk * (kk + 1) * (2 * kk + 1) / 6;
+    };
+    const __int128 sumXX = squares(b) - squares(a - 1);
+    s[SX] += static_cast<double>(sumX);
+    s[SY] += Product(yy, n);
+    s[SXY] += Product(sumX, yy);
+    s[SXX] += static_cast<double>(sumXX);
+    s[SYY] += static_cast<double>(Product(yy * yy, n));
+    if (nrSums <= SYY + 1) return;
+    for (std::int64_t x = a; x <= b; ++x) {
+        s[SXXX] += Product(x * x, x);
+        s[SYYY] += Product(yy * yy, yy);
+        s[SXXY] += Product(x * x, yy);
+        s[SXYY] += Product(x, yy * yy);
+        s[SXYYY] += Product(x * yy, yy * yy);
+        s[SXXYY] += Product(x * x, yy * yy);
+        s[SXXYYY] += Product(x * x, yy * yy * yy);
+    }
+}
+
+// The private tables of one block of rows.
+struct Partial {
+    std::vector<Geom> geom;
+    std::vector<double> sums;  // nrSums per record
+};
+
+template <class T, bool Extremes>
+void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
+              Partial& p) {
+    const std::int32_t width = labelled.GetWidth();
+    for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
+        const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
+        std::int32_t x = 0;
+        while (x < width) {
+            const T v = row[x];
+            if (v == 0) {
+                ++x;
+                continue;
+            }
+            const std::int32_t x0 = x;
+            while (x + 1 < width && row[x + 1] == v) ++x;
+            const std::int32_t label = static_cast<std::int32_t>(v);
+            if (label > 0 && label <= n) {
+                AddRun<Extremes>(p.geom[label - 1], x0, x, y);
+                if (nrSums > 0) AddRunSums(&p.sums[static_cast<std::size_t>(label - 1) * nrSums], nrSums, x0, x, y);
+            }
+            ++x;
+        }
+    }
+}
+
+// W's fields combined with a private record by the rule of a pixel.
+void MergeGeom(BlobAnalyseResult& w, const Geom& g) {
+    w.area += g.area;
+    if (g.right > w.right) {
+        w.right = g.right;
+        w.rightMostTop = g.rightMostTop;
+        w.rightMostBottom = g.rightMostBottom;
+    } else if (g.right == w.right) {
+        w.rightMostTop = std::min(w.rightMostTop, g.rightMostTop);
+        w.rightMostBottom = std::max(w.rightMostBottom, g.rightMostBottom);
+    }
+    if (g.left < w.left) {
+        w.left = g.left;
+        w.leftMostTop = g.leftMostTop;
+        w.leftMostBottom = g.leftMostBottom;
+    } else if (g.left == w.left) {
+        w.leftMostTop = std::min(w.leftMostTop, g.leftMostTop);
+        w.leftMostBottom = std::max(w.leftMostBottom, g.leftMostBottom);
+    }
+    if (g.bottom > w.bottom) {
+        w.bottom = g.bottom;
+        w.bottomMostLeft = g.bottomMostLeft;
+        w.bottomMostRight = g.bottomMostRight;
+    } else if (g.bottom == w.bottom) {
+        w.bottomMostLeft = std::min(w.bottomMostLeft, g.bottomMostLeft);
+        w.bottomMostRight = std::max(w.bottomMostRight, g.bottomMostRight);
+    }
+    if (g.top < w.top) {
+        w.top = g.top;
+        w.topMostLeft = g.topMostLeft;
+        w.topMostRight = g.topMostRight;
+    } else if (g.top == w.top) {
+        w.topMostLeft = std::min(w.topMostLeft, g.topMostLeft);
+        w.topMostRight = std::max(w.topMostRight, g.topMostRight);
+    }
+}
+
+void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {
+    w.sumX += s[SX];
+    w.sumY += s[SY];
+    w.sumXY += s[SXY];
+    w.sumXX += s[SXX];
+    w.sumYY += s[SYY];
+    if (nrSums <= SYY + 1) return;
+    w.sumXXX += s[SXXX];
+    w.sumYYY += s[SYYY];
+    w.sumXXY += s[SXXY];
+    w.sumXYY += s[SXYY];
+    w.sumXYYY += s[SXYYY];
+    w.sumXXYY += s[SXXYY];
+    w.sumXXYYY += s[SXXYYY];
+}
+
+// Row blocks for `parallel`: one per thread, fewer when their private tables would take too
+// much memory (the result is the same for any number of blocks).
+std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPerBlock) {
+    if (!parallel) return 1;
+    constexpr std::int64_t kPrivateBudget = std::int64_t{256} << 20;
+    const std::int64_t byMemory = std::max<std::int64_t>(1, kPrivateBudget / std::max<std::int64_t>(bytesPerBlock, 1));
+    return static_cast<std::int32_t>(std::max<std::int64_t>(
+        1, std::min<std::int64_t>({omp_get_max_threads(), height, byMemory})));
+}
+
+// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial) for each block
+// in block order.
+template <class Scan, class Merge>
+void OverRowBlocks(bool parallel, std::int32_t height, std::int64_t bytesPerBlock, Scan&& scan, Merge&& merge) {
+    const std::int32_t blocks = BlockCount(parallel, height, bytesPerBlock);
+    std::vector<Partial> partials(static_cast<std::size_t>(blocks));
+    ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
+        const auto rowBegin = static_cast<std::int32_t>(height * b / blocks);
+        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / blocks);
+        scan(rowBegin, rowEnd, partials[static_cast<std::size_t>(b)]);
+    });
+    for (Partial& p : partials) {
+        merge(p);
+        p = Partial{};
+    }
+}
+
+}  // namespace
+
+template <class T>
+void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+    const auto n = static_cast<std::int32_t>(W.size());
+    if (n == 0) return;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const OpCode op = scan.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
+    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * nrSums);
+    OverRowBlocks(
+        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
+            p.geom.assign(static_cast<std::size_t>(n), Geom{});
+            p.sums.assign(static_cast<std::size_t>(n) * nrSums, 0.0);
+            if (scan.extremes) ScanRows<T, true>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            else ScanRows<T, false>(labelled, rowBegin, rowEnd, n, nrSums, p);
+        },
+        [&](const Partial& p) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const Geom& g = p.geom[static_cast<std::size_t>(i)];
+                if (g.area == 0) continue;
+                MergeGeom(W[static_cast<std::size_t>(i)], g);
+                if (nrSums > 0) MergeSums(W[static_cast<std::size_t>(i)], &p.sums[static_cast<std::size_t>(i) * nrSums], nrSums);
+            }
+        });
+}
+
+template <class T>
+void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnalyseTab& W) {
+    const auto n = static_cast<std::int32_t>(W.size());
+    if (n == 0) return;
+    const std::int32_t width = labelled.GetWidth();
+    OverRowBlocks(
+        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
+        static_cast<std::int64_t>(n) * 3 * sizeof(double),
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
+            p.sums.assign(static_cast<std::size_t>(n) * 3, 0.0);
+            for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
+                const std::int64_t offset = static_cast<std::int64_t>(y) * width;
+                const T* lrow = labelled.GetFirstPixelPtr() + offset;
+                const T* grow = gray.GetFirstPixelPtr() + offset;
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const auto label = static_cast<std::int32_t>(lrow[x]);
+                    if (label <= 0 || label > n) continue;
+                    const double g = static_cast<double>(grow[x]);
+                    double* s = &p.sums[static_cast<std::size_t>(label - 1) * 3];
+                    s[0] += g;
+                    s[1] += x * g;
+                    s[2] += y * g;
+                }
+            }
+        },
+        [&](const Partial& p) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const double* s = &p.sums[static_cast<std::size_t>(i) * 3];
+                BlobAnalyseResult& w = W[static_cast<std::size_t>(i)];
+                w.sumPixels += s[0];
+                w.sumWX += s[1];
+                w.sumWY += s[2];
+            }
+        });
+}
+
+#define KORV_INSTANTIATE(T)                                                            \
+    template void CalcBasic(const IntImage<T>&, const BasicScan&, BlobAnalyseTab&); \
+    template void WeightedCoG(const IntImage<T>&, const IntImage<T>&, BlobAnalyseTab&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3::blob_passes

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ops/blob_analysis/blob_analysis.h"
+#include "tests/ops/blob_analysis/blob_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::DrawnLabels;
+using korv_test::ErrorOf;
+
+namespace {
+template <class Img>
+class BlobAnalysisTest : public ::testing::Test {};
+TYPED_TEST_SUITE(BlobAnalysisTest, korv_test::IntImageClasses);
+
+// A 4 x 3 rectangle (label 1), a disk of radius 2 around (8,3) (label 2) and one pixel in the
+// first column (label 3).
+const std::vector<std::string> kShapes = {
+    "............",
+    ".1111...2...",
+    ".1111..222..",
+    ".1111.22222.",
+    ".......222..",
+    "........2...",
+    "............",
+    "3...........",
+};
+
+const BlobAnalyseSet kMomentSet = {BA_Area, BA_CentreOfGravity, BA_Moments_xx, BA_Moments_xy, BA_Moments_yy,
+                                   BA_Orientation, BA_Eccentricity, BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu7,
+                                   BA_TopMostLeft, BA_TopMostRight, BA_BottomMostLeft, BA_BottomMostRight,
+                                   BA_LeftMostTop, BA_LeftMostBottom, BA_RightMostTop, BA_RightMostBottom};
+
+template <class Img>
+BlobAnalyseTab Analyse(const Img& image, const BlobAnalyseSet& set, int nrBlobs, SortOrder order = NoSort,
+                       BlobAnalyse sortBA = BA_Area) {
+    BlobAnalyseTab tab;
+    BlobAnalysis(image, set, nrBlobs, tab, order, sortBA, 0, DefaultBlobAnalyseModifier);
+    return tab;
+}
+
+double Feature(const BlobAnalyseResult& r, BlobAnalyse ba) { return GetBARConv().ToDouble(r, ba); }
+XYCoord Point(const BlobAnalyseResult& r, BlobAnalyse ba) { return GetBARConv().ToXYCoord(r, ba); }
+}  // namespace
+
+TYPED_TEST(BlobAnalysisTest, RectangleByHand) {
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    const BlobAnalyseTab tab = Analyse(image, kMomentSet, 3);
+    ASSERT_EQ(tab.size(), 3u);
+    const BlobAnalyseResult& r = tab[0];
+    EXPECT_EQ(r.label, 1);
+    EXPECT_EQ(r.area, 12);
+    EXPECT_EQ(GetBARConv().ToXYCoord(r, BA_TopLeft), (XYCoord{1, 1}));
+    EXPECT_EQ(GetBARConv().ToXYCoord(r, BA_BottomRight), (XYCoord{4, 3}));
+    EXPECT_EQ(GetBARConv().ToCoord2D(r, BA_CentreOfGravity), (Coord2D{2.5, 2}));
+    EXPECT_EQ(Feature(r, BA_Moments_xx), 15.0);
+    EXPECT_EQ(Feature(r, BA_Moments_yy), 8.0);
+    EXPECT_EQ(Feature(r, BA_Moments_xy), 0.0);
+    EXPECT_EQ(Feature(r, BA_MomentsScale_xx), 15.0 / 144);
+    EXPECT_EQ(Feature(r, BA_MomentsSR1), 23.0 / 144);
+    EXPECT_DOUBLE_EQ(Feature(r, BA_MomentsSR2), (7.0 / 144) * (7.0 / 144));
+    EXPECT_EQ(Feature(r, BA_Orientation), 0.0);
+    EXPECT_DOUBLE_EQ(Feature(r, BA_Eccentricity), 49.0 / 529);
+    EXPECT_DOUBLE_EQ(r.hu1, std::log10(23.0 / 144));
+    EXPECT_DOUBLE_EQ(r.hu2, std::log10(49.0 / (144.0 * 144)));
+    EXPECT_EQ(r.hu3, 0.0);  // symmetric: every third-order moment is exactly 0
+    EXPECT_EQ(r.hu7, 0.0);
+    struct Corner { BlobAnalyse ba; XYCoord at; };
+    for (const Corner c : {Corner{BA_TopMostLeft, {1, 1}}, {BA_TopMostRight, {4, 1}}, {BA_BottomMostLeft, {1, 3}},
+                           {BA_BottomMostRight, {4, 3}}, {BA_LeftMostTop, {1, 1}}, {BA_LeftMostBottom, {1, 3}},
+                           {BA_RightMostTop, {4, 1}}, {BA_RightMostBottom, {4, 3}}})
+        EXPECT_EQ(Point(r, c.ba), c.at) << c.ba;
+}
+
+TYPED_TEST(BlobAnalysisTest, DiskAndSinglePixelByHand) {
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    const BlobAnalyseTab tab = Analyse(image, kMomentSet, 3);
+    ASSERT_EQ(tab.size(), 3u);
+    const BlobAnalyseResult& disk = tab[1];
+    EXPECT_EQ(disk.area, 13);
+    EXPECT_EQ(GetBARConv().ToCoord2D(disk, BA_CentreOfGravity), (Coord2D{8, 3}));
+    EXPECT_EQ(Feature(disk, BA_Moments_xx), 14.0);
+    EXPECT_EQ(Feature(disk, BA_Moments_yy), 14.0);
+    EXPECT_EQ(Feature(disk, BA_Orientation), 2.0 * std::atan(1.0));  // no axis: t = n = 0
+    EXPECT_EQ(Feature(disk, BA_Eccentricity), 0.0);
+    EXPECT_DOUBLE_EQ(disk.hu1, std::log10(28.0 / 169));
+    EXPECT_EQ(disk.hu2, 0.0);
+    EXPECT_EQ(disk.hu3, 0.0);
+    EXPECT_EQ(Point(disk, BA_TopMostLeft), (XYCoord{8, 1}));
+    EXPECT_EQ(Point(disk, BA_LeftMostTop), (XYCoord{6, 3}));
+    EXPECT_EQ(Point(disk, BA_RightMostBottom), (XYCoord{10, 3}));
+    EXPECT_EQ(Point(disk, BA_BottomMostRight), (XYCoord{8, 5}));
+
+    const BlobAnalyseResult& dot = tab[2];
+    EXPECT_EQ(dot.area, 1);
+    for (const BlobAnalyse ba : {BA_TopLeft, BA_BottomRight, BA_TopMostLeft, BA_LeftMostBottom, BA_RightMostTop,
+                                 BA_BottomMostRight})
+        EXPECT_EQ(Point(dot, ba), (XYCoord{0, 7})) << ba;
+    EXPECT_EQ(dot.hu1, 0.0);  // fewer than 2 pixels: no invariants
+}
+
+TYPED_TEST(BlobAnalysisTest, RecordsOnlyForLabelsPresent) {
+    const auto image = DrawnLabels<TypeParam>({"1.2..", "....4"});
+    EXPECT_EQ(korv_test::ErrorOf([&] { Analyse(image, {}, 4); }), korv_test::kNoError);
+    const BlobAnalyseTab tab = Analyse(image, {}, 4);
+    ASSERT_EQ(tab.size(), 3u);
+    EXPECT_EQ(tab[0].label, 1);
+    EXPECT_EQ(tab[1].label, 2);
+    EXPECT_EQ(tab[2].label, 4);
+    EXPECT_EQ(tab[2].area, 1);
+    // Labels above nrBlobs are not measured.
+    EXPECT_EQ(Analyse(image, {}, 2).size(), 2u);
+    BlobAnalyseTab old{BlobAnalyseResult(9)};
+    BlobAnalysis(image, {BA_Area}, 0, old, NoSort, BA_Area, 0, DefaultBlobAnalyseModifier);
+    EXPECT_TRUE(old.empty());
+    old.assign(1, BlobAnalyseResult(9));
+    BlobAnalysis(image, {BA_Area}, -3, old, SortUp, BA_Area, 0, DefaultBlobAnalyseModifier);
+    EXPECT_TRUE(old.empty());
+}
+
+TYPED_TEST(BlobAnalysisTest, SortedOnRequest) {
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    auto labels = [](const BlobAnalyseTab& tab) {
+        std::vector<int> l;
+        for (const auto& r : tab) l.push_back(r.label);
+        return l;
+    };
+    EXPECT_EQ(labels(Analyse(image, {BA_Area}, 3, SortUp, BA_Area)), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(labels(Analyse(image, {BA_Area}, 3, SortDown, BA_Area)), (std::vector<int>{3, 1, 2}));
+    // NoSort takes any sort feature, in the set or not.
+    EXPECT_EQ(labels(Analyse(image, {BA_Area}, 3, NoSort, BA_Width)), (std::vector<int>{1, 2, 3}));
+}
+
+TYPED_TEST(BlobAnalysisTest, GreyFeatures) {
+    using T = typename TypeParam::PixelType;
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    const BlobAnalyseSet set{BA_MinPixel, BA_MaxPixel, BA_AveragePixel, BA_MedianPixel, BA_ModalPixel,
+                             BA_StandardDeviation, BA_IsoData, BA_SumPixels, BA_WeightedCoG};
+    // Its own grey image: every grey value is the label.
+    const BlobAnalyseTab self = Analyse(image, set, 3);
+    ASSERT_EQ(self.size(), 3u);
+    EXPECT_EQ(self[1].averagePixel, 2.0);
+    EXPECT_EQ(self[1].sumPixels, 26.0);
+    EXPECT_EQ(self[1].standardDeviation, 0.0);
+    EXPECT_EQ(self[1].minPixel, 2);
+    EXPECT_EQ(self[1].medianPixel, 2.0);
+    EXPECT_EQ(GetBARConv().ToCoord2D(self[1], BA_WeightedCoG), (Coord2D{8, 3}));
+
+    // Grey value x + y on the rectangle: 2..5, 3..6, 4..7.
+    TypeParam gray(image.GetHeight(), image.GetWidth());
+    for (int y = 0; y < gray.GetHeight(); ++y)
+        for (int x = 0; x < gray.GetWidth(); ++x) gray.PixelAt(x, y) = static_cast<T>(x + y);
+    BlobAnalyseTab tab;
+    GrayScaleBlobAnalysis(image, gray, set, 3, tab, NoSort, BA_Area, 0, DefaultBlobAnalyseModifier);
+    const BlobAnalyseResult& r = tab[0];
+    EXPECT_EQ(r.minPixel, 2);
+    EXPECT_EQ(r.maxPixel, 7);
+    EXPECT_EQ(Feature(r, BA_MaxPixel), 7.0);
+    EXPECT_EQ(r.averagePixel, 4.5);
+    EXPECT_EQ(r.medianPixel, 4.0);
+    EXPECT_EQ(r.modalPixel, 4.0);
+    EXPECT_DOUBLE_EQ(r.standardDeviation, std::sqrt(23.0 / 11));
+    EXPECT_EQ(r.sumPixels, 54.0);
+    EXPECT_EQ(r.sumWX, 2 * 1 + 3 * 2 + 4 * 3 + 5 * 4 + 3 * 1 + 4 * 2 + 5 * 3 + 6 * 4 + 4 * 1 + 5 * 2 + 6 * 3 + 7 * 4.0);
+}
+
+TYPED_TEST(BlobAnalysisTest, NegativeValuesAreBackgroundExceptInByteImages) {
+    using T = typename TypeParam::PixelType;
+    auto image = DrawnLabels<TypeParam>({"11.", "..."});
+    image.PixelAt(2, 1) = static_cast<T>(-1);
+    const BlobAnalyseTab tab = Analyse(image, {BA_Area}, 255);
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        ASSERT_EQ(tab.size(), 2u);
+        EXPECT_EQ(tab[1].label, 255);
+    } else {
+        ASSERT_EQ(tab.size(), 1u);
+    }
+    EXPECT_EQ(tab[0].area, 2);
+}
+
+TYPED_TEST(BlobAnalysisTest, Refusals) {
+    const auto image = DrawnLabels<TypeParam>({"1.2", "..."});
+    const TypeParam empty;
+    const TypeParam other(3, 3);
+    auto notLabelled = image;
+    notLabelled.SetConnected(Connected::NotConnected);
+    struct Case { const TypeParam* labelled; const TypeParam* gray; BlobAnalyseSet set; SortOrder order; std::string error; };
+    const Case cases[] = {
+        {&empty, &image, {BA_Area}, NoSort, "labelledImage is not initialised"},
+        {&image, &other, {BA_Area}, NoSort, "grayImage and labelledImage should have same height end width"},
+        {&image, &empty, {BA_Area}, NoSort, "grayImage and labelledImage should have same height end width"},
+        {&notLabelled, &notLabelled, {BA_Area}, NoSort, "labelledImage is not labeled"},
+        {&image, &image, {BA_Height}, SortUp, "sort criteria not in BlobAnalyse set"},
+        {&image, &image, {BA_Perimeter}, NoSort, "feature not supported: Perimeter"},
+    };
+    for (const Case& c : cases) {
+        BlobAnalyseTab tab{BlobAnalyseResult(42)};
+        EXPECT_EQ(ErrorOf([&] {
+                      GrayScaleBlobAnalysis(*c.labelled, *c.gray, c.set, 2, tab, c.order, BA_Area, 0,
+                                            DefaultBlobAnalyseModifier);
+                  }),
+                  "[GrayScaleBlobAnalysis] " + c.error);
+        ASSERT_EQ(tab.size(), 1u);
+        EXPECT_EQ(tab[0].label, 42);
+    }
+    // Sorting by NotUsed fails as soon as two records are compared, leaving the table.
+    BlobAnalyseTab tab{BlobAnalyseResult(42)};
+    EXPECT_EQ(ErrorOf([&] {
+                  BlobAnalysis(image, {BA_NotUsed}, 2, tab, SortUp, BA_NotUsed, 0, DefaultBlobAnalyseModifier);
+              }),
+              "[BAR_Conv::ToInt] blob analyse result function not initialised");
+    EXPECT_EQ(tab[0].label, 42);
+}
+
+TYPED_TEST(BlobAnalysisTest, SameAtOneAndSeveralThreads) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 random(7);
+    TypeParam image(181, 157);
+    // Rectangles of random labels over each other, touching the first row and column too.
+    for (int k = 0; k < 400; ++k) {
+        const int x0 = static_cast<int>(random() % 157), y0 = static_cast<int>(random() % 181);
+        const int w = 1 + static_cast<int>(random() % 12), h = 1 + static_cast<int>(random() % 9);
+        const T label = static_cast<T>(1 + random() % 120);
+        for (int y = y0; y < std::min(181, y0 + h); ++y)
+            for (int x = x0; x < std::min(157, x0 + w); ++x) image.PixelAt(x, y) = label;
+    }
+    image.SetConnected(Connected::FourConnected);
+    const BlobAnalyseSet set{BA_Area, BA_TopMostLeft, BA_BottomMostRight, BA_LeftMostTop, BA_RightMostBottom,
+                             BA_Hu4, BA_SumXY, BA_WeightedCoG, BA_StandardDeviation, BA_IsoData};
+    BlobAnalyseTab serial, parallel;
+    {
+        korv_test::ParallelMode mode(false);
+        BlobAnalysis(image, set, 120, serial, SortDown, BA_Area, 0, DefaultBlobAnalyseModifier);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        BlobAnalysis(image, set, 120, parallel, SortDown, BA_Area, 0, DefaultBlobAnalyseModifier);
+    }
+    ASSERT_GT(serial.size(), 50u);
+    // Tolerance 0: every field the same; the isoData field too.
+    EXPECT_TRUE(BlobAnalyseTabEqual(serial, parallel, 0.0));
+    for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_EQ(serial[i].isoData, parallel[i].isoData);
+}
