@@ -1,0 +1,267 @@
+#include "ops/blobs/label_blobs.h"
+
+#include <omp.h>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr const char* kOverflow = "too many candidate components, advice: use Int16 or Int32Image";
+
+// The classes of candidate labels 1 ... Count(): every label points at a smaller label of its
+// class or at itself, so the root of a class is its smallest label and a class's members can be
+// numbered in one upward walk.
+class Equivalences {
+public:
+    explicit Equivalences(std::size_t reserve = 0) {
+        parent.reserve(reserve + 1);
+        parent.push_back(0);
+    }
+    std::int32_t Count() const { return static_cast<std::int32_t>(parent.size()) - 1; }
+    std::int32_t Add() {
+        const auto label = static_cast<std::int32_t>(parent.size());
+        parent.push_back(label);
+        return label;
+    }
+    std::int32_t Find(std::int32_t x) {
+        std::int32_t* p = parent.data();
+        while (p[x] != x) {
+            p[x] = p[p[x]];
+            x = p[x];
+        }
+        return x;
+    }
+    // Joins the two classes under the smaller root and returns it.
+    std::int32_t Unite(std::int32_t a, std::int32_t b) {
+        a = Find(a);
+        b = Find(b);
+        if (a < b) {
+            parent[b] = a;
+            return a;
+        }
+        parent[a] = b;
+        return b;
+    }
+
+    std::vector<std::int32_t> parent;
+};
+
+// First pass over `rows` rows from `pix`; the first of them counts as the image's first row.
+// Candidate label l is written as base + l. Returns false, at the pixel that needed label
+// limit + 1 (which keeps its value), when the rows need more than `limit` labels.
+template <class T, bool Eight>
+bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit,
+               Equivalences& eq) {
+    auto find = [&](T v) { return eq.Find(static_cast<std::int32_t>(v) - base); };
+    auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
+    auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
+
+    for (std::int32_t x = 0; x < width; ++x) {
+        if (!pix[x]) continue;
+        const std::int32_t l = (x > 0 && pix[x - 1]) ? find(pix[x - 1]) : fresh();
+        if (l == 0) return false;
+        put(pix[x], l);
+    }
+    for (std::int32_t y = 1; y < rows; ++y) {
+        T* cur = pix + static_cast<std::int64_t>(y) * width;
+        const T* up = cur - width;
+        if constexpr (!Eight) {
+            if (cur[0]) {
+                const std::int32_t l = up[0] ? find(up[0]) : fresh();
+                if (l == 0) return false;
+                put(cur[0], l);
+            }
+            for (std::int32_t x = 1; x < width; ++x) {
+                if (!cur[x]) continue;
+                std::int32_t l;
+                if (cur[x - 1]) l = up[x] ? eq.Unite(find(cur[x - 1]), find(up[x])) : find(cur[x - 1]);
+                else if (up[x]) l = find(up[x]);
+                else if ((l = fresh()) == 0) return false;
+                put(cur[x], l);
+            }
+        } else {
+            // The neighbours not tested touch the one tested first, so they share its class.
+            if (cur[0]) {
+                const std::int32_t l = up[0] ? find(up[0]) : up[1] ? find(up[1]) : fresh();
+                if (l == 0) return false;
+                put(cur[0], l);
+            }
+            const std::int32_t last = width - 1;
+            for (std::int32_t x = 1; x < last; ++x) {
+                if (!cur[x]) continue;
+                std::int32_t l;
+                if (cur[x - 1] || up[x - 1]) {
+                    l = find(cur[x - 1] ? cur[x - 1] : up[x - 1]);
+                    // Above-right joins only through the pixel itself when above is background.
+                    if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
+                } else if (up[x]) {
+                    l = find(up[x]);
+                } else if (up[x + 1]) {
+                    l = find(up[x + 1]);
+                } else if ((l = fresh()) == 0) {
+                    return false;
+                }
+                put(cur[x], l);
+            }
+            if (cur[last]) {
+                std::int32_t l;
+                if (cur[last - 1]) l = find(cur[last - 1]);
+                else if (up[last - 1]) l = find(up[last - 1]);
+                else if (up[last]) l = find(up[last]);
+                else if ((l = fresh()) == 0) return false;
+                put(cur[last], l);
+            }
+        }
+    }
+    return true;
+}
+
+template <class T>
+bool Scan(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit, bool eight,
+          Equivalences& eq) {
+    // One column: the 8-neighbourhood adds nothing to the pixel above.
+    if (eight && width > 1) return ScanStrip<T, true>(pix, rows, width, base, limit, eq);
+    return ScanStrip<T, false>(pix, rows, width, base, limit, eq);
+}
+
+// Final numbers 1, 2, ... of the classes in the order of their smallest labels; entry 0 is 0.
+// A non-root's parent is smaller, so it is numbered before it.
+template <class T>
+std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<T>& numbers) {
+    numbers.assign(parent.size(), T(0));
+    std::int32_t n = 0;
+    for (std::size_t i = 1; i < parent.size(); ++i)
+        numbers[i] = parent[i] == static_cast<std::int32_t>(i) ? static_cast<T>(++n) : numbers[parent[i]];
+    return n;
+}
+
+template <class T>
+std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
+    const std::int32_t width = image.GetWidth();
+    const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
+    if (!image.IsInitialised()) {
+        RaiseOrDefer(name, "image is not initialised");
+        return 0;
+    }
+    Equivalences eq(width == 1 ? 1000 : 10000);
+    T* pix = image.GetFirstPixelPtr();
+    if (!Scan(pix, image.GetHeight(), width, 0, std::numeric_limits<T>::max(), eight, eq)) {
+        RaiseOrDefer(name, kOverflow);
+        return 0;
+    }
+    std::vector<T> numbers;
+    const std::int32_t n = NumberClasses(eq.parent, numbers);
+    const T* table = numbers.data();
+    ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
+                   [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) pix[i] = table[static_cast<std::int32_t>(pix[i])];
+    });
+    return n;
+}
+
+template <class T>
+std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
+    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
+    const std::int32_t rowsPerStrip = height / strips;
+    const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
+    T* first = image.GetFirstPixelPtr();
+    auto stripStart = [&](std::int64_t s) { return first + s * rowsPerStrip * static_cast<std::int64_t>(width); };
+
+    std::vector<Equivalences> tables;
+    tables.reserve(static_cast<std::size_t>(strips));
+    for (std::int32_t s = 0; s < strips; ++s) tables.emplace_back((eight ? 10000 : 20000) / strips);
+    std::vector<char> ok(static_cast<std::size_t>(strips), 0);
+    ParallelFor(UseParallel(OpCode::LabelBlobs, image.NrPixels()), strips, [&](std::int64_t s) {
+        const std::int32_t rows = s == strips - 1 ? height - static_cast<std::int32_t>(s) * rowsPerStrip : rowsPerStrip;
+        ok[s] = Scan(stripStart(s), rows, width, static_cast<std::int32_t>(s) * perStrip, perStrip, eight, tables[s]);
+    });
+    for (char stripOk : ok)
+        if (!stripOk) {
+            RaiseOrDefer("LabelBlobs", kOverflow);
+            return 0;
+        }
+
+    // One table of all candidate labels, strip after strip: strip s's label l is entry
+    // offset[s] + l, so the order of entries is the order of the candidate labels.
+    std::vector<std::int64_t> offset(static_cast<std::size_t>(strips) + 1, 0);
+    for (std::int32_t s = 0; s < strips; ++s) offset[s + 1] = offset[s] + tables[s].Count();
+    Equivalences all;
+    all.parent.resize(static_cast<std::size_t>(offset[strips]) + 1);
+    for (std::int32_t s = 0; s < strips; ++s) {
+        const std::vector<std::int32_t>& p = tables[s].parent;
+        for (std::size_t l = 1; l < p.size(); ++l)
+            all.parent[offset[s] + l] = static_cast<std::int32_t>(offset[s] + p[l]);
+        tables[s].parent = {};
+    }
+    auto entry = [&](T v, std::int32_t s) {
+        return static_cast<std::int32_t>(offset[s] + static_cast<std::int32_t>(v) - static_cast<std::int64_t>(s) * perStrip);
+    };
+    for (std::int32_t s = 1; s < strips; ++s) {
+        const T* cur = stripStart(s);
+        const T* up = cur - width;
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (!cur[x]) continue;
+            const std::int32_t e = entry(cur[x], s);
+            if (up[x]) all.Unite(e, entry(up[x], s - 1));
+            if (!eight) continue;
+            if (x > 0 && up[x - 1]) all.Unite(e, entry(up[x - 1], s - 1));
+            if (x + 1 < width && up[x + 1]) all.Unite(e, entry(up[x + 1], s - 1));
+        }
+    }
+
+    std::vector<T> numbers;
+    const std::int32_t n = NumberClasses(all.parent, numbers);
+    ParallelFor(UseParallel(OpCode::Threshold, image.NrPixels()), strips, [&](std::int64_t s) {
+        const std::int64_t rows = s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
+        T* pix = stripStart(s);
+        const T* table = numbers.data();
+        const std::int64_t shift = offset[s] - s * perStrip;
+        for (std::int64_t i = 0, count = rows * width; i < count; ++i)
+            if (pix[i]) pix[i] = table[static_cast<std::int64_t>(pix[i]) + shift];
+    });
+    return n;
+}
+}  // namespace
+
+template <class T>
+std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("LabelBlobs", "image is not initialised");
+        return 0;
+    }
+    image.SetConnected(connected);
+    return LabelSerial(image, connected == Connected::EightConnected);
+}
+
+template <class T>
+std::int32_t LabelBlobs(IntImage<T>& image, Connected connected) {
+    const std::int32_t threads = omp_get_max_threads();
+    // More strips than labels would leave a strip without any: such a team labels serially.
+    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
+        std::numeric_limits<T>::max() / threads == 0)
+        return LabelBlobsSerial(image, connected);
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("LabelBlobs", "image is not initialised");
+        return 0;
+    }
+    image.SetConnected(connected);
+    return LabelStrips(image, connected == Connected::EightConnected, threads);
+}
+
+#define KORV_INSTANTIATE(T)                                                   \
+    template std::int32_t LabelBlobs(IntImage<T>&, Connected);                \
+    template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);
+KORV_INSTANTIATE(char)
+KORV_INSTANTIATE(unsigned char)
+KORV_INSTANTIATE(short)
+KORV_INSTANTIATE(int)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

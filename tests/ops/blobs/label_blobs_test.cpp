@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/blobs/label_blobs.h"
+#include "tests/ops/blobs/blob_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::Drawing;
+using korv_test::Drawn;
+using korv_test::ErrorOf;
+
+namespace {
+template <class Img>
+class LabelBlobsTest : public ::testing::Test {};
+TYPED_TEST_SUITE(LabelBlobsTest, korv_test::BlobImageClasses);
+
+struct LabelCase {
+    const char* what;
+    Connected connected;
+    std::vector<std::string> input, labels;
+    int count;
+};
+
+const std::vector<LabelCase> kLabelCases = {
+    {"empty image", Connected::EightConnected, {"...", "..."}, {"...", "..."}, 0},
+    {"all object", Connected::FourConnected, {"###", "###"}, {"111", "111"}, 1},
+    {"corner touch, 8", Connected::EightConnected, {"#.", ".#"}, {"1.", ".1"}, 1},
+    {"corner touch, 4", Connected::FourConnected, {"#.", ".#"}, {"1.", ".2"}, 2},
+    {"NotConnected labels as 4", Connected::NotConnected, {"#.", ".#"}, {"1.", ".2"}, 2},
+    {"earlier row first", Connected::FourConnected, {"...#", "#..."}, {"...1", "2..."}, 2},
+    {"U open at the top", Connected::FourConnected, {"#.#.#", "###.#"}, {"1.1.2", "111.2"}, 2},
+    {"above-right joins two runs", Connected::EightConnected, {"#...#", ".#.#.", "..#.."}, {"1...1", ".1.1.", "..1.."}, 1},
+    {"one row, runs left to right", Connected::EightConnected, {"##.#..###"}, {"11.2..333"}, 3},
+    {"one column, runs from the top", Connected::EightConnected, {"#", "#", ".", "#"}, {"1", "1", ".", "2"}, 2},
+    {"values other than 1", Connected::EightConnected, {"5.", "79"}, {"1.", "11"}, 1},
+    {"staircase, 4 vs 8", Connected::FourConnected, {"#..", ".#.", "..#"}, {"1..", ".2.", "..3"}, 3},
+    {"spiral joins late", Connected::FourConnected,
+     {"#####", "....#", "###.#", "#...#", "#####"}, {"11111", "....1", "111.1", "1...1", "11111"}, 1},
+};
+}  // namespace
+
+TYPED_TEST(LabelBlobsTest, LabelsHandFixtures) {
+    for (const LabelCase& c : kLabelCases) {
+        for (int threads : {1, 2}) {
+            korv_test::ThreadCount count(threads);
+            auto img = Drawn<TypeParam>(c.input);
+            EXPECT_EQ(LabelBlobs(img, c.connected), c.count) << c.what;
+            EXPECT_EQ(Drawing(img), c.labels) << c.what;
+            EXPECT_EQ(img.GetConnected(), c.connected) << c.what;
+        }
+    }
+}
+
+TYPED_TEST(LabelBlobsTest, NegativeValuesAreObjectPixels) {
+    using T = typename TypeParam::PixelType;
+    if constexpr (std::is_signed_v<T>) {
+        auto img = Drawn<TypeParam>({"#..#"});
+        img.PixelAt(0, 0) = T(-1);
+        img.PixelAt(3, 0) = std::numeric_limits<T>::min();
+        EXPECT_EQ(LabelBlobs(img, Connected::EightConnected), 2);
+        EXPECT_EQ(Drawing(img), (std::vector<std::string>{"1..2"}));
+    }
+}
+
+TYPED_TEST(LabelBlobsTest, RefusesAnEmptyImageAndKeepsItsSetting) {
+    TypeParam img;
+    img.SetConnected(Connected::FourConnected);
+    EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, Connected::EightConnected); }), "[LabelBlobs] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { LabelBlobsSerial(img, Connected::EightConnected); }),
+              "[LabelBlobs] image is not initialised");
+    EXPECT_EQ(img.GetConnected(), Connected::FourConnected);
+}
+
+// Every strip count and both settings of the parallel decision give the flood-fill labels.
+TEST(LabelBlobsParallel, MatchesFloodFillAtEveryThreadCount) {
+    struct Size {
+        int height, width;
+    };
+    const Size sizes[] = {{64, 97}, {17, 5}, {40, 1}, {1, 50}, {3, 200}, {33, 2}};
+    std::uint32_t seed = 1;
+    for (const Size& size : sizes)
+        for (double density : {0.3, 0.55, 0.7})
+            for (Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                const auto input = korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed);
+                int expectedCount = 0;
+                const auto expected = korv_test::FloodLabels(input, connected == Connected::EightConnected, expectedCount);
+                for (int threads : {1, 2, 3, 5, 8})
+                    for (bool parallel : {false, true}) {
+                        korv_test::ThreadCount count(threads);
+                        korv_test::ParallelMode mode(parallel);
+                        Int32Image img(input);
+                        ASSERT_EQ(LabelBlobs(img, connected), expectedCount)
+                            << size.height << "x" << size.width << " seed " << seed << " threads " << threads;
+                        ASSERT_EQ(korv_test::PixelsAsInts(img), expected)
+                            << size.height << "x" << size.width << " seed " << seed << " threads " << threads;
+                        Int16Image small(size.height, size.width);
+                        for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+                            small.GetFirstPixelPtr()[i] = static_cast<short>(input.GetFirstPixelPtr()[i]);
+                        ASSERT_EQ(LabelBlobsSerial(small, connected), expectedCount);
+                        ASSERT_EQ(korv_test::PixelsAsInts(small), expected);
+                    }
+            }
+}
+
+namespace {
+// n isolated pixels in one row (or one column), every other pixel.
+template <class Img>
+Img Dots(int n, bool column) {
+    Img img(column ? 2 * n - 1 : 1, column ? 1 : 2 * n - 1);
+    for (int i = 0; i < n; ++i) img.GetFirstPixelPtr()[2 * i] = 1;
+    return img;
+}
+}  // namespace
+
+TEST(LabelBlobsOverflow, TheLargestLabelFitsAndOneMoreIsRefused) {
+    const std::string advice = "too many candidate components, advice: use Int16 or Int32Image";
+    {
+        auto img = Dots<Int8Image>(127, false);
+        EXPECT_EQ(LabelBlobs(img, Connected::FourConnected), 127);
+        EXPECT_EQ(img.GetFirstPixelPtr()[252], 127);
+        auto bytes = Dots<ByteImage>(255, true);
+        EXPECT_EQ(LabelBlobs(bytes, Connected::EightConnected), 255);
+        EXPECT_EQ(bytes.GetFirstPixelPtr()[508], 255);
+    }
+    struct Case {
+        Connected connected;
+        bool column;
+        const char* name;
+    };
+    for (const Case& c : {Case{Connected::FourConnected, false, "LabelBlobs4"},
+                          Case{Connected::EightConnected, false, "LabelBlobs8"},
+                          Case{Connected::EightConnected, true, "LabelBlobs8Width1"}}) {
+        auto img = Dots<Int8Image>(128, c.column);
+        EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, c.connected); }), std::string("[") + c.name + "] " + advice);
+        // The scan stopped at the 128th pixel, which keeps its input value.
+        EXPECT_EQ(img.GetFirstPixelPtr()[252], 127);
+        EXPECT_EQ(img.GetFirstPixelPtr()[254], 1);
+        EXPECT_EQ(img.GetConnected(), c.connected);
+        auto bytes = Dots<ByteImage>(256, c.column);
+        EXPECT_EQ(ErrorOf([&] { LabelBlobs(bytes, c.connected); }), std::string("[") + c.name + "] " + advice);
+        auto wide = Dots<Int16Image>(256, c.column);
+        EXPECT_EQ(LabelBlobs(wide, c.connected), 256);
+    }
+}
+
+TEST(LabelBlobsOverflow, CandidateLabelsCountNotBlobs) {
+    // A U takes two candidate labels: 126 dots after it need label 128 for blob 127.
+    Int8Image img(2, 3 + 2 * 126);
+    img.PixelAt(0, 0) = img.PixelAt(2, 0) = 1;
+    img.PixelAt(0, 1) = img.PixelAt(1, 1) = img.PixelAt(2, 1) = 1;
+    for (int i = 0; i < 126; ++i) img.PixelAt(4 + 2 * i, 0) = 1;
+    EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, Connected::FourConnected); }),
+              "[LabelBlobs4] too many candidate components, advice: use Int16 or Int32Image");
+}
+
+TEST(LabelBlobsOverflow, AStripHoldsTheTypesLabelsDividedByTheThreads) {
+    korv_test::ThreadCount count(8);  // 255 div 8 = 31 labels per strip
+    for (int dots : {31, 32}) {
+        ByteImage img(16, 64);
+        for (int i = 0; i < dots; ++i) img.PixelAt(2 * i, 0) = 1;
+        if (dots == 31) {
+            EXPECT_EQ(LabelBlobs(img, Connected::EightConnected), 31);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, Connected::EightConnected); }),
+                      "[LabelBlobs] too many candidate components, advice: use Int16 or Int32Image");
+            // Serially the same image fits.
+            ByteImage again(16, 64);
+            for (int i = 0; i < dots; ++i) again.PixelAt(2 * i, 0) = 1;
+            EXPECT_EQ(LabelBlobsSerial(again, Connected::EightConnected), 32);
+        }
+    }
+}
