@@ -5,6 +5,7 @@
 #include "core/base/enum_registry.h"
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/blob_analysis/blob_chain_passes.h"
 #include "ops/blob_analysis/blob_feature_passes.h"
 #include "ops/blob_analysis/blob_pixel_passes.h"
 
@@ -24,15 +25,25 @@ bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> featur
 // Which passes the requested features need.
 struct Passes {
     bool moments, hu, extremes, grayStatistics, weighted;
+    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains;
 
     explicit Passes(const BlobAnalyseSet& s) {
         hu = HasAny(s, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7});
-        moments = hu || HasAny(s, {BA_CentreOfGravity, BA_Eccentricity, BA_Orientation, BA_Moments_xx,
+        boundingBox = HasAny(s, {BA_Left, BA_Top, BA_Right, BA_Bottom, BA_Length, BA_Breadth, BA_LengthBreadthRatio,
+                                 BA_EllipsFit});
+        maxCord = HasAny(s, {BA_MaxCord, BA_MaxCordC1, BA_MaxCordC2, BA_ExCircleCentre, BA_ExCircleC1,
+                             BA_ExCircleC2, BA_ExCircleR});
+        polygon = s.contains(BA_PolygonVertices);
+        formFactor = s.contains(BA_FormFactor);
+        perimeter = formFactor || s.contains(BA_Perimeter);
+        chains = boundingBox || maxCord || polygon || perimeter;
+        moments = hu || boundingBox || HasAny(s, {BA_CentreOfGravity, BA_Eccentricity, BA_Orientation, BA_Moments_xx,
                                    BA_Moments_xy, BA_Moments_yy, BA_MomentsScale_xx, BA_MomentsScale_xy,
                                    BA_MomentsScale_yy, BA_MomentsSR1, BA_MomentsSR2, BA_SumX, BA_SumXX, BA_SumXY,
                                    BA_SumY, BA_SumYY});
-        extremes = HasAny(s, {BA_LeftMostTop, BA_LeftMostBottom, BA_RightMostTop, BA_RightMostBottom,
-                              BA_TopMostLeft, BA_TopMostRight, BA_BottomMostLeft, BA_BottomMostRight});
+        // The chains start at each blob's topMostLeft.
+        extremes = chains || HasAny(s, {BA_LeftMostTop, BA_LeftMostBottom, BA_RightMostTop, BA_RightMostBottom,
+                                        BA_TopMostLeft, BA_TopMostRight, BA_BottomMostLeft, BA_BottomMostRight});
         grayStatistics = HasAny(s, {BA_MinPixel, BA_MaxPixel, BA_AveragePixel, BA_MedianPixel, BA_ModalPixel,
                                     BA_IsoData, BA_StandardDeviation});
         weighted = HasAny(s, {BA_SumPixels, BA_SumWX, BA_SumWY, BA_WeightedCoG});
@@ -43,9 +54,7 @@ struct Passes {
 // answered with values nothing computed.
 void RefuseMissingFeatures(const BlobAnalyseSet& s) {
     for (const BlobAnalyse ba :
-         {BA_Left, BA_Top, BA_Right, BA_Bottom, BA_Length, BA_Breadth, BA_LengthBreadthRatio, BA_EllipsFit,
-          BA_MaxCord, BA_MaxCordC1, BA_MaxCordC2, BA_ExCircleCentre, BA_ExCircleC1, BA_ExCircleC2, BA_ExCircleR,
-          BA_Perimeter, BA_FormFactor, BA_BendingEnergy, BA_Curvature, BA_PolygonVertices, BA_NrOfHoles,
+         {BA_BendingEnergy, BA_Curvature, BA_NrOfHoles,
           BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles, BA_MinCord, BA_MinCordC1, BA_MinCordC2,
           BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR}) {
         if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
@@ -58,7 +67,6 @@ template <class T>
 void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& grayImage, const BlobAnalyseSet& set,
                            std::int32_t nrBlobs, BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA,
                            int useXOrY, const BlobAnalyseModifier& baMod) {
-    (void)baMod;
     if (!labelledImage.IsInitialised()) return RaiseOrDefer(kName, "labelledImage is not initialised");
     if (!labelledImage.SameHeightWidth(grayImage))
         return RaiseOrDefer(kName, "grayImage and labelledImage should have same height end width");
@@ -92,7 +100,13 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     }
 
     blob_passes::CalcBasic(labelledImage, {passes.extremes, passes.moments, passes.hu}, work);
+    std::vector<ChainCode> chains;
+    if (passes.chains) blob_passes::CalcChainCodes(labelledImage, work, chains);
+    if (passes.perimeter) blob_passes::CalcPerimeter(chains, passes.formFactor, work);
     if (passes.hu) blob_passes::CalcHuMoments(work);
+    if (passes.boundingBox) blob_passes::CalcBoundingBox(chains, work);
+    if (passes.polygon) blob_passes::CalcPolygonVertices(chains, baMod.approxPolygonMinDistance, work);
+    if (passes.maxCord) blob_passes::CalcMaxCord(chains, work);
     if (passes.grayStatistics) blob_passes::CalcGrayStatistics(labelledImage, grayImage, work);
     if (passes.weighted) blob_passes::WeightedCoG(labelledImage, grayImage, work);
     // A pass inside an enclosing region leaves its error pending: the result stays as it was.

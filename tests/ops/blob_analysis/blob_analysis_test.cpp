@@ -197,7 +197,7 @@ TYPED_TEST(BlobAnalysisTest, Refusals) {
         {&image, &empty, {BA_Area}, NoSort, "grayImage and labelledImage should have same height end width"},
         {&notLabelled, &notLabelled, {BA_Area}, NoSort, "labelledImage is not labeled"},
         {&image, &image, {BA_Height}, SortUp, "sort criteria not in BlobAnalyse set"},
-        {&image, &image, {BA_Perimeter}, NoSort, "feature not supported: Perimeter"},
+        {&image, &image, {BA_NrOfHoles}, NoSort, "feature not supported: NrOfHoles"},
     };
     for (const Case& c : cases) {
         BlobAnalyseTab tab{BlobAnalyseResult(42)};
@@ -246,4 +246,81 @@ TYPED_TEST(BlobAnalysisTest, SameAtOneAndSeveralThreads) {
     // Tolerance 0: every field the same; the isoData field too.
     EXPECT_TRUE(BlobAnalyseTabEqual(serial, parallel, 0.0));
     for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_EQ(serial[i].isoData, parallel[i].isoData);
+}
+
+TYPED_TEST(BlobAnalysisTest, BoundaryFeaturesByHand) {
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    const BlobAnalyseSet set{BA_Perimeter, BA_FormFactor, BA_Top, BA_Left, BA_Right, BA_Bottom, BA_Length,
+                             BA_Breadth, BA_EllipsFit, BA_MaxCord, BA_MaxCordC1, BA_ExCircleC2, BA_ExCircleCentre,
+                             BA_PolygonVertices};
+    BlobAnalyseModifier fine;
+    fine.approxPolygonMinDistance = 1;
+    BlobAnalyseTab tab;
+    BlobAnalysis(image, set, 3, tab, NoSort, BA_Area, 0, fine);
+    ASSERT_EQ(tab.size(), 3u);
+    const BlobAnalyseResult& rect = tab[0];
+    const double pi = 4.0 * std::atan(1.0);
+    EXPECT_DOUBLE_EQ(rect.perimeter, 10 * 0.948);  // ten axis steps around 4 x 3
+    EXPECT_DOUBLE_EQ(rect.formFactor, 12 * 4 * pi / (9.48 * 9.48));
+    // Orientation 0: the oriented box is the bounding box, its top corner the top-left one.
+    EXPECT_EQ(rect.topPoint, (XYCoord{1, 1}));
+    EXPECT_EQ(rect.leftPoint, (XYCoord{1, 3}));
+    EXPECT_EQ(rect.rightPoint, (XYCoord{4, 1}));
+    EXPECT_EQ(rect.bottomPoint, (XYCoord{4, 3}));
+    EXPECT_EQ(Feature(rect, BA_Length), 4.0);
+    EXPECT_EQ(Feature(rect, BA_Breadth), 3.0);
+    EXPECT_DOUBLE_EQ(Feature(rect, BA_EllipsFit), 12.0 / (4 * 0.7853981633974483 * 3));
+    // The first pair at the greatest distance in walking order: the top-left and bottom-right pixels.
+    EXPECT_EQ(rect.maxCordC1, (XYCoord{1, 1}));
+    EXPECT_EQ(Point(rect, BA_ExCircleC2), (XYCoord{4, 3}));
+    EXPECT_EQ(rect.maxCord, std::sqrt(13.0));
+    EXPECT_EQ(GetBARConv().ToCoord2D(rect, BA_ExCircleCentre), (Coord2D{2.5, 2}));
+    EXPECT_EQ(rect.polygonVertices, 4);
+    EXPECT_EQ(tab[1].polygonVertices, 4);  // the disk's longest chord and two more
+
+    const BlobAnalyseResult& dot = tab[2];
+    EXPECT_EQ(dot.perimeter, 1.0);
+    EXPECT_EQ(dot.formFactor, 1.0);
+    EXPECT_EQ(dot.maxCord, 1.0);
+    EXPECT_EQ(dot.maxCordC1, (XYCoord{0, 7}));
+    EXPECT_EQ(dot.topPoint, (XYCoord{0, 7}));
+    EXPECT_EQ(dot.bottomPoint, (XYCoord{0, 7}));
+    EXPECT_EQ(dot.polygonVertices, 0);
+
+    // The default tolerance of 10 pixels is longer than any chord here: no polygon.
+    BlobAnalysis(image, {BA_PolygonVertices}, 3, tab, NoSort, BA_Area, 0, DefaultBlobAnalyseModifier);
+    EXPECT_EQ(tab[0].polygonVertices, 0);
+}
+
+TYPED_TEST(BlobAnalysisTest, PerimeterByConnectivity) {
+    struct Case { std::vector<std::string> rows; Connected connected; double perimeter; };
+    const Case cases[] = {
+        {{"111", "111", "111"}, Connected::EightConnected, 8 * 0.948},
+        {{"111", "111", "111"}, Connected::FourConnected, 8.0},
+        {{"11"}, Connected::EightConnected, 2 * 0.948},
+        {{"11"}, Connected::FourConnected, 2.0},
+        {{"1.", ".1"}, Connected::EightConnected, 2 * 1.343},
+    };
+    for (const Case& c : cases) {
+        const auto image = DrawnLabels<TypeParam>(c.rows, c.connected);
+        const BlobAnalyseTab tab = Analyse(image, {BA_Perimeter}, 1);
+        ASSERT_EQ(tab.size(), 1u);
+        EXPECT_DOUBLE_EQ(tab[0].perimeter, c.perimeter) << c.rows.size() << " rows";
+    }
+}
+
+TYPED_TEST(BlobAnalysisTest, PassErrorsLeaveTheTable) {
+    const auto image = DrawnLabels<TypeParam>({"11.", "..2"});
+    BlobAnalyseModifier bad;
+    bad.approxPolygonMinDistance = 0;
+    BlobAnalyseTab tab{BlobAnalyseResult(42)};
+    EXPECT_EQ(ErrorOf([&] { BlobAnalysis(image, {BA_PolygonVertices}, 2, tab, NoSort, BA_Area, 0, bad); }),
+              "[ApproxPolygon] minDistance must >= 1");
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab[0].label, 42);
+    // Single pixels only: nothing is approximated, nothing fails.
+    const auto dots = DrawnLabels<TypeParam>({"1.2"});
+    BlobAnalysis(dots, {BA_PolygonVertices}, 2, tab, NoSort, BA_Area, 0, bad);
+    ASSERT_EQ(tab.size(), 2u);
+    EXPECT_EQ(tab[1].polygonVertices, 0);
 }
