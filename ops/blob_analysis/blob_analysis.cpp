@@ -112,15 +112,11 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     // A pass inside an enclosing region leaves its error pending: the result stays as it was.
     if (DeferredErrorPending()) return;
 
-    BlobAnalyseTab result;
-    result.reserve(static_cast<std::size_t>(nrBlobs));
-    for (const BlobAnalyseResult& r : work) {
-        if (r.area >= 1) result.push_back(r);
-    }
-    work = BlobAnalyseTab{};
-    SortBlobAnalyseTab(result, sortOrder, sortBA, useXOrY);
+    // The records of the labels present, in label order: the working table itself, compacted.
+    std::erase_if(work, [](const BlobAnalyseResult& r) { return r.area < 1; });
+    SortBlobAnalyseTab(work, sortOrder, sortBA, useXOrY);
     if (DeferredErrorPending()) return;
-    tab = std::move(result);
+    tab = std::move(work);
 }
 
 template <class T>

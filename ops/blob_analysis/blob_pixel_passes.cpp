@@ -105,11 +105,34 @@ inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, 
     }
 }
 
-// The private tables of one block of rows.
+// The private tables of one block of rows, for the labels first .. first + count - 1 that occur
+// in it: labels go in raster order of their first pixels, so a block of rows holds a narrow
+// range of them, and the blocks' tables together stay near one table in size.
 struct Partial {
+    std::int32_t first = 1;
     std::vector<Geom> geom;
     std::vector<double> sums;  // nrSums per record
 };
+
+// The smallest and largest label 1 .. n in the rows; min > max when there is none.
+template <class T>
+void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n,
+                std::int32_t& lo, std::int32_t& hi) {
+    lo = n + 1;
+    hi = 0;
+    const std::int64_t begin = static_cast<std::int64_t>(rowBegin) * labelled.GetWidth();
+    const std::int64_t end = static_cast<std::int64_t>(rowEnd) * labelled.GetWidth();
+    const T* p = labelled.GetFirstPixelPtr();
+    std::int32_t l = lo, h = hi;
+    for (std::int64_t i = begin; i < end; ++i) {
+        const auto v = static_cast<std::int32_t>(p[i]);
+        const bool in = v > 0 && v <= n;
+        l = in && v < l ? v : l;
+        h = in && v > h ? v : h;
+    }
+    lo = l;
+    hi = h;
+}
 
 template <class T, bool Extremes>
 void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
@@ -128,8 +151,9 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
             while (x + 1 < width && row[x + 1] == v) ++x;
             const std::int32_t label = static_cast<std::int32_t>(v);
             if (label > 0 && label <= n) {
-                AddRun<Extremes>(p.geom[label - 1], x0, x, y);
-                if (nrSums > 0) AddRunSums(&p.sums[static_cast<std::size_t>(label - 1) * nrSums], nrSums, x0, x, y);
+                const auto k = static_cast<std::size_t>(label - p.first);
+                AddRun<Extremes>(p.geom[k], x0, x, y);
+                if (nrSums > 0) AddRunSums(&p.sums[k * nrSums], nrSums, x0, x, y);
             }
             ++x;
         }
@@ -228,17 +252,22 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
     OverRowBlocks(
         UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            p.geom.assign(static_cast<std::size_t>(n), Geom{});
-            p.sums.assign(static_cast<std::size_t>(n) * nrSums, 0.0);
+            std::int32_t lo = 0, hi = 0;
+            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
+            if (lo > hi) return;
+            p.first = lo;
+            p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});
+            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * nrSums, 0.0);
             if (scan.extremes) ScanRows<T, true>(labelled, rowBegin, rowEnd, n, nrSums, p);
             else ScanRows<T, false>(labelled, rowBegin, rowEnd, n, nrSums, p);
         },
         [&](const Partial& p) {
-            for (std::int32_t i = 0; i < n; ++i) {
-                const Geom& g = p.geom[static_cast<std::size_t>(i)];
+            for (std::size_t k = 0; k < p.geom.size(); ++k) {
+                const Geom& g = p.geom[k];
                 if (g.area == 0) continue;
-                MergeGeom(W[static_cast<std::size_t>(i)], g);
-                if (nrSums > 0) MergeSums(W[static_cast<std::size_t>(i)], &p.sums[static_cast<std::size_t>(i) * nrSums], nrSums);
+                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
+                MergeGeom(w, g);
+                if (nrSums > 0) MergeSums(w, &p.sums[k * nrSums], nrSums);
             }
         });
 }
@@ -252,7 +281,11 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
         UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
         static_cast<std::int64_t>(n) * 3 * sizeof(double),
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            p.sums.assign(static_cast<std::size_t>(n) * 3, 0.0);
+            std::int32_t lo = 0, hi = 0;
+            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
+            if (lo > hi) return;
+            p.first = lo;
+            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * 3, 0.0);
             for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
                 const std::int64_t offset = static_cast<std::int64_t>(y) * width;
                 const T* lrow = labelled.GetFirstPixelPtr() + offset;
@@ -261,7 +294,7 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
                     const auto label = static_cast<std::int32_t>(lrow[x]);
                     if (label <= 0 || label > n) continue;
                     const double g = static_cast<double>(grow[x]);
-                    double* s = &p.sums[static_cast<std::size_t>(label - 1) * 3];
+                    double* s = &p.sums[static_cast<std::size_t>(label - p.first) * 3];
                     s[0] += g;
                     s[1] += x * g;
                     s[2] += y * g;
@@ -269,9 +302,9 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
             }
         },
         [&](const Partial& p) {
-            for (std::int32_t i = 0; i < n; ++i) {
-                const double* s = &p.sums[static_cast<std::size_t>(i) * 3];
-                BlobAnalyseResult& w = W[static_cast<std::size_t>(i)];
+            for (std::size_t k = 0; k * 3 < p.sums.size(); ++k) {
+                const double* s = &p.sums[k * 3];
+                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
                 w.sumPixels += s[0];
                 w.sumWX += s[1];
                 w.sumWY += s[2];
