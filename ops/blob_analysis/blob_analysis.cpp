@@ -6,6 +6,7 @@
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
+#include "ops/blob_analysis/blob_distance_passes.h"
 #include "ops/blob_analysis/blob_feature_passes.h"
 #include "ops/blob_analysis/blob_pixel_passes.h"
 
@@ -25,7 +26,7 @@ bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> featur
 // Which passes the requested features need.
 struct Passes {
     bool moments, hu, extremes, grayStatistics, weighted;
-    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains;
+    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains, minCord, inCircle;
 
     explicit Passes(const BlobAnalyseSet& s) {
         hu = HasAny(s, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7});
@@ -34,6 +35,8 @@ struct Passes {
         maxCord = HasAny(s, {BA_MaxCord, BA_MaxCordC1, BA_MaxCordC2, BA_ExCircleCentre, BA_ExCircleC1,
                              BA_ExCircleC2, BA_ExCircleR});
         polygon = s.contains(BA_PolygonVertices);
+        minCord = HasAny(s, {BA_MinCord, BA_MinCordC1, BA_MinCordC2});
+        inCircle = HasAny(s, {BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR});
         formFactor = s.contains(BA_FormFactor);
         perimeter = formFactor || s.contains(BA_Perimeter);
         chains = boundingBox || maxCord || polygon || perimeter;
@@ -55,8 +58,7 @@ struct Passes {
 void RefuseMissingFeatures(const BlobAnalyseSet& s) {
     for (const BlobAnalyse ba :
          {BA_BendingEnergy, BA_Curvature, BA_NrOfHoles,
-          BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles, BA_MinCord, BA_MinCordC1, BA_MinCordC2,
-          BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR}) {
+          BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles}) {
         if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
     }
 }
@@ -107,6 +109,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     if (passes.boundingBox) blob_passes::CalcBoundingBox(chains, work);
     if (passes.polygon) blob_passes::CalcPolygonVertices(chains, baMod.approxPolygonMinDistance, work);
     if (passes.maxCord) blob_passes::CalcMaxCord(chains, work);
+    if (passes.minCord) blob_passes::CalcMinCord(labelledImage, baMod.minMinCord, work);
+    if (passes.inCircle) blob_passes::CalcInCircle(labelledImage, work);
     if (passes.grayStatistics) blob_passes::CalcGrayStatistics(labelledImage, grayImage, work);
     if (passes.weighted) blob_passes::WeightedCoG(labelledImage, grayImage, work);
     // A pass inside an enclosing region leaves its error pending: the result stays as it was.

@@ -324,3 +324,34 @@ TYPED_TEST(BlobAnalysisTest, PassErrorsLeaveTheTable) {
     ASSERT_EQ(tab.size(), 2u);
     EXPECT_EQ(tab[1].polygonVertices, 0);
 }
+
+TYPED_TEST(BlobAnalysisTest, DistanceFeaturesByHand) {
+    const auto image = DrawnLabels<TypeParam>(kShapes);
+    BlobAnalyseTab tab = Analyse(image, {BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR, BA_MinCord,
+                                         BA_MinCordC1, BA_MinCordC2}, 3);
+    ASSERT_EQ(tab.size(), 3u);
+    // The 4 x 3 rectangle: the first pixel two steps from the background is (2,2); its nearest
+    // background pixel lies straight above (the upper of two at equal distance), so the
+    // diameter of radius 1.5 runs from (2,1) to (2,3).
+    const BlobAnalyseResult& rect = tab[0];
+    EXPECT_EQ(rect.inCircleCentre, (XYCoord{2, 2}));
+    EXPECT_EQ(rect.inCircleC1, (XYCoord{2, 1}));
+    EXPECT_EQ(rect.inCircleC2, (XYCoord{2, 3}));
+    EXPECT_EQ(Feature(rect, BA_InCircleR), 1.0);
+    // The ridge of the rectangle is its middle row at distance 2: chord 3 across it.
+    EXPECT_EQ(rect.minCord, 3.0);
+    EXPECT_EQ(tab[1].inCircleCentre, (XYCoord{8, 3}));  // the disk's centre
+    const BlobAnalyseResult& dot = tab[2];
+    EXPECT_EQ(dot.inCircleCentre, (XYCoord{0, 7}));
+    EXPECT_EQ(dot.inCircleC2, (XYCoord{0, 7}));
+    EXPECT_EQ(dot.minCord, 1.0);
+    EXPECT_EQ(dot.minCordC1, (XYCoord{0, 7}));
+
+    BlobAnalyseModifier strict;
+    strict.minMinCord = 2;
+    BlobAnalysis(image, {BA_MinCord}, 3, tab, NoSort, BA_Area, 0, strict);
+    EXPECT_EQ(tab[2].minCord, 0.0);  // a single pixel, minMinCord above 1
+    strict.minMinCord = -1;
+    EXPECT_EQ(ErrorOf([&] { BlobAnalysis(image, {BA_MinCord}, 3, tab, NoSort, BA_Area, 0, strict); }),
+              "[SetSelectedToValue] low > high");
+}
