@@ -7,6 +7,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
 #include "ops/blob_analysis/blob_distance_passes.h"
+#include "ops/blob_analysis/blob_hole_passes.h"
 #include "ops/blob_analysis/blob_feature_passes.h"
 #include "ops/blob_analysis/blob_pixel_passes.h"
 
@@ -27,6 +28,7 @@ bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> featur
 struct Passes {
     bool moments, hu, extremes, grayStatistics, weighted;
     bool boundingBox, maxCord, polygon, perimeter, formFactor, chains, minCord, inCircle;
+    blob_passes::HoleFeatures holes;
 
     explicit Passes(const BlobAnalyseSet& s) {
         hu = HasAny(s, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7});
@@ -36,6 +38,9 @@ struct Passes {
                              BA_ExCircleC2, BA_ExCircleR});
         polygon = s.contains(BA_PolygonVertices);
         minCord = HasAny(s, {BA_MinCord, BA_MinCordC1, BA_MinCordC2});
+        holes.count = s.contains(BA_NrOfHoles);
+        holes.area = HasAny(s, {BA_AreaHoles, BA_AreaHolesRatio});
+        holes.perimeter = s.contains(BA_PerimeterHoles);
         inCircle = HasAny(s, {BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR});
         formFactor = s.contains(BA_FormFactor);
         perimeter = formFactor || s.contains(BA_Perimeter);
@@ -57,8 +62,7 @@ struct Passes {
 // answered with values nothing computed.
 void RefuseMissingFeatures(const BlobAnalyseSet& s) {
     for (const BlobAnalyse ba :
-         {BA_BendingEnergy, BA_Curvature, BA_NrOfHoles,
-          BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles}) {
+         {BA_BendingEnergy, BA_Curvature}) {
         if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
     }
 }
@@ -104,6 +108,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     blob_passes::CalcBasic(labelledImage, {passes.extremes, passes.moments, passes.hu}, work);
     std::vector<ChainCode> chains;
     if (passes.chains) blob_passes::CalcChainCodes(labelledImage, work, chains);
+    if (passes.holes.count || passes.holes.area || passes.holes.perimeter)
+        blob_passes::CalcHoles(labelledImage, passes.holes, work);
     if (passes.perimeter) blob_passes::CalcPerimeter(chains, passes.formFactor, work);
     if (passes.hu) blob_passes::CalcHuMoments(work);
     if (passes.boundingBox) blob_passes::CalcBoundingBox(chains, work);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ops/blob_analysis/blob_analysis.h"
+#include "ops/blobs/label_blobs.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
@@ -197,7 +198,7 @@ TYPED_TEST(BlobAnalysisTest, Refusals) {
         {&image, &empty, {BA_Area}, NoSort, "grayImage and labelledImage should have same height end width"},
         {&notLabelled, &notLabelled, {BA_Area}, NoSort, "labelledImage is not labeled"},
         {&image, &image, {BA_Height}, SortUp, "sort criteria not in BlobAnalyse set"},
-        {&image, &image, {BA_NrOfHoles}, NoSort, "feature not supported: NrOfHoles"},
+        {&image, &image, {BA_Curvature}, NoSort, "feature not supported: Curvature"},
     };
     for (const Case& c : cases) {
         BlobAnalyseTab tab{BlobAnalyseResult(42)};
@@ -354,4 +355,74 @@ TYPED_TEST(BlobAnalysisTest, DistanceFeaturesByHand) {
     strict.minMinCord = -1;
     EXPECT_EQ(ErrorOf([&] { BlobAnalysis(image, {BA_MinCord}, 3, tab, NoSort, BA_Area, 0, strict); }),
               "[SetSelectedToValue] low > high");
+}
+
+TYPED_TEST(BlobAnalysisTest, HolesByHand) {
+    const std::vector<std::string> rows = {
+        ".........",
+        ".111.....",
+        ".1.1.....",
+        ".111.....",
+        ".........",
+        "....22222",
+        "....2...2",
+        "....2...2",
+        "....2...2",
+        "....22222",
+    };
+    const BlobAnalyseSet set{BA_NrOfHoles, BA_AreaHoles, BA_AreaHolesRatio, BA_PerimeterHoles};
+    struct Case { Connected connected; double squarePerimeter; };
+    // The background of an 8-connected image is 4-connected and the reverse.
+    for (const Case c : {Case{Connected::EightConnected, 8.0}, Case{Connected::FourConnected, 8 * 0.948}}) {
+        const auto image = DrawnLabels<TypeParam>(rows, c.connected);
+        const BlobAnalyseTab tab = Analyse(image, set, 2);
+        ASSERT_EQ(tab.size(), 2u);
+        EXPECT_EQ(tab[0].nrOfHoles, 1);
+        EXPECT_EQ(tab[0].areaHoles, 1);
+        EXPECT_EQ(tab[0].perimeterHoles, 1.0);
+        EXPECT_EQ(tab[1].nrOfHoles, 1);
+        EXPECT_EQ(tab[1].areaHoles, 9);
+        EXPECT_EQ(Feature(tab[1], BA_AreaHolesRatio), 9.0 / 16);
+        EXPECT_DOUBLE_EQ(tab[1].perimeterHoles, c.squarePerimeter);
+    }
+    // A gap at a corner opens the hole to the outside only for an 8-connected background.
+    const std::vector<std::string> corner = {"11.", "1.1", "111"};
+    EXPECT_EQ(Analyse(DrawnLabels<TypeParam>(corner, Connected::EightConnected), set, 1)[0].nrOfHoles, 1);
+    EXPECT_EQ(Analyse(DrawnLabels<TypeParam>(corner, Connected::FourConnected), set, 1)[0].nrOfHoles, 0);
+    // A blob inside a hole belongs to the hole of the blob around it.
+    const auto nested = DrawnLabels<TypeParam>({"11111", "1...1", "1.2.1", "1...1", "11111"});
+    EXPECT_EQ(Analyse(nested, set, 2)[0].areaHoles, 9);
+}
+
+TYPED_TEST(BlobAnalysisTest, EveryPassSameAtOneAndSeveralThreads) {
+    using T = typename TypeParam::PixelType;
+    if constexpr (sizeof(T) < 2) GTEST_SKIP() << "many candidate labels";
+    std::mt19937 random(11);
+    for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+        TypeParam image(97, 131);
+        for (int k = 0; k < 90; ++k) {
+            const int x0 = static_cast<int>(random() % 131), y0 = static_cast<int>(random() % 97);
+            const int w = 1 + static_cast<int>(random() % 15), h = 1 + static_cast<int>(random() % 11);
+            const T value = (k % 4 == 3) ? T{0} : T{1};  // some rectangles cut holes and notches
+            for (int y = y0; y < std::min(97, y0 + h); ++y)
+                for (int x = x0; x < std::min(131, x0 + w); ++x) image.PixelAt(x, y) = value;
+        }
+        const std::int32_t n = LabelBlobs(image, connected);
+        const BlobAnalyseSet set{BA_Area, BA_Perimeter, BA_FormFactor, BA_Top, BA_Left, BA_Hu2, BA_MaxCord,
+                                 BA_PolygonVertices, BA_InCircleC1, BA_MinCordC2, BA_NrOfHoles, BA_AreaHoles,
+                                 BA_PerimeterHoles, BA_AveragePixel, BA_WeightedCoG, BA_BottomMostLeft};
+        BlobAnalyseModifier mod;
+        mod.approxPolygonMinDistance = 2;
+        BlobAnalyseTab serial, parallel;
+        {
+            korv_test::ParallelMode mode(false);
+            BlobAnalysis(image, set, n, serial, SortUp, BA_Perimeter, 0, mod);
+        }
+        {
+            korv_test::ParallelMode mode(true);
+            BlobAnalysis(image, set, n, parallel, SortUp, BA_Perimeter, 0, mod);
+        }
+        ASSERT_GT(serial.size(), 10u);
+        EXPECT_TRUE(BlobAnalyseTabEqual(serial, parallel, 0.0));
+    }
 }
