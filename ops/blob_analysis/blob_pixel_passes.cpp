@@ -72,37 +72,36 @@ inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
     }
 }
 
-// a x b rounded once: exact while the product stays within 2^53, as the sums need.
-inline double Product(std::int64_t a, std::int64_t b) { return static_cast<double>(a) * static_cast<double>(b); }
-
-// The sums of a run. The first and second order come from closed forms over the run (exact
-// integers, so they equal the pixel-by-pixel sums while those stay within 2^53); the third
-// order goes pixel by pixel.
+// The sums of a run from closed forms over its columns a .. b, in 128-bit integers: exact, so
+// equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
+// beyond).
 inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-    const std::int64_t n = x1 - x0 + 1;
-    const std::int64_t a = x0, b = x1, yy = y;
-    const std::int64_t sumX = (a + b) * n / 2;
-    // sum of x^2 over a .. b = F(b) - F(a - 1), F(k) = k(k+1)(2k+1)/6, in 128 bits to stay exact.
-    auto squares = [](std::int64_t k) -> __int128 {
-        const __int128 kk = k;
-        return kk * (kk + 1) * (2 * kk + 1) / 6;
-    };
-    const __int128 sumXX = squares(b) - squares(a - 1);
-    s[SX] += static_cast<double>(sumX);
-    s[SY] += Product(yy, n);
-    s[SXY] += Product(sumX, yy);
-    s[SXX] += static_cast<double>(sumXX);
-    s[SYY] += static_cast<double>(Product(yy * yy, n));
+    using Wide = __int128;
+    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
+    const Wide sumX = (a + b) * n / 2;
+    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
+    const Wide sumXX = squares(b) - squares(a - 1);
+    auto toDouble = [](Wide v) { return static_cast<double>(v); };
+    s[SX] += toDouble(sumX);
+    s[SY] += toDouble(yy * n);
+    s[SXY] += toDouble(sumX * yy);
+    s[SXX] += toDouble(sumXX);
+    s[SYY] += toDouble(yy * yy * n);
     if (nrSums <= SYY + 1) return;
-    for (std::int64_t x = a; x <= b; ++x) {
-        s[SXXX] += Product(x * x, x);
-        s[SYYY] += Product(yy * yy, yy);
-        s[SXXY] += Product(x * x, yy);
-        s[SXYY] += Product(x, yy * yy);
-        s[SXYYY] += Product(x * yy, yy * yy);
-        s[SXXYY] += Product(x * x, yy * yy);
-        s[SXXYYY] += Product(x * x, yy * yy * yy);
-    }
+    auto cubes = [](Wide k) {
+        const Wide t = k * (k + 1) / 2;
+        return t * t;
+    };
+    // Sums of x^3 over a .. b: a may be 0, and F(-1) = 0 as well.
+    const Wide sumXXX = cubes(b) - (a > 0 ? cubes(a - 1) : 0);
+    const Wide y2 = yy * yy, y3 = y2 * yy;
+    s[SXXX] += toDouble(sumXXX);
+    s[SYYY] += toDouble(y3 * n);
+    s[SXXY] += toDouble(sumXX * yy);
+    s[SXYY] += toDouble(sumX * y2);
+    s[SXYYY] += toDouble(sumX * y3);
+    s[SXXYY] += toDouble(sumXX * y2);
+    s[SXXYYY] += toDouble(sumXX * y3);
 }
 
 // The private tables of one block of rows, for the labels first .. first + count - 1 that occur

@@ -426,3 +426,48 @@ TYPED_TEST(BlobAnalysisTest, EveryPassSameAtOneAndSeveralThreads) {
         EXPECT_TRUE(BlobAnalyseTabEqual(serial, parallel, 0.0));
     }
 }
+
+TYPED_TEST(BlobAnalysisTest, HuInvariantsOfAnAsymmetricBlob) {
+    const std::vector<std::string> rows = {
+        "........",
+        ".1......",
+        ".111....",
+        ".11111..",
+        "..1111..",
+        "....11..",
+        "........",
+    };
+    const auto image = DrawnLabels<TypeParam>(rows);
+    // The invariants from central moments taken pixel by pixel.
+    std::vector<XYCoord> pixels;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (rows[y][x] == '1') pixels.push_back({x, y});
+    const double N = static_cast<double>(pixels.size());
+    double mx = 0, my = 0;
+    for (const auto& p : pixels) mx += p.x, my += p.y;
+    mx /= N;
+    my /= N;
+    auto eta = [&](int p, int q) {
+        double m = 0;
+        for (const auto& px : pixels) m += std::pow(px.x - mx, p) * std::pow(px.y - my, q);
+        return m / std::pow(N, (p + q) / 2.0 + 1);
+    };
+    const double n20 = eta(2, 0), n02 = eta(0, 2), n11 = eta(1, 1), n30 = eta(3, 0), n03 = eta(0, 3), n21 = eta(2, 1),
+                 n12 = eta(1, 2);
+    const double a = n30 + n12, b = n21 + n03, p = n30 - 3 * n12, q = 3 * n21 - n03;
+    const double phi[7] = {n20 + n02,
+                           4 * n11 * n11 + (n20 - n02) * (n20 - n02),
+                           q * q + p * p,
+                           a * a + b * b,
+                           b * q * (3 * a * a - b * b) + a * p * (a * a - 3 * b * b),
+                           4 * n11 * a * b + (a * a - b * b) * (n20 - n02),
+                           a * q * (a * a - 3 * b * b) - b * p * (3 * a * a - b * b)};
+    const BlobAnalyseTab tab = Analyse(image, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7}, 1);
+    ASSERT_EQ(tab.size(), 1u);
+    const double hu[7] = {tab[0].hu1, tab[0].hu2, tab[0].hu3, tab[0].hu4, tab[0].hu5, tab[0].hu6, tab[0].hu7};
+    for (int k = 0; k < 7; ++k) {
+        const double expected = (phi[k] > 0 ? 1 : -1) * std::log10(std::fabs(phi[k]));
+        EXPECT_NEAR(hu[k], expected, 1e-9) << "Hu" << k + 1;
+    }
+}
