@@ -97,10 +97,11 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
         return RaiseOrDefer(kName, "nrBlobs larger than the number of pixels");
 
     const Passes passes(set);
-    BlobAnalyseTab work(static_cast<std::size_t>(nrBlobs));
+    // Each record written once, while it is in the cache.
+    BlobAnalyseTab work;
+    work.reserve(static_cast<std::size_t>(nrBlobs));
     for (std::int32_t k = 0; k < nrBlobs; ++k) {
-        BlobAnalyseResult& r = work[static_cast<std::size_t>(k)];
-        r.label = k + 1;
+        BlobAnalyseResult& r = work.emplace_back(k + 1);
         r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
         r.leftMostBottom = r.rightMostBottom = 0;
     }
