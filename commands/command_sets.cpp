@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/all_types/all_type_cmds.h"
+#include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
 #include "commands/filters/filter_cmds.h"
@@ -23,12 +24,13 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 10> kCommandSets{
+constexpr std::array<CommandSetRegistration, 11> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
     InsertIntImageCmds,
     InsertFilterCmds,
+    InsertBlobAnalysisCmds,
     InsertBlobCmds,
     InsertMorphologyCmds,
     InsertComplexImageCmds,

@@ -1,0 +1,148 @@
+#include "ops/blob_analysis/blob_analysis.h"
+
+#include <initializer_list>
+
+#include "core/base/enum_registry.h"
+#include "core/base/error.h"
+#include "core/pixel_type_lists.h"
+#include "ops/blob_analysis/blob_chain_passes.h"
+#include "ops/blob_analysis/blob_distance_passes.h"
+#include "ops/blob_analysis/blob_hole_passes.h"
+#include "ops/blob_analysis/blob_feature_passes.h"
+#include "ops/blob_analysis/blob_pixel_passes.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+constexpr const char* kName = "GrayScaleBlobAnalysis";
+
+bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> features) {
+    for (const BlobAnalyse ba : features) {
+        if (set.contains(ba)) return true;
+    }
+    return false;
+}
+
+// Which passes the requested features need.
+struct Passes {
+    bool moments, hu, extremes, grayStatistics, weighted;
+    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains, minCord, inCircle;
+    blob_passes::HoleFeatures holes;
+
+    explicit Passes(const BlobAnalyseSet& s) {
+        hu = HasAny(s, {BA_Hu1, BA_Hu2, BA_Hu3, BA_Hu4, BA_Hu5, BA_Hu6, BA_Hu7});
+        boundingBox = HasAny(s, {BA_Left, BA_Top, BA_Right, BA_Bottom, BA_Length, BA_Breadth, BA_LengthBreadthRatio,
+                                 BA_EllipsFit});
+        maxCord = HasAny(s, {BA_MaxCord, BA_MaxCordC1, BA_MaxCordC2, BA_ExCircleCentre, BA_ExCircleC1,
+                             BA_ExCircleC2, BA_ExCircleR});
+        polygon = s.contains(BA_PolygonVertices);
+        minCord = HasAny(s, {BA_MinCord, BA_MinCordC1, BA_MinCordC2});
+        holes.count = s.contains(BA_NrOfHoles);
+        holes.area = HasAny(s, {BA_AreaHoles, BA_AreaHolesRatio});
+        holes.perimeter = s.contains(BA_PerimeterHoles);
+        inCircle = HasAny(s, {BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR});
+        formFactor = s.contains(BA_FormFactor);
+        perimeter = formFactor || s.contains(BA_Perimeter);
+        chains = boundingBox || maxCord || polygon || perimeter;
+        moments = hu || boundingBox || HasAny(s, {BA_CentreOfGravity, BA_Eccentricity, BA_Orientation, BA_Moments_xx,
+                                   BA_Moments_xy, BA_Moments_yy, BA_MomentsScale_xx, BA_MomentsScale_xy,
+                                   BA_MomentsScale_yy, BA_MomentsSR1, BA_MomentsSR2, BA_SumX, BA_SumXX, BA_SumXY,
+                                   BA_SumY, BA_SumYY});
+        // The chains start at each blob's topMostLeft.
+        extremes = chains || HasAny(s, {BA_LeftMostTop, BA_LeftMostBottom, BA_RightMostTop, BA_RightMostBottom,
+                                        BA_TopMostLeft, BA_TopMostRight, BA_BottomMostLeft, BA_BottomMostRight});
+        grayStatistics = HasAny(s, {BA_MinPixel, BA_MaxPixel, BA_AveragePixel, BA_MedianPixel, BA_ModalPixel,
+                                    BA_IsoData, BA_StandardDeviation});
+        weighted = HasAny(s, {BA_SumPixels, BA_SumWX, BA_SumWY, BA_WeightedCoG});
+    }
+};
+
+// Features whose passes this build does not have: asking for one is refused rather than
+// answered with values nothing computed.
+void RefuseMissingFeatures(const BlobAnalyseSet& s) {
+    for (const BlobAnalyse ba :
+         {BA_BendingEnergy, BA_Curvature}) {
+        if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
+    }
+}
+
+}  // namespace
+
+template <class T>
+void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& grayImage, const BlobAnalyseSet& set,
+                           std::int32_t nrBlobs, BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA,
+                           int useXOrY, const BlobAnalyseModifier& baMod) {
+    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kName, "labelledImage is not initialised");
+    if (!labelledImage.SameHeightWidth(grayImage))
+        return RaiseOrDefer(kName, "grayImage and labelledImage should have same height end width");
+    const Connected connected = labelledImage.GetConnected();
+    if (connected != Connected::EightConnected && connected != Connected::FourConnected)
+        return RaiseOrDefer(kName, "labelledImage is not labeled");
+    if (sortOrder != NoSort && !set.contains(sortBA))
+        return RaiseOrDefer(kName, "sort criteria not in BlobAnalyse set");
+    if (nrBlobs <= 0) {
+        tab.clear();
+        return;
+    }
+    try {
+        RefuseMissingFeatures(set);
+    } catch (const Error& e) {
+        return RaiseOrDefer(e);
+    }
+    // No labelled image holds more labels than pixels; a larger count can only come from a
+    // single large pixel value, whose working table is refused rather than allocated.
+    constexpr std::int32_t kAlwaysAllowed = 1 << 16;
+    if (nrBlobs > kAlwaysAllowed && nrBlobs > labelledImage.NrPixels())
+        return RaiseOrDefer(kName, "nrBlobs larger than the number of pixels");
+
+    const Passes passes(set);
+    // Each record written once, while it is in the cache.
+    BlobAnalyseTab work;
+    work.reserve(static_cast<std::size_t>(nrBlobs));
+    for (std::int32_t k = 0; k < nrBlobs; ++k) {
+        BlobAnalyseResult& r = work.emplace_back(k + 1);
+        r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
+        r.leftMostBottom = r.rightMostBottom = 0;
+    }
+
+    blob_passes::CalcBasic(labelledImage, {passes.extremes, passes.moments, passes.hu}, work);
+    std::vector<ChainCode> chains;
+    if (passes.chains) blob_passes::CalcChainCodes(labelledImage, work, chains);
+    if (passes.holes.count || passes.holes.area || passes.holes.perimeter)
+        blob_passes::CalcHoles(labelledImage, passes.holes, work);
+    if (passes.perimeter) blob_passes::CalcPerimeter(chains, passes.formFactor, work);
+    if (passes.hu) blob_passes::CalcHuMoments(work);
+    if (passes.boundingBox) blob_passes::CalcBoundingBox(chains, work);
+    if (passes.polygon) blob_passes::CalcPolygonVertices(chains, baMod.approxPolygonMinDistance, work);
+    if (passes.maxCord) blob_passes::CalcMaxCord(chains, work);
+    if (passes.minCord) blob_passes::CalcMinCord(labelledImage, baMod.minMinCord, work);
+    if (passes.inCircle) blob_passes::CalcInCircle(labelledImage, work);
+    if (passes.grayStatistics) blob_passes::CalcGrayStatistics(labelledImage, grayImage, work);
+    if (passes.weighted) blob_passes::WeightedCoG(labelledImage, grayImage, work);
+    // A pass inside an enclosing region leaves its error pending: the result stays as it was.
+    if (DeferredErrorPending()) return;
+
+    // The records of the labels present, in label order: the working table itself, compacted.
+    std::erase_if(work, [](const BlobAnalyseResult& r) { return r.area < 1; });
+    SortBlobAnalyseTab(work, sortOrder, sortBA, useXOrY);
+    if (DeferredErrorPending()) return;
+    tab = std::move(work);
+}
+
+template <class T>
+void BlobAnalysis(const IntImage<T>& labelledImage, const BlobAnalyseSet& set, std::int32_t nrBlobs,
+                  BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA, int useXOrY,
+                  const BlobAnalyseModifier& baMod) {
+    GrayScaleBlobAnalysis(labelledImage, labelledImage, set, nrBlobs, tab, sortOrder, sortBA, useXOrY, baMod);
+}
+
+#define KORV_INSTANTIATE(T)                                                                                       \
+    template void GrayScaleBlobAnalysis(const IntImage<T>&, const IntImage<T>&, const BlobAnalyseSet&, std::int32_t, \
+                                        BlobAnalyseTab&, SortOrder, BlobAnalyse, int, const BlobAnalyseModifier&);   \
+    template void BlobAnalysis(const IntImage<T>&, const BlobAnalyseSet&, std::int32_t, BlobAnalyseTab&, SortOrder,  \
+                               BlobAnalyse, int, const BlobAnalyseModifier&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,320 @@
+#include "ops/blob_analysis/blob_pixel_passes.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::blob_passes {
+
+namespace {
+
+constexpr std::int32_t kMax = BlobAnalyseResult::kMaxInt;
+
+// The integer fields of one record while a scan accumulates; the start values are the neutral
+// elements of the minima and maxima, so the first pixel sets every field to its own x or y.
+struct Geom {
+    std::int32_t area = 0;
+    std::int32_t left = kMax, right = 0, top = kMax, bottom = 0;
+    std::int32_t leftMostTop = kMax, leftMostBottom = 0, rightMostTop = kMax, rightMostBottom = 0;
+    std::int32_t topMostLeft = kMax, topMostRight = 0, bottomMostLeft = kMax, bottomMostRight = 0;
+};
+
+// The moment sums in the order the scan keeps them.
+enum Sum { SX, SY, SXY, SXX, SYY, SXXX, SYYY, SXXY, SXYY, SXYYY, SXXYY, SXXYYY };
+
+// One run of pixels of one label in row y, columns x0 .. x1: the same fields as the pixels one
+// by one. A run is one blob's pixels, so the extreme rule applies to its two ends.
+template <bool Extremes>
+inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    g.area += x1 - x0 + 1;
+    if constexpr (!Extremes) {
+        g.left = std::min(g.left, x0);
+        g.right = std::max(g.right, x1);
+        g.top = std::min(g.top, y);
+        g.bottom = std::max(g.bottom, y);
+    } else {
+        if (x1 > g.right) {
+            g.right = x1;
+            g.rightMostTop = g.rightMostBottom = y;
+        } else if (x1 == g.right) {
+            g.rightMostTop = std::min(g.rightMostTop, y);
+            g.rightMostBottom = std::max(g.rightMostBottom, y);
+        }
+        if (x0 < g.left) {
+            g.left = x0;
+            g.leftMostTop = g.leftMostBottom = y;
+        } else if (x0 == g.left) {
+            g.leftMostTop = std::min(g.leftMostTop, y);
+            g.leftMostBottom = std::max(g.leftMostBottom, y);
+        }
+        if (y > g.bottom) {
+            g.bottom = y;
+            g.bottomMostLeft = x0;
+            g.bottomMostRight = x1;
+        } else if (y == g.bottom) {
+            g.bottomMostLeft = std::min(g.bottomMostLeft, x0);
+            g.bottomMostRight = std::max(g.bottomMostRight, x1);
+        }
+        if (y < g.top) {
+            g.top = y;
+            g.topMostLeft = x0;
+            g.topMostRight = x1;
+        } else if (y == g.top) {
+            g.topMostLeft = std::min(g.topMostLeft, x0);
+            g.topMostRight = std::max(g.topMostRight, x1);
+        }
+    }
+}
+
+// The sums of a run from closed forms over its columns a .. b, in 128-bit integers: exact, so
+// equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
+// beyond).
+inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    using Wide = __int128;
+    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
+    const Wide sumX = (a + b) * n / 2;
+    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
+    const Wide sumXX = squares(b) - squares(a - 1);
+    auto toDouble = [](Wide v) { return static_cast<double>(v); };
+    s[SX] += toDouble(sumX);
+    s[SY] += toDouble(yy * n);
+    s[SXY] += toDouble(sumX * yy);
+    s[SXX] += toDouble(sumXX);
+    s[SYY] += toDouble(yy * yy * n);
+    if (nrSums <= SYY + 1) return;
+    auto cubes = [](Wide k) {
+        const Wide t = k * (k + 1) / 2;
+        return t * t;
+    };
+    // Sums of x^3 over a .. b: a may be 0, and F(-1) = 0 as well.
+    const Wide sumXXX = cubes(b) - (a > 0 ? cubes(a - 1) : 0);
+    const Wide y2 = yy * yy, y3 = y2 * yy;
+    s[SXXX] += toDouble(sumXXX);
+    s[SYYY] += toDouble(y3 * n);
+    s[SXXY] += toDouble(sumXX * yy);
+    s[SXYY] += toDouble(sumX * y2);
+    s[SXYYY] += toDouble(sumX * y3);
+    s[SXXYY] += toDouble(sumXX * y2);
+    s[SXXYYY] += toDouble(sumXX * y3);
+}
+
+// The private tables of one block of rows, for the labels first .. first + count - 1 that occur
+// in it: labels go in raster order of their first pixels, so a block of rows holds a narrow
+// range of them, and the blocks' tables together stay near one table in size.
+struct Partial {
+    std::int32_t first = 1;
+    std::vector<Geom> geom;
+    std::vector<double> sums;  // nrSums per record
+};
+
+// The smallest and largest label 1 .. n in the rows; min > max when there is none.
+template <class T>
+void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n,
+                std::int32_t& lo, std::int32_t& hi) {
+    lo = n + 1;
+    hi = 0;
+    const std::int64_t begin = static_cast<std::int64_t>(rowBegin) * labelled.GetWidth();
+    const std::int64_t end = static_cast<std::int64_t>(rowEnd) * labelled.GetWidth();
+    const T* p = labelled.GetFirstPixelPtr();
+    std::int32_t l = lo, h = hi;
+    for (std::int64_t i = begin; i < end; ++i) {
+        const auto v = static_cast<std::int32_t>(p[i]);
+        const bool in = v > 0 && v <= n;
+        l = in && v < l ? v : l;
+        h = in && v > h ? v : h;
+    }
+    lo = l;
+    hi = h;
+}
+
+template <class T, bool Extremes>
+void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
+              Partial& p) {
+    const std::int32_t width = labelled.GetWidth();
+    for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
+        const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
+        std::int32_t x = 0;
+        while (x < width) {
+            const T v = row[x];
+            if (v == 0) {
+                ++x;
+                continue;
+            }
+            const std::int32_t x0 = x;
+            while (x + 1 < width && row[x + 1] == v) ++x;
+            const std::int32_t label = static_cast<std::int32_t>(v);
+            if (label > 0 && label <= n) {
+                const auto k = static_cast<std::size_t>(label - p.first);
+                AddRun<Extremes>(p.geom[k], x0, x, y);
+                if (nrSums > 0) AddRunSums(&p.sums[k * nrSums], nrSums, x0, x, y);
+            }
+            ++x;
+        }
+    }
+}
+
+// W's fields combined with a private record by the rule of a pixel.
+void MergeGeom(BlobAnalyseResult& w, const Geom& g) {
+    w.area += g.area;
+    if (g.right > w.right) {
+        w.right = g.right;
+        w.rightMostTop = g.rightMostTop;
+        w.rightMostBottom = g.rightMostBottom;
+    } else if (g.right == w.right) {
+        w.rightMostTop = std::min(w.rightMostTop, g.rightMostTop);
+        w.rightMostBottom = std::max(w.rightMostBottom, g.rightMostBottom);
+    }
+    if (g.left < w.left) {
+        w.left = g.left;
+        w.leftMostTop = g.leftMostTop;
+        w.leftMostBottom = g.leftMostBottom;
+    } else if (g.left == w.left) {
+        w.leftMostTop = std::min(w.leftMostTop, g.leftMostTop);
+        w.leftMostBottom = std::max(w.leftMostBottom, g.leftMostBottom);
+    }
+    if (g.bottom > w.bottom) {
+        w.bottom = g.bottom;
+        w.bottomMostLeft = g.bottomMostLeft;
+        w.bottomMostRight = g.bottomMostRight;
+    } else if (g.bottom == w.bottom) {
+        w.bottomMostLeft = std::min(w.bottomMostLeft, g.bottomMostLeft);
+        w.bottomMostRight = std::max(w.bottomMostRight, g.bottomMostRight);
+    }
+    if (g.top < w.top) {
+        w.top = g.top;
+        w.topMostLeft = g.topMostLeft;
+        w.topMostRight = g.topMostRight;
+    } else if (g.top == w.top) {
+        w.topMostLeft = std::min(w.topMostLeft, g.topMostLeft);
+        w.topMostRight = std::max(w.topMostRight, g.topMostRight);
+    }
+}
+
+void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {
+    w.sumX += s[SX];
+    w.sumY += s[SY];
+    w.sumXY += s[SXY];
+    w.sumXX += s[SXX];
+    w.sumYY += s[SYY];
+    if (nrSums <= SYY + 1) return;
+    w.sumXXX += s[SXXX];
+    w.sumYYY += s[SYYY];
+    w.sumXXY += s[SXXY];
+    w.sumXYY += s[SXYY];
+    w.sumXYYY += s[SXYYY];
+    w.sumXXYY += s[SXXYY];
+    w.sumXXYYY += s[SXXYYY];
+}
+
+// Row blocks for `parallel`: one per thread, fewer when their private tables would take too
+// much memory (the result is the same for any number of blocks).
+std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPerBlock) {
+    if (!parallel) return 1;
+    constexpr std::int64_t kPrivateBudget = std::int64_t{256} << 20;
+    const std::int64_t byMemory = std::max<std::int64_t>(1, kPrivateBudget / std::max<std::int64_t>(bytesPerBlock, 1));
+    return static_cast<std::int32_t>(std::max<std::int64_t>(
+        1, std::min<std::int64_t>({omp_get_max_threads(), height, byMemory})));
+}
+
+// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial) for each block
+// in block order.
+template <class Scan, class Merge>
+void OverRowBlocks(bool parallel, std::int32_t height, std::int64_t bytesPerBlock, Scan&& scan, Merge&& merge) {
+    const std::int32_t blocks = BlockCount(parallel, height, bytesPerBlock);
+    std::vector<Partial> partials(static_cast<std::size_t>(blocks));
+    ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
+        const auto rowBegin = static_cast<std::int32_t>(height * b / blocks);
+        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / blocks);
+        scan(rowBegin, rowEnd, partials[static_cast<std::size_t>(b)]);
+    });
+    for (Partial& p : partials) {
+        merge(p);
+        p = Partial{};
+    }
+}
+
+}  // namespace
+
+template <class T>
+void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+    const auto n = static_cast<std::int32_t>(W.size());
+    if (n == 0) return;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const OpCode op = scan.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
+    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * nrSums);
+    OverRowBlocks(
+        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
+            std::int32_t lo = 0, hi = 0;
+            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
+            if (lo > hi) return;
+            p.first = lo;
+            p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});
+            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * nrSums, 0.0);
+            if (scan.extremes) ScanRows<T, true>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            else ScanRows<T, false>(labelled, rowBegin, rowEnd, n, nrSums, p);
+        },
+        [&](const Partial& p) {
+            for (std::size_t k = 0; k < p.geom.size(); ++k) {
+                const Geom& g = p.geom[k];
+                if (g.area == 0) continue;
+                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
+                MergeGeom(w, g);
+                if (nrSums > 0) MergeSums(w, &p.sums[k * nrSums], nrSums);
+            }
+        });
+}
+
+template <class T>
+void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnalyseTab& W) {
+    const auto n = static_cast<std::int32_t>(W.size());
+    if (n == 0) return;
+    const std::int32_t width = labelled.GetWidth();
+    OverRowBlocks(
+        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
+        static_cast<std::int64_t>(n) * 3 * sizeof(double),
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
+            std::int32_t lo = 0, hi = 0;
+            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
+            if (lo > hi) return;
+            p.first = lo;
+            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * 3, 0.0);
+            for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
+                const std::int64_t offset = static_cast<std::int64_t>(y) * width;
+                const T* lrow = labelled.GetFirstPixelPtr() + offset;
+                const T* grow = gray.GetFirstPixelPtr() + offset;
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const auto label = static_cast<std::int32_t>(lrow[x]);
+                    if (label <= 0 || label > n) continue;
+                    const double g = static_cast<double>(grow[x]);
+                    double* s = &p.sums[static_cast<std::size_t>(label - p.first) * 3];
+                    s[0] += g;
+                    s[1] += x * g;
+                    s[2] += y * g;
+                }
+            }
+        },
+        [&](const Partial& p) {
+            for (std::size_t k = 0; k * 3 < p.sums.size(); ++k) {
+                const double* s = &p.sums[k * 3];
+                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
+                w.sumPixels += s[0];
+                w.sumWX += s[1];
+                w.sumWY += s[2];
+            }
+        });
+}
+
+#define KORV_INSTANTIATE(T)                                                            \
+    template void CalcBasic(const IntImage<T>&, const BasicScan&, BlobAnalyseTab&); \
+    template void WeightedCoG(const IntImage<T>&, const IntImage<T>&, BlobAnalyseTab&);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3::blob_passes
