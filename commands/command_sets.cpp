@@ -4,6 +4,7 @@
 
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
+#include "commands/edges/edge_cmds.h"
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
 #include "commands/integer/int_image_cmds.h"
@@ -22,12 +23,13 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 9> kCommandSets{
+constexpr std::array<CommandSetRegistration, 10> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
     InsertIntImageCmds,
     InsertFilterCmds,
+    InsertEdgeCmds,
     InsertMorphologyCmds,
     InsertComplexImageCmds,
     InsertFourierHoughCmds,
