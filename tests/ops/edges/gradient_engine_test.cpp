@@ -290,3 +290,30 @@ TEST(GradientOperatorsTest, RealImagesDifferentiateInWholeNumbers) {
     EXPECT_EQ(m8.PixelAt(1, 1), 96);
     EXPECT_EQ(d8.PixelAt(1, 1), 97);  // trunc(pi x 31)
 }
+
+// The 3 x 3 masks take a direct pass; the same masks padded to 5 x 5 with zeros take the
+// extension and the convolutions. Both must agree bit for bit, wrapped and fractional pixels
+// included.
+TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
+    using T = typename TypeParam::PixelType;
+    auto pad = [](const std::vector<int>& cells) {
+        std::vector<int> wide(25, 0);
+        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
+        return Mask<int>(5, 5, 2, 2, wide);
+    };
+    const std::vector<int> y = {-3, -10, -3, 0, 0, 0, 3, 10, 3}, x = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
+    TypeParam src = korv_edges_test::Noise<TypeParam>(9, 13, 3);
+    for (std::int64_t i = 0; i < src.NrPixels(); i += 3)
+        src.GetFirstPixelPtr()[i] = static_cast<T>(std::is_floating_point_v<T> ? 37.75 : 120);
+    const std::vector<Gradient> selections = std::is_same_v<T, unsigned char>
+                                                 ? std::vector<Gradient>{GradientMagnitude}
+                                                 : std::vector<Gradient>{GradientMagnitude, GradientDirection, GradientBoth};
+    for (Gradient g : selections)
+        for (int factor : {1, 7}) {
+            TypeParam mag3, dir3, mag5, dir5;
+            DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, T(20), T(9));
+            DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, T(20), T(9));
+            EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor;
+            EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << g << " " << factor;
+        }
+}

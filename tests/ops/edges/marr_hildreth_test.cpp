@@ -59,7 +59,9 @@ TYPED_TEST(MarrHildrethTyped, ZeroCrossingsOnStrongEdges) {
     EXPECT_LE(kept, CountOnes(all));
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x)
-            if (some.PixelAt(x, y) == T(1)) EXPECT_TRUE(x >= 4 && x <= 19 && y >= 4 && y <= 19) << x << "," << y;
+            if (some.PixelAt(x, y) == T(1)) {
+                EXPECT_TRUE(x >= 4 && x <= 19 && y >= 4 && y <= 19) << x << "," << y;
+            }
 }
 
 TYPED_TEST(MarrHildrethTyped, DestMayBeTheSourceAndThreadsAgree) {
