@@ -19,10 +19,10 @@ T Magnitude(T y, T x) {
         const auto yi = static_cast<std::uint32_t>(static_cast<std::int32_t>(y));
         const auto xi = static_cast<std::uint32_t>(static_cast<std::int32_t>(x));
         const auto s = static_cast<std::int32_t>(yi * yi + xi * xi);
-        // The table's range inline; the rest (and the refusal) in SquareRoot.
-        if (s >= 0 && s < QZ_LUTs::kSquareRootTabSize)
-            return static_cast<T>(QZ_LUTs::SquareRootTab[static_cast<std::size_t>(s)]);
-        return static_cast<T>(QZ_LUTs::SquareRoot(s));
+        // SquareRoot inline; only the refusal of a negative sum goes through the call.
+        if (s < 0) return static_cast<T>(QZ_LUTs::SquareRoot(s));
+        if (s < QZ_LUTs::kSquareRootTabSize) return static_cast<T>(QZ_LUTs::SquareRootTab[static_cast<std::size_t>(s)]);
+        return static_cast<T>(static_cast<int>(std::sqrt(static_cast<double>(s))));
     } else if constexpr (std::is_same_v<T, float>) {
         const float s = y * y + x * x;
         return static_cast<float>(std::sqrt(static_cast<double>(s)));

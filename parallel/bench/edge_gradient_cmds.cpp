@@ -24,13 +24,15 @@ public:
         RampResultCmd::Scale(f);
         Zoom(secondSource, derivX, f, f);
     }
+    // Each stage writes the magnitude, the direction or both; an image it leaves empty is not
+    // compared.
     void KeepReference() override {
-        RampResultCmd::KeepReference();
+        reference = result;
         directionReference = direction;
     }
     void Verify() override {
-        RampResultCmd::Verify();
-        if (directionReference != direction) Mismatch();
+        if (result.IsInitialised() && reference != result) Mismatch();
+        if (direction.IsInitialised() && directionReference != direction) Mismatch();
     }
     void Free() override {
         RampResultCmd::Free();
