@@ -2,6 +2,7 @@
 // Per-pixel rules shared by the edge operators: the magnitude of two derivative values and the
 // conversion of a scaled direction to the pixel type. Included by the operators' .cpp files.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -30,6 +31,36 @@ T Magnitude(T y, T x) {
         return std::sqrt(y * y + x * x);
     }
 }
+
+// Every magnitude of two 8-bit derivatives, indexed by their bytes (y first): built once, on
+// first use, by the rule above, so a look-up gives the same value.
+template <class T>
+const T* EightBitMagnitudes() {
+    static_assert(sizeof(T) == 1);
+    static const std::array<T, 65536> table = [] {
+        std::array<T, 65536> t{};
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                t[static_cast<std::size_t>(y * 256 + x)] = Magnitude(static_cast<T>(y), static_cast<T>(x));
+        return t;
+    }();
+    return table.data();
+}
+
+// The magnitude rule of T, with the 8-bit types answered from their table.
+template <class T>
+struct MagnitudeRule {
+    const T* table = nullptr;
+    MagnitudeRule() {
+        if constexpr (sizeof(T) == 1) table = EightBitMagnitudes<T>();
+    }
+    T operator()(T y, T x) const {
+        if constexpr (sizeof(T) == 1)
+            return table[static_cast<std::size_t>(static_cast<unsigned char>(y)) * 256 + static_cast<unsigned char>(x)];
+        else
+            return Magnitude(y, x);
+    }
+};
 
 // A direction in radians times the scale, stored in T: integers truncate toward zero to 32 bits
 // (out of range: the smallest int) and keep the low bits.

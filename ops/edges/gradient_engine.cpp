@@ -135,9 +135,11 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         mag.ResizeUninitialised(size);
         if (!mag.IsInitialised()) return;
         T* m = mag.GetFirstPixelPtr();
-        return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude, [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
+        const edge_detail::MagnitudeRule<T> magnitude;
+        return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
+                         [m, magnitude](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
             T* out = m + at;
-            for (std::int32_t c = 0; c < n; ++c) out[c] = edge_detail::Magnitude(dy[c], dx[c]);
+            for (std::int32_t c = 0; c < n; ++c) out[c] = magnitude(dy[c], dx[c]);
         });
     }
     if constexpr (std::is_same_v<T, unsigned char>) {
@@ -158,9 +160,10 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         if (!dir.IsInitialised() || !mag.IsInitialised()) return;
         T* m = mag.GetFirstPixelPtr();
         T* d = dir.GetFirstPixelPtr();
+        const edge_detail::MagnitudeRule<T> rule;
         FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir, [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
             for (std::int32_t c = 0; c < n; ++c) {
-                const T magnitude = edge_detail::Magnitude(dy[c], dx[c]);
+                const T magnitude = rule(dy[c], dx[c]);
                 m[at + c] = magnitude;
                 d[at + c] = edge_detail::BelowMinEdge(magnitude, minEdge)
                                 ? T(0)
