@@ -302,18 +302,20 @@ TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
         return Mask<int>(5, 5, 2, 2, wide);
     };
     const std::vector<int> y = {-3, -10, -3, 0, 0, 0, 3, 10, 3}, x = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
-    TypeParam src = korv_edges_test::Noise<TypeParam>(9, 13, 3);
-    for (std::int64_t i = 0; i < src.NrPixels(); i += 3)
-        src.GetFirstPixelPtr()[i] = static_cast<T>(std::is_floating_point_v<T> ? 37.75 : 120);
     const std::vector<Gradient> selections = std::is_same_v<T, unsigned char>
                                                  ? std::vector<Gradient>{GradientMagnitude}
                                                  : std::vector<Gradient>{GradientMagnitude, GradientDirection, GradientBoth};
-    for (Gradient g : selections)
-        for (int factor : {1, 7}) {
-            TypeParam mag3, dir3, mag5, dir5;
-            DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, T(20), T(9));
-            DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, T(20), T(9));
-            EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor;
-            EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << g << " " << factor;
-        }
+    for (auto [height, width] : {std::pair{9, 13}, {1, 1}, {1, 5}, {2, 2}, {5, 1}}) {
+        TypeParam src = korv_edges_test::Noise<TypeParam>(height, width, 3);
+        for (std::int64_t i = 0; i < src.NrPixels(); i += 3)
+            src.GetFirstPixelPtr()[i] = static_cast<T>(std::is_floating_point_v<T> ? 37.75 : 120);
+        for (Gradient g : selections)
+            for (int factor : {1, 7}) {
+                TypeParam mag3, dir3, mag5, dir5;
+                DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, T(20), T(9));
+                DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, T(20), T(9));
+                EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor << " " << width;
+                EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << g << " " << factor << " " << width;
+            }
+    }
 }
