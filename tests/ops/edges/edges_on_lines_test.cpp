@@ -133,3 +133,15 @@ TEST(EdgesOnLinesTest, Refusals) {
     EXPECT_EQ(ErrorOf([&] { FindSubEdgesInScanLines(empty, {}, {}, edges); }),
               "[FindSubEdgesInScanLines] image is not initialised");
 }
+
+// The second edge's peak (D = 4 at samples 4 and 5) has second differences -2 and -6 on both
+// sides: its sample position is reported and the search ends there.
+TYPED_TEST(EdgesOnLinesTyped, PeakWithoutACrossingEndsTheSearch) {
+    using T = typename TypeParam::PixelType;
+    const TypeParam img = ProfileImage<TypeParam>({0, 0, 0, 7, 4, 3, 8, 1});
+    Coord2DTab edges;
+    EXPECT_EQ(FindEdgesOnLine(img, {0, 0}, {7, 0}, T(3), edges), 2);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_NEAR(edges[0].x, 3 - 1 / (7.0 / 10 + 1), 1e-12);  // S = -7, 10 between samples 2 and 3
+    EXPECT_EQ(edges[1], (Coord2D{4, 0}));
+}
