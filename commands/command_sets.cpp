@@ -6,6 +6,7 @@
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
+#include "commands/edges/edge_cmds.h"
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
 #include "commands/integer/int_image_cmds.h"
@@ -24,12 +25,13 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 11> kCommandSets{
+constexpr std::array<CommandSetRegistration, 12> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
     InsertIntImageCmds,
     InsertFilterCmds,
+    InsertEdgeCmds,
     InsertBlobAnalysisCmds,
     InsertBlobCmds,
     InsertMorphologyCmds,

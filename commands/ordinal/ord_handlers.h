@@ -13,5 +13,7 @@ CmdIntRows PatternCmdRows();
 CmdIntRows TransitionCmdRows();
 CmdIntRows FlatFieldCmdRows();
 CmdIntRows FocusCmdRows();
+CmdIntRows ThresholdCmdRows();
+CmdIntRows PolarCoordCmdRows();
 
 }  // namespace QZ_Korvcore_V3

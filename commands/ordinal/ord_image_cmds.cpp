@@ -15,6 +15,8 @@ constexpr CmdIntFamily kFamilies[] = {
     TransitionCmdRows,
     FlatFieldCmdRows,
     FocusCmdRows,
+    ThresholdCmdRows,
+    PolarCoordCmdRows,
 };
 }  // namespace
 

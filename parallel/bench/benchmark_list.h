@@ -29,5 +29,9 @@ std::vector<BenchmarkMaker> ColourConversionBenchmarks();
 std::vector<BenchmarkMaker> GeometryTransformBenchmarks();
 std::vector<BenchmarkMaker> PatternBinningBenchmarks();
 std::vector<BenchmarkMaker> LabellingBenchmarks();
+std::vector<BenchmarkMaker> EdgeGradientBenchmarks();
+
+// Every family above, in installation order: a new family joins this one list.
+std::vector<std::vector<BenchmarkMaker>> AllBenchmarkFamilies();
 
 }  // namespace QZ_Korvcore_V3::Bench

@@ -9,6 +9,13 @@
 #include "parallel/op_code_name.h"
 
 namespace QZ_Korvcore_V3 {
+
+std::vector<std::vector<Bench::BenchmarkMaker>> Bench::AllBenchmarkFamilies() {
+    return {InPlaceBenchmarks(),        ResultBenchmarks(),         ValueBenchmarks(),
+            TwoImageBenchmarks(),       ColourConversionBenchmarks(), GeometryTransformBenchmarks(),
+            PatternBinningBenchmarks(), LabellingBenchmarks(),        EdgeGradientBenchmarks()};
+}
+
 namespace {
 
 struct Installed {
@@ -20,10 +27,7 @@ struct Installed {
 const std::vector<Installed>& Benchmarks() {
     static const std::vector<Installed> benchmarks = [] {
         std::vector<Installed> all;
-        for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
-                                   Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks(),
-                                   Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks(),
-                                   Bench::LabellingBenchmarks()})
+        for (const auto& family : Bench::AllBenchmarkFamilies())
             for (const Bench::BenchmarkMaker& maker : family)
                 all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
         return all;

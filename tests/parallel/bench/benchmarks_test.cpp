@@ -62,10 +62,7 @@ TEST_F(BenchmarksTest, EveryBenchmarkServesAnOperationWithABuiltInFactor) {
     // The families list each code once: a second benchmark for a code would silently take the
     // first one's place, and the table would hold fewer benchmarks than the families list.
     std::map<int, int> listed;
-    for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
-                               Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks(),
-                               Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks(),
-                               Bench::LabellingBenchmarks()})
+    for (const auto& family : Bench::AllBenchmarkFamilies())
         for (const Bench::BenchmarkMaker& maker : family) ++listed[maker.op];
     for (const auto& [op, count] : listed) EXPECT_EQ(count, 1) << OpCodeName(static_cast<OpCode>(op));
     EXPECT_EQ(installed, static_cast<int>(listed.size()));

@@ -1,0 +1,97 @@
+// Edge detection beside OpenCV: the Sobel and Scharr gradient magnitudes (OpenCV: both
+// derivatives and cv::magnitude), Canny (timing only: thresholds and input types differ) and
+// Marr-Hildreth beside a Gaussian blur and cv::Laplacian (timing only).
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <memory>
+#include <tuple>
+
+#include "bench/bench_cv.h"
+#include "ops/edges/canny.h"
+#include "ops/edges/gradient_operators.h"
+#include "ops/edges/marr_hildreth.h"
+
+namespace korv_bench {
+namespace {
+
+
+// Our operator writes the magnitude; OpenCV takes both derivatives in float and their magnitude.
+template <class Img, void (*Op)(const NumImage<typename Img::PixelType>&, NumImage<typename Img::PixelType>&,
+                                NumImage<typename Img::PixelType>&, Gradient, typename Img::PixelType,
+                                typename Img::PixelType)>
+void GradientCase(const char* operation, const char* cvName, bool scharr) {
+    using T = typename Img::PixelType;
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60), mag = std::make_shared<Img>(), dir = std::make_shared<Img>();
+        return [=] { Op(*src, *mag, *dir, GradientMagnitude, T(1), T(0)); };
+    };
+    auto ref = [scharr](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60);
+        return [held = src, s = MatOf(*src), dx = cv::Mat(), dy = cv::Mat(), m = cv::Mat(), scharr]() mutable {
+            if (scharr) {
+                cv::Scharr(s, dx, CV_32F, 1, 0, 1, 0, cv::BORDER_REPLICATE);
+                cv::Scharr(s, dy, CV_32F, 0, 1, 1, 0, cv::BORDER_REPLICATE);
+            } else {
+                cv::Sobel(s, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+                cv::Sobel(s, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+            }
+            cv::magnitude(dx, dy, m);
+        };
+    };
+    Compare(operation, TypeName<Img>(), Ours(ours), {Cv(cvName, ref)});
+}
+
+template <class Img>
+void Gradients() {
+    using T = typename Img::PixelType;
+    GradientCase<Img, &Sobel<T>>("Sobel", "cv::Sobel+magnitude", false);
+    GradientCase<Img, &Scharr<T>>("Scharr", "cv::Scharr+magnitude", true);
+}
+
+// Ours on Int16 (it refuses unsigned pixels), OpenCV's on 8 bits (the only input it takes).
+void CannyCase() {
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Int16Image>(side, side, 0, 60), dest = std::make_shared<Int16Image>();
+        return [=] { Canny(*src, *dest, 1.0, short(40), short(120), Connected::EightConnected); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<ByteImage>(side, side, 0, 60);
+        return [held = src, s = MatOf(*src), b = cv::Mat(), e = cv::Mat()]() mutable {
+            cv::GaussianBlur(s, b, cv::Size(5, 5), 1.0, 1.0, cv::BORDER_REPLICATE);
+            cv::Canny(b, e, 40, 120);
+        };
+    };
+    Compare("Canny (timing only)", "Int16/Byte", Ours(ours), {Cv("cv::GaussianBlur+Canny", ref)});
+}
+
+template <class Img>
+void MarrHildrethCase() {
+    using T = typename Img::PixelType;
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60), dest = std::make_shared<Img>();
+        return [=] { MarrHildreth(*src, *dest, 1.0, 1.0, T(10)); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60);
+        return [held = src, s = MatOf(*src), b = cv::Mat(), l = cv::Mat()]() mutable {
+            cv::GaussianBlur(s, b, cv::Size(7, 7), 1.0, 1.0, cv::BORDER_REPLICATE);
+            cv::Laplacian(b, l, CV_32F, 5, 1, 0, cv::BORDER_REPLICATE);
+        };
+    };
+    Compare("MarrHildreth (timing only)", TypeName<Img>(), Ours(ours), {Cv("cv::GaussianBlur+Laplacian", ref)});
+}
+
+}  // namespace
+}  // namespace korv_bench
+
+int main(int argc, char** argv) {
+    using namespace korv_bench;
+    Gradients<ByteImage>();
+    Gradients<Int16Image>();
+    Gradients<FloatImage>();
+    CannyCase();
+    MarrHildrethCase<Int16Image>();
+    MarrHildrethCase<FloatImage>();
+    return Main(argc, argv);
+}

@@ -1,0 +1,39 @@
+#include "ops/edges/canny.h"
+
+#include <type_traits>
+
+#include "core/base/error.h"
+#include "core/pixel_type_lists.h"
+#include "ops/edges/gradient_operators.h"
+#include "ops/filters/gaussian_filters.h"
+#include "ops/filters/suppression_crossings.h"
+#include "ops/integer/hysteresis_isodata.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The direction scale handed to Sobel and back to the suppression: 31 keeps an 8-bit direction
+// within -97 .. 97.
+template <class T>
+constexpr T kCannyScale = sizeof(T) == 1 ? T(std::is_signed_v<T> ? 31 : 16) : T(10000);
+}  // namespace
+
+template <class T>
+void Canny(const IntImage<T>& src, IntImage<T>& dest, double sigma, T low, T high, Connected connected) {
+    static constexpr const char* kName = "Canny";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if constexpr (std::is_unsigned_v<T>) RaiseOrDefer(kName, "operator does not work for images with unsigned pixels");
+
+    IntImage<T> smoothed(src);
+    GaussianFilter(smoothed, sigma, 0);
+    IntImage<T> magnitude, direction;
+    Sobel(smoothed, magnitude, direction, GradientBoth, kCannyScale<T>, T(0));
+    NonMaximumSuppression(magnitude, dest, direction, kCannyScale<T>);
+    ThresholdHysteresis(dest, low, high, connected);
+}
+
+#define KORV_INSTANTIATE(T) template void Canny(const IntImage<T>&, IntImage<T>&, double, T, T, Connected);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,287 @@
+#include "ops/edges/gradient_engine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/cast_kernel.h"
+#include "core/base/error.h"
+#include "core/base/parallel_loop.h"
+#include "core/fix_edge.h"
+#include "core/pixel_type_lists.h"
+#include "ops/borders_draw/borders.h"
+#include "ops/edges/edge_pixels.h"
+#include "ops/filters/convolution.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr const char* kUnsignedDirection = "edge detection for direction does not work for images with unsigned pixels";
+
+// A 3 x 3 derivative mask with its origin in the centre, as its non-zero cells: the engine then
+// correlates the source directly, its rows and columns clamped, one pass for both derivatives
+// and the stage, with the arithmetic Convolution uses on the extended source (32-bit wrapping
+// sums, real products truncated to integers, the truncating division).
+struct Cell {
+    int row, col, weight;  // row and column 0 .. 2 of the 3 x 3 window
+};
+struct CompactMask {
+    Cell cells[9];
+    int n = 0;
+    int divideFactor = 1;
+};
+
+CompactMask Compact(const Mask<int>& mask, int divideFactor) {
+    CompactMask k;
+    k.divideFactor = divideFactor;
+    for (int i = 0; i < 9; ++i)
+        if (mask.values[static_cast<std::size_t>(i)] != 0) k.cells[k.n++] = {i / 3, i % 3, mask.values[static_cast<std::size_t>(i)]};
+    return k;
+}
+
+template <class T>
+T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t (&cols)[3]) {
+    std::uint32_t s = 0;
+    for (int i = 0; i < k.n; ++i) {
+        const Cell& cell = k.cells[i];
+        const T p = rows[cell.row][cols[cell.col]];
+        if constexpr (std::is_integral_v<T>)
+            s += static_cast<std::uint32_t>(cell.weight) * static_cast<std::uint32_t>(p);
+        else
+            s += static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(static_cast<T>(cell.weight) * p)));
+    }
+    const auto sum = static_cast<std::int32_t>(s);
+    if (k.divideFactor == 1) return static_cast<T>(sum);
+    if (k.divideFactor == -1) return static_cast<T>(static_cast<std::int32_t>(0u - s));
+    return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(sum) / k.divideFactor));
+}
+
+// One row of a derivative: the interior columns cell by cell over the whole row (the loops run
+// in vector lanes), the two border columns with their clamped neighbours.
+template <class T>
+void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc, T* out) {
+    if (width > 2) {
+        std::fill(acc + 1, acc + width - 1, 0u);
+        for (int i = 0; i < k.n; ++i) {
+            const T* from = rows[k.cells[i].row] + (k.cells[i].col - 1);
+            const int w = k.cells[i].weight;
+            const auto wu = static_cast<std::uint32_t>(w);
+            const T wt = static_cast<T>(w);
+            if constexpr (std::is_integral_v<T>) {
+#pragma omp simd
+                for (std::int32_t c = 1; c < width - 1; ++c) acc[c] += wu * static_cast<std::uint32_t>(from[c]);
+            } else {
+#pragma omp simd
+                for (std::int32_t c = 1; c < width - 1; ++c)
+                    acc[c] += static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(wt * from[c])));
+            }
+        }
+        const int d = k.divideFactor;
+        if (d == 1) {
+#pragma omp simd
+            for (std::int32_t c = 1; c < width - 1; ++c) out[c] = static_cast<T>(static_cast<std::int32_t>(acc[c]));
+        } else if (d == -1) {
+            for (std::int32_t c = 1; c < width - 1; ++c) out[c] = static_cast<T>(static_cast<std::int32_t>(0u - acc[c]));
+        } else {
+#pragma omp simd
+            for (std::int32_t c = 1; c < width - 1; ++c)
+                out[c] = static_cast<T>(
+                    static_cast<std::int32_t>(static_cast<double>(static_cast<std::int32_t>(acc[c])) / d));
+        }
+    }
+    const std::int32_t last = width - 1;
+    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
+    out[0] = Derivative(k, rows, left);
+    if (last > 0) {
+        const std::int32_t right[3] = {last - 1, last, last};
+        out[last] = Derivative(k, rows, right);
+    }
+}
+
+// pixel(i, dy, dx) for every pixel of a row, row after row, rows shared out under the decision
+// for op; rowPass(first index, dy row, dx row, width) lets a stage take the row at once.
+template <class T, class RowOp>
+void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, RowOp&& rowOp) {
+    const std::int32_t height = src.GetHeight(), width = src.GetWidth();
+    const T* first = src.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, src.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<std::uint32_t> acc(static_cast<std::size_t>(width));
+        std::vector<T> dy(static_cast<std::size_t>(width)), dx(static_cast<std::size_t>(width));
+        for (std::int64_t r = begin; r < end; ++r) {
+            const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
+                                      first + std::min<std::int64_t>(r + 1, height - 1) * width};
+            DerivativeRow(ky, rows, width, acc.data(), dy.data());
+            DerivativeRow(kx, rows, width, acc.data(), dx.data());
+            rowOp(r * width, dy.data(), dx.data(), width);
+        }
+    });
+}
+
+bool Fusable(const Mask<int>& maskY, int divideFactorY, const Mask<int>& maskX, int divideFactorX) {
+    return maskY.height == 3 && maskY.width == 3 && maskY.orgX == 1 && maskY.orgY == 1 && maskX.height == 3 &&
+           maskX.width == 3 && static_cast<int>(maskY.values.size()) == 9 && static_cast<int>(maskX.values.size()) == 9 &&
+           divideFactorY != 0 && divideFactorX != 0;
+}
+
+template <class T>
+void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, const CompactMask& ky,
+                    const CompactMask& kx, Gradient gradient, T gradientScale, T minEdge) {
+    const HeightWidth size = src.GetHeightWidth();
+    if (gradient == GradientMagnitude) {
+        mag.ResizeUninitialised(size);
+        if (!mag.IsInitialised()) return;
+        T* m = mag.GetFirstPixelPtr();
+        const edge_detail::MagnitudeRule<T> magnitude;
+        return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
+                         [m, magnitude](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
+            T* out = m + at;
+            for (std::int32_t c = 0; c < n; ++c) out[c] = magnitude(dy[c], dx[c]);
+        });
+    }
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        if (gradient == GradientDirection) return RaiseOrDefer("DGEdgeDirection", kUnsignedDirection);
+        return RaiseOrDefer("DGEdgeMagAndDir", kUnsignedDirection);
+    } else if (gradient == GradientDirection) {
+        dir.ResizeUninitialised(size);
+        if (!dir.IsInitialised()) return;
+        T* d = dir.GetFirstPixelPtr();
+        return FusedPass(src, ky, kx, OpCode::DGEdgeDirection,
+                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
+            for (std::int32_t c = 0; c < n; ++c)
+                d[at + c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+        });
+    } else {
+        dir.ResizeUninitialised(size);
+        mag.ResizeUninitialised(size);
+        if (!dir.IsInitialised() || !mag.IsInitialised()) return;
+        T* m = mag.GetFirstPixelPtr();
+        T* d = dir.GetFirstPixelPtr();
+        const edge_detail::MagnitudeRule<T> rule;
+        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir, [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
+            for (std::int32_t c = 0; c < n; ++c) {
+                const T magnitude = rule(dy[c], dx[c]);
+                m[at + c] = magnitude;
+                d[at + c] = edge_detail::BelowMinEdge(magnitude, minEdge)
+                                ? T(0)
+                                : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            }
+        });
+    }
+}
+}  // namespace
+
+double GradientAngle(double y, double x) {
+    if (x != 0.0) {
+        const double a = std::atan(y / x);
+        if (x > 0.0) return a;
+        return y >= 0.0 ? a + kPi : a - kPi;
+    }
+    if (y > 0.0) return kHalfPi;
+    if (y < 0.0) return -kHalfPi;
+    return 0.0;
+}
+
+template <class T>
+void DGEdgeMagnitude(const NumImage<T>& derivY, const NumImage<T>& derivX, NumImage<T>& mag) {
+    mag.ResizeUninitialised(derivY.GetHeightWidth());
+    if (!mag.IsInitialised()) return;
+    const T* y = derivY.GetFirstPixelPtr();
+    const T* x = derivX.GetFirstPixelPtr();
+    T* m = mag.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::DGEdgeMagnitude, derivY.NrPixels()), derivY.NrPixels(),
+                   [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) m[i] = edge_detail::Magnitude(y[i], x[i]);
+    });
+}
+
+template <class T>
+void DGEdgeDirection(const NumImage<T>& derivY, const NumImage<T>& derivX, NumImage<T>& dir, T gradientScale) {
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        return RaiseOrDefer("DGEdgeDirection", kUnsignedDirection);
+    } else {
+        dir.ResizeUninitialised(derivY.GetHeightWidth());
+        if (!dir.IsInitialised()) return;
+        const T* y = derivY.GetFirstPixelPtr();
+        const T* x = derivX.GetFirstPixelPtr();
+        T* d = dir.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::DGEdgeDirection, derivY.NrPixels()), derivY.NrPixels(),
+                       [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i)
+                d[i] = edge_detail::ScaledDirection<T>(GradientAngle(y[i], x[i]), gradientScale);
+        });
+    }
+}
+
+template <class T>
+void DGEdgeMagAndDir(const NumImage<T>& derivY, const NumImage<T>& derivX, NumImage<T>& mag, NumImage<T>& dir,
+                     T gradientScale, T minEdge) {
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        return RaiseOrDefer("DGEdgeMagAndDir", kUnsignedDirection);
+    } else {
+        dir.ResizeUninitialised(derivY.GetHeightWidth());
+        mag.ResizeUninitialised(derivY.GetHeightWidth());
+        if (!dir.IsInitialised() || !mag.IsInitialised()) return;
+        const T* y = derivY.GetFirstPixelPtr();
+        const T* x = derivX.GetFirstPixelPtr();
+        T* m = mag.GetFirstPixelPtr();
+        T* d = dir.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::DGEdgeMagAndDir, derivY.NrPixels()), derivY.NrPixels(),
+                       [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) {
+                const T magnitude = edge_detail::Magnitude(y[i], x[i]);
+                m[i] = magnitude;
+                d[i] = edge_detail::BelowMinEdge(magnitude, minEdge)
+                           ? T(0)
+                           : edge_detail::ScaledDirection<T>(GradientAngle(y[i], x[i]), gradientScale);
+            }
+        });
+    }
+}
+
+template <class T>
+void DGEdgeDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, const Mask<int>& maskY,
+                     int divideFactorY, const Mask<int>& maskX, int divideFactorX, Gradient gradient,
+                     T gradientScale, T minEdge) {
+    static constexpr const char* kName = "DGEdgeDetection";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (maskY.size == 0 || maskX.size == 0) return RaiseOrDefer(kName, "mask.size == 0");
+    if (maskY.height != maskX.height || maskY.width != maskX.width)
+        return RaiseOrDefer(kName, "masks should be of same sizes");
+
+    if (Fusable(maskY, divideFactorY, maskX, divideFactorX)) {
+        // An output that is the source is written while the source is still read: work on a copy.
+        const bool aliased = src.GetFirstPixelPtr() == mag.GetFirstPixelPtr() ||
+                             src.GetFirstPixelPtr() == dir.GetFirstPixelPtr();
+        const NumImage<T> copy = aliased ? NumImage<T>(src) : NumImage<T>();
+        return FusedDetection(aliased ? copy : src, mag, dir, Compact(maskY, divideFactorY),
+                              Compact(maskX, divideFactorX), gradient, gradientScale, minEdge);
+    }
+    NumImage<T> extended, derivY, derivX;
+    ExtendBorder(src, extended, maskY);
+    if (!extended.IsInitialised()) return;  // refused, already reported
+    // Both derivatives are laid with maskY's origin; under EdgeRemove only the extension uses it.
+    Convolution(extended, derivY, divideFactorY, EdgeRemove, maskY);
+    Convolution(extended, derivX, divideFactorX, EdgeRemove, maskX);
+    if (!derivY.IsInitialised() || !derivX.IsInitialised()) return;
+
+    switch (gradient) {
+        case GradientMagnitude: return DGEdgeMagnitude(derivY, derivX, mag);
+        case GradientDirection: return DGEdgeDirection(derivY, derivX, dir, gradientScale);
+        default: return DGEdgeMagAndDir(derivY, derivX, mag, dir, gradientScale, minEdge);
+    }
+}
+
+#define KORV_INSTANTIATE(T)                                                                                   \
+    template void DGEdgeDetection(const NumImage<T>&, NumImage<T>&, NumImage<T>&, const Mask<int>&, int,      \
+                                  const Mask<int>&, int, Gradient, T, T);                                     \
+    template void DGEdgeMagnitude(const NumImage<T>&, const NumImage<T>&, NumImage<T>&);                      \
+    template void DGEdgeDirection(const NumImage<T>&, const NumImage<T>&, NumImage<T>&, T);                   \
+    template void DGEdgeMagAndDir(const NumImage<T>&, const NumImage<T>&, NumImage<T>&, NumImage<T>&, T, T);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
