@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -76,6 +77,28 @@ void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes)
     }
 }
 
+// Float pixels whose magnitudes span 2^-30 .. 2^30: window sums are no longer exact in double,
+// so the mean filter adds cell by cell as specified.
+void WideRangeFloatMean(int k) {
+    auto wide = [](int side) {
+        auto img = Pattern<FloatImage>(side, side, 1, 200);
+        float* p = img->GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < img->NrPixels(); ++i) p[i] = std::ldexp(p[i], static_cast<int>(i % 61) - 30);
+        return img;
+    };
+    auto ours = [=](int side, int) -> Body {
+        auto src = wide(side), dst = std::make_shared<FloatImage>(side, side);
+        return [=, ones = Mask<int>(k, k, 1)] { MeanFilter(*src, *dst, EdgeExtend, ones); };
+    };
+    auto ref = [=](int side, int) -> Body {
+        auto src = wide(side), dst = std::make_shared<FloatImage>(side, side);
+        return [=, held = std::tuple(src, dst), s = MatOf(*src), d = MatOf(*dst)]() mutable {
+            cv::blur(s, d, cv::Size(k, k), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        };
+    };
+    Compare(Sized("MeanFilter wide range", k), TypeName<FloatImage>(), Ours(ours), {Cv("cv::blur", ref)}, kFilterSides);
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -84,5 +107,6 @@ int main(int argc, char** argv) {
     // cv::medianBlur takes float images only up to 5 x 5.
     Filters<ByteImage>({3, 7, 15}, {3, 7, 15});
     Filters<FloatImage>({3, 7, 15}, {3, 5});
+    WideRangeFloatMean(7);
     return Main(argc, argv);
 }

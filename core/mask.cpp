@@ -168,7 +168,9 @@ template <class T>
 std::istream& operator>>(std::istream& is, Mask<T>& mask) {
     std::int32_t height = 0, width = 0, orgX = 0, orgY = 0;
     if (!(is >> height >> width >> orgX >> orgY)) return is;
-    const std::string refusal = SizeRefusal(height, width, 1);
+    // A height or width of 0 gives a mask without cells, which the operations refuse in their
+    // own name.
+    const std::string refusal = SizeRefusal(height, width, 0);
     if (!refusal.empty()) {
         MarkFailed(is);
         RaiseOrDefer(kMaskOperation, refusal);

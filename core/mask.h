@@ -86,9 +86,10 @@ public:
 
 // Reads a mask in its text form "height width orgX orgY" and then height * width values row by
 // row, each in its pixel text form, replacing the mask. The origin is not checked. A value that
-// cannot be read leaves the stream failed and the mask unchanged. A height or width below 1, or
-// more than MaxMaskCells cells, is refused under "Mask" before anything is allocated: the stream
-// is marked failed, the mask left unchanged and the error raised.
+// cannot be read leaves the stream failed and the mask unchanged. A height or width of 0 gives a
+// mask without cells (no values are read). A negative height or width, or more than MaxMaskCells
+// cells, is refused under "Mask" before anything is allocated: the stream is marked failed, the
+// mask left unchanged and the error raised.
 template <class T>
 std::istream& operator>>(std::istream& is, Mask<T>& mask);
 

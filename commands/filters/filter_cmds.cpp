@@ -23,11 +23,19 @@ CmdIntRows FilterCmdRows() {
         {"medianfilter", MedianFilterCmd, "<dest> <source> <fix> <mask>"},
         {"minimumfilter", MinimumFilterCmd, "<dest> <source> <fix> <mask>"},
         {"modefilter", ModeFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"nonmaximumsuppression", NonMaximumSuppressionCmd, "<source> <dest> <direction> <dirscale>"},
+        {"nthfilter", NthFilterCmd, "<dest> <source> <nth> <fix> <mask>"},
+        {"rangefilter", RangeFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"sigmafilter", SigmaFilterCmd, "<dest> <source> <deviation> <fix> <mask>"},
+        {"snn_meanfilter", SnnMeanFilterCmd, "<dest> <source> <radius>"},
+        {"snn_medianfilter", SnnMedianFilterCmd, "<dest> <source> <radius>"},
+        {"variancefilter", VarianceFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"zerocrossings", ZeroCrossingsCmd, "<dest> <source> <connected>"},
     };
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {FilterCmdRows, SuppressionSnnCmdRows};
+constexpr CmdIntFamily kFamilies[] = {FilterCmdRows};
 }  // namespace
 
 void InsertFilterCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }

@@ -4,8 +4,6 @@
 
 #include <iosfwd>
 
-#include "interpreter/command_rows.h"
-
 namespace QZ_Korvcore_V3 {
 
 class KorvsysCmdInt;
@@ -26,8 +24,14 @@ void MaximumFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws
 void MedianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void MinimumFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void ModeFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void NthFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void RangeFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void SigmaFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void VarianceFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 
-// Symmetric-nearest-neighbour filters, non-maximum suppression and zero crossings.
-CmdIntRows SuppressionSnnCmdRows();
+void NonMaximumSuppressionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void SnnMeanFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void SnnMedianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ZeroCrossingsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 
 }  // namespace QZ_Korvcore_V3

@@ -5,14 +5,12 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/display/display_lut.h"
 #include "core/fix_edge.h"
-#include "interpreter/command_rows.h"
 #include "ops/filters/snn_filters.h"
 #include "ops/filters/suppression_crossings.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-
 // The edge word ends the line, so its reader answers every reading failure before it.
 template <class Filter>
 void SnnCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const char* operation, Filter filter) {
@@ -27,6 +25,10 @@ void SnnCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const ch
     });
 }
 
+// Unsupported types answer under the short name; everything else carries the operation's.
+constexpr const char* kSuppression = "NonMaximumSuppression";
+}  // namespace
+
 void SnnMeanFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     SnnCmd(args, reply, *ws, "SNN_MeanFilter",
            [](const auto& src, auto& dest, auto radius, FixEdge edge) { SNN_MeanFilter(src, dest, radius, edge); });
@@ -37,8 +39,6 @@ void SnnMedianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
            [](const auto& src, auto& dest, auto radius, FixEdge edge) { SNN_MedianFilter(src, dest, radius, edge); });
 }
 
-// Unsupported types answer under the short name; everything else carries the operation's.
-constexpr const char* kSuppression = "NonMaximumSuppression";
 void NonMaximumSuppressionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ForNamedImageOf(OrdCmdImages{}, args, reply, *ws, ImageCmd{"NonMaxSup", UnsupportedAnswer::Reply},
                     [&]<class Img>(const Img& image, const std::string& name) {
@@ -65,18 +65,6 @@ void ZeroCrossingsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws
         StoreProduced<Img>(*ws, name, destName, [&](Img& result) { ZeroCrossings(image, result, connected); });
         if constexpr (std::is_integral_v<typename Img::PixelType>) ws->SetLUT(destName, DisplayLUT::Binary);
     });
-}
-
-}  // namespace
-
-CmdIntRows SuppressionSnnCmdRows() {
-    static constexpr CmdIntRow kRows[] = {
-        {"nonmaximumsuppression", NonMaximumSuppressionCmd, "<source> <dest> <direction> <dirscale>"},
-        {"snn_meanfilter", SnnMeanFilterCmd, "<dest> <source> <radius>"},
-        {"snn_medianfilter", SnnMedianFilterCmd, "<dest> <source> <radius>"},
-        {"zerocrossings", ZeroCrossingsCmd, "<dest> <source> <connected>"},
-    };
-    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

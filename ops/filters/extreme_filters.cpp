@@ -1,5 +1,6 @@
 #include "ops/filters/extreme_filters.h"
 
+#include <algorithm>
 #include <complex>
 #include <utility>
 #include <cstdint>
@@ -26,17 +27,42 @@ struct Less {
     static T Start() { return std::numeric_limits<T>::max(); }
 };
 
-// out[c] = the fold of Order over the running value out[c] and at[c], for c in [0, count).
-template <class Order, class T>
-inline void FoldInto(T* __restrict out, const T* __restrict at, std::int32_t count) {
-    for (std::int32_t c = 0; c < count; ++c) out[c] = Order::Wins(at[c], out[c]) ? at[c] : out[c];
-}
-
 // The first winner in order of two running values, a before b; with overlapping spans of cells
 // still the first winner of their union, as a winner met twice stays the first.
 template <class Order, class T>
 inline T FirstWinner(T a, T b) {
     return Order::Wins(b, a) ? b : a;
+}
+
+// out[c] = the fold of Order over K rows at[0 .. K)[c] in their order, starting from Order's
+// start value or, after earlier rows, from out[c]: one loop across the row for up to four rows.
+template <class Order, int K, bool kFromStart, class T>
+void FoldRows(T* __restrict out, const T* const* at, std::int32_t count) {
+    const T* __restrict q[K];
+    for (int k = 0; k < K; ++k) q[k] = at[k];
+    const T start = Order::template Start<T>();
+    for (std::int32_t c = 0; c < count; ++c) {
+        T v = kFromStart ? start : out[c];
+        for (int k = 0; k < K; ++k) v = FirstWinner<Order>(v, q[k][c]);
+        out[c] = v;
+    }
+}
+
+// The fold over `n` rows in their order, four rows to a pass; no rows leave the start value.
+template <class Order, class T>
+void FoldRowsInOrder(T* out, const T* const* rows, int n, std::int32_t count) {
+    if (n == 0) std::fill_n(out, count, Order::template Start<T>());
+    for (int j = 0; j < n;) {
+        const int k = std::min(4, n - j);
+        const bool first = j == 0;
+        switch (k) {
+            case 1: first ? FoldRows<Order, 1, true>(out, rows + j, count) : FoldRows<Order, 1, false>(out, rows + j, count); break;
+            case 2: first ? FoldRows<Order, 2, true>(out, rows + j, count) : FoldRows<Order, 2, false>(out, rows + j, count); break;
+            case 3: first ? FoldRows<Order, 3, true>(out, rows + j, count) : FoldRows<Order, 3, false>(out, rows + j, count); break;
+            default: first ? FoldRows<Order, 4, true>(out, rows + j, count) : FoldRows<Order, 4, false>(out, rows + j, count); break;
+        }
+        j += k;
+    }
 }
 
 // out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count),
@@ -46,11 +72,12 @@ inline T FirstWinner(T a, T b) {
 template <class Order, class T>
 void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count, int width, T* __restrict a,
                   T* __restrict b) {
-    const T start = Order::template Start<T>();
-    if (width == 1) {
-        for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(start, src[c]);
-        return;
+    if (width <= 4) {
+        // Short windows fold cell by cell in one pass.
+        const T* shifted[4] = {src, src + 1, src + 2, src + 3};
+        return FoldRowsInOrder<Order>(out, shifted, width, count);
     }
+    const T start = Order::template Start<T>();
     const std::int32_t len = count + width - 1;
     for (std::int32_t c = 0; c + 1 < len; ++c)
         a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
@@ -79,17 +106,17 @@ struct Prepared {
         const Prepared* p;
         std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
         std::vector<T> spans;  // two work rows of FoldAlongRow
+        std::vector<const T*> ringRows;  // the rows folded into one position, in order
         const T* lastTop = nullptr;
         int first = 0;  // ring slot of the window's top row
 
         void Row(const T* origin, T* __restrict out, std::int32_t count) {
-            const T start = Order::template Start<T>();
             if (!p->full) {
                 // A row cell by cell across all its positions: each position still meets its
-                // cells in table order, and the inner loop runs in vector lanes.
-                for (std::int32_t c = 0; c < count; ++c) out[c] = start;
-                for (int j = 0; j < p->n; ++j) FoldInto<Order>(out, origin + p->offsets[j], count);
-                return;
+                // cells in table order, and the loop across the row runs in vector lanes.
+                ringRows.resize(static_cast<std::size_t>(p->n));
+                for (int j = 0; j < p->n; ++j) ringRows[j] = origin + p->offsets[j];
+                return FoldRowsInOrder<Order>(out, ringRows.data(), p->n, count);
             }
             const int mh = p->maskH;
             const std::size_t width = static_cast<std::size_t>(count);
@@ -110,12 +137,12 @@ struct Prepared {
                 first = 0;
             }
             lastTop = top;
-            for (std::int32_t c = 0; c < count; ++c) out[c] = start;
-            for (int y = 0; y < mh; ++y)
-                FoldInto<Order>(out, rows.data() + static_cast<std::size_t>((first + y) % mh) * width, count);
+            ringRows.resize(static_cast<std::size_t>(mh));
+            for (int y = 0; y < mh; ++y) ringRows[y] = rows.data() + static_cast<std::size_t>((first + y) % mh) * width;
+            FoldRowsInOrder<Order>(out, ringRows.data(), mh, count);
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}, nullptr, 0}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, nullptr, 0}; }
 };
 
 template <class Order, class T>

@@ -48,43 +48,50 @@ bool MaskFits(const char* name, std::int64_t cells) {
     return false;
 }
 
-// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
-// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
-// The steps of WeightedRow, each one loop across the row (kept apart so that the compiler
-// vectorises across the row and not across the cells).
-void FirstCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
+// Up to four cells of a weighted row in one loop across the row, still added one after the
+// other: s[x] (0 for the first cells) plus v[0] p[0][x], then v[1] p[1][x] ..., divided by `sum`
+// after the last cells. Each step is one loop across the row, so that the compiler vectorises
+// across the row and not across the cells.
+template <int K, bool kFirst, bool kLast>
+void CellSteps(double* __restrict s, std::int32_t w, const double* v, const double* const* p, double sum) {
+    const double* __restrict q[K];
+    double c[K];
+    for (int k = 0; k < K; ++k) q[k] = p[k], c[k] = v[k];
 #pragma omp simd
-    for (std::int32_t x = 0; x < w; ++x) s[x] = 0.0 + v * p[x];
+    for (std::int32_t x = 0; x < w; ++x) {
+        double a = kFirst ? 0.0 : s[x];
+        for (int k = 0; k < K; ++k) a = a + c[k] * q[k][x];
+        s[x] = kLast ? a / sum : a;
+    }
 }
-void NextCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p) {
-#pragma omp simd
-    for (std::int32_t x = 0; x < w; ++x) s[x] += v * p[x];
-}
-void NextFourCells(double* __restrict s, std::int32_t w, const double* v, const double* __restrict p0,
-                   const double* __restrict p1, const double* __restrict p2, const double* __restrict p3) {
-    const double v0 = v[0], v1 = v[1], v2 = v[2], v3 = v[3];
-#pragma omp simd
-    for (std::int32_t x = 0; x < w; ++x) s[x] = (((s[x] + v0 * p0[x]) + v1 * p1[x]) + v2 * p2[x]) + v3 * p3[x];
-}
-void LastCell(double* __restrict s, std::int32_t w, double v, const double* __restrict p, double sum) {
-#pragma omp simd
-    for (std::int32_t x = 0; x < w; ++x) s[x] = (s[x] + v * p[x]) / sum;
+
+template <int K>
+void CellSteps(bool first, bool last, double* s, std::int32_t w, const double* v, const double* const* p,
+               double sum) {
+    if (first && last) CellSteps<K, true, true>(s, w, v, p, sum);
+    else if (first) CellSteps<K, true, false>(s, w, v, p, sum);
+    else if (last) CellSteps<K, false, true>(s, w, v, p, sum);
+    else CellSteps<K, false, false>(s, w, v, p, sum);
 }
 
 // s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
-// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0).
+// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0), four cells
+// to a pass.
 template <class RowOf>
 void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t cells, double sum, RowOf rowOf) {
-    FirstCell(s, w, values[0], rowOf(0));
-    if (cells == 1) {
-        for (std::int32_t x = 0; x < w; ++x) s[x] /= sum;
-        return;
+    for (std::size_t j = 0; j < cells;) {
+        const std::size_t k = std::min<std::size_t>(4, cells - j);
+        const double* p[4] = {};
+        for (std::size_t i = 0; i < k; ++i) p[i] = rowOf(j + i);
+        const bool first = j == 0, last = j + k == cells;
+        switch (k) {
+            case 1: CellSteps<1>(first, last, s, w, values + j, p, sum); break;
+            case 2: CellSteps<2>(first, last, s, w, values + j, p, sum); break;
+            case 3: CellSteps<3>(first, last, s, w, values + j, p, sum); break;
+            default: CellSteps<4>(first, last, s, w, values + j, p, sum); break;
+        }
+        j += k;
     }
-    // The cells between the first and the last four at a time, still added one after the other.
-    std::size_t j = 1;
-    for (; j + 4 < cells; j += 4) NextFourCells(s, w, values + j, rowOf(j), rowOf(j + 1), rowOf(j + 2), rowOf(j + 3));
-    for (; j + 1 < cells; ++j) NextCell(s, w, values[j], rowOf(j));
-    LastCell(s, w, values[cells - 1], rowOf(cells - 1), sum);
 }
 
 // The two passes of the Gaussian as the convolution with a one-row, then one-column mask and the

@@ -5,7 +5,7 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/fix_edges.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -16,7 +16,7 @@ void InterpolateAtSpecificPixel(const NumImage<T>& src, NumImage<T>& dest, T val
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips(src, dest, EdgeCopy, MaskReach{1, 1, 1, 1});
+    FixEdgeStrips(src, dest, EdgeCopy, 1, 1, 1, 1);
     if (DeferredErrorPending()) return;
 
     using Sum = std::conditional_t<std::is_floating_point_v<T>, T, std::int64_t>;

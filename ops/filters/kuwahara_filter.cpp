@@ -7,7 +7,8 @@
 #include "core/image_classes.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/borders.h"
+#include "ops/borders_draw/fix_edges.h"
 #include "ops/geometry/roi_insert.h"
 
 namespace QZ_Korvcore_V3 {
@@ -61,10 +62,9 @@ void KuwaharaFilter(const NumImage<T>& src, NumImage<T>& dest, KuwaharaRadius<T>
     if (d == 1) return CopyWithSettings(src, dest);
 
     const std::int32_t r = d - 1;
-    const MaskReach reach{r, r, r, r};
     if (edge == EdgeExtend) {
         NumImage<T> framed;
-        ExtendBorderForMask(src, framed, reach);
+        ExtendBorder(src, framed, r, r, r, r);
         if (!framed.IsInitialised()) return;
         KuwaharaFilter(framed, dest, radius, EdgeRemove);
         return;
@@ -94,7 +94,7 @@ void KuwaharaFilter(const NumImage<T>& src, NumImage<T>& dest, KuwaharaRadius<T>
         ROI(whole, dest, XYCoord{r, r}, HeightWidth(h - 2 * r, w - 2 * r));
         return;
     }
-    FixEdgeStrips(src, dest, edge, reach);
+    FixEdgeStrips(src, dest, edge, r, r, r, r);
 }
 
 #define KORV_INSTANTIATE(T) \

@@ -17,7 +17,8 @@
 #include "core/image.h"
 #include "core/mask.h"
 #include "core/mask_offsets.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/borders.h"
+#include "ops/borders_draw/fix_edges.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::mask_frame {
@@ -48,10 +49,9 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
     if (mask.size == 0) return RaiseOrDefer(info.name, "mask.size == 0");
     if (!checks()) return;
 
-    const MaskReach reach = ReachOf(mask);
     if (edge == EdgeExtend) {
         NumImage<T> framed;
-        ExtendBorderForMask(src, framed, reach);
+        ExtendBorder(src, framed, mask);
         if (!framed.IsInitialised()) return;
         Run(info, framed, dest, EdgeRemove, mask, checks, prepare);
         return;
@@ -60,12 +60,12 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
     const HeightWidth size = EdgeMaskFilterHW(src, edge, mask);
     if (size.height < 1 || size.width < 1) {
         // A mask larger than src with EdgeRemove: FixEdges refuses the region that does not exist.
-        if (edge == EdgeRemove) FixEdgeStrips(src, dest, edge, reach);
+        if (edge == EdgeRemove) FixEdgeStrips(src, dest, edge, mask);
         return;
     }
     dest.Resize(size);
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips(src, dest, edge, reach);
+    FixEdgeStrips(src, dest, edge, mask);
     if (DeferredErrorPending()) return;
 
     std::vector<int> table;

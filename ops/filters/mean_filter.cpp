@@ -17,8 +17,9 @@ namespace QZ_Korvcore_V3 {
 namespace {
 // Running sums apply to integer types: in 32 bits while n pixels cannot leave its range, in 64
 // while their sum is exact in double however it is ordered, so that they give the specified
-// double sum bit for bit; otherwise not at all.
-enum class Sums { None, Narrow, Wide };
+// double sum bit for bit; otherwise not at all. Float images take them in double where every sum
+// of up to n of their pixels is exact (ExactFloatSums).
+enum class Sums { None, Narrow, Wide, Exact };
 
 template <class T>
 Sums RunningSumsFor(int n) {
@@ -31,6 +32,28 @@ Sums RunningSumsFor(int n) {
         if (static_cast<double>(n) * largest < 9007199254740992.0) return Sums::Wide;  // 2^53
         return Sums::None;
     }
+}
+
+// Whether every sum and difference of up to n pixels of the image is exact in double, so that
+// any order of adding gives the specified sum. Each finite float is a multiple of the unit of its
+// lowest mantissa bit, 2^(max(e, 1) - 150) for the exponent field e, and lies below 2^(e - 126):
+// with emin and emax over the non-zero pixels, every such sum is a multiple of 2^(emin' - 150)
+// below 2^(emax - 126 + k), k = ceil(log2(n + 1)), which double holds exactly when its 53 bits
+// span the two. An infinity or a NaN rules it out.
+bool ExactFloatSums(const NumImage<float>& image, int n) {
+    const auto* bits = reinterpret_cast<const std::uint32_t*>(image.GetFirstPixelPtr());
+    const std::int64_t count = image.NrPixels();
+    std::uint32_t emin = 255, emax = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
+        emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
+        emax = std::max(emax, e);
+    }
+    if (emax == 255) return false;
+    if (emin > emax) return true;  // every pixel 0
+    int k = 0;
+    while ((std::int64_t{1} << k) < std::int64_t{n} + 1) ++k;
+    return static_cast<int>(emax - emin) + 24 + k <= 53;
 }
 
 template <class T>
@@ -48,12 +71,15 @@ struct Prepared {
         // Running sums: down the window's columns, and along the row with two work rows.
         std::vector<std::int32_t> columns32, work32;
         std::vector<std::int64_t> columns64, work64;
+        std::vector<double> columnsExact, workExact;
         const T* lastTop = nullptr;
 
         void Row(const T* origin, T* out, std::int32_t count) {
             if constexpr (std::is_integral_v<T>) {
                 if (p->running == Sums::Narrow) return Running(origin, out, count, columns32, work32);
                 if (p->running == Sums::Wide) return Running(origin, out, count, columns64, work64);
+            } else if (p->running == Sums::Exact) {
+                return Running(origin, out, count, columnsExact, workExact);
             }
             // Cell by cell across the row's positions: each position's sum still adds its cells
             // in table order.
@@ -69,8 +95,9 @@ struct Prepared {
 
         // Sums of maskH pixels down each source column of the window, one row down adding the
         // entering row and taking off the leaving one; then maskW of them along the row, joined
-        // in spans of 1, 2, 4 ... cells. Integer sums are exact in any order; S is the narrowest
-        // type that holds them.
+        // in spans of 1, 2, 4 ... cells. These sums are exact in any order; S is the narrowest
+        // type that holds them. No sum is -0: each starts at +0, and adding gives -0 only from
+        // two -0 operands.
         template <class S>
         void Running(const T* origin, T* out, std::int32_t count, std::vector<S>& columns, std::vector<S>& work) {
             const int mh = p->maskH, mw = p->maskW;
@@ -116,22 +143,29 @@ struct Prepared {
                 width *= 2;
             }
 
-            // The mean of T values lies within T's range, so the plain cast of the double
-            // quotient is the truncating integer quotient (an exact sum below 2^53 puts a
-            // quotient that is no integer too far from one for the rounding to reach it). It
-            // comes from the reciprocal, off by at most one, and the remainder puts it right.
-            const S n = static_cast<S>(p->n);
-            const double reciprocal = 1.0 / static_cast<double>(n);
-            for (std::int32_t c = 0; c < count; ++c) {
-                const S sum = sums[c];
-                const S q = static_cast<S>(static_cast<double>(sum) * reciprocal);
-                const S r = sum - q * n;
-                const S fix = sum >= 0 ? static_cast<S>(S{r >= n} - S{r < 0}) : static_cast<S>(S{r > 0} - S{r <= -n});
-                out[c] = static_cast<T>(q + fix);
+            if constexpr (std::is_floating_point_v<S>) {
+                // The quotient of the exact sum, as the cell-by-cell sum gives it.
+                const double n = p->n;
+                for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(sums[c] / n);
+            } else {
+                // The mean of T values lies within T's range, so the plain cast of the double
+                // quotient is the truncating integer quotient (an exact sum below 2^53 puts a
+                // quotient that is no integer too far from one for the rounding to reach it). It
+                // comes from the reciprocal, off by at most one, and the remainder puts it right.
+                const S n = static_cast<S>(p->n);
+                const double reciprocal = 1.0 / static_cast<double>(n);
+                for (std::int32_t c = 0; c < count; ++c) {
+                    const S sum = sums[c];
+                    const S q = static_cast<S>(static_cast<double>(sum) * reciprocal);
+                    const S r = sum - q * n;
+                    const S fix =
+                        sum >= 0 ? static_cast<S>(S{r >= n} - S{r < 0}) : static_cast<S>(S{r > 0} - S{r <= -n});
+                    out[c] = static_cast<T>(q + fix);
+                }
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, {}, {}, nullptr}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, {}, {}, {}, {}, nullptr}; }
 };
 }  // namespace
 
@@ -142,6 +176,9 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
         Prepared<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
         p.running = p.n == mask.size ? RunningSumsFor<T>(p.n) : Sums::None;
+        // Worth the scan of src once a window holds more cells than the scan costs per pixel.
+        if constexpr (std::is_same_v<T, float>)
+            if (p.n == mask.size && p.n >= 16 && ExactFloatSums(src, p.n)) p.running = Sums::Exact;
         p.maskH = mask.height, p.maskW = mask.width;
         if (p.running != Sums::None && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;

@@ -8,7 +8,8 @@
 #include "core/base/error.h"
 #include "core/image_classes.h"
 #include "core/pixel_type_lists.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/borders.h"
+#include "ops/borders_draw/fix_edges.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -81,7 +82,7 @@ void SnnFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, doub
     const std::int32_t reach = r - 1;
     if (edge == EdgeExtend) {
         NumImage<T> framed;
-        ExtendBorderForMask(src, framed, MaskReach{reach, reach, reach, reach});
+        ExtendBorder(src, framed, reach, reach, reach, reach);
         if (!framed.IsInitialised()) return;
         SnnFilter<Reduce>(name, framed, dest, radius, EdgeRemove);
         return;
@@ -95,7 +96,7 @@ void SnnFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, doub
     } else {
         dest.Resize(src.GetHeightWidth());
         if (!dest.IsInitialised()) return;
-        FixEdgeStrips(src, dest, edge, MaskReach{reach, reach, reach, reach});
+        FixEdgeStrips(src, dest, edge, reach, reach, reach, reach);
         if (DeferredErrorPending()) return;
     }
     if (!dest.IsInitialised() || rows < 1 || cols < 1) return;

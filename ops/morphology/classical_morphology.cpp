@@ -4,7 +4,7 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/fix_edges.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -20,7 +20,7 @@ void ClassicalForm(const char* name, const IntImage<T>& src, IntImage<T>& dest, 
     if (static_cast<unsigned>(nrNeighbours) > 8u) return RaiseOrDefer(name, "invalid nr of nrNeighbours");
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips<T>(src, dest, EdgeZero, MaskReach{1, 1, 1, 1});
+    FixEdgeStrips<T>(src, dest, EdgeZero, 1, 1, 1, 1);
     if (DeferredErrorPending()) return;
 
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();

@@ -8,7 +8,7 @@
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
 #include "core/base/parallel_loop.h"
-#include "ops/filters/filter_borders.h"
+#include "ops/borders_draw/fix_edges.h"
 #include "ops/morphology/binary_window.h"
 #include "parallel/mcp_calib.h"
 
@@ -105,7 +105,7 @@ void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips<T>(src, dest, EdgeZero, ReachOf(mask));
+    FixEdgeStrips<T>(src, dest, EdgeZero, mask);
     if (DeferredErrorPending()) return;
     if (!OriginInsideMask(mask, src.GetWidth())) return;
 

@@ -30,6 +30,7 @@ std::vector<BenchmarkMaker> GeometryTransformBenchmarks();
 std::vector<BenchmarkMaker> PatternBinningBenchmarks();
 std::vector<BenchmarkMaker> LabellingBenchmarks();
 std::vector<BenchmarkMaker> EdgeGradientBenchmarks();
+std::vector<BenchmarkMaker> FilterMorphologyBenchmarks();
 
 // Every family above, in installation order: a new family joins this one list.
 std::vector<std::vector<BenchmarkMaker>> AllBenchmarkFamilies();

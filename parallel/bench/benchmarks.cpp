@@ -13,7 +13,8 @@ namespace QZ_Korvcore_V3 {
 std::vector<std::vector<Bench::BenchmarkMaker>> Bench::AllBenchmarkFamilies() {
     return {InPlaceBenchmarks(),        ResultBenchmarks(),         ValueBenchmarks(),
             TwoImageBenchmarks(),       ColourConversionBenchmarks(), GeometryTransformBenchmarks(),
-            PatternBinningBenchmarks(), LabellingBenchmarks(),        EdgeGradientBenchmarks()};
+            PatternBinningBenchmarks(), LabellingBenchmarks(),        EdgeGradientBenchmarks(),
+            FilterMorphologyBenchmarks()};
 }
 
 namespace {

@@ -122,10 +122,9 @@ TEST(MaskText, HostileSizesAreRefusedBeforeAnythingIsRead) {
         std::string text, error;
     };
     const Case cases[] = {
-        {"0 3 0 0", "[Mask] mask height and width must be >= 1, not 0 x 3"},
-        {"3 0 0 0 1 2 3", "[Mask] mask height and width must be >= 1, not 3 x 0"},
-        {"-1 -1 0 0 5", "[Mask] mask height and width must be >= 1, not -1 x -1"},
-        {"3 -2147483648 0 0", "[Mask] mask height and width must be >= 1, not 3 x -2147483648"},
+        {"-1 -1 0 0 5", "[Mask] mask height and width must be >= 0, not -1 x -1"},
+        {"0 -1 0 0", "[Mask] mask height and width must be >= 0, not 0 x -1"},
+        {"3 -2147483648 0 0", "[Mask] mask height and width must be >= 0, not 3 x -2147483648"},
         // 2^32 cells, 0 in 32-bit arithmetic
         {"65536 65536 0 0", "[Mask] mask of 65536 x 65536 cells is too large (at most 16777216 cells)"},
         {"2147483647 2147483647 0 0", "[Mask] mask of 2147483647 x 2147483647 cells is too large (at most 16777216 cells)"},
@@ -142,6 +141,20 @@ TEST(MaskText, HostileSizesAreRefusedBeforeAnythingIsRead) {
     }
 }
 
+TEST(MaskText, AZeroHeightOrWidthGivesAMaskWithoutCellsAndReadsNoValues) {
+    for (const std::string text : {"0 0 0 0 7", "0 3 2 1 7", "3 0 0 0 7"}) {
+        Mask<int> mask(3, 3, 1, 1, kCross);
+        std::istringstream is(text);
+        EXPECT_EQ(ErrorOf([&] { is >> mask; }), kNoError) << text;
+        ASSERT_FALSE(is.fail()) << text;
+        EXPECT_EQ(mask.size, 0) << text;
+        EXPECT_TRUE(mask.values.empty()) << text;
+        int rest = 0;
+        is >> rest;
+        EXPECT_EQ(rest, 7) << text;
+    }
+}
+
 TEST(MaskText, TheLargestAllowedSizeOnlyFailsForWantOfValues) {
     Mask<std::complex<double>> mask;
     std::istringstream is("1 16777216 0 0 (1,2) (3,4)");
@@ -154,11 +167,11 @@ TEST(MaskText, RefusalInsideAParallelRegionIsDeferred) {
     Mask<int> mask;
     bool failed = false;
     EXPECT_EQ(DeferredText([&] {
-                  std::istringstream is("0 0 0 0");
+                  std::istringstream is("0 -2 0 0");
                   is >> mask;
                   failed = is.fail();
               }),
-              "[Mask] mask height and width must be >= 1, not 0 x 0");
+              "[Mask] mask height and width must be >= 0, not 0 x -2");
     EXPECT_TRUE(failed);
     EXPECT_EQ(mask.size, 0);
 }

@@ -425,6 +425,65 @@ TEST(MeanFilter, SumsInDoubleAndStoresByThePlainCast) {
     EXPECT_EQ(i32.PixelAt(0, 0), std::numeric_limits<int>::min());
 }
 
+// Float windows may be summed in any order where every sum is exact: the results must still be
+// those of the cell-by-cell double sum, bit for bit, on both sides of the exactness bound and
+// with values that rule it out.
+TEST(MeanFilter, FloatWindowsGiveTheCellByCellSumBitForBit) {
+    // Pixels of full 24-bit mantissas with exponents in [lowest, lowest + spread]; a few special
+    // values may be put in.
+    auto image = [](unsigned seed, int lowest, int spread, std::vector<float> special) {
+        std::mt19937 gen(seed);
+        FloatImage img(23, 31);
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x) {
+                const double mantissa = static_cast<double>((gen() & 0x7fffffu) | 0x800000u);
+                const int e = lowest + static_cast<int>(gen() % static_cast<unsigned>(spread + 1));
+                img.PixelAt(x, y) = static_cast<float>(std::ldexp(gen() % 2 ? mantissa : -mantissa, e - 23));
+            }
+        for (std::size_t i = 0; i < special.size(); ++i) img.PixelAt(static_cast<int>(3 + 5 * i), 7) = special[i];
+        return img;
+    };
+    struct Case {
+        const char* what;
+        FloatImage src;
+        int side;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    // A 3 x 3 window takes k = 4 bits of growth, 5 x 5 takes 5, 15 x 15 takes 8: exponents may
+    // then lie 25, 24 and 21 apart.
+    const Case cases[] = {
+        {"on the bound, 3x3", image(1, -3, 25, {}), 3},
+        {"past the bound, 3x3", image(2, -3, 26, {}), 3},
+        {"on the bound, 5x5", image(3, 10, 24, {}), 5},
+        {"past the bound, 5x5", image(4, 10, 25, {}), 5},
+        {"on the bound, 15x15", image(5, -40, 21, {}), 15},
+        {"past the bound, 15x15", image(6, -40, 22, {}), 15},
+        {"tiny and huge", image(7, -120, 240, {}), 5},
+        {"zeros of both signs", image(8, 0, 3, {0.0f, -0.0f, -0.0f, 0.0f}), 3},
+        {"an infinity", image(9, 0, 3, {inf}), 3},
+        {"a NaN", image(10, 0, 3, {std::numeric_limits<float>::quiet_NaN()}), 3},
+        {"subnormals", image(11, -149, 12, {}), 3},
+        // Cell order loses the 1 beside 2^60; a sum of the columns first would keep it.
+        {"order decides", ImageOf<FloatImage>(3, 3, {0x1p60, 1, 0, -0x1p60, 0, 0, 0, 0, 0}), 3},
+    };
+    for (const Case& c : cases) {
+        const Mask<int> full(c.side, c.side, 1);
+        const auto mean = [](const std::vector<float>& v, const std::vector<int>&, float) {
+            double sum = 0.0;
+            for (float p : v) sum += static_cast<double>(p);
+            return static_cast<float>(sum / static_cast<double>(v.size()));
+        };
+        for (FixEdge edge : {EdgeCopy, EdgeExtend}) {
+            const NumImage<float> expected = edge == EdgeExtend
+                                                 ? korv_test::Reference<float>(Framed<float>(c.src, full), EdgeRemove, full, mean)
+                                                 : korv_test::Reference<float>(c.src, edge, full, mean);
+            FloatImage dest;
+            MeanFilter(c.src, dest, edge, full);
+            EXPECT_TRUE(SameBitsUpToNaN(static_cast<const NumImage<float>&>(dest), expected)) << c.what << " edge " << edge;
+        }
+    }
+}
+
 // Windows whose sum is an exact multiple of the cell count: the quotient must come out whole
 // (a reciprocal alone rounds some of them just below). Rows of one value each, for many values.
 TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {
