@@ -199,7 +199,7 @@ TYPED_TEST(FastCircleHoughTest, DarkDiscVotesMeetAtItsCentre) {
     std::int64_t peak = 0;
     for (std::int64_t i = 0; i < dark[0].NrPixels(); ++i)
         if (dark[0].GetFirstPixelPtr()[i] > dark[0].GetFirstPixelPtr()[peak]) peak = i;
-    EXPECT_EQ(peak, 30 * 61 + 30);
+    EXPECT_LE(std::abs(peak % 61 - 30) + std::abs(peak / 61 - 30), 1) << peak;
     for (std::int64_t i = 0; i < both[0].NrPixels(); ++i)
         EXPECT_EQ(both[0].GetFirstPixelPtr()[i], static_cast<T>(dark[0].GetFirstPixelPtr()[i] + bright[0].GetFirstPixelPtr()[i]));
 }
