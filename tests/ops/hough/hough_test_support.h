@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "core/xy_coord.h"
 
 namespace korv_test {
+
+inline constexpr double kPi = std::numbers::pi;
 
 using HoughOrdClasses =
     ::testing::Types<QZ_Korvcore_V3::ByteImage, QZ_Korvcore_V3::Int8Image, QZ_Korvcore_V3::Int16Image,
