@@ -1,5 +1,6 @@
 #include "ops/hough/line_hough.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -111,13 +112,24 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
 
     const AngleTables t = TablesOf(p, size.height);
     const std::size_t voters = xs.size();
-    // Every row is counted by one thread alone: the counts do not depend on the split.
+    // Every row is counted by one thread alone: the counts do not depend on the split. The
+    // columns of a block of voters are computed apart from the votes, so that loop vectorises.
     ParallelFor(UseParallel(OpCode::HoughLineT, src.NrPixels()), size.height, [&](std::int64_t i) {
         const double c = t.cosPhi[static_cast<std::size_t>(i)], s = t.sinPhi[static_cast<std::size_t>(i)];
         T* row = dest.GetFirstPixelPtr() + i * size.width;
-        for (std::size_t k = 0; k < voters; ++k) {
-            const std::int32_t col = ColumnOf(xs[k] * c + ys[k] * s, p, size.width);
-            if (col >= 0) Vote(row[col]);
+        constexpr std::size_t kBlock = 512;
+        std::int32_t cols[kBlock];
+        for (std::size_t first = 0; first < voters; first += kBlock) {
+            const std::size_t n = std::min(kBlock, voters - first);
+            const double* bx = xs.data() + first;
+            const double* by = ys.data() + first;
+            for (std::size_t k = 0; k < n; ++k) {
+                const double r = bx[k] * c + by[k] * s;
+                const bool inside = r >= p.minR && r <= p.maxR;
+                cols[k] = static_cast<std::int32_t>(inside ? (r - p.minR) / p.deltaR + 0.5 : -1.0);
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                if (cols[k] >= 0 && cols[k] < size.width) Vote(row[cols[k]]);
         }
     });
 }
