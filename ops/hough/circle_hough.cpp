@@ -10,11 +10,9 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
 #include "ops/hough/hough_votes.h"
-#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -91,8 +89,7 @@ CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t wi
     return out;
 }
 
-// The votes of every voter into accumulator rows [rowBegin, rowEnd). Each cell's count is the
-// number of circle cells that land on it, whatever the split into bands.
+// The votes of every voter into accumulator rows [rowBegin, rowEnd).
 template <class T>
 void VoteBand(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters,
               std::int32_t rowBegin, std::int32_t rowEnd) {
@@ -154,14 +151,9 @@ void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double delta
         const double r = i * deltaR + minR + 0.5;
         if (r < noCellBeyond) cells[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height, width);
     }
-    // Bands of accumulator rows are independent, so the counts are the same on any number of threads.
-    ParallelRanges(UseParallel(OpCode::HoughCircleT, src.NrPixels()), height,
-                   [&](std::int64_t begin, std::int64_t end) {
-                       for (int i = 0; i < n; ++i)
-                           if (!cells[static_cast<std::size_t>(i)].dx.empty())
-                               VoteBand(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)],
-                                        voters, static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end));
-                   });
+    for (int i = 0; i < n; ++i)
+        if (!cells[static_cast<std::size_t>(i)].dx.empty())
+            VoteBand(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters, 0, height);
 }
 
 template <class T>

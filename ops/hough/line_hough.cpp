@@ -9,11 +9,9 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/hough_votes.h"
-#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -112,11 +110,10 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
 
     const AngleTables t = TablesOf(p, size.height);
     const std::size_t voters = xs.size();
-    // Every row is counted by one thread alone: the counts do not depend on the split. The
-    // columns of a block of voters are computed apart from the votes, so that loop vectorises.
-    ParallelFor(UseParallel(OpCode::HoughLineT, src.NrPixels()), size.height, [&](std::int64_t i) {
+    // The columns of a block of voters are computed apart from the votes, so that loop vectorises.
+    for (std::int32_t i = 0; i < size.height; ++i) {
         const double c = t.cosPhi[static_cast<std::size_t>(i)], s = t.sinPhi[static_cast<std::size_t>(i)];
-        T* row = dest.GetFirstPixelPtr() + i * size.width;
+        T* row = dest.GetFirstPixelPtr() + static_cast<std::int64_t>(i) * size.width;
         constexpr std::size_t kBlock = 512;
         std::int32_t cols[kBlock];
         for (std::size_t first = 0; first < voters; first += kBlock) {
@@ -131,7 +128,7 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
             for (std::size_t k = 0; k < n; ++k)
                 if (cols[k] >= 0 && cols[k] < size.width) Vote(row[cols[k]]);
         }
-    });
+    }
 }
 
 template <class T>

@@ -129,22 +129,6 @@ TYPED_TEST(CircleHoughTest, RefusalsLeaveTheTableAsItWas) {
     }
 }
 
-TYPED_TEST(CircleHoughTest, AccumulatorsAreTheSameOnOneAndOnAllThreads) {
-    using T = typename TypeParam::PixelType;
-    const auto src = korv_test::ScatteredOnes<TypeParam>(90, 70, 7, 13);
-    CircleAccumulatorTab<T> serial, parallel;
-    {
-        korv_test::ParallelMode mode(false);
-        HoughCircleT(src, 0, 30, 2.5, serial);
-    }
-    {
-        korv_test::ParallelMode mode(true);
-        HoughCircleT(src, 0, 30, 2.5, parallel);
-    }
-    ASSERT_EQ(serial.size(), 12u);
-    for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_TRUE(serial[i] == parallel[i]) << "entry " << i;
-}
-
 TEST(FastCircleHoughByteTest, IsRefusedAfterItsChecks) {
     ByteImage src(8, 8), empty;
     CircleAccumulatorTab<unsigned char> tab(1, NumImage<unsigned char>(2, 2));
@@ -202,4 +186,21 @@ TYPED_TEST(FastCircleHoughTest, DarkDiscVotesMeetAtItsCentre) {
     EXPECT_LE(std::abs(peak % 61 - 30) + std::abs(peak / 61 - 30), 1) << peak;
     for (std::int64_t i = 0; i < both[0].NrPixels(); ++i)
         EXPECT_EQ(both[0].GetFirstPixelPtr()[i], static_cast<T>(dark[0].GetFirstPixelPtr()[i] + bright[0].GetFirstPixelPtr()[i]));
+}
+
+// The gradients may be computed on several threads; the votes do not depend on it.
+TYPED_TEST(FastCircleHoughTest, AccumulatorsAreTheSameOnOneAndOnAllThreads) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::ScatteredOnes<TypeParam>(90, 70, 7, 5);
+    CircleAccumulatorTab<T> serial, parallel;
+    {
+        korv_test::ParallelMode mode(false);
+        FastHoughCircleT(src, CircleBrightness::DarkOrBrightCircle, T(1), 2, 12, 2.5, serial);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        FastHoughCircleT(src, CircleBrightness::DarkOrBrightCircle, T(1), 2, 12, 2.5, parallel);
+    }
+    ASSERT_EQ(serial.size(), 4u);
+    for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_TRUE(serial[i] == parallel[i]) << "entry " << i;
 }

@@ -138,21 +138,6 @@ TYPED_TEST(LineHoughTest, RefusalsLeaveParamsAndDestAsTheyWere) {
     }
 }
 
-TYPED_TEST(LineHoughTest, AccumulatorsAreTheSameOnOneAndOnAllThreads) {
-    const auto src = korv_test::ScatteredOnes<TypeParam>(80, 90, 3, 9);
-    TypeParam serial, parallel;
-    HLParams p{0, 120, 0.5, -kPi / 2, kPi, 0.01};
-    {
-        korv_test::ParallelMode mode(false);
-        HoughLineT(src, p, serial);
-    }
-    {
-        korv_test::ParallelMode mode(true);
-        HoughLineT(src, p, parallel);
-    }
-    EXPECT_TRUE(serial == parallel);
-}
-
 TEST(FastLineHoughByteTest, IsRefusedAfterTheParamsRules) {
     ByteImage src(4, 4), empty, acc(1, 1);
     HLParams good{0, 5, 1, 0, 1, 0.1}, bad{0, 5, 1, 0, 1, 0};
