@@ -1,6 +1,7 @@
-// The Fourier transforms of a named complex image, in place.
+// The Fourier transforms of a named complex image, in place; then the Hough commands.
 
 #include "commands/fourier/fourier_hough_cmds.h"
+#include "commands/fourier/hough_cmds.h"
 
 #include <istream>
 #include <ostream>
@@ -68,6 +69,9 @@ constexpr CmdIntRow kRows[] = {
 };
 }  // namespace
 
-void InsertFourierHoughCmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, kRows, false); }
+void InsertFourierHoughCmds(KorvsysCmdInt& ws) {
+    RegisterCommandRows(ws, &ws, kRows, false);
+    RegisterCommandRows(ws, &ws, HoughCmdRows(), false);
+}
 
 }  // namespace QZ_Korvcore_V3

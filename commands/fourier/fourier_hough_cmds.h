@@ -1,5 +1,5 @@
 #pragma once
-// The Fourier and Hough transform commands; the Hough ones join when their operations exist.
+// The Fourier and Hough transform commands, with the Hough best-fit searches.
 
 namespace QZ_Korvcore_V3 {
 

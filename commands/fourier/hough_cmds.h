@@ -1,0 +1,10 @@
+#pragma once
+// The Hough transform and best-fit search commands, in their registration order.
+
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+CmdIntRows HoughCmdRows();
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,137 @@
+#include "ops/hough/best_circles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/pixel_type_lists.h"
+#include "ops/hough/peak_candidates.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr const char* kName = "HTBestCircle";
+
+struct HTCircleCandidate {
+    XYCoord position;
+    int step = 0;
+    int hits = 0;
+};
+
+template <class T>
+bool TableValid(const CircleAccumulatorTab<T>& tab, double minR, double maxR, double deltaR) {
+    for (const NumImage<T>& acc : tab)
+        if (!acc.IsInitialised()) return RaiseOrDefer(kName, "image in srcTab is not initialised"), false;
+    if (!(minR >= 0)) return RaiseOrDefer(kName, "InvalidOperand minR"), false;
+    if (!(minR <= maxR)) return RaiseOrDefer(kName, "InvalidOperand maxR"), false;
+    if (!(deltaR > 0)) return RaiseOrDefer(kName, "InvalidOperand deltaR"), false;
+    return true;
+}
+
+template <class T>
+bool SizeMatches(const CircleAccumulatorTab<T>& tab, double minR, double maxR, double deltaR) {
+    if (static_cast<std::int64_t>(tab.size()) == NrRadii(minR, maxR, deltaR)) return true;
+    RaiseOrDefer(kName, "size srcTab not compatible with radius range");
+    return false;
+}
+
+template <class T>
+HTCircleResult ResultAt(const NumImage<T>& acc, const XYCoord& position, int step, double minR, double deltaR,
+                        int hits) {
+    return {CentreOfGravity3x3(acc, position), step * deltaR + minR, hits};
+}
+}  // namespace
+
+template <class T>
+Coord2D CentreOfGravity3x3(const NumImage<T>& image, const XYCoord& position) {
+    const std::int32_t x = position.x, y = position.y;
+    const Coord2D unrefined{static_cast<double>(x), static_cast<double>(y)};
+    if (x <= 0 || y <= 0 || x >= image.GetWidth() - 1 || y >= image.GetHeight() - 1) return unrefined;
+    double sum = 0, left = 0, right = 0, above = 0, below = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const double v = static_cast<double>(image.PixelAt(x + dx, y + dy));
+            sum += v;
+            if (dx < 0) left += v;
+            if (dx > 0) right += v;
+            if (dy < 0) above += v;
+            if (dy > 0) below += v;
+        }
+    // Only negative values of a signed type can cancel to 0; such a peak stays where it is.
+    if (sum == 0) return unrefined;
+    return {x + (right - left) / sum, y + (below - above) / sum};
+}
+
+template <class T>
+HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR, double deltaR) {
+    if (!TableValid(srcTab, minR, maxR, deltaR) || !SizeMatches(srcTab, minR, maxR, deltaR)) return {};
+    const std::size_t n = srcTab.size();
+    std::vector<std::int64_t> firstOfMax(n, -1);  // the first position of each step's maximum
+    T overall{};
+    std::size_t first = 0, last = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const T* p = srcTab[i].GetFirstPixelPtr();
+        const std::int64_t count = srcTab[i].NrPixels();
+        T best{};
+        for (std::int64_t k = 0; k < count; ++k)
+            if (p[k] > best) best = p[k], firstOfMax[i] = k;
+        if (firstOfMax[i] < 0) continue;
+        if (best > overall) overall = best, first = last = i;
+        else if (best == overall) last = i;
+    }
+    if (!(overall > T{})) return {{-1.0, -1.0}, 0.0, 0};
+    std::size_t step = (first + last) / 2;
+    // A middle step without any vote has no maximum of its own: the first step that reached M counts.
+    if (firstOfMax[step] < 0) step = first;
+    const NumImage<T>& acc = srcTab[step];
+    const std::int64_t index = firstOfMax[step];
+    const XYCoord position{static_cast<std::int32_t>(index % acc.GetWidth()),
+                           static_cast<std::int32_t>(index / acc.GetWidth())};
+    return ResultAt(acc, position, static_cast<int>(step), minR, deltaR, CastToInt<int>(overall));
+}
+
+template <class T>
+std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR,
+                                          double deltaR, int nrCircles, int minDistance, int minHits) {
+    if (!TableValid(srcTab, minR, maxR, deltaR)) return {};
+    if (nrCircles < 1) return RaiseOrDefer(kName, "InvalidOperand nrCircles"), std::vector<HTCircleResult>{};
+    if (minDistance < 1) return RaiseOrDefer(kName, "InvalidOperand minDistance"), std::vector<HTCircleResult>{};
+    if (minHits < 1) return RaiseOrDefer(kName, "InvalidOperand minHits"), std::vector<HTCircleResult>{};
+    if (!SizeMatches(srcTab, minR, maxR, deltaR)) return {};
+
+    std::vector<HTCircleCandidate> candidates;
+    for (std::size_t i = 0; i < srcTab.size(); ++i)
+        for (const XYCoord& pos : hough_detail::PeakPositions(srcTab[i], EdgeZero, minHits))
+            candidates.push_back({pos, static_cast<int>(i), CastToInt<int>(srcTab[i].PixelAt(pos.x, pos.y))});
+    std::stable_sort(candidates.begin(), candidates.end(), [](const HTCircleCandidate& a, const HTCircleCandidate& b) {
+        return a.hits != b.hits ? a.hits > b.hits : a.step < b.step;
+    });
+
+    std::vector<HTCircleCandidate> accepted;
+    for (const HTCircleCandidate& c : candidates) {
+        if (static_cast<int>(accepted.size()) >= nrCircles) break;
+        const bool farEnough = std::all_of(accepted.begin(), accepted.end(), [&](const HTCircleCandidate& a) {
+            const double dx = c.position.x - a.position.x, dy = c.position.y - a.position.y;
+            return std::sqrt(dx * dx + dy * dy) >= minDistance;
+        });
+        if (farEnough) accepted.push_back(c);
+    }
+    std::vector<HTCircleResult> results;
+    results.reserve(accepted.size());
+    for (const HTCircleCandidate& c : accepted)
+        results.push_back(ResultAt(srcTab[static_cast<std::size_t>(c.step)], c.position, c.step, minR, deltaR, c.hits));
+    return results;
+}
+
+#define KORV_INSTANTIATE(T)                                                                                   \
+    template Coord2D CentreOfGravity3x3(const NumImage<T>&, const XYCoord&);                                  \
+    template HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>&, double, double, double);             \
+    template std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>&, double, double, double, \
+                                                       int, int, int);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

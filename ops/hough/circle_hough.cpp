@@ -1,0 +1,213 @@
+#include "ops/hough/circle_hough.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/pixel_type_lists.h"
+#include "core/xy_coord.h"
+#include "ops/hough/hough_votes.h"
+
+namespace QZ_Korvcore_V3 {
+
+using hough_detail::Vote;
+
+namespace {
+constexpr double kCellLimit = 2147483648.0;  // 2^31 accumulator cells in the whole table
+
+// The radius-range checks both transforms share; NaN fails them too.
+bool RadiusRangeValid(const char* name, double minR, double maxR, double deltaR) {
+    if (!(minR >= 0)) return RaiseOrDefer(name, "InvalidOperand minR"), false;
+    if (!(maxR >= minR)) return RaiseOrDefer(name, "InvalidOperand maxR"), false;
+    if (!(deltaR > 0)) return RaiseOrDefer(name, "InvalidOperand deltaR"), false;
+    return true;
+}
+
+// The table length for a valid range, or -1 (reported) when the table would be too large.
+int CheckedTableLength(const char* name, const Image& src, double minR, double maxR, double deltaR) {
+    const double steps = maxR == minR ? 1.0 : std::ceil((maxR - minR) / deltaR);
+    if (!(steps * static_cast<double>(src.NrPixels()) < kCellLimit)) {
+        RaiseOrDefer(name, "too many radius steps: the accumulator table would exceed 2^31 cells");
+        return -1;
+    }
+    return static_cast<int>(steps);
+}
+
+// n accumulators of src's size, all 0; entries already there are reused.
+template <class T>
+bool PrepareTable(CircleAccumulatorTab<T>& tab, int n, const HeightWidth& hw) {
+    tab.resize(static_cast<std::size_t>(n));
+    for (NumImage<T>& acc : tab)
+        if (!hough_detail::ClearedAccumulator(acc, hw)) return false;
+    return true;
+}
+
+// The cells of the digital circle of radius r around the origin, one entry per vote, as the
+// midpoint algorithm visits them; only cells that can land in an image of height x width are
+// kept. Sorted by row, so a band of accumulator rows takes a contiguous run for each voter row.
+struct CircleCells {
+    std::vector<std::int32_t> dx;      // column offsets, grouped by row offset
+    std::vector<std::int64_t> rowAt;   // cells of row offset d: [rowAt[d + reach], rowAt[d + reach + 1])
+    std::int32_t reach = 0;            // largest row offset kept
+};
+
+CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t width) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells;  // (dy, dx)
+    auto add = [&](std::int64_t x, std::int64_t y) {
+        if (x < width && -x < width && y < height && -y < height)
+            cells.emplace_back(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x));
+    };
+    add(r, 0), add(0, r), add(-r, 0), add(0, -r);
+    std::int64_t x = r, y = 0, d = 1 - r;
+    while (y < x) {
+        if (d < 0) {
+            d += 2 * y + 3;
+        } else {
+            d += 2 * (y - x) + 5;
+            --x;
+        }
+        ++y;
+        if (x >= y) add(y, x), add(-y, x), add(y, -x), add(-y, -x);
+        if (x > y) add(x, y), add(-x, y), add(x, -y), add(-x, -y);
+    }
+    std::sort(cells.begin(), cells.end());
+    CircleCells out;
+    out.reach = static_cast<std::int32_t>(std::min<std::int64_t>(r, height - 1));
+    out.dx.reserve(cells.size());
+    out.rowAt.assign(static_cast<std::size_t>(2 * out.reach + 2), 0);
+    for (const auto& [dy, dx] : cells) {
+        out.dx.push_back(dx);
+        ++out.rowAt[static_cast<std::size_t>(dy + out.reach + 1)];
+    }
+    for (std::size_t i = 1; i < out.rowAt.size(); ++i) out.rowAt[i] += out.rowAt[i - 1];
+    return out;
+}
+
+// The votes of every voter into accumulator rows [rowBegin, rowEnd).
+template <class T>
+void VoteBand(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters,
+              std::int32_t rowBegin, std::int32_t rowEnd) {
+    const std::int32_t width = acc.GetWidth();
+    T* const pixels = acc.GetFirstPixelPtr();
+    // Voters are in row order: those within reach of the band are one run.
+    const auto first = std::lower_bound(voters.begin(), voters.end(), rowBegin - cells.reach,
+                                        [](const XYCoord& v, std::int32_t y) { return v.y < y; });
+    for (auto v = first; v != voters.end() && v->y < rowEnd + cells.reach; ++v) {
+        const std::int32_t dyLow = std::max(-cells.reach, rowBegin - v->y);
+        const std::int32_t dyHigh = std::min(cells.reach, rowEnd - 1 - v->y);
+        for (std::int32_t dy = dyLow; dy <= dyHigh; ++dy) {
+            T* row = pixels + static_cast<std::int64_t>(v->y + dy) * width;
+            const std::int64_t end = cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)];
+            for (std::int64_t k = cells.rowAt[static_cast<std::size_t>(dy + cells.reach)]; k < end; ++k) {
+                const std::int32_t x = v->x + cells.dx[static_cast<std::size_t>(k)];
+                if (x >= 0 && x < width) Vote(row[x]);
+            }
+        }
+    }
+}
+
+template <class T>
+std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
+    std::vector<XYCoord> voters;
+    const T* p = src.GetFirstPixelPtr();
+    for (std::int32_t y = 0; y < src.GetHeight(); ++y)
+        for (std::int32_t x = 0; x < src.GetWidth(); ++x, ++p)
+            if (hough_detail::IsVoter(*p)) voters.push_back({x, y});
+    return voters;
+}
+
+double WrapBelowMinusPi(double theta) {
+    return theta < -std::numbers::pi ? theta + 2 * std::numbers::pi : theta;
+}
+}  // namespace
+
+int NrRadii(double minR, double maxR, double deltaR) {
+    if (maxR == minR) return 1;
+    return TruncToInt32(std::ceil((maxR - minR) / deltaR));
+}
+
+template <class T>
+void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double deltaR, CircleAccumulatorTab<T>& destTab) {
+    static constexpr const char* kName = "HoughCircleT";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
+    const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
+    if (n < 0) return;
+    if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
+
+    const std::int32_t height = src.GetHeight(), width = src.GetWidth();
+    const std::vector<XYCoord> voters = VotersOf(src);
+    if (voters.empty()) return;
+    // No cell of a circle wider than the image's diagonal lands in it.
+    const double noCellBeyond = std::hypot(static_cast<double>(height), static_cast<double>(width)) + 2.0;
+    std::vector<CircleCells> cells(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double r = i * deltaR + minR + 0.5;
+        if (r < noCellBeyond) cells[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height, width);
+    }
+    for (int i = 0; i < n; ++i)
+        if (!cells[static_cast<std::size_t>(i)].dx.empty())
+            VoteBand(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters, 0, height);
+}
+
+template <class T>
+void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
+                      double deltaR, CircleAccumulatorTab<T>& destTab) {
+    static constexpr const char* kName = "FastHoughCircleT";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (!(edgeMin > T(0))) return RaiseOrDefer(kName, "InvalidOperand edgeMin");
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
+    if constexpr (std::is_same_v<T, unsigned char>) {
+        return RaiseOrDefer(kName, "operator is not supported for ByteImages");
+    } else {
+        const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
+        if (n < 0) return;
+        NumImage<T> magnitude, direction;
+        hough_detail::HoughGradients(src, magnitude, direction, edgeMin);
+        if (!magnitude.IsInitialised() || !direction.IsInitialised()) return;
+        if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
+
+        const std::int32_t height = src.GetHeight(), width = src.GetWidth();
+        const double scale = static_cast<double>(hough_detail::kAngleScale<T>);
+        // One vote per radius step along the line through (x, y) at angle theta.
+        auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
+            const double c = std::cos(theta);
+            double r = minR;
+            for (int i = 0; i < n; ++i, r += deltaR) {
+                const std::int32_t col = TruncToInt32(x - c * r + 0.5);
+                if (col < 0 || col >= width) continue;
+                const std::int32_t row = TruncToInt32(y - std::sin(theta) * r + 0.5);
+                if (row < 0 || row >= height) continue;
+                Vote(destTab[static_cast<std::size_t>(i)].PixelAt(col, row));
+            }
+        };
+        const T* mag = magnitude.GetFirstPixelPtr();
+        const T* dir = direction.GetFirstPixelPtr();
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x, ++mag, ++dir) {
+                if (!(*mag >= edgeMin)) continue;
+                double theta = static_cast<double>(*dir) / scale;
+                if (brightness == CircleBrightness::BrightCircle) theta = WrapBelowMinusPi(theta - std::numbers::pi);
+                pass(x, y, theta);
+                if (brightness == CircleBrightness::DarkOrBrightCircle) {
+                    pass(x, y, WrapBelowMinusPi(theta - std::numbers::pi));
+                }
+            }
+        }
+    }
+}
+
+#define KORV_INSTANTIATE(T)                                                                                       \
+    template void HoughCircleT(const NumImage<T>&, double, double, double, CircleAccumulatorTab<T>&);             \
+    template void FastHoughCircleT(const NumImage<T>&, CircleBrightness, T, double, double, double,              \
+                                   CircleAccumulatorTab<T>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,58 @@
+#pragma once
+// The candidate peaks of an accumulator (included by the search sources only): the positions, in
+// storage order, whose value after a 3 x 3 local-maximum filter with background 0 lies in
+// [minHits, the largest value of the pixel type]. The filter keeps a value that no neighbour
+// strictly exceeds (plateaus survive, NaN neither suppresses nor is suppressed) and a value of 0,
+// and makes every other value 0. EdgeZero makes the outermost rows and columns 0; EdgeExtend
+// judges them against repeated edge pixels. minHits is compared in its full int range.
+//
+// This is the local-maximum filter followed by the range extraction, fused: with minHits of 1 or
+// more only values that reach minHits can pass, so only those are looked at.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/coordinates.h"
+#include "core/fix_edge.h"
+#include "core/image.h"
+
+namespace QZ_Korvcore_V3::hough_detail {
+
+template <class T>
+XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
+    XYCoordTab positions;
+    const std::int32_t h = acc.GetHeight(), w = acc.GetWidth();
+    const double low = minHits;
+    const double high = static_cast<double>(std::numeric_limits<T>::max());
+    const bool extend = edge == EdgeExtend;
+    // Without repeated edges a mask that does not fit leaves nothing but zeros.
+    const bool fits = h >= 3 && w >= 3;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * w;
+        const bool borderRow = y == 0 || y == h - 1;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const T v = row[x];
+            if (minHits >= 1 && !(static_cast<double>(v) >= low)) continue;
+            T filtered = v;
+            if (!extend && (!fits || borderRow || x == 0 || x == w - 1)) {
+                filtered = T{};
+            } else if (!(v == T{})) {
+                for (std::int32_t dy = -1; dy <= 1 && !(filtered == T{}); ++dy) {
+                    const std::int32_t ny = std::clamp(y + dy, 0, h - 1);
+                    const T* nrow = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(ny) * w;
+                    for (std::int32_t dx = -1; dx <= 1; ++dx)
+                        if (nrow[std::clamp(x + dx, 0, w - 1)] > v) {
+                            filtered = T{};
+                            break;
+                        }
+                }
+            }
+            const double f = static_cast<double>(filtered);
+            if (f >= low && f <= high) positions.push_back({x, y});
+        }
+    }
+    return positions;
+}
+
+}  // namespace QZ_Korvcore_V3::hough_detail

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/hough/circle_hough.h"
+#include "tests/ops/hough/hough_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+
+namespace {
+template <class Img>
+class CircleHoughTest : public ::testing::Test {};
+TYPED_TEST_SUITE(CircleHoughTest, korv_test::HoughOrdClasses);
+
+template <class Img>
+class FastCircleHoughTest : public ::testing::Test {};
+TYPED_TEST_SUITE(FastCircleHoughTest, korv_test::HoughSignedClasses);
+}  // namespace
+
+TEST(NrRadiiTest, CountsWholeStepsAndLeavesMaxROut) {
+    const struct { double minR, maxR, deltaR; int n; } cases[] = {
+        {7, 7, 0.3, 1}, {10, 20, 1, 10}, {10, 20, 3, 4}, {10, 20, 4, 3}, {2.5, 4.5, 1, 2}, {0, 0.5, 1, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NrRadii(c.minR, c.maxR, c.deltaR), c.n) << c.minR << " " << c.maxR << " " << c.deltaR;
+}
+
+TYPED_TEST(CircleHoughTest, OneVoterDrawsTheDigitalCircle) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src(41, 41);
+    src.PixelAt(20, 20) = T(1);
+    CircleAccumulatorTab<T> tab;
+    for (const auto& [r, cells] : {std::pair{5, 28}, {10, 56}, {1, 4}, {2, 12}}) {
+        HoughCircleT(src, r, r, 1.0, tab);
+        ASSERT_EQ(tab.size(), 1u);
+        const auto& acc = tab[0];
+        EXPECT_EQ(korv_test::CountOf(acc, 1), cells) << "radius " << r;
+        EXPECT_EQ(korv_test::CountOf(acc, 0), 41 * 41 - cells) << "radius " << r;
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < 41; ++x)
+                if (acc.PixelAt(x, y) != T(0)) EXPECT_LE(std::fabs(std::hypot(x - 20, y - 20) - r), 0.5) << x << "," << y;
+    }
+    HoughCircleT(src, 0, 0, 1.0, tab);
+    EXPECT_EQ(tab[0].PixelAt(20, 20), T(4));
+    EXPECT_EQ(korv_test::CountOf(tab[0], 0), 41 * 41 - 1);
+}
+
+TYPED_TEST(CircleHoughTest, RadiiAreRoundedStepsAndTheTableIsReplaced) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src(21, 21);
+    src.PixelAt(10, 10) = T(1);
+    CircleAccumulatorTab<T> tab(5, NumImage<T>(3, 3));  // old entries are reused or dropped
+    HoughCircleT(src, 2.5, 4.5, 1.0, tab);  // radii 3 and 4
+    ASSERT_EQ(tab.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(tab[i].GetHeight(), 21);
+        ASSERT_EQ(tab[i].GetWidth(), 21);
+        EXPECT_EQ(tab[i].PixelAt(10 + 3 + i, 10), T(1)) << "entry " << i;
+        EXPECT_EQ(tab[i].PixelAt(10 + 4 - i, 10), T(0)) << "entry " << i;
+    }
+}
+
+TYPED_TEST(CircleHoughTest, OnlyExactOnesVoteAndBorderCellsAreDropped) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src(9, 9);
+    src.PixelAt(4, 4) = T(2);
+    src.PixelAt(2, 2) = static_cast<T>(-1);
+    src.PixelAt(6, 6) = static_cast<T>(255);
+    CircleAccumulatorTab<T> tab;
+    HoughCircleT(src, 1, 3, 1, tab);
+    for (const auto& acc : tab) EXPECT_EQ(korv_test::CountOf(acc, 0), 81);
+
+    TypeParam corner(9, 9);
+    corner.PixelAt(0, 0) = T(1);
+    HoughCircleT(corner, 2, 2, 1, tab);
+    EXPECT_EQ(korv_test::CountOf(tab[0], 1), 4);  // the quarter of the 12 cells that lies inside
+    EXPECT_EQ(tab[0].PixelAt(2, 0), T(1));
+    EXPECT_EQ(tab[0].PixelAt(0, 2), T(1));
+}
+
+// n voters on the digital circle of radius r around c each cast one vote on c, in the pixel type.
+template <class Img>
+double CountAtCentre(int n) {
+    using T = typename Img::PixelType;
+    const int r = 50;  // a circle of more than 257 cells
+    const auto cells = korv_test::DigitalCircle(60, 60, r);
+    EXPECT_GT(cells.size(), 257u);
+    Img src(121, 121);
+    korv_test::SetPixels(src, {cells.begin(), cells.begin() + n});
+    CircleAccumulatorTab<T> tab;
+    HoughCircleT(src, r, r, 1, tab);
+    return static_cast<double>(tab[0].PixelAt(60, 60));
+}
+
+TEST(CircleHoughWrapTest, CountsWrapInTheirPixelType) {
+    EXPECT_EQ(CountAtCentre<ByteImage>(255), 255);
+    EXPECT_EQ(CountAtCentre<ByteImage>(256), 0);
+    EXPECT_EQ(CountAtCentre<ByteImage>(257), 1);
+    EXPECT_EQ(CountAtCentre<Int8Image>(127), 127);
+    EXPECT_EQ(CountAtCentre<Int8Image>(128), -128);
+    EXPECT_EQ(CountAtCentre<Int16Image>(257), 257);
+    EXPECT_EQ(CountAtCentre<FloatImage>(257), 257);
+}
+
+TYPED_TEST(CircleHoughTest, RefusalsLeaveTheTableAsItWas) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src(5, 5), empty;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct { const TypeParam* src; double minR, maxR, deltaR; std::string error; } cases[] = {
+        {&empty, 1, 2, 1, "image is not initialised"},
+        {&src, -1, 2, 1, "InvalidOperand minR"},
+        {&src, nan, 2, 1, "InvalidOperand minR"},
+        {&src, 3, 2, 1, "InvalidOperand maxR"},
+        {&src, 1, 2, 0, "InvalidOperand deltaR"},
+        {&src, 1, 2, -1, "InvalidOperand deltaR"},
+        {&src, 0, 1e12, 1, "too many radius steps: the accumulator table would exceed 2^31 cells"},
+    };
+    for (const auto& c : cases) {
+        CircleAccumulatorTab<T> tab(2, NumImage<T>(1, 3));
+        EXPECT_EQ(ErrorOf([&] { HoughCircleT(*c.src, c.minR, c.maxR, c.deltaR, tab); }), "[HoughCircleT] " + c.error);
+        ASSERT_EQ(tab.size(), 2u);
+        EXPECT_EQ(tab[1].GetWidth(), 3);
+    }
+}
+
+TEST(FastCircleHoughByteTest, IsRefusedAfterItsChecks) {
+    ByteImage src(8, 8), empty;
+    CircleAccumulatorTab<unsigned char> tab(1, NumImage<unsigned char>(2, 2));
+    const struct { const ByteImage* src; unsigned char edgeMin; double minR; std::string error; } cases[] = {
+        {&empty, 1, 1, "image is not initialised"},
+        {&src, 0, 1, "InvalidOperand edgeMin"},
+        {&src, 1, -1, "InvalidOperand minR"},
+        {&src, 200, 1, "operator is not supported for ByteImages"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { FastHoughCircleT(*c.src, CircleBrightness::DarkCircle, c.edgeMin, c.minR, 3.0, 1.0, tab); }),
+                  "[FastHoughCircleT] " + c.error);
+        EXPECT_EQ(tab[0].GetWidth(), 2);
+    }
+}
+
+TYPED_TEST(FastCircleHoughTest, RefusesAnEdgeMinNotAboveZero) {
+    TypeParam src(8, 8);
+    CircleAccumulatorTab<typename TypeParam::PixelType> tab;
+    for (double edgeMin : {0.0, -3.0})
+        EXPECT_EQ(ErrorOf([&] {
+                      FastHoughCircleT(src, CircleBrightness::DarkCircle, static_cast<typename TypeParam::PixelType>(edgeMin),
+                                       1.0, 2.0, 1.0, tab);
+                  }),
+                  "[FastHoughCircleT] InvalidOperand edgeMin");
+}
+
+// A dark disc of radius 10 on a bright ground: the rim votes pile up at the centre for DarkCircle,
+// spread on a ring of radius 20 for BrightCircle, and do both for DarkOrBrightCircle.
+TYPED_TEST(FastCircleHoughTest, DarkDiscVotesMeetAtItsCentre) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::DiscImage<TypeParam>(61, 61, 30, 30, 10, 2, 7);
+    CircleAccumulatorTab<T> dark, bright, both;
+    FastHoughCircleT(src, CircleBrightness::DarkCircle, T(20), 10, 10, 1, dark);
+    FastHoughCircleT(src, CircleBrightness::BrightCircle, T(20), 10, 10, 1, bright);
+    FastHoughCircleT(src, CircleBrightness::DarkOrBrightCircle, T(20), 10, 10, 1, both);
+    auto near = [](const NumImage<T>& acc, double radius) {
+        double sum = 0;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 61; ++x)
+                if (std::fabs(std::hypot(x - 30, y - 30) - radius) <= 2) sum += static_cast<double>(acc.PixelAt(x, y));
+        return sum;
+    };
+    double total = 0;
+    for (std::int64_t i = 0; i < dark[0].NrPixels(); ++i) total += static_cast<double>(dark[0].GetFirstPixelPtr()[i]);
+    EXPECT_GT(total, 60);
+    // Rim pixels lie 9 to 11 pixels out and their angles are coarse at the disc's flat sides:
+    // most votes, and the peak, are at the centre; none lands there for BrightCircle.
+    EXPECT_GT(near(dark[0], 0), total / 2);
+    EXPECT_GT(near(bright[0], 20), total / 2);
+    EXPECT_EQ(near(bright[0], 0), 0);
+    std::int64_t peak = 0;
+    for (std::int64_t i = 0; i < dark[0].NrPixels(); ++i)
+        if (dark[0].GetFirstPixelPtr()[i] > dark[0].GetFirstPixelPtr()[peak]) peak = i;
+    EXPECT_LE(std::abs(peak % 61 - 30) + std::abs(peak / 61 - 30), 1) << peak;
+    for (std::int64_t i = 0; i < both[0].NrPixels(); ++i)
+        EXPECT_EQ(both[0].GetFirstPixelPtr()[i], static_cast<T>(dark[0].GetFirstPixelPtr()[i] + bright[0].GetFirstPixelPtr()[i]));
+}
+
+// The gradients may be computed on several threads; the votes do not depend on it.
+TYPED_TEST(FastCircleHoughTest, AccumulatorsAreTheSameOnOneAndOnAllThreads) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::ScatteredOnes<TypeParam>(90, 70, 7, 5);
+    CircleAccumulatorTab<T> serial, parallel;
+    {
+        korv_test::ParallelMode mode(false);
+        FastHoughCircleT(src, CircleBrightness::DarkOrBrightCircle, T(1), 2, 12, 2.5, serial);
+    }
+    {
+        korv_test::ParallelMode mode(true);
+        FastHoughCircleT(src, CircleBrightness::DarkOrBrightCircle, T(1), 2, 12, 2.5, parallel);
+    }
+    ASSERT_EQ(serial.size(), 4u);
+    for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_TRUE(serial[i] == parallel[i]) << "entry " << i;
+}

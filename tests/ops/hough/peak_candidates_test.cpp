@@ -1,0 +1,65 @@
+// The fused candidate search of the best-fit searches against the local-maximum filter and the
+// range extraction it replaces.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "core/mask.h"
+#include "ops/filters/local_extremum_filters.h"
+#include "ops/hough/peak_candidates.h"
+#include "tests/ops/hough/hough_test_support.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class Img>
+class PeakCandidatesTest : public ::testing::Test {};
+TYPED_TEST_SUITE(PeakCandidatesTest, korv_test::HoughOrdClasses);
+
+template <class T>
+XYCoordTab FilteredPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
+    NumImage<T> peaks;
+    LocalMaxFilter(acc, peaks, T{}, edge, Mask<int>(3, 3, 1, 1, std::vector<int>(9, 1)));
+    XYCoordTab tab;
+    if (!peaks.IsInitialised()) return tab;
+    for (std::int32_t y = 0; y < peaks.GetHeight(); ++y)
+        for (std::int32_t x = 0; x < peaks.GetWidth(); ++x) {
+            const double v = static_cast<double>(peaks.PixelAt(x, y));
+            if (v >= minHits && v <= static_cast<double>(std::numeric_limits<T>::max())) tab.push_back({x, y});
+        }
+    return tab;
+}
+}  // namespace
+
+TYPED_TEST(PeakCandidatesTest, AgreesWithTheFilterAndTheExtraction) {
+    using T = typename TypeParam::PixelType;
+    std::uint32_t state = 11;
+    for (const auto& [h, w] : {std::pair{9, 11}, {1, 7}, {6, 1}, {2, 2}, {3, 3}, {12, 5}}) {
+        for (int round = 0; round < 4; ++round) {
+            NumImage<T> acc(h, w);
+            for (std::int64_t i = 0; i < acc.NrPixels(); ++i) {
+                state = state * 1664525u + 1013904223u;
+                int v = static_cast<int>((state >> 16) % 7);  // small values: many plateaus
+                if (std::is_signed_v<T> && (state >> 8) % 5 == 0) v = -v;
+                acc.GetFirstPixelPtr()[i] = static_cast<T>(v);
+            }
+            if constexpr (std::is_floating_point_v<T>) acc.GetFirstPixelPtr()[round] = std::numeric_limits<T>::quiet_NaN();
+            for (FixEdge edge : {EdgeZero, EdgeExtend})
+                for (int minHits : {-3, 0, 1, 4, 300}) {
+                    const XYCoordTab fused = hough_detail::PeakPositions(acc, edge, minHits);
+                    // The filter refuses zero edge strips wider than a thin image: all of it is
+                    // edge, 0, which only a minHits of 0 or below lets pass.
+                    if (edge == EdgeZero && (h < 3 || w < 3)) {
+                        EXPECT_EQ(fused.size(), minHits <= 0 ? static_cast<std::size_t>(h * w) : 0u);
+                        continue;
+                    }
+                    EXPECT_TRUE(fused == FilteredPositions(acc, edge, minHits))
+                        << h << "x" << w << " edge " << edge << " minHits " << minHits << " round " << round;
+                }
+        }
+    }
+}
