@@ -44,7 +44,9 @@ TYPED_TEST(CircleHoughTest, OneVoterDrawsTheDigitalCircle) {
         EXPECT_EQ(korv_test::CountOf(acc, 0), 41 * 41 - cells) << "radius " << r;
         for (int y = 0; y < 41; ++y)
             for (int x = 0; x < 41; ++x)
-                if (acc.PixelAt(x, y) != T(0)) EXPECT_LE(std::fabs(std::hypot(x - 20, y - 20) - r), 0.5) << x << "," << y;
+                if (acc.PixelAt(x, y) != T(0)) {
+                    EXPECT_LE(std::fabs(std::hypot(x - 20, y - 20) - r), 0.5) << x << "," << y;
+                }
     }
     HoughCircleT(src, 0, 0, 1.0, tab);
     EXPECT_EQ(tab[0].PixelAt(20, 20), T(4));

@@ -109,7 +109,9 @@ TYPED_TEST(LineHoughTest, AStraightLineGathersItsPixels) {
     const int row = 45, col = 28;  // 28.28 rounds to 28
     EXPECT_EQ(acc.PixelAt(col, row), T(30));
     for (std::int64_t i = 0; i < acc.NrPixels(); ++i)
-        if (i != row * acc.GetWidth() + col) ASSERT_LT(acc.GetFirstPixelPtr()[i], T(30)) << i;
+        if (i != row * acc.GetWidth() + col) {
+            ASSERT_LT(acc.GetFirstPixelPtr()[i], T(30)) << i;
+        }
 }
 
 TEST(LineHoughWrapTest, CountsWrapInTheirPixelType) {
