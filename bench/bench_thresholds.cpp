@@ -55,7 +55,8 @@ void Thresholds() {
             cv::threshold(m, m, 150.5, 0.0, cv::THRESH_TOZERO_INV);
         };
     };
-    Compare("Threshold", TypeName<Img>(), Ours(band), {Cv("cv::inRange", cvInRange), Cv("cv::threshold tozero x2", cvToZero)});
+    Compare("Threshold", TypeName<Img>(), Ours(band),
+            {Cv("cv::inRange", cvInRange), Cv("cv::threshold tozero x2", cvToZero)});
 
     auto local = [=](int side, int) -> Body {
         auto image = pattern(side);
@@ -78,7 +79,8 @@ std::shared_ptr<Img> Blocks(int side) {
     auto img = std::make_shared<Img>(side, side);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            img->PixelAt(x, y) = static_cast<typename Img::PixelType>(((x / 32 + y / 32) % 2) * 120 + 40 + (x * 7 + y * 3) % 9);
+            img->PixelAt(x, y) =
+                static_cast<typename Img::PixelType>(((x / 32 + y / 32) % 2) * 120 + 40 + (x * 7 + y * 3) % 9);
     return img;
 }
 

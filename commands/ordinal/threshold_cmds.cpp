@@ -129,7 +129,9 @@ void RatsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 
 void RatsRoiCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     RatsReport(args, reply, *ws, "RATSROI", true,
-               [](const auto& image, const auto* roi, auto minEdge, auto& t) { return RATSROI(image, *roi, minEdge, t); });
+               [](const auto& image, const auto* roi, auto minEdge, auto& t) {
+                   return RATSROI(image, *roi, minEdge, t);
+               });
 }
 
 // The threshold image is stored under the second name only when the selection succeeded.

@@ -28,5 +28,6 @@ std::vector<BenchmarkMaker> TwoImageBenchmarks();
 std::vector<BenchmarkMaker> ColourConversionBenchmarks();
 std::vector<BenchmarkMaker> GeometryTransformBenchmarks();
 std::vector<BenchmarkMaker> PatternBinningBenchmarks();
+std::vector<BenchmarkMaker> ThresholdBenchmarks();
 
 }  // namespace QZ_Korvcore_V3::Bench

@@ -22,7 +22,8 @@ const std::vector<Installed>& Benchmarks() {
         std::vector<Installed> all;
         for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
                                    Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks(),
-                                   Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks()})
+                                   Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks(),
+                                   Bench::ThresholdBenchmarks()})
             for (const Bench::BenchmarkMaker& maker : family)
                 all.push_back({maker.op, maker.make(OpCodeName(maker.op))});
         return all;

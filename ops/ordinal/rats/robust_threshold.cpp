@@ -38,7 +38,8 @@ double WeightedSum(const OrdImage<T>& image, const OrdImage<T>& edges) {
 
 // RATS and RATSROI; the working images go with the stack frame on every path.
 template <class T>
-double Select(const char* name, const OrdImage<T>& image, const std::type_identity_t<OrdImage<T>>* roi, T minEdge, T& threshold) {
+double Select(const char* name, const OrdImage<T>& image, const std::type_identity_t<OrdImage<T>>* roi, T minEdge,
+              T& threshold) {
     if (!image.IsInitialised()) {
         RaiseOrDefer(name, "image is not initialised");
         return 0.0;
@@ -57,8 +58,9 @@ double Select(const char* name, const OrdImage<T>& image, const std::type_identi
 
 // Select, then the image binarised in place with the threshold found.
 template <class T>
-double SelectAndThreshold(const char* name, const char* selectName, OrdImage<T>& image, const std::type_identity_t<OrdImage<T>>* roi,
-                          T minEdge, ObjectBrightness brightness, T& threshold) {
+double SelectAndThreshold(const char* name, const char* selectName, OrdImage<T>& image,
+                          const std::type_identity_t<OrdImage<T>>* roi, T minEdge, ObjectBrightness brightness,
+                          T& threshold) {
     if (!image.IsInitialised()) {
         RaiseOrDefer(name, "image is not initialised");
         return 0.0;

@@ -46,7 +46,8 @@ const char* RefusalOf(const OrdImage<T>& image, T minEdge, double minAvgEdges, i
 // The finest level: per tile the sum of the magnitudes and of pixel x magnitude, both in double
 // and in the tile's row order, so every split of the tiles among threads gives the same sums.
 template <class T>
-void FinestTiles(const OrdImage<T>& image, const OrdImage<T>& edges, std::int32_t tilesPerSide, std::vector<Tile>& tiles) {
+void FinestTiles(const OrdImage<T>& image, const OrdImage<T>& edges, std::int32_t tilesPerSide,
+                 std::vector<Tile>& tiles) {
     const std::int32_t side = image.GetHeight() / tilesPerSide;
     const std::int32_t width = image.GetWidth();
     const T* pixels = image.GetFirstPixelPtr();

@@ -64,7 +64,8 @@ TEST_F(BenchmarksTest, EveryBenchmarkServesAnOperationWithABuiltInFactor) {
     std::map<int, int> listed;
     for (const auto& family : {Bench::InPlaceBenchmarks(), Bench::ResultBenchmarks(), Bench::ValueBenchmarks(),
                                Bench::TwoImageBenchmarks(), Bench::ColourConversionBenchmarks(),
-                               Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks()})
+                               Bench::GeometryTransformBenchmarks(), Bench::PatternBinningBenchmarks(),
+                               Bench::ThresholdBenchmarks()})
         for (const Bench::BenchmarkMaker& maker : family) ++listed[maker.op];
     for (const auto& [op, count] : listed) EXPECT_EQ(count, 1) << OpCodeName(static_cast<OpCode>(op));
     EXPECT_EQ(installed, static_cast<int>(listed.size()));
