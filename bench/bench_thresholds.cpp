@@ -2,7 +2,8 @@
 // cv::threshold (binary), the band beside cv::inRange and cv::threshold (to zero), the
 // threshold image beside cv::compare; the robust selections beside Otsu's automatic threshold
 // and, for the local form, cv::adaptiveThreshold (another method: timing only). Ours work in
-// place, so OpenCV writes in place where it can.
+// place, so OpenCV writes in place where it can. The polar unrolling goes beside cv::warpPolar
+// (angles down its rows, radii along them; the same number of samples).
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -11,6 +12,7 @@
 #include <type_traits>
 
 #include "bench/bench_cv.h"
+#include "ops/geometry/polar_stretch.h"
 #include "ops/ordinal/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
 
@@ -122,6 +124,31 @@ void Robust() {
     }
 }
 
+// side angles by side / 2 radii around the middle, a full turn.
+template <class Img>
+void Polar() {
+    using T = typename Img::PixelType;
+    for (auto [interpolation, cvFlag, name] :
+         {std::tuple{PixelInterpolation::NearestPixelInterpolation, cv::INTER_NEAREST, "PolarStretch nearest"},
+          std::tuple{PixelInterpolation::BilinearPixelInterpolation, cv::INTER_LINEAR, "PolarStretch bilinear"}}) {
+        auto ours = [interpolation](int side, int) -> Body {
+            auto image = Pattern<Img>(side, side);
+            auto dest = std::make_shared<Img>();
+            const Coord2D centre{side / 2.0, side / 2.0};
+            return [=] { PolarStretch(*image, *dest, centre, 0.0, 0.0, side, side / 2, T(0), interpolation); };
+        };
+        auto ref = [flag = cvFlag](int side, int) -> Body {
+            auto image = Pattern<Img>(side, side);
+            auto dest = std::make_shared<Img>(side, side / 2);
+            return [=, held = std::tuple(image, dest), m = MatOf(*image), d = MatOf(*dest)]() mutable {
+                cv::warpPolar(m, d, d.size(), cv::Point2f(side / 2.0f, side / 2.0f), side / 2.0,
+                              flag | cv::WARP_POLAR_LINEAR);
+            };
+        };
+        Compare(name, TypeName<Img>(), Ours(ours), {Cv("cv::warpPolar", ref)});
+    }
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -130,6 +157,7 @@ int main(int argc, char** argv) {
     ForEach(Images<ByteImage, FloatImage>{}, []<class Img>() {
         Thresholds<Img>();
         Robust<Img>();
+        Polar<Img>();
     });
     return Main(argc, argv);
 }
