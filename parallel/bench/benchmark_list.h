@@ -31,6 +31,7 @@ std::vector<BenchmarkMaker> PatternBinningBenchmarks();
 std::vector<BenchmarkMaker> LabellingBenchmarks();
 std::vector<BenchmarkMaker> EdgeGradientBenchmarks();
 std::vector<BenchmarkMaker> FilterMorphologyBenchmarks();
+std::vector<BenchmarkMaker> ThresholdBenchmarks();
 
 // Every family above, in installation order: a new family joins this one list.
 std::vector<std::vector<BenchmarkMaker>> AllBenchmarkFamilies();

@@ -116,9 +116,10 @@ TEST_F(MCPCommandsTest, CalibrationCommands) {
     EXPECT_EQ(Ask("calibmcpop Canny"), "1 2.32831e-05 1");
     EXPECT_EQ(Ask("getmcpcalibtab").substr(0, 4), "106\n");
     EXPECT_NE(Ask("getmcpcalibtab").find("\nCanny 1 2.32831e-05 1\n"), std::string::npos);
-    // Threshold's benchmark is not built yet.
-    EXPECT_EQ(Ask("calibautomcp"), "! [CalculateThresholdOp] no benchmark for Threshold");
-    EXPECT_EQ(Ask("getmcpthreshold"), "50000");
+    // Threshold's break-even becomes the global threshold, whatever the machine measures.
+    const std::string measured = Ask("calibautomcp");
+    EXPECT_NE(measured.front(), '!') << measured;
+    EXPECT_EQ(Ask("getmcpthreshold"), measured);
     Ask("setmcpimagesize 50");
     EXPECT_EQ(Ask("calibmcpop OperatorImageNot"), "! [CalculateThresholdOp] imageSize must be > 50");
     EXPECT_EQ(Ask("getmcpop OperatorImageNot"), "1e-09 1e-09 1e-09");

@@ -31,7 +31,8 @@ std::vector<std::vector<int>> PolarColumns(const Int32Image& dest) {
     return columns;
 }
 
-std::vector<std::vector<int>> PolarOfPositions(double begin, double end, int steps, int radius, Coord2D centre = {5, 5}) {
+std::vector<std::vector<int>> PolarOfPositions(double begin, double end, int steps, int radius,
+                                               Coord2D centre = {5, 5}) {
     Int32Image dest;
     PolarStretch(PolarPositionImage(), dest, centre, begin, end, steps, radius, -1, kPolarNearest);
     return PolarColumns(dest);
