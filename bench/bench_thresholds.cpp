@@ -142,7 +142,7 @@ void Polar() {
             auto dest = std::make_shared<Img>(side, side / 2);
             return [=, held = std::tuple(image, dest), m = MatOf(*image), d = MatOf(*dest)]() mutable {
                 cv::warpPolar(m, d, d.size(), cv::Point2f(side / 2.0f, side / 2.0f), side / 2.0,
-                              flag | cv::WARP_POLAR_LINEAR);
+                              static_cast<int>(flag) | static_cast<int>(cv::WARP_POLAR_LINEAR));
             };
         };
         Compare(name, TypeName<Img>(), Ours(ours), {Cv("cv::warpPolar", ref)});

@@ -81,13 +81,21 @@ auto Measure(KorvsysCmdInt& ws, const std::string& name, Op&& op) {
     return value;
 }
 
-// The second image of a two-image command: it must exist and be of the first image's class.
+// The second image of a two-image command: it must exist and be of the first image's class;
+// `mismatch` is the refusal's text.
 template <class Img>
-Img& SecondImageOfClass(KorvsysCmdInt& ws, const std::string& name, const std::string& operation) {
+Img& SecondImageOfClass(KorvsysCmdInt& ws, const std::string& name, const std::string& operation,
+                        const char* mismatch = "imageType of src incompatible with dest") {
     ws.CheckIsImage(name);
     Image* other = ws.GetImage(name);
-    if (other->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of src incompatible with dest");
+    if (other->GetType() != kImageTypeOfClass<Img>) throw Error(operation, mismatch);
     return static_cast<Img&>(*other);
+}
+
+// The mask of a masked command, under the same rule.
+template <class Img>
+const Img& MaskOfClass(KorvsysCmdInt& ws, const std::string& name, const std::string& operation) {
+    return SecondImageOfClass<Img>(ws, name, operation, "imageType of mask incompatible with image");
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -21,14 +21,6 @@ void ForBlobImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, co
     ForNamedImageOf(IntImages{}, args, reply, ws, ImageCmd{operation}, body);
 }
 
-// The mask of bloband and labeland, checked only after the arguments were read.
-template <class Img>
-const Img& MaskOfClass(KorvsysCmdInt& ws, const std::string& maskName, const char* operation) {
-    ws.CheckIsImage(maskName);
-    const Image* mask = ws.GetImage(maskName);
-    if (mask->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of mask incompatible with image");
-    return static_cast<const Img&>(*mask);
-}
 
 void BlobAndCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ForBlobImage(args, reply, *ws, "BlobAnd", [&]<class Img>(Img& image, const std::string& name) {

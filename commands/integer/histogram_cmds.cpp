@@ -31,7 +31,7 @@ std::string ArrayNameOf(const std::string& reference, const char* operation) {
 
 // The mask of the ROI commands: looked up without the existence check, of the image's class.
 template <class Img>
-const Img& MaskOfClass(KorvsysCmdInt& ws, const std::string& name, const char* operation) {
+const Img& UncheckedMaskOfClass(KorvsysCmdInt& ws, const std::string& name, const char* operation) {
     Image* mask = ws.GetImage(name);
     if (mask->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of mask incompatible with image");
     return static_cast<const Img&>(*mask);
@@ -101,7 +101,7 @@ void HistogramROIToArrayCmd(std::istream& args, std::ostream& reply, KorvsysCmdI
         args >> type;
         CheckInput(args, kOp);
         const std::string arrayName = ArrayNameOf(reference, kOp);
-        const Img& mask = MaskOfClass<Img>(*ws, maskName, kOp);
+        const Img& mask = UncheckedMaskOfClass<Img>(*ws, maskName, kOp);
         const Histogram h = Measure(*ws, name, [&] { return CalcHistogramROI(image, mask, type); });
         SetBins(*ws, arrayName, h);
         reply << h.min;
@@ -148,7 +148,7 @@ void HistogramROIStatisticsCmd(std::istream& args, std::ostream& reply, KorvsysC
         HistogramType type{};
         args >> type;
         CheckInput(args, kOp);
-        const Img& mask = MaskOfClass<Img>(*ws, maskName, kOp);
+        const Img& mask = UncheckedMaskOfClass<Img>(*ws, maskName, kOp);
         WriteStatistics(reply, CalcHistogramROI(image, mask, type));
     });
 }

@@ -74,11 +74,7 @@ void ThresholdIsoDataRoiCmd(std::istream& args, std::ostream& reply, KorvsysCmdI
         ObjectBrightness brightness{};
         args >> brightness;
         CheckInput(args, "ThresholdIsoDataRoi");
-        ws->CheckIsImage(maskName);
-        Image* maskImage = ws->GetImage(maskName);
-        if (maskImage->GetType() != kImageTypeOfClass<Img>)
-            throw Error("ThresholdIsoData", "imageType of mask incompatible with image");
-        const Img& mask = static_cast<const Img&>(*maskImage);
+        const Img& mask = MaskOfClass<Img>(*ws, maskName, "ThresholdIsoData");
         reply << MakeBinary(*ws, name, [&] { return ThresholdIsoData(image, mask, brightness); }) << '\n';
     });
 }

@@ -29,14 +29,6 @@ auto MakeBinary(KorvsysCmdInt& ws, const std::string& name, Op&& op, const std::
     return result;
 }
 
-// The second image of a two-image command: it must exist and be of exactly the image's class.
-template <class Img>
-const Img& MaskOfClass(KorvsysCmdInt& ws, const std::string& maskName, const char* operation) {
-    ws.CheckIsImage(maskName);
-    const Image* mask = ws.GetImage(maskName);
-    if (mask->GetType() != kImageTypeOfClass<Img>) throw Error(operation, "imageType of mask incompatible with image");
-    return static_cast<const Img&>(*mask);
-}
 
 void ThresholdCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ForNamedOrdImage(args, reply, *ws, "Threshold", [&]<class Img>(Img& image, const std::string& name) {

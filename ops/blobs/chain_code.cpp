@@ -1,4 +1,5 @@
 #include "ops/blobs/chain_code.h"
+#include "core/pixel_type_lists.h"
 
 #include <array>
 
@@ -136,10 +137,7 @@ std::pair<XYCoord, XYCoord> ChainCodeLongestLine(const ChainCode& chain) {
     template void TrackBoundary(const IntImage<T>&, std::int32_t, const XYCoord&, ChainCode&);     \
     template void TrackBoundaryCC4(const IntImage<T>&, std::int32_t, const XYCoord&, ChainCode&);  \
     template void TrackBoundaryCC8(const IntImage<T>&, std::int32_t, const XYCoord&, ChainCode&);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

@@ -1,4 +1,5 @@
 #include "ops/blobs/label_blobs.h"
+#include "core/pixel_type_lists.h"
 
 #include <omp.h>
 
@@ -258,10 +259,7 @@ std::int32_t LabelBlobs(IntImage<T>& image, Connected connected) {
 #define KORV_INSTANTIATE(T)                                                   \
     template std::int32_t LabelBlobs(IntImage<T>&, Connected);                \
     template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3

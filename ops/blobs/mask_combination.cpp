@@ -1,4 +1,5 @@
 #include "ops/blobs/mask_combination.h"
+#include "core/pixel_type_lists.h"
 
 #include <algorithm>
 #include <atomic>
@@ -149,10 +150,7 @@ void NrOfNeighbours(const IntImage<T>& src, IntImage<T>& dest, Connected connect
     template void BlobAnd(IntImage<T>&, const IntImage<T>&, Connected);           \
     template void LabelAnd(IntImage<T>&, const IntImage<T>&);                     \
     template void NrOfNeighbours(const IntImage<T>&, IntImage<T>&, Connected);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
