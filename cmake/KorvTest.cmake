@@ -1,7 +1,21 @@
 # Test programs compile at -O0 (their time goes into compiling, not running) against one
 # precompiled header shared by every program: GoogleTest, the common standard headers and the
 # image classes. The libraries under test keep full optimisation.
+# In the checked build the sanitizers instrument the libraries, which is where the faults they
+# look for live; the test code itself is compiled without them, which more than halves the
+# checked build's compile time. Test programs still link the sanitizer run-times.
+function(korv_test_uninstrumented target)
+  if(KORV_SANITIZE)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options ${KORV_SANITIZE_COMPILE_OPTIONS})
+      set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+  endif()
+endfunction()
+
 add_library(korv_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+korv_test_uninstrumented(korv_test_pch)
 target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
 target_compile_options(korv_test_pch PUBLIC -O0)
 target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
@@ -13,6 +27,7 @@ set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0:
 function(korv_test_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  korv_test_uninstrumented(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korv_test_pch GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM korv_test_pch)
   # Test files compile in batches: each translation unit pays for loading the large precompiled
