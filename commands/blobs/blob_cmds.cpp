@@ -1,11 +1,13 @@
 #include "commands/blobs/blob_cmds.h"
 
 #include <string>
+#include <vector>
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/display/display_lut.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
+#include "ops/blob_analysis/largest_blob_polygon.h"
 #include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/blobs/mask_combination.h"
@@ -21,6 +23,27 @@ void ForBlobImage(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, co
     ForNamedImageOf(IntImages{}, args, reply, ws, ImageCmd{operation}, body);
 }
 
+// The vertices of the largest blob's polygon into a script variable, the count as the answer.
+void ApproxPolygonCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    ForBlobImage(args, reply, *ws, "ApproxPolygon", [&]<class Img>(Img& image, const std::string& name) {
+        Connected connected{};
+        double minDistance = 0;
+        std::int32_t nrEdges = 0;
+        std::string reference;
+        args >> connected >> minDistance >> nrEdges >> reference;
+        CheckInput(args, "ApproxPolygon");
+        if (reference.size() < 3 || reference.compare(0, 2, "&$") != 0)
+            throw Error("ApproxPolygon", "expected a reference to a var (starts with &$)");
+        XYCoordTab vertices;
+        const std::int32_t count = Measure(
+            *ws, name, [&] { return ApproxPolygon(image, connected, minDistance, nrEdges, vertices); });
+        std::vector<std::string> texts;
+        texts.reserve(vertices.size());
+        for (const XYCoord& v : vertices) texts.push_back(XYCoordToStr(v));
+        ws->SetArray(reference.substr(2), texts);
+        reply << count;
+    });
+}
 
 void BlobAndCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ForBlobImage(args, reply, *ws, "BlobAnd", [&]<class Img>(Img& image, const std::string& name) {
@@ -111,6 +134,7 @@ void SetConnectedCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
 // In the order of the file's table; the commands whose operations are not built yet are absent.
 CmdIntRows BlobCmdRows() {
     static constexpr CmdIntRow kRows[] = {
+        {"approxpolygon", ApproxPolygonCmd, "<image> <EightConnected|FourConnected> <minDistance> <nrEdges> <&$tab>"},
         {"bloband", BlobAndCmd, "<image> <maskimage> <EightConnected|FourConnected>"},
         {"fillholes", FillHolesCmd, "<image> <EightConnected|FourConnected>"},
         {"findholes", FindHolesCmd, "<image> <EightConnected|FourConnected>"},

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "core/base/enum_registry.h"
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/blob_analysis/blob_bending_pass.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
 #include "ops/blob_analysis/blob_distance_passes.h"
 #include "ops/blob_analysis/blob_hole_passes.h"
@@ -27,7 +27,7 @@ bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> featur
 // Which passes the requested features need.
 struct Passes {
     bool moments, hu, extremes, grayStatistics, weighted;
-    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains, minCord, inCircle;
+    bool boundingBox, maxCord, polygon, perimeter, formFactor, chains, minCord, inCircle, bending;
     blob_passes::HoleFeatures holes;
 
     explicit Passes(const BlobAnalyseSet& s) {
@@ -44,7 +44,8 @@ struct Passes {
         inCircle = HasAny(s, {BA_InCircleCentre, BA_InCircleC1, BA_InCircleC2, BA_InCircleR});
         formFactor = s.contains(BA_FormFactor);
         perimeter = formFactor || s.contains(BA_Perimeter);
-        chains = boundingBox || maxCord || polygon || perimeter;
+        bending = HasAny(s, {BA_BendingEnergy, BA_Curvature});
+        chains = boundingBox || maxCord || polygon || perimeter || bending;
         moments = hu || boundingBox || HasAny(s, {BA_CentreOfGravity, BA_Eccentricity, BA_Orientation, BA_Moments_xx,
                                    BA_Moments_xy, BA_Moments_yy, BA_MomentsScale_xx, BA_MomentsScale_xy,
                                    BA_MomentsScale_yy, BA_MomentsSR1, BA_MomentsSR2, BA_SumX, BA_SumXX, BA_SumXY,
@@ -57,15 +58,6 @@ struct Passes {
         weighted = HasAny(s, {BA_SumPixels, BA_SumWX, BA_SumWY, BA_WeightedCoG});
     }
 };
-
-// Features whose passes this build does not have: asking for one is refused rather than
-// answered with values nothing computed.
-void RefuseMissingFeatures(const BlobAnalyseSet& s) {
-    for (const BlobAnalyse ba :
-         {BA_BendingEnergy, BA_Curvature}) {
-        if (s.contains(ba)) throw Error(kName, "feature not supported: " + QZ_Util::EnumToStr<BlobAnalyse>(ba));
-    }
-}
 
 }  // namespace
 
@@ -84,11 +76,6 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     if (nrBlobs <= 0) {
         tab.clear();
         return;
-    }
-    try {
-        RefuseMissingFeatures(set);
-    } catch (const Error& e) {
-        return RaiseOrDefer(e);
     }
     // No labelled image holds more labels than pixels; a larger count can only come from a
     // single large pixel value, whose working table is refused rather than allocated.
@@ -120,6 +107,7 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     if (passes.inCircle) blob_passes::CalcInCircle(labelledImage, work);
     if (passes.grayStatistics) blob_passes::CalcGrayStatistics(labelledImage, grayImage, work);
     if (passes.weighted) blob_passes::WeightedCoG(labelledImage, grayImage, work);
+    if (passes.bending) blob_passes::CalcBendingEnergy(grayImage, chains, baMod.bendingEnergyMaxEdgeDiff, work);
     // A pass inside an enclosing region leaves its error pending: the result stays as it was.
     if (DeferredErrorPending()) return;
 

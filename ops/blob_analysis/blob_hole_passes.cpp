@@ -1,31 +1,28 @@
 #include "ops/blob_analysis/blob_hole_passes.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
+#include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"
+#include "ops/borders_draw/fill_and_count.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 
 namespace {
 
-// The background of one blob's bounding box, framed by one row and column of background and
-// labelled: the outside is label 1, the holes 2 .. n. Returns n (0 on a deferred failure).
+// The blob's own pixels inside its bounding box: 1 on them, 0 elsewhere (other labels included).
 template <class T>
-std::int32_t LabelBackground(const IntImage<T>& labelled, const BlobAnalyseResult& r, Connected holeConnected,
-                             IntImage<T>& background) {
+IntImage<T> BlobImageOf(const IntImage<T>& labelled, const BlobAnalyseResult& r) {
     const std::int32_t h = r.bottom - r.top + 1, w = r.right - r.left + 1;
-    background.Resize(HeightWidth(h + 2, w + 2));
-    T* p = background.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < background.NrPixels(); ++i) p[i] = T{1};
+    IntImage<T> blob(h, w);
     const T label = static_cast<T>(r.label);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
-            if (labelled.PixelAt(r.left + x, r.top + y) == label) background.PixelAt(x + 1, y + 1) = T{0};
-    return LabelBlobs(background, holeConnected);
+            blob.PixelAt(x, y) = labelled.PixelAt(r.left + x, r.top + y) == label ? T{1} : T{0};
+    return blob;
 }
 
 // The sum of the perimeters of the holes, measured as blobs of their own, in label order.
@@ -49,22 +46,11 @@ void CalcHoles(const IntImage<T>& labelled, const HoleFeatures& wanted, BlobAnal
     ParallelFor(true, static_cast<std::int64_t>(W.size()), [&](std::int64_t i) {
         BlobAnalyseResult& r = W[static_cast<std::size_t>(i)];
         if (r.area < 4) return;  // too small to enclose anything
-        IntImage<T> background;
-        const std::int32_t n = LabelBackground(labelled, r, holeConnected, background);
-        if (n < 2) return;
-        // The holes of the box, 1 on their pixels, without the frame.
-        const std::int32_t h = background.GetHeight() - 2, w = background.GetWidth() - 2;
-        IntImage<T> holes(h, w);
-        std::int32_t area = 0;
-        for (std::int32_t y = 0; y < h; ++y) {
-            for (std::int32_t x = 0; x < w; ++x) {
-                const bool hole = static_cast<std::int32_t>(background.PixelAt(x + 1, y + 1)) >= 2;
-                holes.PixelAt(x, y) = hole ? T{1} : T{0};
-                area += hole ? 1 : 0;
-            }
-        }
-        if (wanted.count) r.nrOfHoles = n - 1;
-        if (wanted.area) r.areaHoles = area;
+        IntImage<T> holes = BlobImageOf(labelled, r);
+        const std::int32_t n = FindHoles(holes, holeConnected);
+        if (n < 1) return;
+        if (wanted.count) r.nrOfHoles = n;
+        if (wanted.area) r.areaHoles = CountPixel(holes, T{1});
         if (wanted.perimeter) r.perimeterHoles = HolesPerimeter(holes, holeConnected);
     });
 }

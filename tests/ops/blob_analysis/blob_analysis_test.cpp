@@ -198,7 +198,6 @@ TYPED_TEST(BlobAnalysisTest, Refusals) {
         {&image, &empty, {BA_Area}, NoSort, "grayImage and labelledImage should have same height end width"},
         {&notLabelled, &notLabelled, {BA_Area}, NoSort, "labelledImage is not labeled"},
         {&image, &image, {BA_Height}, SortUp, "sort criteria not in BlobAnalyse set"},
-        {&image, &image, {BA_Curvature}, NoSort, "feature not supported: Curvature"},
     };
     for (const Case& c : cases) {
         BlobAnalyseTab tab{BlobAnalyseResult(42)};
@@ -394,6 +393,46 @@ TYPED_TEST(BlobAnalysisTest, HolesByHand) {
     EXPECT_EQ(Analyse(nested, set, 2)[0].areaHoles, 9);
 }
 
+TYPED_TEST(BlobAnalysisTest, BendingAlongTheBoundaryByHand) {
+    // A 3 x 3 square whose grey values rise outwards from its centre: the edge directions at its
+    // boundary, clockwise from the top-left corner, are -3/4, -1/2, -1/4, 0, 1/4, 1/2, 3/4 and 1
+    // times pi. The grey values around the box (9) would turn the edges if they were read.
+    const auto labelled = DrawnLabels<TypeParam>({".....", ".111.", ".111.", ".111.", "....."});
+    TypeParam gray = DrawnLabels<TypeParam>({"99999", "92129", "91019", "92129", "99999"});
+    const BlobAnalyseSet set{BA_BendingEnergy, BA_Curvature};
+    // Changes in thousandths of a radian: 2356 from the last point (3141) to the first (-2356),
+    // taken modulo 3141, then 786, 785, 785, 785, 785, 786; the last pair is not compared.
+    const double big = 2.356 * 2.356, wide = 0.786 * 0.786, step = 0.785 * 0.785;
+    struct Case { std::int32_t maxEdgeDiff; double energy; double curvature; };
+    for (const Case c : {Case{500, big + 2 * wide + 4 * step, 7}, Case{785, big + 2 * wide, 3},
+                         Case{1000, big, 1}, Case{2356, 0, 0}}) {
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            auto image = labelled;
+            image.SetConnected(connected);
+            BlobAnalyseModifier mod;
+            mod.bendingEnergyMaxEdgeDiff = c.maxEdgeDiff;
+            BlobAnalyseTab tab;
+            GrayScaleBlobAnalysis(image, gray, set, 1, tab, NoSort, BA_Area, 0, mod);
+            ASSERT_EQ(tab.size(), 1u);
+            EXPECT_NEAR(Feature(tab[0], BA_BendingEnergy), c.energy, 1e-12) << c.maxEdgeDiff;
+            EXPECT_EQ(Feature(tab[0], BA_Curvature), c.curvature) << c.maxEdgeDiff;
+        }
+    }
+    // An even slope has one direction everywhere: nothing bends, even when every change counts;
+    // a single pixel has no boundary to follow.
+    const auto twoBlobs = DrawnLabels<TypeParam>({"11..", "11.2"});
+    const TypeParam slope = DrawnLabels<TypeParam>({"1234", "1234"});
+    BlobAnalyseModifier everyChange;
+    everyChange.bendingEnergyMaxEdgeDiff = -1;
+    BlobAnalyseTab tab;
+    GrayScaleBlobAnalysis(twoBlobs, slope, set, 2, tab, NoSort, BA_Area, 0, everyChange);
+    ASSERT_EQ(tab.size(), 2u);
+    EXPECT_EQ(tab[0].bendingEnergy, 0.0);
+    EXPECT_EQ(tab[0].curvature, 3.0);  // four boundary points, three pairs
+    EXPECT_EQ(tab[1].bendingEnergy, 0.0);
+    EXPECT_EQ(tab[1].curvature, 0.0);
+}
+
 TYPED_TEST(BlobAnalysisTest, EveryPassSameAtOneAndSeveralThreads) {
     using T = typename TypeParam::PixelType;
     if constexpr (sizeof(T) < 2) GTEST_SKIP() << "many candidate labels";
@@ -410,7 +449,8 @@ TYPED_TEST(BlobAnalysisTest, EveryPassSameAtOneAndSeveralThreads) {
         const std::int32_t n = LabelBlobs(image, connected);
         const BlobAnalyseSet set{BA_Area, BA_Perimeter, BA_FormFactor, BA_Top, BA_Left, BA_Hu2, BA_MaxCord,
                                  BA_PolygonVertices, BA_InCircleC1, BA_MinCordC2, BA_NrOfHoles, BA_AreaHoles,
-                                 BA_PerimeterHoles, BA_AveragePixel, BA_WeightedCoG, BA_BottomMostLeft};
+                                 BA_PerimeterHoles, BA_AveragePixel, BA_WeightedCoG, BA_BottomMostLeft,
+                                 BA_BendingEnergy, BA_Curvature};
         BlobAnalyseModifier mod;
         mod.approxPolygonMinDistance = 2;
         BlobAnalyseTab serial, parallel;
