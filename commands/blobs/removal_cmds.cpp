@@ -30,7 +30,11 @@ struct FeatureRange {
     UseXOrY xy{};
 };
 
-std::istream& operator>>(std::istream& args, FeatureRange& r) { return args >> r.feature >> r.low >> r.high >> r.xy; }
+// A malformed or missing number is an input error, not an error of the word reader after it.
+std::istream& operator>>(std::istream& args, FeatureRange& r) {
+    if (args >> r.feature >> r.low >> r.high) args >> r.xy;
+    return args;
+}
 
 // The optional word after the last required argument; without it the defaults stand.
 BlobAnalyseModifier ReadOptionalModifier(std::istream& args, KorvsysCmdInt& ws) {
