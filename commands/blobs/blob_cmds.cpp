@@ -14,6 +14,8 @@
 
 namespace QZ_Korvcore_V3 {
 
+CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
+
 namespace {
 
 // The commands of this file dispatch over the four integer classes; every other class is refused
@@ -142,12 +144,18 @@ CmdIntRows BlobCmdRows() {
         {"labeland", LabelAndCmd, "<image> <maskimage> "},
         {"labelblobs", LabelBlobsCmd, "<image> <EightConnected|FourConnected>"},
         {"nrofneighbours", NrOfNeighboursCmd, "<src> <dest> <EightConnected|FourConnected>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ConnectedCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"setconnected", SetConnectedCmd, "<image> <EightConnected|FourConnected|NotConnected>"},
     };
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {BlobCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, RemovalCmdRows, ConnectedCmdRows};
 
 }  // namespace
 

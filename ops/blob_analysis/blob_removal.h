@@ -1,0 +1,54 @@
+#pragma once
+// Deleting whole blobs or labels from an integer image, in place: those that touch chosen image
+// sides, or those whose value of one feature lies in a closed range.
+
+#include <cstdint>
+
+#include "core/coordinates.h"
+#include "core/image_classes.h"
+#include "core/transform_options.h"
+#include "ops/blob_analysis/blob_analysis.h"
+
+namespace QZ_Korvcore_V3 {
+
+// Every pixel of a blob (under `connected`) with a pixel on a side `border` names is lowered by 1,
+// which removes the touching blobs of a 0/1 image. Neither labels nor `Connected` change.
+// Error "[RemoveBorderBlobs] image is not initialised".
+template <class T>
+void RemoveBorderBlobs(IntImage<T>& image, Connected connected, Border border);
+
+// Every positive value that occurs on a side `border` names becomes 0 everywhere; other labels
+// keep their values, `Connected` is not read. Error "[RemoveBorderLabels] image is not initialised".
+template <class T>
+void RemoveBorderLabels(IntImage<T>& image, Border border);
+
+// Labels `image`, measures `feature` with grey values from grayImage and removes every blob whose
+// value v has low <= v <= high (NaN never does); the kept blobs become 1 and the image is marked
+// NotConnected. Returns the number removed. `connected` NotConnected is refused, before the image
+// is labelled, with "[GrayScaleBlobAnalysis] labelledImage is not labeled". An error of the
+// measurement leaves the image labelled.
+// Errors: "[RemoveGrayScaleBlobs] image is not initialised", those of the labelling and analysis.
+template <class T>
+std::int32_t RemoveGrayScaleBlobs(IntImage<T>& image, const IntImage<T>& grayImage, Connected connected,
+                                  BlobAnalyse feature, double low, double high, UseXOrY useXOrY,
+                                  const BlobAnalyseModifier& baMod);
+
+// RemoveGrayScaleBlobs with the (labelled) image as its own grey image.
+template <class T>
+std::int32_t RemoveBlobs(IntImage<T>& image, Connected connected, BlobAnalyse feature, double low, double high,
+                         UseXOrY useXOrY, const BlobAnalyseModifier& baMod);
+
+// The labels 1 .. MaxPixel(image) whose value v has low <= v <= high become 0; the others and
+// `Connected` stay. Returns the number removed; a label value with no pixel counts for nothing.
+// Negative pixels carry no label and are left as they are. On error the image is unchanged.
+// Errors: "[RemoveGrayScaleLabels] image is not initialised", those of the analysis.
+template <class T>
+std::int32_t RemoveGrayScaleLabels(IntImage<T>& image, const IntImage<T>& grayImage, BlobAnalyse feature,
+                                   double low, double high, UseXOrY useXOrY, const BlobAnalyseModifier& baMod);
+
+// RemoveGrayScaleLabels with the image as its own grey image.
+template <class T>
+std::int32_t RemoveLabels(IntImage<T>& image, BlobAnalyse feature, double low, double high, UseXOrY useXOrY,
+                          const BlobAnalyseModifier& baMod);
+
+}  // namespace QZ_Korvcore_V3
