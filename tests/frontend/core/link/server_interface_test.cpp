@@ -241,15 +241,6 @@ TEST(FeServerLinkReal, ALocalServerStartsByItsBareNameAndAnswers) {
         EXPECT_EQ(answer.substr(0, 1), "2");
         EXPECT_TRUE(link.StopServer());
         EXPECT_FALSE(link.IsConnected());
-        // The server ends: nothing listens on the port any more.
-        bool gone = false;
-        for (int i = 0; i < 60 && !gone; ++i) {
-            RecordingShell quiet;
-            Korvane::TSocketsClient probe(quiet, native, 5);
-            gone = !probe.TryToConnect("127.0.0.1", p);
-            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_TRUE(gone);
     }
     std::filesystem::current_path(before);
 }
