@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -159,41 +160,29 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
     }
 }
 
+// One side of the box: the better extreme wins with its two end points; an equal one widens them.
+template <class Better>
+void MergeSide(std::int32_t& side, std::int32_t& low, std::int32_t& high, std::int32_t gSide, std::int32_t gLow,
+               std::int32_t gHigh, Better better) {
+    if (better(gSide, side)) {
+        side = gSide;
+        low = gLow;
+        high = gHigh;
+    } else if (gSide == side) {
+        low = std::min(low, gLow);
+        high = std::max(high, gHigh);
+    }
+}
+
 // W's fields combined with a private record by the rule of a pixel.
 void MergeGeom(BlobAnalyseResult& w, const Geom& g) {
     w.area += g.area;
-    if (g.right > w.right) {
-        w.right = g.right;
-        w.rightMostTop = g.rightMostTop;
-        w.rightMostBottom = g.rightMostBottom;
-    } else if (g.right == w.right) {
-        w.rightMostTop = std::min(w.rightMostTop, g.rightMostTop);
-        w.rightMostBottom = std::max(w.rightMostBottom, g.rightMostBottom);
-    }
-    if (g.left < w.left) {
-        w.left = g.left;
-        w.leftMostTop = g.leftMostTop;
-        w.leftMostBottom = g.leftMostBottom;
-    } else if (g.left == w.left) {
-        w.leftMostTop = std::min(w.leftMostTop, g.leftMostTop);
-        w.leftMostBottom = std::max(w.leftMostBottom, g.leftMostBottom);
-    }
-    if (g.bottom > w.bottom) {
-        w.bottom = g.bottom;
-        w.bottomMostLeft = g.bottomMostLeft;
-        w.bottomMostRight = g.bottomMostRight;
-    } else if (g.bottom == w.bottom) {
-        w.bottomMostLeft = std::min(w.bottomMostLeft, g.bottomMostLeft);
-        w.bottomMostRight = std::max(w.bottomMostRight, g.bottomMostRight);
-    }
-    if (g.top < w.top) {
-        w.top = g.top;
-        w.topMostLeft = g.topMostLeft;
-        w.topMostRight = g.topMostRight;
-    } else if (g.top == w.top) {
-        w.topMostLeft = std::min(w.topMostLeft, g.topMostLeft);
-        w.topMostRight = std::max(w.topMostRight, g.topMostRight);
-    }
+    const std::greater<std::int32_t> larger;
+    const std::less<std::int32_t> smaller;
+    MergeSide(w.right, w.rightMostTop, w.rightMostBottom, g.right, g.rightMostTop, g.rightMostBottom, larger);
+    MergeSide(w.left, w.leftMostTop, w.leftMostBottom, g.left, g.leftMostTop, g.leftMostBottom, smaller);
+    MergeSide(w.bottom, w.bottomMostLeft, w.bottomMostRight, g.bottom, g.bottomMostLeft, g.bottomMostRight, larger);
+    MergeSide(w.top, w.topMostLeft, w.topMostRight, g.top, g.topMostLeft, g.topMostRight, smaller);
 }
 
 void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {

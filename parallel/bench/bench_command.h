@@ -39,13 +39,12 @@ protected:
     void Mismatch() const { RaiseOrDefer(Name(), "MCP result != single core"); }
 };
 
-class InPlaceCmd : public BenchCommand {
+// The images of an operation that changes one image in place: Init makes `source`, Run changes
+// `work`, which Reset restores from the scaled source before every run.
+template <class Img>
+class InPlaceImagesCmd : public BenchCommand {
 public:
-    InPlaceCmd(std::string name, TestImage test) : BenchCommand(std::move(name)), test_(test) {}
-    bool Init(int side) override {
-        MakeRampImage(source, side * test_.sizeFactor, test_.ramp);
-        return true;
-    }
+    using BenchCommand::BenchCommand;
     void Scale(double f) override { Zoom(source, scaled, f, f); }
     void Reset() override { work = scaled; }
     void KeepReference() override { reference = work; }
@@ -61,7 +60,17 @@ public:
     }
 
 protected:
-    Int16Image source, scaled, work, reference;
+    Img source, scaled, work, reference;
+};
+
+// In place on an Int16 ramp image.
+class InPlaceCmd : public InPlaceImagesCmd<Int16Image> {
+public:
+    InPlaceCmd(std::string name, TestImage test) : InPlaceImagesCmd(std::move(name)), test_(test) {}
+    bool Init(int side) override {
+        MakeRampImage(source, side * test_.sizeFactor, test_.ramp);
+        return true;
+    }
 
 private:
     TestImage test_;
