@@ -11,15 +11,15 @@ namespace korv_bench {
 namespace {
 
 using QZ_Korvcore_V3::BA_Area;
-using QZ_Korvcore_V3::ByteImage;
+using QZ_Korvcore_V3::Int16Image;
 using QZ_Korvcore_V3::Connected;
 using QZ_Korvcore_V3::DefaultBlobAnalyseModifier;
 using QZ_Korvcore_V3::UseXOrY;
 
 // Rectangles of 3..22 by 3..22 pixels on a 45-pixel grid: about 2000 blobs on 2048 x 2048, the
 // last column and row cut by the border.
-std::shared_ptr<ByteImage> GridOfBlobs(int side) {
-    auto img = std::make_shared<ByteImage>(side, side);
+std::shared_ptr<Int16Image> GridOfBlobs(int side) {
+    auto img = std::make_shared<Int16Image>(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const int cx = x / 45, cy = y / 45, u = x % 45, v = y % 45;
@@ -35,7 +35,7 @@ template <class Remove>
 Setup RemovalSetup(Remove remove) {
     return [remove](int side, int) -> Body {
         auto src = GridOfBlobs(side);
-        auto work = std::make_shared<ByteImage>(side, side);
+        auto work = std::make_shared<Int16Image>(side, side);
         return [=] {
             *work = *src;
             remove(*work);
@@ -44,15 +44,15 @@ Setup RemovalSetup(Remove remove) {
 }
 
 void RemovalByExpressionAndByRange() {
-    const Side byExpression = Ours(RemovalSetup([](ByteImage& image) {
+    const Side byExpression = Ours(RemovalSetup([](Int16Image& image) {
         QZ_Korvcore_V3::RemoveBlobsExp(image, Connected::EightConnected, "( Area >= 100 ) and ( Area <= 400 )",
                                        DefaultBlobAnalyseModifier);
     }));
-    const Side byRange{"range", OurThreads, RemovalSetup([](ByteImage& image) {
+    const Side byRange{"range", OurThreads, RemovalSetup([](Int16Image& image) {
                            QZ_Korvcore_V3::RemoveBlobs(image, Connected::EightConnected, BA_Area, 100, 400,
                                                        UseXOrY::UseX, DefaultBlobAnalyseModifier);
                        })};
-    Compare("RemoveBlobs expression vs range", "Byte", byExpression, {byRange}, {2048});
+    Compare("RemoveBlobs expression vs range", "Int16", byExpression, {byRange}, {2048});
 }
 
 }  // namespace
