@@ -33,8 +33,10 @@ constexpr Action kActions[13][13] = {
     //  end      (      )        !      <        <=       >        >=       ==       !=       and      or       operand
     {kAccept, kPush, kError, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kError},  // bottom
     {kOutput, kPush, kPair, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kPush, kError},  // (
-    {kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},  // )
-    {kOutput, kPush, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},  // !
+    // )
+    {kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},
+    // !
+    {kOutput, kPush, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},
 #define KORV_COMPARISON_ROW \
     {kOutput, kPush, kOutput, kPush, kOutput, kOutput, kOutput, kOutput, kOutput, kOutput, kOutput, kOutput, kError}
     KORV_COMPARISON_ROW,  // <
@@ -46,7 +48,8 @@ constexpr Action kActions[13][13] = {
     KORV_COMPARISON_ROW,  // and
 #undef KORV_COMPARISON_ROW
     {kOutput, kPush, kOutput, kPush, kOutput, kOutput, kOutput, kOutput, kOutput, kOutput, kPush, kOutput, kError},  // or
-    {kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},  // operand
+    // operand
+    {kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError, kError},
 };
 
 // The white space of the C locale, which separates words.

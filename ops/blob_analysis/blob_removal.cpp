@@ -156,7 +156,8 @@ std::int32_t RemoveGrayScaleLabels(IntImage<T>& image, const IntImage<T>& grayIm
     const auto n = static_cast<std::int32_t>(MaxPixel<T>(image));
     std::vector<T> table;
     std::int32_t removed = 0;
-    if (!RangeDecisions(image, grayImage, n, feature, low, high, useXOrY, baMod, KeepAs::Label, table, removed)) return 0;
+    if (!RangeDecisions(image, grayImage, n, feature, low, high, useXOrY, baMod, KeepAs::Label, table, removed))
+        return 0;
     ApplyDecisions(image, table);
     return removed;
 }
