@@ -15,6 +15,8 @@
 namespace QZ_Korvcore_V3 {
 
 CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
+CmdIntRows ExpressionCmdRows();  // expression_cmds.cpp
+CmdIntRows SpecificHolesCmdRows();  // specific_holes_cmds.cpp
 
 namespace {
 
@@ -155,7 +157,7 @@ CmdIntRows ConnectedCmdRows() {
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, RemovalCmdRows, ConnectedCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, SpecificHolesCmdRows, RemovalCmdRows, ExpressionCmdRows, ConnectedCmdRows};
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #pragma once
 // Deleting whole blobs or labels from an integer image, in place: those that touch chosen image
-// sides, or those whose value of one feature lies in a closed range.
+// sides, those whose value of one feature lies in a closed range, or those for which a
+// blob-feature expression (blob_expression.h) is true.
 
 #include <cstdint>
+#include <string>
 
 #include "core/coordinates.h"
 #include "core/image_classes.h"
@@ -50,5 +52,33 @@ std::int32_t RemoveGrayScaleLabels(IntImage<T>& image, const IntImage<T>& grayIm
 template <class T>
 std::int32_t RemoveLabels(IntImage<T>& image, BlobAnalyse feature, double low, double high, UseXOrY useXOrY,
                           const BlobAnalyseModifier& baMod);
+
+// Parses `exp` (its errors leave the image as it was), labels the image, measures the features
+// the expression names and removes every blob for which it is true; the kept blobs become 1 and
+// the image is marked NotConnected. Returns the number removed. An evaluation error (raised only
+// when there is a blob) leaves the image labelled; `connected` NotConnected is refused before the
+// labelling with "[GrayScaleBlobAnalysis] labelledImage is not labeled".
+// Errors: "[RemoveGrayScaleBlobsExp] image is not initialised", those of the expression, the
+// labelling and the analysis.
+template <class T>
+std::int32_t RemoveGrayScaleBlobsExp(IntImage<T>& image, const IntImage<T>& grayImage, Connected connected,
+                                     const std::string& exp, const BlobAnalyseModifier& baMod);
+
+// RemoveGrayScaleBlobsExp with the (labelled) image as its own grey image.
+template <class T>
+std::int32_t RemoveBlobsExp(IntImage<T>& image, Connected connected, const std::string& exp,
+                            const BlobAnalyseModifier& baMod);
+
+// The labels 1 .. MaxPixel(image) for which the expression is true become 0, the others 1, and
+// the image is marked NotConnected. Returns the number removed. On error the image is unchanged.
+// Errors: "[RemoveGrayScaleLabelsExp] image is not initialised", those of the expression and the
+// analysis.
+template <class T>
+std::int32_t RemoveGrayScaleLabelsExp(IntImage<T>& image, const IntImage<T>& grayImage, const std::string& exp,
+                                      const BlobAnalyseModifier& baMod);
+
+// RemoveGrayScaleLabelsExp with the image as its own grey image.
+template <class T>
+std::int32_t RemoveLabelsExp(IntImage<T>& image, const std::string& exp, const BlobAnalyseModifier& baMod);
 
 }  // namespace QZ_Korvcore_V3

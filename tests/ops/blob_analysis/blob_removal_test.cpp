@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ops/blob_analysis/blob_removal.h"
+#include "ops/blobs/label_blobs.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
@@ -218,6 +219,125 @@ TEST(BlobRemoval, OneThreadAndAllThreadsAgree) {
         Int16Image border = RemovalNoise();
         RemoveBorderBlobs(border, Connected::EightConnected, Border::AllBorders);
         return std::tuple(removed, RemovalDrawing(blobs), RemovalDrawing(border));
+    };
+    const auto serial = run(false);
+    EXPECT_GT(std::get<0>(serial), 0);
+    EXPECT_EQ(run(true), serial);
+}
+
+// Five blobs, four of them touching the border: A (area 3, top left), B (2, right), C (a plus of
+// 5 inside), D (3, bottom left), E (3, bottom right).
+const RemovalRows kEdgeBlobs = {
+    "11....1",
+    "1..1..1",
+    "..111..",
+    "...1...",
+    "1.....1",
+    "11...11",
+};
+
+// A range and the expression that says the same.
+struct RangeAsExpression {
+    BlobAnalyse feature;
+    UseXOrY xy;
+    double low, high;
+    const char* exp;
+};
+const RangeAsExpression kRangesAsExpressions[] = {
+    {BA_Area, UseXOrY::UseX, 3, 3, "Area == 3"},
+    {BA_Area, UseXOrY::UseX, 2, 4, "( Area >= 2 ) and ( Area <= 4 )"},
+    {BA_Left, UseXOrY::UseX, 0, 0, "Left == 0"},
+    {BA_Right, UseXOrY::UseX, 6, 1e9, "! ( Right < 6 )"},
+    {BA_CentreOfGravity, UseXOrY::UseY, 0, 1, "(CentreOfGravity.y >= 0) and (CentreOfGravity.y <= 1)"},
+    {BA_CentreOfGravity, UseXOrY::UseX, 2, 4, "(CentreOfGravity >= 2) and (CentreOfGravity <= 4)"},
+    {BA_Area, UseXOrY::UseX, 5, 1, "( Area >= 5 ) and ( Area <= 1 )"},
+};
+
+TYPED_TEST(BlobRemovalTest, RemovalByExpressionEqualsRemovalByRange) {
+    const auto& mod = DefaultBlobAnalyseModifier;
+    for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+        for (const RangeAsExpression& c : kRangesAsExpressions) {
+            auto byRange = DrawnLabels<TypeParam>(kEdgeBlobs, Connected::NotConnected);
+            auto byExp = byRange;
+            const std::int32_t removed = RemoveBlobs(byRange, connected, c.feature, c.low, c.high, c.xy, mod);
+            EXPECT_EQ(RemoveBlobsExp(byExp, connected, c.exp, mod), removed) << c.exp;
+            EXPECT_EQ(RemovalDrawing(byExp), RemovalDrawing(byRange)) << c.exp;
+            EXPECT_EQ(byExp.GetConnected(), Connected::NotConnected);
+
+            // Labels: the range form keeps the label values, the expression form makes a 0/1 image.
+            auto labels = DrawnLabels<TypeParam>(kEdgeBlobs, Connected::NotConnected);
+            LabelBlobs(labels, connected);
+            auto labelsByExp = labels;
+            EXPECT_EQ(RemoveLabels(labels, c.feature, c.low, c.high, c.xy, mod), removed) << c.exp;
+            EXPECT_EQ(RemoveLabelsExp(labelsByExp, c.exp, mod), removed) << c.exp;
+            for (std::int64_t i = 0; i < labels.NrPixels(); ++i)
+                ASSERT_EQ(labelsByExp.GetFirstPixelPtr()[i], labels.GetFirstPixelPtr()[i] != 0 ? 1 : 0) << c.exp;
+            EXPECT_EQ(labelsByExp.GetConnected(), Connected::NotConnected);
+        }
+    }
+}
+
+TYPED_TEST(BlobRemovalTest, RemovalByExpressionReadsTheGreyImage) {
+    auto image = DrawnLabels<TypeParam>(kRangeBlobs, Connected::NotConnected);
+    const auto gray = DrawnLabels<TypeParam>({"9.55.", "..55.", ".....", "222.."}, Connected::NotConnected);
+    EXPECT_EQ(RemoveGrayScaleBlobsExp(image, gray, Connected::FourConnected, "( AveragePixel >= 4 ) and ( Area < 4 )",
+                                      DefaultBlobAnalyseModifier),
+              1);
+    EXPECT_EQ(RemovalDrawing(image), (RemovalRows{"..11.", "..11.", ".....", "111.."}));
+
+    auto labels = DrawnLabels<TypeParam>({"1.2", "...", "4.4"}, Connected::EightConnected);
+    const auto grayLabels = DrawnLabels<TypeParam>({"5.1", "...", "1.9"}, Connected::NotConnected);
+    EXPECT_EQ(RemoveGrayScaleLabelsExp(labels, grayLabels, "MaxPixel >= 5", DefaultBlobAnalyseModifier), 2);
+    EXPECT_EQ(RemovalDrawing(labels), (RemovalRows{"..1", "...", "..."}));
+}
+
+TYPED_TEST(BlobRemovalTest, RemovalByExpressionRefusals) {
+    using Img = TypeParam;
+    const auto& mod = DefaultBlobAnalyseModifier;
+    Img none;
+    EXPECT_EQ(ErrorOf([&] { RemoveBlobsExp(none, Connected::EightConnected, "Area > 1", mod); }),
+              "[RemoveGrayScaleBlobsExp] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { RemoveLabelsExp(none, "Area > 1", mod); }),
+              "[RemoveGrayScaleLabelsExp] image is not initialised");
+
+    // Parse errors and the NotConnected refusal come before the labelling.
+    auto binary = DrawnLabels<Img>(kRangeBlobs, Connected::NotConnected);
+    EXPECT_EQ(ErrorOf([&] { RemoveBlobsExp(binary, Connected::EightConnected, "! ! Area", mod); }),
+              "[RemoveBlobsExp::RemoveBlobsExpParse] unknown operator: !");
+    EXPECT_EQ(ErrorOf([&] { RemoveBlobsExp(binary, Connected::NotConnected, "Area > 1", mod); }),
+              "[GrayScaleBlobAnalysis] labelledImage is not labeled");
+    EXPECT_EQ(ErrorOf([&] { RemoveLabelsExp(binary, "Area > 1", mod); }),
+              "[GrayScaleBlobAnalysis] labelledImage is not labeled");
+    EXPECT_EQ(RemovalDrawing(binary), kRangeBlobs);
+    EXPECT_EQ(binary.GetConnected(), Connected::NotConnected);
+
+    // Evaluation errors arise per blob: after the labelling, and only when there is a blob.
+    EXPECT_EQ(ErrorOf([&] { RemoveBlobsExp(binary, Connected::FourConnected, "( Area > 10", mod); }),
+              "[RemoveBlobsExp::RemoveBlobsExpExec] can not evaluate expression");
+    EXPECT_EQ(RemovalDrawing(binary), (RemovalRows{"1.22.", "..22.", ".....", "333.."}));
+    EXPECT_EQ(binary.GetConnected(), Connected::FourConnected);
+    auto labels = binary;
+    EXPECT_EQ(ErrorOf([&] { RemoveLabelsExp(labels, "Area < 10 20", mod); }),
+              "[RemoveBlobsExp::RemoveBlobsExpExec] too many operands");
+    EXPECT_EQ(RemovalDrawing(labels), RemovalDrawing(binary));
+    auto empty = DrawnLabels<Img>({"...", "..."}, Connected::EightConnected);
+    EXPECT_EQ(RemoveBlobsExp(empty, Connected::EightConnected, "( Area > 10", mod), 0);
+    empty.SetConnected(Connected::EightConnected);
+    EXPECT_EQ(RemoveLabelsExp(empty, "", mod), 0);
+}
+
+TEST(BlobRemoval, ExpressionAndRangeAgreeOnNoiseAtOneAndAllThreads) {
+    const auto run = [](bool parallel) {
+        const korv_test::ParallelMode mode(parallel);
+        Int16Image byRange = RemovalNoise();
+        Int16Image byExp = RemovalNoise();
+        const std::int32_t removed = RemoveBlobs(byRange, Connected::EightConnected, BA_Height, 2, 3, UseXOrY::UseX,
+                                                 DefaultBlobAnalyseModifier);
+        EXPECT_EQ(RemoveBlobsExp(byExp, Connected::EightConnected, "(Height >= 2) and (Height <= 3)",
+                                 DefaultBlobAnalyseModifier),
+                  removed);
+        EXPECT_EQ(RemovalDrawing(byExp), RemovalDrawing(byRange));
+        return std::tuple(removed, RemovalDrawing(byExp));
     };
     const auto serial = run(false);
     EXPECT_GT(std::get<0>(serial), 0);
