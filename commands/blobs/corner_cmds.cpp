@@ -40,7 +40,8 @@ void AnswerCorners(KorvsysCmdInt& ws, std::ostream& reply, const std::string& im
 
 void FindCornersRectangleCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     constexpr const char* kName = "FindCornersRectangle";
-    ForNamedImageOf(IntImages{}, args, reply, *ws, ImageCmd{kName}, [&]<class Img>(Img& image, const std::string& name) {
+    ForNamedImageOf(IntImages{}, args, reply, *ws, ImageCmd{kName}, [&]<class Img>(Img& image,
+                                                                                   const std::string& name) {
         Connected connected{};
         double deltaPhi = 0;
         Orientation orientation{};
@@ -57,7 +58,8 @@ void FindCornersRectangleCmd(std::istream& args, std::ostream& reply, KorvsysCmd
 
 void FindCornersRectangleSqCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     constexpr const char* kName = "FindCornersRectangleSq";
-    ForNamedImageOf(IntImages{}, args, reply, *ws, ImageCmd{kName}, [&]<class Img>(Img& image, const std::string& name) {
+    ForNamedImageOf(IntImages{}, args, reply, *ws, ImageCmd{kName}, [&]<class Img>(Img& image,
+                                                                                   const std::string& name) {
         Connected connected{};
         std::string reference;
         args >> connected >> reference;

@@ -53,26 +53,26 @@ struct RectangleShape {
     }
 };
 
-struct Corners {
+struct FoundCorners {
     XYCoord topLeft{-7, -7}, topRight{-7, -7}, botLeft{-7, -7}, botRight{-7, -7};
     // topLeft, topRight, botRight, botLeft: the outline's order.
     std::array<XYCoord, 4> Outline() const { return {topLeft, topRight, botRight, botLeft}; }
-    bool Untouched() const { return Outline() == Corners{}.Outline(); }
+    bool Untouched() const { return Outline() == FoundCorners{}.Outline(); }
 };
 
 template <class Img>
-bool FindRect(const Img& image, double deltaPhi, Orientation orientation, Corners& c,
+bool FindRectCorners(const Img& image, double deltaPhi, Orientation orientation, FoundCorners& c,
               Connected connected = Connected::EightConnected) {
     return FindCornersRectangle(image, connected, deltaPhi, orientation, c.topLeft, c.topRight, c.botLeft,
                                 c.botRight);
 }
 
 template <class Img>
-bool FindSq(const Img& image, Corners& c, Connected connected = Connected::EightConnected) {
+bool FindSqCorners(const Img& image, FoundCorners& c, Connected connected = Connected::EightConnected) {
     return FindCornersRectangleSq(image, connected, c.topLeft, c.topRight, c.botLeft, c.botRight);
 }
 
-std::string Text(const std::array<XYCoord, 4>& points) {
+std::string OutlineText(const std::array<XYCoord, 4>& points) {
     std::string text;
     for (const XYCoord& p : points) text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
     return text;
@@ -80,13 +80,13 @@ std::string Text(const std::array<XYCoord, 4>& points) {
 
 // The outline found against the shape's corners taken from `start` on; each coordinate within
 // the tolerance.
-void ExpectOutline(const Corners& found, const RectangleShape& shape, int start, double tolerance) {
+void ExpectOutline(const FoundCorners& found, const RectangleShape& shape, int start, double tolerance) {
     const auto ideal = shape.Corners();
     const auto outline = found.Outline();
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& want = ideal[(static_cast<std::size_t>(start) + i) % 4];
-        EXPECT_NEAR(outline[i].x, want[0], tolerance) << "corner " << i << " of " << Text(outline);
-        EXPECT_NEAR(outline[i].y, want[1], tolerance) << "corner " << i << " of " << Text(outline);
+        EXPECT_NEAR(outline[i].x, want[0], tolerance) << "corner " << i << " of " << OutlineText(outline);
+        EXPECT_NEAR(outline[i].y, want[1], tolerance) << "corner " << i << " of " << OutlineText(outline);
     }
 }
 
@@ -131,8 +131,8 @@ TYPED_TEST(RectangleCornersTest, CornersOfSyntheticRectangles) {
         c.shape.DrawInto(image);
         for (const Orientation orientation : {Orientation::Landscape, Orientation::Portrait}) {
             SCOPED_TRACE(QZ_Util::EnumToStr(orientation));
-            Corners found;
-            ASSERT_EQ(FindRect(image, c.deltaPhi, orientation, found), c.found) << Text(found.Outline());
+            FoundCorners found;
+            ASSERT_EQ(FindRectCorners(image, c.deltaPhi, orientation, found), c.found) << OutlineText(found.Outline());
             if (!c.found) {
                 EXPECT_TRUE(found.Untouched());
                 continue;
@@ -173,8 +173,8 @@ TYPED_TEST(RectangleCornersTest, FourVerticesOfTheBoundary) {
         SCOPED_TRACE(c.what);
         TypeParam image(c.height, c.width);
         c.shape.DrawInto(image, 3);
-        Corners found;
-        ASSERT_TRUE(FindSq(image, found));
+        FoundCorners found;
+        ASSERT_TRUE(FindSqCorners(image, found));
         ExpectOutline(found, c.shape, c.start, c.tolerance);
     }
 }
@@ -188,29 +188,29 @@ TYPED_TEST(RectangleCornersTest, NoRectangleLeavesTheCornersAlone) {
     };
     for (const auto& rows : noPolygon) {
         SCOPED_TRACE(rows[1]);
-        Corners found;
-        EXPECT_FALSE(FindSq(DrawnLabels<TypeParam>(rows), found));
+        FoundCorners found;
+        EXPECT_FALSE(FindSqCorners(DrawnLabels<TypeParam>(rows), found));
         EXPECT_TRUE(found.Untouched());
     }
-    Corners found;
-    EXPECT_FALSE(FindRect(TypeParam(4, 5), 0.1, Orientation::Landscape, found));
+    FoundCorners found;
+    EXPECT_FALSE(FindRectCorners(TypeParam(4, 5), 0.1, Orientation::Landscape, found));
     EXPECT_TRUE(found.Untouched());
 }
 
 TYPED_TEST(RectangleCornersTest, Refusals) {
-    Corners found;
+    FoundCorners found;
     const TypeParam empty;
-    EXPECT_EQ(ErrorOf([&] { FindRect(empty, 0.1, Orientation::Landscape, found); }),
+    EXPECT_EQ(ErrorOf([&] { FindRectCorners(empty, 0.1, Orientation::Landscape, found); }),
               "[FindCornersRectangle] image is not initialised");
-    EXPECT_EQ(ErrorOf([&] { FindSq(empty, found); }), "[FindCornersRectangleSq] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { FindSqCorners(empty, found); }), "[FindCornersRectangleSq] image is not initialised");
 
     TypeParam image(20, 32);
     RectangleShape{14.5, 8.5, 9.5, 4.5, 0}.DrawInto(image);
     for (const double deltaPhi : {-0.01, std::numbers::pi / 4, 1.0, std::nan("")})
-        EXPECT_EQ(ErrorOf([&] { FindRect(image, deltaPhi, Orientation::Landscape, found); }),
+        EXPECT_EQ(ErrorOf([&] { FindRectCorners(image, deltaPhi, Orientation::Landscape, found); }),
                   "[FindCornersRectangle] deltaPhi should be in range [0..PI/4)")
             << deltaPhi;
-    EXPECT_TRUE(FindRect(image, std::nextafter(std::numbers::pi / 4, 0.0), Orientation::Landscape, found));
+    EXPECT_TRUE(FindRectCorners(image, std::nextafter(std::numbers::pi / 4, 0.0), Orientation::Landscape, found));
 
     // Too flat or too narrow a box, judged on the largest blob alone.
     for (const auto& rows : std::vector<std::vector<std::string>>{
@@ -218,8 +218,9 @@ TYPED_TEST(RectangleCornersTest, Refusals) {
              {"....", ".11.", ".11.", ".11.", "...."},
              {".....", "..1..", "....."},
              {"1111....", "1111..1.", "......1.", "......1."}}) {
-        Corners untouched;
-        EXPECT_EQ(ErrorOf([&] { FindRect(DrawnLabels<TypeParam>(rows), 0.1, Orientation::Portrait, untouched); }),
+        FoundCorners untouched;
+        const auto small = DrawnLabels<TypeParam>(rows);
+        EXPECT_EQ(ErrorOf([&] { FindRectCorners(small, 0.1, Orientation::Portrait, untouched); }),
                   "[FindCornersRectangle] height and width of rectangle should be >= 3 pixels");
         EXPECT_TRUE(untouched.Untouched());
     }
@@ -241,16 +242,16 @@ TYPED_TEST(RectangleCornersTest, OnlyTheLargestBlobCounts) {
     ASSERT_EQ(crowded.PixelAt(20, 63), 5);
 
     for (const Orientation orientation : {Orientation::Landscape, Orientation::Portrait}) {
-        Corners a, b;
-        ASSERT_TRUE(FindRect(alone, 0.4, orientation, a));
-        ASSERT_TRUE(FindRect(crowded, 0.4, orientation, b));
-        EXPECT_EQ(Text(b.Outline()), Text(a.Outline()));
+        FoundCorners a, b;
+        ASSERT_TRUE(FindRectCorners(alone, 0.4, orientation, a));
+        ASSERT_TRUE(FindRectCorners(crowded, 0.4, orientation, b));
+        EXPECT_EQ(OutlineText(b.Outline()), OutlineText(a.Outline()));
     }
     // The outer boundary ignores the hole.
-    Corners a, b;
-    ASSERT_TRUE(FindSq(alone, a));
-    ASSERT_TRUE(FindSq(crowded, b));
-    EXPECT_EQ(Text(b.Outline()), Text(a.Outline()));
+    FoundCorners a, b;
+    ASSERT_TRUE(FindSqCorners(alone, a));
+    ASSERT_TRUE(FindSqCorners(crowded, b));
+    EXPECT_EQ(OutlineText(b.Outline()), OutlineText(a.Outline()));
 }
 
 TYPED_TEST(RectangleCornersTest, ConnectivityDecidesWhatTheBlobIs) {
@@ -266,16 +267,16 @@ TYPED_TEST(RectangleCornersTest, ConnectivityDecidesWhatTheBlobIs) {
         ".....111..",
         "..........",
     });
-    Corners four;
-    ASSERT_TRUE(FindSq(image, four, Connected::FourConnected));
-    EXPECT_EQ(Text(four.Outline()), "(1,1)(4,1)(4,4)(1,4)");
-    Corners eight;
-    ASSERT_TRUE(FindSq(image, eight, Connected::EightConnected));
-    EXPECT_EQ(Text(eight.Outline()), "(1,1)(4,1)(7,7)(1,4)");
+    FoundCorners four;
+    ASSERT_TRUE(FindSqCorners(image, four, Connected::FourConnected));
+    EXPECT_EQ(OutlineText(four.Outline()), "(1,1)(4,1)(4,4)(1,4)");
+    FoundCorners eight;
+    ASSERT_TRUE(FindSqCorners(image, eight, Connected::EightConnected));
+    EXPECT_EQ(OutlineText(eight.Outline()), "(1,1)(4,1)(7,7)(1,4)");
 
-    ASSERT_TRUE(FindRect(image, 0.1, Orientation::Landscape, four, Connected::FourConnected));
-    EXPECT_EQ(Text(four.Outline()), "(1,1)(4,1)(4,4)(1,4)");
+    ASSERT_TRUE(FindRectCorners(image, 0.1, Orientation::Landscape, four, Connected::FourConnected));
+    EXPECT_EQ(OutlineText(four.Outline()), "(1,1)(4,1)(4,4)(1,4)");
     // Without a labelling connectivity the image is left unlabelled for the measurement.
-    EXPECT_EQ(ErrorOf([&] { FindRect(image, 0.1, Orientation::Landscape, four, Connected::NotConnected); }),
+    EXPECT_EQ(ErrorOf([&] { FindRectCorners(image, 0.1, Orientation::Landscape, four, Connected::NotConnected); }),
               "[GrayScaleBlobAnalysis] labelledImage is not labeled");
 }
