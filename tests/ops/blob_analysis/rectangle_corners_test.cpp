@@ -280,3 +280,41 @@ TYPED_TEST(RectangleCornersTest, ConnectivityDecidesWhatTheBlobIs) {
     EXPECT_EQ(ErrorOf([&] { FindRectCorners(image, 0.1, Orientation::Landscape, four, Connected::NotConnected); }),
               "[GrayScaleBlobAnalysis] labelledImage is not labeled");
 }
+
+// Inside a parallel region the refusals are deferred: the result is false, the corners are not
+// written, and the operation that opened the region raises the error.
+TEST(RectangleCornersDeferred, RefusalsInsideAParallelRegion) {
+    const ByteImage flat = DrawnLabels<ByteImage>({"......", ".1111.", ".1111.", "......"});
+    const ByteImage empty;
+    struct Refusal {
+        const ByteImage* image;
+        double deltaPhi;
+        bool sq;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {&empty, 0.1, false, "[FindCornersRectangle] image is not initialised"},
+        {&empty, 0.1, true, "[FindCornersRectangleSq] image is not initialised"},
+        {&flat, 1.0, false, "[FindCornersRectangle] deltaPhi should be in range [0..PI/4)"},
+        {&flat, 0.1, false, "[FindCornersRectangle] height and width of rectangle should be >= 3 pixels"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.text);
+        FoundCorners found;
+        bool result = true, threw = false;
+#pragma omp parallel num_threads(1)
+        {
+            try {
+                result = r.sq ? FindSqCorners(*r.image, found)
+                              : FindRectCorners(*r.image, r.deltaPhi, Orientation::Landscape, found);
+            } catch (...) {
+                threw = true;
+            }
+        }
+        EXPECT_FALSE(threw);
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(found.Untouched());
+        ASSERT_TRUE(DeferredErrorPending());
+        EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), r.text);
+    }
+}
