@@ -17,6 +17,7 @@ namespace QZ_Korvcore_V3 {
 CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
 CmdIntRows ExpressionCmdRows();  // expression_cmds.cpp
 CmdIntRows SpecificHolesCmdRows();  // specific_holes_cmds.cpp
+CmdIntRows CornerCmdRows();  // corner_cmds.cpp
 
 namespace {
 
@@ -157,7 +158,8 @@ CmdIntRows ConnectedCmdRows() {
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, SpecificHolesCmdRows, RemovalCmdRows, ExpressionCmdRows, ConnectedCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobCmdRows,     CornerCmdRows,     SpecificHolesCmdRows,
+                                      RemovalCmdRows,  ExpressionCmdRows, ConnectedCmdRows};
 
 }  // namespace
 

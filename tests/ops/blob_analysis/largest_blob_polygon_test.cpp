@@ -57,3 +57,26 @@ TYPED_TEST(LargestBlobPolygonTest, NoBlobAndRefusals) {
               "[ApproxPolygon] minDistance must >= 1");
     EXPECT_EQ(vertices.size(), 1u);
 }
+
+TYPED_TEST(LargestBlobPolygonTest, ConnectivityDecidesWhichBlobIsLargest) {
+    // The square with its diagonal tail outweighs the block only as one eight-connected blob.
+    const auto image = DrawnLabels<TypeParam>({
+        "11........",
+        "11........",
+        "..1...555.",
+        "...1..555.",
+        "....1.....",
+    });
+    XYCoordTab four;
+    // Blobs two pixels thick end at their longest chord.
+    EXPECT_EQ(ApproxPolygon(image, Connected::FourConnected, 1.0, 0, four), 2);
+    EXPECT_EQ(PolygonPoints(four), (std::vector<XYCoord>{{6, 2}, {8, 3}}));
+    XYCoordTab eight;
+    EXPECT_EQ(ApproxPolygon(image, Connected::EightConnected, 1.0, 0, eight), 2);
+    EXPECT_EQ(PolygonPoints(eight), (std::vector<XYCoord>{{0, 0}, {4, 4}}));
+    // Without a labelling connectivity the copy stays unlabelled and the measurement refuses it.
+    XYCoordTab none;
+    EXPECT_EQ(ErrorOf([&] { ApproxPolygon(image, Connected::NotConnected, 1.0, 0, none); }),
+              "[GrayScaleBlobAnalysis] labelledImage is not labeled");
+    EXPECT_TRUE(none.empty());
+}
