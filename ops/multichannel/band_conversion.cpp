@@ -13,8 +13,8 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// A count of bands from a request: at least one, and the product of the result's size in
-// 64 bits within the image limits, before anything is allocated.
+// The result's size, computed in 64 bits from counts a request gave, within the image limits
+// before anything is allocated; a size of no pixels is an empty result.
 bool SizeAllowed(const char* name, std::int64_t height, std::int64_t width, std::size_t pixelSize) {
     if (height == 0 || width == 0) return true;  // an image without pixels
     if (ImageSizeAllowed(height, width, static_cast<std::int64_t>(pixelSize))) return true;
@@ -168,7 +168,7 @@ void MCDemosaic(const OrdImage<T>& src, OrdImage<T>& dest, std::int32_t nrHbands
     if (cellRows == 0 || cellCols == 0) return RaiseOrDefer("ROI", "height or width <= 0");
     const std::int64_t bands = static_cast<std::int64_t>(nrHbands) * nrVBands;
     const std::int64_t width = cellCols * bands;
-    if (bands >= (std::int64_t{1} << 31) || !SizeAllowed(kName, cellRows, width, sizeof(T))) return;
+    if (!SizeAllowed(kName, cellRows, width, sizeof(T))) return;  // also bounds the band count
     const T* from = src.GetFirstPixelPtr();
     // Source row by source row, so the mosaic is read in storage order: row r of a cell row
     // fills bands r * nrHbands onward of that cell row's pixels.
