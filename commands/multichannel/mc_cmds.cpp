@@ -1,0 +1,18 @@
+#include "commands/multichannel/mc_cmds.h"
+
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
+CmdIntRows SpectralCmdRows();      // spectral_cmds.cpp
+
+namespace {
+
+constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows};
+
+}  // namespace
+
+void InsertMultiChannelCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+
+}  // namespace QZ_Korvcore_V3
