@@ -15,6 +15,7 @@
 namespace QZ_Korvcore_V3 {
 
 CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
+CmdIntRows DistanceCmdRows();  // distance_cmds.cpp
 
 namespace {
 
@@ -155,7 +156,7 @@ CmdIntRows ConnectedCmdRows() {
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, RemovalCmdRows, ConnectedCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobCmdRows, RemovalCmdRows, DistanceCmdRows, ConnectedCmdRows};
 
 }  // namespace
 
