@@ -93,8 +93,8 @@ void SeparateBlobsCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 
 }  // namespace
 
-// The transform rows sit after bloband of the blob command table, separateblobs before
-// setconnected.
+// Registered after the removal rows, so separateblobs comes just before setconnected as in the
+// blob command table.
 CmdIntRows DistanceCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"distancet", DistanceTCmd, "<image> <EightConnected|FourConnected>"},
