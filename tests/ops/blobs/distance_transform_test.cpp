@@ -201,6 +201,7 @@ TYPED_TEST(ChamferTest, SmallerThanTheMask) {
 
 TYPED_TEST(ChamferTest, RefusalsLeaveTheImageUnchanged) {
     const Mask<int> three(3, 3, 1), five(5, 5, 1), empty;
+    const Mask<int> outside(3, 3, 3, 1, std::vector<int>(9, 1));
     const TypeParam none;
     struct Case {
         const char* error;
@@ -212,6 +213,7 @@ TYPED_TEST(ChamferTest, RefusalsLeaveTheImageUnchanged) {
         {"[DistanceT]  mask.size == 0", [&](TypeParam& img) { DistanceT(img, three, empty); }},
         {"[DistanceT]  mask.size == 0", [&](TypeParam& img) { DistanceT(img, empty, three); }},
         {"[DistanceT] height and width of both masks should be the same", [&](TypeParam& img) { DistanceT(img, three, five); }},
+        {"[InitMaskOffsetTab] origin of mask is outside of mask", [&](TypeParam& img) { DistanceT(img, three, outside); }},
         {"[EuclideanDistanceT] image is not initialised",
          [](TypeParam&) { TypeParam n; EuclideanDistanceT(n, EDTMask::EDTMask3x3, EDTScale::ScaleEDT, 10, 1); }},
         {"[EuclideanDistanceT] invalid mask parameter",
