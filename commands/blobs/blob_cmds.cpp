@@ -18,6 +18,7 @@ CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
 CmdIntRows ExpressionCmdRows();  // expression_cmds.cpp
 CmdIntRows SpecificHolesCmdRows();  // specific_holes_cmds.cpp
 CmdIntRows CornerCmdRows();  // corner_cmds.cpp
+CmdIntRows DistanceCmdRows();  // distance_cmds.cpp
 
 namespace {
 
@@ -158,8 +159,8 @@ CmdIntRows ConnectedCmdRows() {
     return kRows;
 }
 
-constexpr CmdIntFamily kFamilies[] = {BlobCmdRows,     CornerCmdRows,     SpecificHolesCmdRows,
-                                      RemovalCmdRows,  ExpressionCmdRows, ConnectedCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobCmdRows,       CornerCmdRows,     SpecificHolesCmdRows, RemovalCmdRows,
+                                      ExpressionCmdRows, DistanceCmdRows,   ConnectedCmdRows};
 
 }  // namespace
 

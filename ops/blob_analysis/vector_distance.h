@@ -1,7 +1,8 @@
 #pragma once
-// The vector distance transform: for every pixel of an integer image, the offset to its nearest
+// The exact and vector distance transforms: for every pixel of an integer image, its nearest
 // zero pixel in the Euclidean sense, by a column pass and a row pass over the lower envelope of
-// the squared distances.
+// the squared distances. Columns and rows are independent within each pass, so both passes may
+// run on several threads with the same result.
 
 #include <complex>
 
@@ -15,5 +16,12 @@ namespace QZ_Korvcore_V3 {
 // "[VectorDistanceT] src is not initialised" (dest already resized).
 template <class T, class C>
 void VectorDistanceT(const IntImage<T>& src, ComplexImage<std::complex<C>>& dest);
+
+// In place: every non-zero pixel becomes its Euclidean distance to the nearest zero pixel times
+// precision, truncated and stored by the pixel type's low bits; an image without a zero pixel
+// becomes all 0. Errors under "ExactDistanceT": "precision must be > 0" (before anything else),
+// "src is not initialised".
+template <class T>
+void ExactDistanceT(IntImage<T>& image, int precision);
 
 }  // namespace QZ_Korvcore_V3

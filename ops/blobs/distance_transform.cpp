@@ -1,0 +1,277 @@
+#include "ops/blobs/distance_transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "core/base/error.h"
+#include "core/base/numeric_cast.h"
+#include "core/pixel_type_lists.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+constexpr const char* kDistanceName = "DistanceT";
+constexpr const char* kEuclideanName = "EuclideanDistanceT";
+
+template <class T>
+T Inc(T a) {
+    return static_cast<T>(static_cast<unsigned>(a) + 1u);
+}
+template <class T>
+T Min(T a, T b) {
+    return b < a ? b : a;
+}
+
+// A single row or column: one sequence of n pixels, whose ends are not background.
+template <class T>
+void DistanceSequence(T* p, std::int64_t n) {
+    const T start = static_cast<T>(n);
+    if (p[0] != 0) p[0] = start;
+    for (std::int64_t i = 1; i < n; ++i)
+        if (p[i] != 0 && !(p[i] > p[i - 1])) p[i] = Inc(p[i - 1]);
+    if (p[n - 1] > start) {
+        std::fill_n(p, n, T(0));
+        return;
+    }
+    for (std::int64_t i = n - 2; i >= 0; --i)
+        if (p[i] != 0) {
+            const T t = Inc(p[i + 1]);
+            if (t < p[i]) p[i] = t;
+        }
+}
+
+// The distance from the top-left pixel to its nearest zero pixel (chessboard or city block), by
+// rings of growing distance; -1 when the image holds no zero pixel. As the top-left pixel's
+// starting value it is exactly what the passes would give it, so the forward pass never carries
+// a value larger than the true distance.
+template <class T>
+std::int64_t TopLeftDistance(const T* p, std::int32_t h, std::int32_t w, bool eight) {
+    const std::int64_t last = eight ? std::max(h, w) - 1 : std::int64_t{h} + w - 2;
+    for (std::int64_t k = 0; k <= last; ++k) {
+        if (eight) {
+            if (k < h)
+                for (std::int64_t x = 0; x <= std::min<std::int64_t>(k, w - 1); ++x)
+                    if (p[k * w + x] == 0) return k;
+            if (k < w)
+                for (std::int64_t y = 0; y < std::min<std::int64_t>(k, h); ++y)
+                    if (p[y * w + k] == 0) return k;
+        } else {
+            for (std::int64_t y = std::max<std::int64_t>(0, k - (w - 1)); y <= std::min<std::int64_t>(k, h - 1); ++y)
+                if (p[y * w + (k - y)] == 0) return k;
+        }
+    }
+    return -1;
+}
+
+template <class T>
+void ForwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight, T start) {
+    if (p[0] != 0) p[0] = start;
+    for (std::int32_t x = 1; x < w; ++x)
+        if (p[x] != 0 && !(p[x] > p[x - 1])) p[x] = Inc(p[x - 1]);
+    for (std::int32_t y = 1; y < h; ++y) {
+        T* cur = p + static_cast<std::int64_t>(y) * w;
+        const T* above = cur - w;
+        const T m = eight ? Min(above[0], above[1]) : above[0];
+        if (cur[0] != 0 && !(cur[0] > m)) cur[0] = Inc(m);
+        if (!eight) {
+            for (std::int32_t x = 1; x < w; ++x)
+                if (cur[x] != 0) cur[x] = Inc(Min(above[x], cur[x - 1]));
+            continue;
+        }
+        for (std::int32_t x = 1; x < w - 1; ++x)
+            if (cur[x] != 0) cur[x] = Inc(Min(Min(cur[x - 1], above[x - 1]), Min(above[x], above[x + 1])));
+        const std::int32_t x = w - 1;
+        if (cur[x] != 0) cur[x] = Inc(Min(cur[x - 1], Min(above[x - 1], above[x])));
+    }
+}
+
+template <class T>
+void Lower(T& pixel, T candidate) {
+    if (pixel != 0 && candidate < pixel) pixel = candidate;
+}
+
+template <class T>
+void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
+    T* bottom = p + static_cast<std::int64_t>(h - 1) * w;
+    for (std::int32_t x = w - 2; x >= 0; --x) Lower(bottom[x], Inc(bottom[x + 1]));
+    for (std::int32_t y = h - 2; y >= 0; --y) {
+        T* cur = p + static_cast<std::int64_t>(y) * w;
+        const T* below = cur + w;
+        const std::int32_t last = w - 1;
+        Lower(cur[last], Inc(eight ? Min(below[last], below[last - 1]) : below[last]));
+        if (!eight) {
+            for (std::int32_t x = w - 2; x >= 0; --x) Lower(cur[x], Inc(Min(below[x], cur[x + 1])));
+            continue;
+        }
+        for (std::int32_t x = w - 2; x >= 1; --x)
+            Lower(cur[x], Inc(Min(Min(below[x], below[x + 1]), Min(below[x - 1], cur[x + 1]))));
+        Lower(cur[0], Inc(Min(below[0], Min(below[1], cur[1]))));
+    }
+}
+
+// One pass of the two-mask form: the mask's non-zero cells as pixel offsets with their weights
+// (low bits in the pixel type), and the rectangle of origin positions at which the whole mask
+// lies inside the image.
+template <class T>
+struct ChamferPass {
+    std::vector<int> offsets;
+    std::vector<T> weights;
+    std::int32_t y0 = 0, y1 = -1, x0 = 0, x1 = -1;
+    bool valid = false;
+
+    ChamferPass(const Mask<int>& mask, std::int32_t h, std::int32_t w) {
+        Mask<int> copy = mask;
+        copy.InitMaskOffsetTab(w, offsets);  // refuses an origin outside the mask
+        if (copy.orgX < 0 || copy.orgX >= copy.width || copy.orgY < 0 || copy.orgY >= copy.height) return;
+        const int n = copy.CompactOffsetsAndValues(offsets);
+        for (int k = 0; k < n; ++k) weights.push_back(static_cast<T>(copy.values[static_cast<std::size_t>(k)]));
+        y0 = copy.orgY;
+        y1 = h - copy.height + copy.orgY;
+        x0 = copy.orgX;
+        x1 = w - copy.width + copy.orgX;
+        valid = true;
+    }
+};
+
+template <class T>
+T AddWeight(T pixel, T weight) {
+    return static_cast<T>(static_cast<unsigned>(pixel) + static_cast<unsigned>(weight));
+}
+
+// The minimum over the cells of pixel + weight at q. N > 0 fixes the cell count at compile time.
+template <int N, class T>
+T CellMinimum(const T* q, const int* off, const T* wt, int n) {
+    if constexpr (N > 0) n = N;
+    T m = AddWeight(q[off[0]], wt[0]);
+    for (int k = 1; k < n; ++k) m = Min(m, AddWeight(q[off[k]], wt[k]));
+    return m;
+}
+
+template <int N, class T>
+void ForwardRows(T* p, std::int32_t w, const ChamferPass<T>& pass) {
+    const int* off = pass.offsets.data();
+    const T* wt = pass.weights.data();
+    const int n = static_cast<int>(pass.offsets.size());
+    for (std::int32_t y = pass.y0; y <= pass.y1; ++y) {
+        T* row = p + static_cast<std::int64_t>(y) * w;
+        for (std::int32_t x = pass.x0; x <= pass.x1; ++x)
+            if (row[x] != 0) row[x] = CellMinimum<N>(row + x, off, wt, n);
+    }
+}
+
+template <int N, class T>
+void BackwardRows(T* p, std::int32_t w, const ChamferPass<T>& pass) {
+    const int* off = pass.offsets.data();
+    const T* wt = pass.weights.data();
+    const int n = static_cast<int>(pass.offsets.size());
+    for (std::int32_t y = pass.y1; y >= pass.y0; --y) {
+        T* row = p + static_cast<std::int64_t>(y) * w;
+        for (std::int32_t x = pass.x1; x >= pass.x0; --x)
+            if (row[x] != 0) {
+                const T m = CellMinimum<N>(row + x, off, wt, n);
+                if (m < row[x]) row[x] = m;
+            }
+    }
+}
+
+// The cell counts of the Euclidean masks get a loop of fixed length.
+template <bool Forward, class T>
+void RunChamferPass(T* p, std::int32_t w, const ChamferPass<T>& pass) {
+    if (pass.offsets.empty() || pass.y1 < pass.y0 || pass.x1 < pass.x0) return;
+    auto run = [&]<int N>() {
+        if constexpr (Forward) ForwardRows<N>(p, w, pass);
+        else BackwardRows<N>(p, w, pass);
+    };
+    switch (pass.offsets.size()) {
+        case 4: return run.template operator()<4>();
+        case 8: return run.template operator()<8>();
+        case 16: return run.template operator()<16>();
+        default: return run.template operator()<0>();
+    }
+}
+
+// R(x): x + 0.5 truncated toward zero.
+std::int32_t RoundWeight(double x) { return TruncToInt32(x + 0.5); }
+
+}  // namespace
+
+template <class T>
+void DistanceT(IntImage<T>& image, Connected connected) {
+    if (!image.IsInitialised()) return RaiseOrDefer(kDistanceName, "image is not initialised");
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    T* p = image.GetFirstPixelPtr();
+    if (h == 1 && w == 1) return;
+    if (h == 1 || w == 1) return DistanceSequence(p, std::int64_t{h} * w);
+    const bool eight = connected == Connected::EightConnected;
+    const std::int64_t start = TopLeftDistance(p, h, w, eight);
+    if (start < 0) {  // no background: nothing has a distance
+        std::fill_n(p, image.NrPixels(), T(0));
+        return;
+    }
+    ForwardUnitPass(p, h, w, eight, static_cast<T>(start));
+    BackwardUnitPass(p, h, w, eight);
+}
+
+template <class T>
+void DistanceT(IntImage<T>& image, const Mask<int>& forward, const Mask<int>& backward) {
+    if (!image.IsInitialised()) return RaiseOrDefer(kDistanceName, "image is not initialised");
+    if (forward.size == 0 || backward.size == 0) return RaiseOrDefer(kDistanceName, " mask.size == 0");
+    if (forward.height != backward.height || forward.width != backward.width)
+        return RaiseOrDefer(kDistanceName, "height and width of both masks should be the same");
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    // Both passes are prepared before the first pixel is written, so a refused mask changes nothing.
+    const ChamferPass<T> down(forward, h, w), up(backward, h, w);
+    if (!down.valid || !up.valid) return;
+    RunChamferPass<true>(image.GetFirstPixelPtr(), w, down);
+    RunChamferPass<false>(image.GetFirstPixelPtr(), w, up);
+}
+
+void EuclideanDistanceMasks(EDTMask mask, double precision, double ydivx, Mask<int>& forward, Mask<int>& backward) {
+    const int which = static_cast<int>(mask);
+    if (which < 0 || which > 2) return RaiseOrDefer(kEuclideanName, "invalid mask parameter");
+    const std::int32_t n = 3 + 2 * which, r = n / 2;
+    std::vector<int> down(static_cast<std::size_t>(n) * n, 0), up(down.size(), 0);
+    // Only steps whose components have no common factor: the others are sums of shorter ones.
+    for (std::int32_t dy = -r; dy <= 0; ++dy)
+        for (std::int32_t dx = -r; dx <= r; ++dx) {
+            if (dy == 0 && dx >= 0) continue;
+            const std::int32_t a = std::abs(dx), b = -dy;
+            if (std::gcd(a, b) != 1) continue;
+            const double across = a * precision, vertical = b * precision * ydivx;
+            const int weight = b == 0   ? RoundWeight(precision)
+                               : a == 0 ? RoundWeight(precision * ydivx)
+                                        : RoundWeight(std::sqrt(across * across + vertical * vertical));
+            down[static_cast<std::size_t>((dy + r) * n + (dx + r))] = weight;
+            up[static_cast<std::size_t>((-dy + r) * n + (-dx + r))] = weight;
+        }
+    forward.Set(n, n, r, r, std::move(down));
+    backward.Set(n, n, r, r, std::move(up));
+}
+
+template <class T>
+void EuclideanDistanceT(IntImage<T>& image, EDTMask mask, EDTScale scale, double precision, double ydivx) {
+    if (!image.IsInitialised()) return RaiseOrDefer(kEuclideanName, "image is not initialised");
+    const int which = static_cast<int>(mask);
+    if (which < 0 || which > 2) return RaiseOrDefer(kEuclideanName, "invalid mask parameter");
+    Mask<int> forward, backward;
+    EuclideanDistanceMasks(mask, precision, ydivx, forward, backward);
+    DistanceT(image, forward, backward);
+    if (scale != EDTScale::ScaleEDT) return;
+    const double half = (precision - 1.0) / 2.0;
+    T* p = image.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < image.NrPixels(); ++i)
+        p[i] = NumericCast<T>((static_cast<double>(p[i]) + half) / precision);
+}
+
+#define KORV_INSTANTIATE(T)                                                                      \
+    template void DistanceT(IntImage<T>&, Connected);                                            \
+    template void DistanceT(IntImage<T>&, const Mask<int>&, const Mask<int>&);                  \
+    template void EuclideanDistanceT(IntImage<T>&, EDTMask, EDTScale, double, double);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
