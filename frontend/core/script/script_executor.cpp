@@ -1,6 +1,7 @@
 #include "frontend/core/script/script_executor.h"
 
 #include <cstdint>
+#include <exception>
 
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/coords.h"
@@ -48,6 +49,7 @@ bool ScriptExecutor::RunLines(int start, std::string& result, bool singleStep) {
     host_.RunStarted();
     bool finished = true;
     std::string held;
+    std::exception_ptr other;
     try {
         lines_ = host_.Lines();
         SetProgramCounter(start);
@@ -84,8 +86,8 @@ bool ScriptExecutor::RunLines(int start, std::string& result, bool singleStep) {
         held = e.what();
         finished = false;
     } catch (...) {
-        host_.RunEnded();
-        throw;
+        // Passes on after the clean-up.
+        other = std::current_exception();
     }
     lastResult_ = result;
     host_.RunEnded();
@@ -95,10 +97,13 @@ bool ScriptExecutor::RunLines(int start, std::string& result, bool singleStep) {
     }
     host_.SetLogModeFromIni();
     if (!held.empty()) shell_.ShowError(held);
+    if (other) std::rethrow_exception(other);
     return finished;
 }
 
 void ScriptExecutor::Execute() {
+    // Execute and Reset belong to ordinary windows; a window in debug mode only takes requests.
+    if (debugDepth_ > 0) return;
     ClearScriptParams();
     state_.abortScripts = false;
     std::string result;
@@ -140,6 +145,7 @@ void ScriptExecutor::StepInto() {
 }
 
 void ScriptExecutor::Reset() {
+    if (debugDepth_ > 0) return;
     state_.abortScripts = false;
     SetProgramCounter(0);
 }
