@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/script/script_executor.h"
 #include "frontend/core/util/text_files.h"
@@ -148,6 +149,15 @@ bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRu
     }
     opener.FreeDebugWindow(window);
     return true;
+}
+
+bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
+                        const std::string& section, const std::string& activeImage, const std::string& parameters) {
+    ScriptFileRun run;
+    run.fileName = iniFile.ReadString(section, "script");
+    run.currentImage = activeImage;
+    run.parameters = parameters;
+    return RunScriptFile(opener, state, run);
 }
 
 }  // namespace Korvane

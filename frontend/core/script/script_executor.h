@@ -81,6 +81,13 @@ public:
 private:
     friend bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRun& run);
 
+class TInitFile;
+// The script of a menu operation whose dialog kind is "scriptparam": the file named by the
+// section's "script" key runs at once with the confirmed dialog values as its parameters and
+// the active image window's image (empty: none) as its current image.
+bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
+                        const std::string& section, const std::string& activeImage, const std::string& parameters);
+
     // The line at the program counter with its continuation lines; the counter ends on the last.
     std::string GetLogicalLine();
     // True when the line was a statement of the client.
@@ -147,5 +154,12 @@ struct ScriptFileRun {
     bool localFilesAllowed = true;
 };
 bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRun& run);
+
+class TInitFile;
+// The script of a menu operation whose dialog kind is "scriptparam": the file named by the
+// section's "script" key runs at once with the confirmed dialog values as its parameters and
+// the active image window's image (empty: none) as its current image.
+bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
+                        const std::string& section, const std::string& activeImage, const std::string& parameters);
 
 }  // namespace Korvane

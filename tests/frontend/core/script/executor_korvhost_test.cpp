@@ -171,6 +171,8 @@ TEST_F(FeScriptKorvhost, ClientStatementsWithTheServersVariables) {
         "$Loaded = lvarfromfile text.txt",
         "lresetfile out.txt",
         "lvartofile out.txt $Loaded",
+        "larraytofile array.txt &$names",
+        "larrayfromfile array.txt &$copied",
         "$state = isserverscript",
         "$i = 0",
         "while $i < 2 do",
@@ -189,6 +191,9 @@ TEST_F(FeScriptKorvhost, ClientStatementsWithTheServersVariables) {
     EXPECT_EQ(Exec("= $count"), "2");
     EXPECT_EQ(Exec("getsizearray &$names"), "2");
     EXPECT_EQ(Exec("= $none"), "0");
+    // The array went to a local file and back.
+    EXPECT_EQ(Exec("getarraystr &$copied"), Exec("getarraystr &$names"));
+    EXPECT_EQ(Exec("getsizearray &$copied"), "2");
     EXPECT_EQ(Exec("isvar __lfilenamesindir"), "false");
     EXPECT_EQ(Exec("= $Loaded"), "some text");
     EXPECT_EQ(Exec("= $state"), "false");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/core/config/init_file.h"
 #include "tests/frontend/core/script/script_test_support.h"
 
 namespace {
@@ -231,6 +232,30 @@ TEST(FeScriptNested, CalledScriptsInheritTheLocalFileRule) {
     caller.executor.RunLines(0, result, false);
     EXPECT_EQ(desktop.shell.errors, Strings{"local file statement lresetfile not allowed in this script, on line 1"});
     EXPECT_FALSE(std::filesystem::exists("x.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeScriptNested, AMenuOperationRunsTheScriptOfItsSection) {
+    CalledScripts files;
+    files.Write("op.qzs", "work %currentimage %p1 %p2\n");
+    files.Write("Korvane.ini", "[blur op]\nscript=op.qzs\n\n");
+    const Korvane::TInitFile ini("./", "Korvane.ini");
+    FakeScriptServer server;
+    server.answer = EchoServer{};
+    FakeDesktop desktop(server);
+    auto& mainWindow = desktop.Open({}, "main");
+    EXPECT_TRUE(Korvane::RunScriptOperation(mainWindow, desktop.state, ini, "blur op", "pic", "3 5"));
+    EXPECT_EQ(server.sent, Strings{"work pic 3 5"});
+    EXPECT_EQ(desktop.Of("free"), Strings{"free op.qzs (debug)"});
+    try {
+        Korvane::RunScriptOperation(mainWindow, desktop.state, ini, "other op", "", "");
+        ADD_FAILURE() << "a section without script ran";
+    } catch (const Korvane::EScript& e) {
+        EXPECT_STREQ(e.what(), "script not found with name item not found");
+    }
 }
 
 }  // namespace
