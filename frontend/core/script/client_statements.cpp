@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/script/script_executor.h"
+#include "frontend/core/script/script_words.h"
 #include "frontend/core/util/coords.h"
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
@@ -18,16 +18,8 @@
 namespace Korvane {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-// A file word of a local file operation without the quotes of the word reader.
-std::string Unquoted(const std::string& word) {
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
-    return word;
-}
+using script_words::Lower;
+using script_words::Unquoted;
 
 // Words read from a text whose characters may have come from server values.
 class WordReader {

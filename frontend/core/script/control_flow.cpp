@@ -1,19 +1,14 @@
 // The control flow of scripts, carried out on the client so that every jump is a visible move
 // of the program counter. Conditions, bounds and switch values are evaluated by the server.
 
-#include <algorithm>
-#include <cctype>
-
 #include "frontend/core/script/script_executor.h"
+#include "frontend/core/script/script_words.h"
 #include "frontend/core/util/words.h"
 
 namespace Korvane {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+using script_words::Lower;
 
 std::string BlockWord(const std::string& line) { return Lower(GetFirstWord(line)); }
 

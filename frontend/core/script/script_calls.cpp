@@ -1,28 +1,20 @@
 // Which statements the client carries out, and the scripts a script calls: each runs in a
 // debug window of its own, nested inside the caller's run.
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/script/script_executor.h"
+#include "frontend/core/script/script_words.h"
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
 
 namespace Korvane {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string Unquoted(const std::string& word) {
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
-    return word;
-}
+using script_words::Lower;
+using script_words::Unquoted;
 
 // Raises the window's debug depth while it waits for a script it called.
 class DepthRaise {
@@ -119,6 +111,8 @@ bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRu
         window.SetDebugDepth(1);
         window.SetLocalFilesAllowed(run.localFilesAllowed);
         std::string text = ReadFileToString(window.shell_, run.fileName);
+        // Script files may end their lines in CR LF.
+        std::erase(text, '\r');
         window.Host().SetText(text);
         if (!run.password.empty()) {
             text = window.Server().ExecCmd("decryptscript " + run.password + " " + text, false);

@@ -82,6 +82,8 @@ struct SameScript {
 TEST_F(FeScriptKorvhost, ServerAndExecutorAgreeOnEveryStatement) {
     const std::string sub = Folder() + "sub.qzs";
     std::ofstream(sub) << "$seen = %p1\nreturn %p1 * 10\n";
+    const std::string encrypted = Folder() + "sub.qzx";
+    std::ofstream(encrypted) << Exec("encryptscript pw $hidden = %p1\nreturn %p1 + 1\n");
     const std::vector<SameScript> cases = {
         {"nested if and else",
          {"$a = 5", "if $a > 3 then", "  if $a > 10 then", "    $b = 1", "  else", "    $b = 2", "  endif", "else",
@@ -109,6 +111,7 @@ TEST_F(FeScriptKorvhost, ServerAndExecutorAgreeOnEveryStatement) {
         {"expected answer block", {"$t = 2 + 3", "testlastanswer", "  5", "endanswer", "return 1"}, "", {"t"}, "1"},
         {"return in the middle", {"$e = 1", "return $e + 1", "$e = 99"}, "", {"e"}, "2"},
         {"called script with a result", {"$r = lcall " + sub + " 4", "return $r"}, "", {"r", "seen"}, "40"},
+        {"called encrypted script", {"$x = lcallx " + encrypted + " pw 4", "return $x"}, "", {"x", "hidden"}, "5"},
         {"the only difference", {"$srv = isserverscript", "return $srv"}, "", {}, "true", "false"},
     };
     int n = 0;
