@@ -125,7 +125,7 @@ bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRu
             window.continueRequest_ = window.stepRequest_ = window.stepIntoRequest_ = false;
             while (!window.continueRequest_ && !window.stepRequest_ && !window.stepIntoRequest_ &&
                    !state.abortScripts) {
-                window.Host().ProcessMessages();
+                window.Host().WaitForMessage();
             }
             if (state.abortScripts) break;
             done = window.RunLines(window.ProgramCounter(), result, window.stepRequest_ || window.stepIntoRequest_);

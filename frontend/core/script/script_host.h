@@ -30,6 +30,8 @@ public:
     // Lets waiting window messages run; button and menu handlers may call the executor's
     // request operations from inside.
     virtual void ProcessMessages() = 0;
+    // Waits for the next window message and lets it run: a debug window between its runs.
+    virtual void WaitForMessage() = 0;
     // Restores a minimised or maximised window to normal size.
     virtual void RestoreWindow() = 0;
 

@@ -65,6 +65,7 @@ public:
     void RunStarted() override;
     void RunEnded() override;
     void ProcessMessages() override;
+    void WaitForMessage() override { ProcessMessages(); }
     void RestoreWindow() override;
     Korvane::ScriptExecutor& OpenDebugWindow(const std::string& caption) override;
     void FreeDebugWindow(Korvane::ScriptExecutor& window) override;
