@@ -57,6 +57,9 @@ public:
     bool LocalFilesAllowed() const { return localFilesAllowed_; }
     // Each "$$" name met in this window and its server variable, in the order met.
     const std::vector<std::pair<std::string, std::string>>& LocalVarMap() const { return localVarMap_; }
+    // When the window goes: removes the server variables of its local names (nothing is sent
+    // for a window that never mapped one) and forgets them. Server errors pass on.
+    void RemoveLocalVars();
     const std::string& LastResult() const { return lastResult_; }
 
     // Writes the image as the front end displays it to a local BMP file; a quoted file word

@@ -108,6 +108,16 @@ std::string ScriptExecutor::MapLocalVar(const std::string& name) {
     return serverName;
 }
 
+void ScriptExecutor::RemoveLocalVars() {
+    const bool any = !localVarMap_.empty();
+    while (!localVarMap_.empty()) {
+        const std::string serverName = localVarMap_.back().second;
+        localVarMap_.pop_back();
+        server_.ExecCmd("removevar &$" + serverName, false);
+    }
+    if (any && host_.SynchroniseScripts()) host_.SynchroniseVars();
+}
+
 ScriptExecutor::Substituted ScriptExecutor::SubstituteVarValues(const std::string& text) {
     Substituted result{text, std::vector<bool>(text.size(), false)};
     // Left to right past each inserted value: a value holding "$" is not looked up again.

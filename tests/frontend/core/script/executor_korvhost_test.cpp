@@ -158,6 +158,17 @@ TEST_F(FeScriptKorvhost, LocalVariablesStayTheSameAcrossRunsOfOneWindow) {
     // The array element kept its index.
     EXPECT_EQ(Exec("= $" + window.executor.LocalVarMap()[1].second + "[0]"), "2");
     EXPECT_NE(counter, "count");
+
+    // The window's end removes them from the server.
+    const std::string list = window.executor.LocalVarMap()[1].second;
+    window.executor.RemoveLocalVars();
+    EXPECT_EQ(Exec("isvar " + counter), "false");
+    EXPECT_EQ(Exec("isvar " + list), "false");
+    EXPECT_TRUE(window.executor.LocalVarMap().empty());
+    auto& unused = desktop->Open({"$$never = 1"});
+    shell_.log.clear();
+    unused.executor.RemoveLocalVars();
+    EXPECT_TRUE(shell_.log.empty());
 }
 
 TEST_F(FeScriptKorvhost, ClientStatementsWithTheServersVariables) {
