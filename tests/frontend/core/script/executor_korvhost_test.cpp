@@ -217,6 +217,48 @@ TEST_F(FeScriptKorvhost, ClientStatementsWithTheServersVariables) {
     EXPECT_NE(here.find(std::filesystem::path(Folder()).parent_path().filename().string()), std::string::npos);
 }
 
+TEST_F(FeScriptKorvhost, EdgeCasesOfTheExecutor) {
+    struct Case {
+        const char* what;
+        Strings lines;
+        std::string parameters;
+        bool finished;
+        int counter;
+        std::string result;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"break stops on the next line", {"$a = 1", "break", "$a = 2", "return $a"}, "", false, 2, "1", ""},
+        {"disabled breaks pass", {"disablebreak", "break", "enablebreak", "$a = 3", "return $a"}, "", true, 5, "3", ""},
+        {"a missing parameter is an empty word", {"$p = 1 %p2", "return $p + %p1"}, "4", true, 2, "5", ""},
+        {"a value names the goto label", {"setvar &$target end", "goto $target", "$a = 1", "label end", "return 9"},
+         "", true, 5, "9", ""},
+        {"an upper-case switch value misses a lower-case label",
+         {"setvar &$v B", "switch $v", "case b", "$r = 1", "default", "$r = 2", "endswitch", "return $r"}, "", true, 8,
+         "2", ""},
+        {"local loop variables and parameter bounds",
+         {"$s = 0", "for $$k = 1 to %p1 do", "$s = $s + $$k", "endfor", "return $s"}, "4", true, 5, "10", ""},
+        {"a parameter beyond 25", {"$a = %p26"}, "", false, 0, "", "invalid parameter nr: 26 used on line 1"},
+        {"an unknown label", {"goto nowhere"}, "", false, 0, "", "unknown label nowhere used on line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->shell.errors.clear();
+        auto& window = desktop->Open(c.lines);
+        window.executor.SetScriptParams("", c.parameters);
+        std::string result;
+        EXPECT_EQ(window.executor.RunLines(0, result, false), c.finished);
+        EXPECT_EQ(window.executor.ProgramCounter(), c.counter);
+        // A stopped run is judged by its variable.
+        if (c.finished) {
+            EXPECT_EQ(result, c.result);
+        } else if (!c.result.empty()) {
+            EXPECT_EQ(Exec("= $a"), c.result);
+        }
+        EXPECT_EQ(desktop->shell.errors.empty() ? "" : desktop->shell.errors.back(), c.error);
+    }
+}
+
 TEST_F(FeScriptKorvhost, ServerErrorsEndTheRunOnTheirLine) {
     struct Case {
         Strings lines;
