@@ -104,6 +104,15 @@ bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRu
     if (!std::filesystem::is_regular_file(run.fileName, error)) {
         throw EScript("script not found with name " + run.fileName);
     }
+    if (state.callDepth >= ScriptRunState::kMaxCallDepth) {
+        throw EScript("more than " + std::to_string(ScriptRunState::kMaxCallDepth) + " nested script runs, script " +
+                      run.fileName + " not started");
+    }
+    ++state.callDepth;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{state.callDepth};
     ScriptExecutor& window = opener.OpenDebugWindow(run.fileName + " (debug)");
     bool done = false;
     std::string result;

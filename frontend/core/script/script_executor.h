@@ -40,7 +40,7 @@ public:
     int ProgramCounter() const { return programCounter_; }
 
     // The buttons of the window. In debug mode Continue, Single step and Step into only
-    // request the next run of the waiting debug window.
+    // request the next run of the waiting debug window, and Execute and Reset do nothing.
     void Execute();
     void Continue();
     void SingleStep();

@@ -9,6 +9,10 @@ struct ScriptRunState {
     bool abortScripts = false;
     // A "break" line stops a run only while this is 0.
     int breakDisableCount = 0;
+    // Called scripts running inside one another; a script that calls itself ends at the limit
+    // instead of in a stack overflow.
+    int callDepth = 0;
+    static constexpr int kMaxCallDepth = 100;
 };
 
 }  // namespace Korvane

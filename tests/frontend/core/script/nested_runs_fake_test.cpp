@@ -218,6 +218,25 @@ TEST(FeScriptNested, CallsThatCannotStart) {
     }
 }
 
+TEST(FeScriptNested, AScriptThatCallsItselfStopsAtTheDepthLimit) {
+    CalledScripts files;
+    files.Write("self.qzs", "lcall self.qzs\n");
+    FakeScriptServer server;
+    FakeDesktop desktop(server);
+    auto& caller = desktop.Open({"lcall self.qzs"}, "main");
+    // Every failed level waits; the user aborts them all at the first wait.
+    desktop.onPump = [&](FakeScriptWindow& w) {
+        if (w.caption == "self.qzs (debug)" && desktop.events.back() == "end self.qzs (debug)") w.executor.Abort();
+    };
+    std::string result;
+    EXPECT_TRUE(caller.executor.RunLines(0, result, false));
+    EXPECT_EQ(desktop.shell.errors, Strings{"more than 100 nested script runs, script self.qzs not started"});
+    EXPECT_EQ(desktop.Of("open").size(), 100u);
+    EXPECT_EQ(desktop.Of("free").size(), 100u);
+    EXPECT_EQ(desktop.state.callDepth, 0);
+    EXPECT_EQ(desktop.windows.size(), 1u);
+}
+
 TEST(FeScriptNested, CalledScriptsInheritTheLocalFileRule) {
     CalledScripts files;
     files.Write("sub.qzs", "lresetfile x.txt\n");
