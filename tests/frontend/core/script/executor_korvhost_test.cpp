@@ -268,6 +268,8 @@ TEST_F(FeScriptKorvhost, ServerErrorsEndTheRunOnTheirLine) {
         {{"$x = 1", "nosuchcommand 1", "$x = 2"}, 1},
         {{"if $undefinedvariable > 1 then", "endif"}, 0},
         {{"for $i = 1 to $undefinedbound do", "endfor"}, 0},
+        // The two-string request: its error answer is a communication failure.
+        {{"$x = 1", "larrayfromfile " + Folder() + "Korvane.ini notareference"}, 1},
     };
     for (const auto& c : cases) {
         desktop->shell.errors.clear();
@@ -276,9 +278,11 @@ TEST_F(FeScriptKorvhost, ServerErrorsEndTheRunOnTheirLine) {
         EXPECT_FALSE(window.executor.RunLines(0, result, false));
         EXPECT_EQ(window.executor.ProgramCounter(), c.counter);
         EXPECT_EQ(desktop->shell.errors.size(), 1u);
-        // The link reconnected quietly: the next request is served.
+        // The link reconnected: the next request is served.
         EXPECT_EQ(Exec("= 1 + 1"), "2");
     }
+    // Only the two-string request paused before its reconnect.
+    EXPECT_EQ(shell_.Of("sleep"), Strings{"1000"});
 }
 
 TEST_F(FeScriptKorvhost, PasswordsNeverReachTheLog) {
