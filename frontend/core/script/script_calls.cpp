@@ -154,8 +154,8 @@ bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRu
     return true;
 }
 
-bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
-                        const std::string& section, const std::string& activeImage, const std::string& parameters) {
+bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile, const std::string& section,
+                        const std::string& activeImage, const std::string& parameters) {
     ScriptFileRun run;
     run.fileName = iniFile.ReadString(section, "script");
     run.currentImage = activeImage;

@@ -14,7 +14,9 @@ ScriptExecutor::ScriptExecutor(ScriptHost& host, ScriptServer& server, Shell& sh
 
 void ScriptExecutor::Fail(const std::string& message) const { throw EScript(message + LineNr()); }
 
-std::string ScriptExecutor::Evaluate(const std::string& expression) { return server_.ExecCmd("= " + expression, false); }
+std::string ScriptExecutor::Evaluate(const std::string& expression) {
+    return server_.ExecCmd("= " + expression, false);
+}
 
 void ScriptExecutor::SetProgramCounter(int line) {
     programCounter_ = line;

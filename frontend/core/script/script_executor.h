@@ -84,12 +84,12 @@ public:
 private:
     friend bool RunScriptFile(ScriptHost& opener, ScriptRunState& state, const ScriptFileRun& run);
 
-class TInitFile;
-// The script of a menu operation whose dialog kind is "scriptparam": the file named by the
-// section's "script" key runs at once with the confirmed dialog values as its parameters and
-// the active image window's image (empty: none) as its current image.
-bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
-                        const std::string& section, const std::string& activeImage, const std::string& parameters);
+    class TInitFile;
+    // The script of a menu operation whose dialog kind is "scriptparam": the file named by the
+    // section's "script" key runs at once with the confirmed dialog values as its parameters and
+    // the active image window's image (empty: none) as its current image.
+    bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
+                            const std::string& section, const std::string& activeImage, const std::string& parameters);
 
     // The line at the program counter with its continuation lines; the counter ends on the last.
     std::string GetLogicalLine();
@@ -97,6 +97,9 @@ bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFi
     bool ExecLocalStatement(const std::string& line, std::string& result);
     bool ExecControlFlow(const std::string& keyword, const std::string& line, std::string& result);
     bool ExecClientStatement(const std::string& line, std::string& result);
+    bool ExecLocalFileStatement(const std::string& keyword, const std::string& variable, const std::string& text,
+                                std::string& result);
+    static bool IsLocalFileKeyword(const std::string& keyword);
     void CallScript(const std::string& line, bool encrypted);
     void GuiForm(const std::string& line, std::string& result);
 
@@ -162,7 +165,7 @@ class TInitFile;
 // The script of a menu operation whose dialog kind is "scriptparam": the file named by the
 // section's "script" key runs at once with the confirmed dialog values as its parameters and
 // the active image window's image (empty: none) as its current image.
-bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile,
-                        const std::string& section, const std::string& activeImage, const std::string& parameters);
+bool RunScriptOperation(ScriptHost& opener, ScriptRunState& state, const TInitFile& iniFile, const std::string& section,
+                        const std::string& activeImage, const std::string& parameters);
 
 }  // namespace Korvane

@@ -98,7 +98,9 @@ std::string ScriptExecutor::MapLocalVar(const std::string& name) {
     for (const auto& [local, server] : localVarMap_) {
         if (local == name) return server;
     }
-    const auto candidate = [&] { return name + "_" + std::to_string(StrToIntDef(server_.ExecCmd("getnewlocalvarnr", false), 0)); };
+    const auto candidate = [&] {
+        return name + "_" + std::to_string(StrToIntDef(server_.ExecCmd("getnewlocalvarnr", false), 0));
+    };
     std::string serverName = candidate();
     for (int tries = 1; server_.ExecCmd("IsVar " + serverName, false) == "true"; ++tries) {
         if (tries >= kMaxLocalNameTries) Fail("no free server variable for local var " + name + ", on line ");

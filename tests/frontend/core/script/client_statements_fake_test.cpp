@@ -2,7 +2,6 @@
 // refreshes, the expected-answer block, the GUI form and the local-file rules.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,7 +30,9 @@ public:
         std::filesystem::remove_all(folder_);
     }
     const std::string& Path() const { return folder_; }
-    static void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+    static void Write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+    }
     static std::string Read(const std::string& name) {
         std::ifstream file(name, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -44,8 +45,12 @@ private:
 
 std::string ClientAnswers(const std::string& line) {
     static const std::map<std::string, std::string> table = {
-        {"isimage pic", "ok ByteImage"}, {"isimage gone", "unknown"}, {"= $name", "pic"},
-        {"= $file", "from_server.txt"},  {"= $v", "value of v"},     {"LArrayToFile &$arr", "1 2 3"},
+        {"isimage pic", "ok ByteImage"},
+        {"isimage gone", "unknown"},
+        {"= $name", "pic"},
+        {"= $file", "from_server.txt"},
+        {"= $v", "value of v"},
+        {"LArrayToFile &$arr", "1 2 3"},
         {"= $top", "30"},
     };
     const auto it = table.find(line);
@@ -55,9 +60,9 @@ std::string ClientAnswers(const std::string& line) {
 struct StatementCase {
     const char* what;
     Strings lines;
-    Strings sent;        // every request
-    Strings events;      // what the desktop was asked, after the run's own start and end
-    std::string error;   // shown at the end
+    Strings sent;       // every request
+    Strings events;     // what the desktop was asked, after the run's own start and end
+    std::string error;  // shown at the end
     std::string result;
 };
 
@@ -87,34 +92,62 @@ TEST(FeScriptClient, ImageWindowStatements) {
     RunStatementCases({
         {"display asks the server first", {"display $name"}, {"= $name", "isimage pic"}, {"display pic"}, "", ""},
         {"display of an unknown image", {"display gone"}, {"isimage gone"}, {}, "unknown image: gone", ""},
-        {"move with defaults", {"move pic $top", "MOVE other x"}, {"= $top"}, {"move pic 30 100", "move other 100 100"},
-         "", ""},
+        {"move with defaults",
+         {"move pic $top", "MOVE other x"},
+         {"= $top"},
+         {"move pic 30 100", "move other 100 100"},
+         "",
+         ""},
         {"move of an image without window", {"move none 1 2"}, {}, {}, "unknown image: none used on line 1", ""},
         {"setlut goes to the server", {"setlut pic Rainbow"}, {"setlut pic Rainbow"}, {}, "", "done"},
-        {"changeimagename renames the window", {"changeimagename pic new"}, {"changeimagename pic new"},
-         {"rename pic new"}, "", "done"},
-        {"changeimagename needs a window", {"", "changeimagename none new"}, {}, {},
-         "unknown image name at line 2", ""},
+        {"changeimagename renames the window",
+         {"changeimagename pic new"},
+         {"changeimagename pic new"},
+         {"rename pic new"},
+         "",
+         "done"},
+        {"changeimagename needs a window",
+         {"", "changeimagename none new"},
+         {},
+         {},
+         "unknown image name at line 2",
+         ""},
         {"closeimage closes the window", {"closeimage other"}, {}, {"close other"}, "", ""},
         // Even when the server holds the image.
         {"closeimage needs a window", {"closeimage gone"}, {}, {}, "unknown image name at line 1", ""},
-        {"refreshes", {"synchronise", "syncimages", "syncvars"}, {},
-         {"sync images", "sync vars", "sync images", "sync vars"}, "", ""},
+        {"refreshes",
+         {"synchronise", "syncimages", "syncvars"},
+         {},
+         {"sync images", "sync vars", "sync images", "sync vars"},
+         "",
+         ""},
         {"isserverscript is false here", {"isserverscript", "$s = IsServerScript"}, {"$s = false"}, {}, "", "false"},
     });
 }
 
 TEST(FeScriptClient, ImageFileStatements) {
     RunStatementCases({
-        {"reads and writes by the link", {"lread pic a b.qzi", "lwrite pic out.qzi", "lreadascii pic f", "lwriteascii pic g"},
-         {"file 0 pic a b.qzi", "file 2 pic out.qzi", "file 1 pic f", "file 3 pic g"}, {}, "", ""},
-        {"bmp files are written by the front end", {"lwrite pic x.BMP", "lwrite pic \"a b.bmp\" tail"}, {},
-         {"bmp x.BMP pic", "bmp a b.bmp pic"}, "", ""},
+        {"reads and writes by the link",
+         {"lread pic a b.qzi", "lwrite pic out.qzi", "lreadascii pic f", "lwriteascii pic g"},
+         {"file 0 pic a b.qzi", "file 2 pic out.qzi", "file 1 pic f", "file 3 pic g"},
+         {},
+         "",
+         ""},
+        {"bmp files are written by the front end",
+         {"lwrite pic x.BMP", "lwrite pic \"a b.bmp\" tail"},
+         {},
+         {"bmp x.BMP pic", "bmp a b.bmp pic"},
+         "",
+         ""},
         {"a bmp name with one quote", {"lwrite pic \"x.bmp"}, {}, {}, "file name with single quote\"x.bmp", ""},
-        {"other formats", {"lreadpng pic p.png", "lread_png pic p.png", "lwrite_png pic q.png", "lread_bmp pic b.bmp",
-                           "lread_jpg pic j.jpg", "mclreadenvi pic e.hdr", "lreadnumpy pic n.npy Float", "lwritenumpy pic m.npy"},
+        {"other formats",
+         {"lreadpng pic p.png", "lread_png pic p.png", "lwrite_png pic q.png", "lread_bmp pic b.bmp",
+          "lread_jpg pic j.jpg", "mclreadenvi pic e.hdr", "lreadnumpy pic n.npy Float", "lwritenumpy pic m.npy"},
          {"file 4 pic p.png", "file 4 pic p.png", "file 5 pic q.png", "file 6 pic b.bmp", "file 7 pic j.jpg",
-          "file 8 pic e.hdr", "file 9 pic n.npy Float", "file 10 pic m.npy"}, {}, "", ""},
+          "file 8 pic e.hdr", "file 9 pic n.npy Float", "file 10 pic m.npy"},
+         {},
+         "",
+         ""},
     });
 }
 
@@ -202,17 +235,37 @@ TEST(FeScriptClient, LocalFileRules) {
     const Case cases[] = {
         {"a written name needs no confirmation", "lread pic plain.qzi", true, false, {}, ""},
         {"a name from a value is confirmed", "lread pic $file", true, true, {"confirm lread from_server.txt"}, ""},
-        {"a refused name from a value", "lwrite pic $file", true, false, {"confirm lwrite from_server.txt"},
+        {"a refused name from a value",
+         "lwrite pic $file",
+         true,
+         false,
+         {"confirm lwrite from_server.txt"},
          "file name from a server value refused: from_server.txt, on line 1"},
-        {"the file word of lvarfromfile", "$x = lvarfromfile $file", true, false,
-         {"confirm lvarfromfile from_server.txt"}, "file name from a server value refused: from_server.txt, on line 1"},
+        {"the file word of lvarfromfile",
+         "$x = lvarfromfile $file",
+         true,
+         false,
+         {"confirm lvarfromfile from_server.txt"},
+         "file name from a server value refused: from_server.txt, on line 1"},
         {"only the file word counts", "lreadnumpy $name n.npy Float", true, false, {}, ""},
-        {"part of a name from a value", "lcwd /tmp/$name", true, false, {"confirm lcwd /tmp/pic"},
+        {"part of a name from a value",
+         "lcwd /tmp/$name",
+         true,
+         false,
+         {"confirm lcwd /tmp/pic"},
          "file name from a server value refused: /tmp/pic, on line 1"},
-        {"statements not allowed", "lresetfile x.txt", false, true, {},
+        {"statements not allowed",
+         "lresetfile x.txt",
+         false,
+         true,
+         {},
          "local file statement lresetfile not allowed in this script, on line 1"},
         {"other statements still run", "isserverscript", false, false, {}, ""},
-        {"an lcall file from a value", "lcall $file", true, false, {"confirm lcall from_server.txt"},
+        {"an lcall file from a value",
+         "lcall $file",
+         true,
+         false,
+         {"confirm lcall from_server.txt"},
          "file name from a server value refused: from_server.txt, on line 1"},
     };
     for (const auto& c : cases) {
@@ -238,7 +291,10 @@ TEST(FeScriptClient, ExpectedAnswerBlocks) {
         int counter;
     };
     const Case cases[] = {
-        {"indented lines are trimmed", {"testlastanswer", "  a b ", "\tc", "endanswer", "x"}, "testlastanswer  a b c", 4},
+        {"indented lines are trimmed",
+         {"testlastanswer", "  a b ", "\tc", "endanswer", "x"},
+         "testlastanswer  a b c",
+         4},
         {"no endanswer takes the rest", {"TestLastAnswer", "a", "b"}, "testlastanswer  a b", 3},
         {"endanswer must stand alone", {"testlastanswer", " endanswer", "endanswer"}, "testlastanswer  endanswer", 3},
         {"an answer on the same line goes to the server", {"testlastanswer 5", "endanswer"}, "testlastanswer 5", 1},
@@ -276,7 +332,9 @@ TEST(FeScriptClient, GuiFormAsksTheUser) {
     };
     const Case cases[] = {
         {"values only", "guiform Title $name", false, {"= $name"}, {"dialog Title pic "}},
-        {"assigned to a variable", "$Answer = GuiForm T %p1 $$loc", true,
+        {"assigned to a variable",
+         "$Answer = GuiForm T %p1 $$loc",
+         true,
          {"getnewlocalvarnr", "IsVar loc_1", "= $loc_1", "$Answer = \"7 eight\""},
          {"sync vars", "dialog T P1 done ", "sync vars"}},
     };

@@ -24,9 +24,9 @@ std::string FixedConditions(const std::string& line) {
 struct FlowCase {
     const char* what;
     Strings lines;
-    Strings commands;    // the requests that were not evaluations
-    std::string error;   // shown at the end, empty for none
-    int counter;         // where the program counter ends
+    Strings commands;   // the requests that were not evaluations
+    std::string error;  // shown at the end, empty for none
+    int counter;        // where the program counter ends
 };
 
 void RunFlowCases(const std::vector<FlowCase>& cases) {
@@ -47,17 +47,29 @@ void RunFlowCases(const std::vector<FlowCase>& cases) {
 TEST(FeScriptFlow, IfElseAndWhileTakeTheirBranches) {
     RunFlowCases({
         {"true if runs its then-part and passes over else",
-         {"if t then", "a", "else", "b", "endif", "c"}, {"a", "c"}, "", 6},
+         {"if t then", "a", "else", "b", "endif", "c"},
+         {"a", "c"},
+         "",
+         6},
         {"false if runs its else-part", {"IF f THEN ignored", "a", "else", "b", "endif", "c"}, {"b", "c"}, "", 6},
         {"a nested block inside the then-part is passed over",
-         {"if f then", "if t then", "x", "else", "y", "endif", "else", "b", "endif"}, {"b"}, "", 9},
+         {"if f then", "if t then", "x", "else", "y", "endif", "else", "b", "endif"},
+         {"b"},
+         "",
+         9},
         {"an else reached from the then-part passes over nested blocks",
-         {"if t then", "a", "else", "if t then", "x", "endif", "b", "endif", "c"}, {"a", "c"}, "", 9},
+         {"if t then", "a", "else", "if t then", "x", "endif", "b", "endif", "c"},
+         {"a", "c"},
+         "",
+         9},
         {"false if without else goes on after endif", {"if f then", "a", "endif", "c"}, {"c"}, "", 4},
         {"if without endif", {"x", "if f then", "a"}, {"x"}, "no else or endif found for if used on line 2", 2},
         {"else without endif", {"if t then", "else", "b"}, {}, "no endif found for else used on line 2", 2},
         {"false while goes on after its endwhile",
-         {"while f do", "a", "while t do", "endwhile", "endwhile", "c"}, {"c"}, "", 6},
+         {"while f do", "a", "while t do", "endwhile", "endwhile", "c"},
+         {"c"},
+         "",
+         6},
         {"while without endwhile", {"while f do", "a"}, {}, "no endwhile found for while used on line 1", 1},
         {"endwhile without while", {"a", "endwhile"}, {"a"}, "no while found for endwhile used on line 2", 0},
     });
@@ -65,20 +77,34 @@ TEST(FeScriptFlow, IfElseAndWhileTakeTheirBranches) {
 
 TEST(FeScriptFlow, SwitchCaseAndDefault) {
     RunFlowCases({
-        {"the case of the value", {"switch b", "case a", "x", "case b", "y", "default", "z", "endswitch", "w"},
-         {"y", "w"}, "", 9},
+        {"the case of the value",
+         {"switch b", "case a", "x", "case b", "y", "default", "z", "endswitch", "w"},
+         {"y", "w"},
+         "",
+         9},
         {"case labels are lower-cased, values are not",
-         {"switch B", "case B", "x", "default", "z", "endswitch"}, {"z"}, "", 6},
+         {"switch B", "case B", "x", "default", "z", "endswitch"},
+         {"z"},
+         "",
+         6},
         {"a lower-case value matches an upper-case label", {"switch b", "case B", "x", "endswitch"}, {"x"}, "", 4},
         {"no case and no default: after endswitch", {"switch q", "case a", "x", "endswitch", "w"}, {"w"}, "", 5},
         {"a default inside a nested switch ends the outer scan",
          {"switch q", "case a", "switch r", "default", "inner", "endswitch", "endswitch", "w"},
-         {"inner", "w"}, "", 8},
+         {"inner", "w"},
+         "",
+         8},
         {"a nested switch is passed over to the matching endswitch",
-         {"switch q", "switch r", "endswitch", "endswitch", "w"}, {"w"}, "", 5},
+         {"switch q", "switch r", "endswitch", "endswitch", "w"},
+         {"w"},
+         "",
+         5},
         {"switch without endswitch", {"switch q", "a"}, {}, "no match found for switch on line 1", 1},
-        {"case without endswitch", {"switch a", "case a", "x", "case b", "y"}, {"x"},
-         "no match found for case on line 4", 4},
+        {"case without endswitch",
+         {"switch a", "case a", "x", "case b", "y"},
+         {"x"},
+         "no match found for case on line 4",
+         4},
     });
 }
 
@@ -116,13 +142,20 @@ TEST(FeScriptFlow, ReturnGivesTheRunsResult) {
 struct LoopServer {
     int value = 0;
     std::string operator()(const std::string& line) {
-        if (line == "$i = 1") value = 1;
-        else if (line == "$i = 3") value = 3;
-        else if (line == "$i = $i + 1") ++value;
-        else if (line == "$i = $i - 1") --value;
-        else if (line == "= $i <= ( 3 )") return value <= 3 ? "true" : "false";
-        else if (line == "= $i >= ( 1 )") return value >= 1 ? "true" : "false";
-        else if (line == "= $i <= ( 0 )") return value <= 0 ? "true" : "false";
+        if (line == "$i = 1")
+            value = 1;
+        else if (line == "$i = 3")
+            value = 3;
+        else if (line == "$i = $i + 1")
+            ++value;
+        else if (line == "$i = $i - 1")
+            --value;
+        else if (line == "= $i <= ( 3 )")
+            return value <= 3 ? "true" : "false";
+        else if (line == "= $i >= ( 1 )")
+            return value >= 1 ? "true" : "false";
+        else if (line == "= $i <= ( 0 )")
+            return value <= 0 ? "true" : "false";
         return "ok";
     }
 };
@@ -161,8 +194,11 @@ TEST(FeScriptFlow, ForLinesThatCannotBeRead) {
     RunFlowCases({
         {"no variable", {"for i = 1 to 3 do", "endfor"}, {}, "no $variable_name after for on line 1", 0},
         {"no direction", {"for $i = 1 until 3 do", "endfor"}, {}, "no to or downto found after for on line 1", 0},
-        {"no endfor", {"a", "for $i = 1 to f do", "x"}, {"a", "$i = 1"},
-         "no endfor found for for statement used on line 2", 2},
+        {"no endfor",
+         {"a", "for $i = 1 to f do", "x"},
+         {"a", "$i = 1"},
+         "no endfor found for for statement used on line 2",
+         2},
         {"endfor without for", {"endfor"}, {}, "no for found for endfor used on line 1", 0},
     });
 }

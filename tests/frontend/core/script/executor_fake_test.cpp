@@ -152,7 +152,7 @@ TEST(FeScriptParams, WordsAreReplacedOrRefused) {
         {"copy %p1 %p2", "copy one"},  // parameter 2 was not given: an empty word
         {"copy %p1   x", "copy one x"},
         {"no percent  here ", "no percent  here "},
-        {"a%p1 b", "a%p1 b"},              // inside a word: unchanged
+        {"a%p1 b", "a%p1 b"},                // inside a word: unchanged
         {"setvar $%p1 5", "setvar $one 5"},  // after "$" the parameter completes a name
         {"modulo %3 x", "modulo %3 x"},      // "%" and an integer: the server's business
         {"op %currentimage %secondimage %thirdimage", "op cur second third"},
@@ -278,7 +278,7 @@ TEST(FeScriptValues, SubstitutionMovesPastInsertedValues) {
         std::string text, expected;
     };
     const Case cases[] = {
-        {"$a", "$a "},          // a value naming itself is not looked up again
+        {"$a", "$a "},  // a value naming itself is not looked up again
         {"p $b q", "p x y  q"},
         {"$c", "$c$c "},
         {"none", "none"},

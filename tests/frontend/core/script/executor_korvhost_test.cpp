@@ -3,7 +3,6 @@
 // that need the server's variables work with the server's own commands.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,8 +73,8 @@ struct SameScript {
     const char* what;
     Strings lines;
     std::string parameters;
-    Strings variables;  // compared after both runs
-    std::string result;  // the run's result on both sides
+    Strings variables;                                       // compared after both runs
+    std::string result;                                      // the run's result on both sides
     std::optional<std::string> clientResult = std::nullopt;  // where the client differs
 };
 
@@ -88,25 +87,43 @@ TEST_F(FeScriptKorvhost, ServerAndExecutorAgreeOnEveryStatement) {
         {"nested if and else",
          {"$a = 5", "if $a > 3 then", "  if $a > 10 then", "    $b = 1", "  else", "    $b = 2", "  endif", "else",
           "  $b = 3", "endif", "if $a < 0 then", "$c = 1", "endif", "return $b"},
-         "", {"a", "b"}, "2"},
-        {"while", {"$i = 0", "$s = 0", "while $i < 4 do", "$i = $i + 1", "$s = $s + $i", "endwhile", "return $s"}, "",
-         {"i", "s"}, "10"},
+         "",
+         {"a", "b"},
+         "2"},
+        {"while",
+         {"$i = 0", "$s = 0", "while $i < 4 do", "$i = $i + 1", "$s = $s + $i", "endwhile", "return $s"},
+         "",
+         {"i", "s"},
+         "10"},
         {"while false at once", {"$i = 7", "while $i < 4 do", "$i = 0", "endwhile", "return $i"}, "", {"i"}, "7"},
         {"for up and down, nested",
          {"$s = 0", "for $i = 1 to 3 do", "for $j = 3 downto 2 do", "$s = $s + $i * $j", "endfor", "endfor",
           "return $s"},
-         "", {"i", "j", "s"}, "30"},
-        {"for with a bound below its start", {"$n = 0", "for $k = 5 to 1 do", "$n = 1", "endfor", "return $n"}, "",
-         {"k", "n"}, "0"},
+         "",
+         {"i", "j", "s"},
+         "30"},
+        {"for with a bound below its start",
+         {"$n = 0", "for $k = 5 to 1 do", "$n = 1", "endfor", "return $n"},
+         "",
+         {"k", "n"},
+         "0"},
         {"switch with case and default",
-         {"$v = 2", "switch $v", "case 1", "$r = 10", "case 2", "$r = 20", "default", "$r = 30", "endswitch",
-          "switch 7", "case 1", "$q = 1", "default", "$q = 2", "endswitch", "switch 8", "case 1", "$w = 1",
-          "endswitch", "return $r + $q"},
-         "", {"r", "q"}, "22"},
-        {"label and goto", {"$n = 0", "label again", "$n = $n + 1", "if $n < 3 then", "goto again", "endif", "return $n"},
-         "", {"n"}, "3"},
+         {"$v = 2",    "switch $v", "case 1",   "$r = 10", "case 2",    "$r = 20",       "default",
+          "$r = 30",   "endswitch", "switch 7", "case 1",  "$q = 1",    "default",       "$q = 2",
+          "endswitch", "switch 8",  "case 1",   "$w = 1",  "endswitch", "return $r + $q"},
+         "",
+         {"r", "q"},
+         "22"},
+        {"label and goto",
+         {"$n = 0", "label again", "$n = $n + 1", "if $n < 3 then", "goto again", "endif", "return $n"},
+         "",
+         {"n"},
+         "3"},
         {"parameters and local variables",
-         {"$$t = %p1 + %p2", "$out = $$t * 2", "$$arr = 0", "return $$t"}, "3 4", {"out"}, "7"},
+         {"$$t = %p1 + %p2", "$out = $$t * 2", "$$arr = 0", "return $$t"},
+         "3 4",
+         {"out"},
+         "7"},
         {"continued lines, comments and empty lines", {"// note", "", "$c = 1 + \\", "2", "return $c"}, "", {"c"}, "3"},
         {"expected answer block", {"$t = 2 + 3", "testlastanswer", "  5", "endanswer", "return 1"}, "", {"t"}, "1"},
         {"return in the middle", {"$e = 1", "return $e + 1", "$e = 99"}, "", {"e"}, "2"},
@@ -231,13 +248,27 @@ TEST_F(FeScriptKorvhost, EdgeCasesOfTheExecutor) {
         {"break stops on the next line", {"$a = 1", "break", "$a = 2", "return $a"}, "", false, 2, "1", ""},
         {"disabled breaks pass", {"disablebreak", "break", "enablebreak", "$a = 3", "return $a"}, "", true, 5, "3", ""},
         {"a missing parameter is an empty word", {"$p = 1 %p2", "return $p + %p1"}, "4", true, 2, "5", ""},
-        {"a value names the goto label", {"setvar &$target end", "goto $target", "$a = 1", "label end", "return 9"},
-         "", true, 5, "9", ""},
+        {"a value names the goto label",
+         {"setvar &$target end", "goto $target", "$a = 1", "label end", "return 9"},
+         "",
+         true,
+         5,
+         "9",
+         ""},
         {"an upper-case switch value misses a lower-case label",
-         {"setvar &$v B", "switch $v", "case b", "$r = 1", "default", "$r = 2", "endswitch", "return $r"}, "", true, 8,
-         "2", ""},
+         {"setvar &$v B", "switch $v", "case b", "$r = 1", "default", "$r = 2", "endswitch", "return $r"},
+         "",
+         true,
+         8,
+         "2",
+         ""},
         {"local loop variables and parameter bounds",
-         {"$s = 0", "for $$k = 1 to %p1 do", "$s = $s + $$k", "endfor", "return $s"}, "4", true, 5, "10", ""},
+         {"$s = 0", "for $$k = 1 to %p1 do", "$s = $s + $$k", "endfor", "return $s"},
+         "4",
+         true,
+         5,
+         "10",
+         ""},
         {"a parameter beyond 25", {"$a = %p26"}, "", false, 0, "", "invalid parameter nr: 26 used on line 1"},
         {"an unknown label", {"goto nowhere"}, "", false, 0, "", "unknown label nowhere used on line 1"},
     };

@@ -2,7 +2,6 @@
 // or a failure, abort, and the failures of the call itself.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -115,13 +114,16 @@ TEST(FeScriptNested, StepIntoStopsAtTheCalledScriptsFirstLine) {
     Strings actions = {"step", "step", "continue"};
     Strings seenAtStep;
     desktop.onPump = [&](FakeScriptWindow& w) {
-        if (!Waiting(desktop, w) && !(w.caption == kSub && desktop.events.back() == std::string("open ") + kSub)) return;
+        if (!Waiting(desktop, w) && !(w.caption == kSub && desktop.events.back() == std::string("open ") + kSub))
+            return;
         if (actions.empty()) return;
         seenAtStep.push_back(std::to_string(w.executor.ProgramCounter()) + ":" + std::to_string(server.sent.size()));
         const std::string action = actions.front();
         actions.erase(actions.begin());
-        if (action == "step") w.executor.SingleStep();
-        else w.executor.Continue();
+        if (action == "step")
+            w.executor.SingleStep();
+        else
+            w.executor.Continue();
     };
     caller.executor.StepInto();
     EXPECT_EQ(seenAtStep, (Strings{"0:0", "1:1", "2:2"}));
@@ -190,9 +192,14 @@ TEST(FeScriptNested, CallsThatCannotStart) {
     };
     const Case cases[] = {
         {"no such file", "lcall none.qzs", "script not found with name none.qzs", {}, {}},
-        {"wrong password", "lcallx enc.qzx bad", " wrong password", {"decryptscript bad scrambled\n"},
+        {"wrong password",
+         "lcallx enc.qzx bad",
+         " wrong password",
+         {"decryptscript bad scrambled\n"},
          {"open enc.qzx (debug)", "restore enc.qzx (debug)"}},
-        {"decrypted and run", "$r = lcallx enc.qzx $pw p1", "",
+        {"decrypted and run",
+         "$r = lcallx enc.qzx $pw p1",
+         "",
          {"= $pw", "decryptscript pw scrambled\n", "x p1", "= 1", "setvar &$r 1"},
          {"open enc.qzx (debug)", "free enc.qzx (debug)"}},
     };
