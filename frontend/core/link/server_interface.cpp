@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "frontend/core/config/init_file.h"
+#include "frontend/core/link/password_mask.h"
 #include "frontend/core/util/words.h"
 
 extern char** environ;
@@ -95,7 +96,7 @@ void TServerInterface::ReconnectQuietly() {
 void TServerInterface::SendRequest(const std::string& request) {
     RequireConnection();
     shell_.ShowError("");
-    shell_.LogServerLine(">> " + request);
+    shell_.LogServerLine(">> " + MaskPassword(request));
     Guarded([&] { SendString(request); });
 }
 
