@@ -152,6 +152,7 @@ RGB161616Pixel ConvertHSV161616ToRGB161616Pixel(const HSV161616Pixel& hsv) {
     return HsvToRgb(hsv, "ConvertHSV161616ToRGB161616Pixel");
 }
 HSV888Pixel ConvertRGB888ToHSV888Pixel(const RGB888Pixel& rgb) { return RgbToHsv(rgb); }
+RGB888Pixel ConvertYUV888ToRGB888Pixel(const YUV888Pixel& yuv) { return YuvToRgb(yuv); }
 
 void ConvertHSV161616To888Image(const HSV161616Image& src, HSV888Image& dest) {
     ConvertPixels(src, dest, "ConvertHSV161616To888Image", OpCode::ConvertHSV161616To888Image,
