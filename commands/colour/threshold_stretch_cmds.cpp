@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "commands/colour/colour_command_frame.h"
 #include "commands/colour/colour_handlers.h"
