@@ -5,6 +5,7 @@
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
+#include "commands/colour/colour_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
 #include "commands/edges/edge_cmds.h"
 #include "commands/filters/filter_cmds.h"
@@ -26,7 +27,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 13> kCommandSets{
+constexpr std::array<CommandSetRegistration, 14> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -37,6 +38,7 @@ constexpr std::array<CommandSetRegistration, 13> kCommandSets{
     InsertBlobCmds,
     InsertMorphologyCmds,
     InsertComplexImageCmds,
+    InsertColorCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,

@@ -1,7 +1,10 @@
 #include "core/library_init.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
+#include <mutex>
+#include <vector>
 
 #include "core/base/error.h"
 #include "parallel/mcp_calib.h"
@@ -10,6 +13,12 @@
 namespace QZ_Korvcore_V3 {
 namespace {
 std::atomic<int> libraryInitialised{0};
+
+std::mutex exitStepsMutex;
+std::vector<void (*)()>& ExitSteps() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
 }  // namespace
 
 bool LibraryInitialised() { return libraryInitialised.load(std::memory_order_acquire) != 0; }
@@ -32,7 +41,19 @@ int InitLibrary(const QZ_OS_Specific::NiceAccess& priorityAccess) {
     return 0;
 }
 
-// The library keeps no run-long tables of its own, so there is nothing to release.
-void ExitLibrary() {}
+void ExitLibrary() {
+    std::vector<void (*)()> steps;
+    {
+        const std::lock_guard lock(exitStepsMutex);
+        steps.swap(ExitSteps());
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
+}
+
+void AtLibraryExit(void (*release)()) {
+    const std::lock_guard lock(exitStepsMutex);
+    auto& steps = ExitSteps();
+    if (std::find(steps.begin(), steps.end(), release) == steps.end()) steps.push_back(release);
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -21,7 +21,12 @@ int InitLibrary(const QZ_OS_Specific::NiceAccess& priorityAccess);
 
 bool LibraryInitialised();
 
-// Releases what the library keeps for the whole run.
+// Releases what the library keeps for the whole run: runs the release steps, the last added
+// first, each once.
 void ExitLibrary();
+
+// Adds a release step for ExitLibrary (a table an operation built on first use); a step added
+// twice runs once.
+void AtLibraryExit(void (*release)());
 
 }  // namespace QZ_Korvcore_V3

@@ -40,7 +40,6 @@ std::uint8_t ClampToByte(T v) {
     }
 }
 
-int GreyOf(const RGB888Pixel& p) { return (30 * p.first + 59 * p.second + 11 * p.third + 50) / 100; }
 int GreyOf(const RGB161616Pixel& p) { return (30 * p.first + 59 * p.second + 11 * p.third + 50) / 100; }
 
 }  // namespace
@@ -63,8 +62,28 @@ void ConvertOrdToRGB161616Image(const OrdImage<T>& src, RGB161616Image& dest) {
 
 template <class T>
 void ConvertRGB888ToOrdImage(const RGB888Image& src, OrdImage<T>& dest) {
-    ConvertPixels(src, dest, "ConvertRGB888ToOrdImage", OpCode::ConvertRGB888ToOrdImage,
-                  [](const RGB888Pixel& p) { return static_cast<T>(GreyOf(p)); });
+    static constexpr const char* kName = "ConvertRGB888ToOrdImage";
+    if (!src.IsInitialised()) RaiseOrDefer(kName, "src is not initialised");
+    if (!src.IsInitialised()) return dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
+    if (!dest.IsInitialised()) return;
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    // The pixel as one little-endian word (B, G, R, pad), so the loop runs in 32-bit lanes;
+    // GreyOf's sum stays below 25551, where (sum x 5243) >> 19 is sum / 100.
+    const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
+    T* target = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::ConvertRGB888ToOrdImage, n), n, [=](std::int64_t begin, std::int64_t end) {
+        // Locals: a byte store could otherwise change the captured pointers, and the loop
+        // would read them again for every pixel.
+        const std::uint32_t* __restrict from = source;
+        T* __restrict to = target;
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::uint32_t w = from[i];
+            const std::uint32_t sum = 30 * ((w >> 16) & 0xFF) + 59 * ((w >> 8) & 0xFF) + 11 * (w & 0xFF) + 50;
+            to[i] = static_cast<T>(static_cast<std::int32_t>((sum * 5243u) >> 19));
+        }
+    });
 }
 
 template <class T>

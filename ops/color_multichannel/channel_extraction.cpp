@@ -1,6 +1,7 @@
 #include "ops/color_multichannel/channel_extraction.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
@@ -14,12 +15,16 @@ constexpr const char* kBadChannel = "chanNr must be in range [0..2]";
 // Negative numbers wrap to large unsigned ones, so one test covers both ends.
 bool IsChannelNr(int chanNr) { return static_cast<unsigned>(chanNr) <= 2u; }
 
-// The member of a colour pixel that holds channel chanNr.
-template <class P>
-auto ChannelMember(int chanNr) {
+// f(member) with the member of a colour pixel that holds channel chanNr as a constant, so the
+// pixel loop knows its byte offset and runs in vector lanes.
+template <class P, class F>
+void WithChannelMember(int chanNr, F&& f) {
     using Channel = typename P::Channel;
-    Channel P::*const members[] = {&P::first, &P::second, &P::third};
-    return members[chanNr];
+    switch (chanNr) {
+        case 0: return f(std::integral_constant<Channel P::*, &P::first>());
+        case 1: return f(std::integral_constant<Channel P::*, &P::second>());
+        default: return f(std::integral_constant<Channel P::*, &P::third>());
+    }
 }
 }  // namespace
 
@@ -30,11 +35,12 @@ void Extract1Channels(const ColorImage<P>& src, int chanNr, OrdImage<T>& dest) {
     if (!IsChannelNr(chanNr)) return RaiseOrDefer(kName, kBadChannel);
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    const auto channel = ChannelMember<P>(chanNr);
-    const P* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
+    const P* __restrict from = src.GetFirstPixelPtr();
+    T* __restrict to = dest.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
-    for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i].*channel);
+    WithChannelMember<P>(chanNr, [&](auto channel) {
+        for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i].*channel());
+    });
 }
 
 template <class P, class T>
@@ -45,11 +51,12 @@ void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
     image.Resize(chan.GetHeightWidth());
     if (!image.IsInitialised()) return;  // allocation failure, already reported
     using Channel = typename P::Channel;
-    const auto channel = ChannelMember<P>(chanNr);
-    const T* from = chan.GetFirstPixelPtr();
-    P* to = image.GetFirstPixelPtr();
+    const T* __restrict from = chan.GetFirstPixelPtr();
+    P* __restrict to = image.GetFirstPixelPtr();
     const std::int64_t n = chan.NrPixels();
-    for (std::int64_t i = 0; i < n; ++i) to[i].*channel = NumericCast<Channel>(from[i]);
+    WithChannelMember<P>(chanNr, [&](auto channel) {
+        for (std::int64_t i = 0; i < n; ++i) to[i].*channel() = NumericCast<Channel>(from[i]);
+    });
 }
 
 #define KORV_INSTANTIATE_PAIR(P, T)                                                  \

@@ -21,9 +21,15 @@ void ConvertPixels(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* 
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
     const auto n = static_cast<std::int32_t>(src.NrPixels());
-    const SP* from = src.GetFirstPixelPtr();
-    DP* to = dest.GetFirstPixelPtr();
-    ParallelFor(UseParallel(code, n), n, [=](std::int64_t i) { to[i] = rule(from[i]); });
+    const SP* source = src.GetFirstPixelPtr();
+    DP* target = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
+        // Locals: a store of a byte channel could otherwise change the captured pointers, and
+        // the loop would read them again for every pixel.
+        const SP* __restrict from = source;
+        DP* __restrict to = target;
+        for (std::int64_t i = begin; i < end; ++i) to[i] = rule(from[i]);
+    });
 }
 
 template <class P>
@@ -115,25 +121,66 @@ HsvOf<P> RgbToHsv(const P& rgb) {
     return HsvOf<P>(hue, saturation, value);
 }
 
-// Integer BT.601, with >> the arithmetic shift; stored without clamping (low bits).
+// Three channel values in 32-bit integers.
+struct Channels3 {
+    std::int32_t first, second, third;
+};
+
+// Integer BT.601, with >> the arithmetic shift.
+[[gnu::always_inline]] inline Channels3 RgbToYuvValues(std::int32_t r, std::int32_t g, std::int32_t b) {
+    return {((66 * r + 129 * g + 25 * b + 128) >> 8) + 16, ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128,
+            ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128};
+}
+
+// Each result clamped to 0..255, for both widths.
+[[gnu::always_inline]] inline Channels3 YuvToRgbValues(std::int32_t y, std::int32_t u, std::int32_t v) {
+    const std::int32_t c = y - 16, d = u - 128, e = v - 128;
+    auto clamp = [](std::int32_t x) { return x < 0 ? 0 : x > 255 ? 255 : x; };
+    return {clamp((298 * c + 409 * e + 128) >> 8), clamp((298 * c - 100 * d - 208 * e + 128) >> 8),
+            clamp((298 * c + 516 * d + 128) >> 8)};
+}
+
+// The results stored without clamping (low bits).
 template <class P>
 YuvOf<P> RgbToYuv(const P& rgb) {
     using Channel = typename P::Channel;
-    const std::int32_t r = rgb.first, g = rgb.second, b = rgb.third;
-    const std::int32_t y = ((66 * r + 129 * g + 25 * b + 128) >> 8) + 16;
-    const std::int32_t u = ((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128;
-    const std::int32_t v = ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
-    return YuvOf<P>(static_cast<Channel>(y), static_cast<Channel>(u), static_cast<Channel>(v));
+    const Channels3 yuv = RgbToYuvValues(rgb.first, rgb.second, rgb.third);
+    return YuvOf<P>(static_cast<Channel>(yuv.first), static_cast<Channel>(yuv.second), static_cast<Channel>(yuv.third));
 }
 
-// Each result is clamped to 0..255, for both widths.
 template <class P>
 RgbOf<P> YuvToRgb(const P& yuv) {
     using Channel = typename P::Channel;
-    const std::int32_t c = yuv.first - 16, d = yuv.second - 128, e = yuv.third - 128;
-    auto clamp = [](std::int32_t x) { return static_cast<Channel>(x < 0 ? 0 : x > 255 ? 255 : x); };
-    return RgbOf<P>(clamp((298 * c + 409 * e + 128) >> 8), clamp((298 * c - 100 * d - 208 * e + 128) >> 8),
-                    clamp((298 * c + 516 * d + 128) >> 8));
+    const Channels3 rgb = YuvToRgbValues(yuv.first, yuv.second, yuv.third);
+    return RgbOf<P>(static_cast<Channel>(rgb.first), static_cast<Channel>(rgb.second), static_cast<Channel>(rgb.third));
+}
+
+// An 888 pixel as one little-endian word: third channel in bits 0-7, second in 8-15, first in
+// 16-23, the fourth byte (written as 0) in 24-31. Loops over words run in vector lanes.
+template <Channels3 (*Rule)(std::int32_t, std::int32_t, std::int32_t)>
+[[gnu::always_inline]] inline std::uint32_t WordRule(std::uint32_t w) {
+    const Channels3 c = Rule(static_cast<std::int32_t>((w >> 16) & 0xFF), static_cast<std::int32_t>((w >> 8) & 0xFF),
+                            static_cast<std::int32_t>(w & 0xFF));
+    return (static_cast<std::uint32_t>(c.first) & 0xFF) << 16 | (static_cast<std::uint32_t>(c.second) & 0xFF) << 8 |
+           (static_cast<std::uint32_t>(c.third) & 0xFF);
+}
+
+// The frame of ConvertPixels for 888 to 888 rules on words.
+template <std::uint32_t (*Rule)(std::uint32_t), class SP, class DP>
+void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code) {
+    static_assert(sizeof(SP) == 4 && sizeof(DP) == 4);
+    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
+    auto* target = reinterpret_cast<std::uint32_t*>(dest.GetFirstPixelPtr());
+    ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
+        const std::uint32_t* __restrict from = source;
+        std::uint32_t* __restrict to = target;
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) to[i] = Rule(from[i]);
+    });
 }
 
 // The same numbers in the other width: 161616 to 888 keeps the low 8 bits.
@@ -152,6 +199,7 @@ RGB161616Pixel ConvertHSV161616ToRGB161616Pixel(const HSV161616Pixel& hsv) {
     return HsvToRgb(hsv, "ConvertHSV161616ToRGB161616Pixel");
 }
 HSV888Pixel ConvertRGB888ToHSV888Pixel(const RGB888Pixel& rgb) { return RgbToHsv(rgb); }
+RGB888Pixel ConvertYUV888ToRGB888Pixel(const YUV888Pixel& yuv) { return YuvToRgb(yuv); }
 
 void ConvertHSV161616To888Image(const HSV161616Image& src, HSV888Image& dest) {
     ConvertPixels(src, dest, "ConvertHSV161616To888Image", OpCode::ConvertHSV161616To888Image,
@@ -193,16 +241,15 @@ void ConvertRGB161616ToHSVImage(const RGB161616Image& src, HSV161616Image& dest)
                   [](const RGB161616Pixel& p) { return RgbToHsv(p); });
 }
 void ConvertRGB888ToYUVImage(const RGB888Image& src, YUV888Image& dest) {
-    ConvertPixels(src, dest, "ConvertRGB888ToYUVImage", OpCode::ConvertRGB888ToYUV888Image,
-                  [](const RGB888Pixel& p) { return RgbToYuv(p); });
+    ConvertWords<WordRule<RgbToYuvValues>>(src, dest, "ConvertRGB888ToYUVImage", OpCode::ConvertRGB888ToYUV888Image);
 }
 void ConvertRGB161616ToYUVImage(const RGB161616Image& src, YUV161616Image& dest) {
     ConvertPixels(src, dest, "ConvertRGB161616ToYUVImage", OpCode::ConvertRGB161616ToYUV161616Image,
                   [](const RGB161616Pixel& p) { return RgbToYuv(p); });
 }
 void ConvertYUV888ToRGB888Image(const YUV888Image& src, RGB888Image& dest) {
-    ConvertPixels(src, dest, "ConvertYUV888ToRGB888Image", OpCode::ConvertYUV888ToRGB888Image,
-                  [](const YUV888Pixel& p) { return YuvToRgb(p); });
+    ConvertWords<WordRule<YuvToRgbValues>>(src, dest, "ConvertYUV888ToRGB888Image",
+                                           OpCode::ConvertYUV888ToRGB888Image);
 }
 void ConvertYUV161616ToRGB161616Image(const YUV161616Image& src, RGB161616Image& dest) {
     ConvertPixels(src, dest, "ConvertYUV161616ToRGB161616Image", OpCode::ConvertYUV161616ToRGB161616Image,

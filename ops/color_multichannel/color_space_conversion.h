@@ -30,5 +30,6 @@ void ConvertYUV161616ToRGB161616Image(const YUV161616Image& src, RGB161616Image&
 RGB888Pixel ConvertHSV888ToRGB888Pixel(const HSV888Pixel& hsv);
 RGB161616Pixel ConvertHSV161616ToRGB161616Pixel(const HSV161616Pixel& hsv);
 HSV888Pixel ConvertRGB888ToHSV888Pixel(const RGB888Pixel& rgb);
+RGB888Pixel ConvertYUV888ToRGB888Pixel(const YUV888Pixel& yuv);
 
 }  // namespace QZ_Korvcore_V3

@@ -40,6 +40,19 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     for (int v = minimum; v <= maximum; ++v) {
         table[v - minimum] = CastToInt<Channel>(double(v - minimum) * step + 0.5 + double(low));
     }
+    if constexpr (sizeof(P) == 4) {
+        // 8-bit channels: the pixel as one little-endian word, the table widened to words over
+        // every byte value, so the loop runs in vector lanes; the fourth byte is kept.
+        std::uint32_t word[256] = {};
+        for (int v = minimum; v <= maximum; ++v) word[v] = table[v - minimum];
+        auto* words = reinterpret_cast<std::uint32_t*>(pixels);
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::uint32_t w = words[i];
+            words[i] = (w & 0xFF000000u) | word[(w >> 16) & 0xFF] << 16 | word[(w >> 8) & 0xFF] << 8 | word[w & 0xFF];
+        }
+        return;
+    }
     // Each pixel read whole and written whole: written channel by channel, every store might
     // change the table, and the next channel waits for it.
     const Channel* mapped = table.data();

@@ -155,3 +155,19 @@ TEST(OrdRGBConversion, ParallelAndSerialLoopsAgree) {
     mcpCalib.autoMultiCore = saved;
     EXPECT_TRUE(serial == parallel);
 }
+
+TEST(ConvertRGBToOrd, EveryColourGivesTheRoundedWeightedSum) {
+    // The grey of every 24-bit colour, against the weighted sum divided by 100.
+    RGB888Image rgb(4096, 4096);
+    RGB888Pixel* p = rgb.GetFirstPixelPtr();
+    for (int i = 0; i < (1 << 24); ++i)
+        p[i] = RGB888Pixel(static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                           static_cast<std::uint8_t>(i));
+    ByteImage grey;
+    ConvertRGB888ToOrdImage(rgb, grey);
+    const unsigned char* g = grey.GetFirstPixelPtr();
+    int wrong = 0;
+    for (int i = 0; i < (1 << 24); ++i)
+        wrong += g[i] != (30 * p[i].first + 59 * p[i].second + 11 * p[i].third + 50) / 100;
+    EXPECT_EQ(wrong, 0);
+}

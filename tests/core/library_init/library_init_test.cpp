@@ -138,3 +138,22 @@ TEST_F(LibraryInit, ExitLibraryWithNothingToRelease) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+namespace {
+std::string exitSteps;
+void FirstStep() { exitSteps += "first "; }
+void SecondStep() { exitSteps += "second "; }
+}  // namespace
+
+TEST_F(LibraryInit, ExitRunsItsStepsLastAddedFirstEachOnce) {
+    EXPECT_EXIT(
+        {
+            AtLibraryExit(FirstStep);
+            AtLibraryExit(SecondStep);
+            AtLibraryExit(FirstStep);
+            ExitLibrary();
+            ExitLibrary();  // the steps ran: nothing is left to release
+            Finish(exitSteps == "second first ", "exit steps: " + exitSteps);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
