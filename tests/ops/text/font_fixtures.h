@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
+#include "core/library_init.h"
 
 namespace korv_test {
 
@@ -74,9 +75,16 @@ private:
     std::filesystem::path dir;
 };
 
-// Runs f with standard output captured; returns what was written.
+// Runs f with standard output captured; returns what was written. The library is started
+// first, so its start-up lines stay out of the text.
 template <class F>
 std::string Captured(F&& f) {
+    if (!QZ_Korvcore_V3::LibraryInitialised()) {
+        std::ostringstream startUp;
+        std::streambuf* old = std::cout.rdbuf(startUp.rdbuf());
+        QZ_Korvcore_V3::InitLibrary();
+        std::cout.rdbuf(old);
+    }
     std::ostringstream text;
     std::streambuf* old = std::cout.rdbuf(text.rdbuf());
     try {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,19 +103,20 @@ TEST_F(SyntheticFonts, CellFromLeftmostBlobAndGlyphsCentredOnThemselves) {
 }
 
 // The last glyph close to the right edge: its cut is clipped, and the clipped size holds for it
-// and every later character (here only it).
+// and every later character (here only it). The glyph keeps 7 columns to the edge, so the
+// closing still sees it.
 TEST_F(SyntheticFonts, ClippedCutKeepsItsSmallerSize) {
-    std::vector<FontBlock> blocks = RegularFontBlocks(4, 9, 1, 22);
-    ByteImage image = FontImageOf(blocks);
-    // Cut the image 2 columns right of the last glyph: its cut (4 columns each side) loses 2.
-    ByteImage narrow(image.GetHeight(), blocks[94].left + 3);
+    std::vector<FontBlock> blocks = RegularFontBlocks(4, 21, 1, 34);
+    const ByteImage image = FontImageOf(blocks);
+    // The cut of the last glyph runs 10 columns either side of it: the image keeps 7 on the right.
+    ByteImage narrow(image.GetHeight(), blocks[94].left + 8);
     for (std::int32_t y = 0; y < narrow.GetHeight(); ++y)
         for (std::int32_t x = 0; x < narrow.GetWidth(); ++x) narrow.PixelAt(x, y) = image.PixelAt(x, y);
     const std::string list = ListOf("fx_clipped", narrow);
     Install(list);
-    EXPECT_EQ(CharToImage("fx_clipped", '}').GetWidth(), 9);
-    EXPECT_EQ(CharToImage("fx_clipped", '~').GetWidth(), 7);
-    EXPECT_EQ(Rows(CharToImage("fx_clipped", '~'))[0], "....#..");
+    EXPECT_EQ(CharToImage("fx_clipped", '}').GetWidth(), 21);
+    EXPECT_EQ(CharToImage("fx_clipped", '~').GetWidth(), 18);
+    EXPECT_EQ(Rows(CharToImage("fx_clipped", '~'))[0], "..........#.......");
 }
 
 // Parts of one glyph with 10 light rows between them are joined; with 11 they stay two blobs.
@@ -187,16 +190,25 @@ TEST_F(SyntheticFonts, NamesFromFilesLaterFileWins) {
     const std::string second = other.Write("fx_twice.qz", FontImageOf(RegularFontBlocks(8, 5, 1, 20)));
     const std::string b = folder.Write("fx_b.qz", FontImageOf(RegularFontBlocks(6, 5, 1, 20)));
     const std::string a = folder.Write("fx_a.qz", FontImageOf(RegularFontBlocks(6, 5, 1, 20)));
+    Install("fontsQZ.txt");
     Install(folder.WriteText("first.txt", first));
     const ByteImage& old = CharToImage("fx_twice", 'A');
     const std::string list = folder.WriteText("list.txt", first + "\n\"" + second + "\" " + b + "\n" + a);
     EXPECT_EQ(Install(list), "Installed fonts: fx_twice fx_twice fx_b fx_a\n");
     EXPECT_EQ(FontHeight("fx_twice"), 8);
     EXPECT_EQ(old.GetHeight(), 6);  // a reference handed out stays valid after the font is replaced
+    // Every installed name once, in ascending byte order, single blanks between.
     const std::string names = AvailableFonts();
-    EXPECT_NE(names.find("fx_a fx_b fx_twice"), std::string::npos) << names;
-    EXPECT_NE(names.front(), ' ');
-    EXPECT_NE(names.back(), ' ');
+    std::istringstream words(names);
+    std::vector<std::string> installed;
+    for (std::string word; words >> word;) installed.push_back(word);
+    EXPECT_TRUE(std::is_sorted(installed.begin(), installed.end())) << names;
+    EXPECT_TRUE(std::adjacent_find(installed.begin(), installed.end()) == installed.end()) << names;
+    for (const char* name : {"fx_a", "fx_b", "fx_twice", "korv10"})
+        EXPECT_NE(std::find(installed.begin(), installed.end(), name), installed.end()) << name;
+    std::string joined;
+    for (const std::string& word : installed) joined += (joined.empty() ? "" : " ") + word;
+    EXPECT_EQ(names, joined);
 }
 
 TEST(CharToImage, LooksUpFontFirstThenCode) {

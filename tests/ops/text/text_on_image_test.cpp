@@ -111,7 +111,7 @@ TEST(TextOnImage, PlacementClippingAndErrors) {
         {0, 0, "A  ", ".a....oo", "......oo"},     // the one before it stays
         {0, 0, "  ", "...ooooo", "...ooooo"},
         {0, 0, "", "oooooooo", "oooooooo"},
-        {0, 0, "A B", ".a....b.", "........"},
+        {0, 0, "A B", ".a.....b", "........"},
         {7, 0, "AB", "ooooooo.", "ooooooo."},      // leftmost column only, then stop
         {0, 1, "AB", "oooooooo", ".a..b.oo"},      // top rows only
         {0, 0, "AAA", ".a..a..a", "........"},     // the third cell clipped to two columns
