@@ -67,11 +67,11 @@ TEST_F(BadFontStartUp, EachFailureAbortsWithItsText) {
             << out;
     }
 
-    // Not a ByteImage, and a ByteImage with no glyph at all.
+    // Not a ByteImage, and a ByteImage that is one dark blob.
     Int16Image(4, 4).WriteToFile(font, IOType::BinIO);
     List(font);
     EXPECT_NE(FailedStart().find("[FileCam::SnapShot] unexpected image type in file:" + font), std::string::npos);
-    ByteImage(4, 4).WriteToFile(font, IOType::BinIO);
+    ByteImage(30, 30).WriteToFile(font, IOType::BinIO);
     EXPECT_NE(FailedStart().find("[InstallFonts] not correct number of chars in font, should be: 95\n"),
               std::string::npos);
 
