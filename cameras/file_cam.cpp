@@ -28,9 +28,9 @@ FileCam<T>::FileCam(const std::string& listFileName) {
 template <class T>
 Image* FileCam<T>::SnapShot(int) {
     const std::string& name = fileNames[static_cast<std::size_t>(nextFileNr)];
+    // Outside a parallel region the reader raises its own errors; the null test is only a guard.
     std::unique_ptr<Image> image(Image::ReadFromFile(name, IOType::BinIO));
-    if (!image) throw Error("FileCam::SnapShot", "unable to read file " + name);  // not reached outside a parallel region
-    if (image->GetType() != kImageTypeOf<typename T::PixelType>)
+    if (!image || image->GetType() != kImageTypeOf<typename T::PixelType>)
         throw Error("FileCam::SnapShot", "unexpected image type in file:" + name);
     nextFileNr = nextFileNr + 1 == NrOfFiles() ? 0 : nextFileNr + 1;
     snapShotTaken = true;

@@ -1,6 +1,8 @@
 #include "ops/text/text_on_image.h"
 
+#include <complex>
 #include <memory>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"

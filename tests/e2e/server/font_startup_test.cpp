@@ -37,7 +37,8 @@ protected:
     // The console of a korvhost started on that directory, which must fail to start.
     std::string FailedStart() const {
         korv_test::EnvVar sysdir("KORVHOST_SYSDIR", dir.c_str());
-        KorvhostProcess server(KorvhostProcess::ServerArguments(korv_e2e::FreeLoopbackPort(), korv_e2e::WireOrder::Native));
+        const std::uint16_t port = korv_e2e::FreeLoopbackPort();
+        KorvhostProcess server(KorvhostProcess::ServerArguments(port, korv_e2e::WireOrder::Native));
         EXPECT_NE(server.WaitForExit(), 0);
         return server.StandardOutput();
     }
@@ -63,8 +64,8 @@ TEST_F(BadFontStartUp, EachFailureAbortsWithItsText) {
         if (!c.fileText.empty()) std::ofstream(font, std::ios::binary) << c.fileText;
         List(c.listText);
         const std::string out = FailedStart();
-        EXPECT_NE(out.find("Installed fonts:" + c.error + "\nKorvsysCmdInt initialisation aborted\n"), std::string::npos)
-            << out;
+        const std::string expected = "Installed fonts:" + c.error + "\nKorvsysCmdInt initialisation aborted\n";
+        EXPECT_NE(out.find(expected), std::string::npos) << out;
     }
 
     // Not a ByteImage, and a ByteImage that is one dark blob.
