@@ -172,6 +172,7 @@ public:
 private:
     void CalibrateTimerOverhead();
     void RegisterCommandSets(std::span<const CommandSetRegistration> commandSets);
+    void InstallFontsOneThread();
     std::string AnswerOf(const std::string& request);
     void RunRequest(const std::string& request, std::ostringstream& reply);
     ImageEntry& EntryOf(const std::string& name, const char* errorText);

@@ -2,11 +2,15 @@
 #include <array>
 #include <iostream>
 
+#include <omp.h>
+
 #include "core/base/enum_registry.h"
 #include "core/base/number_text.h"
 #include "core/library_init.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/timer_bracket.h"
+#include "core/base/system_texts.h"
+#include "ops/text/fonts.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -49,6 +53,7 @@ void KorvsysCmdInt::RegisterCommandSets(std::span<const CommandSetRegistration> 
         userCmdMode = false;
         for (const CommandSetRegistration registration : commandSets) registration(*this);
         userCmdMode = true;
+        InstallFontsOneThread();
     } catch (const std::exception& e) {
         std::cout << e.what() << std::endl << "KorvsysCmdInt initialisation aborted" << std::endl;
         throw;
@@ -56,6 +61,17 @@ void KorvsysCmdInt::RegisterCommandSets(std::span<const CommandSetRegistration> 
         std::cout << "unknown exception caught, KorvsysCmdInt initialisation aborted" << std::endl;
         throw;
     }
+}
+
+// The installer's operations run on one thread; the caller's thread count comes back also
+// when the installation fails.
+void KorvsysCmdInt::InstallFontsOneThread() {
+    struct OneThread {
+        int previous = omp_get_max_threads();
+        OneThread() { omp_set_num_threads(1); }
+        ~OneThread() { omp_set_num_threads(previous); }
+    } oneThread;
+    InstallFonts(kFontListFileName);
 }
 
 void KorvsysCmdInt::InsertCmd(const std::string& name, const CmdInterpreter::Command& command,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cameras/commands/file_cam_cmds.h"
 #include "commands/command_sets.h"
 #include "core/base/console_pause.h"
 #include "core/base/error.h"
@@ -56,6 +57,7 @@ int Run(const StartUpArgs& args) {
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets());
+    InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {
         workspace.reset();

@@ -19,6 +19,7 @@ constexpr CmdIntFamily kFamilies[] = {
     DrawingCmdRows,
     ShapePatternCmdRows,
     TransformCmdRows,
+    TextCmdRows,
 };
 }  // namespace
 

@@ -23,6 +23,7 @@ CmdIntRows BorderCmdRows();
 CmdIntRows DrawingCmdRows();
 CmdIntRows ShapePatternCmdRows();
 CmdIntRows TransformCmdRows();
+CmdIntRows TextCmdRows();
 
 // Pixel text dump and load.
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

@@ -1,5 +1,5 @@
-// Questions about positions: where the pixels of one value lie, and whether four corners can
-// define a warp.
+// Questions about positions (where the pixels of one value lie, whether four corners can define
+// a warp) and about the installed bitmap fonts.
 
 #include <string>
 
@@ -7,8 +7,10 @@
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "core/pixel_text.h"
+#include "interpreter/timer_bracket.h"
 #include "ops/geometry/coord_tables.h"
 #include "ops/geometry/warp.h"
+#include "ops/text/fonts.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -33,10 +35,35 @@ void WarpCoordsValidCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*)
     CheckInput(args, "WarpCoordsValidCmd");
     reply << (WarpCoordsValid(leftTop, rightTop, leftBottom, rightBottom) ? "true" : "false");
 }
+
+// A plain word: quotes are part of the name looked up.
+void FontHeightCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    std::string fontName;
+    args >> fontName;
+    CheckInput(args, "FontHeight");
+    int height = 0;
+    {
+        const TimerBracket timed(*ws);
+        height = FontHeight(fontName);
+    }
+    reply << height << '\n';
+}
+
+// Any arguments are ignored.
+void AvailableFontsCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) {
+    std::string names;
+    {
+        const TimerBracket timed(*ws);
+        names = AvailableFonts();
+    }
+    reply << names << '\n';
+}
 }  // namespace
 
 CmdIntRows CoordQueryCmdRows() {
     static constexpr CmdIntRow kRows[] = {
+        {"availablefonts", AvailableFontsCmd, ""},
+        {"fontheight", FontHeightCmd, "<fontName>"},
         {"warpcoordsvalid", WarpCoordsValidCmd, "<leftTop> <rightTop> <leftBottom> <rightBottom>"},
         {"xycoordtabfromnum", XYCoordTabFromNumCmd, "<image> <pixel>"},
     };

@@ -19,6 +19,9 @@ public:
         cameraLog += "make " + std::to_string(number) + ";";
     }
     ~LoggingCamera() override { cameraLog += "delete " + std::to_string(number) + ";"; }
+    Image* SnapShot(int) override { return nullptr; }
+    std::vector<Image*> SnapShotROIs() override { return {}; }
+    std::string GetImageType() const override { return "ByteImage"; }
     const int number;
     const std::string setting;
 };

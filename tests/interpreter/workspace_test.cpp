@@ -31,7 +31,7 @@ TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
     const CommandSetRegistration sets[] = {RegisterTwo};
     ConsoleCapture console;
     KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets);
-    EXPECT_EQ(console.Text().substr(console.Text().find("EchoMode")), "EchoMode: EchoOff\n");
+    EXPECT_EQ(console.Text().substr(console.Text().find("EchoMode")), "EchoMode: EchoOff\nInstalled fonts: korv10 korv20\n");
     EXPECT_EQ(ws.logMode, LogMode::LogNormal);
     EXPECT_EQ(ws.precision, 6);
     EXPECT_TRUE(ws.userCmdMode);
@@ -42,7 +42,7 @@ TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
     EXPECT_EQ(ws.ExecRequest("two"), "2{0 us}\n");
 
     ws.InsertCmd("Later", CmdIntCommand(&ws, [](std::istream&, std::ostream&, KorvsysCmdInt*) {}), "", false);
-    EXPECT_TRUE(console.Text().ends_with("EchoMode: EchoOff\nLater "));
+    EXPECT_TRUE(console.Text().ends_with("EchoMode: EchoOff\nInstalled fonts: korv10 korv20\nLater "));
 }
 
 TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
