@@ -55,6 +55,25 @@ std::vector<std::string> ImageListOf(const std::string& answer) {
 
 std::vector<std::string> ScriptListOf(const std::string& answer) { return WordsToStringList(answer); }
 
+std::vector<std::string> ListImages(Shell& shell, TServerInterface& link) {
+    BusyBracket busy(shell, false);
+    std::string answer;
+    link.ExecCmd("list *", true, answer);
+    return ImageListOf(answer);
+}
+
+std::vector<std::string> ListScripts(Shell& shell, TServerInterface& link) {
+    BusyBracket busy(shell, false);
+    std::string answer;
+    link.ExecCmd("listallscripts", true, answer);
+    return ScriptListOf(answer);
+}
+
+void SetLogModeFromIni(TServerInterface& link, const TInitFile& ini) {
+    std::string answer;
+    link.ExecCmd(LogModeRequest(ini), false, answer);
+}
+
 std::int32_t NextSnapshotCount(std::int32_t count) { return count == INT32_MAX ? 0 : count + 1; }
 
 std::string SnapshotRequest(const std::string& camera, const std::string& imageType, int roi,

@@ -26,6 +26,11 @@ ServerMenuState ServerStop(Shell& shell, TServerInterface& link, ServerMenuState
 // "list *": its non-empty lines; "listallscripts": its words.
 std::vector<std::string> ImageListOf(const std::string& answer);
 std::vector<std::string> ScriptListOf(const std::string& answer);
+// The lists of the server menu, each asked in a busy bracket.
+std::vector<std::string> ListImages(Shell& shell, TServerInterface& link);
+std::vector<std::string> ListScripts(Shell& shell, TServerInterface& link);
+// Sends the log mode of the initialisation file; the answer is dropped.
+void SetLogModeFromIni(TServerInterface& link, const TInitFile& ini);
 
 // The snapshot counter after one more snapshot: it wraps to 0 at the largest value.
 std::int32_t NextSnapshotCount(std::int32_t count);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frontend/core/app/menu_commands.h"
 #include "frontend/core/link/server_interface.h"
 #include "tests/e2e/fixture/korvhost_process.h"
@@ -68,6 +70,21 @@ TEST(FeMenuCommands, TheServerMenuConnectsDisconnectsAndStops) {
     EXPECT_EQ(menu, (ServerMenuState{true, false, true, true}));
     EXPECT_EQ(shell.statuses.back(), "disconnected to 127.0.0.1");
     menu = ServerConnect(shell, link, file.Ini(), menu, {});
+    shell.log.clear();
+    std::string answer;
+    link.ExecCmd("create menucmdimg ByteImage 2 2", false, answer);
+    const auto images = ListImages(shell, link);
+    EXPECT_NE(std::find_if(images.begin(), images.end(),
+                           [](const std::string& line) { return line.find("menucmdimg") != std::string::npos; }),
+              images.end());
+    ListScripts(shell, link);
+    SetLogModeFromIni(link, file.Ini());
+    Strings requests;
+    for (const auto& line : shell.log) {
+        if (line.rfind(">> ", 0) == 0) requests.push_back(line.substr(3));
+    }
+    EXPECT_EQ(requests, (Strings{"create menucmdimg ByteImage 2 2", "list *", "listallscripts", "setlogmode LogNormal"}));
+    EXPECT_EQ(shell.depth, 0);
     menu = ServerStop(shell, link, menu);
     EXPECT_EQ(menu, (ServerMenuState{true, false, true, true}));
     EXPECT_EQ(server.WaitForExit(), 0);
