@@ -1,0 +1,89 @@
+#pragma once
+// The parameter dialog of an operation, built from the parameter lines that follow the
+// `paramform` line of its section: one row per line, each a spin edit, edit box, combo box
+// or check list box. The values of a confirmed dialog are the words of the command line.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/core/config/init_file.h"
+#include "frontend/core/shell/shell.h"
+
+namespace Korvane {
+
+enum class ParamKind { SpinEdit, EditBox, ComboBox, CheckListBox };
+
+struct ParamRow {
+    ParamKind kind = ParamKind::EditBox;
+    std::string label;
+    std::string text;     // edit box and combo box
+    int value = 0;        // spin edit, kept within its limits
+    int minValue = 0;
+    int maxValue = 0;
+    std::vector<std::string> items;  // combo box and check list box
+    std::vector<bool> checked;       // check list box, one flag per item
+    std::string locator;             // edit box: the widget tool element that may supply the value
+
+    // Sets a spin edit's value within its limits, as typed values are.
+    void SetValue(int typed);
+    // Rows of the dialog's grid this row takes: a check list box takes four.
+    int Height() const { return kind == ParamKind::CheckListBox ? 4 : 1; }
+};
+
+struct ParamForm {
+    static constexpr int kMaxRows = 25;
+    static constexpr int kRowPixels = 25;
+
+    std::string caption;
+    int helpContext = 0;
+    std::vector<ParamRow> rows;
+
+    // Grid rows in use, reserved rows under check list boxes included.
+    int RowCount() const;
+    // The top of row r (0-based) in pixels: 25 per grid row.
+    int RowTop(std::size_t r) const;
+    // A blank before each row's value, trimmed: numbers, texts as typed, checked items in order.
+    std::string Values() const;
+};
+
+// What the dialog needs to know of the windows when it is built.
+struct ParamContext {
+    bool scriptWindowActive = false;
+    std::string activeImage;  // empty when no image window is active
+    std::string secondImage;  // empty when none is selected
+    std::string thirdImage;
+    // A new image name made from a base name.
+    std::function<std::string(const std::string&)> newImageName;
+    // The value of a widget tool element of the active image window, empty when it has none.
+    std::function<std::string(const std::string&)> locatorValue;
+};
+
+// The modal showing of a dialog; true when confirmed. The view edits the rows.
+class ParamViews {
+public:
+    virtual ~ParamViews() = default;
+    virtual bool ShowModal(ParamForm& form) = 0;
+};
+
+// A section's menu caption without its first "&".
+std::string GetMenuCaption(const TInitFile& ini, const std::string& section);
+
+// The parameter lines of a section, with their line indexes; empty when it has no paramform.
+struct ParamLine {
+    int index = 0;
+    std::string text;
+};
+std::vector<ParamLine> ParamLines(const TInitFile& ini, const std::string& section);
+
+// Builds a section's dialog, shows it when it has rows, and on OK stores the values as the
+// section's new defaults. False when cancelled or when an error was shown.
+bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::string& section,
+                   const ParamContext& context, std::string& values);
+// Rebuilds the dialog of a command line's section from the line's arguments; on OK the line
+// becomes its command word as written and the new values.
+bool EditCmdLine(Shell& shell, ParamViews& views, TInitFile& ini, std::string& line);
+// The section's parameter lines take the values as their new defaults.
+void WriteParamDefaults(Shell& shell, TInitFile& ini, const std::string& section, const std::string& values);
+
+}  // namespace Korvane
