@@ -14,6 +14,7 @@
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
+#include "commands/spectral/spectral_cmds.h"
 #include "interpreter/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
@@ -26,7 +27,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 13> kCommandSets{
+constexpr std::array<CommandSetRegistration, 16> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -37,9 +38,12 @@ constexpr std::array<CommandSetRegistration, 13> kCommandSets{
     InsertBlobCmds,
     InsertMorphologyCmds,
     InsertComplexImageCmds,
+    InsertCFACmds,
+    InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
+    InsertNDVICmds,
 };
 }  // namespace
 

@@ -1,0 +1,54 @@
+#include "ops/spectral/vegetation_indices.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/base/error.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
+constexpr double kEpsilon = 1.1920928955078125e-07;
+}  // namespace
+
+template <class T, class R>
+void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R div0) {
+    static constexpr const char* kName = "NDVI";
+    if (!nir.IsInitialised()) return RaiseOrDefer(kName, "nir is not initialised");
+    if (!red.IsInitialised()) return RaiseOrDefer(kName, "red is not initialised");
+    const std::int64_t count = std::int64_t{nir.GetHeight()} * nir.GetWidth();
+    if (count != std::int64_t{red.GetHeight()} * red.GetWidth())
+        return RaiseOrDefer(kName, "nir and red image should have same size");
+    dest.ResizeUninitialised(nir.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    const T* n = nir.GetFirstPixelPtr();
+    const T* r = red.GetFirstPixelPtr();
+    R* d = dest.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < count; ++i) {
+        const R a = static_cast<R>(n[i]);
+        const R b = static_cast<R>(r[i]);
+        const R sum = a + b;
+        d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? (a - b) / sum : div0;
+    }
+}
+
+template <class T, class R>
+void NDRE(const OrdImage<T>& nir, const OrdImage<T>& redEdge, RealImage<R>& dest, R div0) {
+    NDVI(nir, redEdge, dest, div0);
+}
+
+#define KORV_INSTANTIATE_NDVI(T, R)                                                    \
+    template void NDVI<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R); \
+    template void NDRE<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R);
+#define KORV_INSTANTIATE_NDVI_BOTH(T) KORV_INSTANTIATE_NDVI(T, float) KORV_INSTANTIATE_NDVI(T, double)
+KORV_INSTANTIATE_NDVI_BOTH(unsigned char)
+KORV_INSTANTIATE_NDVI_BOTH(char)
+KORV_INSTANTIATE_NDVI_BOTH(short)
+KORV_INSTANTIATE_NDVI_BOTH(int)
+KORV_INSTANTIATE_NDVI_BOTH(float)
+KORV_INSTANTIATE_NDVI_BOTH(double)
+#undef KORV_INSTANTIATE_NDVI_BOTH
+#undef KORV_INSTANTIATE_NDVI
+
+}  // namespace QZ_Korvcore_V3
