@@ -5,10 +5,11 @@
 namespace QZ_Korvcore_V3 {
 
 CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
+CmdIntRows SpectralCmdRows();      // spectral_cmds.cpp
 
 namespace {
 
-constexpr CmdIntFamily kFamilies[] = {ConstructionCmdRows};
+constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows};
 
 }  // namespace
 

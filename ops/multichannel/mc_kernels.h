@@ -94,12 +94,11 @@ template <class T>
 struct NdviKernel {
     std::int32_t nirBand;
     std::int32_t visBand;
-    float operator()(const T* b) const {
+    void operator()(const T* b, float* out) const {
         const float a = static_cast<float>(b[nirBand]);
         const float v = static_cast<float>(b[visBand]);
         const float sum = a + v;
-        if (std::fabs(sum) > std::numeric_limits<float>::epsilon()) return (a - v) / sum;
-        return -1.0f;
+        *out = std::fabs(sum) > std::numeric_limits<float>::epsilon() ? (a - v) / sum : -1.0f;
     }
 };
 

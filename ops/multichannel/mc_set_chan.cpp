@@ -8,6 +8,25 @@
 
 namespace QZ_Korvcore_V3 {
 
+namespace {
+// The common band counts compiled fixed, so the strided stores unroll.
+template <std::int64_t kBands, class T>
+void StoreBandFixed(const T* __restrict from, T* __restrict to, std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) to[i * kBands] = from[i];
+}
+template <class T>
+void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands) {
+    switch (bands) {
+        case 1: return StoreBandFixed<1>(from, to, n);
+        case 2: return StoreBandFixed<2>(from, to, n);
+        case 3: return StoreBandFixed<3>(from, to, n);
+        case 4: return StoreBandFixed<4>(from, to, n);
+        default:
+            for (std::int64_t i = 0; i < n; ++i) to[i * bands] = from[i];
+    }
+}
+}  // namespace
+
 template <class T>
 void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
     static constexpr const char* kName = "MCSetChan";
@@ -18,9 +37,7 @@ void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
     if (chanId < 0 || chanId >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
     // Whole logical pixels only, so the last write stays inside the image.
     const std::int64_t n = std::min(chan.NrPixels(), image.NrPixels() / bands);
-    const T* from = chan.GetFirstPixelPtr();
-    T* to = image.GetFirstPixelPtr() + chanId;
-    for (std::int64_t i = 0; i < n; ++i) to[i * bands] = from[i];
+    StoreBand(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr() + chanId, n, bands);
 }
 
 #define KORV_INSTANTIATE(T) template void MCSetChan(OrdImage<T>&, const OrdImage<T>&, int);
