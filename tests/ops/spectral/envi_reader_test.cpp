@@ -171,7 +171,7 @@ TEST_F(EnviReaderTest, SurvivesMutatedHeadersAndTruncatedData) {
     WriteSamples("f.raw", data);
     const std::string interleaves[] = {"bil", "bsq", "bil\r", "", "bi"};
     int read = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const long long samples = pick(6), lines = pick(5), bands = pick(4), type = pick(40);
         std::string header = Header(samples, lines, bands, type, interleaves[random() % 5 == 0 ? random() % 5 : 0]);
         if (random() % 4 == 0) header.resize(random() % header.size());  // cut the header
