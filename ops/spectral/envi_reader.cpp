@@ -57,7 +57,9 @@ std::int64_t FileLength(std::FILE* f) {
 template <class T>
 std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, std::int32_t samples,
                                  std::int32_t lines, std::int32_t bands) {
-    auto result = std::make_unique<IntImage<T>>(lines, samples * bands);
+    // Every value is written below, so the buffer need not be cleared first.
+    auto result = std::make_unique<IntImage<T>>();
+    result->ResizeUninitialised(HeightWidth(lines, samples * bands));
     if (!result->IsInitialised()) throw Error(kName, "out of memory reading " + dataName);
     result->SetNrChans(bands);
     const std::size_t lineCount = static_cast<std::size_t>(samples) * static_cast<std::size_t>(bands);
@@ -66,11 +68,11 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
     for (std::int32_t y = 0; y < lines; ++y) {
         if (std::fread(lineBuf.data(), sizeof(T), lineCount, data) != lineCount)
             throw Error(kName, "read error in file " + dataName);
-        for (std::int32_t b = 0; b < bands; ++b) {
-            const T* band = lineBuf.data() + static_cast<std::size_t>(b) * samples;
-            T* dst = out + b;
-            for (std::int32_t x = 0; x < samples; ++x) dst[static_cast<std::size_t>(x) * bands] = band[x];
-        }
+        // Writes in storage order; the reads walk the bands of one pixel, all within the line.
+        const T* in = lineBuf.data();
+        for (std::int32_t x = 0; x < samples; ++x)
+            for (std::int32_t b = 0; b < bands; ++b)
+                out[static_cast<std::size_t>(x) * bands + b] = in[static_cast<std::size_t>(b) * samples + x];
         out += lineCount;
     }
     return result;
