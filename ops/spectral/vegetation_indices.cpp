@@ -11,6 +11,18 @@ namespace QZ_Korvcore_V3 {
 namespace {
 // 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
 constexpr double kEpsilon = 1.1920928955078125e-07;
+// The quotient is taken for every pixel and then chosen, so the loop has no branch and
+// vectorises; a zero sum's inf or NaN is never stored.
+template <class T, class R>
+void IndexLoop(const T* __restrict n, const T* __restrict r, R* __restrict d, std::int64_t count, R div0) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const R a = static_cast<R>(n[i]);
+        const R b = static_cast<R>(r[i]);
+        const R sum = a + b;
+        const R q = (a - b) / sum;
+        d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? q : div0;
+    }
+}
 }  // namespace
 
 template <class T, class R>
@@ -23,15 +35,7 @@ void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R 
         return RaiseOrDefer(kName, "nir and red image should have same size");
     dest.ResizeUninitialised(nir.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    const T* n = nir.GetFirstPixelPtr();
-    const T* r = red.GetFirstPixelPtr();
-    R* d = dest.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < count; ++i) {
-        const R a = static_cast<R>(n[i]);
-        const R b = static_cast<R>(r[i]);
-        const R sum = a + b;
-        d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? (a - b) / sum : div0;
-    }
+    IndexLoop(nir.GetFirstPixelPtr(), red.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), count, div0);
 }
 
 template <class T, class R>
