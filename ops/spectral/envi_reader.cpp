@@ -113,9 +113,11 @@ std::unique_ptr<Image> ReadENVI(const std::string& fileName) {
     // Every size is checked in 64-bit arithmetic, and against the file, before allocating.
     if (samples < 1 || lines < 1 || bands < 1)
         throw Error(kName, "samples, lines and bands must be positive in file " + headerName);
-    const std::int64_t blockBytes = std::int64_t{samples} * bands * lines * sampleSize;
-    if (blockBytes >= kMaxBlockBytes || !ImageSizeAllowed(lines, std::int64_t{samples} * bands, sampleSize))
+    // samples x bands fits 64 bits; the image rule bounds it and lines before they multiply.
+    if (!ImageSizeAllowed(lines, std::int64_t{samples} * bands, sampleSize))
         throw Error(kName, "image too large in file " + headerName);
+    const std::int64_t blockBytes = std::int64_t{samples} * bands * lines * sampleSize;
+    if (blockBytes >= kMaxBlockBytes) throw Error(kName, "image too large in file " + headerName);
     const std::int64_t length = FileLength(data.get());
     if (length >= 0 && length < blockBytes) throw Error(kName, "read error in file " + dataName);
 
