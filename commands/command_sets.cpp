@@ -15,6 +15,7 @@
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
+#include "commands/spectral/spectral_cmds.h"
 #include "interpreter/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
@@ -27,7 +28,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 14> kCommandSets{
+constexpr std::array<CommandSetRegistration, 17> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -39,9 +40,12 @@ constexpr std::array<CommandSetRegistration, 14> kCommandSets{
     InsertMorphologyCmds,
     InsertComplexImageCmds,
     InsertColorCmds,
+    InsertCFACmds,
+    InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
+    InsertNDVICmds,
 };
 }  // namespace
 

@@ -6,10 +6,11 @@ namespace QZ_Korvcore_V3 {
 
 CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
 CmdIntRows SpectralCmdRows();      // spectral_cmds.cpp
+CmdIntRows ConversionCmdRows();    // conversion_cmds.cpp
 
 namespace {
 
-constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows};
+constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows, ConversionCmdRows};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "commands/multichannel/mc_command_frame.h"
 #include "interpreter/command_rows.h"
 #include "ops/multichannel/band_derivatives.h"
+#include "ops/spectral/vegetation_indices.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -57,9 +58,21 @@ void ContrastStretchCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
     });
 }
 
+// The index of two bands into a FloatImage of the logical size; words after visBand are ignored.
+void NdviCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    ForNamedMcImage(args, reply, *ws, "MCNDVI", [&]<class Img>(Img& image, const std::string& name) {
+        const std::string destName = ReadNameWord(args);
+        int nirBand = 0, visBand = 0;
+        args >> nirBand >> visBand;
+        CheckInput(args, "MCNDVI");
+        StoreProduced<FloatImage>(*ws, name, destName,
+                                  [&](FloatImage& result) { MCNDVI(image, result, nirBand, visBand); });
+    });
+}
+
 }  // namespace
 
-// In the order of the table; mcndvi is not built yet.
+// In the order of the table.
 CmdIntRows SpectralCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"mc1stderivative", FirstDerivativeCmd, "<src> <dest>"},
@@ -69,6 +82,7 @@ CmdIntRows SpectralCmdRows() {
         {"mc2ndderivative", SecondDerivativeCmd, "<src> <dest>"},
         {"mcavgpixel", AvgPixelCmd, "<src> <dest>"},
         {"mccontraststretch", ContrastStretchCmd, "<image> <(low1, .. lown)> <(high1, .. highn)>"},
+        {"mcndvi", NdviCmd, "<image> <ndvi> <nirBand> <visBand> <scaleFactor>"},
     };
     return kRows;
 }

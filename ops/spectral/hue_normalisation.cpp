@@ -1,0 +1,48 @@
+#include "ops/spectral/hue_normalisation.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <type_traits>
+
+#include "core/base/error.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class P, class R>
+void NormaliseHue(const ColorImage<P>& src, typename P::Channel hue, typename P::Channel minValue,
+                  typename P::Channel minSaturation, RealImage<R>& dest, float value) {
+    using Channel = typename P::Channel;
+    if (!src.IsInitialised()) return RaiseOrDefer("NormaliseHue", "src is not initialised");
+    constexpr int kFull = std::numeric_limits<Channel>::max();
+    constexpr int kHalf = kFull / 2;
+    // Single-precision quotient for a float map, as the float result is defined.
+    using Quotient = std::conditional_t<std::is_same_v<R, float>, float, double>;
+    dest.ResizeUninitialised(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    const std::int64_t count = std::int64_t{src.GetHeight()} * src.GetWidth();
+    const P* s = src.GetFirstPixelPtr();
+    R* d = dest.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < count; ++i) {
+        const P& p = s[i];
+        if (p.third < minValue || p.second < minSaturation) {
+            d[i] = static_cast<R>(value);
+            continue;
+        }
+        const int diff = std::abs(int{p.first} - int{hue});
+        const int dist = diff <= kHalf ? diff : kFull - diff;
+        const Quotient q = static_cast<Quotient>(dist) / static_cast<Quotient>(kHalf);
+        d[i] = static_cast<R>(1.0 - static_cast<double>(q));
+    }
+}
+
+template void NormaliseHue<HSV888Pixel, float>(const ColorImage<HSV888Pixel>&, std::uint8_t, std::uint8_t,
+                                               std::uint8_t, RealImage<float>&, float);
+template void NormaliseHue<HSV888Pixel, double>(const ColorImage<HSV888Pixel>&, std::uint8_t, std::uint8_t,
+                                                std::uint8_t, RealImage<double>&, float);
+template void NormaliseHue<HSV161616Pixel, float>(const ColorImage<HSV161616Pixel>&, std::int16_t,
+                                                  std::int16_t, std::int16_t, RealImage<float>&, float);
+template void NormaliseHue<HSV161616Pixel, double>(const ColorImage<HSV161616Pixel>&, std::int16_t,
+                                                   std::int16_t, std::int16_t, RealImage<double>&, float);
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,79 @@
+#include "ops/spectral/vegetation_indices.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "ops/multichannel/mc_kernels.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
+constexpr double kEpsilon = 1.1920928955078125e-07;
+// The quotient is taken for every pixel and then chosen, so the loop has no branch and
+// vectorises; a zero sum's inf or NaN is never stored.
+template <class T, class R>
+void IndexLoop(const T* __restrict n, const T* __restrict r, R* __restrict d, std::int64_t count, R div0) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        const R a = static_cast<R>(n[i]);
+        const R b = static_cast<R>(r[i]);
+        const R sum = a + b;
+        const R q = (a - b) / sum;
+        d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? q : div0;
+    }
+}
+}  // namespace
+
+template <class T, class R>
+void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R div0) {
+    static constexpr const char* kName = "NDVI";
+    if (!nir.IsInitialised()) return RaiseOrDefer(kName, "nir is not initialised");
+    if (!red.IsInitialised()) return RaiseOrDefer(kName, "red is not initialised");
+    const std::int64_t count = std::int64_t{nir.GetHeight()} * nir.GetWidth();
+    if (count != std::int64_t{red.GetHeight()} * red.GetWidth())
+        return RaiseOrDefer(kName, "nir and red image should have same size");
+    dest.ResizeUninitialised(nir.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    IndexLoop(nir.GetFirstPixelPtr(), red.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), count, div0);
+}
+
+template <class T, class R>
+void NDRE(const OrdImage<T>& nir, const OrdImage<T>& redEdge, RealImage<R>& dest, R div0) {
+    NDVI(nir, redEdge, dest, div0);
+}
+
+template <class T>
+void MCNDVI(const OrdImage<T>& src, RealImage<float>& dest, int nirBand, int visBand) {
+    if (!src.IsInitialised()) return RaiseOrDefer("MCReduce", "src is not initialised");
+    const std::int32_t bands = src.GetNrChans() < 1 ? 1 : src.GetNrChans();
+    if (nirBand < 0 || nirBand >= bands || visBand < 0 || visBand >= bands)
+        return RaiseOrDefer("MCNDVI", "band number out of range");
+    const std::int32_t width = src.GetWidth() / bands;
+    if (width < 1) return RaiseOrDefer("MCNDVI", "image has no whole pixel");
+    dest.ResizeUninitialised(HeightWidth(src.GetHeight(), width));
+    if (!dest.IsInitialised()) return;
+    dest.SetNrChans(1);
+    const NdviKernel<T> kernel{nirBand, visBand};
+    for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
+        const T* row = src.GetFirstPixelPtr() + std::int64_t{y} * src.GetWidth();
+        float* out = dest.GetFirstPixelPtr() + std::int64_t{y} * width;
+        for (std::int32_t x = 0; x < width; ++x) kernel(row + std::int64_t{x} * bands, out + x);
+    }
+}
+
+#define KORV_INSTANTIATE_NDVI(T, R)                                                    \
+    template void NDVI<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R); \
+    template void NDRE<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R);
+#define KORV_INSTANTIATE_NDVI_BOTH(T) \
+    KORV_INSTANTIATE_NDVI(T, float) KORV_INSTANTIATE_NDVI(T, double) template void MCNDVI<T>(const OrdImage<T>&, RealImage<float>&, int, int);
+KORV_INSTANTIATE_NDVI_BOTH(unsigned char)
+KORV_INSTANTIATE_NDVI_BOTH(char)
+KORV_INSTANTIATE_NDVI_BOTH(short)
+KORV_INSTANTIATE_NDVI_BOTH(int)
+KORV_INSTANTIATE_NDVI_BOTH(float)
+KORV_INSTANTIATE_NDVI_BOTH(double)
+#undef KORV_INSTANTIATE_NDVI_BOTH
+#undef KORV_INSTANTIATE_NDVI
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,24 @@
+#pragma once
+// Normalised difference indices of two single-band images of one scene: NDVI from near
+// infrared and red, NDRE from near infrared and red edge. (n - r) / (n + r) per pixel, in the
+// destination's precision; where |n + r| is not above 2^-23 the caller's div0 is written.
+
+#include "core/image_classes.h"
+
+namespace QZ_Korvcore_V3 {
+
+// Pixels are paired by index: only the pixel counts of nir and red must agree. dest takes
+// nir's size. Errors are named NDVI for both operations.
+template <class T, class R>
+void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R div0);
+
+template <class T, class R>
+void NDRE(const OrdImage<T>& nir, const OrdImage<T>& redEdge, RealImage<R>& dest, R div0);
+
+// The index of two bands of every logical pixel of a multi-channel image, in single precision,
+// -1 where the sum is (almost) zero: dest gets src's height and logical width, one band. Band
+// numbers outside 0 .. NrChans - 1 are refused.
+template <class T>
+void MCNDVI(const OrdImage<T>& src, RealImage<float>& dest, int nirBand, int visBand);
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/spectral/envi_reader.h"
+#include "tests/ops/spectral/envi_test_files.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+using korv_test::ErrorOf;
+
+namespace {
+
+class EnviReaderTest : public korv_test::EnviFolder {};
+
+// Sample (y * bands + b) * samples + x of a bil block: a value that differs per line, band and
+// pixel and, for the wide types, uses the sign and the high bytes.
+template <class T>
+std::vector<T> BilBlock(int samples, int lines, int bands) {
+    std::vector<T> block;
+    for (int y = 0; y < lines; ++y)
+        for (int b = 0; b < bands; ++b)
+            for (int x = 0; x < samples; ++x) {
+                const std::int64_t v = 100 * y + 10 * b + x;
+                if constexpr (sizeof(T) == 1) block.push_back(static_cast<T>(v * 7 + 200));
+                else if constexpr (sizeof(T) == 2) block.push_back(static_cast<T>(-30000 + v * 257));
+                else block.push_back(static_cast<T>(-2000000000 + v * 16843009));
+            }
+    return block;
+}
+
+template <class T>
+void ExpectBipOf(const Image* image, const std::vector<T>& block, int samples, int lines, int bands) {
+    const auto* typed = dynamic_cast<const IntImage<T>*>(image);
+    ASSERT_NE(typed, nullptr) << "wrong image class";
+    ASSERT_EQ(typed->GetHeight(), lines);
+    ASSERT_EQ(typed->GetWidth(), samples * bands);
+    ASSERT_EQ(typed->GetNrChans(), bands);
+    const T* p = typed->GetFirstPixelPtr();
+    for (int y = 0; y < lines; ++y)
+        for (int x = 0; x < samples; ++x)
+            for (int b = 0; b < bands; ++b)
+                ASSERT_EQ(*p++, block[(static_cast<std::size_t>(y) * bands + b) * samples + x])
+                    << "line " << y << " pixel " << x << " band " << b;
+}
+
+template <class T>
+void RoundTrip(EnviReaderTest& t, int dataType, int samples, int lines, int bands) {
+    const auto block = BilBlock<T>(samples, lines, bands);
+    t.WriteText("s.hdr", EnviReaderTest::Header(samples, lines, bands, dataType));
+    t.WriteSamples("s.raw", block);
+    const auto image = ReadENVI(t.Path("s.hdr"));
+    ExpectBipOf(image.get(), block, samples, lines, bands);
+}
+
+}  // namespace
+
+// Each bits-per-sample range gives its image class; sizes include one band, one line, one pixel.
+TEST_F(EnviReaderTest, ReadsEverySampleWidthBackExactly) {
+    struct Size { int samples, lines, bands; };
+    for (const Size s : {Size{2, 1, 3}, Size{1, 1, 1}, Size{7, 5, 1}, Size{1, 4, 6}, Size{13, 9, 4}}) {
+        SCOPED_TRACE(testing::Message() << s.samples << " x " << s.lines << " x " << s.bands);
+        for (int dataType : {1, 4, 8}) RoundTrip<unsigned char>(*this, dataType, s.samples, s.lines, s.bands);
+        for (int dataType : {9, 12, 16}) RoundTrip<short>(*this, dataType, s.samples, s.lines, s.bands);
+        for (int dataType : {17, 32}) RoundTrip<int>(*this, dataType, s.samples, s.lines, s.bands);
+    }
+}
+
+TEST_F(EnviReaderTest, InterleavesBandsPerPixel) {
+    WriteText("s.hdr", Header(2, 1, 3, 1));
+    WriteSamples<unsigned char>("s.raw", {1, 2, 3, 4, 5, 6});
+    const auto image = ReadENVI(Path("s.hdr"));
+    const auto* bytes = dynamic_cast<const ByteImage*>(image.get());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(bytes->GetFirstPixelPtr(), bytes->GetFirstPixelPtr() + 6),
+              (std::vector<unsigned char>{1, 3, 5, 2, 4, 6}));
+}
+
+// Samples are little-endian and the wide ones signed.
+TEST_F(EnviReaderTest, ReadsLittleEndianSignedSamples) {
+    WriteText("s.hdr", Header(2, 1, 1, 16));
+    WriteText("s.raw", std::string("\x01\x02\xff\xff", 4));
+    const auto image = ReadENVI(Path("s.hdr"));
+    const auto* shorts = dynamic_cast<const Int16Image*>(image.get());
+    ASSERT_NE(shorts, nullptr);
+    EXPECT_EQ(shorts->GetFirstPixelPtr()[0], 0x0201);
+    EXPECT_EQ(shorts->GetFirstPixelPtr()[1], -1);
+}
+
+// Any name with the stem finds the pair; the stem ends at the last full stop, even in a folder.
+TEST_F(EnviReaderTest, FindsThePairFromAnyNameWithTheStem) {
+    WriteText("scene.hdr", Header(2, 1, 3, 1));
+    WriteSamples<unsigned char>("scene.raw", {1, 2, 3, 4, 5, 6, 99});  // a longer file is fine
+    for (const char* name : {"scene.hdr", "scene.raw", "scene.dat", "scene."})
+        EXPECT_EQ(ReadENVI(Path(name))->GetWidth(), 6) << name;
+    std::filesystem::create_directory(Path("data.old"));
+    WriteText("data.hdr", Header(1, 1, 1, 1));
+    WriteSamples<unsigned char>("data.raw", {5});
+    EXPECT_EQ(ReadENVI(Path("data.old/scene"))->GetWidth(), 1);
+}
+
+TEST_F(EnviReaderTest, LooksUpTheFirstOccurrenceOfAKey) {
+    const std::string header = "ENVI\ndefault bands = {1,2}\nbands = 3\nsamples = 12 junk\ninterleave = bil \n";
+    EXPECT_EQ(GetEnviInt(header, "samples = "), 12);
+    EXPECT_EQ(ErrorOf<QZ_Util::Error>([&] { GetEnviInt(header, "bands = "); }),
+              "[StrToInt] illegal int: {1,2}");
+    EXPECT_EQ(GetEnviInt("ENVI\nbands = 3\ndefault bands = {1}\n", "bands = "), 3);
+    EXPECT_EQ(GetEnviString(header, "interleave = "), "bil ");
+    EXPECT_EQ(GetEnviString("ENVI\ninterleave = bsq", "interleave = "), "bsq");
+    EXPECT_EQ(ErrorOf([&] { GetEnviInt("ENVI\nsamples=640\n", "samples = "); }),
+              "[ReadEnvi] can not find key samples = ");
+}
+
+// Every refusal, with its text, in the order the reader meets it.
+TEST_F(EnviReaderTest, RefusesBadPairsWithTheirTexts) {
+    const std::string hdr = Path("s.hdr"), raw = Path("s.raw");
+    struct Case { std::string header; std::vector<unsigned char> data; bool writeData; std::string name, error; };
+    const std::vector<unsigned char> six{1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"", six, true, "noextension", "[ReadENVI] can not find extension for file noextension"},
+        {"ENV", six, true, hdr, "[ReadENVI] is not a valid ENVI file: " + hdr},
+        {"envi\nsamples = 1\n", six, true, hdr, "[ReadENVI] is not a valid ENVI file: " + hdr},
+        {"ENVI\nsamples=2\nbands = 3\nlines = 1\ndata type = 1\ninterleave = bil\n", six, true, hdr,
+         "[ReadEnvi] can not find key samples = "},
+        {"ENVI\nsamples = 2\nlines = 1\ndata type = 1\ninterleave = bil\n", six, true, hdr,
+         "[ReadEnvi] can not find key bands = "},
+        {"ENVI\nsamples = 2\nbands = 3\nlines = 1\ndata type = 1\n", six, true, hdr,
+         "[ReadEnvi] can not find key interleave = "},
+        {Header(2, 1, 3, 1, "bsq"), six, true, hdr, "[ReadENVI] interleave parameter is not supported for file " + hdr},
+        {Header(2, 1, 3, 1, "bip"), six, true, hdr, "[ReadENVI] interleave parameter is not supported for file " + hdr},
+        {Header(2, 1, 3, 1, "BIL"), six, true, hdr, "[ReadENVI] interleave parameter is not supported for file " + hdr},
+        {Header(2, 1, 3, 1, "bil "), six, true, hdr, "[ReadENVI] interleave parameter is not supported for file " + hdr},
+        {Header(2, 1, 3, 1), six, false, hdr, "[ReadENVI] unable to open file " + raw},
+        {Header(2, 1, 3, 64), six, true, Path("s.xyz"), "[ReadENVI] data type not supported for file " + Path("s.xyz")},
+        {Header(2, 1, 3, 1), {1, 2, 3, 4, 5}, true, hdr, "[ReadENVI] read error in file " + raw},
+        {Header(2, 1, 3, 16), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true, hdr, "[ReadENVI] read error in file " + raw},
+        {Header(0, 1, 3, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
+        {Header(2, -1, 3, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
+        {Header(2, 1, 0, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
+        {Header(65536, 65536, 1, 1), six, true, hdr, "[ReadENVI] image too large in file " + hdr},
+        {Header(2147483647, 1, 2147483647, 32), six, true, hdr, "[ReadENVI] image too large in file " + hdr},
+        {Header(40000, 40000, 1, 1), six, true, hdr, "[ReadENVI] read error in file " + raw},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(hdr);
+        std::filesystem::remove(raw);
+        if (!c.header.empty()) WriteText("s.hdr", c.header);
+        if (c.writeData) WriteSamples("s.raw", c.data);
+        EXPECT_EQ(ErrorOf([&] { ReadENVI(c.name); }), c.error) << c.header;
+    }
+    EXPECT_EQ(ErrorOf([&] { ReadENVI(Path("missing.hdr")); }),
+              "[ReadENVI] unable to open file " + Path("missing.hdr"));
+}
+
+// Mutated headers and cut data: every outcome is an image that matches the header or an error,
+// never a crash or an allocation beyond the data file.
+TEST_F(EnviReaderTest, SurvivesMutatedHeadersAndTruncatedData) {
+    std::mt19937 random(20261214);
+    const long long wild[] = {0,           1,          2,          3,           -1,         -2147483647 - 1,
+                              2147483647,  65536,      46341,      1 << 20,     32,         33,
+                              8,           16,         17,         4294967297LL, 100000000, 9};
+    auto pick = [&](int small) {
+        return random() % 3 == 0 ? wild[random() % std::size(wild)] : static_cast<long long>(1 + random() % small);
+    };
+    std::vector<unsigned char> data(4 * 6 * 5 * 4);
+    for (auto& d : data) d = static_cast<unsigned char>(random());
+    WriteSamples("f.raw", data);
+    const std::string interleaves[] = {"bil", "bsq", "bil\r", "", "bi"};
+    int read = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const long long samples = pick(6), lines = pick(5), bands = pick(4), type = pick(40);
+        std::string header = Header(samples, lines, bands, type, interleaves[random() % 5 == 0 ? random() % 5 : 0]);
+        if (random() % 4 == 0) header.resize(random() % header.size());  // cut the header
+        if (!header.empty() && random() % 6 == 0) header[random() % header.size()] = static_cast<char>(random());
+        WriteText("f.hdr", header);
+        std::filesystem::resize_file(Path("f.raw"), random() % (data.size() + 1));
+        try {
+            const auto image = ReadENVI(Path("f.hdr"));
+            ASSERT_GE(image->GetNrChans(), 1);
+            const std::int64_t bytes = std::int64_t{image->GetHeight()} * image->GetWidth() *
+                                       (image->GetType() == ImageType::Byte ? 1 : image->GetType() == ImageType::Int16 ? 2 : 4);
+            ASSERT_LE(bytes, static_cast<std::int64_t>(std::filesystem::file_size(Path("f.raw"))));
+            ++read;
+        } catch (const korv_detail::TextError&) {
+        }
+        std::filesystem::resize_file(Path("f.raw"), data.size());
+    }
+    EXPECT_GT(read, 0);  // the mutations leave some readable pairs
+}
