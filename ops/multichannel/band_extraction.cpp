@@ -9,6 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/fixed_bands.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -19,6 +20,29 @@ std::int32_t SaturatedProduct(std::int32_t a, std::int32_t b) {
     const std::int64_t p = static_cast<std::int64_t>(a) * b;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
+}
+// For `pixels` pixels of `bands` bands from `from`: `count` values each, band ids[i] as value i.
+// The common shapes, the same number of bands in as out, run with the counts fixed.
+template <class T>
+void PickBands(const T* __restrict from, std::int32_t bands, const int* ids, std::int32_t count, T* __restrict to,
+               std::int64_t pixels) {
+    if (count == bands) {
+        const bool done = WithFixedBands(bands, [&](auto fixed) {
+            constexpr int kBands = decltype(fixed)::value;
+            if constexpr (kBands == 0) {
+                return false;
+            } else {
+                int pick[kBands];
+                for (int i = 0; i < kBands; ++i) pick[i] = ids[i];
+                for (std::int64_t p = 0; p < pixels; ++p)
+                    for (int i = 0; i < kBands; ++i) to[p * kBands + i] = from[p * kBands + pick[i]];
+                return true;
+            }
+        });
+        if (done) return;
+    }
+    for (std::int64_t p = 0; p < pixels; ++p, from += bands)
+        for (std::int32_t i = 0; i < count; ++i) *to++ = from[ids[i]];
 }
 }  // namespace
 
@@ -45,8 +69,19 @@ void MCGetChans(const OrdImage<T>& src, std::vector<OrdImage<T>*>& imageTab) {
     // One pass over the source, each value to the table image of its band.
     const T* from = src.GetFirstPixelPtr();
     const std::int64_t n = imageTab[0]->NrPixels();
-    for (std::int64_t j = 0; j < n; ++j)
-        for (std::int32_t b = 0; b < bands; ++b) to[b][j] = *from++;
+    WithFixedBands(bands, [&](auto fixed) {
+        constexpr int kBands = decltype(fixed)::value;
+        if constexpr (kBands == 0) {
+            for (std::int64_t j = 0; j < n; ++j)
+                for (std::int32_t b = 0; b < bands; ++b) to[b][j] = *from++;
+        } else {
+            T* __restrict planes[kBands];
+            for (int b = 0; b < kBands; ++b) planes[b] = to[b];
+            const T* __restrict in = from;
+            for (std::int64_t j = 0; j < n; ++j)
+                for (int b = 0; b < kBands; ++b) planes[b][j] = in[j * kBands + b];
+        }
+    });
 }
 
 template <class T>
@@ -130,11 +165,9 @@ void MCSelectChans(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<
     if (!dest.IsInitialised()) return;
     const int* ids = channelIds.data();
     T* to = dest.GetFirstPixelPtr();
-    for (std::int32_t r = 0; r < height; ++r) {
-        const T* pixel = base + r * stride;
-        for (std::int32_t x = 0; x < width; ++x, pixel += bands)
-            for (std::int64_t i = 0; i < n; ++i) *to++ = pixel[ids[i]];
-    }
+    const std::int32_t count = static_cast<std::int32_t>(n);
+    for (std::int32_t r = 0; r < height; ++r)
+        PickBands(base + r * stride, bands, ids, count, to + r * width * n, width);
 }
 
 template <class T>
@@ -182,13 +215,9 @@ void MCReorder(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<int>
     dest.SetNrChans(bands);
     if (!dest.IsInitialised()) return;
     const std::int64_t n = src.NrPixels() / bands;
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
-    const int* ids = order.data();
-    for (std::int64_t p = 0; p < n; ++p, from += bands, to += bands)
-        for (std::int32_t i = 0; i < bands; ++i) to[i] = from[ids[i]];
+    PickBands(src.GetFirstPixelPtr(), bands, order.data(), bands, dest.GetFirstPixelPtr(), n);
     // Values past the last whole pixel are not part of any band.
-    std::fill(to, dest.GetFirstPixelPtr() + dest.NrPixels(), T{});
+    std::fill(dest.GetFirstPixelPtr() + n * bands, dest.GetFirstPixelPtr() + dest.NrPixels(), T{});
 }
 
 template <class T>

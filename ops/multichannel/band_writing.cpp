@@ -7,6 +7,7 @@
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/fixed_bands.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -51,8 +52,19 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
     if (!dest.IsInitialised()) return 0;  // allocation failure, already reported
     T* to = dest.GetFirstPixelPtr();
     const std::int64_t count = static_cast<std::int64_t>(height) * width;
-    for (std::int64_t j = 0; j < count; ++j)
-        for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
+    WithFixedBands(static_cast<int>(n), [&](auto fixed) {
+        constexpr int kBands = decltype(fixed)::value;
+        if constexpr (kBands == 0) {
+            for (std::int64_t j = 0; j < count; ++j)
+                for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
+        } else {
+            const T* __restrict planes[kBands];
+            for (int k = 0; k < kBands; ++k) planes[k] = from[k];
+            T* __restrict out = to;
+            for (std::int64_t j = 0; j < count; ++j)
+                for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+        }
+    });
     return static_cast<int>(n);
 }
 
@@ -99,7 +111,11 @@ void MCTile(const OrdImage<T>& src, OrdImage<T>& dest, int nrH, int nrV) {
                     continue;
                 }
                 const T* from = src.GetFirstPixelPtr() + y * srcStride + band;
-                for (std::int32_t x = 0; x < width; ++x) to[x] = from[static_cast<std::int64_t>(x) * bands];
+                WithFixedBands(bands, [&](auto fixed) {
+                    constexpr int kBands = decltype(fixed)::value;
+                    const std::int64_t n = kBands ? kBands : bands;
+                    for (std::int32_t x = 0; x < width; ++x) to[x] = from[x * n];
+                });
             }
         }
     }
@@ -129,12 +145,15 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
         const std::int32_t r1 = std::min(height, r0 + kBlock);
         for (std::int32_t c0 = 0; c0 < width; c0 += kBlock) {
             const std::int32_t c1 = std::min(width, c0 + kBlock);
-            for (std::int32_t r = r0; r < r1; ++r) {
-                const T* row = from + r * srcStride;
-                for (std::int32_t c = c0; c < c1; ++c)
-                    std::copy_n(row + static_cast<std::int64_t>(c) * bands, bands,
-                                to + c * destWidth + static_cast<std::int64_t>(r) * bands);
-            }
+            WithFixedBands(bands, [&](auto fixed) {
+                constexpr int kBands = decltype(fixed)::value;
+                const std::int64_t n = kBands ? kBands : bands;
+                for (std::int32_t r = r0; r < r1; ++r) {
+                    const T* row = from + r * srcStride;
+                    for (std::int32_t c = c0; c < c1; ++c)
+                        std::copy_n(row + c * n, n, to + c * destWidth + r * n);
+                }
+            });
         }
     }
 }
