@@ -12,6 +12,7 @@
 #include "commands/integer/int_image_cmds.h"
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
+#include "commands/multichannel/mc_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "interpreter/general/general_cmds.h"
 
@@ -25,7 +26,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 12> kCommandSets{
+constexpr std::array<CommandSetRegistration, 13> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -38,6 +39,7 @@ constexpr std::array<CommandSetRegistration, 12> kCommandSets{
     InsertComplexImageCmds,
     InsertFourierHoughCmds,
     InsertMCPCmds,
+    InsertMultiChannelCmds,
 };
 }  // namespace
 

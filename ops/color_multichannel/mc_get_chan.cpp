@@ -24,27 +24,7 @@ void MCGetChan(const OrdImage<T>& src, OrdImage<T>& dest, int chan) {
     for (std::int64_t i = 0; i < n; ++i) to[i] = from[i * bands];
 }
 
-template <class T>
-void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
-    static constexpr const char* kName = "MCSetChan";
-    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    if (chan.GetFirstPixelPtr() == image.GetFirstPixelPtr()) {
-        return RaiseOrDefer(kName, "image and chan are the same image");
-    }
-    const std::int32_t bands = image.GetNrChans();
-    if (chanId < 0 || chanId >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
-    // Band chanId of logical pixel i is element chanId + i x bands: a longer chan would write
-    // past the image.
-    const std::int64_t n = chan.NrPixels();
-    if (n > image.NrPixels() / bands) return RaiseOrDefer(kName, "chan has more pixels than a band of image");
-    const T* from = chan.GetFirstPixelPtr();
-    T* to = image.GetFirstPixelPtr() + chanId;
-    for (std::int64_t i = 0; i < n; ++i) to[i * bands] = from[i];
-}
-
-#define KORV_INSTANTIATE(T)                                              \
-    template void MCGetChan(const OrdImage<T>&, OrdImage<T>&, int); \
-    template void MCSetChan(OrdImage<T>&, const OrdImage<T>&, int);
+#define KORV_INSTANTIATE(T) template void MCGetChan(const OrdImage<T>&, OrdImage<T>&, int);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -1,6 +1,7 @@
 #include "ops/multichannel/band_extraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,8 @@
 #include "ops/geometry/roi_insert.h"
 #include "ops/multichannel/band_checks.h"
 #include "ops/multichannel/fixed_bands.h"
+#include "ops/multichannel/mc_for_each.h"
+#include "ops/multichannel/mc_kernels.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -196,28 +199,34 @@ void MCSelectRange(const OrdImage<T>& src, OrdImage<T>& dest, int first, int las
 
 template <class T>
 void MCReorder(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<int>& order) {
-    static constexpr const char* kIterator = "MCForEachPixel";
     static constexpr const char* kName = "MCReorder";
-    if (!src.IsInitialised()) {
-        // dest takes src's (empty) size before the walk refuses src.
-        dest.Resize(HeightWidth(0, 0));
-        return RaiseOrDefer(kIterator, "src is not initialised");
+    if (src.IsInitialised()) {
+        // Refused before dest, here src itself, is resized.
+        if (dest.GetFirstPixelPtr() == src.GetFirstPixelPtr())
+            return RaiseOrDefer("MCForEachPixel", "src and dest are the same image");
+        if (BandCountRefused(src, kName)) return;
+        const std::int32_t bands = src.GetNrChans();
+        if (order.size() < static_cast<std::size_t>(bands))
+            return RaiseOrDefer(kName, "order has fewer than nrBands entries");
+        for (std::int32_t i = 0; i < bands; ++i)
+            if (order[i] < 0 || order[i] >= bands) return RaiseOrDefer(kName, "order entry outside [0..nrBands-1]");
     }
-    // Refused before dest (here src itself) is resized.
-    if (dest.GetFirstPixelPtr() == src.GetFirstPixelPtr())
-        return RaiseOrDefer(kIterator, "src and dest are the same image");
-    if (BandCountRefused(src, kName)) return;
-    const std::int32_t bands = src.GetNrChans();
-    if (order.size() < static_cast<std::size_t>(bands)) return RaiseOrDefer(kName, "order has fewer than nrBands entries");
-    for (std::int32_t i = 0; i < bands; ++i)
-        if (order[i] < 0 || order[i] >= bands) return RaiseOrDefer(kName, "order entry outside [0..nrBands-1]");
-    dest.ResizeUninitialised(HeightWidth(src.GetHeight(), src.GetWidth()));
+    // dest needs pixels for the walk, which sizes it; an empty src leaves it empty.
+    const std::int32_t bands = src.IsInitialised() ? src.GetNrChans() : 1;
+    dest.Resize(HeightWidth(src.GetHeight(), src.GetWidth() / bands));
     dest.SetNrChans(bands);
-    if (!dest.IsInitialised()) return;
-    const std::int64_t n = src.NrPixels() / bands;
-    PickBands(src.GetFirstPixelPtr(), bands, order.data(), bands, dest.GetFirstPixelPtr(), n);
-    // Values past the last whole pixel are not part of any band.
-    std::fill(dest.GetFirstPixelPtr() + n * bands, dest.GetFirstPixelPtr() + dest.NrPixels(), T{});
+    WithFixedBands(bands, [&](auto fixed) {
+        constexpr int kBands = decltype(fixed)::value;
+        if constexpr (kBands == 0) {
+            MCForEachPixel(src, dest, ReorderKernel<T>{order, bands});
+        } else {
+            std::array<int, kBands> pick{};
+            if (src.IsInitialised()) std::copy_n(order.begin(), kBands, pick.begin());
+            MCForEachPixel(src, dest, [pick](const T* b, T* d) {
+                for (int i = 0; i < kBands; ++i) d[i] = b[pick[i]];
+            });
+        }
+    });
 }
 
 template <class T>
@@ -251,12 +260,7 @@ void MCNDVI(const OrdImage<T>& src, FloatImage& dest, int nirBand, int visBand) 
         if (nirBand < 0 || nirBand >= bands || visBand < 0 || visBand >= bands)
             return RaiseOrDefer("MCNDVI", "nirBand or visBand outside [0..nrBands-1]");
     }
-    MCReduce<T>(src, dest, [nirBand, visBand](const T* b, float* result) {
-        const float nir = static_cast<float>(b[nirBand]);
-        const float vis = static_cast<float>(b[visBand]);
-        const float sum = nir + vis;
-        *result = std::fabs(sum) > std::numeric_limits<float>::epsilon() ? (nir - vis) / sum : -1.0f;
-    });
+    MCReduce<T>(src, dest, [kernel = NdviKernel<T>{nirBand, visBand}](const T* b, float* out) { *out = kernel(b); });
 }
 
 #define KORV_INSTANTIATE(T)                                                                                \

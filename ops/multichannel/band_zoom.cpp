@@ -4,9 +4,9 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/mc_get_chan.h"
-#include "ops/geometry/bilinear.h"
 #include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/mc_for_each.h"
+#include "ops/multichannel/mc_kernels.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -38,14 +38,8 @@ void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double fa
     if (ResultSizeRefused(height, width * bands, sizeof(T), kName)) return;
     dest.Resize(HeightWidth(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands)));
     dest.SetNrChans(bands);
-    if (!dest.IsInitialised()) return RaiseOrDefer("MCForEachChan", "dest is not initialised");
-
-    OrdImage<T> srcBand, destBand;
-    for (std::int32_t b = 0; b < bands; ++b) {
-        MCGetChan(src, srcBand, b);
-        Zoom<T>(srcBand, destBand, factorX, factorY, interpolation);
-        MCSetChan(dest, destBand, b);
-    }
+    MCForEachChan(src, dest,
+                  ZoomKernel<T>{src.GetHeight(), src.GetWidth(), factorX, factorY, bands, interpolation});
 }
 
 template <class T>

@@ -8,6 +8,7 @@
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
+#include "ops/multichannel/mc_set_chan.h"
 #include "tests/ops/multichannel/band_test_support.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"
@@ -114,6 +115,9 @@ TYPED_TEST(BandWritingTest, SetChanWritesOneBandOnly) {
     MCSetChan(image, shorter, 2);
     EXPECT_EQ(BandAt(image, 1, 0, 2), 91);
     EXPECT_EQ(BandAt(image, 2, 0, 2), BandAt(before, 2, 0, 2));
+    // A longer one is cut at the last whole pixel.
+    MCSetChan(image, BandImage<TypeParam>(3, 3, 1, 20), 0);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<int>(image.GetFirstPixelPtr()[3 * i]), 20 + i);
     const TypeParam now = image;
     TypeParam out;
     MCGetChan(image, out, 0);
@@ -159,8 +163,6 @@ TEST(BandWriting, RefusalsLeaveEveryImageUnchanged) {
         {[&] { MCSetChan(image, a, 4); }, "[MCSetChan] chan must be in [0..nrBands-1]"},
         {[&] { MCSetChan(image, a, -1); }, "[MCSetChan] chan must be in [0..nrBands-1]"},
         {[&] { MCSetChan(noBands, a, 0); }, "[MCSetChan] chan must be in [0..nrBands-1]"},
-        {[&] { MCSetChan(image, BandImage<ByteImage>(2, 4, 1), 0); },
-         "[MCSetChan] chan has more pixels than a band of image"},
     };
     for (const auto& c : cases) {
         dest = ByteImage(1, 1);

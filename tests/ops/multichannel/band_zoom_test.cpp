@@ -5,6 +5,7 @@
 
 #include "core/image_classes.h"
 #include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_set_chan.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/multichannel/band_zoom.h"
 #include "tests/ops/multichannel/band_test_support.h"

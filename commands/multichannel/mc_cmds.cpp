@@ -1,0 +1,17 @@
+#include "commands/multichannel/mc_cmds.h"
+
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
+
+namespace {
+
+constexpr CmdIntFamily kFamilies[] = {ConstructionCmdRows};
+
+}  // namespace
+
+void InsertMultiChannelCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+
+}  // namespace QZ_Korvcore_V3
