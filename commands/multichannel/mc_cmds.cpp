@@ -5,10 +5,12 @@
 namespace QZ_Korvcore_V3 {
 
 CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
+CmdIntRows McAccessCmdRows();      // access_cmds.cpp
+CmdIntRows McRegionCmdRows();      // region_cmds.cpp
 
 namespace {
 
-constexpr CmdIntFamily kFamilies[] = {ConstructionCmdRows};
+constexpr CmdIntFamily kFamilies[] = {ConstructionCmdRows, McAccessCmdRows, McRegionCmdRows};
 
 }  // namespace
 
