@@ -83,8 +83,11 @@ void MCSetChanCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
         args >> chanId;
         CheckInput(args, "MCSetChan");
         const Img& chan = ImageOfClass<Img>(*ws, chanName, "MCSetChan", "imageType of image incompatible with chan");
-        // Every value of chan is to land in the band: a longer chan is refused, not cut.
-        if (image.IsInitialised() && chan.NrPixels() > image.NrPixels() / McBandsOf(image))
+        // Every value of chan is to land in the band: a longer chan is refused, not cut, after
+        // the operation's own tests.
+        const bool writable = image.IsInitialised() && chan.GetFirstPixelPtr() != image.GetFirstPixelPtr() &&
+                              chanId >= 0 && chanId < image.GetNrChans();
+        if (writable && chan.NrPixels() > image.NrPixels() / image.GetNrChans())
             throw Error("MCSetChan", "chan has more pixels than a band of image");
         ChangeInPlace(*ws, name, [&] { MCSetChan(image, chan, chanId); });
     });
