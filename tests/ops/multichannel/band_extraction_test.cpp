@@ -10,6 +10,7 @@
 #include "core/image_classes.h"
 #include "ops/multichannel/band_extraction.h"
 #include "tests/ops/multichannel/band_test_support.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"
 
@@ -102,7 +103,14 @@ TYPED_TEST(BandExtractionTest, SelectRangeCopiesContiguousBands) {
 
 TYPED_TEST(BandExtractionTest, RoiMovesWholePixelsAndClips) {
     const TypeParam src = BandImage<TypeParam>(3, 4, 4);
-    TypeParam dest;
+    TypeParam dest, serial;
+    {
+        korv_test::ParallelMode mode(false);
+        MCROI(src, serial, XYCoord{1, 1}, HeightWidth(2, 3));
+    }
+    korv_test::ParallelMode mode(true);
+    MCROI(src, dest, XYCoord{1, 1}, HeightWidth(2, 3));
+    EXPECT_TRUE(korv_test::SameBytes(dest, serial));
     MCROI(src, dest, XYCoord{1, 0}, HeightWidth(1, 2));
     ASSERT_TRUE(dest.SameHeightWidth(1, 8));
     EXPECT_EQ(dest.GetNrChans(), 4);
