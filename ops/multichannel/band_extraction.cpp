@@ -35,10 +35,15 @@ void PickBands(const T* __restrict from, std::int32_t bands, const int* ids, std
             if constexpr (kBands == 0) {
                 return false;
             } else {
+                // Locals, not the captured references: a byte store could otherwise change them,
+                // which keeps the loop from vectorising.
                 int pick[kBands];
                 for (int i = 0; i < kBands; ++i) pick[i] = ids[i];
-                for (std::int64_t p = 0; p < pixels; ++p)
-                    for (int i = 0; i < kBands; ++i) to[p * kBands + i] = from[p * kBands + pick[i]];
+                const T* __restrict in = from;
+                T* __restrict out = to;
+                const std::int64_t n = pixels;
+                for (std::int64_t p = 0; p < n; ++p)
+                    for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
                 return true;
             }
         });
@@ -78,10 +83,12 @@ void MCGetChans(const OrdImage<T>& src, std::vector<OrdImage<T>*>& imageTab) {
             for (std::int64_t j = 0; j < n; ++j)
                 for (std::int32_t b = 0; b < bands; ++b) to[b][j] = *from++;
         } else {
+            // Locals only (see PickBands).
             T* __restrict planes[kBands];
             for (int b = 0; b < kBands; ++b) planes[b] = to[b];
             const T* __restrict in = from;
-            for (std::int64_t j = 0; j < n; ++j)
+            const std::int64_t count = n;
+            for (std::int64_t j = 0; j < count; ++j)
                 for (int b = 0; b < kBands; ++b) planes[b][j] = in[j * kBands + b];
         }
     });
@@ -211,10 +218,13 @@ void MCReorder(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<int>
         for (std::int32_t i = 0; i < bands; ++i)
             if (order[i] < 0 || order[i] >= bands) return RaiseOrDefer(kName, "order entry outside [0..nrBands-1]");
     }
-    // dest needs pixels for the walk, which sizes it; an empty src leaves it empty.
+    // dest needs pixels for the walk, which sizes it; an empty src leaves it empty. A dest that
+    // has pixels keeps its buffer until the walk sizes it, so a reused dest is not reallocated.
     const std::int32_t bands = src.IsInitialised() ? src.GetNrChans() : 1;
-    dest.Resize(HeightWidth(src.GetHeight(), src.GetWidth() / bands));
-    dest.SetNrChans(bands);
+    if (!dest.IsInitialised() || !src.IsInitialised()) {
+        dest.Resize(HeightWidth(src.GetHeight(), src.GetWidth() / bands));
+        dest.SetNrChans(bands);
+    }
     WithFixedBands(bands, [&](auto fixed) {
         constexpr int kBands = decltype(fixed)::value;
         if constexpr (kBands == 0) {

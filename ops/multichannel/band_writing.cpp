@@ -58,10 +58,13 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
             for (std::int64_t j = 0; j < count; ++j)
                 for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
         } else {
+            // Locals, not the captured references: a byte store could otherwise change them,
+            // which keeps the loop from vectorising.
             const T* __restrict planes[kBands];
             for (int k = 0; k < kBands; ++k) planes[k] = from[k];
             T* __restrict out = to;
-            for (std::int64_t j = 0; j < count; ++j)
+            const std::int64_t pixels = count;
+            for (std::int64_t j = 0; j < pixels; ++j)
                 for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
         }
     });
@@ -113,8 +116,10 @@ void MCTile(const OrdImage<T>& src, OrdImage<T>& dest, int nrH, int nrV) {
                 const T* from = src.GetFirstPixelPtr() + y * srcStride + band;
                 WithFixedBands(bands, [&](auto fixed) {
                     constexpr int kBands = decltype(fixed)::value;
-                    const std::int64_t n = kBands ? kBands : bands;
-                    for (std::int32_t x = 0; x < width; ++x) to[x] = from[x * n];
+                    const std::int64_t n = kBands ? kBands : bands, count = width;
+                    const T* __restrict in = from;
+                    T* __restrict out = to;
+                    for (std::int64_t x = 0; x < count; ++x) out[x] = in[x * n];
                 });
             }
         }
@@ -147,11 +152,14 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
             const std::int32_t c1 = std::min(width, c0 + kBlock);
             WithFixedBands(bands, [&](auto fixed) {
                 constexpr int kBands = decltype(fixed)::value;
-                const std::int64_t n = kBands ? kBands : bands;
-                for (std::int32_t r = r0; r < r1; ++r) {
-                    const T* row = from + r * srcStride;
-                    for (std::int32_t c = c0; c < c1; ++c)
-                        std::copy_n(row + c * n, n, to + c * destWidth + r * n);
+                const std::int64_t n = kBands ? kBands : bands, stride = srcStride, outStride = destWidth;
+                const T* __restrict in = from;
+                T* __restrict out = to;
+                const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
+                for (std::int64_t r = rBegin; r < rEnd; ++r) {
+                    const T* row = in + r * stride;
+                    for (std::int64_t c = cBegin; c < cEnd; ++c)
+                        std::copy_n(row + c * n, n, out + c * outStride + r * n);
                 }
             });
         }
