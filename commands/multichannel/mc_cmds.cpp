@@ -6,10 +6,12 @@ namespace QZ_Korvcore_V3 {
 
 CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
 CmdIntRows SpectralCmdRows();      // spectral_cmds.cpp
+CmdIntRows McAccessCmdRows();      // access_cmds.cpp
+CmdIntRows McRegionCmdRows();      // region_cmds.cpp
 
 namespace {
 
-constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows};
+constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows, McAccessCmdRows, McRegionCmdRows};
 
 }  // namespace
 
