@@ -8,10 +8,12 @@ CmdIntRows ConstructionCmdRows();  // construction_cmds.cpp
 CmdIntRows SpectralCmdRows();      // spectral_cmds.cpp
 CmdIntRows McAccessCmdRows();      // access_cmds.cpp
 CmdIntRows McRegionCmdRows();      // region_cmds.cpp
+CmdIntRows McReshapeCmdRows();     // reshape_cmds.cpp
 
 namespace {
 
-constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows, McAccessCmdRows, McRegionCmdRows};
+constexpr CmdIntFamily kFamilies[] = {SpectralCmdRows, ConstructionCmdRows, McAccessCmdRows, McRegionCmdRows,
+                                         McReshapeCmdRows};
 
 }  // namespace
 

@@ -270,7 +270,7 @@ void MCNDVI(const OrdImage<T>& src, FloatImage& dest, int nirBand, int visBand) 
         if (nirBand < 0 || nirBand >= bands || visBand < 0 || visBand >= bands)
             return RaiseOrDefer("MCNDVI", "nirBand or visBand outside [0..nrBands-1]");
     }
-    MCReduce<T>(src, dest, [kernel = NdviKernel<T>{nirBand, visBand}](const T* b, float* out) { *out = kernel(b); });
+    MCReduce<T>(src, dest, [kernel = NdviKernel<T>{nirBand, visBand}](const T* b, float* out) { kernel(b, out); });
 }
 
 #define KORV_INSTANTIATE(T)                                                                                \
