@@ -1,0 +1,177 @@
+#include "ops/multichannel/band_writing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/base/error.h"
+#include "core/pixel_type_lists.h"
+#include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/fixed_bands.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTab) {
+    static constexpr const char* kName = "MCSetChans";
+    if (imageTab.empty()) {
+        RaiseOrDefer(kName, "imageTab should have at least one image");
+        return 0;
+    }
+    const auto initialised = [](const OrdImage<T>* entry) { return entry != nullptr && entry->IsInitialised(); };
+    if (!initialised(imageTab[0])) {
+        RaiseOrDefer(kName, "image in imageTab is not initialised");
+        return 0;
+    }
+    const std::int32_t height = imageTab[0]->GetHeight(), width = imageTab[0]->GetWidth();
+    for (std::size_t i = 1; i < imageTab.size(); ++i) {
+        const char* refusal = !initialised(imageTab[i])                ? "image in imageTab is not initialised"
+                              : imageTab[i]->GetHeight() != height ? "all images in imageTab should have same height"
+                              : imageTab[i]->GetWidth() != width   ? "all images in imageTab should have same width"
+                                                                   : nullptr;
+        if (refusal != nullptr) {
+            RaiseOrDefer(kName, refusal);
+            return 0;
+        }
+    }
+    const auto n = static_cast<std::int64_t>(imageTab.size());
+    if (ResultSizeRefused(height, width * n, sizeof(T), kName)) return 0;
+
+    // An entry that is dest is read from a copy: dest's buffer is replaced below.
+    std::vector<T> kept;
+    std::vector<const T*> from(imageTab.size());
+    for (std::size_t k = 0; k < imageTab.size(); ++k) {
+        from[k] = imageTab[k]->GetFirstPixelPtr();
+        if (from[k] == dest.GetFirstPixelPtr()) {
+            if (kept.empty()) kept.assign(from[k], from[k] + dest.NrPixels());
+            from[k] = kept.data();
+        }
+    }
+    dest.ResizeUninitialised(HeightWidth(height, static_cast<std::int32_t>(width * n)));
+    dest.SetNrChans(static_cast<std::int32_t>(n));
+    if (!dest.IsInitialised()) return 0;  // allocation failure, already reported
+    T* to = dest.GetFirstPixelPtr();
+    const std::int64_t count = static_cast<std::int64_t>(height) * width;
+    WithFixedBands(static_cast<int>(n), [&](auto fixed) {
+        constexpr int kBands = decltype(fixed)::value;
+        if constexpr (kBands == 0) {
+            for (std::int64_t j = 0; j < count; ++j)
+                for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
+        } else {
+            // Locals, not the captured references: a byte store could otherwise change them,
+            // which keeps the loop from vectorising.
+            const T* __restrict planes[kBands];
+            for (int k = 0; k < kBands; ++k) planes[k] = from[k];
+            T* __restrict out = to;
+            const std::int64_t pixels = count;
+            for (std::int64_t j = 0; j < pixels; ++j)
+                for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+        }
+    });
+    return static_cast<int>(n);
+}
+
+template <class T>
+void MCSetPixel(OrdImage<T>& image, const OrdImage<T>& pixel, int x, int y) {
+    static constexpr const char* kName = "MCSetPixel";
+    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (!pixel.IsInitialised()) return RaiseOrDefer(kName, "image pixel is not initialised");
+    if (pixel.NrPixels() != image.GetNrChans()) return RaiseOrDefer(kName, "pixel.NrPixels() != nrBands");
+    const std::int32_t bands = image.GetNrChans();  // the pixel count of an image with pixels
+    if (!InsideLogical(image, bands, x, y)) return RaiseOrDefer(kName, "x or y outside image");
+    T* to = image.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * image.GetWidth() +
+            static_cast<std::int64_t>(x) * bands;
+    // pixel may be image itself.
+    std::memmove(to, pixel.GetFirstPixelPtr(), static_cast<std::size_t>(bands) * sizeof(T));
+}
+
+template <class T>
+void MCTile(const OrdImage<T>& src, OrdImage<T>& dest, int nrH, int nrV) {
+    static constexpr const char* kName = "MCTile";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (dest.GetFirstPixelPtr() == src.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    if (BandCountRefused(src, kName)) return;
+    const std::int32_t bands = src.GetNrChans();
+    const std::int32_t height = src.GetHeight(), width = src.GetWidth() / bands;
+    const std::int64_t destHeight = std::max<std::int64_t>(0, static_cast<std::int64_t>(nrV) * height);
+    const std::int64_t destWidth = std::max<std::int64_t>(0, static_cast<std::int64_t>(nrH) * width);
+    if (ResultSizeRefused(destHeight, destWidth, sizeof(T), kName)) return;
+    dest.ResizeUninitialised(
+        HeightWidth(static_cast<std::int32_t>(destHeight), static_cast<std::int32_t>(destWidth)));
+    dest.SetNrChans(1);
+    if (!dest.IsInitialised()) return;  // no tile, or an allocation failure already reported
+    const std::int64_t srcStride = src.GetWidth();
+    for (std::int32_t r = 0; r < nrV; ++r) {
+        for (std::int32_t c = 0; c < nrH; ++c) {
+            const std::int64_t band = static_cast<std::int64_t>(r) * nrH + c;
+            T* corner = dest.GetFirstPixelPtr() + static_cast<std::int64_t>(r) * height * destWidth +
+                        static_cast<std::int64_t>(c) * width;
+            for (std::int32_t y = 0; y < height; ++y) {
+                T* to = corner + y * destWidth;
+                if (band >= bands) {
+                    std::fill_n(to, width, T{});
+                    continue;
+                }
+                const T* from = src.GetFirstPixelPtr() + y * srcStride + band;
+                WithFixedBands(bands, [&](auto fixed) {
+                    constexpr int kBands = decltype(fixed)::value;
+                    const std::int64_t n = kBands ? kBands : bands, count = width;
+                    const T* __restrict in = from;
+                    T* __restrict out = to;
+                    for (std::int64_t x = 0; x < count; ++x) out[x] = in[x * n];
+                });
+            }
+        }
+    }
+}
+
+template <class T>
+void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
+    static constexpr const char* kName = "MCTranspose";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    // Resizing dest would take src's pixels away.
+    if (dest.GetFirstPixelPtr() == src.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    if (BandCountRefused(src, kName)) return;
+    const std::int32_t bands = src.GetNrChans();
+    const std::int32_t height = src.GetHeight(), width = src.GetWidth() / bands;
+    const std::int64_t destWidth = static_cast<std::int64_t>(height) * bands;
+    if (ResultSizeRefused(width, destWidth, sizeof(T), kName)) return;
+    dest.ResizeUninitialised(HeightWidth(width, static_cast<std::int32_t>(destWidth)));
+    dest.SetNrChans(bands);
+    if (!dest.IsInitialised()) return;
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    const std::int64_t srcStride = src.GetWidth();
+    // Square blocks keep both the rows read and the rows written in the cache.
+    constexpr std::int32_t kBlock = 32;
+    for (std::int32_t r0 = 0; r0 < height; r0 += kBlock) {
+        const std::int32_t r1 = std::min(height, r0 + kBlock);
+        for (std::int32_t c0 = 0; c0 < width; c0 += kBlock) {
+            const std::int32_t c1 = std::min(width, c0 + kBlock);
+            WithFixedBands(bands, [&](auto fixed) {
+                constexpr int kBands = decltype(fixed)::value;
+                const std::int64_t n = kBands ? kBands : bands, stride = srcStride, outStride = destWidth;
+                const T* __restrict in = from;
+                T* __restrict out = to;
+                const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
+                for (std::int64_t r = rBegin; r < rEnd; ++r) {
+                    const T* row = in + r * stride;
+                    for (std::int64_t c = cBegin; c < cEnd; ++c)
+                        std::copy_n(row + c * n, n, out + c * outStride + r * n);
+                }
+            });
+        }
+    }
+}
+
+#define KORV_INSTANTIATE(T)                                                                \
+    template int MCSetChans(OrdImage<T>&, const std::vector<const OrdImage<T>*>&);        \
+    template void MCSetPixel(OrdImage<T>&, const OrdImage<T>&, int, int);                  \
+    template void MCTile(const OrdImage<T>&, OrdImage<T>&, int, int);                      \
+    template void MCTranspose(const OrdImage<T>&, OrdImage<T>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,61 @@
+#include "ops/multichannel/band_zoom.h"
+
+#include <cstdint>
+
+#include "core/base/error.h"
+#include "core/pixel_type_lists.h"
+#include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/mc_for_each.h"
+#include "ops/multichannel/mc_kernels.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr double kSizeLimit = 2147483648.0;  // 2^31
+
+// trunc(n x factor + 0.5), 0 for a product below 1 or not a number, -1 when no image could be
+// that large.
+std::int64_t ZoomedSize(std::int32_t n, double factor) {
+    const double size = n * factor + 0.5;
+    if (!(size >= 1.0)) return 0;
+    if (!(size < kSizeLimit)) return -1;
+    return static_cast<std::int64_t>(size);
+}
+}  // namespace
+
+template <class T>
+void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double factorY,
+            PixelInterpolation interpolation) {
+    static constexpr const char* kName = "MCZoom";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
+    if (dest.GetFirstPixelPtr() == src.GetFirstPixelPtr())
+        return RaiseOrDefer(kName, "src and dest are the same image");
+    if (BandCountRefused(src, kName)) return;
+    const std::int32_t bands = src.GetNrChans();
+    const std::int64_t height = ZoomedSize(src.GetHeight(), factorY);
+    const std::int64_t width = ZoomedSize(src.GetWidth() / bands, factorX);
+    if (height < 0 || width < 0) return RaiseOrDefer(kName, "resulting image too large");
+    if (ResultSizeRefused(height, width * bands, sizeof(T), kName)) return;
+    dest.Resize(HeightWidth(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands)));
+    dest.SetNrChans(bands);
+    MCForEachChan(src, dest,
+                  ZoomKernel<T>{src.GetHeight(), src.GetWidth(), factorX, factorY, bands, interpolation});
+}
+
+template <class T>
+void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, const HeightWidth& size, PixelInterpolation interpolation) {
+    // An empty source, or one without a logical pixel per row, has no size to divide by.
+    const std::int32_t bands = src.GetNrChans() >= 1 ? src.GetNrChans() : 1;
+    const std::int32_t width = src.GetWidth() / bands;
+    if (!src.IsInitialised() || width < 1) return MCZoom(src, dest, 0.0, 0.0, interpolation);
+    MCZoom(src, dest, static_cast<double>(size.width) / width, static_cast<double>(size.height) / src.GetHeight(),
+           interpolation);
+}
+
+#define KORV_INSTANTIATE(T)                                                                          \
+    template void MCZoom(const OrdImage<T>&, OrdImage<T>&, double, double, PixelInterpolation); \
+    template void MCZoom(const OrdImage<T>&, OrdImage<T>&, const HeightWidth&, PixelInterpolation);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
