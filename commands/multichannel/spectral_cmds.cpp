@@ -9,7 +9,7 @@
 #include "commands/multichannel/mc_command_frame.h"
 #include "interpreter/command_rows.h"
 #include "ops/multichannel/band_derivatives.h"
-#include "ops/spectral/vegetation_indices.h"
+#include "ops/multichannel/band_extraction.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/base/error.h"
-#include "ops/multichannel/mc_kernels.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -43,30 +42,11 @@ void NDRE(const OrdImage<T>& nir, const OrdImage<T>& redEdge, RealImage<R>& dest
     NDVI(nir, redEdge, dest, div0);
 }
 
-template <class T>
-void MCNDVI(const OrdImage<T>& src, RealImage<float>& dest, int nirBand, int visBand) {
-    if (!src.IsInitialised()) return RaiseOrDefer("MCReduce", "src is not initialised");
-    const std::int32_t bands = src.GetNrChans() < 1 ? 1 : src.GetNrChans();
-    if (nirBand < 0 || nirBand >= bands || visBand < 0 || visBand >= bands)
-        return RaiseOrDefer("MCNDVI", "band number out of range");
-    const std::int32_t width = src.GetWidth() / bands;
-    if (width < 1) return RaiseOrDefer("MCNDVI", "image has no whole pixel");
-    dest.ResizeUninitialised(HeightWidth(src.GetHeight(), width));
-    if (!dest.IsInitialised()) return;
-    dest.SetNrChans(1);
-    const NdviKernel<T> kernel{nirBand, visBand};
-    for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
-        const T* row = src.GetFirstPixelPtr() + std::int64_t{y} * src.GetWidth();
-        float* out = dest.GetFirstPixelPtr() + std::int64_t{y} * width;
-        for (std::int32_t x = 0; x < width; ++x) kernel(row + std::int64_t{x} * bands, out + x);
-    }
-}
-
 #define KORV_INSTANTIATE_NDVI(T, R)                                                    \
     template void NDVI<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R); \
     template void NDRE<T, R>(const OrdImage<T>&, const OrdImage<T>&, RealImage<R>&, R);
 #define KORV_INSTANTIATE_NDVI_BOTH(T) \
-    KORV_INSTANTIATE_NDVI(T, float) KORV_INSTANTIATE_NDVI(T, double) template void MCNDVI<T>(const OrdImage<T>&, RealImage<float>&, int, int);
+    KORV_INSTANTIATE_NDVI(T, float) KORV_INSTANTIATE_NDVI(T, double)
 KORV_INSTANTIATE_NDVI_BOTH(unsigned char)
 KORV_INSTANTIATE_NDVI_BOTH(char)
 KORV_INSTANTIATE_NDVI_BOTH(short)

@@ -15,10 +15,4 @@ void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R 
 template <class T, class R>
 void NDRE(const OrdImage<T>& nir, const OrdImage<T>& redEdge, RealImage<R>& dest, R div0);
 
-// The index of two bands of every logical pixel of a multi-channel image, in single precision,
-// -1 where the sum is (almost) zero: dest gets src's height and logical width, one band. Band
-// numbers outside 0 .. NrChans - 1 are refused.
-template <class T>
-void MCNDVI(const OrdImage<T>& src, RealImage<float>& dest, int nirBand, int visBand);
-
 }  // namespace QZ_Korvcore_V3

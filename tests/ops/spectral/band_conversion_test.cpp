@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
+#include "ops/multichannel/band_extraction.h"
 #include "ops/spectral/mc_conversion.h"
 #include "ops/spectral/vegetation_indices.h"
 #include "tests/support/error_text.h"
@@ -76,5 +77,5 @@ TEST(MCNDVI, IndexOfTwoBandsPerPixel) {
     const ByteImage empty;
     EXPECT_EQ(ErrorOf([&] { MCNDVI(empty, dest, 0, 0); }), "[MCReduce] src is not initialised");
     for (auto [nir, vis] : {std::pair{3, 0}, std::pair{0, 3}, std::pair{-1, 0}, std::pair{0, -1}})
-        EXPECT_EQ(ErrorOf([&] { MCNDVI(cube, dest, nir, vis); }), "[MCNDVI] band number out of range");
+        EXPECT_EQ(ErrorOf([&] { MCNDVI(cube, dest, nir, vis); }), "[MCNDVI] nirBand or visBand outside [0..nrBands-1]");
 }
