@@ -30,6 +30,15 @@ void StartLibraryForFirstImage() {
 // Buffers from this size on ask for transparent huge pages: a 2 MiB page costs one fault where
 // 4 KiB pages cost 512. Smaller buffers are not worth the memory a half-used huge page wastes.
 constexpr std::size_t kHugePageAdviceFrom = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// A large buffer that is written whole starts on a huge-page boundary, so every one of its
+// pages can be a huge page (a malloc'ed one loses up to 2 MiB of small pages at each end).
+void* AllocateUnzeroed(std::size_t bytes) {
+    if (bytes < kHugePageAdviceFrom) return std::malloc(bytes);
+    void* mem = nullptr;
+    return posix_memalign(&mem, kHugePage, bytes) == 0 ? mem : nullptr;
+}
 
 // calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
 // buffer costs its page faults once, when it is first written. A buffer that will be written
@@ -38,7 +47,7 @@ void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (!zeroed) {
         if (void* kept = TakeKeptBuffer(count * size)) return kept;
     }
-    void* mem = zeroed ? std::calloc(count, size) : std::malloc(count * size);
+    void* mem = zeroed ? std::calloc(count, size) : AllocateUnzeroed(count * size);
     if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
     return mem;
 }

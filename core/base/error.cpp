@@ -16,6 +16,9 @@ struct DeferredSlot {
 
 namespace {
 thread_local DeferredSlot* current = nullptr;
+// Scopes of parallel-loop work open on this thread: their pieces defer errors as they would
+// in an OpenMP region, without paying for opening one (microseconds each time).
+thread_local int loopWork = 0;
 
 // The slot of the operations this thread opens itself.
 DeferredSlot& Home() {
@@ -58,13 +61,19 @@ std::string TextOf(DeferredSlot& slot) {
 }
 }  // namespace
 
-bool InParallelRegion() { return omp_get_level() > 0; }
+bool InParallelRegion() { return loopWork > 0 || omp_get_level() > 0; }
 
 DeferredSlot* CurrentDeferredSlot() { return &Effective(); }
 
-DeferredSlotScope::DeferredSlotScope(DeferredSlot* slot) : saved_(current) { current = slot; }
+DeferredSlotScope::DeferredSlotScope(DeferredSlot* slot) : saved_(current) {
+    current = slot;
+    ++loopWork;
+}
 
-DeferredSlotScope::~DeferredSlotScope() { current = saved_; }
+DeferredSlotScope::~DeferredSlotScope() {
+    current = saved_;
+    --loopWork;
+}
 
 bool DeferredErrorPending() {
     return Effective().pending.load(std::memory_order_acquire) ||

@@ -3,8 +3,10 @@
 // the calling thread, and an error leaves it at once. When true, the range is cut into a few
 // pieces per thread that the calling thread and the team threads take as they come, so a
 // thread the system runs late does not hold up the rest; every thread working for the loop
-// runs inside an OpenMP region of its own, so the steps it runs defer their errors into the
-// slot of the thread that opened the loop, which rethrows after the last piece is done.
+// runs under a DeferredSlotScope, so the steps it runs defer their errors (as they would in an
+// OpenMP region) into the slot of the thread that opened the loop, which rethrows after the
+// last piece is done. No OpenMP region is opened: even one of a single thread costs
+// microseconds, more than a whole loop over a small image.
 // A loop reached from inside another parallel loop runs on the thread that reaches it.
 // A body whose `omp simd` loop reads a variable captured by reference should copy it to a local
 // first: GCC cannot vectorise the loop in the pieces otherwise, only in the serial call.
@@ -60,7 +62,6 @@ struct PieceJob {
     static void Share(void* self) noexcept {
         PieceJob& job = *static_cast<PieceJob*>(self);
         DeferredSlotScope scope(job.slot);
-#pragma omp parallel num_threads(1)
         job.RunPieces();
     }
 
@@ -68,19 +69,13 @@ struct PieceJob {
     // than `small` nanoseconds at that pace, the rest follow in the same region. True then.
     static bool First(PieceJob& job, std::int64_t small) noexcept {
         DeferredSlotScope scope(job.slot);
-        bool all = false;
-#pragma omp parallel num_threads(1)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            job.RunOnePiece();
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now() - start).count();
-            if (ns * job.pieces < small) {
-                job.RunPieces();
-                all = true;
-            }
-        }
-        return all;
+        const auto start = std::chrono::steady_clock::now();
+        job.RunOnePiece();
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        if (ns * job.pieces >= small) return false;
+        job.RunPieces();
+        return true;
     }
 };
 

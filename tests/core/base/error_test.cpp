@@ -252,3 +252,28 @@ TEST_F(DeferredErrorTest, ShortLoopsStayOnTheCallingThreadWithTheSameErrorHandli
     SetSmallLoopLimit(-5);
     EXPECT_EQ(SmallLoopLimit(), 0) << "negative limits count as 0";
 }
+
+TEST_F(DeferredErrorTest, EveryThreadWorkingForALoopDefersAndNoneDoesAfterwards) {
+    // Whether the loop stays on the calling thread (an hour's limit) or goes to the team (0),
+    // each piece runs where errors defer; the thread that opened the loop throws again after it,
+    // also when a piece failed with an exception of its own.
+    const std::int64_t saved = SmallLoopLimit();
+    struct Restore {
+        std::int64_t limit;
+        ~Restore() { SetSmallLoopLimit(limit); }
+    } restore{saved};
+    for (const std::int64_t limit : {std::int64_t{3600} * 1000000000, std::int64_t{0}}) {
+        SCOPED_TRACE(limit);
+        SetSmallLoopLimit(limit);
+        std::atomic<int> outside{0};
+        EXPECT_THROW(ParallelFor(true, 64,
+                                 [&](std::int64_t i) {
+                                     if (!InParallelRegion()) outside.fetch_add(1);
+                                     if (i == 5) throw std::runtime_error("[Piece] failed");
+                                 }),
+                     std::runtime_error);
+        EXPECT_EQ(outside.load(), 0);
+        EXPECT_FALSE(InParallelRegion());
+        EXPECT_THROW(RaiseOrDefer("Op", "after the loop"), QZ_Korvcore_V3::Error);
+    }
+}

@@ -70,3 +70,15 @@ TEST(KeptBuffers, ImagesReuseThemOnlyWhereEveryPixelIsWritten) {
     EXPECT_EQ(written.GetBuf(), old) << "an image written whole takes the kept buffer";
     EXPECT_EQ(written.NrPixels(), std::int64_t{h} * w);
 }
+
+TEST(KeptBuffers, LargeImagesWrittenWholeStartOnAHugePageBoundary) {
+    // 9 MiB and 4 MiB of pixels, sizes no other test keeps: fresh buffers, each on a 2 MiB
+    // boundary so that all of it can be huge pages; freeing them the usual way must work.
+    for (const std::int32_t rows : {9 * 256, 4 * 256}) {
+        SCOPED_TRACE(rows);
+        Int32Image written;
+        written.ResizeUninitialised(HeightWidth(rows, 1024));
+        ASSERT_NE(written.GetBuf(), nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(written.GetBuf()) % (2 * kMiB), 0u);
+    }
+}
