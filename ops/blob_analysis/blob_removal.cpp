@@ -94,6 +94,20 @@ void ApplyDecisions(IntImage<T>& image, const std::vector<T>& table) {
     });
 }
 
+// Removes from the labelled image the labels whose features the expression selects; the number
+// removed. The image is no longer a labelling afterwards.
+template <class T>
+std::int32_t RemoveByExpression(IntImage<T>& image, const IntImage<T>& grayImage, std::int32_t n,
+                                const BlobAnalyseSet& set, const blob_expression::TokenList& tokens,
+                                const BlobAnalyseModifier& baMod) {
+    std::vector<T> table;
+    std::int32_t removed = 0;
+    if (!ExpressionDecisions(image, grayImage, n, set, tokens, baMod, table, removed)) return 0;
+    ApplyDecisions(image, table);
+    image.SetConnected(Connected::NotConnected);
+    return removed;
+}
+
 }  // namespace
 
 template <class T>
@@ -186,12 +200,7 @@ std::int32_t RemoveGrayScaleBlobsExp(IntImage<T>& image, const IntImage<T>& gray
     }
     const std::int32_t n = LabelBlobs(image, connected);
     if (DeferredErrorPending()) return 0;
-    std::vector<T> table;
-    std::int32_t removed = 0;
-    if (!ExpressionDecisions(image, grayImage, n, set, tokens, baMod, table, removed)) return 0;
-    ApplyDecisions(image, table);
-    image.SetConnected(Connected::NotConnected);
-    return removed;
+    return RemoveByExpression(image, grayImage, n, set, tokens, baMod);
 }
 
 template <class T>
@@ -212,12 +221,7 @@ std::int32_t RemoveGrayScaleLabelsExp(IntImage<T>& image, const IntImage<T>& gra
     blob_expression::TokenList tokens;
     blob_expression::Parse(exp, set, tokens);
     if (DeferredErrorPending()) return 0;
-    std::vector<T> table;
-    std::int32_t removed = 0;
-    if (!ExpressionDecisions(image, grayImage, n, set, tokens, baMod, table, removed)) return 0;
-    ApplyDecisions(image, table);
-    image.SetConnected(Connected::NotConnected);
-    return removed;
+    return RemoveByExpression(image, grayImage, n, set, tokens, baMod);
 }
 
 template <class T>

@@ -120,14 +120,4 @@ FileKind FileKindOf(const std::string& fileName) {
     return FileKind::Image;
 }
 
-std::string LogTerminator(Shell& shell, const std::string& word) {
-    if (word == "<space>") return " ";
-    if (word == "<comma>") return ",";
-    if (word == "<tab>") return "\t";
-    if (word == "<cr/lf>") return "\r\n";
-    if (word == "<nothing>") return "";
-    shell.ShowError("unknown terminator for log file entry");
-    return "";
-}
-
 }  // namespace Korvane

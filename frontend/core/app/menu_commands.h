@@ -46,8 +46,4 @@ enum class FileKind { Bitmap, Text, Script, EncryptedScript, Jpeg, Envi, Png, Nu
                       ClassImageSet, Classifier, BlobMatcher, Image };
 FileKind FileKindOf(const std::string& fileName);
 
-// The character(s) a log-file entry ends with; an unknown word shows
-// "unknown terminator for log file entry" and gives none.
-std::string LogTerminator(Shell& shell, const std::string& word);
-
 }  // namespace Korvane

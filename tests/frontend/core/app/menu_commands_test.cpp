@@ -4,6 +4,7 @@
 
 #include "frontend/core/app/menu_commands.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/util/text_files.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
@@ -41,9 +42,9 @@ TEST(FeMenuCommands, LogEntriesEndWithTheirTerminator) {
     RecordingShell shell;
     const std::pair<const char*, const char*> cases[] = {
         {"<space>", " "}, {"<comma>", ","}, {"<tab>", "\t"}, {"<cr/lf>", "\r\n"}, {"<nothing>", ""}};
-    for (const auto& [word, text] : cases) EXPECT_EQ(LogTerminator(shell, word), text);
+    for (const auto& [word, text] : cases) EXPECT_EQ(TerminatorFromName(shell, word), text);
     EXPECT_TRUE(shell.errors.empty());
-    EXPECT_EQ(LogTerminator(shell, "<lf>"), "");
+    EXPECT_EQ(TerminatorFromName(shell, "<lf>"), "");
     EXPECT_EQ(shell.errors, (Strings{"unknown terminator for log file entry"}));
 }
 
