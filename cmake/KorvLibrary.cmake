@@ -3,20 +3,11 @@
 # that are libraries of their own) goes in; a folder of headers alone is an interface library.
 # Headers are included as "folder/file.h" from the root.
 # The folder and the declared dependencies are recorded for the layer check (KorvLayers.cmake).
-#
-# Every library compiles against one precompiled header of standard headers (cmake/library_pch.h),
-# built once per configuration with the libraries' own flags. A library whose flags differ simply
-# reads the headers as text: the result is the same either way.
-add_library(korv_library_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/library_pch.cpp)
-target_link_libraries(korv_library_pch PRIVATE OpenMP::OpenMP_CXX)
-target_precompile_headers(korv_library_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/library_pch.h)
-
 function(korv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_precompile_headers(${name} REUSE_FROM korv_library_pch)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()

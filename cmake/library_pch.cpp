@@ -1,1 +1,0 @@
-// Gives the library precompiled header a target of its own to be built in.
