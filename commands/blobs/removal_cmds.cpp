@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/blob_analysis/blob_analysis_cmds.h"
+#include "commands/blobs/blob_cmd_args.h"
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
@@ -22,28 +23,6 @@ struct RemovalCmd {
     const char* inputName;  // input error, grey-image class
 };
 
-// The feature, its range and the coordinate part of a range command.
-struct FeatureRange {
-    BlobAnalyse feature{};
-    double low = 0.0;
-    double high = 0.0;
-    UseXOrY xy{};
-};
-
-// A malformed or missing number is an input error, not an error of the word reader after it.
-std::istream& operator>>(std::istream& args, FeatureRange& r) {
-    if (args >> r.feature >> r.low >> r.high) args >> r.xy;
-    return args;
-}
-
-// The optional word after the last required argument; without it the defaults stand.
-BlobAnalyseModifier ReadOptionalModifier(std::istream& args, KorvsysCmdInt& ws) {
-    BlobAnalyseModifier modifier;
-    std::string word;
-    if (args >> word) ReadBlobAnalyseModifier(word, modifier, ws);
-    return modifier;
-}
-
 // removeblobs and removegrayscaleblobs (Gray): label, measure, remove; the answer is the count.
 template <bool Gray>
 void RemoveBlobsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, RemovalCmd cmd) {
@@ -53,10 +32,10 @@ void RemoveBlobsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, 
             gray = &SecondImageOfClass<Img>(ws, ReadNameWord(args), cmd.inputName,
                                             "binImage and grayImage should be of same type");
         Connected connected{};
-        FeatureRange range;
+        BlobFeatureRange range;
         args >> connected >> range;
         CheckInput(args, cmd.inputName);
-        const BlobAnalyseModifier modifier = ReadOptionalModifier(args, ws);
+        const BlobAnalyseModifier modifier = ReadOptionalBlobModifier(args, ws);
         reply << Measure(ws, name, [&] {
             return RemoveGrayScaleBlobs(image, *gray, connected, range.feature, range.low, range.high, range.xy,
                                         modifier);
@@ -72,10 +51,10 @@ void RemoveLabelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws,
         if constexpr (Gray)
             gray = &SecondImageOfClass<Img>(ws, ReadNameWord(args), cmd.inputName,
                                             "binImage and grayImage should be of same type");
-        FeatureRange range;
+        BlobFeatureRange range;
         args >> range;
         CheckInput(args, cmd.inputName);
-        const BlobAnalyseModifier modifier = ReadOptionalModifier(args, ws);
+        const BlobAnalyseModifier modifier = ReadOptionalBlobModifier(args, ws);
         reply << Measure(ws, name, [&] {
             return RemoveGrayScaleLabels(image, *gray, range.feature, range.low, range.high, range.xy, modifier);
         });
