@@ -53,3 +53,16 @@ function(korv_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR}")
   endif()
 endfunction()
+
+# korv_qt_test(<name> DEPS <targets...>): korv_test for widget tests. The program's main() makes
+# one QApplication on the offscreen platform; QTest drives the widgets.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+function(korv_qt_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  korv_test_program(${name} SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
+                    DEPS ${ARG_DEPS} Qt6::Widgets Qt6::Test)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()
