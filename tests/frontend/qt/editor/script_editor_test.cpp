@@ -219,3 +219,80 @@ TEST_F(ScriptEditorKorvhost, ScriptsAreStoredOnTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Called scripts open debug windows of their own; the test drives them from timers while the
+// caller's window waits, and aborts every run should a window wait for ever.
+class DebugWindowsKorvhost : public ScriptEditorKorvhost {
+protected:
+    void SetUp() override {
+        ScriptEditorKorvhost::SetUp();
+        file = Folder() + "called" + std::to_string(++files) + ".qzs";
+        std::ofstream(file) << "$kedsub = 5\nreturn $kedsub * 2\n";
+        QTimer::singleShot(20000, &window, [this] { runState.abortScripts = true; });
+    }
+    KorvaneQt::ScriptEditor* OnlyDebugWindow() {
+        const auto windows = editor->DebugWindows();
+        return windows.size() == 1 ? windows.front() : nullptr;
+    }
+    // Runs `act` on the debug window once it is open and waits between its runs (a request
+    // made while it runs is cleared when the run ends).
+    void WhenWaiting(std::function<void(KorvaneQt::ScriptEditor&)> act) {
+        QTimer::singleShot(10, &window, [this, act] {
+            if (runState.abortScripts) return;
+            KorvaneQt::ScriptEditor* debug = OnlyDebugWindow();
+            if (debug == nullptr || debug->Controls().abortEnabled) return WhenWaiting(act);
+            act(*debug);
+        });
+    }
+
+    std::string file;
+    static inline int files = 0;
+};
+
+TEST_F(DebugWindowsKorvhost, StepIntoACalledScriptAndStepThroughIt) {
+    Exec("removevar &$kedr");
+    editor->OpenText("caller.qzs", "$kedr = lcall " + file + "\n$kedafter = $kedr + 1\n");
+    std::string caption;
+    int firstCounter = -1, secondCounter = -1;
+    bool executeHidden = false;
+    WhenWaiting([&](KorvaneQt::ScriptEditor& debug) {
+        caption = debug.windowTitle().toStdString();
+        firstCounter = debug.Executor().ProgramCounter();
+        executeHidden = !debug.findChild<QPushButton*>("execute")->isVisibleTo(&debug);
+        debug.findChild<QPushButton*>("step")->click();
+        WhenWaiting([&](KorvaneQt::ScriptEditor& again) {
+            secondCounter = again.Executor().ProgramCounter();
+            again.findChild<QPushButton*>("continue")->click();
+        });
+    });
+    ButtonOf("stepInto")->click();
+    EXPECT_EQ(caption, file + " (debug)");
+    EXPECT_EQ(firstCounter, 0);
+    EXPECT_EQ(secondCounter, 1);
+    EXPECT_TRUE(executeHidden);
+    EXPECT_TRUE(editor->DebugWindows().empty());
+    EXPECT_EQ(editor->Executor().ProgramCounter(), 1);
+    EXPECT_EQ(Exec("= $kedr"), "10");
+    EXPECT_FALSE(runState.abortScripts);
+}
+
+TEST_F(DebugWindowsKorvhost, AbortFreesAWaitingDebugWindow) {
+    editor->OpenText("caller.qzs", "lcall " + file + "\n$kedafter = 1\n");
+    bool closeRefused = false;
+    WhenWaiting([&](KorvaneQt::ScriptEditor& debug) {
+        // A window in debug mode cannot be closed.
+        closeRefused = !debug.close();
+        // Between runs the Abort button is off; the main window's Abort Scripts reaches it.
+        EXPECT_FALSE(debug.findChild<QPushButton*>("abort")->isEnabled());
+        debug.AbortClicked();
+    });
+    ButtonOf("stepInto")->click();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_EQ(Errors(), Strings{"Can not close script in debugmode, first abort script with control Y"});
+    EXPECT_TRUE(editor->DebugWindows().empty());
+    EXPECT_TRUE(runState.abortScripts);
+}
+
+}  // namespace
