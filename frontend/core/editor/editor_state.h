@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "frontend/core/editor/command_edit.h"
+
 namespace Korvane {
 
 struct EditorState {
@@ -11,6 +13,8 @@ struct EditorState {
     std::int32_t scriptWindowCount = 0;
     // The variables window exists; its reload does nothing otherwise.
     bool varsWindowOpen = false;
+    // The operator words of the dialogs that build several commands.
+    CommandFormTable commandForms;
 };
 
 }  // namespace Korvane

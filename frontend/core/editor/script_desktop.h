@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/core/editor/command_edit.h"
 #include "frontend/core/editor/editor_prompts.h"
 
 namespace Korvane {
@@ -29,6 +30,11 @@ public:
     virtual bool ConfirmServerFileWord(const std::string& statement, const std::string& file) = 0;
     // The main window closes all its windows: closing questions offer no Cancel.
     virtual bool ClosingAll() = 0;
+    // The initialisation file, whose sections name the dialogs of the commands.
+    virtual const TInitFile& IniFile() = 0;
+    // Shows the dialog with the command line set, modally; false when cancelled, else the
+    // command line the dialog built.
+    virtual bool EditCommand(CommandDialog dialog, const std::string& section, std::string& command) = 0;
     // A script window became active: image-operation menus off, script menus on.
     virtual void ScriptWindowActivated() = 0;
 };

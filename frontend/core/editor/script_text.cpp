@@ -48,6 +48,17 @@ int ReplaceLineAt(ScriptLines& lines, int index, const std::string& text) {
     return InsertLineAt(lines, index, text);
 }
 
+std::string LogicalLineAt(const ScriptLines& lines, int index) {
+    if (index < 0 || index >= static_cast<int>(lines.size())) return {};
+    std::string line = lines[index];
+    while (line.ends_with('\\') && ++index < static_cast<int>(lines.size())) {
+        line.pop_back();
+        line += " " + lines[index];
+    }
+    if (line.ends_with('\\')) line.pop_back();
+    return line;
+}
+
 int InsertCmdLine(ScriptLines& lines, int caretLine, const std::string& command) {
     caretLine = Clamp(caretLine, static_cast<int>(lines.size()));
     const std::string indent = caretLine > 0 ? LeadingBlanks(lines[caretLine - 1]) : std::string();

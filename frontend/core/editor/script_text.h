@@ -25,6 +25,8 @@ ScriptLines CutIntoPieces(const std::string& text);
 int InsertLineAt(ScriptLines& lines, int index, const std::string& text);
 // Replaces the line at `index` with its continuation lines by the text.
 int ReplaceLineAt(ScriptLines& lines, int index, const std::string& text);
+// The line at `index` with its continuation lines, joined as the executor joins them.
+std::string LogicalLineAt(const ScriptLines& lines, int index);
 // Records a command at the caret line, indented as the line above it.
 int InsertCmdLine(ScriptLines& lines, int caretLine, const std::string& command);
 // After Enter: the caret line gets the indentation of the line above; returns the number of

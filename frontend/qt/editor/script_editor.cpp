@@ -261,10 +261,31 @@ bool ScriptEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == memo_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        // The search goes on from where the user clicked.
-        QTimer::singleShot(0, this, [this] { document_.SetSearchPos(memo_->textCursor().position()); });
+        // After the click has placed the caret.
+        QTimer::singleShot(0, this, [this] { EditCommandAtCaret(); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ScriptEditor::EditCommandAtCaret() {
+    Changed();
+    document_.SetSearchPos(memo_->textCursor().position());
+    std::vector<std::string> lines = Lines();
+    const int index = CurrentLine();
+    if (index < 0 || index >= static_cast<int>(lines.size())) return;
+    const std::int64_t start = Korvane::LineStart(lines, index);
+    SelectRange(start, start + static_cast<std::int64_t>(lines[index].size()));
+    Guarded([&] {
+        const Korvane::CommandEdit edit =
+            Korvane::PlanCommandEdit(Korvane::LogicalLineAt(lines, index), services_.editorState.commandForms,
+                                     desktop_.IniFile());
+        std::string command = edit.command;
+        if (!desktop_.EditCommand(edit.dialog, edit.section, command)) return;
+        Korvane::ReplaceLineAt(lines, index, edit.prefix + command);
+        SetLines(lines);
+        const std::int64_t replaced = Korvane::LineStart(lines, index);
+        SelectRange(replaced, replaced + static_cast<std::int64_t>(lines[index].size()));
+    });
 }
 
 // --- Files

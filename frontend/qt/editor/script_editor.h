@@ -63,6 +63,8 @@ public:
     void StoreClicked();
     void FindClicked();
     void IndentClicked(Korvane::IndentAction action);
+    // A double click in the memo: the command of the caret's line edited again in its dialog.
+    void EditCommandAtCaret();
     // Stops the run after the current line.
     void Stop();
 

@@ -169,3 +169,15 @@ TEST(ScriptTextTest, CaptionsNumberTheWindowsAndMarkChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptTextTest, LogicalLinesJoinTheirContinuations) {
+    const Korvane::ScriptLines lines = {"a \\", "b \\", "c", "d \\"};
+    EXPECT_EQ(Korvane::LogicalLineAt(lines, 0), "a  b  c");
+    EXPECT_EQ(Korvane::LogicalLineAt(lines, 2), "c");
+    EXPECT_EQ(Korvane::LogicalLineAt(lines, 3), "d ");
+    EXPECT_EQ(Korvane::LogicalLineAt(lines, 4), "");
+}
+
+}  // namespace

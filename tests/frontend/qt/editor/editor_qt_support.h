@@ -72,11 +72,20 @@ public:
     std::string ShowDialogFromText(const std::string&) override { return {}; }
     bool ConfirmServerFileWord(const std::string&, const std::string&) override { return false; }
     bool ClosingAll() override { return false; }
+    const Korvane::TInitFile& IniFile() override { return *ini; }
+    bool EditCommand(Korvane::CommandDialog dialog, const std::string& section, std::string& command) override {
+        events.push_back("edit " + std::to_string(static_cast<int>(dialog)) + " " + section + ": " + command);
+        if (editedCommand.empty()) return false;
+        command = editedCommand;
+        return true;
+    }
     void ScriptWindowActivated() override {}
 
     KorvaneQt::PasswordDialog dialog;
     std::string typedPassword;
     std::string saveAs;
+    const Korvane::TInitFile* ini = nullptr;
+    std::string editedCommand;  // empty: the dialog is cancelled
     bool emptyOkStayedOpen = false;
     bool echoWasPassword = false;
     Strings events;

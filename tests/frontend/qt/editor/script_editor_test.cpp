@@ -26,6 +26,7 @@ protected:
     void SetUp() override {
         EditorKorvhost::SetUp();
         desktop = std::make_unique<TestDesktop>(shell);
+        desktop->ini = ini_.get();
         window.resize(900, 640);
         editor = new KorvaneQt::ScriptEditor({*desktop, *server, shell, runState, editorState});
         window.Mdi()->addSubWindow(editor)->showMaximized();
@@ -176,6 +177,27 @@ TEST_F(ScriptEditorKorvhost, IndentationButtonsAndTypingMarkTheCaption) {
     QTest::keyClick(editor->Memo(), Qt::Key_Return);
     QTest::keyClicks(editor->Memo(), "x");
     EXPECT_EQ(Text(), "  a\n  x\n  b\nc\n");
+}
+
+TEST_F(ScriptEditorKorvhost, ADoubleClickEditsTheCommandInItsDialog) {
+    std::ofstream(Folder() + "edit.ini") << "[zoom]\nparamform=varparam\n\n";
+    const Korvane::TInitFile editIni(Folder(), "edit.ini");
+    desktop->ini = &editIni;
+    editor->OpenText("edit.qzs", "$v = zoom a b \\\n 2\nnoform x\n");
+    desktop->editedCommand = "zoom a b 3";
+    SetCaret(2);
+    QTest::mouseDClick(editor->Memo()->viewport(), Qt::LeftButton, {},
+                       editor->Memo()->cursorRect().center());
+    QTest::qWait(0);
+    QApplication::processEvents();
+    EXPECT_EQ(Text(), "$v = zoom a b 3\nnoform x\n");
+    EXPECT_EQ(desktop->events.back(), "edit 0 zoom: zoom a b   2");
+    EXPECT_EQ(editor->windowTitle(), "edit.qzs*");
+    // A command without a dialog reaches the error report; the line stays.
+    SetCaret(17);
+    editor->EditCommandAtCaret();
+    EXPECT_EQ(shell.Of("box"), Strings{"Korvane: no form available for editing command"});
+    EXPECT_EQ(Text(), "$v = zoom a b 3\nnoform x\n");
 }
 
 TEST_F(ScriptEditorKorvhost, EncryptedSaveThroughTheServerKeepsThePasswordOutOfEveryLog) {
