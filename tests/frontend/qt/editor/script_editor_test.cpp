@@ -232,12 +232,39 @@ TEST_F(ScriptEditorKorvhost, EncryptedSaveThroughTheServerKeepsThePasswordOutOfE
     EXPECT_EQ(ServerConsole().find(password), std::string::npos);
 }
 
+TEST_F(ScriptEditorKorvhost, ClosingAsksForUnsavedChangesAndRemovesLocalVariables) {
+    auto* other = new KorvaneQt::ScriptEditor({*desktop, *server, shell, runState, editorState});
+    auto* frame = window.Mdi()->addSubWindow(other);
+    frame->show();
+    other->OpenText("locals.qzs", "$$kedloc = 4\n");
+    other->findChild<QPushButton*>("execute")->click();
+    ASSERT_EQ(other->Executor().LocalVarMap().size(), 1u);
+    const std::string serverName = other->Executor().LocalVarMap()[0].second;
+    EXPECT_EQ(Exec("= $" + serverName), "4");
+    // Unchanged: closes without a question.
+    EXPECT_TRUE(frame->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Exec("isvar " + serverName), "false");
+    EXPECT_TRUE(desktop->events.empty());
+
+    editor->OpenText("changed.qzs", "a\n");
+    QTest::keyClicks(editor->Memo(), "x");
+    EXPECT_TRUE(editor->Document().Modified());
+    EXPECT_TRUE(editor->close());
+    EXPECT_EQ(desktop->events, Strings{"confirm save script: changed.qzs"});
+}
+
 TEST_F(ScriptEditorKorvhost, ScriptsAreStoredOnTheServer) {
     const std::string name = Unique("kedstored");
     editor->OpenText("store.qzs", "$kedz = 6 * 7\nreturn $kedz\n");
     editor->InternalNameEdit()->setText(QString::fromStdString(name));
     editor->findChild<QPushButton*>("store")->click();
     EXPECT_EQ(Exec("icall " + name), "42");
+    // An internal script loaded back: long lines come in continued pieces.
+    editor->LoadScript(name, "$a = 1   \n" + std::string(300, 'w') + " x\n");
+    EXPECT_EQ(editor->InternalNameEdit()->text().toStdString(), name);
+    EXPECT_EQ(editor->Lines().front(), "$a = 1");
+    EXPECT_EQ(editor->Lines().size(), 3u);
 }
 
 }  // namespace
