@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <exception>
@@ -19,11 +21,11 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 VariablesWindow::VariablesWindow(Korvane::Shell& shell, Korvane::ScriptServer& server, Korvane::EditorState& state,
-                                 QWidget* parent)
-    : QWidget(parent), shell_(shell), model_(shell, server, state), list_(new QListWidget(this)),
+                                 QMdiArea* home, bool stayOnTop)
+    : QWidget(nullptr), shell_(shell), model_(shell, server, state), list_(new QListWidget(this)),
       name_(new QLineEdit(this)), valueLabel_(new QLabel("Value", this)), value_(new QLineEdit(this)),
       grid_(new QTableWidget(this)), update_(new QPushButton("Update", this)),
-      stayOnTop_(new QCheckBox("stay on top", this)) {
+      stayOnTop_(new QCheckBox("stay on top", this)), home_(home) {
     setWindowTitle("Variables");
     list_->setObjectName("variables");
     name_->setObjectName("name");
@@ -55,17 +57,39 @@ VariablesWindow::VariablesWindow(Korvane::Shell& shell, Korvane::ScriptServer& s
     connect(remove, &QPushButton::clicked, this, &VariablesWindow::RemoveClicked);
     connect(removeAll, &QPushButton::clicked, this, &VariablesWindow::RemoveAllClicked);
     connect(sync, &QPushButton::clicked, this, &VariablesWindow::Refresh);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, [this] { Frame()->close(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, &VariablesWindow::ShowSelected);
-    connect(stayOnTop_, &QCheckBox::toggled, this, [this](bool on) {
-        // Only a window of its own can stay on top; a child of the main window stays inside it.
-        if (isWindow()) {
-            setWindowFlag(Qt::WindowStaysOnTopHint, on);
-            show();
-        }
-    });
+    connect(stayOnTop_, &QCheckBox::toggled, this, &VariablesWindow::StayOnTop);
     model_.Open();
     ShowModel();
+    if (home_ != nullptr) home_->addSubWindow(this);
+    stayOnTop_->setChecked(stayOnTop);
+}
+
+QWidget* VariablesWindow::Frame() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return frame != nullptr ? static_cast<QWidget*>(frame) : this;
+}
+
+void VariablesWindow::StayOnTop(bool on) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (on && frame != nullptr) {
+        const QRect place(frame->mdiArea()->viewport()->mapToGlobal(frame->pos()), frame->size());
+        frame->setWidget(nullptr);
+        frame->deleteLater();
+        setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        setGeometry(place);
+        show();
+    } else if (!on && frame == nullptr && home_ != nullptr) {
+        // The frame's corner goes where the window's client area was, as it came.
+        const QPoint place = home_->viewport()->mapFromGlobal(geometry().topLeft());
+        const QSize size = geometry().size();
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        QMdiSubWindow* child = home_->addSubWindow(this);
+        child->move(place);
+        child->resize(size);
+        child->show();
+    }
 }
 
 VariablesWindow::~VariablesWindow() { model_.Close(); }

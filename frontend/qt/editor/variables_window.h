@@ -3,6 +3,7 @@
 // shown as a value or as an index/value table, and Update, Remove, RemoveAll, Synchronise.
 // The core's VarsWindow decides; this view shows it and forwards the buttons.
 
+#include <QPointer>
 #include <QWidget>
 
 #include "frontend/core/editor/vars_window.h"
@@ -11,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMdiArea;
 class QPushButton;
 class QTableWidget;
 
@@ -19,9 +21,11 @@ namespace KorvaneQt {
 class VariablesWindow : public QWidget {
     Q_OBJECT
 public:
-    // Opens the model: the window exists and its list is loaded.
-    VariablesWindow(Korvane::Shell& shell, Korvane::ScriptServer& server, Korvane::EditorState& state,
-                    QWidget* parent = nullptr);
+    // Opens the model: the window exists and its list is loaded. `home` is the main window's
+    // MDI area the window lives in unless it stays on top, which it does from the start when
+    // the options say so.
+    VariablesWindow(Korvane::Shell& shell, Korvane::ScriptServer& server, Korvane::EditorState& state, QMdiArea* home,
+                    bool stayOnTop);
     ~VariablesWindow() override;
 
     // Reloads the list (the scripts' synchronisation calls it).
@@ -37,6 +41,9 @@ public:
     QLineEdit* ValueEdit() const { return value_; }
     QTableWidget* Grid() const { return grid_; }
     QPushButton* UpdateButton() const { return update_; }
+    QCheckBox* StayOnTopBox() const { return stayOnTop_; }
+    // The widget that is moved on the screen: the MDI frame, or the window itself.
+    QWidget* Frame();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +53,9 @@ private:
     void ShowModel();
     void ShowEntryPart();
     void ReadEdits();
+    // Between a child of the main window and a window of its own that stays on top, at the
+    // same place on the screen.
+    void StayOnTop(bool on);
 
     Korvane::Shell& shell_;
     Korvane::VarsWindow model_;
@@ -56,6 +66,7 @@ private:
     QTableWidget* grid_;
     QPushButton* update_;
     QCheckBox* stayOnTop_;
+    QPointer<QMdiArea> home_;
 };
 
 }  // namespace KorvaneQt

@@ -5,7 +5,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "frontend/qt/editor/variables_window.h"
+#include "frontend/qt/shell/main_window.h"
 #include "tests/frontend/qt/editor/editor_qt_support.h"
 
 namespace {
@@ -32,6 +37,7 @@ protected:
     }
 
     Korvane::EditorState editorState;
+    KorvaneQt::MainWindow main;
 };
 
 TEST_F(VariablesWindowKorvhost, ListsTruncatesEditsAndRemoves) {
@@ -40,7 +46,10 @@ TEST_F(VariablesWindowKorvhost, ListsTruncatesEditsAndRemoves) {
     Exec("setvar &$kedshort two words");
     Exec("setvar &$kedwords x y z");
     Exec("vartoarray &$kedwords &$kedarr");
-    KorvaneQt::VariablesWindow window(shell, *server, editorState);
+    main.show();
+    auto& window = *new KorvaneQt::VariablesWindow(shell, *server, editorState, main.Mdi(), false);
+    window.Frame()->show();
+    ASSERT_NE(window.Frame(), &window);
     EXPECT_TRUE(editorState.varsWindowOpen);
     EXPECT_EQ(window.windowTitle(), "Variables");
 
@@ -80,11 +89,39 @@ TEST_F(VariablesWindowKorvhost, ListsTruncatesEditsAndRemoves) {
     EXPECT_EQ(Row(window, "kedwords"), -1);
 
     // Closed, it reloads nothing.
-    window.close();
+    window.Frame()->close();
     EXPECT_FALSE(editorState.varsWindowOpen);
     const int lists = Requests("listallvars");
-    window.Refresh();
+    Korvane::VarsWindow model(shell, *server, editorState);
+    model.Refresh();
     EXPECT_EQ(Requests("listallvars"), lists);
+}
+
+TEST_F(VariablesWindowKorvhost, StayOnTopAndBackAtTheSamePlace) {
+    main.resize(800, 600);
+    main.show();
+    auto* window = new KorvaneQt::VariablesWindow(shell, *server, editorState, main.Mdi(), false);
+    window->Frame()->setGeometry(40, 30, 500, 400);
+    window->Frame()->show();
+    const QPoint inside = window->Frame()->pos();
+    window->StayOnTopBox()->setChecked(true);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->Frame(), window);
+    window->StayOnTopBox()->setChecked(false);
+    EXPECT_FALSE(window->isWindow());
+    ASSERT_NE(window->Frame(), window);
+    EXPECT_EQ(window->Frame()->pos(), inside);
+    EXPECT_TRUE(editorState.varsWindowOpen);
+
+    // Opened on top when the options say so.
+    window->Frame()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* onTop = new KorvaneQt::VariablesWindow(shell, *server, editorState, main.Mdi(), true);
+    EXPECT_TRUE(onTop->isWindow());
+    EXPECT_TRUE(onTop->StayOnTopBox()->isChecked());
+    delete onTop;
+    EXPECT_FALSE(editorState.varsWindowOpen);
 }
 
 }  // namespace
