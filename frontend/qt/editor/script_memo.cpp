@@ -67,6 +67,12 @@ void ScriptMemo::resizeEvent(QResizeEvent* event) {
     margin_->setGeometry(QRect(area.left(), area.top(), MarginWidth(), area.height()));
 }
 
+void ScriptMemo::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    // The margin's width follows the digits of the font.
+    if (event->type() == QEvent::FontChange) setViewportMargins(MarginWidth(), 0, 0, 0);
+}
+
 void ScriptMemo::UpdateMargin(const QRect& rect, int dy) {
     if (dy != 0) {
         margin_->scroll(0, dy);
