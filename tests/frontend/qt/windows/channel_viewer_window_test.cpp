@@ -11,6 +11,9 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -88,6 +91,27 @@ TEST_F(ViewerWindowTest, TypedChannelsAndGammaDriveTheViewer) {
     window.LiveUpdateBox()->setChecked(true);
     QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
     EXPECT_EQ(live.ini->ReadString("mcviewer", "liveupdate"), "checked");
+}
+
+TEST_F(ViewerWindowTest, StayOnTopLeavesTheMdiAreaAndComesBack) {
+    QMdiArea mdi;
+    mdi.resize(1200, 800);
+    mdi.show();
+    QPointer<KorvaneQt::ChannelViewerWindow> viewer =
+        new KorvaneQt::ChannelViewerWindow(live.shell, *live.link, *live.ini, live.opener, &mdi);
+    viewer->StartMCViewer("qvcube", 3);
+    mdi.addSubWindow(viewer)->show();
+
+    viewer->SetStayOnTop(true);
+    EXPECT_TRUE(viewer->isWindow());
+    EXPECT_TRUE(viewer->windowFlags() & Qt::WindowStaysOnTopHint);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mdi.subWindowList().isEmpty());
+
+    viewer->SetStayOnTop(false);
+    ASSERT_EQ(mdi.subWindowList().size(), 1);
+    EXPECT_EQ(mdi.subWindowList().front()->widget(), viewer.data());
+    EXPECT_FALSE(viewer->isWindow());
 }
 
 TEST_F(ViewerWindowTest, ScreenshotOfAMultiChannelImage) {
