@@ -107,11 +107,10 @@ void NotepadWindow::TakeFromEditor() {
 void NotepadWindow::PutIntoEditor() {
     const QString text = Q(pad_.PlainText());
     if (text != memo_->toPlainText()) {
-        const bool modified = memo_->document()->isModified();
         QTextCursor all(memo_->document());
         all.select(QTextCursor::Document);
         all.insertText(text);  // an edit of the document, so undo and the modified flag see it
-        memo_->document()->setModified(modified || true);
+        memo_->document()->setModified(true);
     }
     const auto qtPosition = [this](int position) {
         const Korvane::LineColumn at = pad_.LineColumnOf(position);

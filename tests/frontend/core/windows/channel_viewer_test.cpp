@@ -192,7 +192,8 @@ TEST_F(ChannelViewerLive, MosaicViewerDemosaicsForEveryChannel) {
 
 TEST_F(ChannelViewerLive, BandViewerShowsTheImagesOfItsImageTab) {
     live.Exec("create cvb0 ByteImage 3 5");
-    live.Exec("create cvb1 ByteImage 6 4");
+    live.Exec("create cvb1 RGB888Image 6 4");
+    live.Exec("setallpixels cvb1 (255,128,1)");
     live.Exec("setvar &$cvtab[0] cvb0");
     live.Exec("setvar &$cvtab[1] cvb1");
     viewer.StartBandViewer("$cvtab");
@@ -201,6 +202,8 @@ TEST_F(ChannelViewerLive, BandViewerShowsTheImagesOfItsImageTab) {
     EXPECT_EQ(viewer.Box(), (BoxSize{5, 3}));
     viewer.ChannelScroll(1, true);
     EXPECT_EQ(viewer.Box(), (BoxSize{4, 6}));
+    ASSERT_EQ(viewer.Picture().pixels.size(), 24u);  // colour bands keep their colours
+    EXPECT_EQ(viewer.Picture().pixels[23], 0xffff8001u);
     EXPECT_EQ(live.Exec("isimage cvb1").substr(0, 2), "ok");  // the user's bands stay
 }
 
