@@ -144,36 +144,32 @@ void Notepad::EnterKeyUp() {
     selLength_ = 0;
 }
 
-void Notepad::ForSelectedLines(int& lengthChange, bool (*change)(std::string& line, int& lengthChange)) {
+void Notepad::ForSelectedLines(void (*change)(std::string& line, int& lengthChange)) {
     const int first = std::max(CurrentLine(), 0);
     const int last = std::min(LastSelectedLine(), static_cast<int>(lines_.size()) - 1);
+    int lengthChange = 0;
     for (int i = first; i <= last; ++i) change(lines_[static_cast<std::size_t>(i)], lengthChange);
     selLength_ = std::max(selLength_ + lengthChange, 0);
     MarkUnsaved();
 }
 
 void Notepad::Plus() {
-    int change = 0;
-    ForSelectedLines(change, [](std::string& line, int& delta) {
+    ForSelectedLines([](std::string& line, int& delta) {
         line.insert(0, 1, ' ');
         ++delta;
-        return true;
     });
 }
 
 void Notepad::Minus() {
-    int change = 0;
-    ForSelectedLines(change, [](std::string& line, int& delta) {
-        if (line.empty() || line[0] != ' ') return false;
+    ForSelectedLines([](std::string& line, int& delta) {
+        if (line.empty() || line[0] != ' ') return;
         line.erase(0, 1);
         --delta;
-        return true;
     });
 }
 
 void Notepad::Comment() {
-    int change = 0;
-    ForSelectedLines(change, [](std::string& line, int& delta) {
+    ForSelectedLines([](std::string& line, int& delta) {
         if (line.size() > 2 && line.compare(0, 3, "// ") == 0) {
             line.erase(0, 3);
             delta -= 3;
@@ -181,7 +177,6 @@ void Notepad::Comment() {
             line.insert(0, "// ");
             delta += 3;
         }
-        return true;
     });
 }
 

@@ -98,8 +98,8 @@ private:
     int LineStart(int line) const;
     int LineLength(int line) const;
     std::string MemoText() const;
-    // The selected lines, first to last, as the indentation buttons see them.
-    void ForSelectedLines(int& lengthChange, bool (*change)(std::string& line, int& lengthChange));
+    // Changes each selected line; the selection grows by what the lines grew.
+    void ForSelectedLines(void (*change)(std::string& line, int& lengthChange));
     void WriteFile(const std::string& fileName) const;
 
     Shell& shell_;
