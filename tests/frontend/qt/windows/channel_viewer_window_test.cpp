@@ -64,6 +64,28 @@ TEST_F(ViewerWindowTest, DrawsTheChannelTheServerSends) {
     EXPECT_EQ(qRed(PixelAt(2, 2)), 0);
 }
 
+TEST_F(ViewerWindowTest, DraggingShowsTheChannelOnlyWhenReleased) {
+    window.StartMCViewer("qvcube", 3);
+    live.TakeRequests();
+    window.ChannelBar()->setSliderDown(true);
+    window.ChannelBar()->setValue(1);
+    window.ChannelBar()->setValue(2);
+    EXPECT_EQ(window.ChannelEdit()->text(), "2");
+    EXPECT_TRUE(live.TakeRequests().empty());
+    window.ChannelBar()->setSliderDown(false);  // released
+    const auto requests = live.TakeRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), "MCGetChan qvcube qvcube_tmp 2");
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "MCGetChan qvcube qvcube_tmp 2"), 1);
+
+    window.LiveUpdateBox()->setChecked(true);  // live: every position is shown while dragging
+    window.ChannelBar()->setSliderDown(true);
+    window.ChannelBar()->setValue(0);
+    EXPECT_EQ(live.TakeRequests().front(), "MCGetChan qvcube qvcube_tmp 0");
+    window.ChannelBar()->setSliderDown(false);
+    EXPECT_TRUE(live.TakeRequests().empty());
+}
+
 TEST_F(ViewerWindowTest, TypedChannelsAndGammaDriveTheViewer) {
     window.StartMCViewer("qvcube", 3);
     window.show();
