@@ -114,7 +114,8 @@ void ChannelViewer::StartMosaicViewer(const std::string& imageName, int nrHBands
     names_.nrVBands = nrVBands;
     caption_ = "Mosaic Viewer " + imageName;
     ini_.ReadCheckBox(liveUpdate_, ViewerSection(names_.mode), "liveupdate");
-    const std::int64_t count = std::int64_t{nrHBands} * nrVBands;
+    // Two negative counts must not make a positive channel count.
+    const std::int64_t count = nrHBands < 1 || nrVBands < 1 ? 0 : std::int64_t{nrHBands} * nrVBands;
     Start(count > std::numeric_limits<int>::max() ? 0 : static_cast<int>(count));
 }
 

@@ -208,12 +208,15 @@ TEST_F(ChannelViewerLive, BandViewerShowsTheImagesOfItsImageTab) {
 }
 
 TEST_F(ChannelViewerLive, NoChannelShowsNothingAndDoesNotFail) {
-    viewer.StartMosaicViewer("cvcube", 0, 2);
-    EXPECT_EQ(viewer.NrChannels(), 0);
-    EXPECT_EQ(viewer.ChannelMaximum(), 0);
-    viewer.ChannelEditExit();
-    viewer.Extract("cvnothing");
-    EXPECT_TRUE(live.TakeRequests().empty());
+    for (const auto& [h, v] : {std::pair{0, 2}, std::pair{-2, -3}}) {
+        ChannelViewer empty(live.shell, *live.link, *live.ini, live.opener);
+        empty.StartMosaicViewer("cvcube", h, v);
+        EXPECT_EQ(empty.NrChannels(), 0);
+        EXPECT_EQ(empty.ChannelMaximum(), 0);
+        empty.ChannelEditExit();
+        empty.Extract("cvnothing");
+        EXPECT_TRUE(live.TakeRequests().empty());
+    }
 }
 
 TEST_F(ChannelViewerLive, ServerErrorsAreShownAndEndTheAction) {
