@@ -87,6 +87,9 @@ public:
     // Requests "*displayimage <name> <factor>" and reads the block and the answer. Every
     // size is checked against the others before anything is allocated.
     DisplayBlock FetchDisplayBlock(const std::string& imageName, int reduceFactor);
+    // The image zoomed on the server to height x width and, for a gamma other than 1, gamma
+    // corrected, as a display block at factor 1; the server's working copy is deleted after.
+    DisplayBlock GetDisplayImageGamma(const std::string& imageName, int height, int width, double gamma);
     // The pixels as typed arrays; n is the pixel count the caller expects.
     void GetAsInt32(std::int32_t* buffer, int n, const std::string& imageName);
     void GetAs888(std::int32_t* buffer, int n, const std::string& imageName);

@@ -2,6 +2,7 @@
 // image files on either side, and the echo tests of the wire encodings.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,26 @@ DisplayBlock TServerInterface::FetchDisplayBlock(const std::string& imageName, i
         }
         std::string answer;
         ReceiveAnswer(false, answer);
+    });
+    return block;
+}
+
+DisplayBlock TServerInterface::GetDisplayImageGamma(const std::string& imageName, int height, int width,
+                                                   double gamma) {
+    static constexpr const char* kWorkingImage = "__tmpDisplayToImage";
+    RequireConnection();
+    DisplayBlock block;
+    BusyBracket busy(shell_, true);
+    DisplayGuarded([&] {
+        std::string answer;
+        ExecCmd("zoom " + imageName + " " + kWorkingImage + " " + std::to_string(height) + " " +
+                    std::to_string(width) + " BilinearPixelInterpolation",
+                true, answer);
+        if (std::abs(gamma - 1.0) > 0.00001) {
+            ExecCmd(std::string("gamma ") + kWorkingImage + " " + FloatToStr(gamma), true, answer);
+        }
+        block = FetchDisplayBlock(kWorkingImage, 1);
+        ExecCmd(std::string("delete ") + kWorkingImage, true, answer);
     });
     return block;
 }
