@@ -22,6 +22,11 @@ std::int32_t Clamped(std::int64_t v) {
 
 }  // namespace
 
+bool PreparesDestinationWindow(const TInitFile& ini, const std::string& section) {
+    const std::string source = ini.ReadString(section, "source");
+    return source == "copy" || source == "original";
+}
+
 std::int32_t IniPrintScale(const TInitFile& ini) {
     const std::int64_t scale = StrToIntDef(GetFirstWord(ini.ReadString("options", "printscale")), 10);
     return Clamped(scale);

@@ -178,6 +178,10 @@ private:
 // "image is locked, operation aborted"
 extern const char* const kImageLockedMessage;
 
+// True when the operation of the ini section works on a copy or the original of its source
+// ("source" reads "copy" or "original"): an empty window for its result is made first.
+bool PreparesDestinationWindow(const TInitFile& ini, const std::string& section);
+
 // Printer pixels per image pixel: the first word of "printscale" in [options], 10 when it is
 // missing or not a number.
 std::int32_t IniPrintScale(const TInitFile& ini);

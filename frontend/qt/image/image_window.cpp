@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,14 @@ Korvane::Picture FromQImage(const QImage& source) {
     return picture;
 }
 
+ImageWindow* FindImageWindow(const QMdiArea& area, const std::string& imageName) {
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::CreationOrder)) {
+        auto* window = qobject_cast<ImageWindow*>(sub->widget());
+        if (window != nullptr && window->Model().GetImageName() == imageName) return window;
+    }
+    return nullptr;
+}
+
 ImageWindow::ImageWindow(Korvane::TServerInterface& link, const std::string& imageName, ImageWindowOptions options,
                          QWidget* parent)
     : QWidget(parent),
@@ -51,7 +60,8 @@ ImageWindow::ImageWindow(Korvane::TServerInterface& link, const std::string& ima
       ownNumbers_(options.numbers == nullptr ? std::make_unique<Korvane::ImageNumbers>() : nullptr),
       host_(options.host),
       ini_(options.ini),
-      model_(link, *this, *this, options.numbers != nullptr ? *options.numbers : *ownNumbers_, options.printScale) {
+      model_(link, *this, *this, options.numbers != nullptr ? *options.numbers : *ownNumbers_,
+             options.ini != nullptr ? Korvane::IniPrintScale(*options.ini) : options.printScale) {
     setMinimumWidth(200);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -181,11 +191,16 @@ void ImageWindow::PrintImage(QPrinter& printer) {
 }
 
 void ImageWindow::SaveImageAsDialog() {
-    const QString file = QFileDialog::getSaveFileName(
-        this, QString(), QString::fromStdString(Korvane::ProposedFileName(model_.GetImageName())),
-        "Bitmap (*.bmp);;Image (*.qz);;Image text (*.qza);;NumPy (*.npy);;All files (*)");
-    if (file.isEmpty()) return;
-    Guard([&] { model_.SaveImageAs(file.toStdString()); });
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("qz");
+    const QStringList filters{"Bitmap (*.bmp)", "Image (*.qz)", "Image text (*.qza)", "NumPy (*.npy)", "All files (*)"};
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[1]);
+    dialog.selectFile(QString::fromStdString(Korvane::ProposedFileName(model_.GetImageName())));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string file = dialog.selectedFiles().front().toStdString();
+    Guard([&] { model_.SaveImageAs(file); });
 }
 
 void ImageWindow::OpenAttributes() {

@@ -12,6 +12,7 @@
 
 #include "frontend/core/image/image_window_model.h"
 
+class QMdiArea;
 class QMouseEvent;
 class QPrinter;
 
@@ -29,10 +30,10 @@ public:
 
 struct ImageWindowOptions {
     int reduceFactor = 1;                         // asked of the server at the first fill
-    int printScale = 10;                          // Korvane::IniPrintScale of the ini
+    int printScale = 10;                          // when no ini gives it
     Korvane::ImageNumbers* numbers = nullptr;     // the application's counter; own one when none
     Korvane::ImageWindowHost* host = nullptr;     // the main window; none in tests
-    const Korvane::TInitFile* ini = nullptr;      // for the attributes dialog; none: no dialog
+    const Korvane::TInitFile* ini = nullptr;      // the print scale and the attributes dialog
 };
 
 class ImageWindow : public QWidget, private Korvane::PictureCanvas, private Korvane::ImageWindowHost {
@@ -111,6 +112,10 @@ private:
     bool closed_ = false;
     Korvane::ImageWindowModel model_;  // last: it draws on the canvas while it is made
 };
+
+// The first image window of the area, in creation order, that shows the server image of that
+// name (exact comparison), or none.
+ImageWindow* FindImageWindow(const QMdiArea& area, const std::string& imageName);
 
 // A QImage of a picture and back.
 QImage ToQImage(const Korvane::Picture& picture);

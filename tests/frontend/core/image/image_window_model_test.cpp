@@ -164,6 +164,32 @@ TEST_F(ImageWindowModelTest, TheLockKeepsThePictureAndRefusesZoom) {
     EXPECT_EQ(window_->GetReduceFactor(), 1);
 }
 
+TEST_F(ImageWindowModelTest, AFillWhileLockedBecomesThePictureTheUnlockRestores) {
+    Exec("create wm_refill ByteImage 2 2");
+    window_->Display("wm_refill", 1);
+    RecordingHolder holder;
+    window_->Lock(holder);
+    Exec("create wm_refill2 ByteImage 3 3");
+    window_->SetImage("wm_refill2", link_->FetchDisplayBlock("wm_refill2", 1));
+    window_->Unlock(holder);
+    EXPECT_EQ(canvas_.drawnOver.height, 3);
+    EXPECT_EQ(canvas_.drawnOver, canvas_.picture);
+}
+
+TEST_F(ImageWindowModelTest, DestinationWindowsForCopiesAndOriginals) {
+    std::ofstream(folder_ + "ops.ini") << "[a]\nsource=copy\n\n[b]\nsource=original\n\n[c]\nsource=none\n\n[d]\n";
+    const Korvane::TInitFile ops(folder_, "ops.ini");
+    EXPECT_TRUE(Korvane::PreparesDestinationWindow(ops, "a"));
+    EXPECT_TRUE(Korvane::PreparesDestinationWindow(ops, "b"));
+    EXPECT_FALSE(Korvane::PreparesDestinationWindow(ops, "c"));
+    EXPECT_FALSE(Korvane::PreparesDestinationWindow(ops, "d"));
+    window_->SetEmptyImage("dest", 10, 10, 3);
+    EXPECT_EQ(canvas_.picture.height, 10);  // not divided by the factor
+    EXPECT_EQ(window_->GetReduceFactor(), 3);
+    EXPECT_EQ(window_->GetImageType(), "RGB888Image");
+    EXPECT_EQ(window_->GetLUTName(), "Default");
+}
+
 TEST_F(ImageWindowModelTest, ZoomInAtFactorOneDoesNothingEvenWhenLocked) {
     Exec("create wm_one ByteImage 4 4");
     window_->Display("wm_one", 1);

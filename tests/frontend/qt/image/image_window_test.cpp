@@ -145,6 +145,8 @@ TEST_F(QtImageWindow, ClosingDeletesTheServerImageUnlessDetached) {
     window->Refresh();
     area.show();
     EXPECT_EQ(sub->windowTitle().toStdString(), "qi_close (ByteImage Stretch) R=1");
+    EXPECT_EQ(KorvaneQt::FindImageWindow(area, "qi_close"), window);
+    EXPECT_EQ(KorvaneQt::FindImageWindow(area, "QI_CLOSE"), nullptr);
     sub->close();
     EXPECT_FALSE(ServerHolds("qi_close"));
 
