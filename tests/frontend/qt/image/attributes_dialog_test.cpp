@@ -1,6 +1,8 @@
 // The attributes dialog shows its model and sends the changes through the window.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +70,27 @@ TEST_F(QtAttributesDialog, PrintScaleGoesToTheWindowAtOnceWithinItsLimits) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(window.Model().GetPrintScale(), 7);
     EXPECT_TRUE(dialog.History()->toPlainText().isEmpty());
+}
+
+TEST_F(QtAttributesDialog, ADoubleClickOpensItUnlessTheImageIsGone) {
+    Exec("create qa_dbl ByteImage 6 6");
+    ImageWindow window(*link_, "qa_dbl", {.ini = ini_.get()});
+    window.Refresh();
+    EXPECT_EQ(window.Model().GetPrintScale(), 3);  // from the ini
+    std::string shownName;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<ImageAttributesDialog*>(QApplication::activeModalWidget())) {
+            shownName = dialog->NameEdit()->text().toStdString();
+            dialog->reject();
+        }
+    });
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+    EXPECT_EQ(shownName, "qa_dbl");
+
+    Exec("delete qa_dbl");
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(), "image qa_dbl does not exits (anymore ?)");
 }
 
 }  // namespace
