@@ -8,6 +8,7 @@
 namespace Korvane {
 
 std::int32_t ToWindow(std::int32_t v, std::int32_t factor) {
+    if (factor < 1) factor = 1;  // a factor set by hand may be anything
     // Exact in integers: floor division, then the remainder decides.
     std::int64_t q = v / factor, r = v % factor;
     if (r < 0) {

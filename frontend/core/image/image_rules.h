@@ -14,7 +14,7 @@ struct ImagePoint {
 };
 
 // An image coordinate drawn at reduce factor `factor`: v / factor to the nearest integer, ties
-// to even.
+// to even. A factor below 1 counts as 1.
 std::int32_t ToWindow(std::int32_t v, std::int32_t factor);
 // Nearest integer, ties to even.
 std::int32_t RoundEven(double v);

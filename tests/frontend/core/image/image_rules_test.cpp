@@ -17,7 +17,8 @@ TEST(ImageRules, WindowCoordinatesRoundTiesToEven) {
     };
     const Case cases[] = {
         {5, 2, 2}, {7, 2, 4}, {6, 2, 3}, {0, 3, 0},  {4, 3, 1},   {5, 3, 2},
-        {5, 1, 5}, {-5, 2, -2}, {-7, 2, -4}, {-1, 3, 0}, {-2, 3, -1},
+        {5, 1, 5}, {-5, 2, -2}, {-7, 2, -4}, {-1, 3, 0}, {-2, 3, -1}, {9, 0, 9},
+        {std::numeric_limits<std::int32_t>::min(), -1, std::numeric_limits<std::int32_t>::min()},
         {std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max()},
     };
     for (const Case& c : cases) EXPECT_EQ(ToWindow(c.v, c.factor), c.expected) << c.v << " / " << c.factor;
