@@ -68,6 +68,10 @@ TEST_F(ImageWindowModelTest, FillSizesThePictureAndBuildsTheCaption) {
                                                      "filled"}));
     // The channel query leaves the status panel as it was.
     EXPECT_EQ(shell_.statuses.back(), "");
+
+    Exec("mcsetnrchans wm_fill 5");
+    window_->Redisplay();
+    EXPECT_EQ(canvas_.caption, "wm_fill (MC ByteImage Stretch) R=2");
 }
 
 TEST_F(ImageWindowModelTest, AFaultyBlockChangesNothing) {
