@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,13 +13,14 @@
 
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
-#include "tests/frontend/qt/dialogs/when_shown.h"
+#include "tests/frontend/qt/dialogs/dialog_driver.h"
 
 namespace {
 
 using namespace Korvane;
 using fe_test::IniLines;
 using fe_test::RecordingShell;
+using qt_dialog_test::SaveScreenshot;
 using qt_dialog_test::WhenShown;
 using Strings = std::vector<std::string>;
 
@@ -44,11 +44,6 @@ ParamContext ThresholdWindows() {
     ParamContext context;
     context.activeImage = "cells";
     return context;
-}
-
-void SaveScreenshot(QWidget& widget, const char* name) {
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    widget.grab().save(QString(KORV_ARTIFACTS_DIR) + "/" + name);
 }
 
 TEST(ParamDialogTest, AFilledDialogGivesTheCommandWordsAndTheNextDefaults) {

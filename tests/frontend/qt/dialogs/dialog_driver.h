@@ -1,9 +1,10 @@
 #pragma once
-// Drives a modal dialog from inside its exec(): once the dialog is the active modal window,
+// Helpers of the dialog tests. WhenShown drives a modal dialog from inside its exec(): once the dialog is the active modal window,
 // runs the test's actions (type, click OK). The timer dies with the test, so an action never
 // outlives the objects it captured, also when the dialog is never shown.
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -29,5 +30,11 @@ private:
     std::function<void()> act_;
     QTimer timer_;
 };
+
+// Saves what the widget shows into the build's artefacts folder.
+inline void SaveScreenshot(QWidget& widget, const char* fileName) {
+    QDir().mkpath(KORV_ARTIFACTS_DIR);
+    widget.grab().save(QString(KORV_ARTIFACTS_DIR) + "/" + fileName);
+}
 
 }  // namespace qt_dialog_test
