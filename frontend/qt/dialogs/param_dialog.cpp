@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "frontend/qt/dialogs/clamping_spin_box.h"
@@ -31,6 +32,8 @@ ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {
     for (auto* button : {ok_, cancel_}) button->resize(ParamForm::kButtonWidth, ParamForm::kButtonHeight);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { emit helpRequested(helpContext_); });
 }
 
 bool ParamDialog::ShowModal(ParamForm& form) {

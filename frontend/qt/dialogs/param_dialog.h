@@ -36,6 +36,10 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
     int HelpContext() const { return helpContext_; }
 
+signals:
+    // F1 while shown: the help topic of the form's section.
+    void helpRequested(int helpContext);
+
 private:
     struct RowWidgets {
         QLabel* label = nullptr;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -50,9 +51,12 @@ TEST(ParamDialogTest, AFilledDialogGivesTheCommandWordsAndTheNextDefaults) {
     IniLines file(ThresholdSection());
     RecordingShell shell;
     KorvaneQt::ParamDialog dialog;
+    QSignalSpy help(&dialog, &KorvaneQt::ParamDialog::helpRequested);
     WhenShown fill(dialog, [&] {
         EXPECT_EQ(dialog.windowTitle(), "Threshold");
-        EXPECT_EQ(dialog.HelpContext(), 31);
+        QTest::keyClick(dialog.RowControl(2), Qt::Key_F1);
+        ASSERT_EQ(help.count(), 1);
+        EXPECT_EQ(help.at(0).at(0).toInt(), 31);
         ASSERT_EQ(dialog.RowCount(), 5u);
         EXPECT_EQ(dialog.RowLabel(1)->text(), "Low level");
         EXPECT_EQ(dialog.RowLabel(1)->geometry().topLeft(), QPoint(10, 50));
