@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include "frontend/qt/dialogs/clamping_spin_box.h"
@@ -32,8 +32,14 @@ ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {
     for (auto* button : {ok_, cancel_}) button->resize(ParamForm::kButtonWidth, ParamForm::kButtonHeight);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [this] { emit helpRequested(helpContext_); });
+}
+
+void ParamDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        emit helpRequested(helpContext_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ParamDialog::ShowModal(ParamForm& form) {

@@ -40,6 +40,9 @@ signals:
     // F1 while shown: the help topic of the form's section.
     void helpRequested(int helpContext);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct RowWidgets {
         QLabel* label = nullptr;
