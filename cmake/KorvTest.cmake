@@ -25,11 +25,13 @@ set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0:
 # korv_test_program(<name> SOURCES <files...> DEPS <targets...>): a GoogleTest program using the
 # shared precompiled header.
 function(korv_test_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   korv_test_uninstrumented(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} korv_test_pch GTest::gtest GTest::gtest_main)
-  target_precompile_headers(${name} REUSE_FROM korv_test_pch)
+  if(NOT ARG_NO_PCH)
+    target_precompile_headers(${name} REUSE_FROM korv_test_pch)
+  endif()
   # Test files compile in batches: each translation unit pays for loading the large precompiled
   # header, which costs more than most test files themselves. The files of one program must
   # therefore live together in one unit (KORV_TEST_BATCH=0 checks that all of them do).
@@ -55,12 +57,14 @@ function(korv_test name)
 endfunction()
 
 # korv_qt_test(<name> DEPS <targets...>): korv_test for widget tests. The program's main() makes
-# one QApplication on the offscreen platform; QTest drives the widgets.
+# one QApplication on the offscreen platform; QTest drives the widgets. Qt asks for
+# position-independent code, which the shared precompiled header was not made with, so these
+# programs compile without it.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 function(korv_qt_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  korv_test_program(${name} SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
+  korv_test_program(${name} NO_PCH SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
                     DEPS ${ARG_DEPS} Qt6::Widgets Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

@@ -152,7 +152,7 @@ void ChannelViewer::ShowChannel(int channel) {
         int height = 0, width = 0;
         const std::string image = Produce(source, height, width);
         box_ = FitChannelBox(kViewerBoxWidth, kViewerBoxHeight, width, height);
-        picture_ = PictureOf(link_.GetDisplayImageGamma(image, box_.height, box_.width, displayGamma_));
+        picture_ = PictureFromBlock(link_.GetDisplayImageGamma(image, box_.height, box_.width, displayGamma_));
         Cleanup(source);
     } catch (const EServerInterface& e) {
         shell_.ShowError(e.what());

@@ -10,7 +10,7 @@
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/shell/shell.h"
-#include "frontend/core/windows/display_picture.h"
+#include "frontend/core/image/display_picture.h"
 #include "frontend/core/windows/window_opener.h"
 
 namespace Korvane {
@@ -100,7 +100,7 @@ public:
     int GammaPosition() const { return gammaPosition_; }
     const std::string& GammaText() const { return gammaText_; }
     BoxSize Box() const { return box_; }
-    const DisplayPicture& Picture() const { return picture_; }
+    const Korvane::Picture& Picture() const { return picture_; }
     bool LiveUpdate() const { return liveUpdate_.checked; }
     void SetLiveUpdate(bool on) { liveUpdate_.checked = on; }
 
@@ -127,7 +127,7 @@ private:
     int gammaPosition_ = kGammaUnitPosition;
     std::string gammaText_ = "1";
     BoxSize box_{kViewerBoxWidth, kViewerBoxHeight};
-    DisplayPicture picture_;
+    Korvane::Picture picture_;
     CheckBoxModel liveUpdate_;
 };
 

@@ -16,7 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "frontend/qt/windows/picture_image.h"
+#include "frontend/qt/image/picture_image.h"
 
 namespace KorvaneQt {
 namespace {
@@ -208,7 +208,7 @@ void ChannelViewerWindow::Refresh() {
     }
     const Korvane::BoxSize box = viewer_.Box();
     picture_->setGeometry(0, 0, box.width, box.height);
-    picture_->setPixmap(QPixmap::fromImage(ImageOf(viewer_.Picture())));
+    picture_->setPixmap(QPixmap::fromImage(ToQImage(viewer_.Picture())));
 }
 
 }  // namespace KorvaneQt

@@ -18,7 +18,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "frontend/qt/windows/picture_image.h"
+#include "frontend/qt/image/picture_image.h"
 #include "frontend/qt/windows/viewer_dialogs.h"
 #include "tests/frontend/core/windows/live_server.h"
 
@@ -55,7 +55,7 @@ TEST_F(ViewerWindowTest, DrawsTheChannelTheServerSends) {
     EXPECT_EQ(window.ChannelEdit()->text(), "0");
     EXPECT_EQ(window.Picture()->size(), QSize(160, 120));
     const QImage drawn = window.Picture()->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(drawn, KorvaneQt::ImageOf(window.Model().Picture()));
+    EXPECT_EQ(drawn, KorvaneQt::ToQImage(window.Model().Picture()));
     EXPECT_LT(qRed(PixelAt(2, 60)), qRed(PixelAt(150, 60)));  // the ramp rises to the right
 
     window.ChannelBar()->setValue(1);  // a click on the arrow: shown at once

@@ -1,14 +1,14 @@
 // Display blocks become 32-bit pixels through their look-up table, or as their packed colours.
 
-#include "frontend/core/windows/display_picture.h"
+#include "frontend/core/image/display_picture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Pixels = std::vector<std::uint32_t>;
+using LutPixels = std::vector<std::uint32_t>;
 
-Korvane::DisplayBlock GreyBlock(const char* lut, std::vector<std::uint8_t> bytes) {
+Korvane::DisplayBlock LutGreyBlock(const char* lut, std::vector<std::uint8_t> bytes) {
     Korvane::DisplayBlock block;
     block.imageType = "ByteImage";
     block.lutName = lut;
@@ -21,13 +21,13 @@ Korvane::DisplayBlock GreyBlock(const char* lut, std::vector<std::uint8_t> bytes
 TEST(DisplayPictureTest, GreyDataGoesThroughItsLookUpTable) {
     const struct {
         const char* lut;
-        Pixels pixels;
+        LutPixels pixels;
     } cases[] = {{"Default", {0xff000000, 0xff010101, 0xffc8c8c8}},
                  {"Binary", {0xffffffff, 0xff000000, 0xff000000}},
                  {"Labelled", {0xffffffff, 0xffff0000, 0xff00ff00}},  // 200: (200 - 1) mod 3 = 1, green
                  {"NoSuchTable", {0xff000000, 0xff010101, 0xffc8c8c8}}};
     for (const auto& c : cases) {
-        const Korvane::DisplayPicture picture = Korvane::PictureOf(GreyBlock(c.lut, {0, 1, 200}));
+        const Korvane::Picture picture = Korvane::PictureFromBlock(LutGreyBlock(c.lut, {0, 1, 200}));
         EXPECT_EQ(picture.width, 3);
         EXPECT_EQ(picture.height, 1);
         EXPECT_EQ(picture.pixels, c.pixels) << c.lut;
@@ -41,10 +41,10 @@ TEST(DisplayPictureTest, ColourDataKeepsItsPackedColoursAtTheReducedSize) {
     block.height = 2;
     block.width = 4;
     block.colours = {0x00ff8001, 0x00010203};
-    const Korvane::DisplayPicture picture = Korvane::PictureOf(block);
+    const Korvane::Picture picture = Korvane::PictureFromBlock(block);
     EXPECT_EQ(picture.width, 2);
     EXPECT_EQ(picture.height, 1);
-    EXPECT_EQ(picture.pixels, (Pixels{0xffff8001, 0xff010203}));
+    EXPECT_EQ(picture.pixels, (LutPixels{0xffff8001, 0xff010203}));
 }
 
 }  // namespace
