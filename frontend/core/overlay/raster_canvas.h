@@ -12,9 +12,11 @@ namespace Korvane {
 // Colours are red * 65536 + green * 256 + blue.
 inline constexpr std::uint32_t kWhite = 0xFFFFFF;
 
+// The mode rules the whole figure, its fill included: with Not and a solid brush a closed figure
+// inverts every pixel of its outline and interior once.
 enum class TPenMode {
-    Copy,  // pixels take the pen's colour
-    Not,   // every pixel drawn over is inverted; the colour plays no part
+    Copy,  // pixels take the pen's colour (and the brush's inside)
+    Not,   // every pixel drawn over is inverted; the colours play no part
 };
 
 enum class TPenStyle { Solid, Dot };

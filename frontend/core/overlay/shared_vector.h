@@ -3,6 +3,7 @@
 // sees every proposed value first and may clamp it in place or refuse it.
 
 #include <functional>
+#include <utility>
 
 #include "frontend/core/overlay/vectors.h"
 

@@ -77,7 +77,7 @@ public:
     }
 
     Korvane::TPixelBlock CopyRect(const Korvane::TRect& r) const override {
-        const_cast<RecordingCanvas*>(this)->Record("CopyRect " + Box(r));
+        Record("CopyRect " + Box(r));
         if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.right <= r.left ||
             r.bottom <= r.top) {
             throw std::logic_error("CopyRect outside the canvas: " + Box(r));
@@ -115,10 +115,11 @@ public:
     }
 
     std::vector<std::uint32_t> pixels;
-    std::vector<std::string> calls;
+    // Copying pixels off the canvas is recorded too.
+    mutable std::vector<std::string> calls;
 
 private:
-    void Record(std::string text) { calls.push_back(std::move(text)); }
+    void Record(std::string text) const { calls.push_back(std::move(text)); }
     static std::string Pt(Korvane::TPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
     static std::string Box(const Korvane::TRect& r) {
         return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
