@@ -51,7 +51,7 @@ std::string TGridTool::GetValue(const std::string& locator) const {
     auto corner = [&](const CornerName& name) {
         return TVector{p[name.corner][0] + centre[0], p[name.corner][1] + centre[1]};
     };
-    if (auto value = CornerValue(locator, corner)) return *value;
+    if (auto value = CornerLocatorValue(locator, corner)) return *value;
     if (locator == "Width") return IntegerText((Length(p[1], p[0]) + Length(p[3], p[2])) / 2);
     if (locator == "Height") return IntegerText((Length(p[2], p[0]) + Length(p[3], p[1])) / 2);
     if (locator == "Rows") return std::to_string(grid_.GetRows());
@@ -99,7 +99,7 @@ std::string TRasterTool::GetValue(const std::string& locator) const {
         grid_.MapForward(TVector{name.sx, name.sy}, mapped, withoutZoom);
         return mapped;
     };
-    if (auto value = CornerValue(locator, corner)) return *value;
+    if (auto value = CornerLocatorValue(locator, corner)) return *value;
     const double width = std::fabs(RoundHalfEven(At(CornerValue(*rectangle_, 1), 0)) -
                                    RoundHalfEven(At(CornerValue(*rectangle_, 0), 0)));
     const double height = std::fabs(RoundHalfEven(At(CornerValue(*rectangle_, 2), 1)) -

@@ -4,7 +4,7 @@
 
 namespace Korvane {
 
-std::optional<std::string> CornerValue(const std::string& locator,
+std::optional<std::string> CornerLocatorValue(const std::string& locator,
                                        const std::function<TVector(const CornerName&)>& point) {
     for (const CornerName& corner : kCornerNames) {
         const std::string name = corner.name;

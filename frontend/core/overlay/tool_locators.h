@@ -22,7 +22,7 @@ inline constexpr CornerName kCornerNames[] = {
 
 // "Name" as the pair, "Name.X" and "Name.Y" as one coordinate of a corner whose image point (not
 // yet rounded) `point` gives; nothing for any other locator.
-std::optional<std::string> CornerValue(const std::string& locator,
+std::optional<std::string> CornerLocatorValue(const std::string& locator,
                                        const std::function<TVector(const CornerName&)>& point);
 // "XY.X" and "XY.Y": the centre rounded; nothing for any other locator.
 std::optional<std::string> CentreValue(const std::string& locator, const TVector& centre);
