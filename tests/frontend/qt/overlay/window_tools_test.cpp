@@ -17,7 +17,7 @@
 #include "frontend/qt/dialogs/param_dialog.h"
 #include "frontend/qt/overlay/window_tools.h"
 #include "tests/frontend/core/ini_lines.h"
-#include "tests/frontend/qt/dialogs/when_shown.h"
+#include "tests/frontend/qt/dialogs/dialog_driver.h"
 #include "tests/frontend/qt/image/qt_image_support.h"
 
 namespace {
