@@ -1,6 +1,8 @@
 // The script editor against a real korvhost: a script recorded from command lines is stepped
 // through, searched and saved encrypted by the server, and no password reaches a log.
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>

@@ -1,6 +1,8 @@
 // The variables window against a real korvhost: the listing with its truncation, one value
 // edited, an array shown, removal, and no reload while the window is closed.
 
+#include <gtest/gtest.h>
+
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>

@@ -1,5 +1,7 @@
 // The attributes dialog shows its model and sends the changes through the window.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>

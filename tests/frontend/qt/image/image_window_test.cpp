@@ -1,6 +1,8 @@
 // The image window widget against a real korvhost: its pixels are the display block through the
 // LUT, wheel and keys zoom, the lock restores the picture, closing deletes the server image.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>

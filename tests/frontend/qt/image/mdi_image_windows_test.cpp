@@ -1,5 +1,7 @@
 // Images shown in the sub-windows of an MDI area through the core's window rules.
 
+#include <gtest/gtest.h>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 

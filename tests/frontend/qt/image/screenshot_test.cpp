@@ -1,5 +1,7 @@
 // A picture of an image window showing a real image from korvhost, saved for people to look at.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>

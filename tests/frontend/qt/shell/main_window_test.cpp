@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "frontend/qt/shell/main_window.h"
 
 #include <QLabel>
