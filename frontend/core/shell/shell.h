@@ -17,6 +17,8 @@ public:
     virtual void ShowExecTime(const std::string& text) = 0;
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void ShowError(const std::string& text) = 0;
+    // The status panel's text, for callers that put it back after a request of their own.
+    virtual std::string StatusText() const { return std::string(); }
     // Busy brackets nest; the outermost disables the main window, and with `clear` empties
     // the status and error panels.
     virtual void BeginBusy(bool clear) = 0;
