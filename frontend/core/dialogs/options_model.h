@@ -49,6 +49,9 @@ public:
     std::vector<std::string> ApplyToServerRequests() const;
     // Selects entry `index` of the image-creation box; returns the entry selected before.
     int SetImageCreation(int index);
+    // The server log window logs unless its box reads "nolog"; the tool bar shows unless "off".
+    bool ServerLogOn() const { return Control("serverlog").combo.text != "nolog"; }
+    bool ToolBarVisible() const { return Control("toolbox").combo.text != "off"; }
     // The first word of a combo's line as the rest of the front end reads it.
     std::string Selected(const std::string& key) const;
 

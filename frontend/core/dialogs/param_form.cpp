@@ -17,22 +17,8 @@ int IntOf(const std::string& word) {
     return value < INT_MIN || value > INT_MAX ? 0 : static_cast<int>(value);
 }
 
-// A label as shown: without the quotes that let it hold blanks.
-std::string Unquoted(const std::string& word) {
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
-    return word;
-}
-
 bool IsImageKind(const std::string& kind) {
     return kind == "selectedimage" || kind == "2ndselected" || kind == "3rdselected" || kind == "genimagename";
-}
-
-ParamRow EditRow(const std::string& label, const std::string& text) {
-    ParamRow row;
-    row.kind = ParamKind::EditBox;
-    row.label = Unquoted(label);
-    row.text = text;
-    return row;
 }
 
 // The items behind the word "|", and the words before it.
@@ -68,7 +54,7 @@ ParamRow CheckListRow(Shell& shell, const std::string& label, const std::string&
     std::vector<std::string> names;
     ParamRow row;
     row.kind = ParamKind::CheckListBox;
-    row.label = Unquoted(label);
+    row.label = LabelText(label);
     SplitCheckList(rest, names, row.items);
     if (names.empty() && row.items.empty()) {
         // No "|": every word is a checked name of an empty list.
@@ -94,6 +80,30 @@ bool HasParamForm(Shell& shell, const TInitFile& ini, const std::string& section
 }
 
 }  // namespace
+
+std::string LabelText(const std::string& word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+    return word;
+}
+
+ParamRow EditRow(const std::string& labelWord, const std::string& text) {
+    ParamRow row;
+    row.kind = ParamKind::EditBox;
+    row.label = LabelText(labelWord);
+    row.text = text;
+    return row;
+}
+
+ParamRow SpinEditRow(const std::string& labelWord, const std::string& value, const std::string& minimum,
+                     const std::string& maximum) {
+    ParamRow row;
+    row.kind = ParamKind::SpinEdit;
+    row.label = LabelText(labelWord);
+    row.minValue = IntOf(minimum);
+    row.maxValue = IntOf(maximum);
+    row.SetValue(IntOf(value));
+    return row;
+}
 
 void ParamRow::SetValue(int typed) { value = std::clamp(typed, std::min(minValue, maxValue), maxValue); }
 
@@ -175,14 +185,9 @@ bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::s
             }
             form.rows.push_back(EditRow(label, name));
         } else if (kind == "spinedit") {
-            ParamRow row;
-            row.kind = ParamKind::SpinEdit;
-            row.label = Unquoted(label);
-            const int value = IntOf(RemoveFirstWord(rest));
-            row.minValue = IntOf(RemoveFirstWord(rest));
-            row.maxValue = IntOf(RemoveFirstWord(rest));
-            row.SetValue(value);
-            form.rows.push_back(row);
+            const std::string value = RemoveFirstWord(rest);
+            const std::string minimum = RemoveFirstWord(rest);
+            form.rows.push_back(SpinEditRow(label, value, minimum, RemoveFirstWord(rest)));
         } else if (kind == "editbox") {
             ParamRow row = EditRow(label, RemoveFirstWord(rest));
             row.locator = Trim(rest);
@@ -194,7 +199,7 @@ bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::s
         } else if (kind == "combobox") {
             ParamRow row;
             row.kind = ParamKind::ComboBox;
-            row.label = Unquoted(label);
+            row.label = LabelText(label);
             row.text = RemoveFirstWord(rest);
             for (std::string w = RemoveFirstWord(rest); !w.empty(); w = RemoveFirstWord(rest)) row.items.push_back(w);
             form.rows.push_back(row);
@@ -238,7 +243,7 @@ bool EditCmdLine(Shell& shell, ParamViews& views, TInitFile& ini, std::string& l
         } else if (kind == "combobox") {
             ParamRow row;
             row.kind = ParamKind::ComboBox;
-            row.label = Unquoted(label);
+            row.label = LabelText(label);
             row.text = RemoveFirstWord(arguments);
             RemoveFirstWord(rest);
             for (std::string w = RemoveFirstWord(rest); !w.empty(); w = RemoveFirstWord(rest)) row.items.push_back(w);
@@ -247,7 +252,7 @@ bool EditCmdLine(Shell& shell, ParamViews& views, TInitFile& ini, std::string& l
             std::vector<std::string> ignored, names;
             ParamRow row;
             row.kind = ParamKind::CheckListBox;
-            row.label = Unquoted(label);
+            row.label = LabelText(label);
             SplitCheckList(rest, ignored, row.items);
             while (!Trim(arguments).empty()) {
                 const std::string next = GetFirstWord(arguments);

@@ -31,9 +31,24 @@ struct ParamRow {
     int Height() const { return kind == ParamKind::CheckListBox ? 4 : 1; }
 };
 
+// A label or caption word as shown: without the quotes that let it hold blanks.
+std::string LabelText(const std::string& word);
+// An edit box or spin edit row from the words of a parameter line (numbers 0 when not numeric).
+ParamRow EditRow(const std::string& labelWord, const std::string& text);
+ParamRow SpinEditRow(const std::string& labelWord, const std::string& value, const std::string& minimum,
+                     const std::string& maximum);
+
 struct ParamForm {
     static constexpr int kMaxRows = 25;
     static constexpr int kRowPixels = 25;
+    // Where the view puts things, in pixels of the dialog's client area.
+    static constexpr int kLabelLeft = 10;
+    static constexpr int kLabelWidth = 150;
+    static constexpr int kControlLeft = 120;
+    static constexpr int kControlWidth = 220;
+    static constexpr int kClientWidth = kControlLeft + kControlWidth + kLabelLeft;
+    static constexpr int kButtonWidth = 75;
+    static constexpr int kButtonHeight = 17;
 
     std::string caption;
     int helpContext = 0;
@@ -43,6 +58,11 @@ struct ParamForm {
     int RowCount() const;
     // The top of row r (0-based) in pixels: 25 per grid row.
     int RowTop(std::size_t r) const;
+    // OK and Cancel sit under the last row; the client area ends half a button below them.
+    int ButtonsTop() const { return kRowPixels * (RowCount() + 1) + 10; }
+    int OkLeft() const { return kButtonHeight; }
+    int CancelLeft() const { return kClientWidth - kButtonWidth - kButtonHeight; }
+    int ClientHeight() const { return ButtonsTop() + kButtonHeight * 3 / 2; }
     // A blank before each row's value, trimmed: numbers, texts as typed, checked items in order.
     std::string Values() const;
 };
@@ -85,5 +105,9 @@ bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::s
 bool EditCmdLine(Shell& shell, ParamViews& views, TInitFile& ini, std::string& line);
 // The section's parameter lines take the values as their new defaults.
 void WriteParamDefaults(Shell& shell, TInitFile& ini, const std::string& section, const std::string& values);
+// The dialog a script describes inline: a caption, then groups of type, prompt and default
+// ("spinedit" adds minimum and maximum, "editbox" nothing). The values on OK, "" on Cancel.
+// Faults of the description raise EScript.
+std::string ShowDialogFromText(ParamViews& views, const std::string& description);
 
 }  // namespace Korvane

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "frontend/core/config/init_file.h"
+#include "frontend/core/link/password_mask.h"
 #include "frontend/core/util/coords.h"
 #include "frontend/core/util/words.h"
 
@@ -13,6 +14,7 @@ namespace {
 constexpr int kTrimMargin = 10;
 // The switch's count: more nested Enable calls than any dialog makes.
 constexpr int kSwitchedOff = 1000;
+const std::string kRequestMark = ">> ";
 }  // namespace
 
 ServerLog::ServerLog(const TInitFile& iniFile) {
@@ -22,10 +24,15 @@ ServerLog::ServerLog(const TInitFile& iniFile) {
 
 void ServerLog::AddLine(const std::string& text) {
     if (disabled_) return;
-    for (auto& line : SplitLines(text)) lines_.push_back(std::move(line));
+    // Whoever logs a request, its password word never reaches the window.
+    const std::string shown = text.starts_with(kRequestMark) ? kRequestMark + MaskPassword(text.substr(kRequestMark.size())) : text;
+    for (auto& line : SplitLines(shown)) lines_.push_back(std::move(line));
     if (static_cast<std::int64_t>(lines_.size()) > lineLimit_) {
         const std::int64_t keep = std::max<std::int64_t>(std::int64_t{lineLimit_} - kTrimMargin, 0);
-        while (static_cast<std::int64_t>(lines_.size()) > keep) lines_.pop_front();
+        while (static_cast<std::int64_t>(lines_.size()) > keep) {
+            lines_.pop_front();
+            ++removed_;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // lines, with a line limit and two ways of silencing it: nested Disable/Enable brackets of
 // dialogs that send many requests, and the options switch.
 
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -22,7 +23,10 @@ public:
     void Enable();
     void EnableLogging();
     void DisableLogging();
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        removed_ += lines_.size();
+        lines_.clear();
+    }
     // Follows key `serverlog` of section `options`: first word "log" enables.
     void ApplyOption(const TInitFile& iniFile);
 
@@ -31,9 +35,13 @@ public:
     const std::string& Caption() const { return caption_; }
     const std::deque<std::string>& Lines() const { return lines_; }
     int LineLimit() const { return lineLimit_; }
+    // Lines ever removed from the front, by trimming or clearing: a view that saw the same
+    // count before need only append the lines it has not shown.
+    std::uint64_t Removed() const { return removed_; }
 
 private:
     std::deque<std::string> lines_;
+    std::uint64_t removed_ = 0;
     int lineLimit_;
     int counter_ = 0;
     bool disabled_ = false;

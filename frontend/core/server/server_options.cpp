@@ -102,4 +102,14 @@ void ServerOptions::WriteSettings() {
     iniFile_.WriteString(kSection, "servername", name);
 }
 
+bool ServerOptions::Connect(const std::function<void()>& disconnect, const LinkFactory& replace) {
+    shell_.ShowError("");
+    shell_.ShowStatus("");
+    if (disconnect) disconnect();
+    TServerInterface& link = replace(settings);
+    settings = {link.GetHostName(), link.GetPortNumber(), link.GetNativeByteOrder(), link.GetTimeOut()};
+    WriteSettings();
+    return link.Connect() || link.Connect();
+}
+
 }  // namespace Korvane

@@ -3,6 +3,7 @@
 // server list kept behind the `serverlist` line of section `serveroptions`, one line per
 // server: name, host, port, "native" or "network", time-out.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     void Remove();
     // The settings written to section `serveroptions` for a new link.
     void WriteSettings();
+    // Connect: `disconnect` closes the current link, `replace` frees it and makes one with the
+    // edited settings; the settings it reports are written, then it connects, trying twice.
+    // True when connected (the dialog closes).
+    using LinkFactory = std::function<TServerInterface&(const ServerSettings&)>;
+    bool Connect(const std::function<void()>& disconnect, const LinkFactory& replace);
 
     std::string name;  // the name box's text
     ServerSettings settings;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "frontend/core/dialogs/param_form.h"
+#include "frontend/core/script/script_error.h"
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
 
@@ -216,6 +217,53 @@ TEST(FeParamForm, EditingACommandLineKeepsItsCommandWord) {
     EXPECT_FALSE(EditCmdLine(shell, dialog, empty.Ini(), unknown));
     EXPECT_EQ(shell.errors, (Strings{"operation has no parameters",
                                      "Error in initialisation file: no paramform found for command: nothing"}));
+}
+
+TEST(FeParamForm, ADialogDescribedInlineGivesItsValues) {
+    ScriptedDialog dialog;
+    dialog.typing = [](ParamForm& form) { form.rows[0].SetValue(-40); };
+    EXPECT_EQ(ShowDialogFromText(dialog, "\"Find edges\" spinedit \"Low level\" 10 0 255 editbox Name \"a b\" "),
+              "0 \"a b\"");
+    EXPECT_EQ(dialog.seen.caption, "Find edges");
+    ASSERT_EQ(dialog.seen.rows.size(), 2u);
+    EXPECT_EQ(dialog.seen.rows[0].label, "Low level");
+    EXPECT_EQ(dialog.seen.rows[0].maxValue, 255);
+    EXPECT_EQ(dialog.seen.rows[1].kind, ParamKind::EditBox);
+
+    // A caption alone shows the buttons only; Cancel gives nothing.
+    dialog.typing = nullptr;
+    EXPECT_EQ(ShowDialogFromText(dialog, "Empty"), "");
+    EXPECT_TRUE(dialog.seen.rows.empty());
+    dialog.confirm = false;
+    EXPECT_EQ(ShowDialogFromText(dialog, "c spinedit x x 1 9"), "");
+    EXPECT_EQ(dialog.shown, 3);
+}
+
+TEST(FeParamForm, AFaultyInlineDialogRaisesWithoutShowing) {
+    std::string crowded = "big";
+    for (int i = 0; i < 26; ++i) crowded += " editbox f" + std::to_string(i) + " 1";
+    struct Case {
+        std::string description;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cap editbox", "not enough parameters, prompt expected"},
+        {"cap editbox p", "not enough parameters, default expected"},
+        {"cap spinedit p 1", "not enough parameters, minimum value expected"},
+        {"cap spinedit p 1 0", "not enough parameters, maximum value expected"},
+        {"cap editbox p 1 slider q 2", "invalid paramtype: slider"},
+        {crowded, "too many fields in dialog, max number of fields = 25"},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialog dialog;
+        try {
+            ShowDialogFromText(dialog, c.description);
+            ADD_FAILURE() << c.description;
+        } catch (const EScript& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(dialog.shown, 0) << c.description;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "frontend/qt/server/server_log_window.h"
+
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace KorvaneQt {
+
+namespace {
+constexpr int kWidth = 500;
+constexpr int kHeight = 200;
+constexpr int kMargin = 15;
+}  // namespace
+
+ServerLogWindow::ServerLogWindow(const Korvane::TInitFile& iniFile, QWidget* parent)
+    : QWidget(parent), log_(iniFile), memo_(new QPlainTextEdit(this)) {
+    setObjectName("ServerLogForm");
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setFrameShape(QFrame::NoFrame);
+    QFont courier("Courier");
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPointSize(font().pointSize() + 2);
+    memo_->setFont(courier);
+    auto* layout = new QVBoxLayout(this);  // the memo always fills the window
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo_);
+    resize(kWidth, kHeight);
+    ShowState();
+}
+
+void ServerLogWindow::AddLine(const std::string& text) {
+    log_.AddLine(text);
+    ShowLines();
+}
+
+void ServerLogWindow::Disable() {
+    log_.Disable();
+    ShowState();
+}
+
+void ServerLogWindow::Enable() {
+    log_.Enable();
+    ShowState();
+}
+
+void ServerLogWindow::EnableLogging() {
+    log_.EnableLogging();
+    ShowState();
+}
+
+void ServerLogWindow::DisableLogging() {
+    log_.DisableLogging();
+    ShowState();
+}
+
+void ServerLogWindow::Clear() {
+    log_.Clear();
+    ShowLines();
+}
+
+void ServerLogWindow::ApplyOption(const Korvane::TInitFile& iniFile) {
+    log_.ApplyOption(iniFile);
+    ShowState();
+}
+
+QWidget* ServerLogWindow::Frame() {
+    auto* mdiFrame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return mdiFrame ? static_cast<QWidget*>(mdiFrame) : this;
+}
+
+void ServerLogWindow::ShowState() {
+    setWindowTitle(QString::fromStdString(log_.Caption()));
+    QWidget* frame = Frame();
+    frame->setWindowTitle(windowTitle());
+    const Qt::WindowStates state = frame->windowState() & ~Qt::WindowMinimized;
+    frame->setWindowState(log_.Minimised() ? state | Qt::WindowMinimized : state);
+}
+
+void ServerLogWindow::ShowLines() {
+    const auto& lines = log_.Lines();
+    if (log_.Removed() != shownRemoved_) {
+        // Lines went from the front: show the whole log again.
+        memo_->clear();
+        shown_ = 0;
+        shownRemoved_ = log_.Removed();
+    }
+    for (; shown_ < lines.size(); ++shown_) memo_->appendPlainText(QString::fromStdString(lines[shown_]));
+}
+
+void ServerLogWindow::Reposition(const QWidget& area) {
+    QWidget* frame = Frame();
+    const bool minimised = log_.Minimised();
+    if (minimised) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    frame->move(area.width() - frame->width() - kMargin, area.height() - frame->height() - kMargin);
+    if (minimised) frame->setWindowState(frame->windowState() | Qt::WindowMinimized);
+}
+
+}  // namespace KorvaneQt
