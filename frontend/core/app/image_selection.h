@@ -29,6 +29,8 @@ public:
     SelectableImage* Get(ImageRole role) const { return chosen_[Index(role)]; }
     // The chosen image's name, "" when none is chosen.
     std::string NameOf(ImageRole role) const;
+    // Takes the window for the role as it is already marked.
+    void Assign(ImageRole role, SelectableImage* window) { chosen_[Index(role)] = window; }
     // Forgets the choice; the window is not unmarked (it may be closing).
     void Clear(ImageRole role) { chosen_[Index(role)] = nullptr; }
     // A closing window gives up every role it had.

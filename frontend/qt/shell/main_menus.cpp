@@ -130,14 +130,15 @@ void MainWindow::BuildFixedMenus() {
 
     QMenu* server = top("ServerMenu", "Se&rver");
     fixedActions_[F::ServerMenu] = server->menuAction();
+    AddCommand(server, "ServerOptions", "Current server", &MainWindow::ShowServerOptions);
     AddCommand(server, "ServerConnect", "Connect", &MainWindow::ServerConnect);
     AddCommand(server, "ServerDisconnect", "Disconnect", &MainWindow::ServerDisconnect);
     AddCommand(server, "ServerReconnect", "Reconnect", &MainWindow::ServerReconnect);
     AddCommand(server, "ServerReconnectAndCloseAll", "ReconnectAndCloseAll", &MainWindow::ServerReconnectAndCloseAll);
-    QAction* start = server->addAction("Start local server");
-    start->setObjectName("ServerStart");
+    AddCommand(server, "ServerStart", "Start local server", &MainWindow::ShowLocalServer);
     AddCommand(server, "ServerStop", "Stop server", &MainWindow::ServerStop);
     AddCommand(server, "ServerSynchronise", "Synchronise", &MainWindow::ServerSynchronise);
+    AddCommand(server, "ClearServerLog", "Clear server log", &MainWindow::ClearServerLog);
     server->addSeparator();
     AddCommand(server, "ServerOpen", "Open image on local server", &MainWindow::ServerOpen);
     AddCommand(server, "ServerSave", "Save image on local server", &MainWindow::ServerSave);
@@ -164,6 +165,7 @@ void MainWindow::BuildFixedMenus() {
     fixedActions_[F::WidgetToolsMenu] = top("WidgetToolsMenu", "&Widget Tools")->menuAction();
     QMenu* options = top("OptionsMenu", "O&ptions");
     fixedActions_[F::OptionsMenu] = options->menuAction();
+    AddCommand(options, "OptionsMenuItem", "Options...", &MainWindow::ShowOptions);
     QMenu* window = top("WindowMenu", "&Window");
     fixedActions_[F::WindowMenu] = window->menuAction();
     command(window, "WindowTile", "&Tile", [this] { mdi_->tileSubWindows(); });

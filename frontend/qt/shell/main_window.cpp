@@ -22,7 +22,12 @@
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/words.h"
-#include "frontend/qt/shell/basic_image_window.h"
+#include "frontend/qt/dialogs/options_dialog.h"
+#include "frontend/qt/dialogs/param_dialog.h"
+#include "frontend/qt/server/local_server_dialog.h"
+#include "frontend/qt/server/server_log_window.h"
+#include "frontend/qt/server/server_options_dialog.h"
+#include "frontend/qt/shell/image_window_adapter.h"
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
@@ -34,11 +39,14 @@ namespace {
 constexpr const char* kBuildDate = "15-1-2020";
 constexpr const char* kKindProperty = "korvaneKind";
 
-// Until a parameter dialog is given, an operation runs with the defaults of its section.
-class DefaultsParamViews : public Korvane::ParamViews {
-public:
-    bool ShowModal(Korvane::ParamForm&) override { return true; }
-};
+Korvane::ImageRole RoleOf(Korvane::ImageMark mark) {
+    switch (mark) {
+        case Korvane::ImageMark::Second: return Korvane::ImageRole::Second;
+        case Korvane::ImageMark::Third: return Korvane::ImageRole::Third;
+        case Korvane::ImageMark::Script: break;
+    }
+    return Korvane::ImageRole::Script;
+}
 
 }  // namespace
 
@@ -74,11 +82,48 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     requests_ = std::make_unique<Korvane::ServerRequestLink>(*link_);
     menuModel_ = std::make_unique<Korvane::MenuModel>(*shell_);
     menuState_ = std::make_unique<Korvane::MenuState>(*shell_, *menuModel_);
-    if (options_.imageWindows == nullptr) ownImageWindows_ = std::make_unique<BasicImageWindowFactory>(*link_);
-    imageWindows_ = options_.imageWindows != nullptr ? options_.imageWindows : ownImageWindows_.get();
-    if (options_.paramViews == nullptr) ownParamViews_ = std::make_unique<DefaultsParamViews>();
-    views_ = std::make_unique<QtOperationViews>(
-        *this, options_.paramViews != nullptr ? *options_.paramViews : *ownParamViews_);
+    MakeImageWindows();
+    Korvane::ParamViews* paramViews = options_.paramViews;
+    if (paramViews == nullptr) {
+        auto* dialog = new ParamDialog(this);
+        dialog->SetLocate([](const std::string&) { return std::string(); });
+        paramDialog_ = dialog;
+        paramViews = dialog;
+    }
+    views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
+
+    optionsModel_ = std::make_unique<Korvane::OptionsModel>();
+    optionsDialog_ = new OptionsDialog(
+        *optionsModel_, *ini_,
+        [this](const std::vector<std::string>& requests) {
+            for (const auto& request : requests) {
+                try {
+                    std::string answer;
+                    link_->ExecCmd(request, true, answer);
+                } catch (const Korvane::ESocketsCom& e) {
+                    shell_->ShowError(e.what());
+                }
+            }
+        },
+        this);
+    optionsDialog_->Load();
+    serverLog_ = new ServerLogWindow(*ini_);
+    QMdiSubWindow* logFrame = mdi_->addSubWindow(serverLog_);
+    logFrame->setProperty(kKindProperty, "serverlog");
+    logFrame->resize(420, 200);
+    serverLog_->ApplyOption(*ini_);
+    logFrame->show();
+    shell_->SetLogSink([this](const std::string& line) { serverLog_->AddLine(line); });
+    localServer_ = new LocalServerDialog(
+        *ini_, *shell_, [this]() -> Korvane::TServerInterface& { return *link_; }, options_.programFolder,
+        [this] { Run(nullptr, [this] { ServerReconnect(); }); }, this);
+    connect(optionsDialog_, &OptionsDialog::toolBoxSwitched, this, [this](bool visible) {
+        if (toolBar_ != nullptr) toolBar_->setVisible(visible);
+    });
+    connect(optionsDialog_, &OptionsDialog::serverLogSwitched, this, [this](bool logging) {
+        logging ? serverLog_->EnableLogging() : serverLog_->DisableLogging();
+    });
+    connect(optionsDialog_, &OptionsDialog::saved, this, [this] { Run(nullptr, [this] { ServerSynchronise(); }); });
 
     BuildFixedMenus();
     SetServerMenu(Korvane::ServerMenuState{true, false, true, true});
@@ -107,10 +152,14 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     activeTimer_->stop();
+    // The area reports activations while Qt takes it apart, after the menus are gone.
+    QObject::disconnect(mdi_, nullptr, this, nullptr);
     // The windows go before the link; the server's images stay (they went with Close All).
+    // The image windows go while the link and their host still exist.
     for (auto& [sub, handle] : imageHandles_) {
         QObject::disconnect(sub, nullptr, this, nullptr);
         handle->Detach();
+        delete sub;
     }
     imageHandles_.clear();
     ShutDown();
@@ -160,17 +209,66 @@ void MainWindow::Start() {
         SetServerMenu(result.serverMenu);
     }
     shownOnce_ = true;
+    serverLog_->Reposition(*mdi_);
     if (toolBar_ != nullptr) toolBar_->setVisible(Korvane::GetFirstWord(ini_->ReadString("options", "toolbox")) != "off");
 }
 
-void MainWindow::ApplyOptionsToServer() {
-    Korvane::OptionsModel options;
-    options.Load(*ini_);
-    for (const auto& request : options.ApplyToServerRequests()) {
-        std::string answer;
-        link_->ExecCmd(request, true, answer);
+void MainWindow::ApplyOptionsToServer() { optionsDialog_->ApplyToServer(); }
+
+void MainWindow::MakeImageWindows() {
+    if (options_.imageWindows != nullptr) {
+        imageWindows_ = options_.imageWindows;
+        return;
     }
+    ImageWindowAdapterFactory::Events events;
+    events.activated = [this] { ActiveWindowChanged(); };
+    events.forgetMark = [this](Korvane::ImageMark mark) { selection_.Clear(RoleOf(mark)); };
+    events.selectMark = [this](Korvane::ImageMark mark, const std::string& name) {
+        selection_.Assign(RoleOf(mark), ImageWindowNamed(name));
+    };
+    ownImageWindows_ = std::make_unique<ImageWindowAdapterFactory>(*link_, *ini_, std::move(events));
+    imageWindows_ = ownImageWindows_.get();
 }
+
+Korvane::TServerInterface& MainWindow::ReplaceLink(const Korvane::ServerSettings& settings) {
+    while (!imageHandles_.empty()) {
+        QMdiSubWindow* sub = imageHandles_.begin()->first;
+        auto handle = std::move(imageHandles_.begin()->second);
+        imageHandles_.erase(imageHandles_.begin());
+        handle->Detach();
+        selection_.Forget(handle.get());
+        delete sub;
+    }
+    lastActiveChild_ = nullptr;
+    requests_.reset();
+    link_ = std::make_unique<Korvane::TServerInterface>(*shell_, *ini_, options_.programFolder, settings.hostName,
+                                                        settings.timeOut, settings.nativeByteOrder,
+                                                        settings.portNumber);
+    requests_ = std::make_unique<Korvane::ServerRequestLink>(*link_);
+    MakeImageWindows();
+    ActiveWindowChanged();
+    return *link_;
+}
+
+void MainWindow::ShowServerOptions() {
+    ServerOptionsDialog dialog(*ini_, *shell_, this);
+    dialog.SetConnectActions([this] { ServerDisconnect(); },
+                             [this](const Korvane::ServerSettings& settings) -> Korvane::TServerInterface& {
+                                 return ReplaceLink(settings);
+                             });
+    dialog.ShowFor(*link_);
+    dialog.exec();
+    if (link_->IsConnected()) SetServerMenu(Korvane::ServerMenuState{false, true, true, true});
+}
+
+void MainWindow::ShowLocalServer() { localServer_->ShowDialog(); }
+
+void MainWindow::ShowOptions() {
+    optionsDialog_->Load();
+    optionsDialog_->exec();
+}
+
+void MainWindow::ClearServerLog() { serverLog_->Clear(); }
 
 void MainWindow::OnConnected() {
     ApplyOptionsToServer();
@@ -323,6 +421,11 @@ void MainWindow::ActiveWindowChanged() {
         menuState_->DisableImageMenus();
     }
     SyncMenus();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (shownOnce_) serverLog_->Reposition(*mdi_);
 }
 
 void MainWindow::AddImageWindow(std::unique_ptr<ImageWindowHandle> handle) {

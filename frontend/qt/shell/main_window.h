@@ -25,7 +25,9 @@ class QTimer;
 class QToolBar;
 
 namespace Korvane {
+class OptionsModel;
 class ParamViews;
+struct ServerSettings;
 class Prompt;
 class RequestLink;
 class TInitFile;
@@ -36,8 +38,11 @@ namespace KorvaneQt {
 
 class ImageWindowFactory;
 class ImageWindowHandle;
+class LocalServerDialog;
+class OptionsDialog;
 class QtOperationViews;
 class QtShell;
+class ServerLogWindow;
 
 struct MainWindowOptions {
     std::string iniFolder;               // ending in "/"
@@ -67,6 +72,8 @@ public:
     QLabel* StatusPanel() const { return status_; }
     QLabel* ErrorPanel() const { return error_; }
     QToolBar* ToolBar() const { return toolBar_; }
+    ServerLogWindow* ServerLog() const { return serverLog_; }
+    OptionsDialog* Options() const { return optionsDialog_; }
     QtShell& Shell() { return *shell_; }
     Korvane::TServerInterface& Link() { return *link_; }
     Korvane::TInitFile& Ini() { return *ini_; }
@@ -98,6 +105,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class QtOperationViews;
@@ -116,6 +124,14 @@ private:
     void AddImageWindow(std::unique_ptr<ImageWindowHandle> handle);
     bool AcquireInstanceLock();
     void ShutDown();
+    void MakeImageWindows();
+    // A link to other settings in place of the current one; the image windows of the old
+    // server are closed without deleting their images.
+    Korvane::TServerInterface& ReplaceLink(const Korvane::ServerSettings& settings);
+    void ShowServerOptions();
+    void ShowLocalServer();
+    void ShowOptions();
+    void ClearServerLog();
 
     // File menu.
     void FileOpen();
@@ -178,11 +194,15 @@ private:
     std::unique_ptr<Korvane::RequestLink> requests_;
     std::unique_ptr<Korvane::MenuModel> menuModel_;
     std::unique_ptr<Korvane::MenuState> menuState_;
-    std::unique_ptr<Korvane::ParamViews> ownParamViews_;
+    QPointer<QWidget> paramDialog_;
     std::unique_ptr<ImageWindowFactory> ownImageWindows_;
     ImageWindowFactory* imageWindows_;
     std::unique_ptr<QtOperationViews> views_;
     std::unique_ptr<QLockFile> instanceLock_;
+    std::unique_ptr<Korvane::OptionsModel> optionsModel_;
+    OptionsDialog* optionsDialog_ = nullptr;
+    ServerLogWindow* serverLog_ = nullptr;
+    LocalServerDialog* localServer_ = nullptr;
     Korvane::ImageSelection selection_;
     Korvane::ServerMenuState serverMenu_;
     std::map<QString, QMenu*> menus_;

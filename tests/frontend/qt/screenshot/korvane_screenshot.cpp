@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             std::cerr << "korvane_screenshot: " << e.what() << '\n';
         }
+        // Without a window manager nothing maximises the window: give it a desktop's size.
+        window.resize(1024, 700);
         window.OpenFile(work + "shot.qz");
         QTimer::singleShot(1000, &window, [&] {
             const QImage picture = window.grab().toImage();
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
             std::cout << "saved " << out.toStdString() << " " << picture.width() << "x" << picture.height() << ", "
                       << colours << " colours, image window " << (imageShown ? "open" : "missing") << '\n';
             result = saved && colours > 4 && imageShown ? 0 : 2;
-            app.quit();
+            QCoreApplication::exit(0);
         });
     });
     return status != 0 ? status : result;

@@ -115,7 +115,12 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
     EXPECT_FALSE(intItem->isEnabled());
     EXPECT_FALSE(numItem->isEnabled());
     // Back to an image window: its class again.
-    shell_->window->Mdi()->setActiveSubWindow(shell_->window->Mdi()->subWindowList().front());
+    for (QMdiSubWindow* sub : shell_->window->Mdi()->subWindowList()) {
+        if (sub->property("korvaneKind").toString() == "image") {
+            shell_->window->Mdi()->setActiveSubWindow(sub);
+            break;
+        }
+    }
     EXPECT_TRUE(intItem->isEnabled());
 }
 
@@ -188,7 +193,7 @@ TEST_F(QtFixedCommands, OperationItemsRunTheirSectionAndShowTheResult) {
     // Repeat Last Cmd runs the same item again.
     s.Trigger("RepeatLastCmd");
     EXPECT_EQ(s.dialog.captions.size(), 2u);
-    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), 2);
+    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), 3);
 }
 
 TEST_F(QtFixedCommands, FileMenuOpensFilesAndCloseAllEmptiesTheServer) {
@@ -221,14 +226,15 @@ TEST_F(QtFixedCommands, FileMenuOpensFilesAndCloseAllEmptiesTheServer) {
     EXPECT_TRUE(s.window->CloseAll(true));
     EXPECT_EQ(s.prompt.boxes, Strings{"Close all forms: Are you sure you want to close all forms ?"});
     EXPECT_EQ(s.Requests(), Strings{"deleteall"});
-    EXPECT_TRUE(s.window->Mdi()->subWindowList().isEmpty());
+    // The server log stays.
+    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), 1);
     // Refused: nothing is closed, nothing sent.
     Image("qtkeep1", "ByteImage");
     Image("qtkeep2", "ByteImage");
     s.prompt.ok = false;
     EXPECT_FALSE(s.window->CloseAll(false));
     EXPECT_TRUE(s.Requests().empty());
-    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), 2);
+    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), 3);
 }
 
 TEST_F(QtFixedCommands, StopServerSendsStopAndLeavesConnectUsable) {
