@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -421,6 +423,19 @@ void MainWindow::ActiveWindowChanged() {
         menuState_->DisableImageMenus();
     }
     SyncMenus();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// Dropped files open from the last to the first.
+void MainWindow::dropEvent(QDropEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    for (auto url = urls.rbegin(); url != urls.rend(); ++url) {
+        if (url->isLocalFile()) OpenFile(url->toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -152,6 +152,31 @@ TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
     EXPECT_TRUE(s.Requests().empty());
 }
 
+TEST_F(QtFixedCommands, SynchroniseEchoAndLogFileEntries) {
+    auto& s = *shell_;
+    Image("qtsync", "FloatImage");
+    s.window->Shell().ShowStatus("kept");
+    s.Trigger("ServerSynchronise");
+    const Strings sync = s.Requests();
+    ASSERT_FALSE(sync.empty());
+    EXPECT_EQ(sync.front(), "*displayimage qtsync 1");
+    EXPECT_EQ(s.window->StatusPanel()->text(), "kept");
+    s.prompt.inputs = {"16"};
+    s.Trigger("EchoBig");
+    EXPECT_FALSE(s.Requests().empty());
+    EXPECT_EQ(Error(), "");
+    // Text to Logfile edits its remembered line and appends the entry.
+    qt_shell_test::TempFolder logs;
+    s.window->Ini().WriteString("texttologfile", "lastline", logs.Path() + "log.txt hello <tab>");
+    s.Trigger("TextToLogFile");
+    s.Trigger("TextToLogFile");
+    std::ifstream log(logs.Path() + "log.txt");
+    const std::string written{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(written, "hello\thello\t");
+    EXPECT_EQ(s.dialog.captions, (Strings{"Text to Logfile", "Text to Logfile"}));
+    EXPECT_TRUE(s.Requests().empty());
+}
+
 TEST_F(QtFixedCommands, AnalyseItemsAskTheServerInTheirOrder) {
     auto& s = *shell_;
     Image("qtmask", "ByteImage");
