@@ -47,6 +47,9 @@ public:
         QPrintDialog dialog(&printer, window_);
         if (dialog.exec() == QDialog::Accepted) window_->PrintImage(printer);
     }
+    void OpenAttributes() override {
+        if (window_) window_->OpenAttributes();
+    }
     void RenameUnique(const std::string& base) override {
         if (window_) window_->Model().RenameUnique(base);
     }

@@ -28,6 +28,8 @@ public:
     // Save As and Print of the File menu.
     virtual void SaveAs() = 0;
     virtual void Print() = 0;
+    // The modal image attributes dialog.
+    virtual void OpenAttributes() = 0;
     // Renames the server's image to a new name made from `base`.
     virtual void RenameUnique(const std::string& base) = 0;
 };

@@ -1,5 +1,6 @@
 // The fixed menus of the main window and the empty menus that receive the operation items.
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
 #include "frontend/core/link/server_interface.h"
@@ -170,6 +171,22 @@ void MainWindow::BuildFixedMenus() {
     fixedActions_[F::WindowMenu] = window->menuAction();
     command(window, "WindowTile", "&Tile", [this] { mdi_->tileSubWindows(); });
     command(window, "WindowCascade", "&Cascade", [this] { mdi_->cascadeSubWindows(); });
+    window->addSeparator();
+    // The list of child windows, made afresh each time the menu opens.
+    QAction* listStart = window->actions().back();
+    connect(window, &QMenu::aboutToShow, this, [this, window, listStart] {
+        const auto actions = window->actions();
+        for (auto at = actions.indexOf(listStart) + 1; at < actions.size(); ++at) {
+            window->removeAction(actions[at]);
+            actions[at]->deleteLater();
+        }
+        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+            QAction* entry = window->addAction(sub->windowTitle());
+            entry->setCheckable(true);
+            entry->setChecked(sub == mdi_->currentSubWindow());
+            connect(entry, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        }
+    });
     QMenu* help = top("HelpMenu", "&Help");
     AddCommand(help, "HelpHeapInfo", "Heap Info", &MainWindow::HeapInfo);
 }

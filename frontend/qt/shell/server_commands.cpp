@@ -161,10 +161,11 @@ void MainWindow::CameraContinuous() {
 
 void MainWindow::Analyse(Korvane::AnalyseItem item) {
     ImageWindowHandle* image = ActiveImageWindow();
-    Korvane::CheckAnalyseItem(*shell_, *requests_, item, ActiveChildInfo(),
-                              selection_.NameOf(Korvane::ImageRole::Second), [image] {
-                                  if (image != nullptr) image->HideTools();
-                              });
+    const auto check = Korvane::CheckAnalyseItem(*shell_, *requests_, item, ActiveChildInfo(),
+                                                 selection_.NameOf(Korvane::ImageRole::Second), [image] {
+                                                     if (image != nullptr) image->HideTools();
+                                                 });
+    if (check.open && item == Korvane::AnalyseItem::Attributes && image != nullptr) image->OpenAttributes();
 }
 
 void MainWindow::Select(Korvane::ImageRole role) { selection_.Select(*shell_, role, ActiveImageWindow()); }
