@@ -237,6 +237,11 @@ void ImageWindowModel::ZoomOut() {
     Zoom(ZoomOutFactor(reduceFactor_, imageHeight_, imageWidth_));
 }
 
+void ImageWindowModel::KeyPressed(char key) {
+    if (key == '+') ZoomIn();
+    if (key == '-') ZoomOut();
+}
+
 void ImageWindowModel::Activate() {
     if (IsImageTypeWord(imageType_)) host_.ImageWindowActivated(*this);
 }

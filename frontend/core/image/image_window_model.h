@@ -119,6 +119,10 @@ public:
 
     void ZoomIn();
     void ZoomOut();
+    // "+" zooms in, "-" out; other keys do nothing.
+    void KeyPressed(char key);
+    // The wheel turned towards the user zooms in, away from the user out.
+    void WheelTurned(bool down) { down ? ZoomIn() : ZoomOut(); }
     void Detach() { detached_ = true; }
     // Runs the activation rule (menus by the type word).
     void Activate();

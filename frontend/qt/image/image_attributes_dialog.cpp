@@ -81,6 +81,7 @@ ImageAttributesDialog::ImageAttributesDialog(Korvane::ImageWindowModel& window, 
     const int half = cancel_->height() / 2;
     setFixedSize(cancel_->x() + cancel_->width() + half, cancel_->y() + cancel_->height() + half);
 
+    if (view_ != nullptr) move(view_->mapToGlobal(QPoint(40, 80)));
     model_->ShowFor(window);
     ShowModel();
 

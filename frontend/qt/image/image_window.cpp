@@ -141,18 +141,15 @@ void ImageWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ImageWindow::wheelEvent(QWheelEvent* event) {
-    // Wheel down zooms in, wheel up zooms out.
     const int delta = event->angleDelta().y();
-    if (delta < 0) Guard([&] { model_.ZoomIn(); });
-    if (delta > 0) Guard([&] { model_.ZoomOut(); });
+    if (delta != 0) Guard([&] { model_.WheelTurned(delta < 0); });
     event->accept();
 }
 
 void ImageWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->text() == "+") {
-        Guard([&] { model_.ZoomIn(); });
-    } else if (event->text() == "-") {
-        Guard([&] { model_.ZoomOut(); });
+    const QString text = event->text();
+    if (text.size() == 1 && text[0].unicode() < 128) {
+        Guard([&] { model_.KeyPressed(static_cast<char>(text[0].unicode())); });
     } else {
         QWidget::keyPressEvent(event);
     }

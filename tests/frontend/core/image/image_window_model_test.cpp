@@ -2,6 +2,7 @@
 // overlays, zoom, close, renames, mouse routing, saving and the print layout.
 
 #include <filesystem>
+#include <functional>
 
 #include "frontend/core/util/words.h"
 #include "tests/frontend/core/image/image_test_support.h"
@@ -67,6 +68,10 @@ TEST_F(ImageWindowModelTest, FillSizesThePictureAndBuildsTheCaption) {
                                                      "filled"}));
     // The channel query leaves the status panel as it was.
     EXPECT_EQ(shell_.statuses.back(), "");
+
+    Exec("mcsetnrchans wm_fill 5");
+    window_->Redisplay();
+    EXPECT_EQ(canvas_.caption, "wm_fill (MC ByteImage Stretch) R=2");
 }
 
 TEST_F(ImageWindowModelTest, AFaultyBlockChangesNothing) {
@@ -214,6 +219,20 @@ TEST_F(ImageWindowModelTest, ZoomOutIsBoundedByTheImage) {
     window_->ZoomIn();
     EXPECT_EQ(window_->GetReduceFactor(), 1);
     EXPECT_EQ(canvas_.picture.width, 500);
+    // Keys and the wheel.
+    struct Case {
+        std::function<void()> step;
+        std::int32_t factor;
+    };
+    const Case cases[] = {
+        {[&] { window_->KeyPressed('-'); }, 2},       {[&] { window_->KeyPressed('x'); }, 2},
+        {[&] { window_->WheelTurned(false); }, 3},    {[&] { window_->KeyPressed('+'); }, 1},
+        {[&] { window_->WheelTurned(true); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.step();
+        EXPECT_EQ(window_->GetReduceFactor(), c.factor);
+    }
 }
 
 TEST_F(ImageWindowModelTest, OverlaysInWindowCoordinates) {
