@@ -11,6 +11,8 @@ namespace Korvane {
 namespace {
 
 constexpr const char* kIniError = "Error in initialisation file: ";
+// An empty edit-box default stored before a locator, which would otherwise be read as the default.
+constexpr const char* kEmptyDefault = "\"\"";
 
 int IntOf(const std::string& word) {
     const std::int64_t value = StrToIntDef(word, 0);
@@ -189,7 +191,8 @@ bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::s
             const std::string minimum = RemoveFirstWord(rest);
             form.rows.push_back(SpinEditRow(label, value, minimum, RemoveFirstWord(rest)));
         } else if (kind == "editbox") {
-            ParamRow row = EditRow(label, RemoveFirstWord(rest));
+            const std::string text = RemoveFirstWord(rest);
+            ParamRow row = EditRow(label, text == kEmptyDefault ? "" : text);
             row.locator = Trim(rest);
             if (!row.locator.empty() && context.locatorValue) {
                 const std::string located = context.locatorValue(row.locator);
@@ -299,7 +302,8 @@ void WriteParamDefaults(Shell& shell, TInitFile& ini, const std::string& section
             RemoveFirstWord(rest);
             const std::string locator = RemoveFirstWord(rest);
             if (!word.empty() || label.rfind('[', 0) == 0) {
-                ini.PutLine(line.index, "editbox " + label + " " + word + " " + locator);
+                const std::string stored = word.empty() && !locator.empty() ? kEmptyDefault : word;
+                ini.PutLine(line.index, "editbox " + label + " " + stored + " " + locator);
             }
         } else if (kind == "combobox") {
             const std::string word = RemoveFirstWord(remaining);

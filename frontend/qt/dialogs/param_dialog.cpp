@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QToolButton>
 
 #include "frontend/qt/dialogs/clamping_spin_box.h"
@@ -31,6 +32,14 @@ ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {
     for (auto* button : {ok_, cancel_}) button->resize(ParamForm::kButtonWidth, ParamForm::kButtonHeight);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ParamDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        emit helpRequested(helpContext_);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ParamDialog::ShowModal(ParamForm& form) {

@@ -36,6 +36,13 @@ public:
     QPushButton* CancelButton() const { return cancel_; }
     int HelpContext() const { return helpContext_; }
 
+signals:
+    // F1 while shown: the help topic of the form's section.
+    void helpRequested(int helpContext);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct RowWidgets {
         QLabel* label = nullptr;

@@ -21,7 +21,8 @@ ServerLogWindow::ServerLogWindow(const Korvane::TInitFile& iniFile, QWidget* par
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setFrameShape(QFrame::NoFrame);
     QFont courier("Courier");
-    courier.setStyleHint(QFont::Monospace);
+    courier.setStyleHint(QFont::TypeWriter);
+    courier.setFixedPitch(true);
     courier.setPointSize(font().pointSize() + 2);
     memo_->setFont(courier);
     auto* layout = new QVBoxLayout(this);  // the memo always fills the window
@@ -64,6 +65,13 @@ void ServerLogWindow::Clear() {
 void ServerLogWindow::ApplyOption(const Korvane::TInitFile& iniFile) {
     log_.ApplyOption(iniFile);
     ShowState();
+}
+
+void ServerLogWindow::ShowLog(const Korvane::TInitFile& iniFile) {
+    QWidget* frame = Frame();
+    frame->resize(kWidth, kHeight);
+    frame->show();
+    ApplyOption(iniFile);
 }
 
 QWidget* ServerLogWindow::Frame() {

@@ -26,6 +26,8 @@ public:
     void Clear();
     // Follows the options' server log setting of the file.
     void ApplyOption(const Korvane::TInitFile& iniFile);
+    // Shows the window (its frame 500 x 200) logging or not as the file's options say.
+    void ShowLog(const Korvane::TInitFile& iniFile);
     // Puts the window's frame at the lower right of `area`, 15 pixels in from its edges.
     void Reposition(const QWidget& area);
 

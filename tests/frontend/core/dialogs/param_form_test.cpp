@@ -165,7 +165,7 @@ TEST(FeParamForm, RowLimitCountsReservedRows) {
 
 TEST(FeParamForm, SpecialRowsAndEmptyForms) {
     IniLines file({"[none]", "paramform=varparam", "", "[list]", "paramform=varparam", "checklistbox L a b", "",
-                   "[edits]", "paramform=varparam", "editbox [x] 7", "editbox y 8", ""});
+                   "[edits]", "paramform=varparam", "editbox [x] 7", "editbox y 8", "editbox [z] 9 Tool,1,x", ""});
     RecordingShell shell;
     ScriptedDialog dialog;
     std::string values = "old";
@@ -179,13 +179,18 @@ TEST(FeParamForm, SpecialRowsAndEmptyForms) {
     EXPECT_EQ(shell.errors, (Strings{"unknown default value: a", "unknown default value: b"}));
     // Empty edit boxes: a label in brackets stores the empty default, another label keeps its own.
     dialog.typing = [](ParamForm& form) {
-        form.rows[0].text = "";
-        form.rows[1].text = "";
+        for (auto& row : form.rows) row.text = "";
     };
     EXPECT_TRUE(ShowParamForm(shell, dialog, file.Ini(), "edits", Windows(), values));
     EXPECT_EQ(values, "");
     EXPECT_EQ(file.Ini().GetLine(9), "editbox [x]  ");
     EXPECT_EQ(file.Ini().GetLine(10), "editbox y 8");
+    // Before a locator the empty default is kept quoted, so the locator stays a locator.
+    EXPECT_EQ(file.Ini().GetLine(11), "editbox [z] \"\" Tool,1,x");
+    dialog.typing = nullptr;
+    EXPECT_TRUE(ShowParamForm(shell, dialog, file.Ini(), "edits", Windows(), values));
+    EXPECT_EQ(dialog.seen.rows[2].text, "");
+    EXPECT_EQ(dialog.seen.rows[2].locator, "Tool,1,x");
 }
 
 TEST(FeParamForm, CancelSendsNothingAndKeepsTheDefaults) {

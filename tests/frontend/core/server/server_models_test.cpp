@@ -8,6 +8,7 @@
 
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/server/local_server.h"
 #include "frontend/core/server/server_log.h"
 #include "frontend/core/server/server_options.h"
 #include "frontend/core/util/words.h"
@@ -130,6 +131,62 @@ TEST_F(FeServerModels, TheFirstServerStartsTheList) {
     options.settings = {"h", 1, false, 2};
     options.Add();
     EXPECT_EQ(Lines(*ini), (Strings{"[serveroptions]", "hostname=localhost", "serverlist=", "one h 1 network 2", ""}));
+}
+
+TEST_F(FeServerModels, RequestsReachTheLogWithoutTheirPasswords) {
+    auto ini = Ini({"[serveroptions]", "loglines=20", ""});
+    ServerLog log(*ini);
+    const std::pair<const char*, const char*> cases[] = {
+        {">> encryptscript pw in.scr out.scr", ">> encryptscript *** in.scr out.scr"},
+        {">> laddscriptx a b pw", ">> laddscriptx a b ***"},
+        {">> $x = callx script pw", ">> $x = callx script ***"},
+        {"<< encryptscript pw", "<< encryptscript pw"},  // answers are shown as they came
+        {">> threshold a 5", ">> threshold a 5"},
+    };
+    for (const auto& [text, shown] : cases) {
+        log.AddLine(text);
+        EXPECT_EQ(log.Lines().back(), shown);
+    }
+    EXPECT_EQ(log.Removed(), 0u);
+    for (int i = 0; i < 16; ++i) log.AddLine("x");  // 21 lines: trimmed to 10
+    EXPECT_EQ(log.Removed(), 11u);
+    log.Clear();
+    EXPECT_EQ(log.Removed(), 21u);
+}
+
+TEST_F(FeServerModels, ConnectReplacesTheLinkAndWritesWhatItReports) {
+    auto ini = Ini({"[serveroptions]", "hostname=localhost", "servername=home", "", "[version]", "version=V3.47", ""});
+    ServerOptions options(*ini, shell_);
+    options.name = "lab";
+    options.settings = {"127.0.0.1", 1, false, 3};  // nobody listens on port 1
+    int disconnects = 0;
+    std::unique_ptr<TServerInterface> link;
+    const bool connected = options.Connect([&] { ++disconnects; }, [&](const ServerSettings& s) -> TServerInterface& {
+        link = std::make_unique<TServerInterface>(shell_, *ini, "", s.hostName, s.timeOut, s.nativeByteOrder, s.portNumber);
+        return *link;
+    });
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(ini->ReadString("serveroptions", "hostname"), "127.0.0.1");
+    EXPECT_EQ(ini->ReadString("serveroptions", "byteorder"), "network");
+    EXPECT_EQ(ini->ReadString("serveroptions", "servername"), "lab");
+    EXPECT_FALSE(shell_.errors.back().empty());  // the link's reason
+}
+
+TEST_F(FeServerModels, ALocalServerThatCannotStartIsReported) {
+    auto ini = Ini({"[localserver]", "exename=korvhost 2066", ""});
+    TServerInterface link(shell_, *ini, "", "localhost", 5, true, 2066);
+    LocalServer local(*ini, shell_);
+    EXPECT_EQ(local.Show(), "korvhost 2066");
+    const auto before = std::filesystem::current_path();
+    bool reconnected = false;
+    EXPECT_FALSE(local.StartAndConnect(link, "/nonexistent/korvhost 1", folder_, [&] { reconnected = true; }));
+    EXPECT_FALSE(reconnected);
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_EQ(shell_.errors.back(), "can NOT start local server");
+    EXPECT_EQ(shell_.Of("busy").front(), "keep");  // the panels were emptied before, not by the bracket
+    EXPECT_EQ(shell_.depth, 0);
+    EXPECT_EQ(ini->ReadString("localserver", "exename"), "/nonexistent/korvhost 1");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
+#include "tests/frontend/qt/dialogs/dialog_driver.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST(OptionsDialogTest, AConnectionGetsOnlyWhatDiffersFromTheDefaults) {
 TEST(OptionsDialogTest, ChangesByTheUserSendTheirLineAtOnce) {
     OptionsWindow window(OptionsFile("single", "6", "Default"));
     window.dialog.show();
+    qt_dialog_test::SaveScreenshot(window.dialog, "options_dialog.png");
     auto* byteLut = static_cast<QComboBox*>(window.dialog.Control("byte8lut"));
     byteLut->setCurrentIndex(byteLut->findText("Binary"));
     auto* height = static_cast<QLineEdit*>(window.dialog.Control("maxheightimage"));

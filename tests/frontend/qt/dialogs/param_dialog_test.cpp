@@ -3,24 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
-#include "tests/frontend/qt/dialogs/when_shown.h"
+#include "tests/frontend/qt/dialogs/dialog_driver.h"
 
 namespace {
 
 using namespace Korvane;
 using fe_test::IniLines;
 using fe_test::RecordingShell;
+using qt_dialog_test::SaveScreenshot;
 using qt_dialog_test::WhenShown;
 using Strings = std::vector<std::string>;
 
@@ -46,18 +47,16 @@ ParamContext ThresholdWindows() {
     return context;
 }
 
-void SaveScreenshot(QWidget& widget, const char* name) {
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    widget.grab().save(QString(KORV_ARTIFACTS_DIR) + "/" + name);
-}
-
 TEST(ParamDialogTest, AFilledDialogGivesTheCommandWordsAndTheNextDefaults) {
     IniLines file(ThresholdSection());
     RecordingShell shell;
     KorvaneQt::ParamDialog dialog;
+    QSignalSpy help(&dialog, &KorvaneQt::ParamDialog::helpRequested);
     WhenShown fill(dialog, [&] {
         EXPECT_EQ(dialog.windowTitle(), "Threshold");
-        EXPECT_EQ(dialog.HelpContext(), 31);
+        QTest::keyClick(dialog.RowControl(2), Qt::Key_F1);
+        ASSERT_EQ(help.count(), 1);
+        EXPECT_EQ(help.at(0).at(0).toInt(), 31);
         ASSERT_EQ(dialog.RowCount(), 5u);
         EXPECT_EQ(dialog.RowLabel(1)->text(), "Low level");
         EXPECT_EQ(dialog.RowLabel(1)->geometry().topLeft(), QPoint(10, 50));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -68,7 +69,7 @@ TEST(ServerLogWindowTest, NestedSilencingAndTheSwitchShowInTheWindow) {
     window->AddLine("b");
     EXPECT_EQ(MemoLines(*window), (QStringList{"a", "b"}));
 
-    window->ApplyOption(file.Ini());  // "nolog": switched off
+    window->ShowLog(file.Ini());  // "nolog": switched off
     EXPECT_EQ(frame->windowTitle(), "Server log disabled");
     EXPECT_TRUE(frame->isMinimized());
     window->Disable();
@@ -81,8 +82,11 @@ TEST(ServerLogWindowTest, NestedSilencingAndTheSwitchShowInTheWindow) {
     window->EnableLogging();
     EXPECT_EQ(frame->windowTitle(), "Server log");
     EXPECT_FALSE(frame->isMinimized());
+    EXPECT_EQ(frame->size(), QSize(500, 200));
     window->Reposition(area);
     EXPECT_EQ(frame->geometry().bottomRight() + QPoint(16, 16), QPoint(area.width(), area.height()));
+    QDir().mkpath(KORV_ARTIFACTS_DIR);
+    area.grab().save(KORV_ARTIFACTS_DIR "/server_log_window.png");
 }
 
 Strings ServerListFile() {
