@@ -112,9 +112,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     serverLog_ = new ServerLogWindow(*ini_);
     QMdiSubWindow* logFrame = mdi_->addSubWindow(serverLog_);
     logFrame->setProperty(kKindProperty, "serverlog");
-    logFrame->resize(420, 200);
-    serverLog_->ApplyOption(*ini_);
-    logFrame->show();
+    serverLog_->ShowLog(*ini_);
     shell_->SetLogSink([this](const std::string& line) { serverLog_->AddLine(line); });
     localServer_ = new LocalServerDialog(
         *ini_, *shell_, [this]() -> Korvane::TServerInterface& { return *link_; }, options_.programFolder,
