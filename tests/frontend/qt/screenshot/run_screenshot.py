@@ -58,7 +58,14 @@ def main():
                     lines.append(line)
             with open(os.path.join(work, "Korvane.ini"), "w") as target:
                 target.write("\n".join(lines) + "\n")
-            env = dict(env, QT_QPA_PLATFORM="xcb")
+            # The X platform's D-Bus library keeps a buffer to the end; the sanitizer build
+            # must not count it as ours.
+            suppressions = os.path.join(work, "lsan.supp")
+            with open(suppressions, "w") as supp:
+                supp.write("leak:libdbus-1.so\n")
+            lsan = os.environ.get("LSAN_OPTIONS", "")
+            lsan = (lsan + ":" if lsan else "") + "suppressions=" + suppressions
+            env = dict(env, QT_QPA_PLATFORM="xcb", LSAN_OPTIONS=lsan)
             run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", program,
                                   "--ini", os.path.join(work, "Korvane.ini"), "--work", work + "/",
                                   "--out", out], env=env, timeout=120)
