@@ -20,6 +20,9 @@ public:
     virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
     // An input box holding `value`; true and the typed text when confirmed.
     virtual bool Input(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+    // A choice among items (a combo box), `choice` holding the current one; false when cancelled.
+    virtual bool Choose(const std::string& caption, const std::string& label, const std::vector<std::string>& items,
+                        std::string& choice) = 0;
     // The password dialog; the text is forgotten by the caller after use.
     virtual bool Password(std::string& password) = 0;
     // The files chosen in the open dialog, in the dialog's order; none when cancelled.

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <filesystem>
 
 #include "frontend/core/app/file_menu.h"
@@ -123,8 +124,11 @@ void MainWindow::OpenFile(const std::string& file) {
                 Korvane::ComboBoxModel types;
                 ini_->ReadComboBox(types, "readnumpyimagetype", "imagetype");
                 std::string type = types.text;
-                if (!prompt_->Input("Read NumPy", "ImageType", type)) break;
+                // Cancelled: no image is made and nothing is sent.
+                if (!prompt_->Choose("Read NumPy", "ImageType", types.items, type)) break;
                 types.text = type;
+                const auto at = std::find(types.items.begin(), types.items.end(), type);
+                types.itemIndex = at == types.items.end() ? -1 : static_cast<int>(at - types.items.begin());
                 ini_->WriteComboBox(types, "readnumpyimagetype", "imagetype");
                 Korvane::LReadNumPy(*link_, file, name, type);
                 ShowImage(name);

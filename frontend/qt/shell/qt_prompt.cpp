@@ -38,6 +38,21 @@ bool QtPrompt::Input(const std::string& caption, const std::string& prompt, std:
     return ok;
 }
 
+bool QtPrompt::Choose(const std::string& caption, const std::string& label, const std::vector<std::string>& items,
+                      std::string& choice) {
+    QStringList list;
+    int current = 0;
+    for (const auto& item : items) {
+        if (item == choice) current = static_cast<int>(list.size());
+        list << QString::fromStdString(item);
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent_, QString::fromStdString(caption), QString::fromStdString(label),
+                                                 list, current, false, &ok);
+    if (ok) choice = chosen.toStdString();
+    return ok;
+}
+
 bool QtPrompt::Password(std::string& password) {
     bool ok = false;
     QString text = QInputDialog::getText(parent_, "Password", "password", QLineEdit::Password, QString(), &ok);

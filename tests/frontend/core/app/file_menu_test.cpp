@@ -21,6 +21,12 @@ public:
         return ok;
     }
     bool Input(const std::string&, const std::string&, std::string&) override { return false; }
+    bool Choose(const std::string&, const std::string&, const std::vector<std::string>& items,
+                std::string& choice) override {
+        chosenFrom = items;
+        return !choice.empty() && ok;
+    }
+    std::vector<std::string> chosenFrom;
     bool Password(std::string&) override { return false; }
     std::vector<std::string> OpenFileNames(const std::vector<FileFilter>&) override { return {}; }
     std::string SaveFileName(const std::vector<FileFilter>&) override { return {}; }

@@ -274,6 +274,15 @@ TEST_F(QtFixedCommands, FileMenuOpensFilesAndCloseAllEmptiesTheServer) {
     const Strings decrypt = s.Requests();
     ASSERT_EQ(decrypt.size(), 1u);
     EXPECT_EQ(decrypt[0].rfind("decryptscript *** 0a1b2c", 0), 0u) << decrypt[0];
+    // Read NumPy cancelled: no image and nothing sent; the types come from the file.
+    s.prompt.ok = false;
+    const auto windows = s.window->Mdi()->subWindowList().size();
+    s.window->OpenFile(files.Path() + "a.npy");
+    s.prompt.ok = true;
+    EXPECT_TRUE(s.Requests().empty());
+    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), windows);
+    EXPECT_EQ(s.prompt.chosenFrom, (Strings{"ByteImage", "Int16Image", "Int32Image", "FloatImage", "DoubleImage",
+                                            "Int8Image"}));
     // A class feature set is read into an object named by its file.
     s.window->OpenFile(files.Path() + "f.cfs");
     const Strings cfs = s.Requests();

@@ -35,6 +35,12 @@ public:
         inputs.pop_front();
         return true;
     }
+    bool Choose(const std::string&, const std::string&, const std::vector<std::string>& items,
+                std::string& choice) override {
+        chosenFrom = items;
+        return !choice.empty() && ok;
+    }
+    std::vector<std::string> chosenFrom;
     bool Password(std::string& password) override {
         password = "secret";
         return true;
