@@ -9,6 +9,7 @@
 #include "frontend/core/app/menu_commands.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/coords.h"
+#include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/qt_shell.h"
@@ -144,19 +145,25 @@ void MainWindow::CameraContinuous() {
     menuState_->LockMenus();
     SyncMenus();
     shell_->ClearContinuousStop();
+    int creation = -1;
+    // The menus and the image-creation choice come back on every way out.
+    auto restore = [&] {
+        menuState_->UnlockMenus();
+        SyncMenus();
+        if (creation >= 0) optionsDialog_->SetImageCreation(creation);
+    };
     try {
         Snapshot(0);
+        creation = optionsDialog_->SetImageCreation(1);
         while (!shell_->ContinuousStopRequested() && ActiveImageWindow() != nullptr && !cameraName_.empty()) {
             QApplication::processEvents();
             Snapshot(0);
         }
     } catch (...) {
-        menuState_->UnlockMenus();
-        SyncMenus();
+        restore();
         throw;
     }
-    menuState_->UnlockMenus();
-    SyncMenus();
+    restore();
 }
 
 void MainWindow::Analyse(Korvane::AnalyseItem item) {

@@ -149,9 +149,12 @@ TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
     // Open on the server's side needs a server on "localhost".
     s.Trigger("ServerOpen");
     EXPECT_EQ(Error(), "command only available for server on local host");
-    // No camera is current: nothing is sent.
+    // No camera is current: nothing is sent, and continuous mode gives the menus back.
     s.Trigger("CameraSnapshot");
     EXPECT_EQ(Error(), "current camera is not installed or no current camera selected");
+    s.Trigger("CameraContinuous");
+    EXPECT_FALSE(s.window->State().Locked());
+    EXPECT_TRUE(s.window->MenuNamed("ServerMenu")->menuAction()->isEnabled());
     EXPECT_TRUE(s.Requests().empty());
 }
 
