@@ -1,29 +1,228 @@
 #pragma once
-// Korvane's main window: the MDI area the image and tool windows live in and the status bar
-// with its three panels (execution time, status and answers, errors).
+// Korvane's main window: the MDI area the image and tool windows live in, the tool bar, the
+// status bar with its three panels, the fixed menus and the operation menus built from the
+// initialisation file. Rules, texts and command lines come from the core; this class wires
+// them to widgets.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
 
+#include "frontend/core/app/image_selection.h"
+#include "frontend/core/app/startup.h"
+#include "frontend/core/app/window_checks.h"
+#include "frontend/core/menus/menu_state.h"
+
+class QAction;
 class QLabel;
+class QLockFile;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace Korvane {
+class OptionsModel;
+class ParamViews;
+struct ServerSettings;
+class Prompt;
+class RequestLink;
+class TInitFile;
+class TServerInterface;
+}  // namespace Korvane
 
 namespace KorvaneQt {
+
+class ImageWindowFactory;
+class ImageWindowHandle;
+class LocalServerDialog;
+class OptionsDialog;
+class QtOperationViews;
+class QtShell;
+class ServerLogWindow;
+
+struct MainWindowOptions {
+    std::string iniFolder;               // ending in "/"
+    std::string iniName = "Korvane.ini";
+    std::string programFolder;           // where a local server's bare name is looked for first
+    Korvane::Prompt* prompt = nullptr;   // none: Qt dialogs
+    Korvane::ParamViews* paramViews = nullptr;        // none: the parameter dialog
+    ImageWindowFactory* imageWindows = nullptr;       // none: the image window
+    std::string lockFolder;              // the single-instance lock; none: the runtime folder
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Reads the initialisation file, makes the link (not connected) and builds the menus; a
+    // missing initialisation file raises std::system_error.
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Another instance holds the lock while only one may run: the window is not to be shown.
+    bool Refused() const { return refused_; }
+    // Connects (or starts the local server) as the window is first shown.
+    void Start();
 
     QMdiArea* Mdi() const { return mdi_; }
     QLabel* ExecTimePanel() const { return execTime_; }
     QLabel* StatusPanel() const { return status_; }
     QLabel* ErrorPanel() const { return error_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    ServerLogWindow* ServerLog() const { return serverLog_; }
+    OptionsDialog* Options() const { return optionsDialog_; }
+    QtShell& Shell() { return *shell_; }
+    Korvane::TServerInterface& Link() { return *link_; }
+    Korvane::TInitFile& Ini() { return *ini_; }
+    Korvane::MenuModel& Menus() { return *menuModel_; }
+    Korvane::MenuState& State() { return *menuState_; }
+    Korvane::ImageSelection& Selection() { return selection_; }
+    const Korvane::ServerMenuState& ServerMenu() const { return serverMenu_; }
+    // The menu of a name the initialisation file may use ("FilterMenu", ...), or none.
+    QMenu* MenuNamed(const std::string& name) const;
+    // The action of a fixed item or of an operation section, by its object name.
+    QAction* Action(const QString& objectName) const;
+
+    // The active child as the checks see it, and its image window if it is one.
+    Korvane::ActiveChild ActiveChildInfo() const;
+    ImageWindowHandle* ActiveImageWindow() const;
+    ImageWindowHandle* ImageWindowNamed(const std::string& name) const;
+    // A window for the image (a new one when none shows it), refreshed from the server.
+    ImageWindowHandle* ShowImage(const std::string& name);
+    // The menus follow the active child.
+    void ActiveWindowChanged();
+
+    void OpenFile(const std::string& fileName);
+    bool CloseAll(bool closeOthers);
+    // A plain text window in the MDI area, used for file contents and lists.
+    QMdiSubWindow* AddTextWindow(const std::string& caption, const std::string& text, const char* kind);
+    void DynamicMenuItemClick(const std::string& section);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class QtOperationViews;
+    void BuildFixedMenus();
+    void BuildOperationMenus();
+    void BuildToolBar();
+    void BuildWidgetToolsMenu();
+    QAction* AddCommand(QMenu* menu, const char* name, const char* caption, void (MainWindow::*handler)(),
+                        const QKeySequence& shortcut = {});
+    // Runs a menu handler: stores it as the last command and shows server errors.
+    void Run(QAction* action, const std::function<void()>& work);
+    void SyncMenus();
+    void SetServerMenu(const Korvane::ServerMenuState& state);
+    void ApplyOptionsToServer();
+    void OnConnected();
+    void AddImageWindow(std::unique_ptr<ImageWindowHandle> handle);
+    bool AcquireInstanceLock();
+    void ShutDown();
+    void MakeImageWindows();
+    // A link to other settings in place of the current one; the image windows of the old
+    // server are closed without deleting their images.
+    Korvane::TServerInterface& ReplaceLink(const Korvane::ServerSettings& settings);
+    void ShowServerOptions();
+    void ShowLocalServer();
+    void ShowOptions();
+    void ClearServerLog();
+
+    // File menu.
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void CloseActive();
+    void CloseAllItem();
+    void CloseAllImagesItem();
+    void FromClipboard();
+    void ToClipboard();
+    void RepeatLastCommand();
+    void LogFileEntry(const std::string& section, const std::string& command, int kind);
+    void TextToLogFile();
+    void LastAnswerToLogFile();
+    void LastTimeToLogFile();
+    void AbortScripts();
+    void ExecuteScript();
+    void CreateImage();
+    void PrintImage();
+    void SaveIniFile();
+    void FileExit();
+    // Server menu.
+    void ServerConnect();
+    void ServerDisconnect();
+    void ServerReconnect();
+    void ServerReconnectAndCloseAll();
+    void ServerStop();
+    void ServerSynchronise();
+    void ServerOpen();
+    void ServerSave();
+    void ServerList();
+    void ListScripts();
+    void ServerCommand();
+    void EchoTest();
+    void EchoAll();
+    void EchoBig();
+    // Camera menu.
+    std::string Snapshot(int roi);
+    std::string SnapshotRois();
+    void CameraSnapshot();
+    void CameraContinuous();
+    // Operator menu.
+    void Analyse(Korvane::AnalyseItem item);
+    void Select(Korvane::ImageRole role);
+    void WidgetToolItem(int tag);
+    void HeapInfo();
+
+    MainWindowOptions options_;
     QMdiArea* mdi_;
     QLabel* execTime_;
     QLabel* status_;
     QLabel* error_;
+    QToolBar* toolBar_ = nullptr;
+    QTimer* activeTimer_;
+    std::unique_ptr<Korvane::Prompt> ownPrompt_;
+    Korvane::Prompt* prompt_;
+    std::unique_ptr<QtShell> shell_;
+    std::unique_ptr<Korvane::TInitFile> ini_;
+    std::unique_ptr<Korvane::TServerInterface> link_;
+    std::unique_ptr<Korvane::RequestLink> requests_;
+    std::unique_ptr<Korvane::MenuModel> menuModel_;
+    std::unique_ptr<Korvane::MenuState> menuState_;
+    QPointer<QWidget> paramDialog_;
+    std::unique_ptr<ImageWindowFactory> ownImageWindows_;
+    ImageWindowFactory* imageWindows_;
+    std::unique_ptr<QtOperationViews> views_;
+    std::unique_ptr<QLockFile> instanceLock_;
+    std::unique_ptr<Korvane::OptionsModel> optionsModel_;
+    OptionsDialog* optionsDialog_ = nullptr;
+    ServerLogWindow* serverLog_ = nullptr;
+    LocalServerDialog* localServer_ = nullptr;
+    Korvane::ImageSelection selection_;
+    Korvane::ServerMenuState serverMenu_;
+    std::map<QString, QMenu*> menus_;
+    std::map<const Korvane::MenuItemState*, QAction*> itemActions_;
+    std::map<Korvane::FixedItem, QAction*> fixedActions_;
+    std::vector<QAction*> toolActions_;
+    std::map<QMdiSubWindow*, std::unique_ptr<ImageWindowHandle>> imageHandles_;
+    QPointer<QAction> lastMenuItem_;
+    QMdiSubWindow* lastActiveChild_ = nullptr;
+    bool refused_ = false;
+    bool startupDone_ = false;
+    bool shownOnce_ = false;
+    bool closingAll_ = false;
+    bool shutDown_ = false;
+    std::int32_t snapshotCount_ = 0;
+    // The camera made current by the camera set-up dialog; empty while none is.
+    std::string cameraName_, cameraImageType_;
+    int cameraRois_ = 0;
 };
 
 }  // namespace KorvaneQt

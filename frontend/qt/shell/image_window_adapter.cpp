@@ -1,0 +1,91 @@
+#include "frontend/qt/shell/image_window_adapter.h"
+
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "frontend/core/util/coords.h"
+#include "frontend/core/util/words.h"
+#include "frontend/qt/image/image_window.h"
+
+namespace KorvaneQt {
+
+namespace {
+
+class ImageWindowAdapter : public ImageWindowHandle {
+public:
+    ImageWindowAdapter(ImageWindow* window, std::string name) : window_(window), name_(std::move(name)) {}
+    // The window's name once it is filled (it may be renamed), the name it was made for before.
+    const std::string& ImageName() const override {
+        return window_ && !window_->Model().GetImageName().empty() ? window_->Model().GetImageName() : name_;
+    }
+    void MarkSecond(bool on) override { Mark(Korvane::ImageMark::Second, on); }
+    void MarkThird(bool on) override { Mark(Korvane::ImageMark::Third, on); }
+    void MarkScriptImage(bool on) override { Mark(Korvane::ImageMark::Script, on); }
+    QWidget* Widget() override { return window_; }
+    std::string ImageType() const override { return window_ ? window_->Model().GetImageType() : std::string(); }
+    bool Locked() const override { return window_ && window_->Model().IsLocked(); }
+    void Refresh() override {
+        if (window_) window_->Refresh();
+    }
+    void Detach() override {
+        if (window_) window_->Model().Detach();
+    }
+    void HideTools() override {}
+    void ZoomIn() override {
+        if (window_) window_->Model().ZoomIn();
+    }
+    void ZoomOut() override {
+        if (window_) window_->Model().ZoomOut();
+    }
+    void SaveAs() override {
+        if (window_) window_->SaveImageAsDialog();
+    }
+    void Print() override {
+        if (!window_) return;
+        QPrinter printer;
+        QPrintDialog dialog(&printer, window_);
+        if (dialog.exec() == QDialog::Accepted) window_->PrintImage(printer);
+    }
+    void OpenAttributes() override {
+        if (window_) window_->OpenAttributes();
+    }
+    void RenameUnique(const std::string& base) override {
+        if (window_) window_->Model().RenameUnique(base);
+    }
+
+private:
+    void Mark(Korvane::ImageMark mark, bool on) {
+        if (!window_ || window_->Model().Marked(mark) == on) return;
+        on ? window_->Model().Mark(mark) : window_->Model().Unmark(mark);
+    }
+    QPointer<ImageWindow> window_;
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageWindowHandle> ImageWindowAdapterFactory::Create(const std::string& imageName) {
+    ImageWindowOptions options;
+    const std::int64_t factor = Korvane::StrToIntDef(Korvane::GetFirstWord(ini_.ReadString("options", "reducefactor")), 1);
+    options.reduceFactor = factor < 1 || factor > 64 ? 1 : static_cast<int>(factor);
+    options.numbers = &numbers_;
+    options.host = this;
+    options.ini = &ini_;
+    options.printScale = Korvane::IniPrintScale(ini_);
+    return std::make_unique<ImageWindowAdapter>(new ImageWindow(link_, imageName, options), imageName);
+}
+
+void ImageWindowAdapterFactory::ImageWindowActivated(Korvane::ImageWindowModel&) {
+    if (events_.activated) events_.activated();
+}
+
+void ImageWindowAdapterFactory::ForgetMark(Korvane::ImageMark mark) {
+    if (events_.forgetMark) events_.forgetMark(mark);
+}
+
+void ImageWindowAdapterFactory::SelectMark(Korvane::ImageMark mark, Korvane::ImageWindowModel& window) {
+    if (events_.selectMark) events_.selectMark(mark, window.GetImageName());
+}
+
+}  // namespace KorvaneQt

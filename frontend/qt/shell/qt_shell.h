@@ -1,0 +1,64 @@
+#pragma once
+// The core's Shell over the main window: the three status panels (a non-empty error turns the
+// bar yellow and beeps), the nested busy state that takes input away from the window, message
+// boxes through the prompt, and the server log lines handed on to whoever shows them.
+
+#include <QColor>
+#include <functional>
+#include <string>
+
+#include "frontend/core/shell/prompt.h"
+#include "frontend/core/shell/shell.h"
+
+class QLabel;
+class QMainWindow;
+class QStatusBar;
+
+namespace KorvaneQt {
+
+class QtShell : public Korvane::Shell {
+public:
+    QtShell(QMainWindow& window, QLabel& execTime, QLabel& status, QLabel& error, Korvane::Prompt& prompt);
+
+    void ShowExecTime(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+    void BeginBusy(bool clear) override;
+    void EndBusy() override;
+    void MessageBox(const std::string& text, const std::string& caption) override;
+    void LogServerLine(const std::string& line) override;
+    void StopContinuousMode() override { continuousStopRequested_ = true; }
+    void ShowServerInfo(const std::string& text) override { serverInfo_ = text; }
+    void BringMainWindowForward() override;
+    void ReadPictureFile(const std::string& fileName, int& height, int& width,
+                         std::vector<std::int32_t>& pixels) override;
+    // Waits while the window keeps painting.
+    void Sleep(int milliseconds) override;
+
+    int BusyDepth() const { return busy_; }
+    bool ContinuousStopRequested() const { return continuousStopRequested_; }
+    void ClearContinuousStop() { continuousStopRequested_ = false; }
+    const std::string& ServerInfo() const { return serverInfo_; }
+    // Where the server log lines go (the server log window); none drops them.
+    void SetLogSink(std::function<void(const std::string&)> sink) { logSink_ = std::move(sink); }
+    // The system beep; tests count it.
+    void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+
+    static QColor ErrorColour() { return QColor(Qt::yellow); }
+
+private:
+    void SetInputEnabled(bool enabled);
+
+    QMainWindow& window_;
+    QLabel& execTime_;
+    QLabel& status_;
+    QLabel& error_;
+    Korvane::Prompt& prompt_;
+    int busy_ = 0;
+    bool continuousStopRequested_ = false;
+    std::string serverInfo_;
+    std::function<void(const std::string&)> logSink_;
+    std::function<void()> beep_;
+};
+
+}  // namespace KorvaneQt

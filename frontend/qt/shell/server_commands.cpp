@@ -1,0 +1,196 @@
+// The Server, Camera, Operator and Help menus of the main window.
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <filesystem>
+#include <malloc.h>
+
+#include "frontend/core/app/file_menu.h"
+#include "frontend/core/app/menu_commands.h"
+#include "frontend/core/link/server_interface.h"
+#include "frontend/core/util/coords.h"
+#include "frontend/qt/dialogs/options_dialog.h"
+#include "frontend/qt/shell/image_windows.h"
+#include "frontend/qt/shell/main_window.h"
+#include "frontend/qt/shell/qt_shell.h"
+
+namespace KorvaneQt {
+
+namespace {
+
+constexpr const char* kLocalHostOnly = "command only available for server on local host";
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+void MainWindow::ServerConnect() {
+    SetServerMenu(Korvane::ServerConnect(*shell_, *link_, *ini_, serverMenu_, [this] { ApplyOptionsToServer(); }));
+}
+
+void MainWindow::ServerDisconnect() { SetServerMenu(Korvane::ServerDisconnect(*shell_, *link_, *ini_, serverMenu_)); }
+
+void MainWindow::ServerReconnect() {
+    ServerDisconnect();
+    ServerConnect();
+}
+
+void MainWindow::ServerReconnectAndCloseAll() {
+    ServerReconnect();
+    CloseAll(true);
+}
+
+void MainWindow::ServerStop() { SetServerMenu(Korvane::ServerStop(*shell_, *link_, serverMenu_)); }
+
+void MainWindow::ServerSynchronise() {
+    // The images are shown again; the status texts stay as they were.
+    const QString time = execTime_->text(), status = status_->text(), error = error_->text();
+    for (const auto& [sub, image] : imageHandles_) image->Refresh();
+    shell_->ShowExecTime(time.toStdString());
+    shell_->ShowStatus(status.toStdString());
+    shell_->ShowError(error.toStdString());
+}
+
+void MainWindow::ServerOpen() {
+    if (link_->GetHostName() != "localhost") {
+        shell_->ShowError(kLocalHostOnly);
+        return;
+    }
+    const auto files = prompt_->OpenFileNames(Korvane::OpenFileFilters());
+    if (files.empty()) return;
+    const std::string name = imageWindows_->NewImageName(std::filesystem::path(files.front()).filename().string());
+    link_->ReadImage(name, files.front());
+    ShowImage(name);
+}
+
+void MainWindow::ServerSave() {
+    ImageWindowHandle* image = ActiveImageWindow();
+    if (image == nullptr) {
+        shell_->ShowError("can not save this type of form");
+        return;
+    }
+    if (link_->GetHostName() != "localhost") {
+        shell_->ShowError(kLocalHostOnly);
+        return;
+    }
+    const std::string file = prompt_->SaveFileName(Korvane::SaveFileFilters());
+    if (file.empty()) return;
+    try {
+        link_->WriteImage(image->ImageName(), file);
+    } catch (const Korvane::ESocketsCom& e) {
+        shell_->ShowError(e.what());
+    }
+    image->RenameUnique(std::filesystem::path(file).filename().string());
+}
+
+void MainWindow::ServerList() {
+    AddTextWindow("List of Images", JoinLines(Korvane::ListImages(*shell_, *link_)), "list");
+}
+
+void MainWindow::ListScripts() {
+    AddTextWindow("Internal Scripts", JoinLines(Korvane::ListScripts(*shell_, *link_)), "list");
+}
+
+void MainWindow::ServerCommand() {
+    std::string command;
+    if (!prompt_->Input("Send command to server", "command =", command)) return;
+    std::string answer;
+    link_->ExecCmd(command, true, answer);
+}
+
+void MainWindow::EchoTest() { link_->EchoTest(); }
+
+void MainWindow::EchoAll() { link_->EchoAllTest(); }
+
+void MainWindow::EchoBig() {
+    std::string size;
+    if (!prompt_->Input("Big echo test", "size", size)) return;
+    const std::int64_t n = Korvane::StrToIntDef(size, 0);
+    link_->EchoBigTest(n < 0 || n > INT32_MAX ? 0 : static_cast<int>(n));
+}
+
+std::string MainWindow::Snapshot(int roi) {
+    if (cameraName_.empty()) {
+        shell_->ShowError("current camera is not installed or no current camera selected");
+        return "";
+    }
+    Korvane::BusyBracket busy(*shell_, true);
+    snapshotCount_ = Korvane::NextSnapshotCount(snapshotCount_);
+    const std::string name = imageWindows_->NewImageName("snapshot" + std::to_string(snapshotCount_));
+    requests_->Ask(Korvane::SnapshotRequest(cameraName_, cameraImageType_, roi, name));
+    ShowImage(name);
+    return name;
+}
+
+std::string MainWindow::SnapshotRois() {
+    if (cameraName_.empty()) {
+        shell_->ShowError("current camera is not installed or no current camera selected");
+        return "";
+    }
+    Korvane::BusyBracket busy(*shell_, true);
+    snapshotCount_ = Korvane::NextSnapshotCount(snapshotCount_);
+    const std::string base = imageWindows_->NewImageName("snapshot" + std::to_string(snapshotCount_));
+    requests_->Ask(Korvane::SnapshotRoisRequest(cameraName_, cameraImageType_, base, cameraRois_));
+    for (int i = 0; i < cameraRois_; ++i) ShowImage(base + "_r" + std::to_string(i));
+    return base;
+}
+
+void MainWindow::CameraSnapshot() { SnapshotRois(); }
+
+void MainWindow::CameraContinuous() {
+    menuState_->LockMenus();
+    SyncMenus();
+    shell_->ClearContinuousStop();
+    int creation = -1;
+    // The menus and the image-creation choice come back on every way out.
+    auto restore = [&] {
+        menuState_->UnlockMenus();
+        SyncMenus();
+        if (creation >= 0) optionsDialog_->SetImageCreation(creation);
+    };
+    try {
+        Snapshot(0);
+        creation = optionsDialog_->SetImageCreation(1);
+        while (!shell_->ContinuousStopRequested() && ActiveImageWindow() != nullptr && !cameraName_.empty()) {
+            QApplication::processEvents();
+            Snapshot(0);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void MainWindow::Analyse(Korvane::AnalyseItem item) {
+    ImageWindowHandle* image = ActiveImageWindow();
+    const auto check = Korvane::CheckAnalyseItem(*shell_, *requests_, item, ActiveChildInfo(),
+                                                 selection_.NameOf(Korvane::ImageRole::Second), [image] {
+                                                     if (image != nullptr) image->HideTools();
+                                                 });
+    if (check.open && item == Korvane::AnalyseItem::Attributes && image != nullptr) image->OpenAttributes();
+}
+
+void MainWindow::Select(Korvane::ImageRole role) { selection_.Select(*shell_, role, ActiveImageWindow()); }
+
+void MainWindow::WidgetToolItem(int) {
+    const auto child = ActiveChildInfo();
+    if (!Korvane::IsImageWindowActive(*shell_, child) || !Korvane::ImageExists(*shell_, *requests_, child.imageName)) {
+        return;
+    }
+    if (child.locked) shell_->ShowError("image is locked by an another operation");
+}
+
+void MainWindow::HeapInfo() {
+    const struct mallinfo2 info = mallinfo2();
+    shell_->MessageBox("total address space: " + std::to_string(info.arena + info.hblkhd) +
+                           "\ntotal allocated       : " + std::to_string(info.uordblks + info.hblkhd) +
+                           "\ntotal free               : " + std::to_string(info.fordblks),
+                       "Korvane");
+}
+
+}  // namespace KorvaneQt

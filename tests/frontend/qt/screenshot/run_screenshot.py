@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Starts korvhost on a free loopback port, writes an initialisation file pointing at it, and
+runs the screenshot program under xvfb-run. Exit 77 (skipped) when xvfb-run is missing.
+
+run_screenshot.py <korvhost> <korvane_screenshot> <Korvane.ini> <data folder> <out.png>
+"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_listening(port, process, limit=30.0):
+    end = time.monotonic() + limit
+    while time.monotonic() < end and process.poll() is None:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+                return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+def main():
+    korvhost, program, ini, data, out = sys.argv[1:6]
+    if shutil.which("xvfb-run") is None:
+        print("xvfb-run is missing")
+        return 77
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    port = free_port()
+    with tempfile.TemporaryDirectory() as work:
+        env = dict(os.environ, KORVHOST_SYSDIR=data)
+        server = subprocess.Popen([korvhost, str(port), "NativeByteOrder", "100", "0", "EchoOff",
+                                   "noautostartscript", "nodebug"], cwd=work, env=env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        try:
+            if not wait_listening(port, server):
+                print("korvhost did not start")
+                return 1
+            lines = []
+            with open(ini) as source:
+                for line in source.read().splitlines():
+                    if line.startswith("hostname="):
+                        line = "hostname=127.0.0.1"
+                    elif line.startswith("portnumber="):
+                        line = "portnumber=%d" % port
+                    elif line.startswith("startup="):
+                        line = "startup=no"
+                    lines.append(line)
+            with open(os.path.join(work, "Korvane.ini"), "w") as target:
+                target.write("\n".join(lines) + "\n")
+            # The X platform's D-Bus library keeps a buffer to the end; the sanitizer build
+            # must not count it as ours.
+            suppressions = os.path.join(work, "lsan.supp")
+            with open(suppressions, "w") as supp:
+                supp.write("leak:libdbus-1.so\n")
+            lsan = os.environ.get("LSAN_OPTIONS", "")
+            lsan = (lsan + ":" if lsan else "") + "suppressions=" + suppressions
+            env = dict(env, QT_QPA_PLATFORM="xcb", LSAN_OPTIONS=lsan)
+            run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", program,
+                                  "--ini", os.path.join(work, "Korvane.ini"), "--work", work + "/",
+                                  "--out", out], env=env, timeout=120)
+            return run.returncode
+        finally:
+            server.kill()
+            server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
