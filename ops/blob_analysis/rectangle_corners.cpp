@@ -259,59 +259,62 @@ std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWo
     return LabelBlobs(img, connected);
 }
 
-// The blob's box framed by one pixel of 0, the blob's pixels 1 and every other pixel 0.
-template <class T>
-void FramedBlobBox(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
-                   std::int32_t width, ByteImage& box) {
-    box.ResizeUninitialised(HeightWidth{height + 2, width + 2});
-    const std::int64_t bw = std::int64_t{width} + 2;
-    unsigned char* out = box.GetFirstPixelPtr();
-    std::fill(out, out + bw, static_cast<unsigned char>(0));
-    std::fill(out + (height + 1) * bw, out + (height + 2) * bw, static_cast<unsigned char>(0));
-    const T label = static_cast<T>(b.label);
-    ParallelRanges(UseParallel(OpCode::Threshold, box.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            const T* in = &labelled.PixelAt(b.left, static_cast<std::int32_t>(b.top + y));
-            unsigned char* row = out + (y + 1) * bw;
-            row[0] = row[width + 1] = 0;
-            for (std::int32_t x = 0; x < width; ++x) row[x + 1] = in[x] == label ? 1 : 0;
-        }
-    });
-}
-
 // The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
-// the outermost rows and columns of its bounding box (the frame of `box` is outside), as 1 in
-// an image of that box.
+// the outermost rows and columns of its bounding box, as 1 in an image of that box, read
+// straight from the labelled image (the box's inner pixels have all their neighbours in it).
 template <class T>
-void InnerBoundary(const ByteImage& box, IntImage<T>& boundary) {
-    const std::int32_t height = box.GetHeight() - 2, width = box.GetWidth() - 2;
+void InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
+                   std::int32_t width, IntImage<T>& boundary) {
     boundary.ResizeUninitialised(HeightWidth{height, width});
-    const unsigned char* in = box.GetFirstPixelPtr();
+    const T label = static_cast<T>(b.label);
+    const std::int64_t stride = labelled.GetWidth();
     T* out = boundary.GetFirstPixelPtr();
-    const std::int64_t bw = std::int64_t{width} + 2;
     ParallelRanges(UseParallel(OpCode::Erosion, boundary.NrPixels()), height,
                    [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t y = begin; y < end; ++y) {
-            const unsigned char* up = in + y * bw + 1;
-            const unsigned char* mid = up + bw;
-            const unsigned char* down = mid + bw;
+            const T* mid = &labelled.PixelAt(b.left, static_cast<std::int32_t>(b.top + y));
             T* row = out + y * width;
-            for (std::int32_t x = 0; x < width; ++x) {
-                const int all = up[x - 1] & up[x] & up[x + 1] & mid[x - 1] & mid[x + 1] & down[x - 1] & down[x] &
-                                down[x + 1];
-                row[x] = static_cast<T>(mid[x] & (all ^ 1));
+            if (y == 0 || y == height - 1) {
+                for (std::int32_t x = 0; x < width; ++x) row[x] = mid[x] == label ? T(1) : T(0);
+                continue;
             }
+            const T* up = mid - stride;
+            const T* down = mid + stride;
+            row[0] = mid[0] == label ? T(1) : T(0);
+            for (std::int32_t x = 1; x < width - 1; ++x) {
+                const bool inner = (up[x - 1] == label) & (up[x] == label) & (up[x + 1] == label) &
+                                   (mid[x - 1] == label) & (mid[x + 1] == label) & (down[x - 1] == label) &
+                                   (down[x] == label) & (down[x + 1] == label);
+                row[x] = static_cast<T>((mid[x] == label) & !inner);
+            }
+            row[width - 1] = mid[width - 1] == label ? T(1) : T(0);
         }
     });
 }
 
 // The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
-// Length and Breadth follow) from the outer boundary traced in the framed box alone.
-void OrientedBox(ByteImage& box, Connected connected, BlobAnalyseResult& blob) {
-    box.SetConnected(connected);
+// Length and Breadth follow) from its outer boundary. The tracer reads the neighbours of
+// boundary pixels unchecked: a blob on the image's outermost rows or columns is traced in a
+// copy of its box framed by 0, any other in the labelled image itself.
+template <class T>
+void OrientedBox(const IntImage<T>& labelled, std::int32_t height, std::int32_t width, BlobAnalyseResult& blob) {
     std::vector<ChainCode> chains(1);
-    TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
-    chains[0].start = XYCoord{blob.topMostLeft, blob.top};
+    const XYCoord start{blob.topMostLeft, blob.top};
+    if (blob.left > 0 && blob.top > 0 && blob.right < labelled.GetWidth() - 1 &&
+        blob.bottom < labelled.GetHeight() - 1) {
+        TrackBoundary(labelled, blob.label, start, chains[0]);
+    } else {
+        const T label = static_cast<T>(blob.label);
+        IntImage<T> box(height + 2, width + 2);
+        box.SetConnected(labelled.GetConnected());
+        for (std::int32_t y = 0; y < height; ++y) {
+            const T* in = &labelled.PixelAt(blob.left, blob.top + y);
+            T* row = &box.PixelAt(1, y + 1);
+            for (std::int32_t x = 0; x < width; ++x) row[x] = in[x] == label ? T(1) : T(0);
+        }
+        TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
+    }
+    chains[0].start = start;
     BlobAnalyseTab one{blob};
     blob_passes::CalcBoundingBox(chains, one);
     blob = one.front();
@@ -346,11 +349,9 @@ bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnal
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    ByteImage box;
-    FramedBlobBox(labelled, blob, height, width, box);
-    OrientedBox(box, labelled.GetConnected(), blob);
+    OrientedBox(labelled, height, width, blob);
     if (ErrorDeferred()) return false;
-    InnerBoundary(box, boundary);
+    InnerBoundary(labelled, blob, height, width, boundary);
     return true;
 }
 
