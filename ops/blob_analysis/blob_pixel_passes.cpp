@@ -9,6 +9,7 @@
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
+#include "ops/blobs/zero_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
@@ -144,7 +145,7 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
         while (x < width) {
             const T v = row[x];
             if (v == 0) {
-                ++x;
+                x = static_cast<std::int32_t>(SkipZeros(row, x, width));
                 continue;
             }
             const std::int32_t x0 = x;
