@@ -280,12 +280,16 @@ void InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std:
             }
             const T* up = mid - stride;
             const T* down = mid + stride;
+            // A pixel is inner when the columns x - 1, x and x + 1 of the three rows all hold the
+            // label: each column is tested once, as it enters the window.
+            auto column = [&](std::int32_t x) { return (up[x] == label) & (mid[x] == label) & (down[x] == label); };
             row[0] = mid[0] == label ? T(1) : T(0);
+            bool before = column(0), here = column(1);
             for (std::int32_t x = 1; x < width - 1; ++x) {
-                const bool inner = (up[x - 1] == label) & (up[x] == label) & (up[x + 1] == label) &
-                                   (mid[x - 1] == label) & (mid[x + 1] == label) & (down[x - 1] == label) &
-                                   (down[x] == label) & (down[x + 1] == label);
-                row[x] = static_cast<T>((mid[x] == label) & !inner);
+                const bool after = column(x + 1);
+                row[x] = static_cast<T>((mid[x] == label) & !(before & here & after));
+                before = here;
+                here = after;
             }
             row[width - 1] = mid[width - 1] == label ? T(1) : T(0);
         }
