@@ -9,6 +9,7 @@
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
+#include "ops/blobs/zero_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
@@ -114,6 +115,9 @@ struct Partial {
     std::vector<double> sums;  // nrSums per record
 };
 
+// The size up to which a block's table covers every label.
+constexpr std::int64_t kWholeTableBytes = std::int64_t{1} << 20;
+
 // The smallest and largest label 1 .. n in the rows; min > max when there is none.
 template <class T>
 void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n,
@@ -144,7 +148,7 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
         while (x < width) {
             const T v = row[x];
             if (v == 0) {
-                ++x;
+                x = static_cast<std::int32_t>(SkipZeros(row, x, width));
                 continue;
             }
             const std::int32_t x0 = x;
@@ -240,8 +244,9 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
     OverRowBlocks(
         UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            std::int32_t lo = 0, hi = 0;
-            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
+            // Few labels fit one small table per block: no pass to find the block's labels.
+            std::int32_t lo = 1, hi = n;
+            if (bytesPerBlock > kWholeTableBytes) LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
             if (lo > hi) return;
             p.first = lo;
             p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});

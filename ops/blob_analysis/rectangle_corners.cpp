@@ -8,21 +8,18 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
 #include "core/coordinates.h"
-#include "core/image_operators.h"
+#include "core/image_size.h"
 #include "core/line_geometry.h"
-#include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
+#include "ops/blob_analysis/blob_chain_passes.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
-#include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"
-#include "ops/borders_draw/borders.h"
-#include "ops/geometry/roi_insert.h"
 #include "ops/hough/hough_find.h"
-#include "ops/morphology/dilation_erosion.h"
-#include "ops/ordinal/thresholds.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -189,22 +186,178 @@ void WriteCorners(const std::array<XYCoord, 4>& p, std::size_t i, XYCoord& topLe
     botRight = p[(i + 2) % 4];
 }
 
-// The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
-// the outermost rows and columns of its bounding box, as 1 in an image of that box.
+// A working image whose buffer, allocated for the framed image, is also used at the unframed
+// size. It takes its framed shape back before it is released, so that the buffer is kept under
+// its true size and the next call of the same size takes it again without page faults.
 template <class T>
-IntImage<T> InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
-                          std::int32_t width) {
-    IntImage<T> box;
-    ROI(labelled, box, XYCoord{b.left, b.top}, HeightWidth{height, width});
+class FramedWork {
+public:
+    FramedWork(std::int32_t framedHeight, std::int32_t framedWidth)
+        : height(framedHeight), width(framedWidth) {
+        image.ResizeUninitialised(HeightWidth{height, width});
+    }
+    FramedWork(const FramedWork&) = delete;
+    FramedWork& operator=(const FramedWork&) = delete;
+    ~FramedWork() {
+        if (image.IsInitialised()) image.SetBuf(image.GetBuf(), height, width, false);
+    }
+    // The same buffer seen as an image of h x w (no more pixels than the framed shape).
+    void Reshape(std::int32_t h, std::int32_t w) { image.SetBuf(image.GetBuf(), h, w, false); }
+
+    IntImage<T> image;
+
+private:
+    std::int32_t height, width;
+};
+
+// The image framed by one pixel on every side, every pixel written: the inner pixels become
+// inside(v), the frame `frame`.
+template <class T, class Inside>
+void FrameInto(const IntImage<T>& image, IntImage<T>& framed, T frame, OpCode op, Inside inside) {
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    const std::int64_t fw = std::int64_t{w} + 2;
+    const T* pix = image.GetFirstPixelPtr();
+    T* out = framed.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, framed.NrPixels()), h + 2, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            T* row = out + y * fw;
+            if (y == 0 || y == h + 1) {
+                std::fill(row, row + fw, frame);
+                continue;
+            }
+            const T* in = pix + (y - 1) * w;
+            row[0] = row[w + 1] = frame;
+            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = inside(in[x]);
+        }
+    });
+}
+
+bool ErrorDeferred() { return InParallelRegion() && DeferredErrorPending(); }
+
+// The image with its holes filled (every object or hole pixel 1, the rest 0), labelled in
+// `work` with `connected`; the blob count, 0 after a deferred error. The holes are the
+// components of the framed background that the frame's component (label 1) does not reach,
+// labelled as hole filling labels them; the filled image is written over that framed image in
+// place, so one buffer serves both labellings.
+template <class T>
+std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWork<T>& work) {
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    IntImage<T>& img = work.image;
+    if (!img.IsInitialised()) return 0;
+    FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
+    if (LabelBlobs(img, connected) == 0 || ErrorDeferred()) return 0;
+    // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie past
+    // its writes: a forward pass never overwrites a pixel it has still to read.
+    T* pix = img.GetFirstPixelPtr();
+    const std::int64_t fw = std::int64_t{w} + 2;
+    for (std::int64_t y = 0; y < h; ++y) {
+        const T* from = pix + (y + 1) * fw + 1;
+        T* to = pix + y * w;
+        for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+    }
+    work.Reshape(h, w);
+    return LabelBlobs(img, connected);
+}
+
+// The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
+// the outermost rows and columns of its bounding box, as 1 in an image of that box, read
+// straight from the labelled image (the box's inner pixels have all their neighbours in it).
+template <class T>
+void InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
+                   std::int32_t width, IntImage<T>& boundary) {
+    boundary.ResizeUninitialised(HeightWidth{height, width});
     const T label = static_cast<T>(b.label);
-    Threshold(box, label, label);
-    IntImage<T> eroded;
-    Erosion(box, eroded, Mask<int>(3, 3, 1));
-    box ^= eroded;
-    return box;
+    const std::int64_t stride = labelled.GetWidth();
+    T* out = boundary.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::Erosion, boundary.NrPixels()), height,
+                   [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t y = begin; y < end; ++y) {
+            const T* mid = &labelled.PixelAt(b.left, static_cast<std::int32_t>(b.top + y));
+            T* row = out + y * width;
+            if (y == 0 || y == height - 1) {
+                for (std::int32_t x = 0; x < width; ++x) row[x] = mid[x] == label ? T(1) : T(0);
+                continue;
+            }
+            const T* up = mid - stride;
+            const T* down = mid + stride;
+            // A pixel is inner when the columns x - 1, x and x + 1 of the three rows all hold the
+            // label: each column is tested once, as it enters the window.
+            auto column = [&](std::int32_t x) { return (up[x] == label) & (mid[x] == label) & (down[x] == label); };
+            row[0] = mid[0] == label ? T(1) : T(0);
+            bool before = column(0), here = column(1);
+            for (std::int32_t x = 1; x < width - 1; ++x) {
+                const bool after = column(x + 1);
+                row[x] = static_cast<T>((mid[x] == label) & !(before & here & after));
+                before = here;
+                here = after;
+            }
+            row[width - 1] = mid[width - 1] == label ? T(1) : T(0);
+        }
+    });
+}
+
+// The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
+// Length and Breadth follow) from its outer boundary. The tracer reads the neighbours of
+// boundary pixels unchecked: a blob on the image's outermost rows or columns is traced in a
+// copy of its box framed by 0, any other in the labelled image itself.
+template <class T>
+void OrientedBox(const IntImage<T>& labelled, std::int32_t height, std::int32_t width, BlobAnalyseResult& blob) {
+    std::vector<ChainCode> chains(1);
+    const XYCoord start{blob.topMostLeft, blob.top};
+    if (blob.left > 0 && blob.top > 0 && blob.right < labelled.GetWidth() - 1 &&
+        blob.bottom < labelled.GetHeight() - 1) {
+        TrackBoundary(labelled, blob.label, start, chains[0]);
+    } else {
+        const T label = static_cast<T>(blob.label);
+        IntImage<T> box(height + 2, width + 2);
+        box.SetConnected(labelled.GetConnected());
+        for (std::int32_t y = 0; y < height; ++y) {
+            const T* in = &labelled.PixelAt(blob.left, blob.top + y);
+            T* row = &box.PixelAt(1, y + 1);
+            for (std::int32_t x = 0; x < width; ++x) row[x] = in[x] == label ? T(1) : T(0);
+        }
+        TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
+    }
+    chains[0].start = start;
+    BlobAnalyseTab one{blob};
+    blob_passes::CalcBoundingBox(chains, one);
+    blob = one.front();
 }
 
 }  // namespace
+
+template <class T>
+bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnalyseResult& blob,
+                         IntImage<T>& boundary) {
+    const std::int32_t imageHeight = image.GetHeight(), imageWidth = image.GetWidth();
+    if (!ImageSizeAllowed(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}, sizeof(T))) {
+        RaiseOrDefer("FindHoles", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
+        return false;
+    }
+    FramedWork<T> work(imageHeight + 2, imageWidth + 2);
+    const std::int32_t n = LabelFilled(image, connected, work);
+    if (n <= 0 || ErrorDeferred()) return false;
+    const IntImage<T>& labelled = work.image;
+    // The measurement that picks the blob; the oriented box (Length, Breadth) is made for the
+    // chosen blob alone, below.
+    BlobAnalyseTab tab;
+    BlobAnalysis(labelled,
+                 BlobAnalyseSet{BA_Area, BA_Height, BA_TopLeft, BA_Width, BA_SumX, BA_TopMostLeft, BA_TopMostRight,
+                                BA_RightMostTop, BA_RightMostBottom, BA_BottomMostRight, BA_BottomMostLeft,
+                                BA_LeftMostBottom, BA_LeftMostTop},
+                 n, tab, SortUp, BA_Area, static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
+    if (tab.empty()) return false;
+    blob = tab.front();
+    const std::int32_t height = blob.bottom - blob.top + 1, width = blob.right - blob.left + 1;
+    if (height < 3 || width < 3) {
+        RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
+        return false;
+    }
+    OrientedBox(labelled, height, width, blob);
+    if (ErrorDeferred()) return false;
+    InnerBoundary(labelled, blob, height, width, boundary);
+    return true;
+}
 
 template <class T>
 bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double deltaPhi, Orientation orientation,
@@ -218,24 +371,10 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
         RaiseOrDefer(kName, "deltaPhi should be in range [0..PI/4)");
         return false;
     }
-    IntImage<T> labelled(image);
-    FillHoles(labelled, connected);
-    const std::int32_t n = LabelBlobs(labelled, connected);
-    if (n <= 0) return false;
-    BlobAnalyseTab tab;
-    BlobAnalysis(labelled,
-                 BlobAnalyseSet{BA_Area, BA_Breadth, BA_Height, BA_Length, BA_TopLeft, BA_Width, BA_TopMostLeft,
-                                BA_TopMostRight, BA_RightMostTop, BA_RightMostBottom, BA_BottomMostRight,
-                                BA_BottomMostLeft, BA_LeftMostBottom, BA_LeftMostTop},
-                 n, tab, SortUp, BA_Area, static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
-    if (tab.empty()) return false;
-    const BlobAnalyseResult& blob = tab.front();
-    const std::int32_t height = blob.bottom - blob.top + 1, width = blob.right - blob.left + 1;
-    if (height < 3 || width < 3) {
-        RaiseOrDefer(kName, "height and width of rectangle should be >= 3 pixels");
-        return false;
-    }
-    const IntImage<T> boundary = InnerBoundary(labelled, blob, height, width);
+    BlobAnalyseResult blob;
+    IntImage<T> boundary;
+    if (!LargestBlobBoundary(image, connected, blob, boundary)) return false;
+    const std::int32_t height = boundary.GetHeight(), width = boundary.GetWidth();
 
     const double length = BAR_Length(blob), breadth = BAR_Breadth(blob);
     const double maxRsmall = TruncToInt32(1.5 * std::min(height, width));
@@ -269,9 +408,17 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
         RaiseOrDefer("FindCornersRectangleSq", "image is not initialised");
         return false;
     }
-    // The frame keeps blobs on the image border traceable.
+    const std::int32_t imageHeight = image.GetHeight(), imageWidth = image.GetWidth();
+    if (!ImageSizeAllowed(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}, sizeof(T))) {
+        RaiseOrDefer("AddBorder", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
+        return false;
+    }
+    // The frame keeps blobs on the image border traceable. Every pixel is written, so the
+    // buffer need not start zeroed (and may be one kept from an earlier call).
     IntImage<T> framed;
-    AddBorder(image, framed, 1, 1, 1, 1, T{0});
+    framed.ResizeUninitialised(HeightWidth{imageHeight + 2, imageWidth + 2});
+    if (!framed.IsInitialised()) return false;
+    FrameInto(image, framed, T{0}, OpCode::AddBorder, [](T v) { return v; });
     const std::int32_t n = LabelBlobs(framed, connected);
     if (n < 1) return false;
     BlobAnalyseTab tab;
@@ -298,7 +445,8 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
 #define KORV_INSTANTIATE(T)                                                                                  \
     template bool FindCornersRectangle(const IntImage<T>&, Connected, double, Orientation, XYCoord&, XYCoord&, \
                                        XYCoord&, XYCoord&);                                                  \
-    template bool FindCornersRectangleSq(const IntImage<T>&, Connected, XYCoord&, XYCoord&, XYCoord&, XYCoord&);
+    template bool FindCornersRectangleSq(const IntImage<T>&, Connected, XYCoord&, XYCoord&, XYCoord&, XYCoord&); \
+    template bool LargestBlobBoundary(const IntImage<T>&, Connected, BlobAnalyseResult&, IntImage<T>&);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

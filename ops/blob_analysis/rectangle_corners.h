@@ -8,6 +8,7 @@
 #include "core/image_classes.h"
 #include "core/transform_options.h"
 #include "core/xy_coord.h"
+#include "ops/blob_analysis/blob_features.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -29,5 +30,13 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
 template <class T>
 bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoord& topLeft, XYCoord& topRight,
                             XYCoord& botLeft, XYCoord& botRight);
+
+// The steps of FindCornersRectangle before its line searches (the image is initialised): the
+// largest blob of the hole-filled image labelled with `connected`, its record as the blob
+// analysis gives it (Length and Breadth included), and its inner boundary in an image of its
+// bounding box. False without a blob; the box check and the errors are FindCornersRectangle's.
+template <class T>
+bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnalyseResult& blob,
+                         IntImage<T>& boundary);
 
 }  // namespace QZ_Korvcore_V3

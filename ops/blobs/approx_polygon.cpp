@@ -51,23 +51,74 @@ struct EdgeLine {
     }
 };
 
-// The first pair (i < j, in order of i, then j) of points farthest apart. Squared distances of
-// integer points order the pairs as their distances do.
-std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
+std::int64_t SquaredDistance(const XYCoord& a, const XYCoord& b) {
+    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+    return dx * dx + dy * dy;
+}
+
+// The first pair (i < j, in order of i, then j) of points farthest apart, by trying every pair.
+// Squared distances of integer points order the pairs as their distances do.
+std::pair<std::size_t, std::size_t> LongestChordOfAll(const XYCoordTab& points) {
     std::int64_t best = 0;
     std::pair<std::size_t, std::size_t> at{0, 0};
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::int64_t x = points[i].x, y = points[i].y;
-        for (std::size_t j = i + 1; j < points.size(); ++j) {
-            const std::int64_t dx = points[j].x - x, dy = points[j].y - y;
-            const std::int64_t d = dx * dx + dy * dy;
-            if (d > best) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (std::size_t j = i + 1; j < points.size(); ++j)
+            if (const std::int64_t d = SquaredDistance(points[i], points[j]); d > best) {
                 best = d;
                 at = {i, j};
             }
-        }
-    }
     return at;
+}
+
+bool XYBefore(const XYCoord& a, const XYCoord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+std::int64_t Cross(const XYCoord& o, const XYCoord& a, const XYCoord& b) {
+    return (std::int64_t{a.x} - o.x) * (std::int64_t{b.y} - o.y) - (std::int64_t{a.y} - o.y) * (std::int64_t{b.x} - o.x);
+}
+
+// The corners of the convex hull (no point on a hull edge between two corners), each once.
+std::vector<XYCoord> HullCorners(const XYCoordTab& points) {
+    std::vector<XYCoord> sorted(points.begin(), points.end());
+    std::sort(sorted.begin(), sorted.end(), XYBefore);
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const XYCoord& a, const XYCoord& b) { return a.x == b.x && a.y == b.y; }),
+                 sorted.end());
+    if (sorted.size() < 3) return sorted;
+    std::vector<XYCoord> hull(2 * sorted.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+        hull[k++] = sorted[i];
+    }
+    for (std::size_t i = sorted.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
+        hull[k++] = sorted[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// The same pair as LongestChordOfAll. A pair farthest apart joins two corners of the convex
+// hull (along a hull edge the distance to a fixed point is largest at an end only), so the
+// largest distance is found among the corners, and the first pair reaching it among the points
+// that lie on a corner.
+std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
+    constexpr std::size_t kTryAllBelow = 64;
+    if (points.size() < kTryAllBelow) return LongestChordOfAll(points);
+    const std::vector<XYCoord> hull = HullCorners(points);
+    std::int64_t best = 0;
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        for (std::size_t j = i + 1; j < hull.size(); ++j) best = std::max(best, SquaredDistance(hull[i], hull[j]));
+    if (best == 0) return {0, 0};
+    std::vector<XYCoord> corners = hull;
+    std::sort(corners.begin(), corners.end(), XYBefore);
+    std::vector<std::size_t> onCorner;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        if (std::binary_search(corners.begin(), corners.end(), points[k], XYBefore)) onCorner.push_back(k);
+    for (std::size_t a = 0; a < onCorner.size(); ++a)
+        for (std::size_t b = a + 1; b < onCorner.size(); ++b)
+            if (SquaredDistance(points[onCorner[a]], points[onCorner[b]]) == best) return {onCorner[a], onCorner[b]};
+    return LongestChordOfAll(points);  // not reached: the corners hold the pair
 }
 
 struct Ranked {

@@ -9,6 +9,7 @@
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
+#include "ops/blobs/zero_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -64,8 +65,15 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
     auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
     auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
 
+    // Each loop below jumps over a run of background: its ++x lands on the run's end.
+    auto skip = [](const T* row, std::int32_t x, std::int32_t end) {
+        return static_cast<std::int32_t>(SkipZeros(row, x, end)) - 1;
+    };
     for (std::int32_t x = 0; x < width; ++x) {
-        if (!pix[x]) continue;
+        if (!pix[x]) {
+            x = skip(pix, x, width);
+            continue;
+        }
         const std::int32_t l = (x > 0 && pix[x - 1]) ? find(pix[x - 1]) : fresh();
         if (l == 0) return false;
         put(pix[x], l);
@@ -80,7 +88,10 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                 put(cur[0], l);
             }
             for (std::int32_t x = 1; x < width; ++x) {
-                if (!cur[x]) continue;
+                if (!cur[x]) {
+                    x = skip(cur, x, width);
+                    continue;
+                }
                 std::int32_t l;
                 if (cur[x - 1]) l = up[x] ? eq.Unite(find(cur[x - 1]), find(up[x])) : find(cur[x - 1]);
                 else if (up[x]) l = find(up[x]);
@@ -96,7 +107,10 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
             }
             const std::int32_t last = width - 1;
             for (std::int32_t x = 1; x < last; ++x) {
-                if (!cur[x]) continue;
+                if (!cur[x]) {
+                    x = skip(cur, x, last);
+                    continue;
+                }
                 std::int32_t l;
                 if (cur[x - 1] || up[x - 1]) {
                     l = find(cur[x - 1] ? cur[x - 1] : up[x - 1]);
@@ -162,7 +176,9 @@ std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
     const T* table = numbers.data();
     ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
                    [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) pix[i] = table[static_cast<std::int32_t>(pix[i])];
+        // Background keeps its 0 (table[0] is 0).
+        for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end))
+            for (; i < end && pix[i]; ++i) pix[i] = table[static_cast<std::int32_t>(pix[i])];
     });
     return n;
 }
@@ -224,8 +240,9 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
         T* pix = stripStart(s);
         const T* table = numbers.data();
         const std::int64_t shift = offset[s] - s * perStrip;
-        for (std::int64_t i = 0, count = rows * width; i < count; ++i)
-            if (pix[i]) pix[i] = table[static_cast<std::int64_t>(pix[i]) + shift];
+        const std::int64_t count = rows * width;
+        for (std::int64_t i = SkipZeros(pix, 0, count); i < count; i = SkipZeros(pix, i, count))
+            for (; i < count && pix[i]; ++i) pix[i] = table[static_cast<std::int64_t>(pix[i]) + shift];
     });
     return n;
 }

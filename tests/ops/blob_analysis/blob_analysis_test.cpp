@@ -511,3 +511,49 @@ TYPED_TEST(BlobAnalysisTest, HuInvariantsOfAnAsymmetricBlob) {
         EXPECT_NEAR(hu[k], expected, 1e-9) << "Hu" << k + 1;
     }
 }
+
+// Areas, boxes and extreme points of sparse blobs (long background runs between them) against
+// a scan of every pixel.
+TYPED_TEST(BlobAnalysisTest, SparseBlobsMatchAPixelByPixelScan) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 gen(5);
+    for (const std::int32_t width : {31, 33, 200}) {
+        TypeParam image(12, width);
+        const int nrBlobs = 5;
+        for (int k = 1; k <= nrBlobs * 3; ++k) {
+            const std::int32_t x = static_cast<std::int32_t>(gen() % width), y = static_cast<std::int32_t>(gen() % 12);
+            image.PixelAt(x, y) = static_cast<T>(1 + k % nrBlobs);
+        }
+        image.SetConnected(Connected::EightConnected);
+        std::vector<BlobAnalyseResult> want;
+        for (int label = 1; label <= nrBlobs; ++label) want.emplace_back(label);
+        for (std::int32_t y = 0; y < 12; ++y)
+            for (std::int32_t x = 0; x < width; ++x) {
+                const int v = static_cast<int>(image.PixelAt(x, y));
+                if (v == 0) continue;
+                BlobAnalyseResult& r = want[static_cast<std::size_t>(v - 1)];
+                ++r.area;
+                if (y < r.top || (y == r.top && x < r.topMostLeft)) r.topMostLeft = x;
+                r.top = std::min(r.top, y);
+                r.left = std::min(r.left, x);
+                r.right = std::max(r.right, x);
+                r.bottom = std::max(r.bottom, y);
+            }
+        const BlobAnalyseTab tab = Analyse(image, {BA_Area, BA_TopLeft, BA_TopMostLeft, BA_BottomRight}, nrBlobs);
+        std::size_t k = 0;
+        for (const BlobAnalyseResult& r : want) {
+            if (r.area == 0) continue;
+            ASSERT_LT(k, tab.size());
+            SCOPED_TRACE("label " + std::to_string(r.label) + " width " + std::to_string(width));
+            EXPECT_EQ(tab[k].label, r.label);
+            EXPECT_EQ(tab[k].area, r.area);
+            EXPECT_EQ(tab[k].left, r.left);
+            EXPECT_EQ(tab[k].right, r.right);
+            EXPECT_EQ(tab[k].top, r.top);
+            EXPECT_EQ(tab[k].bottom, r.bottom);
+            EXPECT_EQ(tab[k].topMostLeft, r.topMostLeft);
+            ++k;
+        }
+        EXPECT_EQ(k, tab.size());
+    }
+}

@@ -2,13 +2,28 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "core/image_operators.h"
+#include "core/mask.h"
+#include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/rectangle_corners.h"
+#include "ops/blobs/approx_polygon.h"
+#include "ops/blobs/chain_code.h"
+#include "ops/blobs/holes.h"
+#include "ops/blobs/label_blobs.h"
+#include "ops/borders_draw/borders.h"
+#include "ops/geometry/roi_insert.h"
+#include "ops/morphology/dilation_erosion.h"
+#include "ops/ordinal/thresholds.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -316,5 +331,175 @@ TEST(RectangleCornersDeferred, RefusalsInsideAParallelRegion) {
         EXPECT_TRUE(found.Untouched());
         ASSERT_TRUE(DeferredErrorPending());
         EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }), r.text);
+    }
+}
+
+// The search inputs built from the hole-filled, labelled image against their composition from
+// the library's operations: the largest blob's record, its inner boundary, and the polygon of
+// the framed copy, equal to the last bit on images with holes, specks, ties and many blobs.
+namespace {
+
+// A small generator of its own, so every run draws the same images.
+struct CornerFixtureRandom {
+    std::uint32_t state;
+    std::uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    bool Chance(double p) { return Next() < p * (1u << 24); }
+};
+
+template <class Img>
+Img CornerFixture(int kind, std::uint32_t seed) {
+    CornerFixtureRandom rnd{seed};
+    switch (kind) {
+        case 0: {  // a turned rectangle with holes and specks
+            Img image(90, 120);
+            RectangleShape{60, 45, 40, 22, 12}.DrawInto(image, 3);
+            for (int i = 0; i < 40; ++i)
+                image.PixelAt(static_cast<std::int32_t>(rnd.Next() % 120), static_cast<std::int32_t>(rnd.Next() % 90)) =
+                    static_cast<typename Img::PixelType>(i % 2 == 0 ? 0 : 5);
+            return image;
+        }
+        case 1: {  // noise: many blobs, and some holes
+            Img image(60, 70);
+            for (std::int32_t y = 0; y < 60; ++y)
+                for (std::int32_t x = 0; x < 70; ++x) image.PixelAt(x, y) = rnd.Chance(0.55) ? 1 : 0;
+            return image;
+        }
+        case 2: {  // two blobs of equal area: the sort's tie decides
+            return korv_test::DrawnLabels<Img>({"...........", ".111...222.", ".1.1...222.", ".111...2.2.",
+                                                "...........", "..........."});
+        }
+        case 3: {  // filled to every edge, a hole holding a blob, a ring inside a ring
+            Img image(30, 40);
+            RectangleShape{19.5, 14.5, 25, 20, 0}.DrawInto(image, 1);
+            RectangleShape{12, 14, 8, 6, 0}.DrawInto(image, 0);
+            RectangleShape{12, 14, 2, 2, 0}.DrawInto(image, 7);
+            RectangleShape{30, 10, 4, 4, 0}.DrawInto(image, 0);
+            RectangleShape{30, 10, 3, 3, 0}.DrawInto(image, 2);
+            RectangleShape{30, 10, 1, 1, 0}.DrawInto(image, 0);
+            return image;
+        }
+        case 4: {  // a blob inside the largest blob's box, an L shape
+            return korv_test::DrawnLabels<Img>({"1111111..", "1.......", "1..22...", "1..22...", "1.......",
+                                                "11111111."},
+                                               Connected::EightConnected);
+        }
+        default:  // nothing at all
+            return Img(7, 9);
+    }
+}
+
+template <class Img>
+std::string BlobBoundaryText(const BlobAnalyseResult& b, const Img& boundary) {
+    auto xy = [](const XYCoord& p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; };
+    std::string text = std::to_string(b.label) + " area " + std::to_string(b.area) + " box " +
+                       std::to_string(b.left) + " " + std::to_string(b.top) + " " + std::to_string(b.right) + " " +
+                       std::to_string(b.bottom) + " extremes";
+    for (const std::int32_t v : {b.topMostLeft, b.topMostRight, b.rightMostTop, b.rightMostBottom, b.bottomMostRight,
+                                 b.bottomMostLeft, b.leftMostBottom, b.leftMostTop})
+        text += " " + std::to_string(v);
+    char sums[256];
+    std::snprintf(sums, sizeof sums, " sums %a %a %a %a %a length %a breadth %a", b.sumX, b.sumY, b.sumXX, b.sumXY,
+                  b.sumYY, BAR_Length(b), BAR_Breadth(b));
+    text += sums;
+    text += " points " + xy(b.topPoint) + xy(b.leftPoint) + xy(b.rightPoint) + xy(b.bottomPoint) + "\n";
+    for (std::int32_t y = 0; y < boundary.GetHeight(); ++y) {
+        for (std::int32_t x = 0; x < boundary.GetWidth(); ++x) text += boundary.PixelAt(x, y) == 1 ? '1' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+// What the library's operations give, step by step: hole filling, labelling, the blob analysis
+// of every blob, and the box cut out, thresholded on the label and stripped of its erosion.
+template <class Img>
+std::string ReferenceBlobBoundary(const Img& image, Connected connected) {
+    using T = typename Img::PixelType;
+    Img labelled(image);
+    FillHoles(labelled, connected);
+    const std::int32_t n = LabelBlobs(labelled, connected);
+    if (n <= 0) return "none";
+    BlobAnalyseTab tab;
+    BlobAnalysis(labelled,
+                 BlobAnalyseSet{BA_Area, BA_Breadth, BA_Height, BA_Length, BA_TopLeft, BA_Width, BA_TopMostLeft,
+                                BA_TopMostRight, BA_RightMostTop, BA_RightMostBottom, BA_BottomMostRight,
+                                BA_BottomMostLeft, BA_LeftMostBottom, BA_LeftMostTop},
+                 n, tab, SortUp, BA_Area, static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
+    const BlobAnalyseResult& b = tab.front();
+    const std::int32_t h = b.bottom - b.top + 1, w = b.right - b.left + 1;
+    if (h < 3 || w < 3) return "[FindCornersRectangle] height and width of rectangle should be >= 3 pixels";
+    Img box, eroded;
+    ROI(labelled, box, XYCoord{b.left, b.top}, HeightWidth{h, w});
+    Threshold(box, static_cast<T>(b.label), static_cast<T>(b.label));
+    Erosion(box, eroded, Mask<int>(3, 3, 1));
+    box ^= eroded;
+    return BlobBoundaryText(b, box);
+}
+
+template <class Img>
+std::string OurBlobBoundary(const Img& image, Connected connected) {
+    BlobAnalyseResult b;
+    Img boundary;
+    return LargestBlobBoundary(image, connected, b, boundary) ? BlobBoundaryText(b, boundary) : "none";
+}
+
+// The framed copy labelled, its largest blob traced and approximated; the corners as
+// FindCornersRectangleSq orders them.
+template <class Img>
+std::string ReferenceSquareCorners(const Img& image, Connected connected) {
+    using T = typename Img::PixelType;
+    Img framed;
+    AddBorder(image, framed, 1, 1, 1, 1, T{0});
+    const std::int32_t n = LabelBlobs(framed, connected);
+    if (n < 1) return "false";
+    BlobAnalyseTab tab;
+    BlobAnalysis(framed, BlobAnalyseSet{BA_Area, BA_TopLeft, BA_TopMostLeft}, n, tab, SortUp, BA_Area,
+                 static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
+    const BlobAnalyseResult& b = tab.front();
+    ChainCode chain;
+    TrackBoundary(framed, b.label, XYCoord{b.topMostLeft, b.top}, chain);
+    XYCoordTab v;
+    ApproxPolygon(chain, 1.0, 4, v);
+    if (v.size() != 4) return "false";
+    auto d2 = [&](const XYCoord& p) { return std::hypot(double(p.x) - b.left, double(p.y) - b.top); };
+    std::size_t m = 0;
+    for (std::size_t i = 1; i < 4; ++i)
+        if (d2(v[i]) < d2(v[m])) m = i;
+    std::array<XYCoord, 4> outline;
+    for (std::size_t i = 0; i < 4; ++i) outline[i] = {v[(m + i) % 4].x - 1, v[(m + i) % 4].y - 1};
+    return OutlineText(outline);
+}
+
+template <class F>
+std::string OutcomeOf(F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+TYPED_TEST(RectangleCornersTest, SearchInputsMatchTheLibrarySteps) {
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (int kind = 0; kind <= 5; ++kind)
+            for (const std::uint32_t seed : {1u, 2u, 3u})
+                for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                    SCOPED_TRACE(std::to_string(kind) + " seed " + std::to_string(seed) + " " +
+                                 QZ_Util::EnumToStr(connected) + (parallel ? " parallel" : " serial"));
+                    const TypeParam image = CornerFixture<TypeParam>(kind, seed);
+                    EXPECT_EQ(OutcomeOf([&] { return OurBlobBoundary(image, connected); }),
+                              OutcomeOf([&] { return ReferenceBlobBoundary(image, connected); }));
+                    FoundCorners sq;
+                    EXPECT_EQ(OutcomeOf([&] {
+                                  return FindSqCorners(image, sq, connected) ? OutlineText(sq.Outline())
+                                                                             : std::string("false");
+                              }),
+                              OutcomeOf([&] { return ReferenceSquareCorners(image, connected); }));
+                }
     }
 }

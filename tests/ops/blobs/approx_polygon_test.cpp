@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -83,4 +86,74 @@ TEST(ApproxPolygon, Refusals) {
     EXPECT_EQ(ErrorOf([&] { ApproxPolygon(chain, korv_test::kNaN, 0, vertices); }), "[ApproxPolygon] minDistance must >= 1");
     EXPECT_EQ(ErrorOf([&] { ApproxPolygon(chain, 1.0, -1, vertices); }), "[ApproxPolygon] maxVertices must >= 0");
     EXPECT_TRUE(vertices.empty());
+}
+
+namespace {
+// Chains of the shapes whose longest chords tie or run along collinear points: random walks
+// (revisiting pixels), squares (two equal diagonals), lines walked to and fro, and turned
+// rectangles of every length, small ones tried pair by pair, large ones through their hull.
+struct ChordWalk {
+    std::uint32_t state;
+    std::int32_t Next(std::int32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(n));
+    }
+};
+
+ChainCode ChordTestChain(int kind, int length, std::uint32_t seed) {
+    ChordWalk walk{seed};
+    ChainCode chain;
+    chain.start = {walk.Next(50) - 25, walk.Next(50) - 25};
+    for (int k = 0; k < length; ++k) {
+        int code = 0;
+        switch (kind) {
+            case 0: code = walk.Next(8); break;                             // random walk
+            case 1: code = (k / (length / 4 + 1)) * 2; break;               // square, sides along the axes
+            case 2: code = ((k / (length / 4 + 1)) * 2 + 1) % 8; break;     // square turned by 45 degrees
+            case 3: code = (k / (length / 2 + 1)) == 0 ? 1 : 5; break;      // a diagonal line and back
+            default: code = (k / (length / 4 + 1)) * 2 + (walk.Next(5) == 0 ? 1 : 0); break;  // a rough box
+        }
+        chain.codes.push_back(code % 8);
+    }
+    return chain;
+}
+
+// The chord ends, tried pair by pair: the first pair farthest apart.
+std::pair<XYCoord, XYCoord> ChordOfEveryPair(const ChainCode& chain) {
+    XYCoordTab p;
+    ChainCodeToXYCoordTab(chain, p);
+    std::int64_t best = 0;
+    std::pair<XYCoord, XYCoord> at{p[0], p[0]};
+    for (std::size_t i = 0; i < p.size(); ++i)
+        for (std::size_t j = i + 1; j < p.size(); ++j) {
+            const std::int64_t dx = p[j].x - p[i].x, dy = p[j].y - p[i].y;
+            if (dx * dx + dy * dy > best) {
+                best = dx * dx + dy * dy;
+                at = {p[i], p[j]};
+            }
+        }
+    return at;
+}
+}  // namespace
+
+TEST(ApproxPolygon, LongestChordIsTheFirstPairFarthestApart) {
+    for (int kind = 0; kind <= 4; ++kind)
+        for (const int length : {2, 5, 40, 63, 64, 65, 200, 999})
+            for (const std::uint32_t seed : {1u, 7u, 99u}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " length " + std::to_string(length) + " seed " +
+                             std::to_string(seed));
+                const ChainCode chain = ChordTestChain(kind, length, seed);
+                const auto [a, b] = ChordOfEveryPair(chain);
+                const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+                const double chord = std::sqrt(dx * dx + dy * dy);
+                if (chord < 1.0) continue;
+                // A tolerance of the chord's own length keeps every other point: the chord alone,
+                // its ends ordered by angle.
+                const XYCoordTab found = Polygon(chain, chord, 0);
+                ASSERT_EQ(found.size(), 2u);
+                const bool same = (found[0] == a && found[1] == b) || (found[0] == b && found[1] == a);
+                EXPECT_TRUE(same) << "(" << found[0].x << "," << found[0].y << ")(" << found[1].x << ","
+                                  << found[1].y << ") instead of (" << a.x << "," << a.y << ")(" << b.x << ","
+                                  << b.y << ")";
+            }
 }

@@ -196,3 +196,37 @@ TEST(LabelBlobsOverflow, InsideAParallelRegionTheRefusalIsDeferred) {
     EXPECT_EQ(ErrorOf([] { RethrowDeferred(); }),
               "[LabelBlobs4] too many candidate components, advice: use Int16 or Int32Image");
 }
+
+namespace {
+// Sparse objects: long runs of background, ending anywhere within and across 32-byte blocks.
+template <class Img>
+void ExpectSparseLabelsAsFloodFill() {
+    struct Size {
+        int height, width;
+    };
+    const Size sizes[] = {{20, 300}, {9, 31}, {7, 33}, {5, 64}, {40, 129}, {3, 1000}};
+    std::uint32_t seed = 100;
+    for (const Size& size : sizes)
+        for (const double density : {0.004, 0.03})
+            for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                const auto input = korv_test::RandomBinary<Img>(size.height, size.width, density, ++seed);
+                int expectedCount = 0;
+                const auto expected = korv_test::FloodLabels(input, connected == Connected::EightConnected, expectedCount);
+                for (const int threads : {1, 3}) {
+                    korv_test::ThreadCount count(threads);
+                    korv_test::ParallelMode mode(threads > 1);
+                    Img img(input);
+                    ASSERT_EQ(LabelBlobs(img, connected), expectedCount)
+                        << size.height << "x" << size.width << " seed " << seed << " threads " << threads;
+                    ASSERT_EQ(korv_test::PixelsAsInts(img), expected)
+                        << size.height << "x" << size.width << " seed " << seed << " threads " << threads;
+                }
+            }
+}
+}  // namespace
+
+TEST(LabelBlobsSparse, LongBackgroundRunsMatchFloodFill) {
+    ExpectSparseLabelsAsFloodFill<ByteImage>();
+    ExpectSparseLabelsAsFloodFill<Int16Image>();
+    ExpectSparseLabelsAsFloodFill<Int32Image>();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Skipping the background of label images: a scan that passes over 0 pixels one by one spends
+// most of its time there on images with few objects.
+
+#include <cstdint>
+#include <cstring>
+
+namespace QZ_Korvcore_V3 {
+
+// The first position from x on (below end) whose pixel is not 0, or end.
+template <class T>
+inline std::int64_t SkipZeros(const T* pix, std::int64_t x, std::int64_t end) {
+    constexpr std::int64_t kPerBlock = 32 / static_cast<std::int64_t>(sizeof(T));
+    while (x + kPerBlock <= end) {
+        std::uint64_t w[4];
+        std::memcpy(w, pix + x, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+        x += kPerBlock;
+    }
+    while (x < end && pix[x] == 0) ++x;
+    return x;
+}
+
+}  // namespace QZ_Korvcore_V3
