@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +25,16 @@
 #include "tests/frontend/core/recording_shell.h"
 
 namespace qt_editor_test {
+
+// A main window with nothing but its MDI area, where the editor and its debug windows live.
+class MdiHost : public QMainWindow {
+public:
+    MdiHost() : mdi_(new QMdiArea(this)) { setCentralWidget(mdi_); }
+    QMdiArea* Mdi() const { return mdi_; }
+
+private:
+    QMdiArea* mdi_;
+};
 
 using Strings = std::vector<std::string>;
 

@@ -14,7 +14,6 @@
 
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
-#include "frontend/qt/shell/main_window.h"
 #include "tests/frontend/qt/editor/editor_qt_support.h"
 
 namespace {
@@ -56,7 +55,7 @@ protected:
     std::unique_ptr<TestDesktop> desktop;
     Korvane::ScriptRunState runState;
     Korvane::EditorState editorState;
-    KorvaneQt::MainWindow window;
+    qt_editor_test::MdiHost window;
     KorvaneQt::ScriptEditor* editor = nullptr;
 };
 

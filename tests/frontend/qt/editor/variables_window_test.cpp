@@ -12,7 +12,6 @@
 #include <QMdiSubWindow>
 
 #include "frontend/qt/editor/variables_window.h"
-#include "frontend/qt/shell/main_window.h"
 #include "tests/frontend/qt/editor/editor_qt_support.h"
 
 namespace {
@@ -39,7 +38,7 @@ protected:
     }
 
     Korvane::EditorState editorState;
-    KorvaneQt::MainWindow main;
+    qt_editor_test::MdiHost main;
 };
 
 TEST_F(VariablesWindowKorvhost, ListsTruncatesEditsAndRemoves) {
