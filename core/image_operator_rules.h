@@ -232,13 +232,13 @@ private:
 };
 
 // Division by a divisor image: a zero divisor gives 0 and is reported, -1 negates with
-// wrap-around; other quotients come from a correctly rounded floating division, truncated. Its
-// exactness: a quotient that is not whole lies at least 1/|y| below the next whole number, more
-// than half a unit in the last place as long as |x| fits the mantissa (2^24 for float, so 16-bit
-// pixels; 2^53 for double, so 32-bit ones).
-template <IntegerPixel T>
-T DividedElement(T x, T y, bool remainder) {
-    using F = std::conditional_t<(sizeof(T) < 4), float, double>;
+// wrap-around; other quotients come from a correctly rounded floating division in F, truncated.
+// Its exactness: a quotient that is not whole lies at least 1/|y| below the next whole number,
+// more than half a unit in the last place as long as |x| < 2^24 for float (so every 16-bit
+// pixel) or |x| < 2^53 for double (every 32-bit one). A divisor too wide for float's mantissa
+// is then larger than |x| and still gives 0.
+template <class F, IntegerPixel T>
+T DividedElementIn(T x, T y, bool remainder) {
     // All-ones masks rather than conditions: a division under a condition is not speculated
     // (it could trap), which would keep the loop out of vector lanes.
     const std::uint32_t zero = 0u - static_cast<std::uint32_t>(y == 0);
@@ -272,24 +272,70 @@ void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
 }
 
+// Floating divisions run eight floats or four doubles at a time: on the machines measured a
+// 512-bit divide (masked or not) cost about twice as much per element as a 256-bit one, which
+// made the loop slower than its memory traffic.
+template <RealPixel F>
+inline constexpr int kDivideLanes = static_cast<int>(32 / sizeof(F));
+
+// Integer elements by DividedElementIn<F>; true when a divisor was zero.
+template <class F, class Op, IntegerPixel T>
+bool DivideIntegersIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    int zeroSeen = 0;
+#pragma omp simd reduction(| : zeroSeen)
+    for (std::int64_t i = begin; i < end; ++i) {
+        zeroSeen |= s[i] == 0;
+        t[i] = DividedElementIn<F>(t[i], s[i], Op::kRemainder);
+    }
+    return zeroSeen != 0;
+}
+
+// 32-bit elements: a double division costs more than the loop's memory traffic, so each block
+// is divided in float into a buffer first, and kept when every dividend of the block lies within
+// float's exact range (pixel data almost always does); a block that does not is divided again
+// in double from its untouched elements.
+template <class Op>
+bool DivideInt32s(std::int32_t* t, const std::int32_t* s, std::int64_t begin, std::int64_t end) {
+    constexpr std::int64_t kBlock = 1024;
+    constexpr std::uint32_t kBelow2To24 = (1u << 24) - 1;
+    alignas(64) std::int32_t quotients[kBlock];
+    int zeroSeen = 0;
+    for (std::int64_t b = begin; b < end; b += kBlock) {
+        const std::int64_t n = std::min(kBlock, end - b);
+        const std::int32_t* x = t + b;
+        const std::int32_t* y = s + b;
+        std::uint32_t wide = 0;  // nonzero when a dividend has |x| >= 2^24
+#pragma omp simd simdlen(kDivideLanes<float>) reduction(| : wide, zeroSeen)
+        for (std::int64_t i = 0; i < n; ++i) {
+            wide |= static_cast<std::uint32_t>(x[i]) + kBelow2To24 > 2 * kBelow2To24;
+            zeroSeen |= y[i] == 0;
+            quotients[i] = DividedElementIn<float>(x[i], y[i], Op::kRemainder);
+        }
+        if (wide != 0) {
+            DivideIntegersIn<double, Op>(t, s, b, b + n);
+            continue;
+        }
+        std::int32_t* to = t + b;
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) to[i] = quotients[i];
+    }
+    return zeroSeen != 0;
+}
+
 // One block of /= or %= of an image: elements whose divisor is zero become zero; true when
 // there was one.
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
-    if constexpr (IntegerPixel<T>) {
-        int zeroSeen = 0;
-#pragma omp simd reduction(| : zeroSeen)
-        for (std::int64_t i = begin; i < end; ++i) {
-            zeroSeen |= s[i] == 0;
-            t[i] = DividedElement(t[i], s[i], Op::kRemainder);
-        }
-        return zeroSeen != 0;
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        return DivideInt32s<Op>(t, s, begin, end);
+    } else if constexpr (IntegerPixel<T>) {
+        return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
         // The divisor 1 in place of a zero keeps every lane's division harmless; the mask (not
-        // a condition, see DividedElement) then puts +0 there. The flag is as wide as a lane.
+        // a condition, see DividedElementIn) then puts +0 there. The flag is as wide as a lane.
         using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
         U zeroSeen = 0;
-#pragma omp simd reduction(| : zeroSeen)
+#pragma omp simd simdlen(kDivideLanes<T>) reduction(| : zeroSeen)
         for (std::int64_t i = begin; i < end; ++i) {
             const T y = s[i];
             const U zero = U{0} - static_cast<U>(y == 0);
