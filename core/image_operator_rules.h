@@ -381,9 +381,13 @@ bool DivideInt32s(std::int32_t* t, const std::int32_t* s, std::int64_t begin, st
         std::uint32_t wide = 0;  // nonzero when a dividend has |x| >= 2^24
 #pragma omp simd simdlen(kLanes256<float>) reduction(| : wide, zeroSeen)
         for (std::int64_t i = 0; i < n; ++i) {
-            wide |= static_cast<std::uint32_t>(x[i]) + kBelow2To24 > 2 * kBelow2To24;
+            // A wide dividend's float quotient is not kept; 0 in its place keeps the float to
+            // int conversion in range.
+            const std::uint32_t isWide = static_cast<std::uint32_t>(x[i]) + kBelow2To24 > 2 * kBelow2To24;
+            wide |= isWide;
             zeroSeen |= y[i] == 0;
-            quotients[i] = DividedElementIn<float>(x[i], y[i], Op::kRemainder);
+            const std::int32_t dividend = static_cast<std::int32_t>(static_cast<std::uint32_t>(x[i]) & (isWide - 1u));
+            quotients[i] = DividedElementIn<float>(dividend, y[i], Op::kRemainder);
         }
         if (wide != 0) {
             DivideIntegersIn<double, Op>(t, s, b, b + n);
