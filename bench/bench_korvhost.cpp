@@ -126,6 +126,18 @@ void CompareTransfers(const std::string& type, const std::string& label, const s
         return [=] { Deliver(Plain().Client(), "take", *bytes); };
     };
     Compare("*clientread", label, {"ours", nullptr, clientRead}, {{"loopback copy", nullptr, plainRead}}, sides, {1});
+
+    // A read into a name the workspace does not hold: a new buffer every time (deleting it
+    // again is timed too), beside the peer's kept buffer.
+    auto freshRead = [type](int side, int) -> Body {
+        auto bytes = std::make_shared<std::vector<char>>(Server().Stream(type, side));
+        return [=] {
+            Deliver(Server().Client(), "*clientread fresh", *bytes);
+            Exchange(Server().Client(), "delete fresh");
+        };
+    };
+    Compare("*clientread new image", label, {"ours", nullptr, freshRead}, {{"loopback copy", nullptr, plainRead}}, sides,
+            {1});
 }
 
 void Register() {

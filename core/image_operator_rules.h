@@ -3,11 +3,13 @@
 // form) that apply a rule to a whole image. Included only by the operator translation units.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -60,7 +62,7 @@ inline constexpr ChannelRule kFirstChannelRule =
                                                       : ChannelRule::Hue16;
 
 template <ChannelRule Rule>
-int KeepChannel(int exact) {
+[[gnu::always_inline]] inline int KeepChannel(int exact) {
     if constexpr (Rule == ChannelRule::Saturate8) return std::clamp(exact, 0, 255);
     else if constexpr (Rule == ChannelRule::Cyclic8) return exact & 0xFF;
     else if constexpr (Rule == ChannelRule::Wrap16) return static_cast<std::int16_t>(exact);
@@ -232,13 +234,13 @@ private:
 };
 
 // Division by a divisor image: a zero divisor gives 0 and is reported, -1 negates with
-// wrap-around; other quotients come from a correctly rounded floating division, truncated. Its
-// exactness: a quotient that is not whole lies at least 1/|y| below the next whole number, more
-// than half a unit in the last place as long as |x| fits the mantissa (2^24 for float, so 16-bit
-// pixels; 2^53 for double, so 32-bit ones).
-template <IntegerPixel T>
-T DividedElement(T x, T y, bool remainder) {
-    using F = std::conditional_t<(sizeof(T) < 4), float, double>;
+// wrap-around; other quotients come from a correctly rounded floating division in F, truncated.
+// Its exactness: a quotient that is not whole lies at least 1/|y| below the next whole number,
+// more than half a unit in the last place as long as |x| < 2^24 for float (so every 16-bit
+// pixel) or |x| < 2^53 for double (every 32-bit one). A divisor too wide for float's mantissa
+// is then larger than |x| and still gives 0.
+template <class F, IntegerPixel T>
+T DividedElementIn(T x, T y, bool remainder) {
     // All-ones masks rather than conditions: a division under a condition is not speculated
     // (it could trap), which would keep the loop out of vector lanes.
     const std::uint32_t zero = 0u - static_cast<std::uint32_t>(y == 0);
@@ -263,33 +265,155 @@ struct OperatorNames {
 inline constexpr const char* kSizeMismatch = "height and/or width do not match";
 inline constexpr const char* kDivideByZero = "divide by zero error";
 
+// Loops that divide, or shuffle the parts of complex numbers, run eight floats or four doubles
+// at a time: on the machines measured their 512-bit forms cost about twice as much per element
+// as 256-bit ones, which made the loops slower than their memory traffic.
+template <RealPixel F>
+inline constexpr int kLanes256 = static_cast<int>(32 / sizeof(F));
+
+// Colour pixels as runs of channels: kRunPixels pixels (64 bytes of 888 pixels, 192 of 161616
+// ones) whose lanes (third, second, first channel and the fourth byte of an 888 pixel, in
+// memory order) follow a constant pattern, so a run is a few whole vectors and the lane's rule
+// a select. Each lane: the exact int result kept by the channel's rule, or the target's fourth
+// byte; the same numbers as CombineChannels.
+template <ColourPixel P>
+struct ChannelRuns {
+    using C = typename P::Channel;
+    static constexpr int kLanesPerPixel = static_cast<int>(sizeof(P) / sizeof(C));
+    static constexpr int kRunPixels = sizeof(C) == 1 ? 16 : 32;
+    static constexpr int kLanes = kLanesPerPixel * kRunPixels;
+    // 1 in the lanes of the first channel, and of the fourth byte.
+    static constexpr std::array<std::uint8_t, kLanes> Pattern(int lane) {
+        std::array<std::uint8_t, kLanes> a{};
+        for (int k = 0; k < kLanes; ++k) a[static_cast<std::size_t>(k)] = k % kLanesPerPixel == lane;
+        return a;
+    }
+    static constexpr std::array<std::uint8_t, kLanes> kFirst = Pattern(2);
+    static constexpr std::array<std::uint8_t, kLanes> kFourth = Pattern(3);
+};
+
+template <class Op, ColourPixel P>
+[[gnu::always_inline]] inline typename P::Channel CombineLane(typename P::Channel x, typename P::Channel y,
+                                                               std::uint8_t first, std::uint8_t fourth) {
+    using C = typename P::Channel;
+    const int exact = Op::Exact(x, y);
+    const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
+    const auto firstChannel = static_cast<C>(KeepChannel<kFirstChannelRule<P>>(exact));
+    return fourth ? x : first ? firstChannel : plain;
+}
+
+// Pixels [begin, end) of t combined with s (the image form) or with the channels of one pixel
+// repeated over a run (the value form, `values`); the pixels after the last whole run one by one.
+template <class Op, ColourPixel P>
+void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* values, std::int64_t begin,
+                        std::int64_t end) {
+    using Runs = ChannelRuns<P>;
+    using C = typename Runs::C;
+    const std::uint8_t* first = Runs::kFirst.data();
+    const std::uint8_t* fourth = Runs::kFourth.data();
+    std::int64_t i = begin;
+    for (; i + Runs::kRunPixels <= end; i += Runs::kRunPixels) {
+        C* x = reinterpret_cast<C*>(t + i);
+        const C* y = values != nullptr ? values : reinterpret_cast<const C*>(s + i);
+#pragma omp simd
+        for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+    }
+    for (; i < end; ++i) t[i] = Op::Element(t[i], values != nullptr ? *reinterpret_cast<const P*>(values) : s[i]);
+}
+
+// A complex product on the real and imaginary parts laid out in turn, the numbers of
+// Multiply::Element. The imaginary part is written a*d - (-b)*c, the same number (negation is
+// exact): GCC 12 fuses the a*d + b*c form with the real part into a multiply-add-subtract
+// instruction even with contraction off, which rounds once instead of twice.
+template <class R>
+[[gnu::always_inline]] inline void MultiplyParts(R* re, R* im, R c, R d) {
+    const R a = *re, b = *im;
+    const R minusB = -b;
+    *re = a * c - b * d;
+    *im = a * d - minusB * c;
+}
+
 // One block of the image form. The pointers are plain parameters so that byte stores cannot
 // alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
 // reads and writes index i only (s is t or a separate buffer): the iterations are independent.
 template <class Op, class T>
 void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    if constexpr (ColourPixel<T> && !Op::kDivides) {
+        CombineChannelRuns<Op, T>(t, s, nullptr, begin, end);
+    } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
+        using R = typename T::value_type;
+        auto* tp = reinterpret_cast<R*>(t);
+        const auto* sp = reinterpret_cast<const R*>(s);
+#pragma omp simd simdlen(kLanes256<R>)
+        for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, sp[2 * i], sp[2 * i + 1]);
+    } else {
 #pragma omp simd
-    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
+    }
+}
+
+// Integer elements by DividedElementIn<F>; true when a divisor was zero.
+template <class F, class Op, IntegerPixel T>
+bool DivideIntegersIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    int zeroSeen = 0;
+#pragma omp simd reduction(| : zeroSeen)
+    for (std::int64_t i = begin; i < end; ++i) {
+        zeroSeen |= s[i] == 0;
+        t[i] = DividedElementIn<F>(t[i], s[i], Op::kRemainder);
+    }
+    return zeroSeen != 0;
+}
+
+// 32-bit elements: a double division costs more than the loop's memory traffic, so each block
+// is divided in float into a buffer first, and kept when every dividend of the block lies within
+// float's exact range (pixel data almost always does); a block that does not is divided again
+// in double from its untouched elements.
+template <class Op>
+bool DivideInt32s(std::int32_t* t, const std::int32_t* s, std::int64_t begin, std::int64_t end) {
+    constexpr std::int64_t kBlock = 1024;
+    constexpr std::uint32_t kBelow2To24 = (1u << 24) - 1;
+    alignas(64) std::int32_t quotients[kBlock];
+    int zeroSeen = 0;
+    for (std::int64_t b = begin; b < end; b += kBlock) {
+        const std::int64_t n = std::min(kBlock, end - b);
+        const std::int32_t* x = t + b;
+        const std::int32_t* y = s + b;
+        std::uint32_t wide = 0;  // nonzero when a dividend has |x| >= 2^24
+#pragma omp simd simdlen(kLanes256<float>) reduction(| : wide, zeroSeen)
+        for (std::int64_t i = 0; i < n; ++i) {
+            // A wide dividend's float quotient is not kept; 0 in its place keeps the float to
+            // int conversion in range.
+            const std::uint32_t isWide = static_cast<std::uint32_t>(x[i]) + kBelow2To24 > 2 * kBelow2To24;
+            wide |= isWide;
+            zeroSeen |= y[i] == 0;
+            const std::int32_t dividend = static_cast<std::int32_t>(static_cast<std::uint32_t>(x[i]) & (isWide - 1u));
+            quotients[i] = DividedElementIn<float>(dividend, y[i], Op::kRemainder);
+        }
+        if (wide != 0) {
+            DivideIntegersIn<double, Op>(t, s, b, b + n);
+            continue;
+        }
+        std::int32_t* to = t + b;
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) to[i] = quotients[i];
+    }
+    return zeroSeen != 0;
 }
 
 // One block of /= or %= of an image: elements whose divisor is zero become zero; true when
 // there was one.
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
-    if constexpr (IntegerPixel<T>) {
-        int zeroSeen = 0;
-#pragma omp simd reduction(| : zeroSeen)
-        for (std::int64_t i = begin; i < end; ++i) {
-            zeroSeen |= s[i] == 0;
-            t[i] = DividedElement(t[i], s[i], Op::kRemainder);
-        }
-        return zeroSeen != 0;
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        return DivideInt32s<Op>(t, s, begin, end);
+    } else if constexpr (IntegerPixel<T>) {
+        return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
         // The divisor 1 in place of a zero keeps every lane's division harmless; the mask (not
-        // a condition, see DividedElement) then puts +0 there. The flag is as wide as a lane.
+        // a condition, see DividedElementIn) then puts +0 there. The flag is as wide as a lane.
         using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
         U zeroSeen = 0;
-#pragma omp simd reduction(| : zeroSeen)
+#pragma omp simd simdlen(kLanes256<T>) reduction(| : zeroSeen)
         for (std::int64_t i = begin; i < end; ++i) {
             const T y = s[i];
             const U zero = U{0} - static_cast<U>(y == 0);
@@ -322,8 +446,21 @@ void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin,
 
 template <class Op, class T>
 void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
+    if constexpr (ColourPixel<T> && !Op::kDivides) {
+        using Runs = ChannelRuns<T>;
+        alignas(64) typename Runs::C values[Runs::kLanes];
+        for (int p = 0; p < Runs::kRunPixels; ++p) std::memcpy(values + p * Runs::kLanesPerPixel, &v, sizeof(T));
+        CombineChannelRuns<Op, T>(t, nullptr, values, begin, end);
+    } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
+        using R = typename T::value_type;
+        auto* tp = reinterpret_cast<R*>(t);
+        const R c = v.real(), d = v.imag();
+#pragma omp simd simdlen(kLanes256<R>)
+        for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, c, d);
+    } else {
 #pragma omp simd
-    for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
+    }
 }
 
 template <class Op, class T>

@@ -21,6 +21,18 @@ void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>&
     T* to2 = second.GetFirstPixelPtr();
     T* to3 = third.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
+    if (to1 != to2 && to1 != to3 && to2 != to3) {
+        // Three separate images: no store can change another's pixels, so whole vectors go.
+        auto split = [n](const P* __restrict in, T* __restrict a, T* __restrict b, T* __restrict c) {
+#pragma omp simd
+            for (std::int64_t i = 0; i < n; ++i) {
+                a[i] = NumericCast<T>(in[i].first);
+                b[i] = NumericCast<T>(in[i].second);
+                c[i] = NumericCast<T>(in[i].third);
+            }
+        };
+        return split(from, to1, to2, to3);
+    }
     // In this order, so one image passed twice ends with the later channel.
     for (std::int64_t i = 0; i < n; ++i) {
         to1[i] = NumericCast<T>(from[i].first);

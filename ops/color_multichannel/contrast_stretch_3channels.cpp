@@ -5,11 +5,41 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// The three channel bytes of n 888 pixels through a 256-entry table; the fourth byte is kept.
+void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_t n) {
+    std::int64_t i = 0;
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+    // A plain loop becomes one scalar look-up per byte (vector gathers are slower still on the
+    // machines measured); two 128-byte permutes cover the table's halves, the byte's top bit
+    // picks the half, and every fourth byte is put back.
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    constexpr __mmask64 kFourthBytes = 0x8888888888888888ull;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i index = _mm512_loadu_si512(p + 4 * i);
+        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+        const __m512i mapped = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+        _mm512_storeu_si512(p + 4 * i, _mm512_mask_blend_epi8(kFourthBytes, mapped, index));
+    }
+#endif
+    for (; i < n; ++i)
+        for (int c = 0; c < 3; ++c) p[4 * i + c] = table[p[4 * i + c]];
+}
+
+}  // namespace
 
 template <class P>
 void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
@@ -41,16 +71,9 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
         table[v - minimum] = CastToInt<Channel>(double(v - minimum) * step + 0.5 + double(low));
     }
     if constexpr (sizeof(P) == 4) {
-        // 8-bit channels: the pixel as one little-endian word, the table widened to words over
-        // every byte value, so the loop runs in vector lanes; the fourth byte is kept.
-        std::uint32_t word[256] = {};
-        for (int v = minimum; v <= maximum; ++v) word[v] = table[v - minimum];
-        auto* words = reinterpret_cast<std::uint32_t*>(pixels);
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) {
-            const std::uint32_t w = words[i];
-            words[i] = (w & 0xFF000000u) | word[(w >> 16) & 0xFF] << 16 | word[(w >> 8) & 0xFF] << 8 | word[w & 0xFF];
-        }
+        std::uint8_t bytes[256] = {};
+        for (int v = minimum; v <= maximum; ++v) bytes[v] = table[v - minimum];
+        MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels), n);
         return;
     }
     // Each pixel read whole and written whole: written channel by channel, every store might

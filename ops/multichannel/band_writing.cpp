@@ -144,22 +144,25 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const std::int64_t srcStride = src.GetWidth();
-    // Square blocks keep both the rows read and the rows written in the cache.
-    constexpr std::int32_t kBlock = 32;
-    for (std::int32_t r0 = 0; r0 < height; r0 += kBlock) {
-        const std::int32_t r1 = std::min(height, r0 + kBlock);
-        for (std::int32_t c0 = 0; c0 < width; c0 += kBlock) {
-            const std::int32_t c1 = std::min(width, c0 + kBlock);
+    // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
+    // image lie a power of two apart often, and more than 8 of them at once compete for the same
+    // cache sets; the destination is written in runs.
+    constexpr std::int32_t kRows = 8, kColumns = 128;
+    for (std::int32_t c0 = 0; c0 < width; c0 += kColumns) {
+        const std::int32_t c1 = std::min(width, c0 + kColumns);
+        for (std::int32_t r0 = 0; r0 < height; r0 += kRows) {
+            const std::int32_t r1 = std::min(height, r0 + kRows);
             WithFixedBands(bands, [&](auto fixed) {
                 constexpr int kBands = decltype(fixed)::value;
                 const std::int64_t n = kBands ? kBands : bands, stride = srcStride, outStride = destWidth;
                 const T* __restrict in = from;
                 T* __restrict out = to;
                 const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
-                for (std::int64_t r = rBegin; r < rEnd; ++r) {
-                    const T* row = in + r * stride;
-                    for (std::int64_t c = cBegin; c < cEnd; ++c)
-                        std::copy_n(row + c * n, n, out + c * outStride + r * n);
+                // Element by element: a pixel of a few bytes is no call to memmove.
+                for (std::int64_t c = cBegin; c < cEnd; ++c) {
+                    T* row = out + c * outStride;
+                    for (std::int64_t r = rBegin; r < rEnd; ++r)
+                        for (std::int64_t k = 0; k < n; ++k) row[r * n + k] = in[r * stride + c * n + k];
                 }
             });
         }

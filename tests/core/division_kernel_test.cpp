@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -158,6 +160,35 @@ TEST(IntDivision, RandomValuesByValueAndByImage) {
         CheckByImage(values, perPixel);
         std::vector<int> noZero = perPixel;
         for (int& d : noZero) d = d == 0 ? 3 : d;
+        CheckByImage(values, noZero);
+    }
+}
+
+// Long runs of dividends inside float's exact range (|x| < 2^24, its edges included) and runs
+// where one dividend lies just outside it, against divisors of every size: both division paths
+// and the switch between them. The outside pairs divide exactly, where a dividend rounded to
+// float would give one less.
+TEST(IntDivision, DividendsAroundTheFloatRangeByImage) {
+    constexpr int kEdge = (1 << 24) - 1;
+    const std::vector<int> inside = {0, 1, -1, 5, -5, 1000, -1000, kEdge, -kEdge, kEdge - 1, -(kEdge - 1), 12345678};
+    const std::vector<std::pair<int, int>> outside = {
+        {(1 << 24) + 1, 97}, {-((1 << 24) + 1), 97}, {(1 << 25) + 1, 3}, {-((1 << 25) + 1), -3},
+        {std::numeric_limits<int>::min(), 7}, {std::numeric_limits<int>::max(), -1}};
+    const std::vector<int> divisors = SomeInts(997);
+    std::vector<int> values, by;
+    for (std::size_t run = 0; run < 2 * outside.size(); ++run) {
+        for (std::size_t i = 0; i < 3000; ++i) {
+            values.push_back(inside[(i * 7 + run) % inside.size()]);
+            const int d = divisors[(i + run * 31) % divisors.size()];
+            by.push_back(i % 5 == 1 ? d % 30 : d);  // small divisors give large quotients
+        }
+        if (run % 2 == 1) std::tie(values[values.size() - 1500], by[by.size() - 1500]) = outside[run / 2];
+    }
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        CheckByImage(values, by);
+        std::vector<int> noZero = by;
+        for (int& d : noZero) d = d == 0 ? -3 : d;
         CheckByImage(values, noZero);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/image_classes.h"
@@ -90,6 +91,36 @@ TEST(ContrastStretch3Channels, OneTableRoundedInDouble) {
     auto wide = ColourRow<RGB161616Image>({{0, 1, 2}});
     ContrastStretch3Channels(wide, 0, 65536 + 10);
     EXPECT_EQ(wide.GetFirstPixelPtr()[0], RGB161616Pixel(0, 32773 - 65536, 10));
+}
+
+// Every byte value in every channel of an 888 image long enough for the vector path, with a
+// few pixels after it; each channel against the plain formula, every fourth byte kept.
+TEST(ContrastStretch3Channels, EveryByteValueAgainstThePlainFormula) {
+    struct Case {
+        int lowest, highest, low, high;
+    };
+    for (const Case& c : {Case{0, 255, 0, 255}, Case{30, 200, 0, 255}, Case{0, 255, 10, 245}, Case{7, 250, 40, 41}}) {
+        const int span = c.highest - c.lowest + 1;
+        HSV888Image image(1, 3 * span + 5);
+        for (int i = 0; i < image.GetWidth(); ++i) {
+            auto& p = image.GetFirstPixelPtr()[i];
+            p = HSV888Pixel(static_cast<std::uint8_t>(c.lowest + i % span), static_cast<std::uint8_t>(c.lowest + (i * 7) % span),
+                            static_cast<std::uint8_t>(c.highest - i % span));
+            p.pad = static_cast<std::uint8_t>(i * 13);
+        }
+        const HSV888Image before = image;
+        ContrastStretch3Channels(image, c.low, c.high);
+        const double step = double(c.high - c.low) / double(c.highest - c.lowest);
+        auto stretched = [&](int v) { return static_cast<int>(double(v - c.lowest) * step + 0.5 + double(c.low)); };
+        for (int i = 0; i < image.GetWidth(); ++i) {
+            const auto& was = before.GetFirstPixelPtr()[i];
+            const auto& now = image.GetFirstPixelPtr()[i];
+            ASSERT_EQ(now.first, stretched(was.first)) << i;
+            ASSERT_EQ(now.second, stretched(was.second)) << i;
+            ASSERT_EQ(now.third, stretched(was.third)) << i;
+            ASSERT_EQ(now.pad, was.pad) << i;
+        }
+    }
 }
 
 TEST(ContrastStretchLUT1Channel, OnlyTheChosenChannelChanges) {

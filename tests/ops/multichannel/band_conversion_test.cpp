@@ -113,6 +113,20 @@ TYPED_TEST(BandConversionTest, BandTableBecomesOneImage) {
     EXPECT_EQ(Values(self), Cast<TypeParam>({10, 0, 11, 1, 12, 2, 13, 3}));
 }
 
+// Three bands of more values than the interleaving takes at a time, with some left over: every
+// value lands at its band's place of its pixel.
+TYPED_TEST(BandConversionTest, ThreeLongBandsInterleave) {
+    using T = typename TypeParam::PixelType;
+    TypeParam bands[3] = {TypeParam(3, 70), TypeParam(3, 70), TypeParam(3, 70)};
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < 210; ++i) bands[b].GetFirstPixelPtr()[i] = static_cast<T>((i * 7 + b * 31) % 100);
+    TypeParam dest;
+    MCFromBands<T>({&bands[0], &bands[1], &bands[2]}, dest);
+    ASSERT_EQ(dest.GetWidth(), 210);
+    for (int i = 0; i < 210; ++i)
+        for (int b = 0; b < 3; ++b) ASSERT_EQ(dest.GetFirstPixelPtr()[3 * i + b], bands[b].GetFirstPixelPtr()[i]) << i;
+}
+
 TYPED_TEST(BandConversionTest, BandTableRefusals) {
     using T = typename TypeParam::PixelType;
     const TypeParam a = Counting<TypeParam>(2, 2);

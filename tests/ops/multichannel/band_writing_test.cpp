@@ -102,6 +102,24 @@ TYPED_TEST(BandWritingTest, TransposeCarriesEveryBand) {
     EXPECT_EQ(Values(dest), Values(row));
 }
 
+// Sizes that end inside the blocks the copy walks in, and band counts with and without a
+// fixed-count loop: every value lands at the mirrored place.
+TYPED_TEST(BandWritingTest, TransposeAcrossBlockEdges) {
+    struct Case {
+        int height, width, bands;
+    };
+    for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}}) {
+        const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
+        TypeParam dest;
+        MCTranspose(src, dest);
+        ASSERT_TRUE(dest.SameHeightWidth(c.width, c.height * c.bands));
+        for (int y = 0; y < c.width; ++y)
+            for (int x = 0; x < c.height; ++x)
+                for (int b = 0; b < c.bands; ++b)
+                    ASSERT_EQ(BandAt(dest, x, y, b), BandAt(src, y, x, b)) << c.height << "x" << c.width << "x" << c.bands;
+    }
+}
+
 TYPED_TEST(BandWritingTest, SetChanWritesOneBandOnly) {
     TypeParam image = BandImage<TypeParam>(2, 3, 3);
     const TypeParam before = image;
