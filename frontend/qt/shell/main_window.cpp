@@ -23,9 +23,12 @@
 #include "frontend/core/app/request_link.h"
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/script/script_server.h"
 #include "frontend/core/util/words.h"
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/dialogs/param_dialog.h"
+#include "frontend/qt/editor/script_editor.h"
+#include "frontend/qt/editor/variables_window.h"
 #include "frontend/qt/server/local_server_dialog.h"
 #include "frontend/qt/server/server_log_window.h"
 #include "frontend/qt/server/server_options_dialog.h"
@@ -92,7 +95,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
         paramDialog_ = dialog;
         paramViews = dialog;
     }
+    paramViews_ = paramViews;
     views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
+    MakeScriptServer();
 
     optionsModel_ = std::make_unique<Korvane::OptionsModel>();
     optionsDialog_ = new OptionsDialog(
@@ -416,6 +421,10 @@ void MainWindow::ActiveWindowChanged() {
     if (child.kind == Korvane::WindowKind::Image) {
         menuState_->ActivateImageWindow(child.imageType);
     } else if (child.kind == Korvane::WindowKind::Script) {
+        if (ScriptEditor* script = ActiveScriptWindow()) {
+            script->Activated();
+            return;
+        }
         menuState_->ActivateScriptWindow();
     } else {
         menuState_->DisableImageMenus();

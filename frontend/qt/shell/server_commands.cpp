@@ -47,12 +47,8 @@ void MainWindow::ServerReconnectAndCloseAll() {
 void MainWindow::ServerStop() { SetServerMenu(Korvane::ServerStop(*shell_, *link_, serverMenu_)); }
 
 void MainWindow::ServerSynchronise() {
-    // The images are shown again; the status texts stay as they were.
-    const QString time = execTime_->text(), status = status_->text(), error = error_->text();
-    for (const auto& [sub, image] : imageHandles_) image->Refresh();
-    shell_->ShowExecTime(time.toStdString());
-    shell_->ShowStatus(status.toStdString());
-    shell_->ShowError(error.toStdString());
+    SynchroniseImages();
+    SynchroniseVars();
 }
 
 void MainWindow::ServerOpen() {
