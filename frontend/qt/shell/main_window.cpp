@@ -29,6 +29,8 @@
 #include "frontend/qt/dialogs/param_dialog.h"
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/variables_window.h"
+#include "frontend/qt/image/image_window.h"
+#include "frontend/qt/overlay/window_tools.h"
 #include "frontend/qt/server/local_server_dialog.h"
 #include "frontend/qt/server/server_log_window.h"
 #include "frontend/qt/server/server_options_dialog.h"
@@ -366,11 +368,18 @@ void MainWindow::BuildToolBar() {
 
 void MainWindow::BuildWidgetToolsMenu() {
     QMenu* menu = MenuNamed("WidgetToolsMenu");
-    for (const auto& tool : Korvane::MenuState::WidgetTools(*ini_)) {
-        QAction* action = menu->addAction(QString::fromStdString(tool.caption));
-        action->setObjectName(QString::fromStdString("WidgetTool" + tool.caption));
-        const int tag = tool.tag;
-        connect(action, &QAction::triggered, this, [this, action, tag] { Run(action, [&] { WidgetToolItem(tag); }); });
+    const auto tools = Korvane::MenuState::WidgetTools(*ini_);
+    const auto before = menu->actions().size();
+    FillWidgetToolsMenu(*menu, tools, [this]() -> ImageWindow* {
+        ImageWindow* window = nullptr;
+        Run(nullptr, [&] {
+            if (WidgetToolAllowed()) window = qobject_cast<ImageWindow*>(ActiveImageWindow()->Widget());
+        });
+        return window;
+    });
+    const auto actions = menu->actions();
+    for (std::size_t i = 0; i < tools.size() && before + static_cast<qsizetype>(i) < actions.size(); ++i) {
+        actions[before + static_cast<qsizetype>(i)]->setObjectName(QString::fromStdString("WidgetTool" + tools[i].caption));
     }
 }
 

@@ -223,7 +223,8 @@ private:
     // Operator menu.
     void Analyse(Korvane::AnalyseItem item);
     void Select(Korvane::ImageRole role);
-    void WidgetToolItem(int tag);
+    // The checks before a widget tool shows on the active image window.
+    bool WidgetToolAllowed();
     void HeapInfo();
 
     MainWindowOptions options_;

@@ -173,12 +173,16 @@ void MainWindow::Analyse(Korvane::AnalyseItem item) {
 
 void MainWindow::Select(Korvane::ImageRole role) { selection_.Select(*shell_, role, ActiveImageWindow()); }
 
-void MainWindow::WidgetToolItem(int) {
+bool MainWindow::WidgetToolAllowed() {
     const auto child = ActiveChildInfo();
     if (!Korvane::IsImageWindowActive(*shell_, child) || !Korvane::ImageExists(*shell_, *requests_, child.imageName)) {
-        return;
+        return false;
     }
-    if (child.locked) shell_->ShowError("image is locked by an another operation");
+    if (child.locked) {
+        shell_->ShowError("image is locked by an another operation");
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::HeapInfo() {
