@@ -14,6 +14,8 @@
 
 #include "frontend/core/link/server_interface.h"
 #include "tests/e2e/fixture/korvhost_process.h"
+#include "frontend/qt/image/image_window.h"
+#include "frontend/qt/overlay/window_tools.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
 
 namespace {
@@ -320,6 +322,28 @@ TEST_F(QtFixedCommands, StopServerSendsStopAndLeavesConnectUsable) {
     EXPECT_EQ(shell.Requests(), Strings{"stop"});
     EXPECT_EQ(shell.window->ServerMenu(), (Korvane::ServerMenuState{true, false, true, true}));
     EXPECT_EQ(own.WaitForExit(), 0);
+}
+
+// Every image window carries its widget tools; the Widget Tools menu shows the chosen one on
+// the active image window only.
+TEST_F(QtFixedCommands, WidgetToolsMenuShowsTheToolOnTheActiveImage) {
+    Image("wtools" + std::to_string(getpid()), "ByteImage");
+    auto* picture = qobject_cast<KorvaneQt::ImageWindow*>(shell_->window->ActiveImageWindow()->Widget());
+    ASSERT_NE(picture, nullptr);
+    auto* tools = picture->findChild<KorvaneQt::WindowTools*>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->Tools(), nullptr);
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::None);
+
+    shell_->Trigger("WidgetToolPie");
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::Pie);
+    EXPECT_EQ(Error(), "");
+
+    // No image window active: refused, nothing chosen.
+    shell_->Trigger("FileNewNotepad");
+    shell_->Trigger("WidgetToolGrid");
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::Pie);
+    EXPECT_NE(Error(), "");
 }
 
 }  // namespace
