@@ -192,6 +192,7 @@ void MainWindow::BuildFixedMenus() {
     });
     QMenu* help = top("HelpMenu", "&Help");
     AddCommand(help, "HelpHeapInfo", "Heap Info", &MainWindow::HeapInfo);
+    AddCommand(help, "HelpAbout", "About", &MainWindow::ShowAbout);
 }
 
 }  // namespace KorvaneQt

@@ -18,6 +18,7 @@
 #include "frontend/core/menus/menu_state.h"
 #include "frontend/core/script/script_state.h"
 #include "frontend/core/windows/notepad.h"
+#include "frontend/core/windows/window_opener.h"
 
 class QAction;
 class QLabel;
@@ -62,7 +63,7 @@ struct MainWindowOptions {
     std::string lockFolder;              // the single-instance lock; none: the runtime folder
 };
 
-class MainWindow : public QMainWindow, public Korvane::ScriptDesktop {
+class MainWindow : public QMainWindow, public Korvane::ScriptDesktop, public Korvane::WindowOpener {
     Q_OBJECT
 public:
     // Reads the initialisation file, makes the link (not connected) and builds the menus; a
@@ -141,6 +142,9 @@ public:
     const Korvane::TInitFile& IniFile() override { return *ini_; }
     bool EditCommand(Korvane::CommandDialog dialog, const std::string& section, std::string& command) override;
     void ScriptWindowActivated() override;
+
+    // --- Korvane::WindowOpener (DisplayImage above serves both)
+    void OpenScript(const std::string& scriptName, const std::string& text) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,6 +230,7 @@ private:
     // The checks before a widget tool shows on the active image window.
     bool WidgetToolAllowed();
     void HeapInfo();
+    void ShowAbout();
 
     MainWindowOptions options_;
     QMdiArea* mdi_;

@@ -17,6 +17,7 @@
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/variables_window.h"
 #include "frontend/qt/windows/notepad_window.h"
+#include "frontend/qt/windows/small_windows.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/operation_views.h"
@@ -117,6 +118,16 @@ NotepadWindow* MainWindow::AddNotepadWindow(const std::string& fileName) {
 }
 
 void MainWindow::NewNotepad() { AddNotepadWindow(""); }
+
+void MainWindow::OpenScript(const std::string& scriptName, const std::string& text) {
+    AddScriptWindow("", "")->LoadScript(scriptName, text);
+}
+
+void MainWindow::ShowAbout() {
+    AboutWindow about(this);
+    about.setObjectName("AboutWindow");
+    about.exec();
+}
 
 void MainWindow::ExamineVariables() { ShowVariablesWindow(); }
 

@@ -6,12 +6,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <functional>
 
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
 #include "frontend/qt/editor/variables_window.h"
 #include "frontend/qt/windows/notepad_window.h"
+#include "frontend/qt/windows/small_windows.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
 
 namespace {
@@ -97,6 +99,29 @@ TEST(QtChildWindows, AnActiveScriptWindowTurnsTheScriptMenusOnAndRecordsOperatio
     EXPECT_EQ(shell.window->ActiveScriptWindow(), nullptr);
     shell.Trigger("ExecuteScript");
     EXPECT_EQ(shell.window->ErrorPanel()->text(), "no script selected to execute");
+}
+
+TEST(QtChildWindows, HelpAboutShowsTheAboutWindowModally) {
+    ShellUnderTest shell(kChildWindowsIni);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = shell.window->findChild<KorvaneQt::AboutWindow*>();
+        if (about == nullptr) return;
+        shown = about->isVisible() && about->isModal();
+        about->SetPause([](int) {});
+        about->reject();
+    });
+    shell.Trigger("HelpAbout");
+    EXPECT_TRUE(shown);
+}
+
+TEST(QtChildWindows, OpeningAServerScriptGivesAScriptWindowWithItsText) {
+    ShellUnderTest shell(kChildWindowsIni);
+    Korvane::WindowOpener& opener = *shell.window;
+    opener.OpenScript("inner", "display a\nwait\n");
+    auto* script = shell.window->ActiveScriptWindow();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->Lines(), (Strings{"display a", "wait"}));
 }
 
 }  // namespace
