@@ -12,6 +12,8 @@
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
+#include "frontend/qt/windows/small_windows.h"
+#include "frontend/core/windows/server_lists.h"
 #include "frontend/qt/shell/qt_shell.h"
 
 namespace KorvaneQt {
@@ -19,12 +21,6 @@ namespace KorvaneQt {
 namespace {
 
 constexpr const char* kLocalHostOnly = "command only available for server on local host";
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
 
 }  // namespace
 
@@ -84,11 +80,15 @@ void MainWindow::ServerSave() {
 }
 
 void MainWindow::ServerList() {
-    AddTextWindow("List of Images", JoinLines(Korvane::ListImages(*shell_, *link_)), "list");
+    Korvane::ImageList list(*shell_, *link_, *this);
+    ServerListWindow window(ServerListWindow::Kind::Images, list, this);
+    window.ShowList();
 }
 
 void MainWindow::ListScripts() {
-    AddTextWindow("Internal Scripts", JoinLines(Korvane::ListScripts(*shell_, *link_)), "list");
+    Korvane::ScriptList list(*shell_, *link_, *this);
+    ServerListWindow window(ServerListWindow::Kind::Scripts, list, this);
+    window.ShowList();
 }
 
 void MainWindow::ServerCommand() {

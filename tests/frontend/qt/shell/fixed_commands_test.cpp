@@ -16,6 +16,7 @@
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "frontend/qt/image/image_window.h"
 #include "frontend/qt/overlay/window_tools.h"
+#include "frontend/qt/windows/small_windows.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
 
 namespace {
@@ -132,10 +133,23 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
 
 TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
     auto& s = *shell_;
+    // The list windows are modal: each is closed once it shows.
+    int listsShown = 0;
+    auto closeList = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* list = s.window->findChild<KorvaneQt::ServerListWindow*>()) {
+                listsShown += list->isVisible() ? 1 : 0;
+                list->reject();
+            }
+        });
+    };
+    closeList();
     s.Trigger("ServerList");
     EXPECT_EQ(s.Requests(), Strings{"list *"});
+    closeList();
     s.Trigger("ListScripts");
     EXPECT_EQ(s.Requests(), Strings{"listallscripts"});
+    EXPECT_EQ(listsShown, 2);
     s.prompt.inputs = {"create qtcmdimg ByteImage 2 3"};
     s.Trigger("ServerCommand");
     EXPECT_EQ(s.Requests(), Strings{"create qtcmdimg ByteImage 2 3"});
