@@ -7,27 +7,12 @@
 
 #include "frontend/core/editor/command_edit.h"
 #include "frontend/core/editor/editor_prompts.h"
+#include "frontend/core/script/script_host.h"
 
 namespace Korvane {
 
-class ScriptDesktop : public EditorPrompts {
+class ScriptDesktop : public EditorPrompts, public ScriptDesktopServices {
 public:
-    virtual std::string ScriptImageName() = 0;
-    virtual std::string SecondImageName() = 0;
-    virtual std::string ThirdImageName() = 0;
-    virtual std::string StartupFolder() = 0;
-    virtual bool SynchroniseScripts() = 0;
-    virtual void SynchroniseImages() = 0;
-    virtual void SynchroniseVars() = 0;
-    virtual void SetLogModeFromIni() = 0;
-    virtual void DisplayImage(const std::string& image) = 0;
-    virtual bool HasImageWindow(const std::string& image) = 0;
-    virtual void MoveImageWindow(const std::string& image, int top, int left) = 0;
-    virtual void RenameImageWindow(const std::string& oldName, const std::string& newName) = 0;
-    virtual void CloseImageWindow(const std::string& image) = 0;
-    virtual void WriteDisplayBMP(const std::string& file, const std::string& image) = 0;
-    virtual std::string ShowDialogFromText(const std::string& description) = 0;
-    virtual bool ConfirmServerFileWord(const std::string& statement, const std::string& file) = 0;
     // The main window closes all its windows: closing questions offer no Cancel.
     virtual bool ClosingAll() = 0;
     // The initialisation file, whose sections name the dialogs of the commands.

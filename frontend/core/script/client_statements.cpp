@@ -48,17 +48,17 @@ bool ScriptExecutor::ExecClientStatement(const std::string& line, std::string& r
         if (GetFirstWord(server_.ExecCmd("isimage " + image, false)) != "ok") {
             throw EServerInterface("unknown image: " + image);
         }
-        host_.DisplayImage(image);
+        host_.Desktop().DisplayImage(image);
     } else if (keyword == "move") {
         WordReader words = values();
         const std::string image = words.Next();
         const auto top = StrToIntDef(words.Next(), 100);
         const auto left = StrToIntDef(words.Next(), 100);
-        if (!host_.HasImageWindow(image)) Fail("unknown image: " + image + " used on line ");
+        if (!host_.Desktop().HasImageWindow(image)) Fail("unknown image: " + image + " used on line ");
         const auto clamp = [](std::int64_t v) {
             return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
         };
-        host_.MoveImageWindow(image, clamp(top), clamp(left));
+        host_.Desktop().MoveImageWindow(image, clamp(top), clamp(left));
     } else if (keyword == "setlut") {
         WordReader words = values();
         const std::string image = words.Next();
@@ -67,19 +67,19 @@ bool ScriptExecutor::ExecClientStatement(const std::string& line, std::string& r
         WordReader words = values();
         const std::string oldName = words.Next();
         const std::string newName = words.Next();
-        if (!host_.HasImageWindow(oldName)) Fail("unknown image name at line ");
+        if (!host_.Desktop().HasImageWindow(oldName)) Fail("unknown image name at line ");
         result = server_.ExecCmd("changeimagename " + oldName + " " + newName, true);
-        host_.RenameImageWindow(oldName, newName);
+        host_.Desktop().RenameImageWindow(oldName, newName);
     } else if (keyword == "closeimage") {
         const std::string image = values().Next();
-        if (!host_.HasImageWindow(image)) Fail("unknown image name at line ");
-        host_.CloseImageWindow(image);
+        if (!host_.Desktop().HasImageWindow(image)) Fail("unknown image name at line ");
+        host_.Desktop().CloseImageWindow(image);
     } else if (keyword == "lpwd") {
         result = "\"" + CurrentFolder() + "\"";
         if (!variable.empty()) server_.ExecCmd(variable + " = " + result, true);
     } else if (keyword == "synchronise" || keyword == "syncimages" || keyword == "syncvars") {
-        if (keyword != "syncvars") host_.SynchroniseImages();
-        if (keyword != "syncimages") host_.SynchroniseVars();
+        if (keyword != "syncvars") host_.Desktop().SynchroniseImages();
+        if (keyword != "syncimages") host_.Desktop().SynchroniseVars();
     } else if (keyword == "testlastanswer") {
         // Only the keyword alone opens a block; a line that carries its expected answer goes
         // to the server as it stands, as the server's own script engine takes it.

@@ -67,7 +67,7 @@ void ScriptExecutor::CheckLocalFiles(const std::string& keyword) const {
 }
 
 void ScriptExecutor::CheckFileWord(const std::string& keyword, const std::string& file, bool fromServer) const {
-    if (fromServer && !host_.ConfirmServerFileWord(keyword, file)) {
+    if (fromServer && !host_.Desktop().ConfirmServerFileWord(keyword, file)) {
         Fail("file name from a server value refused: " + file + ", on line ");
     }
 }
@@ -186,7 +186,7 @@ void ScriptExecutor::LWriteBMP(const std::string& fileWord, const std::string& i
         if (second == std::string::npos) throw EServerInterface("file name with single quote" + fileWord);
         file = fileWord.substr(first + 1, second - first - 1);
     }
-    host_.WriteDisplayBMP(file, image);
+    host_.Desktop().WriteDisplayBMP(file, image);
 }
 
 }  // namespace Korvane

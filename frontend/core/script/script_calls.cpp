@@ -85,17 +85,17 @@ void ScriptExecutor::GuiForm(const std::string& line, std::string& result) {
     std::string text = line;
     const std::string first = RemoveFirstWord(text);
     if (Lower(first) == "guiform") {
-        result = host_.ShowDialogFromText(SubstituteLocalVars(SubstituteVarValues(text).text));
+        result = host_.Desktop().ShowDialogFromText(SubstituteLocalVars(SubstituteVarValues(text).text));
         NextLine();
         return;
     }
     std::string rest = SubstituteLocalVars(SubstituteVarValues(text).text);
     RemoveNWords(rest, 2);
     rest = SubstituteParams(rest);
-    if (host_.SynchroniseScripts()) host_.SynchroniseVars();
-    result = host_.ShowDialogFromText(rest);
+    if (host_.Desktop().SynchroniseScripts()) host_.Desktop().SynchroniseVars();
+    result = host_.Desktop().ShowDialogFromText(rest);
     server_.ExecCmd(first + " = \"" + result + "\"", true);
-    if (host_.SynchroniseScripts()) host_.SynchroniseVars();
+    if (host_.Desktop().SynchroniseScripts()) host_.Desktop().SynchroniseVars();
     NextLine();
 }
 

@@ -93,11 +93,11 @@ bool ScriptExecutor::RunLines(int start, std::string& result, bool singleStep) {
     }
     lastResult_ = result;
     host_.RunEnded();
-    if (host_.SynchroniseScripts()) {
-        host_.SynchroniseImages();
-        host_.SynchroniseVars();
+    if (host_.Desktop().SynchroniseScripts()) {
+        host_.Desktop().SynchroniseImages();
+        host_.Desktop().SynchroniseVars();
     }
-    host_.SetLogModeFromIni();
+    host_.Desktop().SetLogModeFromIni();
     if (!held.empty()) shell_.ShowError(held);
     if (other) std::rethrow_exception(other);
     return finished;

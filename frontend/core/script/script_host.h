@@ -11,35 +11,10 @@ namespace Korvane {
 
 class ScriptExecutor;
 
-class ScriptHost {
+// The parts of the main window that script statements reach.
+class ScriptDesktopServices {
 public:
-    virtual ~ScriptHost() = default;
-
-    // --- The window itself
-    // The memo's lines; read at the start of every run (the memo is read-only while it runs).
-    virtual std::vector<std::string> Lines() = 0;
-    // Replaces the memo text (debug windows, decrypted scripts).
-    virtual void SetText(const std::string& text) = 0;
-    // Focuses the memo, selects the line (0-based) and shows its 1-based number.
-    virtual void ShowProgramCounter(int line) = 0;
-    // Start of a run: Execute disabled, Abort enabled.
-    virtual void RunStarted() = 0;
-    // End of a run: Execute, Continue, Single step, Step into and Reset enabled, Abort
-    // disabled, the window in front, the main window's menus back in the script state.
-    virtual void RunEnded() = 0;
-    // Lets waiting window messages run; button and menu handlers may call the executor's
-    // request operations from inside.
-    virtual void ProcessMessages() = 0;
-    // Waits for the next window message and lets it run: a debug window between its runs.
-    virtual void WaitForMessage() = 0;
-    // Restores a minimised or maximised window to normal size.
-    virtual void RestoreWindow() = 0;
-
-    // --- Called scripts
-    // A new debug window captioned `caption`: read-only memo, Execute, Reset and Store hidden.
-    // Returns the window's executor, which lives until FreeDebugWindow.
-    virtual ScriptExecutor& OpenDebugWindow(const std::string& caption) = 0;
-    virtual void FreeDebugWindow(ScriptExecutor& window) = 0;
+    virtual ~ScriptDesktopServices() = default;
 
     // --- The main window
     // Image names of the script, second and third image windows; empty when none is selected.
@@ -73,6 +48,40 @@ public:
     virtual std::string ShowDialogFromText(const std::string& description) = 0;
     // A local file statement whose file word came from a server value: may it go ahead?
     virtual bool ConfirmServerFileWord(const std::string& statement, const std::string& file) = 0;
+};
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // --- The window itself
+    // The memo's lines; read at the start of every run (the memo is read-only while it runs).
+    virtual std::vector<std::string> Lines() = 0;
+    // Replaces the memo text (debug windows, decrypted scripts).
+    virtual void SetText(const std::string& text) = 0;
+    // Focuses the memo, selects the line (0-based) and shows its 1-based number.
+    virtual void ShowProgramCounter(int line) = 0;
+    // Start of a run: Execute disabled, Abort enabled.
+    virtual void RunStarted() = 0;
+    // End of a run: Execute, Continue, Single step, Step into and Reset enabled, Abort
+    // disabled, the window in front, the main window's menus back in the script state.
+    virtual void RunEnded() = 0;
+    // Lets waiting window messages run; button and menu handlers may call the executor's
+    // request operations from inside.
+    virtual void ProcessMessages() = 0;
+    // Waits for the next window message and lets it run: a debug window between its runs.
+    virtual void WaitForMessage() = 0;
+    // Restores a minimised or maximised window to normal size.
+    virtual void RestoreWindow() = 0;
+
+    // --- Called scripts
+    // A new debug window captioned `caption`: read-only memo, Execute, Reset and Store hidden.
+    // Returns the window's executor, which lives until FreeDebugWindow.
+    virtual ScriptExecutor& OpenDebugWindow(const std::string& caption) = 0;
+    virtual void FreeDebugWindow(ScriptExecutor& window) = 0;
+
+    // --- The rest of the desktop: selected images, image windows, refreshes and dialogs.
+    virtual ScriptDesktopServices& Desktop() = 0;
 };
 
 }  // namespace Korvane

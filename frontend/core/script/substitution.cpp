@@ -47,16 +47,16 @@ std::string ScriptExecutor::SubstituteParams(const std::string& line) {
         rest = TrimLeft(rest.substr(end));
         std::string value;
         if (word == "%currentimage") {
-            value = currentImageName_.empty() ? host_.ScriptImageName() : currentImageName_;
+            value = currentImageName_.empty() ? host_.Desktop().ScriptImageName() : currentImageName_;
             if (value.empty()) Fail("no current image selected, on line ");
         } else if (word == "%secondimage") {
-            value = host_.SecondImageName();
+            value = host_.Desktop().SecondImageName();
             if (value.empty()) Fail("no 2nd image selected, on line ");
         } else if (word == "%thirdimage") {
-            value = host_.ThirdImageName();
+            value = host_.Desktop().ThirdImageName();
             if (value.empty()) Fail("no 3rd image selected, on line ");
         } else if (word == "%startupdir") {
-            value = host_.StartupFolder();
+            value = host_.Desktop().StartupFolder();
         } else if (word.size() >= 2 && word[1] == 'p') {
             const std::string number = word.substr(2);
             const std::int64_t n = StrToIntDef(number, 0);
@@ -117,7 +117,7 @@ void ScriptExecutor::RemoveLocalVars() {
         localVarMap_.pop_back();
         server_.ExecCmd("removevar &$" + serverName, false);
     }
-    if (any && host_.SynchroniseScripts()) host_.SynchroniseVars();
+    if (any && host_.Desktop().SynchroniseScripts()) host_.Desktop().SynchroniseVars();
 }
 
 ScriptExecutor::Substituted ScriptExecutor::SubstituteVarValues(const std::string& text) {

@@ -93,32 +93,7 @@ public:
     void RestoreWindow() override;
     Korvane::ScriptExecutor& OpenDebugWindow(const std::string& caption) override;
     void FreeDebugWindow(Korvane::ScriptExecutor& window) override;
-    std::string ScriptImageName() override { return desktop_.ScriptImageName(); }
-    std::string SecondImageName() override { return desktop_.SecondImageName(); }
-    std::string ThirdImageName() override { return desktop_.ThirdImageName(); }
-    std::string StartupFolder() override { return desktop_.StartupFolder(); }
-    bool SynchroniseScripts() override { return desktop_.SynchroniseScripts(); }
-    void SynchroniseImages() override { desktop_.SynchroniseImages(); }
-    void SynchroniseVars() override { desktop_.SynchroniseVars(); }
-    void SetLogModeFromIni() override { desktop_.SetLogModeFromIni(); }
-    void DisplayImage(const std::string& image) override { desktop_.DisplayImage(image); }
-    bool HasImageWindow(const std::string& image) override { return desktop_.HasImageWindow(image); }
-    void MoveImageWindow(const std::string& image, int top, int left) override {
-        desktop_.MoveImageWindow(image, top, left);
-    }
-    void RenameImageWindow(const std::string& oldName, const std::string& newName) override {
-        desktop_.RenameImageWindow(oldName, newName);
-    }
-    void CloseImageWindow(const std::string& image) override { desktop_.CloseImageWindow(image); }
-    void WriteDisplayBMP(const std::string& file, const std::string& image) override {
-        desktop_.WriteDisplayBMP(file, image);
-    }
-    std::string ShowDialogFromText(const std::string& description) override {
-        return desktop_.ShowDialogFromText(description);
-    }
-    bool ConfirmServerFileWord(const std::string& statement, const std::string& file) override {
-        return desktop_.ConfirmServerFileWord(statement, file);
-    }
+    Korvane::ScriptDesktopServices& Desktop() override { return desktop_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,7 @@
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
+#include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/operation_views.h"
@@ -86,16 +87,16 @@ void MainWindow::OpenFile(const std::string& file) {
                 ShowImage(name);
                 break;
             case K::Text:
-                AddTextWindow(file, Korvane::ReadFileToString(*shell_, file), "notepad");
+                AddNotepadWindow(file);
                 break;
             case K::Script:
-                AddTextWindow(file, Korvane::ReadFileToString(*shell_, file), "script");
+                AddScriptWindow(file, Korvane::ReadFileToString(*shell_, file));
                 break;
             case K::EncryptedScript: {
                 const std::string encrypted = Korvane::ReadFileToString(*shell_, file);
-                QMdiSubWindow* sub = AddTextWindow(file, encrypted, "script");
+                ScriptEditor* editor = AddScriptWindow(file, encrypted);
                 std::string password;
-                if (!prompt_->Password(password)) break;
+                if (!AskPassword(password)) break;
                 std::string plain;
                 {
                     Korvane::BusyBracket busy(*shell_, false);
@@ -107,9 +108,7 @@ void MainWindow::OpenFile(const std::string& file) {
                     }
                     password.assign(password.size(), ' ');
                 }
-                if (auto* editor = qobject_cast<QPlainTextEdit*>(sub->widget())) {
-                    editor->setPlainText(QString::fromStdString(plain));
-                }
+                editor->SetText(plain);
                 break;
             }
             case K::Envi:
@@ -258,10 +257,21 @@ void MainWindow::LastTimeToLogFile() {
     LogFileEntry("lastanswertologfile", "lastanswertologfile", static_cast<int>(Korvane::LogEntryKind::LastTime));
 }
 
-void MainWindow::AbortScripts() { shell_->StopContinuousMode(); }
+void MainWindow::AbortScripts() {
+    if (ScriptEditor* script = ActiveScriptWindow()) {
+        script->AbortClicked();
+    } else {
+        scriptRunState_.abortScripts = true;
+    }
+    shell_->StopContinuousMode();
+}
 
 void MainWindow::ExecuteScript() {
-    if (ActiveChildInfo().kind != Korvane::WindowKind::Script) shell_->ShowError("no script selected to execute");
+    if (ScriptEditor* script = ActiveScriptWindow()) {
+        script->ExecuteClicked();
+        return;
+    }
+    shell_->ShowError("no script selected to execute");
 }
 
 void MainWindow::CreateImage() { DynamicMenuItemClick("create"); }

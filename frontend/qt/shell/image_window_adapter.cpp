@@ -1,5 +1,7 @@
 #include "frontend/qt/shell/image_window_adapter.h"
 
+#include "frontend/qt/overlay/window_tools.h"
+
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -73,7 +75,9 @@ std::unique_ptr<ImageWindowHandle> ImageWindowAdapterFactory::Create(const std::
     options.host = this;
     options.ini = &ini_;
     options.printScale = Korvane::IniPrintScale(ini_);
-    return std::make_unique<ImageWindowAdapter>(new ImageWindow(link_, imageName, options), imageName);
+    auto* window = new ImageWindow(link_, imageName, options);
+    WidgetToolsOf(*window);
+    return std::make_unique<ImageWindowAdapter>(window, imageName);
 }
 
 void ImageWindowAdapterFactory::ImageWindowActivated(Korvane::ImageWindowModel&) {

@@ -77,7 +77,9 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(file, "LastTimeToLogFile", "Last Time to Logfile", &MainWindow::LastTimeToLogFile);
     AddCommand(file, "TextToLogFile", "Text to Logfile", &MainWindow::TextToLogFile);
     AddCommand(file, "AbortScripts", "Abort Scripts", &MainWindow::AbortScripts, QKeySequence("Ctrl+Y"));
+    AddCommand(file, "FileNewScript", "New Script", &MainWindow::NewScript, QKeySequence("F3"));
     AddCommand(file, "ExecuteScript", "Execute current script", &MainWindow::ExecuteScript, QKeySequence("F9"));
+    AddCommand(file, "FileNewNotepad", "New Notepad", &MainWindow::NewNotepad);
     AddCommand(file, "create", "C&reate Image", &MainWindow::CreateImage);
     file->addSeparator();
     AddCommand(file, "PrintFile", "&Print", &MainWindow::PrintImage, QKeySequence("F4"));
@@ -145,6 +147,7 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(server, "ServerSave", "Save image on local server", &MainWindow::ServerSave);
     AddCommand(server, "ServerList", "List of Images", &MainWindow::ServerList);
     AddCommand(server, "ListScripts", "Examine Internal Scripts", &MainWindow::ListScripts);
+    AddCommand(server, "ListVar", "Examine Variables", &MainWindow::ExamineVariables);
     AddCommand(server, "ServerCommand", "Command", &MainWindow::ServerCommand);
     QMenu* test = server->addMenu("Test");
     AddCommand(test, "EchoTest", "Echo test", &MainWindow::EchoTest);
@@ -189,6 +192,7 @@ void MainWindow::BuildFixedMenus() {
     });
     QMenu* help = top("HelpMenu", "&Help");
     AddCommand(help, "HelpHeapInfo", "Heap Info", &MainWindow::HeapInfo);
+    AddCommand(help, "HelpAbout", "About", &MainWindow::ShowAbout);
 }
 
 }  // namespace KorvaneQt

@@ -23,9 +23,14 @@
 #include "frontend/core/app/request_link.h"
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/script/script_server.h"
 #include "frontend/core/util/words.h"
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/dialogs/param_dialog.h"
+#include "frontend/qt/editor/script_editor.h"
+#include "frontend/qt/editor/variables_window.h"
+#include "frontend/qt/image/image_window.h"
+#include "frontend/qt/overlay/window_tools.h"
 #include "frontend/qt/server/local_server_dialog.h"
 #include "frontend/qt/server/server_log_window.h"
 #include "frontend/qt/server/server_options_dialog.h"
@@ -92,7 +97,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
         paramDialog_ = dialog;
         paramViews = dialog;
     }
+    paramViews_ = paramViews;
     views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
+    MakeScriptServer();
 
     optionsModel_ = std::make_unique<Korvane::OptionsModel>();
     optionsDialog_ = new OptionsDialog(
@@ -361,11 +368,18 @@ void MainWindow::BuildToolBar() {
 
 void MainWindow::BuildWidgetToolsMenu() {
     QMenu* menu = MenuNamed("WidgetToolsMenu");
-    for (const auto& tool : Korvane::MenuState::WidgetTools(*ini_)) {
-        QAction* action = menu->addAction(QString::fromStdString(tool.caption));
-        action->setObjectName(QString::fromStdString("WidgetTool" + tool.caption));
-        const int tag = tool.tag;
-        connect(action, &QAction::triggered, this, [this, action, tag] { Run(action, [&] { WidgetToolItem(tag); }); });
+    const auto tools = Korvane::MenuState::WidgetTools(*ini_);
+    const auto before = menu->actions().size();
+    FillWidgetToolsMenu(*menu, tools, [this]() -> ImageWindow* {
+        ImageWindow* window = nullptr;
+        Run(nullptr, [&] {
+            if (WidgetToolAllowed()) window = qobject_cast<ImageWindow*>(ActiveImageWindow()->Widget());
+        });
+        return window;
+    });
+    const auto actions = menu->actions();
+    for (std::size_t i = 0; i < tools.size() && before + static_cast<qsizetype>(i) < actions.size(); ++i) {
+        actions[before + static_cast<qsizetype>(i)]->setObjectName(QString::fromStdString("WidgetTool" + tools[i].caption));
     }
 }
 
@@ -416,6 +430,10 @@ void MainWindow::ActiveWindowChanged() {
     if (child.kind == Korvane::WindowKind::Image) {
         menuState_->ActivateImageWindow(child.imageType);
     } else if (child.kind == Korvane::WindowKind::Script) {
+        if (ScriptEditor* script = ActiveScriptWindow()) {
+            script->Activated();
+            return;
+        }
         menuState_->ActivateScriptWindow();
     } else {
         menuState_->DisableImageMenus();

@@ -13,7 +13,12 @@
 #include "frontend/core/app/image_selection.h"
 #include "frontend/core/app/startup.h"
 #include "frontend/core/app/window_checks.h"
+#include "frontend/core/editor/editor_state.h"
+#include "frontend/core/editor/script_desktop.h"
 #include "frontend/core/menus/menu_state.h"
+#include "frontend/core/script/script_state.h"
+#include "frontend/core/windows/notepad.h"
+#include "frontend/core/windows/window_opener.h"
 
 class QAction;
 class QLabel;
@@ -30,6 +35,7 @@ class ParamViews;
 struct ServerSettings;
 class Prompt;
 class RequestLink;
+class ScriptServer;
 class TInitFile;
 class TServerInterface;
 }  // namespace Korvane
@@ -41,7 +47,10 @@ class ImageWindowHandle;
 class LocalServerDialog;
 class OptionsDialog;
 class QtOperationViews;
+class NotepadWindow;
 class QtShell;
+class ScriptEditor;
+class VariablesWindow;
 class ServerLogWindow;
 
 struct MainWindowOptions {
@@ -54,7 +63,7 @@ struct MainWindowOptions {
     std::string lockFolder;              // the single-instance lock; none: the runtime folder
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public Korvane::ScriptDesktop, public Korvane::WindowOpener {
     Q_OBJECT
 public:
     // Reads the initialisation file, makes the link (not connected) and builds the menus; a
@@ -101,6 +110,42 @@ public:
     QMdiSubWindow* AddTextWindow(const std::string& caption, const std::string& text, const char* kind);
     void DynamicMenuItemClick(const std::string& section);
 
+    // A new script window in the MDI area, captioned `caption` and holding `text`.
+    ScriptEditor* AddScriptWindow(const std::string& caption, const std::string& text);
+    ScriptEditor* ActiveScriptWindow() const;
+    // A notepad window holding the file, or empty when no file is named.
+    NotepadWindow* AddNotepadWindow(const std::string& fileName);
+    // The variables window, made when it does not exist yet.
+    VariablesWindow* ShowVariablesWindow();
+
+    // --- Korvane::ScriptDesktop
+    bool AskPassword(std::string& password) override;
+    bool AskScriptFileName(const std::string& proposed, std::string& fileName) override;
+    Answer Confirm(const std::string& question, bool offerCancel) override;
+    std::string ScriptImageName() override;
+    std::string SecondImageName() override;
+    std::string ThirdImageName() override;
+    std::string StartupFolder() override;
+    bool SynchroniseScripts() override;
+    void SynchroniseImages() override;
+    void SynchroniseVars() override;
+    void SetLogModeFromIni() override;
+    void DisplayImage(const std::string& image) override;
+    bool HasImageWindow(const std::string& image) override;
+    void MoveImageWindow(const std::string& image, int top, int left) override;
+    void RenameImageWindow(const std::string& oldName, const std::string& newName) override;
+    void CloseImageWindow(const std::string& image) override;
+    void WriteDisplayBMP(const std::string& file, const std::string& image) override;
+    std::string ShowDialogFromText(const std::string& description) override;
+    bool ConfirmServerFileWord(const std::string& statement, const std::string& file) override;
+    bool ClosingAll() override { return closingAll_; }
+    const Korvane::TInitFile& IniFile() override { return *ini_; }
+    bool EditCommand(Korvane::CommandDialog dialog, const std::string& section, std::string& command) override;
+    void ScriptWindowActivated() override;
+
+    // --- Korvane::WindowOpener (DisplayImage above serves both)
+    void OpenScript(const std::string& scriptName, const std::string& text) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -127,6 +172,7 @@ private:
     bool AcquireInstanceLock();
     void ShutDown();
     void MakeImageWindows();
+    void MakeScriptServer();
     // A link to other settings in place of the current one; the image windows of the old
     // server are closed without deleting their images.
     Korvane::TServerInterface& ReplaceLink(const Korvane::ServerSettings& settings);
@@ -151,6 +197,9 @@ private:
     void LastTimeToLogFile();
     void AbortScripts();
     void ExecuteScript();
+    void NewScript();
+    void NewNotepad();
+    void ExamineVariables();
     void CreateImage();
     void PrintImage();
     void SaveIniFile();
@@ -178,8 +227,10 @@ private:
     // Operator menu.
     void Analyse(Korvane::AnalyseItem item);
     void Select(Korvane::ImageRole role);
-    void WidgetToolItem(int tag);
+    // The checks before a widget tool shows on the active image window.
+    bool WidgetToolAllowed();
     void HeapInfo();
+    void ShowAbout();
 
     MainWindowOptions options_;
     QMdiArea* mdi_;
@@ -200,6 +251,13 @@ private:
     std::unique_ptr<ImageWindowFactory> ownImageWindows_;
     ImageWindowFactory* imageWindows_;
     std::unique_ptr<QtOperationViews> views_;
+    Korvane::ParamViews* paramViews_ = nullptr;
+    // Follows the link when the server settings replace it.
+    std::unique_ptr<Korvane::ScriptServer> scriptServer_;
+    Korvane::ScriptRunState scriptRunState_;
+    Korvane::EditorState editorState_;
+    Korvane::NotepadCounter notepadCounter_;
+    QPointer<VariablesWindow> variables_;
     std::unique_ptr<QLockFile> instanceLock_;
     std::unique_ptr<Korvane::OptionsModel> optionsModel_;
     OptionsDialog* optionsDialog_ = nullptr;

@@ -5,12 +5,17 @@
 #include <QPlainTextEdit>
 
 #include "frontend/core/shell/prompt.h"
+#include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 
 namespace KorvaneQt {
 
 void QtOperationViews::InsertCmdLine(const std::string& line) {
+    if (ScriptEditor* script = window_.ActiveScriptWindow()) {
+        script->InsertCmdLine(line);
+        return;
+    }
     QMdiSubWindow* active = window_.Mdi()->activeSubWindow();
     auto* editor = active == nullptr ? nullptr : qobject_cast<QPlainTextEdit*>(active->widget());
     if (editor != nullptr) editor->appendPlainText(QString::fromStdString(line));

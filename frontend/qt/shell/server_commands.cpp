@@ -12,6 +12,8 @@
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
+#include "frontend/qt/windows/small_windows.h"
+#include "frontend/core/windows/server_lists.h"
 #include "frontend/qt/shell/qt_shell.h"
 
 namespace KorvaneQt {
@@ -19,12 +21,6 @@ namespace KorvaneQt {
 namespace {
 
 constexpr const char* kLocalHostOnly = "command only available for server on local host";
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
 
 }  // namespace
 
@@ -47,12 +43,8 @@ void MainWindow::ServerReconnectAndCloseAll() {
 void MainWindow::ServerStop() { SetServerMenu(Korvane::ServerStop(*shell_, *link_, serverMenu_)); }
 
 void MainWindow::ServerSynchronise() {
-    // The images are shown again; the status texts stay as they were.
-    const QString time = execTime_->text(), status = status_->text(), error = error_->text();
-    for (const auto& [sub, image] : imageHandles_) image->Refresh();
-    shell_->ShowExecTime(time.toStdString());
-    shell_->ShowStatus(status.toStdString());
-    shell_->ShowError(error.toStdString());
+    SynchroniseImages();
+    SynchroniseVars();
 }
 
 void MainWindow::ServerOpen() {
@@ -88,11 +80,15 @@ void MainWindow::ServerSave() {
 }
 
 void MainWindow::ServerList() {
-    AddTextWindow("List of Images", JoinLines(Korvane::ListImages(*shell_, *link_)), "list");
+    Korvane::ImageList list(*shell_, *link_, *this);
+    ServerListWindow window(ServerListWindow::Kind::Images, list, this);
+    window.ShowList();
 }
 
 void MainWindow::ListScripts() {
-    AddTextWindow("Internal Scripts", JoinLines(Korvane::ListScripts(*shell_, *link_)), "list");
+    Korvane::ScriptList list(*shell_, *link_, *this);
+    ServerListWindow window(ServerListWindow::Kind::Scripts, list, this);
+    window.ShowList();
 }
 
 void MainWindow::ServerCommand() {
@@ -177,12 +173,16 @@ void MainWindow::Analyse(Korvane::AnalyseItem item) {
 
 void MainWindow::Select(Korvane::ImageRole role) { selection_.Select(*shell_, role, ActiveImageWindow()); }
 
-void MainWindow::WidgetToolItem(int) {
+bool MainWindow::WidgetToolAllowed() {
     const auto child = ActiveChildInfo();
     if (!Korvane::IsImageWindowActive(*shell_, child) || !Korvane::ImageExists(*shell_, *requests_, child.imageName)) {
-        return;
+        return false;
     }
-    if (child.locked) shell_->ShowError("image is locked by an another operation");
+    if (child.locked) {
+        shell_->ShowError("image is locked by an another operation");
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::HeapInfo() {

@@ -55,7 +55,7 @@ public:
 class FakeDesktop;
 
 // One script window: its lines, and every program counter it was shown.
-class FakeScriptWindow : public Korvane::ScriptHost {
+class FakeScriptWindow : public Korvane::ScriptHost, public Korvane::ScriptDesktopServices {
 public:
     FakeScriptWindow(FakeDesktop& desktop, Korvane::ScriptServer& server, Strings lines, std::string caption);
 
@@ -69,6 +69,7 @@ public:
     void RestoreWindow() override;
     Korvane::ScriptExecutor& OpenDebugWindow(const std::string& caption) override;
     void FreeDebugWindow(Korvane::ScriptExecutor& window) override;
+    Korvane::ScriptDesktopServices& Desktop() override { return *this; }
     std::string ScriptImageName() override;
     std::string SecondImageName() override;
     std::string ThirdImageName() override;

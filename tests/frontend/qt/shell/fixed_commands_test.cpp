@@ -14,6 +14,9 @@
 
 #include "frontend/core/link/server_interface.h"
 #include "tests/e2e/fixture/korvhost_process.h"
+#include "frontend/qt/image/image_window.h"
+#include "frontend/qt/overlay/window_tools.h"
+#include "frontend/qt/windows/small_windows.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
 
 namespace {
@@ -130,10 +133,23 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
 
 TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
     auto& s = *shell_;
+    // The list windows are modal: each is closed once it shows.
+    int listsShown = 0;
+    auto closeList = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* list = s.window->findChild<KorvaneQt::ServerListWindow*>()) {
+                listsShown += list->isVisible() ? 1 : 0;
+                list->reject();
+            }
+        });
+    };
+    closeList();
     s.Trigger("ServerList");
     EXPECT_EQ(s.Requests(), Strings{"list *"});
+    closeList();
     s.Trigger("ListScripts");
     EXPECT_EQ(s.Requests(), Strings{"listallscripts"});
+    EXPECT_EQ(listsShown, 2);
     s.prompt.inputs = {"create qtcmdimg ByteImage 2 3"};
     s.Trigger("ServerCommand");
     EXPECT_EQ(s.Requests(), Strings{"create qtcmdimg ByteImage 2 3"});
@@ -320,6 +336,28 @@ TEST_F(QtFixedCommands, StopServerSendsStopAndLeavesConnectUsable) {
     EXPECT_EQ(shell.Requests(), Strings{"stop"});
     EXPECT_EQ(shell.window->ServerMenu(), (Korvane::ServerMenuState{true, false, true, true}));
     EXPECT_EQ(own.WaitForExit(), 0);
+}
+
+// Every image window carries its widget tools; the Widget Tools menu shows the chosen one on
+// the active image window only.
+TEST_F(QtFixedCommands, WidgetToolsMenuShowsTheToolOnTheActiveImage) {
+    Image("wtools" + std::to_string(getpid()), "ByteImage");
+    auto* picture = qobject_cast<KorvaneQt::ImageWindow*>(shell_->window->ActiveImageWindow()->Widget());
+    ASSERT_NE(picture, nullptr);
+    auto* tools = picture->findChild<KorvaneQt::WindowTools*>();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->Tools(), nullptr);
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::None);
+
+    shell_->Trigger("WidgetToolPie");
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::Pie);
+    EXPECT_EQ(Error(), "");
+
+    // No image window active: refused, nothing chosen.
+    shell_->Trigger("FileNewNotepad");
+    shell_->Trigger("WidgetToolGrid");
+    EXPECT_EQ(tools->Tools()->GetSelectedTool(), Korvane::TAvailableTools::Pie);
+    EXPECT_NE(Error(), "");
 }
 
 }  // namespace
