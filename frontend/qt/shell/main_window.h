@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ class TServerInterface;
 
 namespace KorvaneQt {
 
+class ChannelViewerWindow;
 class ImageWindowFactory;
 class ImageWindowHandle;
 class LocalServerDialog;
@@ -226,6 +228,7 @@ private:
     void CameraContinuous();
     // Operator menu.
     void Analyse(Korvane::AnalyseItem item);
+    void ShowChannelViewer(const std::function<void(ChannelViewerWindow&)>& start);
     void Select(Korvane::ImageRole role);
     // The checks before a widget tool shows on the active image window.
     bool WidgetToolAllowed();

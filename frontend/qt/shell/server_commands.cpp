@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <functional>
 #include <filesystem>
 #include <malloc.h>
 
@@ -12,7 +14,10 @@
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
+#include "frontend/qt/windows/channel_viewer_window.h"
 #include "frontend/qt/windows/small_windows.h"
+#include "frontend/qt/windows/viewer_dialogs.h"
+#include "frontend/core/app/script_desktop_rules.h"
 #include "frontend/core/windows/server_lists.h"
 #include "frontend/qt/shell/qt_shell.h"
 
@@ -168,7 +173,44 @@ void MainWindow::Analyse(Korvane::AnalyseItem item) {
                                                  selection_.NameOf(Korvane::ImageRole::Second), [image] {
                                                      if (image != nullptr) image->HideTools();
                                                  });
-    if (check.open && item == Korvane::AnalyseItem::Attributes && image != nullptr) image->OpenAttributes();
+    if (!check.open) return;
+    const std::string active = image != nullptr ? image->ImageName() : "";
+    switch (item) {
+        case Korvane::AnalyseItem::Attributes:
+            if (image != nullptr) image->OpenAttributes();
+            break;
+        case Korvane::AnalyseItem::MCViewer:
+            ShowChannelViewer([&](ChannelViewerWindow& viewer) { viewer.StartMCViewer(active, check.channels); });
+            break;
+        case Korvane::AnalyseItem::BandViewer: {
+            BandViewerDialog dialog(*ini_, [this](const std::string& arrayName) {
+                ShowChannelViewer([&](ChannelViewerWindow& viewer) { viewer.StartBandViewer(arrayName); });
+            }, this);
+            dialog.exec();
+            break;
+        }
+        case Korvane::AnalyseItem::MosaicViewer: {
+            MosaicViewerDialog dialog(*shell_, *link_, *ini_, active, [this](const std::string& name, int h, int v) {
+                ShowChannelViewer([&](ChannelViewerWindow& viewer) { viewer.StartMosaicViewer(name, h, v); });
+            }, this);
+            dialog.exec();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// A viewer is started before it is shown; it lives in the MDI area unless tool windows stay on
+// top, and its frame goes with it.
+void MainWindow::ShowChannelViewer(const std::function<void(ChannelViewerWindow&)>& start) {
+    auto* viewer = new ChannelViewerWindow(*shell_, *link_, *ini_, *this, mdi_);
+    QMdiSubWindow* frame = mdi_->addSubWindow(viewer);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    connect(viewer, &QObject::destroyed, frame, [frame] { frame->close(); });
+    start(*viewer);
+    frame->show();
+    if (Korvane::ToolWindowsStayOnTop(*ini_)) viewer->SetStayOnTop(true);
 }
 
 void MainWindow::Select(Korvane::ImageRole role) { selection_.Select(*shell_, role, ActiveImageWindow()); }

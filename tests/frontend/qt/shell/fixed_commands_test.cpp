@@ -9,10 +9,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <algorithm>
 #include <fstream>
 
 #include "frontend/core/link/server_interface.h"
+#include "frontend/qt/windows/channel_viewer_window.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "frontend/qt/image/image_window.h"
 #include "frontend/qt/overlay/window_tools.h"
@@ -257,6 +259,31 @@ TEST_F(QtFixedCommands, AnalyseItemsAskTheServerInTheirOrder) {
     s.Trigger("Select2nd");
     s.Trigger("Select2nd");
     EXPECT_EQ(Error(), "image is already selected");
+}
+
+TEST_F(QtFixedCommands, MCViewerOpensAViewerOnTheActiveMultiChannelImage) {
+    auto& s = *shell_;
+    std::string answer;
+    s.window->Link().ExecCmd("create qtmcv ByteImage 4 6", false, answer);
+    s.window->Link().ExecCmd("mcsetnrchans qtmcv 3", false, answer);
+    s.window->ShowImage("qtmcv");
+    s.Requests();
+    s.window->Shell().ShowError("");
+    s.Trigger("MCViewer");
+    EXPECT_EQ(Error(), "");
+    KorvaneQt::ChannelViewerWindow* viewer = nullptr;
+    for (QMdiSubWindow* frame : s.window->Mdi()->subWindowList()) {
+        if (auto* found = qobject_cast<KorvaneQt::ChannelViewerWindow*>(frame->widget())) viewer = found;
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Model().Caption(), "MC Viewer qtmcv");
+    EXPECT_EQ(viewer->windowTitle().toStdString(), "MC Viewer qtmcv");
+    EXPECT_EQ(viewer->Model().Picture().height, 4);
+    // Close takes the viewer's frame with it.
+    const auto frames = s.window->Mdi()->subWindowList().size();
+    viewer->CloseButton()->click();
+    for (int i = 0; i < 2; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.window->Mdi()->subWindowList().size(), frames - 1);
 }
 
 TEST_F(QtFixedCommands, OperationItemsRunTheirSectionAndShowTheResult) {
