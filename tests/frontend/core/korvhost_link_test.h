@@ -19,6 +19,35 @@
 
 namespace fe_test {
 
+// One korvhost for a whole test suite, in native byte order, with a folder holding a minimal
+// Korvane.ini: started by a fixture's SetUpTestSuite, stopped by its TearDownTestSuite.
+class SuiteKorvhost {
+public:
+    // `echo`: the server's console shows every request.
+    static void Start(bool echo = false) {
+        char pattern[] = "/tmp/fe_suite_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = std::string(pattern) + "/";
+        std::ofstream(folder_ + "Korvane.ini") << "[version]\nversion=V3.47\n\n";
+        port_ = korv_e2e::FreeLoopbackPort();
+        server_ = std::make_unique<korv_e2e::KorvhostProcess>(
+            korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native, 30, 0, echo));
+        ASSERT_TRUE(server_->WaitUntilListening());
+    }
+    static void Stop() {
+        server_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    static const std::string& Folder() { return folder_; }
+    static std::uint16_t Port() { return port_; }
+    static std::string Console() { return server_->StandardOutput(); }
+
+private:
+    static inline std::string folder_;
+    static inline std::uint16_t port_ = 0;
+    static inline std::unique_ptr<korv_e2e::KorvhostProcess> server_;
+};
+
 class KorvhostLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {

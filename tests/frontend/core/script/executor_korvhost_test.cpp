@@ -13,6 +13,7 @@
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/link/server_interface.h"
 #include "tests/e2e/fixture/korvhost_process.h"
+#include "tests/frontend/core/korvhost_link_test.h"
 #include "tests/frontend/core/script/script_test_support.h"
 
 namespace {
@@ -25,22 +26,12 @@ using korv_e2e::KorvhostProcess;
 // One korvhost for the program; each test connects its own link to it.
 class FeScriptKorvhost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/fe_script_real_XXXXXX";
-        folder_ = new std::string(std::string(mkdtemp(pattern)) + "/");
-        std::ofstream(*folder_ + "Korvane.ini") << "[version]\nversion=V3.47\n\n";
-        port_ = korv_e2e::FreeLoopbackPort();
-        server_ = new KorvhostProcess(KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native, 30));
-        ASSERT_TRUE(server_->WaitUntilListening());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        std::filesystem::remove_all(*folder_);
-        delete folder_;
-    }
+    static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(); }
+    static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     void SetUp() override {
-        ini_ = std::make_unique<Korvane::TInitFile>(*folder_, "Korvane.ini");
-        link_ = std::make_unique<Korvane::TServerInterface>(shell_, *ini_, "", "localhost", 30, true, port_);
+        ini_ = std::make_unique<Korvane::TInitFile>(Folder(), "Korvane.ini");
+        link_ = std::make_unique<Korvane::TServerInterface>(shell_, *ini_, "", "localhost", 30, true,
+                                                             fe_test::SuiteKorvhost::Port());
         ASSERT_TRUE(link_->TryConnect());
         server = std::make_unique<Korvane::LinkScriptServer>(*link_);
         desktop = std::make_unique<FakeDesktop>(*server);
@@ -55,18 +46,13 @@ protected:
         }
         return answer;
     }
-    static std::string Folder() { return *folder_; }
+    static std::string Folder() { return fe_test::SuiteKorvhost::Folder(); }
 
     fe_test::RecordingShell shell_;
     std::unique_ptr<Korvane::TInitFile> ini_;
     std::unique_ptr<Korvane::TServerInterface> link_;
     std::unique_ptr<Korvane::LinkScriptServer> server;
     std::unique_ptr<FakeDesktop> desktop;
-
-private:
-    static inline std::string* folder_ = nullptr;
-    static inline std::uint16_t port_ = 0;
-    static inline KorvhostProcess* server_ = nullptr;
 };
 
 struct SameScript {

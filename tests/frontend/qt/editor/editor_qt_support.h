@@ -22,6 +22,7 @@
 #include "frontend/core/script/script_server.h"
 #include "frontend/qt/editor/password_dialog.h"
 #include "tests/e2e/fixture/korvhost_process.h"
+#include "tests/frontend/core/korvhost_link_test.h"
 #include "tests/frontend/core/recording_shell.h"
 
 namespace qt_editor_test {
@@ -106,23 +107,12 @@ public:
 // One korvhost (echo on, so that its console shows every request) for the program.
 class EditorKorvhost : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/qt_editor_real_XXXXXX";
-        folder_ = new std::string(std::string(mkdtemp(pattern)) + "/");
-        std::ofstream(*folder_ + "Korvane.ini") << "[version]\nversion=V3.47\n\n";
-        port_ = korv_e2e::FreeLoopbackPort();
-        server_ = new korv_e2e::KorvhostProcess(
-            korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native, 30, 0, true));
-        ASSERT_TRUE(server_->WaitUntilListening());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        std::filesystem::remove_all(*folder_);
-        delete folder_;
-    }
+    static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(true); }
+    static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     void SetUp() override {
-        ini_ = std::make_unique<Korvane::TInitFile>(*folder_, "Korvane.ini");
-        link_ = std::make_unique<Korvane::TServerInterface>(shell, *ini_, "", "localhost", 30, true, port_);
+        ini_ = std::make_unique<Korvane::TInitFile>(Folder(), "Korvane.ini");
+        link_ = std::make_unique<Korvane::TServerInterface>(shell, *ini_, "", "localhost", 30, true,
+                                                             fe_test::SuiteKorvhost::Port());
         ASSERT_TRUE(link_->TryConnect());
         server = std::make_unique<Korvane::LinkScriptServer>(*link_);
     }
@@ -135,8 +125,8 @@ protected:
         }
         return answer;
     }
-    static std::string Folder() { return *folder_; }
-    static std::string ServerConsole() { return server_->StandardOutput(); }
+    static std::string Folder() { return fe_test::SuiteKorvhost::Folder(); }
+    static std::string ServerConsole() { return fe_test::SuiteKorvhost::Console(); }
     // A name no other test of the run uses.
     static std::string Unique(const std::string& base) { return base + std::to_string(getpid()); }
 
@@ -144,11 +134,6 @@ protected:
     std::unique_ptr<Korvane::TInitFile> ini_;
     std::unique_ptr<Korvane::TServerInterface> link_;
     std::unique_ptr<Korvane::LinkScriptServer> server;
-
-private:
-    static inline std::string* folder_ = nullptr;
-    static inline std::uint16_t port_ = 0;
-    static inline korv_e2e::KorvhostProcess* server_ = nullptr;
 };
 
 }  // namespace qt_editor_test
