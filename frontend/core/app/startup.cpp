@@ -1,6 +1,8 @@
 #include "frontend/core/app/startup.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/coords.h"
@@ -70,6 +72,22 @@ StartupResult ConnectAtStartup(Shell& shell, StartupLink& link, TInitFile& ini,
     }
     ini.WriteString("camera", "defaultcamera", "none");
     return result;
+}
+
+std::string AutoStartScriptFile(const std::string& setting) {
+    if (setting.empty()) return "";
+    std::error_code error;
+    return std::filesystem::is_regular_file(setting, error) ? setting : "";
+}
+
+std::string HelpFileName(const std::string& currentDirectory) {
+    std::string folder = currentDirectory;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder + "/korvane.hlp";
+}
+
+std::string MissingHelpFileMessage(const std::string& helpFile) {
+    return "help file " + helpFile + " not found";
 }
 
 std::string LogModeRequest(const TInitFile& ini) {

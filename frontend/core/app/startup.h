@@ -66,6 +66,15 @@ StartupResult ConnectAtStartup(Shell& shell, StartupLink& link, TInitFile& ini,
 constexpr int kStartupAttempts = 20;
 constexpr int kStartupRetryMilliseconds = 500;
 
+// The auto-start script runs this long after start-up, when the setting names an existing
+// file; otherwise nothing is armed and the result is empty.
+constexpr int kAutoStartDelayMilliseconds = 2000;
+std::string AutoStartScriptFile(const std::string& setting);
+
+// The help file lives in the current directory; the message when it is not there.
+std::string HelpFileName(const std::string& currentDirectory);
+std::string MissingHelpFileMessage(const std::string& helpFile);
+
 // "setlogmode LogCSV" when the third word of the line ten lines below [setlogmode] is
 // "LogCSV", else "setlogmode LogNormal".
 std::string LogModeRequest(const TInitFile& ini);

@@ -21,6 +21,34 @@ void AboutText::ShowServerInfo(const std::string& text) {
     for (std::string& line : LinesToStringList(text)) lines_.push_back(std::move(line));
 }
 
+void RunContinuousAcquisition(ContinuousAcquisition& views) {
+    views.ShowWindow();
+    bool locked = false, creationSet = false;
+    int previousCreation = 0;
+    try {
+        views.LockMenus();
+        locked = true;
+        views.Snapshot();
+        previousCreation = views.SetImageCreation(1);
+        creationSet = true;
+        while (views.StopRequested() == 0) {
+            if (views.ActiveChildIsImage()) {
+                views.Snapshot();
+            } else {
+                views.PressStop();
+            }
+        }
+    } catch (...) {
+        if (locked) views.UnlockMenus();
+        if (creationSet) views.SetImageCreation(previousCreation);
+        views.HideWindow();
+        throw;
+    }
+    views.UnlockMenus();
+    views.SetImageCreation(previousCreation);
+    views.HideWindow();
+}
+
 ResultLayout LayoutResultWindow(int windowHeight, int windowWidth, int captionHeight, int frameWidth,
                                 int buttonHeight) {
     ResultLayout layout;

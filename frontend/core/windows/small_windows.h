@@ -39,6 +39,29 @@ private:
     std::string caption_ = kStopCaption;
 };
 
+// What continuous acquisition needs of the main window and its Continuous window.
+class ContinuousAcquisition {
+public:
+    virtual ~ContinuousAcquisition() = default;
+    virtual void ShowWindow() = 0;
+    virtual void HideWindow() = 0;
+    virtual void LockMenus() = 0;
+    virtual void UnlockMenus() = 0;
+    // One snapshot of ROI 0 shown in an image window; a failed request raises.
+    virtual void Snapshot() = 0;
+    // Selects an entry of the image-creation choice; the entry selected before.
+    virtual int SetImageCreation(int index) = 0;
+    virtual bool ActiveChildIsImage() = 0;
+    // Lets waiting events run; non-zero once Stop was pressed.
+    virtual int StopRequested() = 0;
+    virtual void PressStop() = 0;
+};
+
+// Snapshots while the Continuous window is not stopped and an image window is active, with the
+// menus locked and the image creation in place (entry 1). The window is hidden, the menus
+// unlocked and the image creation restored on every way out; a failure is raised afterwards.
+void RunContinuousAcquisition(ContinuousAcquisition& views);
+
 // Where the result window's memo and buttons go for a window of the given outer size.
 struct ResultLayout {
     int memoHeight = 0;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <filesystem>
@@ -282,6 +283,13 @@ void MainWindow::PrintImage() {
         return;
     }
     shell_->ShowError("object is not printable");
+}
+
+// The page of the printer the image windows print on.
+void MainWindow::PrintSetup() {
+    QPageSetupDialog dialog(printer_.get(), this);
+    dialog.setObjectName("PrintSetupDialog");
+    dialog.exec();
 }
 
 void MainWindow::SaveIniFile() { ini_->Save(); }

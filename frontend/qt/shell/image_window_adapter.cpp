@@ -16,7 +16,8 @@ namespace {
 
 class ImageWindowAdapter : public ImageWindowHandle {
 public:
-    ImageWindowAdapter(ImageWindow* window, std::string name) : window_(window), name_(std::move(name)) {}
+    ImageWindowAdapter(ImageWindow* window, std::string name, QPrinter& printer)
+        : window_(window), name_(std::move(name)), printer_(printer) {}
     // The window's name once it is filled (it may be renamed), the name it was made for before.
     const std::string& ImageName() const override {
         return window_ && !window_->Model().GetImageName().empty() ? window_->Model().GetImageName() : name_;
@@ -45,9 +46,8 @@ public:
     }
     void Print() override {
         if (!window_) return;
-        QPrinter printer;
-        QPrintDialog dialog(&printer, window_);
-        if (dialog.exec() == QDialog::Accepted) window_->PrintImage(printer);
+        QPrintDialog dialog(&printer_, window_);
+        if (dialog.exec() == QDialog::Accepted) window_->PrintImage(printer_);
     }
     void OpenAttributes() override {
         if (window_) window_->OpenAttributes();
@@ -63,6 +63,7 @@ private:
     }
     QPointer<ImageWindow> window_;
     std::string name_;
+    QPrinter& printer_;
 };
 
 }  // namespace
@@ -77,7 +78,7 @@ std::unique_ptr<ImageWindowHandle> ImageWindowAdapterFactory::Create(const std::
     options.printScale = Korvane::IniPrintScale(ini_);
     auto* window = new ImageWindow(link_, imageName, options);
     WidgetToolsOf(*window);
-    return std::make_unique<ImageWindowAdapter>(window, imageName);
+    return std::make_unique<ImageWindowAdapter>(window, imageName, printer_);
 }
 
 void ImageWindowAdapterFactory::ImageWindowActivated(Korvane::ImageWindowModel&) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QPrinter;
+
 #include "frontend/core/image/image_rules.h"
 #include "frontend/core/image/image_window_model.h"
 #include "frontend/qt/shell/image_windows.h"
@@ -17,8 +19,10 @@ public:
         std::function<void(Korvane::ImageMark)> forgetMark;
         std::function<void(Korvane::ImageMark, const std::string&)> selectMark;  // by image name
     };
-    ImageWindowAdapterFactory(Korvane::TServerInterface& link, const Korvane::TInitFile& ini, Events events)
-        : link_(link), ini_(ini), events_(std::move(events)) {}
+    // Every window prints on `printer`, whose page Print Setup sets.
+    ImageWindowAdapterFactory(Korvane::TServerInterface& link, const Korvane::TInitFile& ini, QPrinter& printer,
+                              Events events)
+        : link_(link), ini_(ini), printer_(printer), events_(std::move(events)) {}
     std::unique_ptr<ImageWindowHandle> Create(const std::string& imageName) override;
     std::string NewImageName(const std::string& base) override { return numbers_.NewImageName(base); }
 
@@ -29,6 +33,7 @@ private:
 
     Korvane::TServerInterface& link_;
     const Korvane::TInitFile& ini_;
+    QPrinter& printer_;
     Events events_;
     Korvane::ImageNumbers numbers_;
 };

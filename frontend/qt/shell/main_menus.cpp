@@ -83,6 +83,7 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(file, "create", "C&reate Image", &MainWindow::CreateImage);
     file->addSeparator();
     AddCommand(file, "PrintFile", "&Print", &MainWindow::PrintImage, QKeySequence("F4"));
+    AddCommand(file, "PrintSetupFile", "Print Set&up...", &MainWindow::PrintSetup);
     AddCommand(file, "SaveIniFile", "Save iniFile", &MainWindow::SaveIniFile);
     AddCommand(file, "FileExit", "E&xit", &MainWindow::FileExit, QKeySequence("Ctrl+F10"));
     file->addSeparator();
@@ -128,8 +129,9 @@ void MainWindow::BuildFixedMenus() {
 
     QMenu* camera = top("CameraMenu", "&Camera");
     fixedActions_[F::CameraMenu] = camera->menuAction();
-    AddCommand(camera, "CameraSnapshot", "Snapshot", &MainWindow::CameraSnapshot, QKeySequence("Ins"));
-    AddCommand(camera, "CameraContinuous", "Continuous", &MainWindow::CameraContinuous);
+    // The camera set-up dialog enables these once a camera is current.
+    AddCommand(camera, "CameraSnapshot", "Snapshot", &MainWindow::CameraSnapshot, QKeySequence("Ins"))->setEnabled(false);
+    AddCommand(camera, "CameraContinuous", "Continuous", &MainWindow::CameraContinuous)->setEnabled(false);
 
     QMenu* server = top("ServerMenu", "Se&rver");
     fixedActions_[F::ServerMenu] = server->menuAction();
@@ -174,6 +176,7 @@ void MainWindow::BuildFixedMenus() {
     fixedActions_[F::WindowMenu] = window->menuAction();
     command(window, "WindowTile", "&Tile", [this] { mdi_->tileSubWindows(); });
     command(window, "WindowCascade", "&Cascade", [this] { mdi_->cascadeSubWindows(); });
+    AddCommand(window, "WindowArrange", "&Arrange Icons", &MainWindow::ArrangeIcons);
     window->addSeparator();
     // The list of child windows, made afresh each time the menu opens.
     QAction* listStart = window->actions().back();
@@ -191,6 +194,7 @@ void MainWindow::BuildFixedMenus() {
         }
     });
     QMenu* help = top("HelpMenu", "&Help");
+    AddCommand(help, "HelpTopics", "Help Topics", &MainWindow::HelpTopics);
     AddCommand(help, "HelpHeapInfo", "Heap Info", &MainWindow::HeapInfo);
     AddCommand(help, "HelpAbout", "About", &MainWindow::ShowAbout);
 }

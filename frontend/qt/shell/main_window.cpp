@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/script/script_server.h"
+#include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
 #include "frontend/qt/dialogs/options_dialog.h"
 #include "frontend/qt/dialogs/param_dialog.h"
@@ -38,6 +40,7 @@
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/windows/small_windows.h"
 
 namespace KorvaneQt {
 
@@ -89,6 +92,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     requests_ = std::make_unique<Korvane::ServerRequestLink>(*link_);
     menuModel_ = std::make_unique<Korvane::MenuModel>(*shell_);
     menuState_ = std::make_unique<Korvane::MenuState>(*shell_, *menuModel_);
+    printer_ = std::make_unique<QPrinter>();
     MakeImageWindows();
     Korvane::ParamViews* paramViews = options_.paramViews;
     if (paramViews == nullptr) {
@@ -131,6 +135,17 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
         logging ? serverLog_->EnableLogging() : serverLog_->DisableLogging();
     });
     connect(optionsDialog_, &OptionsDialog::saved, this, [this] { Run(nullptr, [this] { ServerSynchronise(); }); });
+
+    about_ = new AboutWindow(this);
+    about_->setObjectName("AboutWindow");
+    shell_->SetServerInfoSink([this](const std::string& text) { about_->ShowServerInfo(text); });
+    continuous_ = new ContinuousWindow(this);
+    continuous_->setObjectName("ContinuousWindow");
+    shell_->SetStopContinuous([this] { continuous_->StopButtonClick(); });
+    autoStartTimer_ = new QTimer(this);
+    autoStartTimer_->setSingleShot(true);
+    connect(autoStartTimer_, &QTimer::timeout, this, [this] { RunAutoStartScript(); });
+    helpFile_ = Korvane::HelpFileName(QDir::currentPath().toStdString());
 
     BuildFixedMenus();
     SetServerMenu(Korvane::ServerMenuState{true, false, true, true});
@@ -211,13 +226,30 @@ void MainWindow::ShutDown() {
 void MainWindow::Start() {
     {
         Korvane::BusyBracket busy(*shell_, true);
+        // The About window tells what happens while the connection is tried.
+        about_->ShowSplash();
+        about_->repaint();
+        serverLog_->Reposition(*mdi_);
         Korvane::ServerStartupLink startup(*link_);
         const auto result = Korvane::ConnectAtStartup(*shell_, startup, *ini_, [this] { OnConnected(); });
         SetServerMenu(result.serverMenu);
+        about_->close();
     }
     shownOnce_ = true;
+    if (toolBar_ != nullptr) toolBar_->setVisible(optionsModel_->ToolBarVisible());
     serverLog_->Reposition(*mdi_);
-    if (toolBar_ != nullptr) toolBar_->setVisible(Korvane::GetFirstWord(ini_->ReadString("options", "toolbox")) != "off");
+    autoStartFile_ = Korvane::AutoStartScriptFile(optionsModel_->Control("auto_start").edit.text);
+    if (!autoStartFile_.empty()) autoStartTimer_->start(Korvane::kAutoStartDelayMilliseconds);
+}
+
+// Runs as if the user had opened the script and pressed Execute, in a minimised window.
+void MainWindow::RunAutoStartScript() {
+    autoStartTimer_->stop();
+    Run(nullptr, [this] {
+        ScriptEditor* editor = AddScriptWindow(autoStartFile_, Korvane::ReadFileToString(*shell_, autoStartFile_));
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(editor->parentWidget())) frame->showMinimized();
+        editor->ExecuteClicked();
+    });
 }
 
 void MainWindow::ApplyOptionsToServer() { optionsDialog_->ApplyToServer(); }
@@ -233,7 +265,7 @@ void MainWindow::MakeImageWindows() {
     events.selectMark = [this](Korvane::ImageMark mark, const std::string& name) {
         selection_.Assign(RoleOf(mark), ImageWindowNamed(name));
     };
-    ownImageWindows_ = std::make_unique<ImageWindowAdapterFactory>(*link_, *ini_, std::move(events));
+    ownImageWindows_ = std::make_unique<ImageWindowAdapterFactory>(*link_, *ini_, *printer_, std::move(events));
     imageWindows_ = ownImageWindows_.get();
 }
 

@@ -27,6 +27,7 @@ class QLockFile;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QToolBar;
 
@@ -43,7 +44,9 @@ class TServerInterface;
 
 namespace KorvaneQt {
 
+class AboutWindow;
 class ChannelViewerWindow;
+class ContinuousWindow;
 class ImageWindowFactory;
 class ImageWindowHandle;
 class LocalServerDialog;
@@ -284,6 +287,32 @@ private:
     // The camera made current by the camera set-up dialog; empty while none is.
     std::string cameraName_, cameraImageType_;
     int cameraRois_ = 0;
+
+    // --- The splash, the auto-start script, continuous acquisition, Print Setup, Window and Help
+public:
+    // The camera the camera set-up dialog makes current ("" for none).
+    void SetCurrentCamera(const std::string& name, const std::string& imageType, int rois);
+    // Lives as long as the main window: the splash at start-up and Help > About.
+    AboutWindow* About() const { return about_; }
+    ContinuousWindow* Continuous() const { return continuous_; }
+    // The printer every image window prints on; Print Setup sets its page.
+    QPrinter& Printer() { return *printer_; }
+    // Armed by Start when the auto-start script exists.
+    QTimer* AutoStartTimer() const { return autoStartTimer_; }
+    // The minimised child windows in rows along the bottom of the MDI area.
+    void ArrangeIcons();
+
+private:
+    void RunAutoStartScript();
+    void PrintSetup();
+    void HelpTopics();
+
+    AboutWindow* about_ = nullptr;
+    ContinuousWindow* continuous_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    QTimer* autoStartTimer_ = nullptr;
+    std::string autoStartFile_;
+    std::string helpFile_;
 };
 
 }  // namespace KorvaneQt

@@ -27,8 +27,14 @@ public:
     void EndBusy() override;
     void MessageBox(const std::string& text, const std::string& caption) override;
     void LogServerLine(const std::string& line) override;
-    void StopContinuousMode() override { continuousStopRequested_ = true; }
-    void ShowServerInfo(const std::string& text) override { serverInfo_ = text; }
+    // The Continuous window's Stop, pressed when the link fails or scripts are aborted.
+    void StopContinuousMode() override {
+        if (stopContinuous_) stopContinuous_();
+    }
+    void ShowServerInfo(const std::string& text) override {
+        serverInfo_ = text;
+        if (serverInfoSink_) serverInfoSink_(text);
+    }
     void BringMainWindowForward() override;
     void ReadPictureFile(const std::string& fileName, int& height, int& width,
                          std::vector<std::int32_t>& pixels) override;
@@ -36,9 +42,10 @@ public:
     void Sleep(int milliseconds) override;
 
     int BusyDepth() const { return busy_; }
-    bool ContinuousStopRequested() const { return continuousStopRequested_; }
-    void ClearContinuousStop() { continuousStopRequested_ = false; }
     const std::string& ServerInfo() const { return serverInfo_; }
+    void SetStopContinuous(std::function<void()> stop) { stopContinuous_ = std::move(stop); }
+    // Where the server's version text goes (the About window).
+    void SetServerInfoSink(std::function<void(const std::string&)> sink) { serverInfoSink_ = std::move(sink); }
     // Where the server log lines go (the server log window); none drops them.
     void SetLogSink(std::function<void(const std::string&)> sink) { logSink_ = std::move(sink); }
     // The system beep; tests count it.
@@ -55,8 +62,9 @@ private:
     QLabel& error_;
     Korvane::Prompt& prompt_;
     int busy_ = 0;
-    bool continuousStopRequested_ = false;
     std::string serverInfo_;
+    std::function<void()> stopContinuous_;
+    std::function<void(const std::string&)> serverInfoSink_;
     std::function<void(const std::string&)> logSink_;
     std::function<void()> beep_;
 };

@@ -123,12 +123,6 @@ void MainWindow::OpenScript(const std::string& scriptName, const std::string& te
     AddScriptWindow("", "")->LoadScript(scriptName, text);
 }
 
-void MainWindow::ShowAbout() {
-    AboutWindow about(this);
-    about.setObjectName("AboutWindow");
-    about.exec();
-}
-
 void MainWindow::ExamineVariables() { ShowVariablesWindow(); }
 
 // A prompt given from outside answers in place of the dialog.

@@ -1,6 +1,9 @@
 // The Server, Camera, Operator and Help menus of the main window.
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <functional>
@@ -9,6 +12,7 @@
 
 #include "frontend/core/app/file_menu.h"
 #include "frontend/core/app/menu_commands.h"
+#include "frontend/core/app/startup.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/coords.h"
 #include "frontend/qt/dialogs/options_dialog.h"
@@ -142,30 +146,63 @@ std::string MainWindow::SnapshotRois() {
 
 void MainWindow::CameraSnapshot() { SnapshotRois(); }
 
-void MainWindow::CameraContinuous() {
-    menuState_->LockMenus();
-    SyncMenus();
-    shell_->ClearContinuousStop();
-    int creation = -1;
-    // The menus and the image-creation choice come back on every way out.
-    auto restore = [&] {
-        menuState_->UnlockMenus();
-        SyncMenus();
-        if (creation >= 0) optionsDialog_->SetImageCreation(creation);
-    };
-    try {
-        Snapshot(0);
-        creation = optionsDialog_->SetImageCreation(1);
-        while (!shell_->ContinuousStopRequested() && ActiveImageWindow() != nullptr && !cameraName_.empty()) {
-            QApplication::processEvents();
-            Snapshot(0);
-        }
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+void MainWindow::SetCurrentCamera(const std::string& name, const std::string& imageType, int rois) {
+    cameraName_ = name;
+    cameraImageType_ = imageType;
+    cameraRois_ = rois;
 }
+
+namespace {
+
+// The loop's view of the main window, its menus, options and Continuous window.
+class MainWindowAcquisition : public Korvane::ContinuousAcquisition {
+public:
+    struct Parts {
+        ContinuousWindow& window;
+        OptionsDialog& options;
+        std::function<void(bool)> lockMenus;
+        std::function<void()> snapshot;
+        std::function<bool()> imageActive;
+    };
+    explicit MainWindowAcquisition(Parts parts) : parts_(std::move(parts)) {}
+    void ShowWindow() override {
+        parts_.window.show();
+        parts_.window.raise();
+    }
+    void HideWindow() override { parts_.window.hide(); }
+    void LockMenus() override { parts_.lockMenus(true); }
+    void UnlockMenus() override { parts_.lockMenus(false); }
+    void Snapshot() override { parts_.snapshot(); }
+    int SetImageCreation(int index) override { return parts_.options.SetImageCreation(index); }
+    bool ActiveChildIsImage() override { return parts_.imageActive(); }
+    int StopRequested() override { return parts_.window.StopRequested(); }
+    void PressStop() override { parts_.window.StopButtonClick(); }
+
+private:
+    Parts parts_;
+};
+
+}  // namespace
+
+void MainWindow::CameraContinuous() {
+    MainWindowAcquisition acquisition({*continuous_, *optionsDialog_,
+                                       [this](bool lock) {
+                                           lock ? menuState_->LockMenus() : menuState_->UnlockMenus();
+                                           SyncMenus();
+                                       },
+                                       [this] { Snapshot(0); }, [this] { return ActiveImageWindow() != nullptr; }});
+    Korvane::RunContinuousAcquisition(acquisition);
+}
+
+void MainWindow::HelpTopics() {
+    if (!QFileInfo(QString::fromStdString(helpFile_)).isFile()) {
+        shell_->MessageBox(Korvane::MissingHelpFileMessage(helpFile_), "Korvane");
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(helpFile_)));
+}
+
+void MainWindow::ShowAbout() { about_->exec(); }
 
 void MainWindow::Analyse(Korvane::AnalyseItem item) {
     ImageWindowHandle* image = ActiveImageWindow();

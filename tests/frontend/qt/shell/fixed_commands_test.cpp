@@ -168,7 +168,10 @@ TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
     // Open on the server's side needs a server on "localhost".
     s.Trigger("ServerOpen");
     EXPECT_EQ(Error(), "command only available for server on local host");
-    // No camera is current: nothing is sent, and continuous mode gives the menus back.
+    // No camera is current: nothing is sent, and continuous mode gives the menus back. The
+    // camera set-up dialog enables these items.
+    s.window->Action("CameraSnapshot")->setEnabled(true);
+    s.window->Action("CameraContinuous")->setEnabled(true);
     s.Trigger("CameraSnapshot");
     EXPECT_EQ(Error(), "current camera is not installed or no current camera selected");
     s.Trigger("CameraContinuous");

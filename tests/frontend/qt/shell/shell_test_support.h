@@ -17,6 +17,7 @@
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/windows/small_windows.h"
 
 namespace qt_shell_test {
 
@@ -114,6 +115,8 @@ struct ShellUnderTest {
         window = std::make_unique<KorvaneQt::MainWindow>(options);
         window->Shell().SetLogSink([this](const std::string& line) { log.push_back(line); });
         window->Shell().SetBeep([this] { ++beeps; });
+        // The About window closes without its three-second show.
+        window->About()->SetPause([](int) {});
     }
     ~ShellUnderTest() {
         // Nothing asks at the end: the windows are closed without questions.
