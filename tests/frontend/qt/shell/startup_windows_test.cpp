@@ -92,6 +92,8 @@ TEST_F(QtStartupWindows, SplashShowsWhileConnectingAndClosesAfterwards) {
             if (line.rfind(">> ", 0) == 0 && !seenWhileConnecting) {
                 seenWhileConnecting = about->isVisible();
                 okHiddenWhileConnecting = about->OkButton()->isHidden();
+                std::filesystem::create_directories(KORV_ARTIFACTS_DIR);
+                about->grab().save(KORV_ARTIFACTS_DIR "/korvane_splash_while_connecting.png");
             }
             shell.log.push_back(line);
         });
