@@ -206,9 +206,8 @@ TEST_F(QtStartupWindows, ContinuousAcquisitionEndsWithTheWindowHiddenAndStateRes
         if (!c.request.empty()) {
             EXPECT_EQ(sent.front().rfind(c.request, 0), 0u) << c.name << ": " << sent.front();
         }
-        if (!c.imageActive) {
-            EXPECT_EQ(window.Continuous()->StopButton()->text(), "Stopping") << c.name;
-        }
+        // Stop was pressed by the user, by the loop or by the link's failure handler.
+        EXPECT_EQ(window.Continuous()->StopButton()->text(), "Stopping") << c.name;
         CloseAll(*shell);
     }
 }
