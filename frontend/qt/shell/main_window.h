@@ -284,6 +284,12 @@ private:
     // The camera made current by the camera set-up dialog; empty while none is.
     std::string cameraName_, cameraImageType_;
     int cameraRois_ = 0;
+
+    // Menu operations of the initialisation file: the value of a widget tool element of the
+    // active image window (empty when none is shown), and the debug window a "scriptparam"
+    // item's script runs in.
+    std::string LocatorValue(const std::string& locator);
+    ScriptEditor* AddDebugScriptWindow(const std::string& caption);
 };
 
 }  // namespace KorvaneQt
