@@ -323,4 +323,56 @@ TEST_F(QtOperationResults, LocatorsReadTheShownWidgetToolOfTheActiveImageWindow)
     EXPECT_EQ(shell.Requests(), Strings{});
 }
 
+// A tool window holding an image window's lock.
+class HoldingTool : public Korvane::LockHolder {
+public:
+    void CloseHolder() override {}
+};
+
+TEST_F(QtOperationResults, TheVariablesWindowFollowsEachItemExceptTheOneChanRefusal) {
+    Strings sections = EchoSection("krvar", "string", "hello");
+    for (const char* line : {"[krroi]", "menu=User1Menu", "caption=Roi", "paramform=roi", ""}) sections.push_back(line);
+    OperationShell shell(sections, true);
+    shell.Exec("create krvar_a ByteImage 4 5");
+    shell.Exec("create krvar_b ByteImage 4 5");
+    shell.Exec("mcmerge krvar_a krvar_b krvar_mc");
+    shell.Trigger("ListVar");
+    KorvaneQt::ImageWindow& plain = shell.Image("krvar_plain", 6, 4, 9);
+    auto contains = [](const Strings& sent, const std::string& request) {
+        return std::find(sent.begin(), sent.end(), request) != sent.end();
+    };
+
+    shell.Requests();
+    shell.Trigger("krvar");
+    Strings sent = shell.Requests();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "listallvars");
+    // The refresh keeps the answer in the status panel.
+    EXPECT_EQ(shell.window->StatusPanel()->text(), "hello");
+
+    HoldingTool tool;
+    ASSERT_TRUE(plain.Model().Lock(tool));
+    shell.Trigger("krroi");
+    sent = shell.Requests();
+    EXPECT_EQ(shell.Error(), "image is locked by an another operation");
+    EXPECT_TRUE(contains(sent, "testmconechanimage krvar_plain"));
+    EXPECT_TRUE(contains(sent, "listallvars"));
+    plain.Model().Unlock(tool);
+    shell.Trigger("krroi");
+    EXPECT_EQ(shell.Error(), "");
+    EXPECT_TRUE(contains(shell.Requests(), "listallvars"));
+
+    // A multi-channel image shown one channel at a time: refused, and the variables stay.
+    shell.window->ShowImage("krvar_mc");
+    shell.Exec("setmcdisplay OneChan");
+    shell.Requests();
+    shell.Trigger("krroi");
+    sent = shell.Requests();
+    const std::string error = shell.Error();
+    shell.Exec("setmcdisplay Raw");
+    EXPECT_EQ(error, "This function does not support MC images in OneChan display mode");
+    EXPECT_TRUE(contains(sent, "testmconechanimage krvar_mc"));
+    EXPECT_FALSE(contains(sent, "listallvars"));
+}
+
 }  // namespace
