@@ -27,7 +27,12 @@ void QtOperationViews::InsertCmdLine(const std::string& line) {
     if (editor != nullptr) editor->appendPlainText(QString::fromStdString(line));
 }
 
-void QtOperationViews::ShowImage(const std::string&, const std::string& name) { window_.ShowImage(name); }
+void QtOperationViews::ShowImage(const std::string&, const std::string& name) {
+    ImageWindowHandle* image = window_.ShowImage(name);
+    for (const auto& [sub, handle] : window_.imageHandles_) {
+        if (handle.get() == image) shown_ = sub;
+    }
+}
 
 void QtOperationViews::ShowDrawing(const std::vector<Korvane::DrawnShape>& shapes) {
     ImageWindowHandle* handle = window_.ActiveImageWindow();

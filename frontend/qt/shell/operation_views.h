@@ -24,8 +24,8 @@ public:
     void ShowDrawing(const std::vector<Korvane::DrawnShape>& shapes) override;
     // A String List Result window in the MDI area, freed when it closes.
     void ShowStringList(const std::string& caption, const std::vector<std::string>& lines) override;
-    // The operation's busy state has ended: the window it opened last becomes the active one
-    // (a busy main window's area takes no activation).
+    // The operation's busy state has ended: the window it showed last (an image or a list)
+    // becomes the active one, which the main window's area refused while it was busy.
     void ActivateShown();
 
 private:

@@ -375,4 +375,14 @@ TEST_F(QtOperationResults, TheVariablesWindowFollowsEachItemExceptTheOneChanRefu
     EXPECT_FALSE(contains(sent, "listallvars"));
 }
 
+TEST_F(QtOperationResults, AnImageResultBecomesTheActiveWindow) {
+    OperationShell shell({}, true);
+    shell.Image("krimage_first", 6, 4, 1);
+    shell.window->AddTextWindow("notes", "", "notepad");
+    shell.Trigger("create");
+    const auto child = shell.window->ActiveChildInfo();
+    EXPECT_EQ(child.kind, Korvane::WindowKind::Image);
+    EXPECT_EQ(child.imageName.rfind("imagename%", 0), 0u) << child.imageName;
+}
+
 }  // namespace
