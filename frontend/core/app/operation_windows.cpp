@@ -25,9 +25,13 @@ void DrawShapes(ImageWindowModel& window, const std::vector<DrawnShape>& shapes)
 
 void ShowDrawingOn(Shell& shell, ImageWindowModel& window, LockHolder& holder, const std::vector<DrawnShape>& shapes) {
     if (!window.Lock(holder)) return;
+    struct Unlocking {
+        ImageWindowModel& window;
+        LockHolder& holder;
+        ~Unlocking() { window.Unlock(holder); }
+    } unlocking{window, holder};
     DrawShapes(window, shapes);
     shell.MessageBox(kSeenResultQuestion, "Korvane");
-    window.Unlock(holder);
 }
 
 DialogItemCheck CheckDialogItem(Shell& shell, RequestLink& link, ParamFormAction action, const ActiveChild& active,

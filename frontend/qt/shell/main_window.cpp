@@ -545,7 +545,8 @@ void MainWindow::DynamicMenuItemClick(const std::string& section) {
                 views_->ActivateShown();
                 break;
             case ParamFormAction::ScriptParam: {
-                MenuScriptOpener opener(*this, [this](const std::string& caption) { return AddDebugScriptWindow(caption); });
+                MenuScriptOpener opener(*this,
+                                        [this](const std::string& caption) { return AddDebugScriptWindow(caption); });
                 Korvane::RunScriptParamOperation(*shell_, *views_, *ini_, section, windows, opener, scriptRunState_);
                 break;
             }

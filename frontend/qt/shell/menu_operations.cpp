@@ -22,8 +22,8 @@ Korvane::ScriptExecutor& MenuScriptOpener::OpenDebugWindow(const std::string& ca
 }
 
 void MenuScriptOpener::FreeDebugWindow(Korvane::ScriptExecutor& window) {
-    const auto found =
-        std::find_if(windows_.begin(), windows_.end(), [&](const Opened& opened) { return opened.executor == &window; });
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                    [&](const Opened& opened) { return opened.executor == &window; });
     if (found == windows_.end()) return;
     QPointer<QWidget> frame = found->frame;
     windows_.erase(found);

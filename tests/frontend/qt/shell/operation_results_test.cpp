@@ -40,6 +40,18 @@ public:
     std::function<void()> onTell;
 };
 
+// A parameter dialog that confirms, after the test's edits of its rows.
+class EditingDialog : public Korvane::ParamViews {
+public:
+    bool ShowModal(Korvane::ParamForm& form) override {
+        captions.push_back(form.caption);
+        if (edit) edit(form);
+        return true;
+    }
+    std::function<void(Korvane::ParamForm&)> edit;
+    Strings captions;
+};
+
 // A main window over the shipped initialisation file and the test's own sections, connected to
 // the suite's korvhost. Without `confirming` it has its real parameter dialog.
 struct OperationShell {
@@ -92,7 +104,7 @@ struct OperationShell {
 
     qt_shell_test::TempFolder folder;
     LookingPrompt prompt;
-    qt_shell_test::ConfirmingDialog dialog;
+    EditingDialog dialog;
     std::unique_ptr<KorvaneQt::MainWindow> window;
     Strings log;
 };
@@ -267,14 +279,18 @@ TEST_F(QtOperationResults, AScriptItemRunsItsFileWithTheDialogsValuesAndTheActiv
                           "script=" + scripts.Path() + "gone.qzs", "paramform=scriptparam", ""},
                          true);
     shell.Image("krscript_src", 9, 5, 3);
+    shell.dialog.edit = [](Korvane::ParamForm& form) {
+        form.rows[0].text = "krscript_copy2";
+        form.rows[2].SetValue(9);
+    };
     shell.Requests();
     shell.Trigger("krscript");
     EXPECT_EQ(shell.dialog.captions, Strings{"Script"});
     const Strings sent = shell.Requests();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "copy krscript_src krscript_copy"), sent.end());
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "create krscript_made ByteImage 7 7"), sent.end());
-    EXPECT_EQ(shell.Exec("getheight krscript_copy"), "5");
-    EXPECT_EQ(shell.Exec("getwidth krscript_made"), "7");
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "copy krscript_src krscript_copy2"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "create krscript_made ByteImage 9 9"), sent.end());
+    EXPECT_EQ(shell.Exec("getheight krscript_copy2"), "5");
+    EXPECT_EQ(shell.Exec("getwidth krscript_made"), "9");
     EXPECT_EQ(shell.Error(), "");
     // The debug window the script ran in is gone.
     EXPECT_TRUE(shell.window->findChildren<KorvaneQt::ScriptEditor*>().empty());
