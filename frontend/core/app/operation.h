@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core/app/request_link.h"
+#include "frontend/core/app/window_checks.h"
 #include "frontend/core/config/init_file.h"
 #include "frontend/core/dialogs/param_form.h"
 #include "frontend/core/shell/shell.h"
 
 namespace Korvane {
 
+class ImageWindowModel;
+class LockHolder;
+class ScriptHost;
+struct ScriptRunState;
 class TServerInterface;
 
 enum class ParamFormAction {
@@ -66,6 +72,33 @@ public:
     virtual void ShowDrawing(const std::vector<DrawnShape>& shapes) = 0;
     virtual void ShowStringList(const std::string& caption, const std::vector<std::string>& lines) = 0;
 };
+
+// "Did you see the result ?"
+extern const char* const kSeenResultQuestion;
+
+// Draws the shapes with the window's inverting drawing operations. A polar line replaces what
+// was drawn before only when it comes first, so a list of them shows together.
+void DrawShapes(ImageWindowModel& window, const std::vector<DrawnShape>& shapes);
+// Locks the window for `holder`, draws, asks whether the user saw the result, and unlocks,
+// which puts the picture back. The caller hides the window's widget tools before and
+// redisplays the window after. A window locked by another holder refuses (its message shown)
+// and nothing is drawn or asked.
+void ShowDrawingOn(Shell& shell, ImageWindowModel& window, LockHolder& holder, const std::vector<DrawnShape>& shapes);
+
+// The items whose paramform asks for a hand-made dialog: the checks before it opens.
+struct DialogItemCheck {
+    bool open = false;             // every check passed: the dialog may open
+    bool refreshVariables = true;  // the variables window is refreshed afterwards
+};
+DialogItemCheck CheckDialogItem(Shell& shell, RequestLink& link, ParamFormAction action, const ActiveChild& active,
+                                bool secondImageSelected);
+
+// A "scriptparam" item: the section's dialog, then the file of its "script" key run in a
+// debug window of `opener`, with the dialog's values as the script's parameters and the
+// active image (empty when none) as its current image. Nothing runs when the dialog is
+// cancelled. The run's own failures are shown by its window; a missing file raises EScript.
+void RunScriptParamOperation(Shell& shell, ParamViews& views, TInitFile& ini, const std::string& section,
+                             const ParamContext& context, ScriptHost& opener, ScriptRunState& state);
 
 // The whole of a "varparam" operation. Server errors raise EServerInterface after the busy
 // bracket has ended.

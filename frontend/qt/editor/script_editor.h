@@ -67,6 +67,9 @@ public:
     void EditCommandAtCaret();
     // Stops the run after the current line.
     void Stop();
+    // Makes this window the debug window of a called script: the caption, a read-only memo,
+    // Execute, Reset and Store hidden.
+    void MakeDebugWindow(const std::string& caption);
 
     Korvane::ScriptExecutor& Executor() { return executor_; }
     Korvane::ScriptDocument& Document() { return document_; }
@@ -110,7 +113,6 @@ private:
     void PlaceCaret(std::int64_t offset);
     void SelectRange(std::int64_t from, std::int64_t to);
     void Changed();
-    void MakeDebugWindow(const std::string& caption);
 
     Services services_;
     Korvane::ScriptDesktop& desktop_;

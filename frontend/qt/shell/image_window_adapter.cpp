@@ -34,7 +34,10 @@ public:
     void Detach() override {
         if (window_) window_->Model().Detach();
     }
-    void HideTools() override {}
+    void HideTools() override {
+        if (!window_) return;
+        if (Korvane::TAvailableTools* tools = WidgetToolsOf(*window_).Tools()) tools->HideAll();
+    }
     void ZoomIn() override {
         if (window_) window_->Model().ZoomIn();
     }

@@ -24,6 +24,7 @@
 #include "frontend/core/app/request_link.h"
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/script/script_error.h"
 #include "frontend/core/script/script_server.h"
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
@@ -41,6 +42,7 @@
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
 #include "frontend/qt/windows/small_windows.h"
+#include "frontend/qt/shell/menu_operations.h"
 
 namespace KorvaneQt {
 
@@ -547,39 +549,57 @@ QMdiSubWindow* MainWindow::AddTextWindow(const std::string& caption, const std::
 void MainWindow::DynamicMenuItemClick(const std::string& section) {
     using Korvane::ParamFormAction;
     try {
-        switch (Korvane::ParamFormActionOf(*ini_, section)) {
-            case ParamFormAction::VarParam: {
-                const auto child = ActiveChildInfo();
-                Korvane::OperationWindows windows;
-                windows.scriptWindowActive = child.kind == Korvane::WindowKind::Script;
-                windows.variablesWindowActive = child.kind == Korvane::WindowKind::Variables;
-                windows.activeImage = child.kind == Korvane::WindowKind::Image ? child.imageName : "";
-                windows.secondImage = selection_.NameOf(Korvane::ImageRole::Second);
-                windows.thirdImage = selection_.NameOf(Korvane::ImageRole::Third);
-                windows.newImageName = [this](const std::string& base) { return imageWindows_->NewImageName(base); };
-                windows.locatorValue = [](const std::string&) { return std::string(); };
+        const auto child = ActiveChildInfo();
+        Korvane::OperationWindows windows;
+        windows.scriptWindowActive = child.kind == Korvane::WindowKind::Script;
+        windows.variablesWindowActive = child.kind == Korvane::WindowKind::Variables;
+        windows.activeImage = child.kind == Korvane::WindowKind::Image ? child.imageName : "";
+        windows.secondImage = selection_.NameOf(Korvane::ImageRole::Second);
+        windows.thirdImage = selection_.NameOf(Korvane::ImageRole::Third);
+        windows.newImageName = [this](const std::string& base) { return imageWindows_->NewImageName(base); };
+        windows.locatorValue = [this](const std::string& locator) { return LocatorValue(locator); };
+        // The locator buttons read the tools while the dialog is open; a bad locator is shown
+        // there and leaves the text as it is.
+        if (auto* dialog = qobject_cast<ParamDialog*>(paramDialog_.data())) {
+            dialog->SetLocate([this](const std::string& locator) {
+                try {
+                    return LocatorValue(locator);
+                } catch (const std::exception& e) {
+                    shell_->ShowError(e.what());
+                    return std::string();
+                }
+            });
+        }
+        bool refreshVariables = true;
+        switch (const ParamFormAction action = Korvane::ParamFormActionOf(*ini_, section)) {
+            case ParamFormAction::VarParam:
                 Korvane::RunIniOperation(*shell_, *link_, *views_, *ini_, Korvane::VarParamSection(section), windows);
+                views_->ActivateShown();
+                break;
+            case ParamFormAction::ScriptParam: {
+                MenuScriptOpener opener(*this,
+                                        [this](const std::string& caption) { return AddDebugScriptWindow(caption); });
+                Korvane::RunScriptParamOperation(*shell_, *views_, *ini_, section, windows, opener, scriptRunState_);
                 break;
             }
-            case ParamFormAction::BlobAnalyse:
-                Korvane::IsIntImageActive(*shell_, ActiveChildInfo());
-                break;
-            case ParamFormAction::GrayscaleBlobAnalyse:
-                if (Korvane::IsIntImageActive(*shell_, ActiveChildInfo()) &&
-                    selection_.Get(Korvane::ImageRole::Second) == nullptr) {
-                    shell_->ShowError("No second selected grayscale image");
-                }
-                break;
             case ParamFormAction::Invalid:
                 shell_->MessageBox(Korvane::InvalidParamFormMessage(section), "Korvane");
                 break;
             default:
-                // The script-running items and the hand-made dialogs open their own windows.
+                // The hand-made dialogs are not built yet: their checks run and nothing opens.
+                refreshVariables = Korvane::CheckDialogItem(*shell_, *requests_, action, child,
+                                                            selection_.Get(Korvane::ImageRole::Second) != nullptr)
+                                       .refreshVariables;
                 break;
         }
+        if (refreshVariables) SynchroniseVars();
+    } catch (const Korvane::EScript& e) {
+        // A script error without a message has been dealt with where it arose.
+        if (*e.what() != '\0') shell_->ShowError(e.what());
     } catch (const Korvane::ESocketsCom& e) {
         shell_->ShowError(e.what());
     } catch (const std::exception& e) {
+        // Never through Qt's event loop: a plain fault (an unknown widget tool locator) is shown.
         shell_->ShowError(e.what());
     }
 }

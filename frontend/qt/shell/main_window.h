@@ -313,6 +313,11 @@ private:
     QTimer* autoStartTimer_ = nullptr;
     std::string autoStartFile_;
     std::string helpFile_;
+    // Menu operations of the initialisation file: the value of a widget tool element of the
+    // active image window (empty when none is shown), and the debug window a "scriptparam"
+    // item's script runs in.
+    std::string LocatorValue(const std::string& locator);
+    ScriptEditor* AddDebugScriptWindow(const std::string& caption);
 };
 
 }  // namespace KorvaneQt

@@ -29,6 +29,8 @@ void QtShell::ShowStatus(const std::string& text) {
     status_.repaint();
 }
 
+std::string QtShell::StatusText() const { return status_.text().toStdString(); }
+
 void QtShell::ShowError(const std::string& text) {
     error_.setText(QString::fromStdString(text));
     QStatusBar* bar = window_.statusBar();

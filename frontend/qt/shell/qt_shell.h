@@ -23,6 +23,7 @@ public:
     void ShowExecTime(const std::string& text) override;
     void ShowStatus(const std::string& text) override;
     void ShowError(const std::string& text) override;
+    std::string StatusText() const override;
     void BeginBusy(bool clear) override;
     void EndBusy() override;
     void MessageBox(const std::string& text, const std::string& caption) override;
