@@ -291,15 +291,26 @@ std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWo
     IntImage<T>& img = work.image;
     if (!img.IsInitialised()) return 0;
     FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
-    if (LabelBlobs(img, connected) == 0 || ErrorDeferred()) return 0;
-    // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie past
-    // its writes: a forward pass never overwrites a pixel it has still to read.
+    const std::int32_t backgrounds = LabelBlobs(img, connected);
+    if (backgrounds == 0 || ErrorDeferred()) return 0;
     T* pix = img.GetFirstPixelPtr();
-    const std::int64_t fw = std::int64_t{w} + 2;
-    for (std::int64_t y = 0; y < h; ++y) {
-        const T* from = pix + (y + 1) * fw + 1;
-        T* to = pix + y * w;
-        for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+    if (backgrounds == 1) {
+        // No holes: the filled image has the objects of the image itself, and labelling needs
+        // no more than its non-zero pixels.
+        const T* from = image.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::FindHoles, image.NrPixels()), image.NrPixels(),
+                       [&](std::int64_t begin, std::int64_t end) {
+            std::copy(from + begin, from + end, pix + begin);
+        });
+    } else {
+        // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie
+        // past its writes: a forward pass never overwrites a pixel it has still to read.
+        const std::int64_t fw = std::int64_t{w} + 2;
+        for (std::int64_t y = 0; y < h; ++y) {
+            const T* from = pix + (y + 1) * fw + 1;
+            T* to = pix + y * w;
+            for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+        }
     }
     work.Reshape(h, w);
     return LabelBlobs(img, connected);

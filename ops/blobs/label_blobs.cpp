@@ -65,6 +65,16 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
     auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
     auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
 
+    // The rest of a 4-connected run after its pixel x (labelled l): the left neighbour holds l,
+    // still its class's root, so only a pixel above that differs from its own left neighbour
+    // can bring a class not joined yet. x ends on the run's last pixel.
+    auto runOn4 = [&](T* cur, const T* up, std::int32_t& x, std::int32_t end, std::int32_t& l) {
+        for (++x; x < end && cur[x]; ++x) {
+            if (up[x] && up[x] != up[x - 1]) l = eq.Unite(l, find(up[x]));
+            put(cur[x], l);
+        }
+        --x;
+    };
     // Each loop below jumps over a run of background: its ++x lands on the run's end.
     auto skip = [](const T* row, std::int32_t x, std::int32_t end) {
         return static_cast<std::int32_t>(SkipZeros(row, x, end)) - 1;
@@ -74,20 +84,26 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
             x = skip(pix, x, width);
             continue;
         }
-        const std::int32_t l = (x > 0 && pix[x - 1]) ? find(pix[x - 1]) : fresh();
+        // A run's first pixel has background on its left.
+        const std::int32_t l = fresh();
         if (l == 0) return false;
-        put(pix[x], l);
+        for (; x < width && pix[x]; ++x) put(pix[x], l);
+        --x;
     }
     for (std::int32_t y = 1; y < rows; ++y) {
         T* cur = pix + static_cast<std::int64_t>(y) * width;
         const T* up = cur - width;
         if constexpr (!Eight) {
+            std::int32_t x0 = 1;
             if (cur[0]) {
-                const std::int32_t l = up[0] ? find(up[0]) : fresh();
+                std::int32_t l = up[0] ? find(up[0]) : fresh();
                 if (l == 0) return false;
                 put(cur[0], l);
+                std::int32_t x = 0;
+                runOn4(cur, up, x, width, l);
+                x0 = x + 1;
             }
-            for (std::int32_t x = 1; x < width; ++x) {
+            for (std::int32_t x = x0; x < width; ++x) {
                 if (!cur[x]) {
                     x = skip(cur, x, width);
                     continue;
@@ -97,6 +113,7 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                 else if (up[x]) l = find(up[x]);
                 else if ((l = fresh()) == 0) return false;
                 put(cur[x], l);
+                runOn4(cur, up, x, width, l);
             }
         } else {
             // The neighbours not tested touch the one tested first, so they share its class.
@@ -124,6 +141,13 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                     return false;
                 }
                 put(cur[x], l);
+                // The rest of the run: the left neighbour holds l, still its class's root, and
+                // the pixel above-right adds a class only where the pixel above is background.
+                for (++x; x < last && cur[x]; ++x) {
+                    if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
+                    put(cur[x], l);
+                }
+                --x;
             }
             if (cur[last]) {
                 std::int32_t l;
