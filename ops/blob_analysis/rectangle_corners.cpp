@@ -260,20 +260,24 @@ private:
 // inside(v), the frame `frame`.
 template <class T, class Inside>
 void FrameInto(const IntImage<T>& image, IntImage<T>& framed, T frame, OpCode op, Inside inside) {
-    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-    const std::int64_t fw = std::int64_t{w} + 2;
-    const T* pix = image.GetFirstPixelPtr();
-    T* out = framed.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, framed.NrPixels()), h + 2, [&](std::int64_t begin, std::int64_t end) {
+    ParallelRanges(UseParallel(op, framed.NrPixels()), image.GetHeight() + std::int64_t{2}, [&](std::int64_t begin, std::int64_t end) {
+        // Locals: a captured size might change with every pixel stored, as far as the compiler
+        // knows, and the loops would not vectorise.
+        const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+        const std::int64_t fw = std::int64_t{w} + 2;
+        const T* pix = image.GetFirstPixelPtr();
+        T* out = framed.GetFirstPixelPtr();
+        const T frameValue = frame;
+        const Inside in1 = inside;
         for (std::int64_t y = begin; y < end; ++y) {
             T* row = out + y * fw;
             if (y == 0 || y == h + 1) {
-                std::fill(row, row + fw, frame);
+                std::fill(row, row + fw, frameValue);
                 continue;
             }
             const T* in = pix + (y - 1) * w;
-            row[0] = row[w + 1] = frame;
-            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = inside(in[x]);
+            row[0] = row[w + 1] = frameValue;
+            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = in1(in[x]);
         }
     });
 }
@@ -329,6 +333,9 @@ BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResul
     const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
     std::vector<std::vector<std::int32_t>> found(static_cast<std::size_t>(bands));
     ParallelFor(UseParallel(OpCode::Erosion, std::int64_t{height} * width), bands, [&](std::int64_t band) {
+        // Locals, so that the loops over the row vectorise (see FrameInto).
+        const std::int32_t h = height, w = width;
+        const std::int64_t rowStride = stride;
         // flags[x] is 1 on a boundary pixel; inner[x] is 1 where the column x of the three rows
         // holds the label throughout.
         std::vector<unsigned char> flags(static_cast<std::size_t>(width)), inner(static_cast<std::size_t>(width));
@@ -336,23 +343,23 @@ BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResul
         unsigned char* in3 = inner.data();
         std::vector<std::int32_t>& out = found[static_cast<std::size_t>(band)];
         const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
-        const std::int32_t last = std::min(height, first + kBandRows);
+        const std::int32_t last = std::min(h, first + kBandRows);
         const T l = label;
         for (std::int32_t y = first; y < last; ++y) {
             const T* mid = &labelled.PixelAt(b.left, b.top + y);
-            if (y == 0 || y == height - 1) {
-                for (std::int32_t x = 0; x < width; ++x) flag[x] = mid[x] == l;
+            if (y == 0 || y == h - 1) {
+                for (std::int32_t x = 0; x < w; ++x) flag[x] = mid[x] == l;
             } else {
-                const T* up = mid - stride;
-                const T* down = mid + stride;
-                for (std::int32_t x = 0; x < width; ++x)
+                const T* up = mid - rowStride;
+                const T* down = mid + rowStride;
+                for (std::int32_t x = 0; x < w; ++x)
                     in3[x] = static_cast<unsigned char>((up[x] == l) & (mid[x] == l) & (down[x] == l));
                 flag[0] = mid[0] == l;
-                for (std::int32_t x = 1; x < width - 1; ++x)
+                for (std::int32_t x = 1; x < w - 1; ++x)
                     flag[x] = static_cast<unsigned char>((mid[x] == l) & !(in3[x - 1] & in3[x] & in3[x + 1]));
-                flag[width - 1] = mid[width - 1] == l;
+                flag[w - 1] = mid[w - 1] == l;
             }
-            for (std::int64_t x = SkipZeros(flag, 0, width); x < width; x = SkipZeros(flag, x + 1, width)) {
+            for (std::int64_t x = SkipZeros(flag, 0, w); x < w; x = SkipZeros(flag, x + 1, w)) {
                 out.push_back(static_cast<std::int32_t>(x));
                 out.push_back(y);
             }
