@@ -55,6 +55,23 @@ public:
     std::vector<std::int32_t> parent;
 };
 
+// Pixels that the scan takes a block at a time inside a run.
+constexpr std::int32_t kRunBlock = 16;
+
+// True when the kRunBlock pixels from cur are all object pixels of which none meets a class
+// the run has not joined yet: with 8-neighbours one above-right after background above, with
+// 4-neighbours one above that differs from its left neighbour. Reads up[-1] ... up[kRunBlock].
+template <class T, bool Eight>
+inline bool PlainBlock(const T* cur, const T* up) {
+    unsigned plain = 1;
+#pragma omp simd reduction(& : plain)
+    for (std::int32_t k = 0; k < kRunBlock; ++k) {
+        const unsigned joins = Eight ? (up[k + 1] != 0) & (up[k] == 0) : (up[k] != 0) & (up[k] != up[k - 1]);
+        plain &= static_cast<unsigned>(cur[k] != 0) & (joins ^ 1u);
+    }
+    return plain != 0;
+}
+
 // First pass over `rows` rows from `pix`; the first of them counts as the image's first row.
 // Candidate label l is written as base + l. Returns false, at the pixel that needed label
 // limit + 1 (which keeps its value), when the rows need more than `limit` labels.
@@ -69,9 +86,16 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
     // still its class's root, so only a pixel above that differs from its own left neighbour
     // can bring a class not joined yet. x ends on the run's last pixel.
     auto runOn4 = [&](T* cur, const T* up, std::int32_t& x, std::int32_t end, std::int32_t& l) {
-        for (++x; x < end && cur[x]; ++x) {
+        for (++x; x < end && cur[x];) {
+            if (x + kRunBlock <= end && PlainBlock<T, false>(cur + x, up + x)) {
+                const T v = static_cast<T>(base + l);
+                for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
+                x += kRunBlock;
+                continue;
+            }
             if (up[x] && up[x] != up[x - 1]) l = eq.Unite(l, find(up[x]));
             put(cur[x], l);
+            ++x;
         }
         --x;
     };
@@ -143,9 +167,16 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                 put(cur[x], l);
                 // The rest of the run: the left neighbour holds l, still its class's root, and
                 // the pixel above-right adds a class only where the pixel above is background.
-                for (++x; x < last && cur[x]; ++x) {
+                for (++x; x < last && cur[x];) {
+                    if (x + kRunBlock <= last && PlainBlock<T, true>(cur + x, up + x)) {
+                        const T v = static_cast<T>(base + l);
+                        for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
+                        x += kRunBlock;
+                        continue;
+                    }
                     if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
                     put(cur[x], l);
+                    ++x;
                 }
                 --x;
             }
@@ -181,6 +212,29 @@ std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<
     return n;
 }
 
+// pix[i] = final(pix[i]) for every object pixel in [begin, end); background keeps its 0. A run
+// of equal candidate labels is mostly written a block at a time.
+template <class T, class Final>
+void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
+    for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end)) {
+        while (i < end && pix[i]) {
+            const T v = pix[i];
+            if (i + kRunBlock <= end) {
+                unsigned same = 1;
+#pragma omp simd reduction(& : same)
+                for (std::int32_t k = 0; k < kRunBlock; ++k) same &= static_cast<unsigned>(pix[i + k] == v);
+                if (same) {
+                    const T f = final(v);
+                    for (std::int32_t k = 0; k < kRunBlock; ++k) pix[i + k] = f;
+                    i += kRunBlock;
+                    continue;
+                }
+            }
+            pix[i++] = final(v);
+        }
+    }
+}
+
 template <class T>
 std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
     const std::int32_t width = image.GetWidth();
@@ -200,9 +254,7 @@ std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
     const T* table = numbers.data();
     ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
                    [&](std::int64_t begin, std::int64_t end) {
-        // Background keeps its 0 (table[0] is 0).
-        for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end))
-            for (; i < end && pix[i]; ++i) pix[i] = table[static_cast<std::int32_t>(pix[i])];
+        Relabel(pix, begin, end, [table](T v) { return table[static_cast<std::int32_t>(v)]; });
     });
     return n;
 }
@@ -265,8 +317,7 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
         const T* table = numbers.data();
         const std::int64_t shift = offset[s] - s * perStrip;
         const std::int64_t count = rows * width;
-        for (std::int64_t i = SkipZeros(pix, 0, count); i < count; i = SkipZeros(pix, i, count))
-            for (; i < count && pix[i]; ++i) pix[i] = table[static_cast<std::int64_t>(pix[i]) + shift];
+        Relabel(pix, 0, count, [table, shift](T v) { return table[static_cast<std::int64_t>(v) + shift]; });
     });
     return n;
 }
