@@ -104,6 +104,7 @@ std::vector<HTLineResult> SearchLines(const BoundaryPixels& voters, Window w, do
         const double phi = i * p.deltaPhi + p.minPhi;
         const double c = std::cos(phi), s = std::sin(phi);
         T* row = accumulator.GetFirstPixelPtr() + static_cast<std::int64_t>(i) * nR;
+#pragma omp simd
         for (std::size_t k = 0; k < n; ++k) {
             const double r = xs[k] * c + ys[k] * s;
             const bool inside = r >= minR && r <= maxRp;
@@ -277,6 +278,7 @@ void FrameInto(const IntImage<T>& image, IntImage<T>& framed, T frame, OpCode op
             }
             const T* in = pix + (y - 1) * w;
             row[0] = row[w + 1] = frameValue;
+#pragma omp simd
             for (std::int32_t x = 0; x < w; ++x) row[x + 1] = in1(in[x]);
         }
     });
@@ -348,13 +350,16 @@ BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResul
         for (std::int32_t y = first; y < last; ++y) {
             const T* mid = &labelled.PixelAt(b.left, b.top + y);
             if (y == 0 || y == h - 1) {
+#pragma omp simd
                 for (std::int32_t x = 0; x < w; ++x) flag[x] = mid[x] == l;
             } else {
                 const T* up = mid - rowStride;
                 const T* down = mid + rowStride;
+#pragma omp simd
                 for (std::int32_t x = 0; x < w; ++x)
                     in3[x] = static_cast<unsigned char>((up[x] == l) & (mid[x] == l) & (down[x] == l));
                 flag[0] = mid[0] == l;
+#pragma omp simd
                 for (std::int32_t x = 1; x < w - 1; ++x)
                     flag[x] = static_cast<unsigned char>((mid[x] == l) & !(in3[x - 1] & in3[x] & in3[x + 1]));
                 flag[w - 1] = mid[w - 1] == l;
