@@ -15,11 +15,11 @@
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
+#include "ops/blob_analysis/voter_line_search.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/blobs/zero_runs.h"
-#include "ops/hough/hough_find.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -66,55 +66,13 @@ struct DirectionSearch {
 
 // The pixels of the blob's inner boundary in its bounding box, in raster order: the only pixels
 // of the boundary image that vote in a line search.
-struct BoundaryPixels {
-    std::vector<double> xs, ys;
-};
+using BoundaryPixels = LineVoters;
 
-// What a line search of the boundary image computes, from its voting pixels alone: the line
-// transform (the same checks, the same parameter adjustment, the same arithmetic per vote, the
-// votes counted in the pixel type), then the search for the best lines.
 template <class T>
 std::vector<HTLineResult> SearchLines(const BoundaryPixels& voters, Window w, double maxR, int nrLines,
                                       double minRDistance, int minHits) {
-    constexpr const char* kTransform = "HoughLineT";
-    HLParams p{0.0, maxR, 1.0, w.lo, w.hi, kPhiStep};
-    if (!CheckHLParams(kTransform, p)) return {};
-    if (p.minR == p.maxR) p.deltaR = 1.0;
-    if (p.minPhi == p.maxPhi) p.deltaPhi = 1.0;
-    const double rows = (p.maxPhi - p.minPhi + p.deltaPhi) / p.deltaPhi + 0.5;
-    const double cols = (p.maxR - p.minR + p.deltaR) / p.deltaR + 0.5;
-    if (!(rows < 2147483648.0) || !(cols < 2147483648.0)) {
-        RaiseOrDefer(kTransform, "accumulator too large: reduce the ranges or enlarge the steps");
-        return {};
-    }
-    const std::int32_t nPhi = static_cast<std::int32_t>(rows), nR = static_cast<std::int32_t>(cols);
-    if (!ImageSizeAllowed(nPhi, nR, sizeof(T))) {
-        RaiseOrDefer(kTransform, ImageTooLargeMessage(nPhi, nR));
-        return {};
-    }
-    NumImage<T> accumulator(nPhi, nR);
-    if (!accumulator.IsInitialised()) return {};
-    const std::size_t n = voters.xs.size();
-    const double* xs = voters.xs.data();
-    const double* ys = voters.ys.data();
-    std::vector<std::int32_t> columns(n);
-    std::int32_t* col = columns.data();
-    const double minR = p.minR, maxRp = p.maxR, deltaR = p.deltaR;
-    for (std::int32_t i = 0; i < nPhi; ++i) {
-        const double phi = i * p.deltaPhi + p.minPhi;
-        const double c = std::cos(phi), s = std::sin(phi);
-        T* row = accumulator.GetFirstPixelPtr() + static_cast<std::int64_t>(i) * nR;
-#pragma omp simd
-        for (std::size_t k = 0; k < n; ++k) {
-            const double r = xs[k] * c + ys[k] * s;
-            const bool inside = r >= minR && r <= maxRp;
-            col[k] = static_cast<std::int32_t>(inside ? (r - minR) / deltaR + 0.5 : -1.0);
-        }
-        for (std::size_t k = 0; k < n; ++k)
-            if (col[k] >= 0 && col[k] < nR) row[col[k]] = static_cast<T>(row[col[k]] + T(1));
-    }
-    if (DeferredErrorPending()) return {};
-    return HTBestLines(accumulator, p, nrLines, minRDistance, kMinPhiDistance, minHits);
+    HLParams params{0.0, maxR, 1.0, w.lo, w.hi, kPhiStep};
+    return FindBestLinesOfVoters<T>(voters, params, nrLines, minRDistance, kMinPhiDistance, minHits);
 }
 
 // Two lines of one direction, strongest first; a single line is paired with the best line of the
