@@ -63,13 +63,12 @@ constexpr std::int32_t kRunBlock = 16;
 // 4-neighbours one above that differs from its left neighbour. Reads up[-1] ... up[kRunBlock].
 template <class T, bool Eight>
 inline bool PlainBlock(const T* cur, const T* up) {
-    unsigned plain = 1;
-#pragma omp simd reduction(& : plain)
+    unsigned bad = 0;
     for (std::int32_t k = 0; k < kRunBlock; ++k) {
-        const unsigned joins = Eight ? (up[k + 1] != 0) & (up[k] == 0) : (up[k] != 0) & (up[k] != up[k - 1]);
-        plain &= static_cast<unsigned>(cur[k] != 0) & (joins ^ 1u);
+        const bool joins = Eight ? (up[k + 1] != 0) & (up[k] == 0) : (up[k] != 0) & (up[k] != up[k - 1]);
+        bad |= static_cast<unsigned>((cur[k] == 0) | joins);
     }
-    return plain != 0;
+    return bad == 0;
 }
 
 // First pass over `rows` rows from `pix`; the first of them counts as the image's first row.
@@ -220,10 +219,9 @@ void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
         while (i < end && pix[i]) {
             const T v = pix[i];
             if (i + kRunBlock <= end) {
-                unsigned same = 1;
-#pragma omp simd reduction(& : same)
-                for (std::int32_t k = 0; k < kRunBlock; ++k) same &= static_cast<unsigned>(pix[i + k] == v);
-                if (same) {
+                T differ = 0;
+                for (std::int32_t k = 0; k < kRunBlock; ++k) differ |= static_cast<T>(pix[i + k] ^ v);
+                if (differ == 0) {
                     const T f = final(v);
                     for (std::int32_t k = 0; k < kRunBlock; ++k) pix[i + k] = f;
                     i += kRunBlock;
