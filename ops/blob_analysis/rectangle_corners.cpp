@@ -255,8 +255,10 @@ std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWo
     IntImage<T>& img = work.image;
     if (!img.IsInitialised()) return 0;
     FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
-    const std::int32_t backgrounds = LabelBlobs(img, connected);
+    // The background's labels matter only when there are holes: counted first, labelled then.
+    const std::int32_t backgrounds = CountBlobs(img, connected);
     if (backgrounds == 0 || ErrorDeferred()) return 0;
+    if (backgrounds > 1 && (LabelBlobs(img, connected) == 0 || ErrorDeferred())) return 0;
     T* pix = img.GetFirstPixelPtr();
     if (backgrounds == 1) {
         // No holes: the filled image has the objects of the image itself, and labelling needs

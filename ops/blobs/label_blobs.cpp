@@ -233,8 +233,9 @@ void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
     }
 }
 
+// With `relabel` false the candidate labels stay in the image and only the count is made.
 template <class T>
-std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
+std::int32_t LabelSerial(IntImage<T>& image, bool eight, bool relabel) {
     const std::int32_t width = image.GetWidth();
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
     if (!image.IsInitialised()) {
@@ -249,6 +250,7 @@ std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
     }
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(eq.parent, numbers);
+    if (!relabel) return n;
     const T* table = numbers.data();
     ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
                    [&](std::int64_t begin, std::int64_t end) {
@@ -258,7 +260,7 @@ std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
 }
 
 template <class T>
-std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
+std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bool relabel) {
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
@@ -309,6 +311,7 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
 
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(all.parent, numbers);
+    if (!relabel) return n;
     ParallelFor(UseParallel(OpCode::Threshold, image.NrPixels()), strips, [&](std::int64_t s) {
         const std::int64_t rows = s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
         T* pix = stripStart(s);
@@ -319,6 +322,29 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
     });
     return n;
 }
+
+// The labelling on the calling thread, or in strips when the team has more than one thread.
+template <class T>
+std::int32_t Label(IntImage<T>& image, Connected connected, bool relabel) {
+    const bool eight = connected == Connected::EightConnected;
+    const std::int32_t threads = omp_get_max_threads();
+    // More strips than labels would leave a strip without any: such a team labels serially.
+    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
+        std::numeric_limits<T>::max() / threads == 0) {
+        if (!image.IsInitialised()) {
+            RaiseOrDefer("LabelBlobs", "image is not initialised");
+            return 0;
+        }
+        image.SetConnected(connected);
+        return LabelSerial(image, eight, relabel);
+    }
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("LabelBlobs", "image is not initialised");
+        return 0;
+    }
+    image.SetConnected(connected);
+    return LabelStrips(image, eight, threads, relabel);
+}
 }  // namespace
 
 template <class T>
@@ -328,27 +354,23 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
         return 0;
     }
     image.SetConnected(connected);
-    return LabelSerial(image, connected == Connected::EightConnected);
+    return LabelSerial(image, connected == Connected::EightConnected, true);
 }
 
 template <class T>
 std::int32_t LabelBlobs(IntImage<T>& image, Connected connected) {
-    const std::int32_t threads = omp_get_max_threads();
-    // More strips than labels would leave a strip without any: such a team labels serially.
-    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
-        std::numeric_limits<T>::max() / threads == 0)
-        return LabelBlobsSerial(image, connected);
-    if (!image.IsInitialised()) {
-        RaiseOrDefer("LabelBlobs", "image is not initialised");
-        return 0;
-    }
-    image.SetConnected(connected);
-    return LabelStrips(image, connected == Connected::EightConnected, threads);
+    return Label(image, connected, true);
+}
+
+template <class T>
+std::int32_t CountBlobs(IntImage<T>& image, Connected connected) {
+    return Label(image, connected, false);
 }
 
 #define KORV_INSTANTIATE(T)                                                   \
     template std::int32_t LabelBlobs(IntImage<T>&, Connected);                \
-    template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);
+    template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);          \
+    template std::int32_t CountBlobs(IntImage<T>&, Connected);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -283,6 +283,30 @@ TEST(LabelBlobsLongRuns, MatchFloodFillAtEveryThreadCount) {
                         << size[0] << "x" << size[1] << " seed " << seed << " threads " << threads;
                     ASSERT_EQ(korv_test::PixelsAsInts(img), expected)
                         << size[0] << "x" << size[1] << " seed " << seed << " threads " << threads;
+                    // Counting alone: the same count, the objects still non-zero, the background 0.
+                    Int32Image counted(input);
+                    ASSERT_EQ(CountBlobs(counted, connected), expectedCount);
+                    for (std::int64_t i = 0; i < counted.NrPixels(); ++i)
+                        ASSERT_EQ(counted.GetFirstPixelPtr()[i] != 0, input.GetFirstPixelPtr()[i] != 0) << i;
                 }
+            }
+}
+
+// Counting refuses what labelling refuses, on either path, and counts what it counts.
+TEST(LabelBlobsOverflow, CountingRefusesAsLabelling) {
+    struct Case {
+        int dots;
+        bool column;
+    };
+    for (const int threads : {1, 2})
+        for (const Connected connected : {Connected::FourConnected, Connected::EightConnected})
+            for (const Case c : {Case{255, true}, Case{256, false}, Case{256, true}, Case{100, true}}) {
+                korv_test::ThreadCount count(threads);
+                auto labelled = Dots<ByteImage>(c.dots, c.column), counted = labelled;
+                std::int32_t nLabelled = -1, nCounted = -1;
+                EXPECT_EQ(ErrorOf([&] { nCounted = CountBlobs(counted, connected); }),
+                          ErrorOf([&] { nLabelled = LabelBlobs(labelled, connected); }))
+                    << c.dots << (c.column ? " in a column" : " in a row") << ", threads " << threads;
+                EXPECT_EQ(nCounted, nLabelled);
             }
 }
