@@ -3,6 +3,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -212,23 +213,15 @@ std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<
 }
 
 // pix[i] = final(pix[i]) for every object pixel in [begin, end); background keeps its 0. A run
-// of equal candidate labels is mostly written a block at a time.
+// of one candidate label is written at once.
 template <class T, class Final>
 void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
     for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end)) {
         while (i < end && pix[i]) {
             const T v = pix[i];
-            if (i + kRunBlock <= end) {
-                T differ = 0;
-                for (std::int32_t k = 0; k < kRunBlock; ++k) differ |= static_cast<T>(pix[i + k] ^ v);
-                if (differ == 0) {
-                    const T f = final(v);
-                    for (std::int32_t k = 0; k < kRunBlock; ++k) pix[i + k] = f;
-                    i += kRunBlock;
-                    continue;
-                }
-            }
-            pix[i++] = final(v);
+            const std::int64_t runEnd = SkipValue(pix, i + 1, end, v);
+            std::fill(pix + i, pix + runEnd, final(v));
+            i = runEnd;
         }
     }
 }
