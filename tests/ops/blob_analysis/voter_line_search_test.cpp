@@ -10,6 +10,7 @@
 #include "ops/blob_analysis/voter_line_search.h"
 #include "ops/hough/hough_find.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -116,9 +117,11 @@ TYPED_TEST(VoterLineSearchTest, SameAsTheImageSearch) {
     for (int kind = 0; kind <= 3; ++kind) {
         const TypeParam img = VoterImage<TypeParam>(kind);
         const LineVoters voters = VotersOf(img);
-        for (const Search& s : searches) {
+        for (const Search& s : searches)
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
             SCOPED_TRACE("image " + std::to_string(kind) + " window " + std::to_string(s.params.minPhi) + " " +
-                         std::to_string(s.params.maxPhi));
+                         std::to_string(s.params.maxPhi) + (parallel ? " parallel" : " serial"));
             HLParams ours = s.params, theirs = s.params;
             EXPECT_EQ(Outcome([&] {
                           return LinesText(FindBestLinesOfVoters<T>(voters, ours, s.nrLines, s.minRDistance,
