@@ -5,7 +5,8 @@
 //   polygon: our FindCornersRectangleSq against the same contours and cv::approxPolyDP of the
 //     largest with a tolerance of 2 % of its perimeter.
 // OpenCV reads the 8-bit image; our line fit reads a 32-bit copy (8-bit vote counts would wrap
-// on the long sides of the large image), our polygon the 8-bit image itself.
+// on the long sides of the large image), our polygon the 8-bit image and a 32-bit copy, which
+// shows what the pixel width costs the same steps.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -69,9 +70,10 @@ void LineFit() {
     Compare("FindCornersRectangle", TypeName<Img>(), Ours(ours), {CvMinAreaRect()});
 }
 
+template <class Img>
 void Polygon() {
     auto ours = [](int side, int) -> Body {
-        auto input = TurnedRectangle<ByteImage>(side);
+        auto input = TurnedRectangle<Img>(side);
         return [=] {
             XYCoord c0, c1, c2, c3;
             FindCornersRectangleSq(*input, Connected::EightConnected, c0, c1, c2, c3);
@@ -85,7 +87,7 @@ void Polygon() {
             cv::approxPolyDP(contour, polygon, 0.02 * cv::arcLength(contour, true), true);
         };
     };
-    Compare("FindCornersRectangleSq", "Byte", Ours(ours), {Cv("cv::findContours + approxPolyDP", ref)});
+    Compare("FindCornersRectangleSq", TypeName<Img>(), Ours(ours), {Cv("cv::findContours + approxPolyDP", ref)});
 }
 
 }  // namespace
@@ -94,6 +96,7 @@ void Polygon() {
 int main(int argc, char** argv) {
     using namespace korv_bench;
     LineFit<Int32Image>();
-    Polygon();
+    Polygon<ByteImage>();
+    Polygon<Int32Image>();
     return Main(argc, argv);
 }

@@ -152,7 +152,7 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
                 continue;
             }
             const std::int32_t x0 = x;
-            while (x + 1 < width && row[x + 1] == v) ++x;
+            x = static_cast<std::int32_t>(SkipValue(row, x + 1, width, v)) - 1;
             const std::int32_t label = static_cast<std::int32_t>(v);
             if (label > 0 && label <= n) {
                 const auto k = static_cast<std::size_t>(label - p.first);

@@ -15,10 +15,11 @@
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
+#include "ops/blob_analysis/voter_line_search.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
-#include "ops/hough/hough_find.h"
+#include "ops/blobs/zero_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -63,20 +64,24 @@ struct DirectionSearch {
     int minHits;
 };
 
+// The pixels of the blob's inner boundary in its bounding box, in raster order: the only pixels
+// of the boundary image that vote in a line search.
+using BoundaryPixels = LineVoters;
+
 template <class T>
-std::vector<HTLineResult> SearchLines(const IntImage<T>& boundary, Window w, double maxR, int nrLines,
+std::vector<HTLineResult> SearchLines(const BoundaryPixels& voters, Window w, double maxR, int nrLines,
                                       double minRDistance, int minHits) {
     HLParams params{0.0, maxR, 1.0, w.lo, w.hi, kPhiStep};
-    return FindBestLines(boundary, params, nrLines, minRDistance, kMinPhiDistance, minHits);
+    return FindBestLinesOfVoters<T>(voters, params, nrLines, minRDistance, kMinPhiDistance, minHits);
 }
 
 // Two lines of one direction, strongest first; a single line is paired with the best line of the
 // mirrored window. False when the pair cannot be made.
 template <class T>
-bool LinePair(const IntImage<T>& boundary, const DirectionSearch& s, double deltaPhi, PolarCoord& first,
+bool LinePair(const BoundaryPixels& boundary, const DirectionSearch& s, double deltaPhi, PolarCoord& first,
               PolarCoord& second) {
     const Window w = CentredWindow(s.centre, deltaPhi);
-    const std::vector<HTLineResult> lines = SearchLines(boundary, w, s.maxR, 2, s.minRDistance, s.minHits);
+    const std::vector<HTLineResult> lines = SearchLines<T>(boundary, w, s.maxR, 2, s.minRDistance, s.minHits);
     if (lines.empty()) return false;
     first = {lines[0].r, lines[0].phi};
     if (lines.size() >= 2) {
@@ -86,7 +91,7 @@ bool LinePair(const IntImage<T>& boundary, const DirectionSearch& s, double delt
     const Window mirrored = MirroredWindow(w);
     if (mirrored.lo == mirrored.hi) return false;
     const std::vector<HTLineResult> other =
-        SearchLines(boundary, mirrored, s.mirroredMaxR, 1, s.mirroredMinRDistance, s.minHits);
+        SearchLines<T>(boundary, mirrored, s.mirroredMaxR, 1, s.mirroredMinRDistance, s.minHits);
     if (other.empty()) return false;
     second = {other[0].r, other[0].phi};
     return true;
@@ -214,20 +219,25 @@ private:
 // inside(v), the frame `frame`.
 template <class T, class Inside>
 void FrameInto(const IntImage<T>& image, IntImage<T>& framed, T frame, OpCode op, Inside inside) {
-    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-    const std::int64_t fw = std::int64_t{w} + 2;
-    const T* pix = image.GetFirstPixelPtr();
-    T* out = framed.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, framed.NrPixels()), h + 2, [&](std::int64_t begin, std::int64_t end) {
+    ParallelRanges(UseParallel(op, framed.NrPixels()), image.GetHeight() + std::int64_t{2}, [&](std::int64_t begin, std::int64_t end) {
+        // Locals: a captured size might change with every pixel stored, as far as the compiler
+        // knows, and the loops would not vectorise.
+        const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+        const std::int64_t fw = std::int64_t{w} + 2;
+        const T* pix = image.GetFirstPixelPtr();
+        T* out = framed.GetFirstPixelPtr();
+        const T frameValue = frame;
+        const Inside in1 = inside;
         for (std::int64_t y = begin; y < end; ++y) {
             T* row = out + y * fw;
             if (y == 0 || y == h + 1) {
-                std::fill(row, row + fw, frame);
+                std::fill(row, row + fw, frameValue);
                 continue;
             }
             const T* in = pix + (y - 1) * w;
-            row[0] = row[w + 1] = frame;
-            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = inside(in[x]);
+            row[0] = row[w + 1] = frameValue;
+#pragma omp simd
+            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = in1(in[x]);
         }
     });
 }
@@ -245,55 +255,92 @@ std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWo
     IntImage<T>& img = work.image;
     if (!img.IsInitialised()) return 0;
     FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
-    if (LabelBlobs(img, connected) == 0 || ErrorDeferred()) return 0;
-    // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie past
-    // its writes: a forward pass never overwrites a pixel it has still to read.
+    // The background's labels matter only when there are holes: counted first, labelled then.
+    const std::int32_t backgrounds = CountBlobs(img, connected);
+    if (backgrounds == 0 || ErrorDeferred()) return 0;
+    if (backgrounds > 1 && (LabelBlobs(img, connected) == 0 || ErrorDeferred())) return 0;
     T* pix = img.GetFirstPixelPtr();
-    const std::int64_t fw = std::int64_t{w} + 2;
-    for (std::int64_t y = 0; y < h; ++y) {
-        const T* from = pix + (y + 1) * fw + 1;
-        T* to = pix + y * w;
-        for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+    if (backgrounds == 1) {
+        // No holes: the filled image has the objects of the image itself, and labelling needs
+        // no more than its non-zero pixels.
+        const T* from = image.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::FindHoles, image.NrPixels()), image.NrPixels(),
+                       [&](std::int64_t begin, std::int64_t end) {
+            std::copy(from + begin, from + end, pix + begin);
+        });
+    } else {
+        // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie
+        // past its writes: a forward pass never overwrites a pixel it has still to read.
+        const std::int64_t fw = std::int64_t{w} + 2;
+        for (std::int64_t y = 0; y < h; ++y) {
+            const T* from = pix + (y + 1) * fw + 1;
+            T* to = pix + y * w;
+            for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+        }
     }
     work.Reshape(h, w);
     return LabelBlobs(img, connected);
 }
 
 // The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
-// the outermost rows and columns of its bounding box, as 1 in an image of that box, read
+// the outermost rows and columns of its bounding box, in raster order and box coordinates, read
 // straight from the labelled image (the box's inner pixels have all their neighbours in it).
+// Bands of rows are searched in parallel, each into its own list.
 template <class T>
-void InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
-                   std::int32_t width, IntImage<T>& boundary) {
-    boundary.ResizeUninitialised(HeightWidth{height, width});
+BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
+                             std::int32_t width) {
     const T label = static_cast<T>(b.label);
     const std::int64_t stride = labelled.GetWidth();
-    T* out = boundary.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::Erosion, boundary.NrPixels()), height,
-                   [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            const T* mid = &labelled.PixelAt(b.left, static_cast<std::int32_t>(b.top + y));
-            T* row = out + y * width;
-            if (y == 0 || y == height - 1) {
-                for (std::int32_t x = 0; x < width; ++x) row[x] = mid[x] == label ? T(1) : T(0);
-                continue;
+    constexpr std::int32_t kBandRows = 64;
+    const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
+    std::vector<std::vector<std::int32_t>> found(static_cast<std::size_t>(bands));
+    ParallelFor(UseParallel(OpCode::Erosion, std::int64_t{height} * width), bands, [&](std::int64_t band) {
+        // Locals, so that the loops over the row vectorise (see FrameInto).
+        const std::int32_t h = height, w = width;
+        const std::int64_t rowStride = stride;
+        // flags[x] is 1 on a boundary pixel; inner[x] is 1 where the column x of the three rows
+        // holds the label throughout.
+        std::vector<unsigned char> flags(static_cast<std::size_t>(width)), inner(static_cast<std::size_t>(width));
+        unsigned char* flag = flags.data();
+        unsigned char* in3 = inner.data();
+        std::vector<std::int32_t>& out = found[static_cast<std::size_t>(band)];
+        const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
+        const std::int32_t last = std::min(h, first + kBandRows);
+        const T l = label;
+        for (std::int32_t y = first; y < last; ++y) {
+            const T* mid = &labelled.PixelAt(b.left, b.top + y);
+            if (y == 0 || y == h - 1) {
+#pragma omp simd
+                for (std::int32_t x = 0; x < w; ++x) flag[x] = mid[x] == l;
+            } else {
+                const T* up = mid - rowStride;
+                const T* down = mid + rowStride;
+#pragma omp simd
+                for (std::int32_t x = 0; x < w; ++x)
+                    in3[x] = static_cast<unsigned char>((up[x] == l) & (mid[x] == l) & (down[x] == l));
+                flag[0] = mid[0] == l;
+#pragma omp simd
+                for (std::int32_t x = 1; x < w - 1; ++x)
+                    flag[x] = static_cast<unsigned char>((mid[x] == l) & !(in3[x - 1] & in3[x] & in3[x + 1]));
+                flag[w - 1] = mid[w - 1] == l;
             }
-            const T* up = mid - stride;
-            const T* down = mid + stride;
-            // A pixel is inner when the columns x - 1, x and x + 1 of the three rows all hold the
-            // label: each column is tested once, as it enters the window.
-            auto column = [&](std::int32_t x) { return (up[x] == label) & (mid[x] == label) & (down[x] == label); };
-            row[0] = mid[0] == label ? T(1) : T(0);
-            bool before = column(0), here = column(1);
-            for (std::int32_t x = 1; x < width - 1; ++x) {
-                const bool after = column(x + 1);
-                row[x] = static_cast<T>((mid[x] == label) & !(before & here & after));
-                before = here;
-                here = after;
+            for (std::int64_t x = SkipZeros(flag, 0, w); x < w; x = SkipZeros(flag, x + 1, w)) {
+                out.push_back(static_cast<std::int32_t>(x));
+                out.push_back(y);
             }
-            row[width - 1] = mid[width - 1] == label ? T(1) : T(0);
         }
     });
+    BoundaryPixels pixels;
+    std::size_t total = 0;
+    for (const auto& band : found) total += band.size() / 2;
+    pixels.xs.reserve(total);
+    pixels.ys.reserve(total);
+    for (const auto& band : found)
+        for (std::size_t i = 0; i < band.size(); i += 2) {
+            pixels.xs.push_back(band[i]);
+            pixels.ys.push_back(band[i + 1]);
+        }
+    return pixels;
 }
 
 // The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
@@ -324,11 +371,10 @@ void OrientedBox(const IntImage<T>& labelled, std::int32_t height, std::int32_t 
     blob = one.front();
 }
 
-}  // namespace
-
+// LargestBlobBoundary with the boundary as the list of its pixels, and the box's size.
 template <class T>
-bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnalyseResult& blob,
-                         IntImage<T>& boundary) {
+bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalyseResult& blob,
+                       BoundaryPixels& boundary, HeightWidth& box) {
     const std::int32_t imageHeight = image.GetHeight(), imageWidth = image.GetWidth();
     if (!ImageSizeAllowed(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}, sizeof(T))) {
         RaiseOrDefer("FindHoles", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
@@ -355,7 +401,23 @@ bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnal
     }
     OrientedBox(labelled, height, width, blob);
     if (ErrorDeferred()) return false;
-    InnerBoundary(labelled, blob, height, width, boundary);
+    boundary = InnerBoundary(labelled, blob, height, width);
+    box = HeightWidth{height, width};
+    return true;
+}
+
+}  // namespace
+
+template <class T>
+bool LargestBlobBoundary(const IntImage<T>& image, Connected connected, BlobAnalyseResult& blob,
+                         IntImage<T>& boundary) {
+    BoundaryPixels pixels;
+    HeightWidth box;
+    if (!LargestBlobPixels(image, connected, blob, pixels, box)) return false;
+    boundary.Resize(box);
+    std::fill_n(boundary.GetFirstPixelPtr(), boundary.NrPixels(), T(0));
+    for (std::size_t i = 0; i < pixels.xs.size(); ++i)
+        boundary.PixelAt(static_cast<std::int32_t>(pixels.xs[i]), static_cast<std::int32_t>(pixels.ys[i])) = T(1);
     return true;
 }
 
@@ -372,9 +434,10 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
         return false;
     }
     BlobAnalyseResult blob;
-    IntImage<T> boundary;
-    if (!LargestBlobBoundary(image, connected, blob, boundary)) return false;
-    const std::int32_t height = boundary.GetHeight(), width = boundary.GetWidth();
+    BoundaryPixels boundary;
+    HeightWidth box;
+    if (!LargestBlobPixels(image, connected, blob, boundary, box)) return false;
+    const std::int32_t height = box.height, width = box.width;
 
     const double length = BAR_Length(blob), breadth = BAR_Breadth(blob);
     const double maxRsmall = TruncToInt32(1.5 * std::min(height, width));
@@ -387,8 +450,8 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
     const DirectionSearch along{theta + kHalfPi, maxRsmall, distBreadth, maxRlarge, distLength, hitsLength};
     const DirectionSearch across{theta, maxRlarge, distLength, maxRlarge, distLength, hitsBreadth};
     std::array<PolarCoord, 4> lines;
-    if (!LinePair(boundary, along, deltaPhi, lines[0], lines[1])) return false;
-    if (!LinePair(boundary, across, deltaPhi, lines[2], lines[3])) return false;
+    if (!LinePair<T>(boundary, along, deltaPhi, lines[0], lines[1])) return false;
+    if (!LinePair<T>(boundary, across, deltaPhi, lines[2], lines[3])) return false;
 
     std::array<XYCoord, 4> corners;
     const std::array<std::array<std::size_t, 2>, 4> pairs{{{0, 2}, {0, 3}, {1, 2}, {1, 3}}};

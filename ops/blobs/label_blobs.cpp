@@ -3,6 +3,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -55,6 +56,22 @@ public:
     std::vector<std::int32_t> parent;
 };
 
+// Pixels that the scan takes a block at a time inside a run.
+constexpr std::int32_t kRunBlock = 16;
+
+// True when the kRunBlock pixels from cur are all object pixels of which none meets a class
+// the run has not joined yet: with 8-neighbours one above-right after background above, with
+// 4-neighbours one above that differs from its left neighbour. Reads up[-1] ... up[kRunBlock].
+template <class T, bool Eight>
+inline bool PlainBlock(const T* cur, const T* up) {
+    unsigned bad = 0;
+    for (std::int32_t k = 0; k < kRunBlock; ++k) {
+        const bool joins = Eight ? (up[k + 1] != 0) & (up[k] == 0) : (up[k] != 0) & (up[k] != up[k - 1]);
+        bad |= static_cast<unsigned>((cur[k] == 0) | joins);
+    }
+    return bad == 0;
+}
+
 // First pass over `rows` rows from `pix`; the first of them counts as the image's first row.
 // Candidate label l is written as base + l. Returns false, at the pixel that needed label
 // limit + 1 (which keeps its value), when the rows need more than `limit` labels.
@@ -65,6 +82,23 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
     auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
     auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
 
+    // The rest of a 4-connected run after its pixel x (labelled l): the left neighbour holds l,
+    // still its class's root, so only a pixel above that differs from its own left neighbour
+    // can bring a class not joined yet. x ends on the run's last pixel.
+    auto runOn4 = [&](T* cur, const T* up, std::int32_t& x, std::int32_t end, std::int32_t& l) {
+        for (++x; x < end && cur[x];) {
+            if (x + kRunBlock <= end && PlainBlock<T, false>(cur + x, up + x)) {
+                const T v = static_cast<T>(base + l);
+                for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
+                x += kRunBlock;
+                continue;
+            }
+            if (up[x] && up[x] != up[x - 1]) l = eq.Unite(l, find(up[x]));
+            put(cur[x], l);
+            ++x;
+        }
+        --x;
+    };
     // Each loop below jumps over a run of background: its ++x lands on the run's end.
     auto skip = [](const T* row, std::int32_t x, std::int32_t end) {
         return static_cast<std::int32_t>(SkipZeros(row, x, end)) - 1;
@@ -74,20 +108,26 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
             x = skip(pix, x, width);
             continue;
         }
-        const std::int32_t l = (x > 0 && pix[x - 1]) ? find(pix[x - 1]) : fresh();
+        // A run's first pixel has background on its left.
+        const std::int32_t l = fresh();
         if (l == 0) return false;
-        put(pix[x], l);
+        for (; x < width && pix[x]; ++x) put(pix[x], l);
+        --x;
     }
     for (std::int32_t y = 1; y < rows; ++y) {
         T* cur = pix + static_cast<std::int64_t>(y) * width;
         const T* up = cur - width;
         if constexpr (!Eight) {
+            std::int32_t x0 = 1;
             if (cur[0]) {
-                const std::int32_t l = up[0] ? find(up[0]) : fresh();
+                std::int32_t l = up[0] ? find(up[0]) : fresh();
                 if (l == 0) return false;
                 put(cur[0], l);
+                std::int32_t x = 0;
+                runOn4(cur, up, x, width, l);
+                x0 = x + 1;
             }
-            for (std::int32_t x = 1; x < width; ++x) {
+            for (std::int32_t x = x0; x < width; ++x) {
                 if (!cur[x]) {
                     x = skip(cur, x, width);
                     continue;
@@ -97,6 +137,7 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                 else if (up[x]) l = find(up[x]);
                 else if ((l = fresh()) == 0) return false;
                 put(cur[x], l);
+                runOn4(cur, up, x, width, l);
             }
         } else {
             // The neighbours not tested touch the one tested first, so they share its class.
@@ -124,6 +165,20 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
                     return false;
                 }
                 put(cur[x], l);
+                // The rest of the run: the left neighbour holds l, still its class's root, and
+                // the pixel above-right adds a class only where the pixel above is background.
+                for (++x; x < last && cur[x];) {
+                    if (x + kRunBlock <= last && PlainBlock<T, true>(cur + x, up + x)) {
+                        const T v = static_cast<T>(base + l);
+                        for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
+                        x += kRunBlock;
+                        continue;
+                    }
+                    if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
+                    put(cur[x], l);
+                    ++x;
+                }
+                --x;
             }
             if (cur[last]) {
                 std::int32_t l;
@@ -157,8 +212,23 @@ std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<
     return n;
 }
 
+// pix[i] = final(pix[i]) for every object pixel in [begin, end); background keeps its 0. A run
+// of one candidate label is written at once.
+template <class T, class Final>
+void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
+    for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end)) {
+        while (i < end && pix[i]) {
+            const T v = pix[i];
+            const std::int64_t runEnd = SkipValue(pix, i + 1, end, v);
+            std::fill(pix + i, pix + runEnd, final(v));
+            i = runEnd;
+        }
+    }
+}
+
+// With `relabel` false the candidate labels stay in the image and only the count is made.
 template <class T>
-std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
+std::int32_t LabelSerial(IntImage<T>& image, bool eight, bool relabel) {
     const std::int32_t width = image.GetWidth();
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
     if (!image.IsInitialised()) {
@@ -173,18 +243,17 @@ std::int32_t LabelSerial(IntImage<T>& image, bool eight) {
     }
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(eq.parent, numbers);
+    if (!relabel) return n;
     const T* table = numbers.data();
     ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
                    [&](std::int64_t begin, std::int64_t end) {
-        // Background keeps its 0 (table[0] is 0).
-        for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end))
-            for (; i < end && pix[i]; ++i) pix[i] = table[static_cast<std::int32_t>(pix[i])];
+        Relabel(pix, begin, end, [table](T v) { return table[static_cast<std::int32_t>(v)]; });
     });
     return n;
 }
 
 template <class T>
-std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
+std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bool relabel) {
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
@@ -235,16 +304,39 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips) {
 
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(all.parent, numbers);
+    if (!relabel) return n;
     ParallelFor(UseParallel(OpCode::Threshold, image.NrPixels()), strips, [&](std::int64_t s) {
         const std::int64_t rows = s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
         T* pix = stripStart(s);
         const T* table = numbers.data();
         const std::int64_t shift = offset[s] - s * perStrip;
         const std::int64_t count = rows * width;
-        for (std::int64_t i = SkipZeros(pix, 0, count); i < count; i = SkipZeros(pix, i, count))
-            for (; i < count && pix[i]; ++i) pix[i] = table[static_cast<std::int64_t>(pix[i]) + shift];
+        Relabel(pix, 0, count, [table, shift](T v) { return table[static_cast<std::int64_t>(v) + shift]; });
     });
     return n;
+}
+
+// The labelling on the calling thread, or in strips when the team has more than one thread.
+template <class T>
+std::int32_t Label(IntImage<T>& image, Connected connected, bool relabel) {
+    const bool eight = connected == Connected::EightConnected;
+    const std::int32_t threads = omp_get_max_threads();
+    // More strips than labels would leave a strip without any: such a team labels serially.
+    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
+        std::numeric_limits<T>::max() / threads == 0) {
+        if (!image.IsInitialised()) {
+            RaiseOrDefer("LabelBlobs", "image is not initialised");
+            return 0;
+        }
+        image.SetConnected(connected);
+        return LabelSerial(image, eight, relabel);
+    }
+    if (!image.IsInitialised()) {
+        RaiseOrDefer("LabelBlobs", "image is not initialised");
+        return 0;
+    }
+    image.SetConnected(connected);
+    return LabelStrips(image, eight, threads, relabel);
 }
 }  // namespace
 
@@ -255,27 +347,23 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
         return 0;
     }
     image.SetConnected(connected);
-    return LabelSerial(image, connected == Connected::EightConnected);
+    return LabelSerial(image, connected == Connected::EightConnected, true);
 }
 
 template <class T>
 std::int32_t LabelBlobs(IntImage<T>& image, Connected connected) {
-    const std::int32_t threads = omp_get_max_threads();
-    // More strips than labels would leave a strip without any: such a team labels serially.
-    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
-        std::numeric_limits<T>::max() / threads == 0)
-        return LabelBlobsSerial(image, connected);
-    if (!image.IsInitialised()) {
-        RaiseOrDefer("LabelBlobs", "image is not initialised");
-        return 0;
-    }
-    image.SetConnected(connected);
-    return LabelStrips(image, connected == Connected::EightConnected, threads);
+    return Label(image, connected, true);
+}
+
+template <class T>
+std::int32_t CountBlobs(IntImage<T>& image, Connected connected) {
+    return Label(image, connected, false);
 }
 
 #define KORV_INSTANTIATE(T)                                                   \
     template std::int32_t LabelBlobs(IntImage<T>&, Connected);                \
-    template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);
+    template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);          \
+    template std::int32_t CountBlobs(IntImage<T>&, Connected);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -21,4 +21,9 @@ std::int32_t LabelBlobs(IntImage<T>& image, Connected connected);
 template <class T>
 std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected);
 
+// The count LabelBlobs gives, with the same refusals, without writing the final labels: the
+// object pixels keep non-zero working values and the background stays 0.
+template <class T>
+std::int32_t CountBlobs(IntImage<T>& image, Connected connected);
+
 }  // namespace QZ_Korvcore_V3

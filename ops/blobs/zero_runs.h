@@ -1,6 +1,6 @@
 #pragma once
-// Skipping the background of label images: a scan that passes over 0 pixels one by one spends
-// most of its time there on images with few objects.
+// Skipping the background of label images, and the runs of one label: a scan that passes over
+// such pixels one by one spends most of its time there.
 
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,21 @@ inline std::int64_t SkipZeros(const T* pix, std::int64_t x, std::int64_t end) {
         x += kPerBlock;
     }
     while (x < end && pix[x] == 0) ++x;
+    return x;
+}
+
+// The first position from x on (below end) whose pixel is not v, or end. Blocks of pixels are
+// compared at once; the loop over a block has a fixed count, so it vectorises.
+template <class T>
+inline std::int64_t SkipValue(const T* pix, std::int64_t x, std::int64_t end, T v) {
+    constexpr std::int64_t kPerBlock = 16;
+    while (x + kPerBlock <= end) {
+        T differ = 0;
+        for (std::int64_t k = 0; k < kPerBlock; ++k) differ |= static_cast<T>(pix[x + k] ^ v);
+        if (differ != 0) break;
+        x += kPerBlock;
+    }
+    while (x < end && pix[x] == v) ++x;
     return x;
 }
 

@@ -230,3 +230,83 @@ TEST(LabelBlobsSparse, LongBackgroundRunsMatchFloodFill) {
     ExpectSparseLabelsAsFloodFill<Int16Image>();
     ExpectSparseLabelsAsFloodFill<Int32Image>();
 }
+
+namespace {
+// Long object runs: overlapping filled boxes, combs whose teeth meet one bar (a run below the
+// teeth joins a new class at every tooth), and stairs (runs that touch the row above only
+// diagonally), at random places.
+Int32Image LongRunFixture(int height, int width, std::uint32_t seed) {
+    Int32Image img(height, width);
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 8);
+    };
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < height) img.PixelAt(x, y) = 1;
+    };
+    for (int k = 0; k < 6; ++k) {
+        const int x0 = next() % width, y0 = next() % height, w = 1 + next() % width, h = 1 + next() % 6;
+        switch (k % 3) {
+            case 0:  // a box
+                for (int y = y0; y < y0 + h; ++y)
+                    for (int x = x0; x < x0 + w; ++x) set(x, y);
+                break;
+            case 1:  // a comb: teeth every 2 or 3 columns, then the bar
+                for (int x = x0; x < x0 + w; x += 2 + k % 2)
+                    for (int y = y0; y < y0 + h; ++y) set(x, y);
+                for (int x = x0; x < x0 + w; ++x) set(x, y0 + h);
+                break;
+            default:  // stairs of runs, each starting right of the one above
+                for (int y = y0; y < y0 + h; ++y)
+                    for (int x = x0 + 4 * (y - y0); x < x0 + 4 * (y - y0) + 3; ++x) set(x, y);
+                break;
+        }
+    }
+    return img;
+}
+}  // namespace
+
+TEST(LabelBlobsLongRuns, MatchFloodFillAtEveryThreadCount) {
+    const int sizes[][2] = {{12, 40}, {30, 70}, {8, 3}, {25, 130}};
+    std::uint32_t seed = 7;
+    for (const auto& size : sizes)
+        for (int draw = 0; draw < 4; ++draw)
+            for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                const Int32Image input = LongRunFixture(size[0], size[1], ++seed);
+                int expectedCount = 0;
+                const auto expected = korv_test::FloodLabels(input, connected == Connected::EightConnected, expectedCount);
+                for (const int threads : {1, 3, 8}) {
+                    korv_test::ThreadCount count(threads);
+                    korv_test::ParallelMode mode(threads > 1);
+                    Int32Image img(input);
+                    ASSERT_EQ(LabelBlobs(img, connected), expectedCount)
+                        << size[0] << "x" << size[1] << " seed " << seed << " threads " << threads;
+                    ASSERT_EQ(korv_test::PixelsAsInts(img), expected)
+                        << size[0] << "x" << size[1] << " seed " << seed << " threads " << threads;
+                    // Counting alone: the same count, the objects still non-zero, the background 0.
+                    Int32Image counted(input);
+                    ASSERT_EQ(CountBlobs(counted, connected), expectedCount);
+                    for (std::int64_t i = 0; i < counted.NrPixels(); ++i)
+                        ASSERT_EQ(counted.GetFirstPixelPtr()[i] != 0, input.GetFirstPixelPtr()[i] != 0) << i;
+                }
+            }
+}
+
+// Counting refuses what labelling refuses, on either path, and counts what it counts.
+TEST(LabelBlobsOverflow, CountingRefusesAsLabelling) {
+    struct Case {
+        int dots;
+        bool column;
+    };
+    for (const int threads : {1, 2})
+        for (const Connected connected : {Connected::FourConnected, Connected::EightConnected})
+            for (const Case c : {Case{255, true}, Case{256, false}, Case{256, true}, Case{100, true}}) {
+                korv_test::ThreadCount count(threads);
+                auto labelled = Dots<ByteImage>(c.dots, c.column), counted = labelled;
+                std::int32_t nLabelled = -1, nCounted = -1;
+                EXPECT_EQ(ErrorOf([&] { nCounted = CountBlobs(counted, connected); }),
+                          ErrorOf([&] { nLabelled = LabelBlobs(labelled, connected); }))
+                    << c.dots << (c.column ? " in a column" : " in a row") << ", threads " << threads;
+                EXPECT_EQ(nCounted, nLabelled);
+            }
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/blob_analysis/voter_line_search.h"
+#include "ops/hough/hough_find.h"
+#include "tests/ops/blob_analysis/blob_test_support.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+template <class Img>
+class VoterLineSearchTest : public ::testing::Test {};
+TYPED_TEST_SUITE(VoterLineSearchTest, korv_test::IntImageClasses);
+
+// Binary images of 1s for the searches: a few strokes and specks, every other pixel 0 or a value
+// that does not vote (2).
+template <class Img>
+Img VoterImage(int kind) {
+    using T = typename Img::PixelType;
+    switch (kind) {
+        case 0: {  // the outline of a turned box, and a speck of non-voting pixels
+            Img img(40, 60);
+            for (int t = 0; t < 40; ++t) {
+                img.PixelAt(5 + t, 8 + t / 5) = 1;
+                img.PixelAt(3 + t / 5, 10 + t * 3 / 4) = 1;
+                img.PixelAt(10 + t, 37 - t / 6) = 1;
+            }
+            img.PixelAt(50, 20) = img.PixelAt(51, 20) = 2;
+            return img;
+        }
+        case 1: {  // scattered pixels
+            Img img(31, 47);
+            std::uint32_t state = 12345;
+            for (int i = 0; i < 120; ++i) {
+                state = state * 1664525u + 1013904223u;
+                img.PixelAt(static_cast<std::int32_t>((state >> 8) % 47), static_cast<std::int32_t>((state >> 20) % 31)) = 1;
+            }
+            return img;
+        }
+        case 2: {  // one long row: 300 votes in one cell, past what 8-bit counts hold
+            Img img(3, 300);
+            for (int x = 0; x < 300; ++x) img.PixelAt(x, 1) = 1;
+            return img;
+        }
+        default: {  // no voter at all
+            Img img(5, 6);
+            img.PixelAt(2, 3) = T(2);
+            return img;
+        }
+    }
+}
+
+LineVoters VotersOf(const auto& img) {
+    LineVoters v;
+    for (std::int32_t y = 0; y < img.GetHeight(); ++y)
+        for (std::int32_t x = 0; x < img.GetWidth(); ++x)
+            if (img.PixelAt(x, y) == 1) v.xs.push_back(x), v.ys.push_back(y);
+    return v;
+}
+
+std::string LinesText(const std::vector<HTLineResult>& lines, const HLParams& p) {
+    std::string text;
+    char buf[200];
+    for (const HTLineResult& l : lines) {
+        std::snprintf(buf, sizeof buf, "(%a %a %d)", l.r, l.phi, l.hits);
+        text += buf;
+    }
+    std::snprintf(buf, sizeof buf, " params %a %a %a %a %a %a", p.minR, p.maxR, p.deltaR, p.minPhi, p.maxPhi,
+                  p.deltaPhi);
+    return text + buf;
+}
+
+template <class F>
+std::string Outcome(F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+// Bit for bit what FindBestLines gives on the image: lines, hits and the adjusted parameters,
+// over windows anywhere in the searchable range, single-angle and single-distance ranges,
+// counts that wrap, and the refusals.
+TYPED_TEST(VoterLineSearchTest, SameAsTheImageSearch) {
+    using T = typename TypeParam::PixelType;
+    constexpr double pi = std::numbers::pi;
+    struct Search {
+        HLParams params;
+        int nrLines;
+        double minRDistance, minPhiDistance;
+        int minHits;
+    };
+    const Search searches[] = {
+        {{0, 80, 1, -0.3, 0.3, 0.01}, 2, 5, 0.5, 3},
+        {{0, 80, 1, pi / 2 - 0.4, pi / 2 + 0.4, 0.01}, 2, 5, 0.5, 3},
+        {{0, 100, 1, -pi / 2, -pi / 2 + 0.2, 0.01}, 1, 5, 0.5, 1},
+        {{0, 100, 1, pi - 0.2, pi, 0.01}, 3, 2, 0.1, 2},
+        {{0, 90, 1, 0.7, 0.7, 0.01}, 2, 5, 0.5, 1},        // one angle: its step becomes 1
+        {{4, 4, 0.5, -0.5, 0.5, 0.05}, 2, 1, 0.2, 1},      // one distance: its step becomes 1
+        {{2.5, 60, 0.75, 1.0, 2.2, 0.003}, 4, 3, 0.3, 4},  // steps and a start that are not whole
+        {{0, 400, 1, 1.5, 1.65, 0.01}, 1, 5, 0.5, 0},      // the long row: counts past 255
+        {{0, 80, 1, -2.0, 0.3, 0.01}, 2, 5, 0.5, 3},       // refused: minPhi < -pi/2
+        {{0, 80, 0, -0.3, 0.3, 0.01}, 2, 5, 0.5, 3},       // refused: deltaR <= 0
+    };
+    for (int kind = 0; kind <= 3; ++kind) {
+        const TypeParam img = VoterImage<TypeParam>(kind);
+        const LineVoters voters = VotersOf(img);
+        for (const Search& s : searches)
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            SCOPED_TRACE("image " + std::to_string(kind) + " window " + std::to_string(s.params.minPhi) + " " +
+                         std::to_string(s.params.maxPhi) + (parallel ? " parallel" : " serial"));
+            HLParams ours = s.params, theirs = s.params;
+            EXPECT_EQ(Outcome([&] {
+                          return LinesText(FindBestLinesOfVoters<T>(voters, ours, s.nrLines, s.minRDistance,
+                                                                    s.minPhiDistance, s.minHits),
+                                           ours);
+                      }),
+                      Outcome([&] {
+                          return LinesText(FindBestLines(img, theirs, s.nrLines, s.minRDistance, s.minPhiDistance,
+                                                         s.minHits),
+                                           theirs);
+                      }));
+        }
+    }
+}
