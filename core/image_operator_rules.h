@@ -13,6 +13,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image.h"
@@ -95,7 +96,8 @@ struct Multiply {
     template <IntegerPixel T> static T Element(T x, T y) { return Wrapped<T>(Bits(x) * Bits(y)); }
     template <RealPixel T> static T Element(T x, T y) { return x * y; }
     template <ComplexPixel T> static T Element(const T& x, const T& y) {
-        return T(x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real());
+        const auto p = ProductParts(x.real(), x.imag(), y.real(), y.imag());
+        return T(p.re, p.im);
     }
     template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Multiply>(x, y); }
 };
@@ -322,15 +324,12 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
 }
 
 // A complex product on the real and imaginary parts laid out in turn, the numbers of
-// Multiply::Element. The imaginary part is written a*d - (-b)*c, the same number (negation is
-// exact): GCC 12 fuses the a*d + b*c form with the real part into a multiply-add-subtract
-// instruction even with contraction off, which rounds once instead of twice.
+// Multiply::Element.
 template <class R>
 [[gnu::always_inline]] inline void MultiplyParts(R* re, R* im, R c, R d) {
-    const R a = *re, b = *im;
-    const R minusB = -b;
-    *re = a * c - b * d;
-    *im = a * d - minusB * c;
+    const ComplexParts<R> p = ProductParts(*re, *im, c, d);
+    *re = p.re;
+    *im = p.im;
 }
 
 // One block of the image form. The pointers are plain parameters so that byte stores cannot
