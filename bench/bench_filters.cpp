@@ -1,5 +1,6 @@
 // Mask filters beside OpenCV: convolution, Gaussian smoothing, mean, median and the maximum and
-// minimum filters, with square masks of ones and the border extended (BORDER_REPLICATE).
+// minimum filters, with square masks of ones and the border extended (BORDER_REPLICATE), and
+// convolution of complex images.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -77,6 +78,25 @@ void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes)
     }
 }
 
+// Complex convolution with a complex mask: every product a complex one. OpenCV has no complex
+// mask; its nearest is filter2D of the two-part image with a real kernel, the same sums per part.
+template <class Img>
+void ComplexConvolution(int k) {
+    using C = typename Img::PixelType;
+    Case<Img>("Convolution", "cv::filter2D (real kernel, both parts)", k,
+              [](const Img& s, Img& d, int k) {
+                  Mask<C> m;
+                  m.height = m.width = k;
+                  m.size = k * k;
+                  m.orgX = m.orgY = k / 2;
+                  m.values.assign(static_cast<std::size_t>(k * k), C(0.5, 0.25));
+                  Convolution(s, d, C(1, 0), EdgeExtend, m);
+              },
+              [](cv::Mat& s, cv::Mat& d, int k) {
+                  cv::filter2D(s, d, -1, cv::Mat::ones(k, k, CV_32F) * 0.5, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+              });
+}
+
 // Float pixels whose magnitudes span 2^-30 .. 2^30: window sums are no longer exact in double,
 // so the mean filter adds cell by cell as specified.
 void WideRangeFloatMean(int k) {
@@ -108,5 +128,8 @@ int main(int argc, char** argv) {
     Filters<ByteImage>({3, 7, 15}, {3, 7, 15});
     Filters<FloatImage>({3, 7, 15}, {3, 5});
     WideRangeFloatMean(7);
+    ComplexConvolution<ComplexFloatImage>(3);
+    ComplexConvolution<ComplexFloatImage>(7);
+    ComplexConvolution<ComplexDoubleImage>(3);
     return Main(argc, argv);
 }

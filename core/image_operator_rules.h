@@ -13,6 +13,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image.h"
@@ -95,7 +96,8 @@ struct Multiply {
     template <IntegerPixel T> static T Element(T x, T y) { return Wrapped<T>(Bits(x) * Bits(y)); }
     template <RealPixel T> static T Element(T x, T y) { return x * y; }
     template <ComplexPixel T> static T Element(const T& x, const T& y) {
-        return T(x.real() * y.real() - x.imag() * y.imag(), x.real() * y.imag() + x.imag() * y.real());
+        const auto p = ProductParts(x.real(), x.imag(), y.real(), y.imag());
+        return T(p.re, p.im);
     }
     template <ColourPixel T> static T Element(const T& x, const T& y) { return CombineChannels<Multiply>(x, y); }
 };
@@ -322,15 +324,12 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
 }
 
 // A complex product on the real and imaginary parts laid out in turn, the numbers of
-// Multiply::Element. The imaginary part is written a*d - (-b)*c, the same number (negation is
-// exact): GCC 12 fuses the a*d + b*c form with the real part into a multiply-add-subtract
-// instruction even with contraction off, which rounds once instead of twice.
+// Multiply::Element.
 template <class R>
 [[gnu::always_inline]] inline void MultiplyParts(R* re, R* im, R c, R d) {
-    const R a = *re, b = *im;
-    const R minusB = -b;
-    *re = a * c - b * d;
-    *im = a * d - minusB * c;
+    const ComplexParts<R> p = ProductParts(*re, *im, c, d);
+    *re = p.re;
+    *im = p.im;
 }
 
 // One block of the image form. The pointers are plain parameters so that byte stores cannot
@@ -365,47 +364,54 @@ bool DivideIntegersIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
 }
 
 // 32-bit elements: a double division costs more than the loop's memory traffic, so each block
-// is divided in float into a buffer first, and kept when every dividend of the block lies within
-// float's exact range (pixel data almost always does); a block that does not is divided again
-// in double from its untouched elements.
-template <class Op>
-bool DivideInt32s(std::int32_t* t, const std::int32_t* s, std::int64_t begin, std::int64_t end) {
+// is divided in float, in place, while its dividends are kept in a buffer; a block where one of
+// them lies outside float's exact range (pixel data almost never does) is divided again in
+// double from the buffer. One pass over the image: an earlier form that divided into a buffer
+// and copied it back took half as long again as a plain double division on a 512 x 512 image,
+// and one that looked over each block before dividing it lost the overlap of the division with
+// the loads on large images. kLanes divisions at once: 16 (64-byte vectors) are the faster
+// where the image is in the cache, 8 where the loop streams from memory (measured: 16 made a
+// 4096 x 4096 division a third slower).
+template <int kLanes, class Op>
+bool DivideInt32sIn(std::int32_t* t, const std::int32_t* s, std::int64_t begin, std::int64_t end) {
     constexpr std::int64_t kBlock = 1024;
     constexpr std::uint32_t kBelow2To24 = (1u << 24) - 1;
-    alignas(64) std::int32_t quotients[kBlock];
+    alignas(64) std::int32_t dividends[kBlock];
     int zeroSeen = 0;
     for (std::int64_t b = begin; b < end; b += kBlock) {
         const std::int64_t n = std::min(kBlock, end - b);
-        const std::int32_t* x = t + b;
+        std::int32_t* x = t + b;
         const std::int32_t* y = s + b;
         std::uint32_t wide = 0;  // nonzero when a dividend has |x| >= 2^24
-#pragma omp simd simdlen(kLanes256<float>) reduction(| : wide, zeroSeen)
+#pragma omp simd simdlen(kLanes) reduction(| : wide, zeroSeen)
         for (std::int64_t i = 0; i < n; ++i) {
+            const std::int32_t xi = x[i];
+            dividends[i] = xi;
             // A wide dividend's float quotient is not kept; 0 in its place keeps the float to
             // int conversion in range.
-            const std::uint32_t isWide = static_cast<std::uint32_t>(x[i]) + kBelow2To24 > 2 * kBelow2To24;
+            const std::uint32_t isWide = static_cast<std::uint32_t>(xi) + kBelow2To24 > 2 * kBelow2To24;
             wide |= isWide;
             zeroSeen |= y[i] == 0;
-            const std::int32_t dividend = static_cast<std::int32_t>(static_cast<std::uint32_t>(x[i]) & (isWide - 1u));
-            quotients[i] = DividedElementIn<float>(dividend, y[i], Op::kRemainder);
+            const auto dividend = static_cast<std::int32_t>(static_cast<std::uint32_t>(xi) & (isWide - 1u));
+            x[i] = DividedElementIn<float>(dividend, y[i], Op::kRemainder);
         }
-        if (wide != 0) {
-            DivideIntegersIn<double, Op>(t, s, b, b + n);
-            continue;
-        }
-        std::int32_t* to = t + b;
+        if (wide == 0) continue;
 #pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) to[i] = quotients[i];
+        for (std::int64_t i = 0; i < n; ++i) x[i] = DividedElementIn<double>(dividends[i], y[i], Op::kRemainder);
     }
     return zeroSeen != 0;
 }
 
+// Images of up to this many elements count as held in the cache (8 MB for target and source).
+inline constexpr std::int64_t kCachedInt32Elements = std::int64_t{1} << 20;
+
 // One block of /= or %= of an image: elements whose divisor is zero become zero; true when
 // there was one.
+// `cached`: the whole image is small enough for the cache.
 template <class Op, class T>
-bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool cached) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
-        return DivideInt32s<Op>(t, s, begin, end);
+        return cached ? DivideInt32sIn<16, Op>(t, s, begin, end) : DivideInt32sIn<8, Op>(t, s, begin, end);
     } else if constexpr (IntegerPixel<T>) {
         return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
@@ -479,8 +485,9 @@ void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const Oper
         });
     } else {
         std::atomic<bool> zeroDivisor{false};
-        ParallelRanges(parallel, n, [t, s, &zeroDivisor](std::int64_t begin, std::int64_t end) {
-            if (DivideRange<Op>(t, s, begin, end)) zeroDivisor.store(true, std::memory_order_relaxed);
+        const bool cached = n <= kCachedInt32Elements;
+        ParallelRanges(parallel, n, [t, s, cached, &zeroDivisor](std::int64_t begin, std::int64_t end) {
+            if (DivideRange<Op>(t, s, begin, end, cached)) zeroDivisor.store(true, std::memory_order_relaxed);
         });
         if (zeroDivisor.load(std::memory_order_relaxed)) RaiseOrDefer(names.zeroOperation, kDivideByZero);
     }

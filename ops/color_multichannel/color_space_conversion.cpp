@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/base/numeric_cast.h"
@@ -183,6 +184,127 @@ void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* n
     });
 }
 
+// The HSV rules of 888 pixels on eight pixel words at once, in GCC's vector types: the
+// compiler does not turn the rules' conditions on floating values into selects (an operation
+// moved out of a condition could raise a floating-point exception), so written as scalar code
+// the loop stays one pixel at a time. Here every value is computed in all lanes and selected.
+// Each lane gives exactly the numbers of RgbToHsv and HsvToRgb above. Where the rules widen to
+// double and round back, a single-precision step gives the same float when the double result is
+// exact (see the comments at each). A divide by a constant of the 8-bit scale has a cheaper form
+// that gives the same float for each of the 256 channel values (no such quotient lies near a
+// float rounding boundary; the tests go through every input):
+// - a channel's fraction, c / 255.0 rounded to float, is the float quotient c / 255.0f;
+// - a hue's degrees, c / 255.0 * 360.0 rounded to float, are the float quotient (c * 360) / 255.0f.
+// ToChannel of a channel's fraction gives the channel back, and fractions order as their
+// channels do.
+namespace hsv_lanes {
+using I32 = std::int32_t __attribute__((vector_size(32)));
+using U32 = std::uint32_t __attribute__((vector_size(32)));
+using F32 = float __attribute__((vector_size(32)));
+using F64 = double __attribute__((vector_size(64)));
+constexpr int kLanes = 8;
+
+template <class V, class S>
+[[gnu::always_inline]] inline V Splat(S s) {
+    return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(s);
+}
+[[gnu::always_inline]] inline F32 Float(I32 v) { return __builtin_convertvector(v, F32); }
+[[gnu::always_inline]] inline F32 Float(F64 v) { return __builtin_convertvector(v, F32); }
+[[gnu::always_inline]] inline F64 Double(F32 v) { return __builtin_convertvector(v, F64); }
+// Truncation toward zero, for values in the 32-bit range.
+[[gnu::always_inline]] inline I32 Trunc(F32 v) { return __builtin_convertvector(v, I32); }
+[[gnu::always_inline]] inline I32 Max(I32 a, I32 b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline I32 Min(I32 a, I32 b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline F32 Fraction(I32 c) { return Float(c) / Splat<F32>(255.0f); }
+[[gnu::always_inline]] inline F32 Max(F32 a, F32 b) { return a > b ? a : b; }
+[[gnu::always_inline]] inline F32 Min(F32 a, F32 b) { return a < b ? a : b; }
+// (y widened) + 0.5, truncated, for y >= 0 in the 32-bit range, in single precision: the sum is
+// exact in double, so the result is y's integer part plus 1 when its fraction (y minus the
+// integer part, exact) is at least 0.5.
+[[gnu::always_inline]] inline I32 RoundHalfUp(F32 y) {
+    const I32 whole = Trunc(y);
+    return whole - (y - Float(whole) >= Splat<F32>(0.5f));
+}
+// ToChannel for x in [0, 1]: (x * 255 in single, widened) + 0.5, truncated.
+[[gnu::always_inline]] inline I32 ToChannel(F32 x) { return RoundHalfUp(x * Splat<F32>(255.0f)); }
+
+[[gnu::always_inline]] inline U32 RgbToHsv(U32 w) {
+    const I32 ri = reinterpret_cast<I32>((w >> 16) & 0xFF), gi = reinterpret_cast<I32>((w >> 8) & 0xFF);
+    const I32 bi = reinterpret_cast<I32>(w & 0xFF);
+    const I32 maxi = Max(ri, Max(gi, bi));
+    const F32 r = Fraction(ri), g = Fraction(gi), b = Fraction(bi);
+    const F32 max = Max(r, Max(g, b)), min = Min(r, Min(g, b)), one = Splat<F32>(1.0f);
+    const F32 spread = max - min;
+    // Black divides by 1 instead of 0; its saturation is 0 either way.
+    const I32 black = maxi == 0;
+    const I32 saturation = black ? I32{} : ToChannel(spread / (black ? one : max));
+
+    // The hue. Grey (saturation 0, only where max == min) divides by 1 instead and keeps hue 0.
+    const I32 redMax = ri == maxi, greenMax = ~redMax & (gi == maxi), grey = saturation == 0;
+    // The rule widens to double for h + 2, h + 4, h * 60 and degrees + 360. Those results are
+    // exact in double (a product of two floats always is; a sum here too, as a nonzero quotient
+    // q is at least about 1/255 in magnitude), so the float operation rounds them the same way.
+    // A float is at least 359.999 exactly when it is at least the float kFullCircle.
+    constexpr float kFullCircle = 359.999023f;  // the smallest float >= 359.999
+    static_assert(static_cast<double>(kFullCircle) >= 359.999 &&
+                  static_cast<double>(std::nextafter(kFullCircle, 0.0f)) < 359.999);
+    const F32 q = (redMax ? g - b : greenMax ? b - r : r - g) / (grey ? one : spread);
+    const F32 h = redMax ? q : q + (greenMax ? Splat<F32>(2.0f) : Splat<F32>(4.0f));
+    const F32 degrees = h * Splat<F32>(60.0f);
+    F32 hd = degrees < Splat<F32>(0.0f) ? degrees + Splat<F32>(360.0f) : degrees;
+    hd = hd >= Splat<F32>(kFullCircle) ? Splat<F32>(0.0f) : hd;
+    const F32 scaled = Float(Double(hd) / Splat<F64>(360.0) * Splat<F64>(255.0));
+    const I32 hue = grey ? I32{} : RoundHalfUp(scaled);
+    return reinterpret_cast<U32>(hue << 16 | saturation << 8 | maxi);
+}
+
+// An 8-bit hue's sector is 0 to 5 (255 counts as 0 degrees), so the rule's error never arises.
+[[gnu::always_inline]] inline U32 HsvToRgb(U32 w) {
+    const I32 hi = reinterpret_cast<I32>((w >> 16) & 0xFF), si = reinterpret_cast<I32>((w >> 8) & 0xFF);
+    const I32 vi = reinterpret_cast<I32>(w & 0xFF);
+    const F32 degrees = Float(hi * 360) / Splat<F32>(255.0f);
+    const F32 s = Fraction(si), v = Fraction(vi);
+    const F32 h = (hi == 255 ? Splat<F32>(0.0f) : degrees) / Splat<F32>(60.0f);
+    const I32 sector = Trunc(h);  // h >= 0: truncation is the floor
+    const F32 f = h - Float(sector);
+    const F32 a = v * s;
+    const F32 b = a * f;
+    const F32 p = v - a;
+    const F32 q = v - b;
+    const F32 t = p + b;
+    const F32 r = (sector == 0) | (sector == 5) ? v : sector == 1 ? q : sector == 4 ? t : p;
+    const F32 g = (sector == 1) | (sector == 2) ? v : sector == 0 ? t : sector == 3 ? q : p;
+    const F32 bl = (sector == 3) | (sector == 4) ? v : sector == 2 ? t : sector == 5 ? q : p;
+    const I32 grey = si == 0;  // saturation <= 0.001
+    const I32 rc = grey ? vi : ToChannel(r), gc = grey ? vi : ToChannel(g), bc = grey ? vi : ToChannel(bl);
+    return reinterpret_cast<U32>(rc << 16 | gc << 8 | bc);
+}
+}  // namespace hsv_lanes
+
+// The frame of ConvertPixels for 888 to 888 rules on eight pixel words at a time; the pixels
+// after the last whole eight by the pixel rule.
+template <hsv_lanes::U32 (*LaneRule)(hsv_lanes::U32), class SP, class DP, class PixelRule>
+void ConvertLanes(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
+                  PixelRule pixelRule) {
+    static_assert(sizeof(SP) == 4 && sizeof(DP) == 4 && sizeof(hsv_lanes::U32) == 4 * hsv_lanes::kLanes);
+    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    const SP* source = src.GetFirstPixelPtr();
+    DP* target = dest.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
+        std::int64_t i = begin;
+        for (; i + hsv_lanes::kLanes <= end; i += hsv_lanes::kLanes) {
+            hsv_lanes::U32 words;
+            std::memcpy(&words, source + i, sizeof words);
+            words = LaneRule(words);
+            std::memcpy(static_cast<void*>(target + i), &words, sizeof words);
+        }
+        for (; i < end; ++i) target[i] = pixelRule(source[i]);
+    });
+}
+
 // The same numbers in the other width: 161616 to 888 keeps the low 8 bits.
 template <class To, class From>
 To PlainWidth(const From& p) {
@@ -225,16 +347,16 @@ void ConvertYUV888To161616Image(const YUV888Image& src, YUV161616Image& dest) {
                   [](const YUV888Pixel& p) { return PlainWidth<YUV161616Pixel>(p); });
 }
 void ConvertHSV888ToRGB888Image(const HSV888Image& src, RGB888Image& dest) {
-    ConvertPixels(src, dest, "ConvertHSV888ToRGB888Image", OpCode::ConvertHSV888ToRGB888Image,
-                  [](const HSV888Pixel& p) { return HsvToRgb(p, "ConvertHSV888ToRGB888Pixel"); });
+    ConvertLanes<hsv_lanes::HsvToRgb>(src, dest, "ConvertHSV888ToRGB888Image", OpCode::ConvertHSV888ToRGB888Image,
+                                      [](const HSV888Pixel& p) { return HsvToRgb(p, "ConvertHSV888ToRGB888Pixel"); });
 }
 void ConvertHSV161616ToRGB161616Image(const HSV161616Image& src, RGB161616Image& dest) {
     ConvertPixels(src, dest, "ConvertHSV161616ToRGB161616Image", OpCode::ConvertHSV161616ToRGB161616Image,
                   [](const HSV161616Pixel& p) { return HsvToRgb(p, "ConvertHSV161616ToRGB161616Pixel"); });
 }
 void ConvertRGB888ToHSVImage(const RGB888Image& src, HSV888Image& dest) {
-    ConvertPixels(src, dest, "ConvertRGB888ToHSVImage", OpCode::ConvertRGB888ToHSV888Image,
-                  [](const RGB888Pixel& p) { return RgbToHsv(p); });
+    ConvertLanes<hsv_lanes::RgbToHsv>(src, dest, "ConvertRGB888ToHSVImage", OpCode::ConvertRGB888ToHSV888Image,
+                                      [](const RGB888Pixel& p) { return RgbToHsv(p); });
 }
 void ConvertRGB161616ToHSVImage(const RGB161616Image& src, HSV161616Image& dest) {
     ConvertPixels(src, dest, "ConvertRGB161616ToHSVImage", OpCode::ConvertRGB161616ToHSV161616Image,

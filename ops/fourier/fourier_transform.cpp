@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
 
@@ -71,10 +72,9 @@ struct Twiddles {
             for (std::int64_t k = 0; k < half; ++k) {
                 re[static_cast<std::size_t>(half - 1 + k)] = wr;
                 im[static_cast<std::size_t>(half - 1 + k)] = wi;
-                const R nr = wr * c - wi * s;
-                const R ni = wr * s + wi * c;
-                wr = nr;
-                wi = ni;
+                const ComplexParts<R> next = ProductParts(wr, wi, c, s);
+                wr = next.re;
+                wi = next.im;
             }
         }
     }
@@ -226,9 +226,10 @@ void Dft1D(C* x, std::vector<C>& t, std::int32_t n, const DftPhases<typename C::
         std::int32_t p = 0;
         for (std::int32_t j = 0; j < n; ++j, p += k) {
             phases.Of(p, c, s);
-            const R tr = t[static_cast<std::size_t>(j)].real(), ti = t[static_cast<std::size_t>(j)].imag();
-            sr += tr * c - ti * s;
-            si += tr * s + ti * c;
+            const C& term = t[static_cast<std::size_t>(j)];
+            const ComplexParts<R> product = ProductParts(term.real(), term.imag(), c, s);
+            sr += product.re;
+            si += product.im;
         }
         x[k] = C(sr / d, si / d);
     }
@@ -258,8 +259,10 @@ void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
         C* row = p + static_cast<std::int64_t>(y) * n;
         Dft1D(row, temp, n, phases);
         // The product with (N, 0), which cancels the row pass's division.
-        for (std::int32_t x = 0; x < n; ++x)
-            row[x] = C(row[x].real() * nr - row[x].imag() * zero, row[x].real() * zero + row[x].imag() * nr);
+        for (std::int32_t x = 0; x < n; ++x) {
+            const ComplexParts<R> product = ProductParts(row[x].real(), row[x].imag(), nr, zero);
+            row[x] = C(product.re, product.im);
+        }
     }
     for (std::int32_t x = 0; x < n; ++x) {
         for (std::int32_t y = 0; y < n; ++y) column[static_cast<std::size_t>(y)] = p[static_cast<std::int64_t>(y) * n + x];

@@ -229,3 +229,20 @@ TEST(RealDivision, ByImageBitIdentical) {
 }
 
 }  // namespace
+
+// An image of more than 2^20 elements (its division streams from memory in narrower vectors):
+// dividends inside and outside float's exact range, a zero and -1 among the divisors.
+TEST(IntDivision, LargeImagesByImage) {
+    const std::vector<int> some = SomeInts(5000);
+    std::vector<int> values((1 << 20) + 77), by(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // Mostly pixel-sized dividends, now and then a wide one.
+        values[i] = i % 4099 == 5 ? some[i % some.size()] : static_cast<int>(i % 2001) - 1000;
+        by[i] = some[(i * 13) % some.size()] % (i % 3 == 0 ? 50 : 70000);
+    }
+    by[12345] = -1;
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        CheckByImage(values, by);
+    }
+}

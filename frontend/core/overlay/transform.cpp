@@ -22,7 +22,10 @@ void Rotate(const TVector& source, const TVector& angle, double sign, TVector& r
     const double s = std::sin(theta);
     const double x = source[0];
     const double y = source[1];
-    result = {c * x - s * y, s * x + c * y};
+    // s*x + c*y written s*x - (-c)*y, the same number: GCC 12 fuses a "-" beside a "+" of
+    // products into one multiply-add-subtract even with contraction off.
+    const double minusC = -c;
+    result = {c * x - s * y, s * x - minusC * y};
 }
 
 }  // namespace

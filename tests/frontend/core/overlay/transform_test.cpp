@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -65,6 +66,21 @@ TEST(FeOverlayTransform, TranslateRotateZoomBothWays) {
     zoom.Factor = 0;
     zoom.ReverseTransform(TVector{3, 0}, r);
     EXPECT_TRUE(IsUndefined(r[0]) && IsUndefined(r[1]));
+}
+
+// Each product of the rotation is rounded on its own: turning (sin a, cos a) or (cos a, -sin a)
+// by a gives a part whose two products are the same number, so it is exactly 0; a product fused
+// into the subtraction or addition would leave its rounding error there.
+TEST(FeOverlayTransform, RotationRoundsEveryProduct) {
+    for (const double angle : {0.3, 1.1, 2.5, -0.7}) {
+        TTransformRotate rotate;
+        rotate.SetAngle(TVector{angle});
+        TVector r;
+        rotate.ForwardTransform(TVector{std::sin(angle), std::cos(angle)}, r);
+        EXPECT_EQ(r[0], 0.0) << angle;
+        rotate.ForwardTransform(TVector{std::cos(angle), -std::sin(angle)}, r);
+        EXPECT_EQ(r[1], 0.0) << angle;
+    }
 }
 
 TEST(FeOverlayTransform, RefusalsNameTheirTransformAndDirection) {

@@ -1,0 +1,121 @@
+// The direct transform rounds every product on its own, bit for bit: a reference that takes the
+// same steps with each product forced through a volatile variable, so none can be fused into a
+// multiply-add, gives exactly the transform's numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ops/fourier/fourier_transform.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+// Parts with many mantissa bits, so that a fused product would round differently.
+template <class C>
+ComplexImage<C> BusyParts(std::int32_t n) {
+    ComplexImage<C> img(n, n);
+    std::uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 214013u + 2531011u;
+        return static_cast<double>(state) / 4294967296.0 * 200.0 - 100.0 + 1.0 / 3.0;
+    };
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        const double re = next();
+        img.GetFirstPixelPtr()[i] = C(static_cast<typename C::value_type>(re), static_cast<typename C::value_type>(next()));
+    }
+    return img;
+}
+
+// cos and sin of the phase of term p of a side n, as the transform takes them.
+template <class R>
+std::pair<R, R> UnfusedPhase(std::int32_t p, std::int32_t n, bool forward) {
+    const double w0 = (forward ? -1.0 : 1.0) * 8.0 * std::atan(1.0);
+    const double a = static_cast<double>(p) / static_cast<double>(n);
+    if constexpr (std::is_same_v<R, float>) {
+        const float theta = static_cast<float>(w0) * static_cast<float>(a);
+        return {std::cos(theta), std::sin(theta)};
+    } else {
+        const double theta = w0 * a;
+        return {std::cos(theta), std::sin(theta)};
+    }
+}
+
+// x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by n; then, for a row, times (n, 0).
+template <class C>
+void UnfusedLine(std::vector<C>& x, bool forward, bool timesN) {
+    using R = typename C::value_type;
+    const auto n = static_cast<std::int32_t>(x.size());
+    const std::vector<C> t = x;
+    for (std::int32_t k = 0; k < n; ++k) {
+        R sr = 0, si = 0;
+        for (std::int32_t j = 0; j < n; ++j) {
+            const auto [c, s] = UnfusedPhase<R>(j * k, n, forward);
+            volatile R rc = t[j].real() * c, is = t[j].imag() * s, rs = t[j].real() * s, ic = t[j].imag() * c;
+            sr += rc - is;
+            si += rs + ic;
+        }
+        x[k] = C(sr / static_cast<R>(n), si / static_cast<R>(n));
+        if (timesN) {
+            const R nr = static_cast<R>(n), zero = 0;
+            volatile R rn = x[k].real() * nr, iz = x[k].imag() * zero, rz = x[k].real() * zero, in = x[k].imag() * nr;
+            x[k] = C(rn - iz, rz + in);
+        }
+    }
+}
+
+template <class C>
+void UnfusedSwapQuadrants(ComplexImage<C>& img) {
+    const std::int32_t n = img.GetHeight();
+    ComplexImage<C> copy(img);
+    for (std::int32_t y = 0; y < n; ++y)
+        for (std::int32_t x = 0; x < n; ++x) img.PixelAt((x + n / 2) % n, (y + n / 2) % n) = copy.PixelAt(x, y);
+}
+
+template <class C>
+ComplexImage<C> UnfusedDirectTransform(ComplexImage<C> img, bool forward) {
+    const std::int32_t n = img.GetHeight();
+    if (!forward) UnfusedSwapQuadrants(img);
+    std::vector<C> line(static_cast<std::size_t>(n));
+    for (std::int32_t y = 0; y < n; ++y) {
+        for (std::int32_t x = 0; x < n; ++x) line[x] = img.PixelAt(x, y);
+        UnfusedLine(line, forward, true);
+        for (std::int32_t x = 0; x < n; ++x) img.PixelAt(x, y) = line[x];
+    }
+    for (std::int32_t x = 0; x < n; ++x) {
+        for (std::int32_t y = 0; y < n; ++y) line[y] = img.PixelAt(x, y);
+        UnfusedLine(line, forward, false);
+        for (std::int32_t y = 0; y < n; ++y) img.PixelAt(x, y) = line[y];
+    }
+    if (forward) UnfusedSwapQuadrants(img);
+    return img;
+}
+
+template <class C>
+class DirectTransformRounding : public ::testing::Test {};
+using DirectTransformTypes = ::testing::Types<std::complex<float>, std::complex<double>>;
+TYPED_TEST_SUITE(DirectTransformRounding, DirectTransformTypes);
+
+TYPED_TEST(DirectTransformRounding, EveryProductIsRoundedOnItsOwn) {
+    using C = TypeParam;
+    for (const std::int32_t n : {2, 6, 8}) {
+        for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
+            const ComplexImage<C> src = BusyParts<C>(n);
+            ComplexImage<C> image(src);
+            DiscreteFourierT(image, direction);
+            const ComplexImage<C> expected = UnfusedDirectTransform(src, direction == TransformDirection::ForwardT);
+            EXPECT_EQ(std::memcmp(image.GetFirstPixelPtr(), expected.GetFirstPixelPtr(),
+                                  static_cast<std::size_t>(image.NrPixels()) * sizeof(C)),
+                      0)
+                << "side " << n << (direction == TransformDirection::ForwardT ? ", forward" : ", reverse");
+        }
+    }
+}
+
+}  // namespace
