@@ -1,5 +1,7 @@
 #include "ops/geometry/zoom.h"
 
+#include "ops/geometry/zoom_bands.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -55,29 +57,38 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
     // Every pixel is written below, so a new buffer need not be cleared first.
     dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
+    ZoomRowsNearest(src.GetFirstPixelPtr(),
+                    ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
+                    dest.GetFirstPixelPtr());
+}
 
-    // Every row samples the same columns.
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(newWidth));
-    for (std::int32_t j = 0; j < newWidth; ++j) columns[j] = SourceIndex(j, factorX, srcWidth - 1);
-
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
+template <class T>
+void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
+    const std::int64_t bands = g.bands;
+    const std::int64_t rowValues = g.newWidth * bands;
+    // Every row samples the same values: pixel j's band b is value SourceIndex(j) x bands + b.
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(rowValues));
+    for (std::int32_t j = 0; j < g.newWidth; ++j) {
+        const std::int32_t c = SourceIndex(j, g.factorX, g.srcWidth - 1);
+        for (std::int64_t b = 0; b < bands; ++b)
+            columns[static_cast<std::size_t>(j * bands + b)] = static_cast<std::int32_t>(c * bands + b);
+    }
     const std::int32_t* cols = columns.data();
-    ParallelRanges(UseParallel(OpCode::ZoomNearest, dest.NrPixels()), newHeight,
+    const auto n = static_cast<std::int32_t>(rowValues);
+    ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         std::int32_t previous = -1;
         for (std::int64_t i = begin; i < end; ++i) {
-            const std::int32_t r = SourceIndex(i, factorY, srcHeight - 1);
-            T* destRow = to + i * newWidth;
+            const std::int32_t r = SourceIndex(i, g.factorY, g.srcHeight - 1);
+            T* destRow = to + i * rowValues;
             // An enlarging zoom samples one source row for several destination rows: sample it
             // once and copy the finished row.
             if (r == previous) {
-                std::copy_n(destRow - newWidth, newWidth, destRow);
+                std::copy_n(destRow - rowValues, rowValues, destRow);
                 continue;
             }
             previous = r;
-            const T* srcRow = from + static_cast<std::int64_t>(r) * srcWidth;
-            SampleRow(srcRow, cols, destRow, newWidth);
+            SampleRow(from + r * g.srcStride, cols, destRow, n);
         }
     });
 }
@@ -90,9 +101,10 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize)
          static_cast<double>(newSize.height) / src.GetHeight());
 }
 
-#define KORV_INSTANTIATE(T)                                                   \
+#define KORV_INSTANTIATE(T)                                               \
     template void Zoom(const NumImage<T>&, NumImage<T>&, double, double); \
-    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&);
+    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&); \
+    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);
 KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
