@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base/error.h"
@@ -62,30 +63,71 @@ ColumnTable ColumnsOf(const ZoomRows& g) {
     return t;
 }
 
-// One destination row sampled from source rows `row` and `row + stride` (the same row when the
-// sample lies on or past the last source row, `lastRow` then true). The branches stay out of the
-// value loops, which run in vector lanes.
+// The left and right values the interpolating destination values take from a source row, in
+// destination order, so the interpolation reads them in vector lanes without gathering. Two rows
+// are kept: the rows of an enlargement gather each source row once.
 template <class T>
-void ZoomRow(const T* __restrict row, std::int64_t stride, bool lastRow, double fy, const ColumnTable& t,
-             std::int32_t bands, std::int32_t lastPixel, T* __restrict out, std::int32_t n) {
-    const T* __restrict below = row + stride;
-    const std::int32_t* __restrict offset = t.offset.data();
+class GatheredRows {
+public:
+    GatheredRows(const T* from, std::int64_t stride, const ColumnTable& t, std::int32_t bands)
+        : from_(from), stride_(stride), t_(t), bands_(bands) {
+        for (Slot& s : slots_) s.left.resize(static_cast<std::size_t>(t.inner)), s.right.resize(s.left.size());
+    }
+    // Source row r, gathered now unless it is held; the row `keep` stays held.
+    const std::pair<const T*, const T*> Row(std::int64_t r, std::int64_t keep) {
+        Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
+        if (slot == nullptr) {
+            slot = slots_[0].row == keep ? &slots_[1] : &slots_[0];
+            Gather(from_ + r * stride_, slot->left.data(), slot->right.data());
+            slot->row = r;
+        }
+        return {slot->left.data(), slot->right.data()};
+    }
+
+private:
+    struct Slot {
+        std::int64_t row = -1;
+        std::vector<T> left, right;
+    };
+    void Gather(const T* __restrict row, T* __restrict left, T* __restrict right) const {
+        const std::int32_t* __restrict offset = t_.offset.data();
+        const std::int32_t n = t_.inner, bands = bands_;
+        for (std::int32_t e = 0; e < n; ++e) {
+            left[e] = row[offset[e]];
+            right[e] = row[offset[e] + bands];
+        }
+    }
+    const T* from_;
+    std::int64_t stride_;
+    const ColumnTable& t_;
+    std::int32_t bands_;
+    Slot slots_[2];
+};
+
+// One destination row from source rows r and r + 1 (row r alone when the sample lies on or past
+// the last source row, `lastRow` then true). The values past `inner` take the last column.
+template <class T>
+void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, bool lastRow,
+             double fy, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out,
+             std::int32_t n) {
     const double* __restrict fraction = t.fraction.data();
     const std::int32_t inner = t.inner;
+    const auto [left0, right0] = gathered.Row(r, r + 1);
+    const T* __restrict l0 = left0;
+    const T* __restrict r0 = right0;
     if (lastRow) {
 #pragma omp simd
-        for (std::int32_t e = 0; e < inner; ++e) {
-            const std::int32_t ix = offset[e];
-            out[e] = Linear(row[ix], row[ix + bands], fraction[e]);
-        }
+        for (std::int32_t e = 0; e < inner; ++e) out[e] = Linear(l0[e], r0[e], fraction[e]);
         for (std::int32_t e = inner; e < n; ++e) out[e] = row[lastPixel + (e - inner) % bands];
         return;
     }
+    const auto [left1, right1] = gathered.Row(r + 1, r);
+    const T* __restrict l1 = left1;
+    const T* __restrict r1 = right1;
 #pragma omp simd
-    for (std::int32_t e = 0; e < inner; ++e) {
-        const std::int32_t ix = offset[e];
-        out[e] = Interpolate<Cross::RightFirst>(row[ix], row[ix + bands], below[ix], below[ix + bands], fraction[e], fy);
-    }
+    for (std::int32_t e = 0; e < inner; ++e)
+        out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+    const T* __restrict below = row + stride;
     for (std::int32_t e = inner; e < n; ++e) {
         const std::int32_t ix = lastPixel + (e - inner) % bands;
         out[e] = Linear(row[ix], below[ix], fy);
@@ -126,12 +168,13 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
     const auto lastPixel = static_cast<std::int32_t>((g.srcWidth - 1) * static_cast<std::int64_t>(g.bands));
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
+        GatheredRows<T> gathered(from, g.srcStride, columns, g.bands);
         for (std::int64_t i = begin; i < end; ++i) {
             const Step r = StepOf(i, g.factorY);
             const bool lastRow = r.index >= g.srcHeight - 1;
             const std::int64_t sourceRow = lastRow ? g.srcHeight - 1 : r.index;
-            ZoomRow(from + sourceRow * g.srcStride, g.srcStride, lastRow, r.fraction, columns, g.bands, lastPixel,
-                    to + i * rowValues, static_cast<std::int32_t>(rowValues));
+            ZoomRow(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
+                    g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }
     });
 }
