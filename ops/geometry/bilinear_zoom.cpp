@@ -89,6 +89,8 @@ private:
         std::int64_t row = -1;
         std::vector<T> left, right;
     };
+    // Left and right together: in one pass their reads share cache lines, which measured faster
+    // than two gathers in vector lanes.
     void Gather(const T* __restrict row, T* __restrict left, T* __restrict right) const {
         const std::int32_t* __restrict offset = t_.offset.data();
         const std::int32_t n = t_.inner, bands = bands_;

@@ -1,15 +1,19 @@
 #include "ops/geometry/zoom.h"
 
-#include "ops/geometry/zoom_bands.h"
-
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -25,11 +29,28 @@ std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
     return q >= last ? last : static_cast<std::int32_t>(q);
 }
 // Restrict-qualified so that byte stores cannot be taken to alias the column table or the
-// bounds, which would reload them for every pixel.
+// bounds, which would reload them for every pixel. With wide reads, 8- and 16-bit values are
+// gathered as 32-bit ones (16 per instruction; there is no narrower gather) and cut to width.
 template <class T>
-void SampleRow(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
-               std::int32_t n) {
-    for (std::int32_t j = 0; j < n; ++j) destRow[j] = srcRow[cols[j]];
+void GatherValues(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
+                  std::int32_t n, bool wideReads) {
+    std::int32_t j = 0;
+#if defined(__AVX512F__)
+    if constexpr (sizeof(T) < 4 && std::is_trivially_copyable_v<T>) {
+        if (wideReads)
+            for (; j + 16 <= n; j += 16) {
+                __m512i offsets = _mm512_loadu_si512(cols + j);
+                if constexpr (sizeof(T) == 2) offsets = _mm512_add_epi32(offsets, offsets);  // in bytes
+                // The masked forms: GCC 12's unmasked ones start from an undefined vector and warn.
+                const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, offsets, srcRow, 1);
+                if constexpr (sizeof(T) == 1) _mm512_mask_cvtepi32_storeu_epi8(destRow + j, 0xffff, words);
+                else _mm512_mask_cvtepi32_storeu_epi16(destRow + j, 0xffff, words);
+            }
+    }
+#else
+    (void)wideReads;
+#endif
+    for (; j < n; ++j) destRow[j] = srcRow[cols[j]];
 }
 }  // namespace
 
@@ -88,7 +109,8 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
                 continue;
             }
             previous = r;
-            SampleRow(from + r * g.srcStride, cols, destRow, n);
+            const std::int64_t bytesAfterRow = (g.srcHeight - 1 - r) * g.srcStride * std::int64_t{sizeof(T)};
+            GatherValues(from + r * g.srcStride, cols, destRow, n, bytesAfterRow >= 4);
         }
     });
 }
