@@ -17,19 +17,16 @@ namespace QZ_Korvcore_V3 {
 namespace {
 #if defined(__AVX512BW__)
 // 32 pixels of three 16-bit channels are three vectors of 32 values; channel c of pixel i is value
-// 3i + c (channel 0 is the one stored first). Each vector of the other layout is two two-table
-// permutes: the first over vectors 0 and 1, the second over its result and vector 2.
+// 3i + c (channel 0 is the one stored first). Each stored vector is two two-table permutes of the
+// three planes: the first over planes 0 and 1, the second over its result and plane 2. (The
+// other way, the compiler's own loop measured faster.)
 struct SixteenBitPermutes {
-    std::uint16_t split[2][3][32];  // per channel
-    std::uint16_t merge[2][3][32];  // per stored vector
+    std::uint16_t merge[2][3][32];  // [permute][stored vector][value]
 };
 constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
     SixteenBitPermutes t{};
     for (int k = 0; k < 3; ++k)
         for (int l = 0; l < 32; ++l) {
-            const int value = 3 * l + k;  // channel k of pixel l
-            t.split[0][k][l] = static_cast<std::uint16_t>(value < 64 ? value : 0);
-            t.split[1][k][l] = static_cast<std::uint16_t>(value < 64 ? l : 32 + value - 64);
             const int p = 32 * k + l, pixel = p / 3, channel = p % 3;  // value l of stored vector k
             t.merge[0][k][l] = static_cast<std::uint16_t>(channel == 0 ? pixel : channel == 1 ? 32 + pixel : 0);
             t.merge[1][k][l] = static_cast<std::uint16_t>(channel == 2 ? 32 + pixel : l);
@@ -39,23 +36,6 @@ constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
 inline constexpr SixteenBitPermutes kSixteenBit = MakeSixteenBitPermutes();
 
 __m512i Load(const std::uint16_t* table) { return _mm512_loadu_si512(table); }
-
-// The channels of n pixels of 16-bit values into three planes, 32 pixels at a time; the pixels done.
-std::int64_t SplitSixteenBit(const std::int16_t* in, std::int16_t* c0, std::int16_t* c1, std::int16_t* c2,
-                             std::int64_t n) {
-    const __m512i a[3] = {Load(kSixteenBit.split[0][0]), Load(kSixteenBit.split[0][1]), Load(kSixteenBit.split[0][2])};
-    const __m512i b[3] = {Load(kSixteenBit.split[1][0]), Load(kSixteenBit.split[1][1]), Load(kSixteenBit.split[1][2])};
-    std::int16_t* out[3] = {c0, c1, c2};
-    std::int64_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m512i v0 = _mm512_loadu_si512(in + 3 * i), v1 = _mm512_loadu_si512(in + 3 * i + 32),
-                      v2 = _mm512_loadu_si512(in + 3 * i + 64);
-        for (int k = 0; k < 3; ++k)
-            _mm512_storeu_si512(out[k] + i,
-                                _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
-    }
-    return i;
-}
 
 // Three planes into n pixels of 16-bit values, 32 pixels at a time; the pixels done.
 std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, const std::int16_t* c2,
@@ -74,8 +54,7 @@ std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, con
 }
 #endif
 
-// Channel values stored as they are, in vector permutes where the processor has them: the
-// pixels done by those.
+// 16-bit planes into 16-bit channels: the values go unchanged, so whole vectors are permuted.
 template <class P, class T>
 constexpr bool kPermutedChannels = std::is_same_v<T, std::int16_t> && std::is_same_v<typename P::Channel, std::int16_t>;
 }  // namespace
@@ -95,13 +74,8 @@ void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>&
     if (to1 != to2 && to1 != to3 && to2 != to3) {
         // Three separate images: no store can change another's pixels, so whole vectors go.
         auto split = [n](const P* __restrict in, T* __restrict a, T* __restrict b, T* __restrict c) {
-            std::int64_t done = 0;
-#if defined(__AVX512BW__)
-            if constexpr (kPermutedChannels<P, T>)
-                done = SplitSixteenBit(reinterpret_cast<const std::int16_t*>(in), c, b, a, n);
-#endif
 #pragma omp simd
-            for (std::int64_t i = done; i < n; ++i) {
+            for (std::int64_t i = 0; i < n; ++i) {
                 a[i] = NumericCast<T>(in[i].first);
                 b[i] = NumericCast<T>(in[i].second);
                 c[i] = NumericCast<T>(in[i].third);

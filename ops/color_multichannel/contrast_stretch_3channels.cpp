@@ -38,36 +38,23 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
         for (int c = 0; c < 3; ++c) p[4 * i + c] = table[p[4 * i + c]];
 }
 
-// The joint extremes of the three channels of n pixels, lo and hi holding the start values. The
-// 8-bit pixels are read as runs of bytes in vector lanes, their fourth byte made to count for
-// neither extreme.
+// The joint extremes of the three channels of n pixels, lo and hi holding the start values, which
+// fit the channel type, so the search runs in channel-wide vector lanes.
 template <class Model>
 void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t& lo, std::uint8_t& hi) {
-    constexpr std::int64_t kBlock = 64;  // 16 pixels
-    std::uint8_t laneLo[kBlock], laneHi[kBlock], padOr[kBlock], padAnd[kBlock];
-    for (std::int64_t j = 0; j < kBlock; ++j) {
-        const bool pad = j % 4 == 3;
-        laneLo[j] = lo;
-        laneHi[j] = hi;
-        padOr[j] = pad ? 0xff : 0;
-        padAnd[j] = pad ? 0 : 0xff;
+    std::uint8_t l = lo, h = hi;
+#pragma omp simd reduction(min : l) reduction(max : h)
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint8_t a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
+        const std::uint8_t least = std::min(std::min(a, b), c);
+        const std::uint8_t most = std::max(std::max(a, b), c);
+        l = least < l ? least : l;
+        h = most > h ? most : h;
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
-    const std::int64_t blocks = 4 * n / kBlock;
-    for (std::int64_t b = 0; b < blocks; ++b, bytes += kBlock)
-        for (std::int64_t j = 0; j < kBlock; ++j) {
-            laneLo[j] = std::min<std::uint8_t>(laneLo[j], bytes[j] | padOr[j]);
-            laneHi[j] = std::max<std::uint8_t>(laneHi[j], bytes[j] & padAnd[j]);
-        }
-    for (std::int64_t j = 0; j < 4 * n - blocks * kBlock; ++j) {
-        laneLo[j] = std::min<std::uint8_t>(laneLo[j], bytes[j] | padOr[j]);
-        laneHi[j] = std::max<std::uint8_t>(laneHi[j], bytes[j] & padAnd[j]);
-    }
-    for (std::int64_t j = 0; j < kBlock; ++j) {
-        lo = std::min(lo, laneLo[j]);
-        hi = std::max(hi, laneHi[j]);
-    }
+    lo = l;
+    hi = h;
 }
+// Without a pad the three channels are one run of values.
 template <class Model>
 void ChannelExtremes(const Color161616<Model>* pixels, std::int64_t n, std::int16_t& lo, std::int16_t& hi) {
     const auto* values = reinterpret_cast<const std::int16_t*>(pixels);
