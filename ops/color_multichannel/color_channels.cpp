@@ -2,12 +2,62 @@
 
 #include <complex>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
+#if defined(__AVX512BW__)
+// 32 pixels of three 16-bit channels are three vectors of 32 values; channel c of pixel i is value
+// 3i + c (channel 0 is the one stored first). Each stored vector is two two-table permutes of the
+// three planes: the first over planes 0 and 1, the second over its result and plane 2. (The
+// other way, the compiler's own loop measured faster.)
+struct SixteenBitPermutes {
+    std::uint16_t merge[2][3][32];  // [permute][stored vector][value]
+};
+constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
+    SixteenBitPermutes t{};
+    for (int k = 0; k < 3; ++k)
+        for (int l = 0; l < 32; ++l) {
+            const int p = 32 * k + l, pixel = p / 3, channel = p % 3;  // value l of stored vector k
+            t.merge[0][k][l] = static_cast<std::uint16_t>(channel == 0 ? pixel : channel == 1 ? 32 + pixel : 0);
+            t.merge[1][k][l] = static_cast<std::uint16_t>(channel == 2 ? 32 + pixel : l);
+        }
+    return t;
+}
+inline constexpr SixteenBitPermutes kSixteenBit = MakeSixteenBitPermutes();
+
+__m512i Load(const std::uint16_t* table) { return _mm512_loadu_si512(table); }
+
+// Three planes into n pixels of 16-bit values, 32 pixels at a time; the pixels done.
+std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, const std::int16_t* c2,
+                             std::int16_t* to, std::int64_t n) {
+    const __m512i a[3] = {Load(kSixteenBit.merge[0][0]), Load(kSixteenBit.merge[0][1]), Load(kSixteenBit.merge[0][2])};
+    const __m512i b[3] = {Load(kSixteenBit.merge[1][0]), Load(kSixteenBit.merge[1][1]), Load(kSixteenBit.merge[1][2])};
+    std::int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i v0 = _mm512_loadu_si512(c0 + i), v1 = _mm512_loadu_si512(c1 + i),
+                      v2 = _mm512_loadu_si512(c2 + i);
+        for (int k = 0; k < 3; ++k)
+            _mm512_storeu_si512(to + 3 * i + 32 * k,
+                                _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
+    }
+    return i;
+}
+#endif
+
+// 16-bit planes into 16-bit channels: the values go unchanged, so whole vectors are permuted.
+template <class P, class T>
+constexpr bool kPermutedChannels = std::is_same_v<T, std::int16_t> && std::is_same_v<typename P::Channel, std::int16_t>;
+}  // namespace
 
 template <class P, class T>
 void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>& second, OrdImage<T>& third) {
@@ -60,7 +110,12 @@ void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const Or
     const T* from3 = chan3.GetFirstPixelPtr();
     P* to = dest.GetFirstPixelPtr();
     const std::int64_t n = chan1.NrPixels();
-    for (std::int64_t i = 0; i < n; ++i) {
+    std::int64_t i = 0;
+#if defined(__AVX512BW__)
+    // The planes are images of another type than dest, so they cannot share its buffer.
+    if constexpr (kPermutedChannels<P, T>) i = MergeSixteenBit(from3, from2, from1, reinterpret_cast<std::int16_t*>(to), n);
+#endif
+    for (; i < n; ++i) {
         to[i].first = NumericCast<Channel>(from1[i]);
         to[i].second = NumericCast<Channel>(from2[i]);
         to[i].third = NumericCast<Channel>(from3[i]);

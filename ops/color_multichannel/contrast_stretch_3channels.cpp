@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
 #include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
@@ -39,6 +38,35 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
         for (int c = 0; c < 3; ++c) p[4 * i + c] = table[p[4 * i + c]];
 }
 
+// The joint extremes of the three channels of n pixels, lo and hi holding the start values, which
+// fit the channel type, so the search runs in channel-wide vector lanes.
+template <class Model>
+void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t& lo, std::uint8_t& hi) {
+    std::uint8_t l = lo, h = hi;
+#pragma omp simd reduction(min : l) reduction(max : h)
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint8_t a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
+        const std::uint8_t least = std::min(std::min(a, b), c);
+        const std::uint8_t most = std::max(std::max(a, b), c);
+        l = least < l ? least : l;
+        h = most > h ? most : h;
+    }
+    lo = l;
+    hi = h;
+}
+// Without a pad the three channels are one run of values.
+template <class Model>
+void ChannelExtremes(const Color161616<Model>* pixels, std::int64_t n, std::int16_t& lo, std::int16_t& hi) {
+    const auto* values = reinterpret_cast<const std::int16_t*>(pixels);
+    std::int16_t l = lo, h = hi;
+#pragma omp simd reduction(min : l) reduction(max : h)
+    for (std::int64_t i = 0; i < 3 * n; ++i) {
+        l = values[i] < l ? values[i] : l;
+        h = values[i] > h ? values[i] : h;
+    }
+    lo = l;
+    hi = h;
+}
 }  // namespace
 
 template <class P>
@@ -49,45 +77,25 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     if (high < low) return RaiseOrDefer(kName, "high < low");
 
     // 8-bit channels search from 255/0, 16-bit ones from 32767/0: a maximum below 0 shows as 0.
-    // Both starts fit the channel type, so the search runs in channel-wide vector lanes.
-    Channel lo = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
-    Channel hi = 0;
     P* pixels = image.GetFirstPixelPtr();
     const std::int64_t n = image.NrPixels();
-#pragma omp simd reduction(min : lo) reduction(max : hi)
-    for (std::int64_t i = 0; i < n; ++i) {
-        const Channel a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
-        const Channel least = std::min(std::min(a, b), c);
-        const Channel most = std::max(std::max(a, b), c);
-        lo = least < lo ? least : lo;
-        hi = most > hi ? most : hi;
-    }
+    Channel lo = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
+    Channel hi = 0;
+    ChannelExtremes(pixels, n, lo, hi);
     const int minimum = lo, maximum = hi;
     if (minimum == maximum) return;
 
     const double step = (double(high) - double(low)) / (double(maximum) - double(minimum));
-    std::vector<Channel> table(static_cast<std::size_t>(maximum - minimum + 1));
-    for (int v = minimum; v <= maximum; ++v) {
-        table[v - minimum] = CastToInt<Channel>(double(v - minimum) * step + 0.5 + double(low));
-    }
+    const auto mapped = [=](int v) { return TruncLane<Channel>(double(v - minimum) * step + 0.5 + double(low)); };
     if constexpr (sizeof(P) == 4) {
         std::uint8_t bytes[256] = {};
-        for (int v = minimum; v <= maximum; ++v) bytes[v] = table[v - minimum];
+        for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
         MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels), n);
-        return;
-    }
-    // Each pixel read whole and written whole: written channel by channel, every store might
-    // change the table, and the next channel waits for it.
-    const Channel* mapped = table.data();
-    for (std::int64_t i = 0; i < n; ++i) {
-        P p = pixels[i];
-        const Channel a = mapped[int(p.first) - minimum];
-        const Channel b = mapped[int(p.second) - minimum];
-        const Channel c = mapped[int(p.third) - minimum];
-        p.first = a;
-        p.second = b;
-        p.third = c;
-        pixels[i] = p;
+    } else {
+        // No pad: the values of all three channels are one run, each mapped in vector lanes.
+        auto* __restrict values = reinterpret_cast<Channel*>(pixels);
+#pragma omp simd
+        for (std::int64_t i = 0; i < 3 * n; ++i) values[i] = mapped(values[i]);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/numeric_cast.h"
+#include "core/base/cast_kernel.h"
 
 namespace QZ_Korvcore_V3::bilinear_detail {
 
@@ -38,11 +38,11 @@ W Plus(W a, W b) {
         return a + b;
 }
 
-// A double result in the pixel type: truncated toward zero for the integers.
+// A double result in the pixel type: truncated toward zero for the integers, by the plain-cast
+// rule in its branch-free form, so the pixel loops run in vector lanes.
 template <class T>
 T Store(double v) {
-    if constexpr (std::is_integral_v<T>) return CastToInt<T>(v);
-    else return static_cast<T>(v);
+    return CastLane<T>(v);
 }
 
 template <Cross order, class T>

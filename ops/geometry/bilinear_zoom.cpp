@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base/error.h"
@@ -12,6 +13,7 @@
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/zoom.h"
+#include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -35,29 +37,102 @@ Step StepOf(std::int64_t i, double factor) {
     return {static_cast<std::int32_t>(f), s - f};
 }
 
-// One destination row sampled from source rows `row` and `row + srcWidth` (the same row when the
-// sample lies on or past the last source row, `lastRow` then true). The columns are ascending, so
-// those that interpolate come first; the branches stay out of the pixel loops.
-template <class T>
-void ZoomRow(const T* __restrict row, std::int32_t srcWidth, bool lastRow, double fy, const Step* __restrict cols,
-             std::int32_t inner, T* __restrict out, std::int32_t n) {
-    const T* below = row + srcWidth;
-    const std::int32_t last = srcWidth - 1;
-    if (lastRow) {
-        for (std::int32_t j = 0; j < inner; ++j) {
-            const std::int32_t ix = cols[j].index;
-            out[j] = Linear(row[ix], row[ix + 1], cols[j].fraction);
+// Per destination value of a row: the offset of its left source value and its fraction.
+struct ColumnTable {
+    std::vector<std::int32_t> offset;
+    std::vector<double> fraction;
+    std::int32_t inner = 0;  // values before this one have a right-hand neighbour
+};
+
+ColumnTable ColumnsOf(const ZoomRows& g) {
+    const std::int64_t bands = g.bands;
+    const auto n = static_cast<std::size_t>(g.newWidth * bands);
+    ColumnTable t{std::vector<std::int32_t>(n), std::vector<double>(n), 0};
+    std::int32_t innerPixels = 0;
+    for (std::int32_t j = 0; j < g.newWidth; ++j) {
+        const Step s = StepOf(j, g.factorX);
+        // The columns ascend, so those that interpolate come first.
+        if (s.index <= g.srcWidth - 2) innerPixels = j + 1;
+        for (std::int64_t b = 0; b < bands; ++b) {
+            const auto e = static_cast<std::size_t>(j * bands + b);
+            t.offset[e] = static_cast<std::int32_t>(s.index * bands + b);
+            t.fraction[e] = s.fraction;
         }
-        for (std::int32_t j = inner; j < n; ++j) out[j] = row[last];
+    }
+    t.inner = static_cast<std::int32_t>(innerPixels * bands);
+    return t;
+}
+
+// The left and right values the interpolating destination values take from a source row, in
+// destination order, so the interpolation reads them in vector lanes without gathering. Two rows
+// are kept: the rows of an enlargement gather each source row once.
+template <class T>
+class GatheredRows {
+public:
+    GatheredRows(const T* from, std::int64_t stride, const ColumnTable& t, std::int32_t bands)
+        : from_(from), stride_(stride), t_(t), bands_(bands) {
+        for (Slot& s : slots_) s.left.resize(static_cast<std::size_t>(t.inner)), s.right.resize(s.left.size());
+    }
+    // Source row r, gathered now unless it is held; the row `keep` stays held.
+    const std::pair<const T*, const T*> Row(std::int64_t r, std::int64_t keep) {
+        Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
+        if (slot == nullptr) {
+            slot = slots_[0].row == keep ? &slots_[1] : &slots_[0];
+            Gather(from_ + r * stride_, slot->left.data(), slot->right.data());
+            slot->row = r;
+        }
+        return {slot->left.data(), slot->right.data()};
+    }
+
+private:
+    struct Slot {
+        std::int64_t row = -1;
+        std::vector<T> left, right;
+    };
+    // Left and right together: in one pass their reads share cache lines, which measured faster
+    // than two gathers in vector lanes.
+    void Gather(const T* __restrict row, T* __restrict left, T* __restrict right) const {
+        const std::int32_t* __restrict offset = t_.offset.data();
+        const std::int32_t n = t_.inner, bands = bands_;
+        for (std::int32_t e = 0; e < n; ++e) {
+            left[e] = row[offset[e]];
+            right[e] = row[offset[e] + bands];
+        }
+    }
+    const T* from_;
+    std::int64_t stride_;
+    const ColumnTable& t_;
+    std::int32_t bands_;
+    Slot slots_[2];
+};
+
+// One destination row from source rows r and r + 1 (row r alone when the sample lies on or past
+// the last source row, `lastRow` then true). The values past `inner` take the last column.
+template <class T>
+void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, bool lastRow,
+             double fy, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out,
+             std::int32_t n) {
+    const double* __restrict fraction = t.fraction.data();
+    const std::int32_t inner = t.inner;
+    const auto [left0, right0] = gathered.Row(r, r + 1);
+    const T* __restrict l0 = left0;
+    const T* __restrict r0 = right0;
+    if (lastRow) {
+#pragma omp simd
+        for (std::int32_t e = 0; e < inner; ++e) out[e] = Linear(l0[e], r0[e], fraction[e]);
+        for (std::int32_t e = inner; e < n; ++e) out[e] = row[lastPixel + (e - inner) % bands];
         return;
     }
-    for (std::int32_t j = 0; j < inner; ++j) {
-        const std::int32_t ix = cols[j].index;
-        out[j] = Interpolate<Cross::RightFirst>(row[ix], row[ix + 1], below[ix], below[ix + 1], cols[j].fraction, fy);
-    }
-    if (inner < n) {
-        const T value = Linear(row[last], below[last], fy);
-        for (std::int32_t j = inner; j < n; ++j) out[j] = value;
+    const auto [left1, right1] = gathered.Row(r + 1, r);
+    const T* __restrict l1 = left1;
+    const T* __restrict r1 = right1;
+#pragma omp simd
+    for (std::int32_t e = 0; e < inner; ++e)
+        out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+    const T* __restrict below = row + stride;
+    for (std::int32_t e = inner; e < n; ++e) {
+        const std::int32_t ix = lastPixel + (e - inner) % bands;
+        out[e] = Linear(row[ix], below[ix], fy);
     }
 }
 }  // namespace
@@ -83,24 +158,25 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
 
     dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));  // every pixel is written
     if (!dest.IsInitialised()) return;                             // allocation failure, already reported
+    ZoomRowsBilinear(src.GetFirstPixelPtr(),
+                     ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
+                     dest.GetFirstPixelPtr());
+}
 
-    // Every row samples the same columns.
-    std::vector<Step> columns(static_cast<std::size_t>(newWidth));
-    for (std::int32_t j = 0; j < newWidth; ++j) columns[j] = StepOf(j, factorX);
-    // The columns before `inner` have a right-hand neighbour to interpolate with.
-    std::int32_t inner = 0;
-    while (inner < newWidth && columns[inner].index <= srcWidth - 2) ++inner;
-
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::ZoomBilinear, dest.NrPixels()), newHeight,
+template <class T>
+void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
+    const ColumnTable columns = ColumnsOf(g);
+    const std::int64_t rowValues = g.newWidth * static_cast<std::int64_t>(g.bands);
+    const auto lastPixel = static_cast<std::int32_t>((g.srcWidth - 1) * static_cast<std::int64_t>(g.bands));
+    ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
+        GatheredRows<T> gathered(from, g.srcStride, columns, g.bands);
         for (std::int64_t i = begin; i < end; ++i) {
-            const Step r = StepOf(i, factorY);
-            const bool lastRow = r.index >= srcHeight - 1;
-            const std::int64_t sourceRow = lastRow ? srcHeight - 1 : r.index;
-            ZoomRow(from + sourceRow * srcWidth, srcWidth, lastRow, r.fraction, columns.data(), inner,
-                    to + i * newWidth, newWidth);
+            const Step r = StepOf(i, g.factorY);
+            const bool lastRow = r.index >= g.srcHeight - 1;
+            const std::int64_t sourceRow = lastRow ? g.srcHeight - 1 : r.index;
+            ZoomRow(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
+                    g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }
     });
 }
@@ -113,9 +189,10 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize,
          static_cast<double>(newSize.height) / src.GetHeight(), interpolation);
 }
 
-#define KORV_INSTANTIATE(T)                                                                         \
-    template void Zoom(const NumImage<T>&, NumImage<T>&, double, double, PixelInterpolation); \
-    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&, PixelInterpolation);
+#define KORV_INSTANTIATE(T)                                                                     \
+    template void Zoom(const NumImage<T>&, NumImage<T>&, double, double, PixelInterpolation);     \
+    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&, PixelInterpolation); \
+    template void ZoomRowsBilinear(const T*, const ZoomRows&, T*);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

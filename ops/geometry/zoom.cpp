@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -23,11 +29,28 @@ std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
     return q >= last ? last : static_cast<std::int32_t>(q);
 }
 // Restrict-qualified so that byte stores cannot be taken to alias the column table or the
-// bounds, which would reload them for every pixel.
+// bounds, which would reload them for every pixel. With wide reads, 8- and 16-bit values are
+// gathered as 32-bit ones (16 per instruction; there is no narrower gather) and cut to width.
 template <class T>
-void SampleRow(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
-               std::int32_t n) {
-    for (std::int32_t j = 0; j < n; ++j) destRow[j] = srcRow[cols[j]];
+void GatherValues(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
+                  std::int32_t n, bool wideReads) {
+    std::int32_t j = 0;
+#if defined(__AVX512F__)
+    if constexpr (sizeof(T) < 4 && std::is_trivially_copyable_v<T>) {
+        if (wideReads)
+            for (; j + 16 <= n; j += 16) {
+                __m512i offsets = _mm512_loadu_si512(cols + j);
+                if constexpr (sizeof(T) == 2) offsets = _mm512_add_epi32(offsets, offsets);  // in bytes
+                // The masked forms: GCC 12's unmasked ones start from an undefined vector and warn.
+                const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, offsets, srcRow, 1);
+                if constexpr (sizeof(T) == 1) _mm512_mask_cvtepi32_storeu_epi8(destRow + j, 0xffff, words);
+                else _mm512_mask_cvtepi32_storeu_epi16(destRow + j, 0xffff, words);
+            }
+    }
+#else
+    (void)wideReads;
+#endif
+    for (; j < n; ++j) destRow[j] = srcRow[cols[j]];
 }
 }  // namespace
 
@@ -55,29 +78,39 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
     // Every pixel is written below, so a new buffer need not be cleared first.
     dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
+    ZoomRowsNearest(src.GetFirstPixelPtr(),
+                    ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
+                    dest.GetFirstPixelPtr());
+}
 
-    // Every row samples the same columns.
-    std::vector<std::int32_t> columns(static_cast<std::size_t>(newWidth));
-    for (std::int32_t j = 0; j < newWidth; ++j) columns[j] = SourceIndex(j, factorX, srcWidth - 1);
-
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
+template <class T>
+void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
+    const std::int64_t bands = g.bands;
+    const std::int64_t rowValues = g.newWidth * bands;
+    // Every row samples the same values: pixel j's band b is value SourceIndex(j) x bands + b.
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(rowValues));
+    for (std::int32_t j = 0; j < g.newWidth; ++j) {
+        const std::int32_t c = SourceIndex(j, g.factorX, g.srcWidth - 1);
+        for (std::int64_t b = 0; b < bands; ++b)
+            columns[static_cast<std::size_t>(j * bands + b)] = static_cast<std::int32_t>(c * bands + b);
+    }
     const std::int32_t* cols = columns.data();
-    ParallelRanges(UseParallel(OpCode::ZoomNearest, dest.NrPixels()), newHeight,
+    const auto n = static_cast<std::int32_t>(rowValues);
+    ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         std::int32_t previous = -1;
         for (std::int64_t i = begin; i < end; ++i) {
-            const std::int32_t r = SourceIndex(i, factorY, srcHeight - 1);
-            T* destRow = to + i * newWidth;
+            const std::int32_t r = SourceIndex(i, g.factorY, g.srcHeight - 1);
+            T* destRow = to + i * rowValues;
             // An enlarging zoom samples one source row for several destination rows: sample it
             // once and copy the finished row.
             if (r == previous) {
-                std::copy_n(destRow - newWidth, newWidth, destRow);
+                std::copy_n(destRow - rowValues, rowValues, destRow);
                 continue;
             }
             previous = r;
-            const T* srcRow = from + static_cast<std::int64_t>(r) * srcWidth;
-            SampleRow(srcRow, cols, destRow, newWidth);
+            const std::int64_t bytesAfterRow = (g.srcHeight - 1 - r) * g.srcStride * std::int64_t{sizeof(T)};
+            GatherValues(from + r * g.srcStride, cols, destRow, n, bytesAfterRow >= 4);
         }
     });
 }
@@ -90,9 +123,10 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize)
          static_cast<double>(newSize.height) / src.GetHeight());
 }
 
-#define KORV_INSTANTIATE(T)                                                   \
+#define KORV_INSTANTIATE(T)                                               \
     template void Zoom(const NumImage<T>&, NumImage<T>&, double, double); \
-    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&);
+    template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&); \
+    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);
 KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -5,6 +5,7 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/multichannel/band_stretch.h"
 #include "ops/multichannel/mc_for_each.h"
 #include "ops/multichannel/mc_kernels.h"
 
@@ -60,17 +61,20 @@ void MCContrastStretch(OrdImage<T>& image, const std::vector<T>& low, const std:
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     const std::int32_t bands = image.GetNrChans();
     const auto n = static_cast<std::size_t>(bands < 1 ? 0 : bands);
-    ContrastStretchKernel<T> kernel;
+    std::vector<T> lows, highs;
     if (low.size() == 1) {
-        kernel.low.assign(n, low[0]);
-        kernel.high.assign(n, high.empty() ? T{} : high[0]);
+        lows.assign(n, low[0]);
+        highs.assign(n, high.empty() ? T{} : high[0]);
     } else {
         if (bands < 1 || low.size() != n || high.size() != n)
             return RaiseOrDefer(kName, "low and high should have 1 or nrOfBands value(s)");
-        kernel.low = low;
-        kernel.high = high;
+        lows = low;
+        highs = high;
     }
-    MCForEachChan(image, std::move(kernel));
+    if (bands < 1) return;  // no band to stretch
+    // A row narrower than one logical pixel leaves the band images without pixels.
+    if (image.GetWidth() / bands < 1) return RaiseOrDefer("ContrastStretch", "image is not initialised");
+    StretchEachBand(image, lows, highs);
 }
 
 #define KORV_INSTANTIATE(T)                                                             \

@@ -4,14 +4,14 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/geometry/zoom_bands.h"
 #include "ops/multichannel/band_checks.h"
-#include "ops/multichannel/mc_for_each.h"
-#include "ops/multichannel/mc_kernels.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 constexpr double kSizeLimit = 2147483648.0;  // 2^31
+constexpr double kMinFactor = 0.000001;
 
 // trunc(n x factor + 0.5), 0 for a product below 1 or not a number, -1 when no image could be
 // that large.
@@ -38,8 +38,27 @@ void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double fa
     if (ResultSizeRefused(height, width * bands, sizeof(T), kName)) return;
     dest.Resize(HeightWidth(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands)));
     dest.SetNrChans(bands);
-    MCForEachChan(src, dest,
-                  ZoomKernel<T>{src.GetHeight(), src.GetWidth(), factorX, factorY, bands, interpolation});
+    // The refusals of the band walk and of the band zoom, in their order.
+    if (!dest.IsInitialised()) return RaiseOrDefer("MCForEachChan", "dest is not initialised");
+    if (!(factorX > kMinFactor)) return RaiseOrDefer("Zoom", "factorX <= 0");
+    if (!(factorY > kMinFactor)) return RaiseOrDefer("Zoom", "factorY <= 0");
+
+    // Band b of the source is the one-band image of src.GetWidth() / bands columns whose pixel k
+    // is value k x bands + b: a row stride of whole pixels, which drops a trailing incomplete
+    // group of a row into the next row as the band copy does. All bands are zoomed in one pass.
+    const std::int32_t bandWidth = src.GetWidth() / bands;
+    const ZoomRows rows{src.GetHeight(),
+                        bandWidth,
+                        static_cast<std::int64_t>(bandWidth) * bands,
+                        bands,
+                        static_cast<std::int32_t>(height),
+                        static_cast<std::int32_t>(width),
+                        factorX,
+                        factorY};
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation)
+        ZoomRowsNearest(src.GetFirstPixelPtr(), rows, dest.GetFirstPixelPtr());
+    else
+        ZoomRowsBilinear(src.GetFirstPixelPtr(), rows, dest.GetFirstPixelPtr());
 }
 
 template <class T>

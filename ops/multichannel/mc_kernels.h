@@ -17,7 +17,6 @@
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/ordinal/image_statistics.h"
-#include "ops/ordinal/point_operations.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -106,16 +105,6 @@ struct NdviKernel {
 template <class T>
 struct AverageKernel {
     void operator()(int band, const OrdImage<T>& image, T* values) const { values[band] = AveragePixelT(image); }
-};
-
-// Band k stretched from its own range onto low[k] .. high[k].
-template <class T>
-struct ContrastStretchKernel {
-    std::vector<T> low;
-    std::vector<T> high;
-    void operator()(int band, OrdImage<T>& image) const {
-        ContrastStretch(image, low[static_cast<std::size_t>(band)], high[static_cast<std::size_t>(band)]);
-    }
 };
 
 // The result band gets trunc(height x factorY) by trunc((width / n) x factorX) of the source

@@ -9,6 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
+#include "ops/ordinal/stretch_rule.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -57,9 +58,8 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     MinMaxPixel(image, min, max);
     if (min == max) return;
 
-    const double scale = DifferenceOf(high, low) / DifferenceOf(max, min);
-    const double offset = static_cast<double>(low);
-    const auto stretch = [=](T v) { return CastLane<T>(DifferenceOf(v, min) * scale + offset); };
+    const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
+    const auto stretch = [=](T v) { return rule(v); };
     // Cheap enough in vector lanes; only the 256 byte values are worth a table.
     if constexpr (sizeof(T) == 1) MapValues(OpCode::ContrastStretch, image, stretch);
     else MapPixels(OpCode::ContrastStretch, image, stretch);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ops/color_multichannel/color_channels.h"
@@ -124,4 +126,35 @@ TEST(ChannelRoundTrip, ExtractThenMergeReproducesTheImage) {
     Extract3Channels(src, x, y, z);
     Merge3Channels(x, y, z, back);
     EXPECT_TRUE(back.PixelAt(1, 0) == RGB161616Pixel(255, 0, 44));
+}
+
+namespace {
+template <class Img>
+class SixteenBitChannelsTest : public ::testing::Test {};
+using SixteenBitColourClasses = ::testing::Types<RGB161616Image, HSV161616Image, YUV161616Image>;
+TYPED_TEST_SUITE(SixteenBitChannelsTest, SixteenBitColourClasses);
+}  // namespace
+
+// 16-bit channels to 16-bit planes and back, against the pixel-by-pixel definition: every value
+// in every channel, over row lengths that end inside a vector block and a block of several rows.
+TYPED_TEST(SixteenBitChannelsTest, SplitAndMergeMatchThePixelDefinition) {
+    for (const auto& [height, width] : {std::pair{1, 65536 + 19}, std::pair{3, 31}, std::pair{2, 33}, std::pair{5, 7}}) {
+        TypeParam src(height, width);
+        auto* pixels = src.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            pixels[i] = {static_cast<short>(i * 7919), static_cast<short>(i * 7919 + 12345), static_cast<short>(~(i * 7919))};
+        Int16Image first(1, 1), second(1, 1), third(1, 1);
+        Extract3Channels(src, first, second, third);
+        ASSERT_TRUE(first.SameHeightWidth(height, width) && third.SameHeightWidth(height, width));
+        TypeParam merged;
+        Merge3Channels(third, first, second, merged);  // planes in another order
+        bool same = true;
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+            same = same && first.GetFirstPixelPtr()[i] == pixels[i].first &&
+                   second.GetFirstPixelPtr()[i] == pixels[i].second && third.GetFirstPixelPtr()[i] == pixels[i].third;
+            const auto& m = merged.GetFirstPixelPtr()[i];
+            same = same && m.first == pixels[i].third && m.second == pixels[i].first && m.third == pixels[i].second;
+        }
+        EXPECT_TRUE(same) << height << " x " << width;
+    }
 }

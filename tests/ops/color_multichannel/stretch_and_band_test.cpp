@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "core/base/error.h"
+#include "core/base/numeric_cast.h"
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "tests/support/error_text.h"
+#include "tests/support/image_fixtures.h"
 
 namespace {
 
@@ -85,6 +90,61 @@ TEST(MCGetChan, RefusalsInTheirOrder) {
     EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(image, image, 5); }), "[MCGetChan] image and chan are the same image");
     ByteImage empty;
     EXPECT_EQ(ErrorOf<std::exception>([&] { MCGetChan(empty, band, 0); }), "[MCGetChan] image is not initialised");
+}
+
+// The joint stretch of three channels, pixel by pixel from its definition: extremes searched
+// from 255 / 32767 down and from 0 up over the three channels, each value then mapped by
+// (v - min) x (high - low) / (max - min) + 0.5 + low, truncated to the channel.
+template <class P>
+void JointStretchReference(ColorImage<P>& image, int low, int high) {
+    using Channel = typename P::Channel;
+    int lo = sizeof(Channel) == 1 ? 255 : 32767, hi = 0;
+    P* p = image.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < image.NrPixels(); ++i)
+        for (const int v : {int(p[i].first), int(p[i].second), int(p[i].third)}) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    if (lo == hi) return;
+    const double step = (double(high) - double(low)) / (double(hi) - double(lo));
+    auto map = [&](Channel& c) { c = NumericCast<Channel>(double(int(c) - lo) * step + 0.5 + double(low)); };
+    for (std::int64_t i = 0; i < image.NrPixels(); ++i) {
+        map(p[i].first);
+        map(p[i].second);
+        map(p[i].third);
+    }
+}
+
+template <class Img>
+class JointStretchTest : public ::testing::Test {};
+using JointStretchClasses = ::testing::Types<RGB888Image, HSV888Image, YUV161616Image, RGB161616Image>;
+TYPED_TEST_SUITE(JointStretchTest, JointStretchClasses);
+
+// Every 8-bit value (the fourth byte kept whatever it holds), random 16-bit values of both signs,
+// a maximum below zero, ranges that overflow the channel, and pixel counts that end inside a
+// vector block.
+TYPED_TEST(JointStretchTest, MatchesThePixelDefinition) {
+    using P = typename TypeParam::PixelType;
+    using Channel = typename P::Channel;
+    struct Range {
+        int low, high;
+    };
+    const Range ranges[] = {{0, 255}, {20, 219}, {-1000, 70000}, {5, 5}};
+    std::mt19937 random(3);
+    for (const int pixels : {1031, 16, 7})
+        for (const bool negative : {false, true})
+            for (const Range r : ranges) {
+                TypeParam image(1, pixels);
+                auto* bytes = reinterpret_cast<std::uint8_t*>(image.GetFirstPixelPtr());
+                for (std::size_t i = 0; i < sizeof(P) * static_cast<std::size_t>(pixels); ++i)
+                    bytes[i] = static_cast<std::uint8_t>(sizeof(P) == 4 ? (i * 7 + 3) : random());
+                if (negative && sizeof(Channel) == 2)
+                    for (std::int64_t i = 0; i < pixels; ++i) image.GetFirstPixelPtr()[i].second = static_cast<Channel>(-(i % 300) - 1);
+                TypeParam expected = image;
+                JointStretchReference(expected, r.low, r.high);
+                ContrastStretch3Channels(image, r.low, r.high);
+                EXPECT_TRUE(korv_test::SameBytes(image, expected)) << pixels << " " << r.low << ".." << r.high;
+            }
 }
 
 }  // namespace

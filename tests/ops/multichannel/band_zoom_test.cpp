@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/image_classes.h"
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "ops/geometry/bilinear.h"
+#include "ops/geometry/bilinear_sample.h"
 #include "ops/multichannel/band_zoom.h"
 #include "tests/ops/multichannel/band_test_support.h"
 #include "tests/ops/parallel_mode.h"
@@ -109,4 +117,102 @@ TEST(MCZoom, Refusals) {
     EXPECT_EQ(ErrorOf([&] { MCZoom(tall, dest, 1.0, 0.000001, kNearest); }), "[Zoom] factorY <= 0");
     EXPECT_EQ(dest.GetNrChans(), 1);
     EXPECT_TRUE(dest.SameHeightWidth(1, 1));
+}
+
+namespace {
+// Band b of src as the band copy sees it: the one-band image of width / bands columns whose
+// pixel k is value k x bands + b.
+template <class T>
+T BandValueForZoom(const OrdImage<T>& src, int b, int row, int col) {
+    const std::int64_t bandWidth = src.GetWidth() / src.GetNrChans();
+    return src.GetFirstPixelPtr()[(row * bandWidth + col) * src.GetNrChans() + b];
+}
+
+// The zoom of every band, pixel by pixel from its definition, interleaved.
+template <class T>
+OrdImage<T> ZoomReference(const OrdImage<T>& src, double fx, double fy, PixelInterpolation interpolation) {
+    using namespace bilinear_detail;
+    const int bands = src.GetNrChans(), h = src.GetHeight(), w = src.GetWidth() / bands;
+    const int newH = static_cast<int>(h * fy + 0.5), newW = static_cast<int>(w * fx + 0.5);
+    OrdImage<T> out(newH, newW * bands);
+    for (int i = 0; i < newH; ++i)
+        for (int j = 0; j < newW; ++j)
+            for (int b = 0; b < bands; ++b) {
+                auto at = [&](int r, int c) { return BandValueForZoom(src, b, r, c); };
+                T& v = out.GetFirstPixelPtr()[(static_cast<std::int64_t>(i) * newW + j) * bands + b];
+                if (interpolation == kNearest) {
+                    v = at(static_cast<int>(std::min(std::trunc(i / fy), h - 1.0)),
+                           static_cast<int>(std::min(std::trunc(j / fx), w - 1.0)));
+                    continue;
+                }
+                const double sy = i / fy, sx = j / fx;
+                const int y = static_cast<int>(std::floor(sy)), x = static_cast<int>(std::floor(sx));
+                const double ry = sy - std::floor(sy), rx = sx - std::floor(sx);
+                const bool innerY = y <= h - 2, innerX = x <= w - 2;
+                if (innerY && innerX) v = Interpolate<Cross::RightFirst>(at(y, x), at(y, x + 1), at(y + 1, x), at(y + 1, x + 1), rx, ry);
+                else if (innerY) v = Linear(at(y, w - 1), at(y + 1, w - 1), ry);
+                else if (innerX) v = Linear(at(h - 1, x), at(h - 1, x + 1), rx);
+                else v = at(h - 1, w - 1);
+            }
+    return out;
+}
+
+// Every value of the 8-bit types; extremes and random values of the wider ones; NaN,
+// infinities and both zeros of the real ones.
+template <class T>
+std::vector<T> ZoomTestValues(std::size_t n) {
+    std::mt19937 random(17);
+    std::vector<T> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if constexpr (sizeof(T) == 1) {
+            v[i] = static_cast<T>((i * 97) & 255);
+        } else if constexpr (std::is_integral_v<T>) {
+            v[i] = static_cast<T>(random());
+        } else {
+            v[i] = static_cast<T>(std::uniform_real_distribution<double>(-1e4, 1e4)(random));
+        }
+    }
+    const T specials[] = {std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), T(0)};
+    for (std::size_t k = 0; k < 3; ++k) v[(k * 131 + 7) % n] = specials[k];
+    if constexpr (std::is_floating_point_v<T>) {
+        const T reals[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                           -std::numeric_limits<T>::infinity(), T(-0.0)};
+        for (std::size_t k = 0; k < 4; ++k) v[(k * 53 + 3) % n] = reals[k];
+    }
+    return v;
+}
+}  // namespace
+
+// One pass over the interleaved values gives, bit for bit, each band zoomed from its definition:
+// every byte value, extremes that wrap in the differences, NaN and infinities, band counts of 1
+// to 4, a stored width that is not a whole number of pixels, on one thread and on several.
+TYPED_TEST(BandZoomTest, MatchesThePerPixelDefinition) {
+    using T = typename TypeParam::PixelType;
+    struct Shape {
+        int height, storedWidth, bands;
+    };
+    const Shape shapes[] = {{23, 29, 1}, {17, 16 * 3, 3}, {9, 11 * 4, 4}, {7, 5 * 3 + 2, 3}, {1, 4, 2}, {6, 7, 3}};
+    const std::pair<double, double> factors[] = {{2.0, 2.0}, {1.5, 0.7}, {0.3, 2.6}, {3.0, 1.0}, {0.5, 0.5}, {7.3, 1.9}};
+    for (const Shape& s : shapes) {
+        TypeParam src(s.height, s.storedWidth);
+        src.SetNrChans(s.bands);
+        const std::vector<T> values = ZoomTestValues<T>(static_cast<std::size_t>(src.NrPixels()));
+        std::copy(values.begin(), values.end(), src.GetFirstPixelPtr());
+        for (const PixelInterpolation interpolation : {kNearest, kBilinear})
+            for (const auto& [fx, fy] : factors) {
+                const OrdImage<T> expected = ZoomReference<T>(src, fx, fy, interpolation);
+                for (const bool parallel : {false, true}) {
+                    korv_test::ParallelMode mode(parallel);
+                    TypeParam got;
+                    MCZoom(src, got, fx, fy, interpolation);
+                    EXPECT_TRUE(korv_test::SameBytes(got, expected))
+                        << s.height << "x" << s.storedWidth << "/" << s.bands << " factors " << fx << " " << fy
+                        << " interpolation " << static_cast<int>(interpolation) << " parallel " << parallel;
+                    if (s.bands != 1) continue;
+                    TypeParam one;  // the one-band zoom runs the same rows
+                    Zoom<T>(src, one, fx, fy, interpolation);
+                    EXPECT_TRUE(korv_test::SameBytes(one, expected)) << "Zoom " << fx << " " << fy;
+                }
+            }
+    }
 }

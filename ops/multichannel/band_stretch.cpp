@@ -1,0 +1,208 @@
+#include "ops/multichannel/band_stretch.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <type_traits>
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
+#include "core/base/parallel_loop.h"
+#include "core/pixel_type_lists.h"
+#include "ops/ordinal/stretch_rule.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// Pixels per block: a block of `bands` vectors holds kLanes whole pixels, so value j of every
+// block belongs to band j mod bands and a plain loop over the block runs in vector lanes.
+template <class T>
+constexpr std::int64_t kLanes = 64 / sizeof(T);
+
+// The running extremes of lane j of the blocks of `pixels` pixels from p; the values of a last
+// incomplete block go to the first lanes, whose bands they share.
+template <class T>
+[[gnu::noinline]] void ExtremesOfSpan(const T* p, std::int64_t pixels, std::int64_t bands, T* __restrict lo,
+                                      T* __restrict hi) {
+    const std::int64_t k = bands * kLanes<T>;
+    const std::int64_t blocks = pixels / kLanes<T>;
+    for (std::int64_t b = 0; b < blocks; ++b, p += k) {
+        const T* __restrict q = p;
+        // v < lo ? v : lo is the processor's min instruction: a NaN keeps the lane's value.
+#pragma omp simd
+        for (std::int64_t j = 0; j < k; ++j) {
+            const T v = q[j];
+            lo[j] = v < lo[j] ? v : lo[j];
+            hi[j] = v > hi[j] ? v : hi[j];
+        }
+    }
+    const std::int64_t rest = (pixels - blocks * kLanes<T>)*bands;
+    for (std::int64_t j = 0; j < rest; ++j) {
+        const T v = p[j];
+        lo[j] = v < lo[j] ? v : lo[j];
+        hi[j] = v > hi[j] ? v : hi[j];
+    }
+}
+
+// The first value of band b equal to v (-0 and +0 are equal): which zero an extreme is when it
+// is zero, as the band's own search keeps the first of equal values.
+template <class T>
+T FirstEqualInBand(const T* p, std::int64_t pixels, std::int64_t bands, std::int64_t b, T v) {
+    for (std::int64_t i = 0; i < pixels; ++i)
+        if (p[i * bands + b] == v) return p[i * bands + b];
+    return v;
+}
+
+template <class T>
+void BandExtremes(const T* p, std::int64_t pixels, std::int64_t bands, std::vector<T>& lo, std::vector<T>& hi) {
+    constexpr T kMinStart = std::numeric_limits<T>::max();
+    constexpr T kMaxStart = std::numeric_limits<T>::lowest();
+    lo.assign(static_cast<std::size_t>(bands), kMinStart);
+    hi.assign(static_cast<std::size_t>(bands), kMaxStart);
+    std::mutex merge;
+    ParallelRanges(UseParallel(OpCode::MinMaxPixel, pixels * bands), pixels, [&](std::int64_t begin, std::int64_t end) {
+        const auto k = static_cast<std::size_t>(bands * kLanes<T>);
+        std::vector<T> laneLo(k, kMinStart), laneHi(k, kMaxStart);
+        ExtremesOfSpan(p + begin * bands, end - begin, bands, laneLo.data(), laneHi.data());
+        const std::lock_guard<std::mutex> lock(merge);
+        for (std::size_t j = 0; j < k; ++j) {
+            const auto b = j % static_cast<std::size_t>(bands);
+            if (laneLo[j] < lo[b]) lo[b] = laneLo[j];
+            if (laneHi[j] > hi[b]) hi[b] = laneHi[j];
+        }
+    });
+    if constexpr (std::is_floating_point_v<T>) {
+        for (std::int64_t b = 0; b < bands; ++b) {
+            const auto s = static_cast<std::size_t>(b);
+            if (lo[s] == 0) lo[s] = FirstEqualInBand(p, pixels, bands, b, lo[s]);
+            if (hi[s] == 0) hi[s] = FirstEqualInBand(p, pixels, bands, b, hi[s]);
+        }
+    }
+}
+
+// An integer as wide as T, so a select on it stays in T's vector lanes.
+template <class T>
+using LaneMask = std::conditional_t<sizeof(T) == 8, std::int64_t, std::conditional_t<sizeof(T) == 4, std::int32_t, std::int16_t>>;
+
+// The rule of each lane of a block; a band of one value keeps its values.
+template <class T>
+struct LaneRules {
+    std::vector<T> min;
+    std::vector<double> scale, offset;
+    std::vector<LaneMask<T>> keep;  // all bits set where the band keeps its values, else 0
+};
+
+template <class T>
+[[gnu::noinline]] void StretchSpan(T* p, std::int64_t pixels, std::int64_t bands, const LaneRules<T>& rules) {
+    const std::int64_t k = bands * kLanes<T>;
+    const std::int64_t blocks = pixels / kLanes<T>;
+    const T* __restrict min = rules.min.data();
+    const double* __restrict scale = rules.scale.data();
+    const double* __restrict offset = rules.offset.data();
+    const LaneMask<T>* __restrict keep = rules.keep.data();
+    auto stretch = [=](T* __restrict q, std::int64_t count) {
+#pragma omp simd
+        for (std::int64_t j = 0; j < count; ++j) {
+            const T v = q[j];
+            const T s = StretchRule<T>{min[j], scale[j], offset[j]}(v);
+            // A blend of the bits rather than a select: GCC moves the rule of a select into a
+            // branch, which keeps the real types out of vector lanes.
+            using M = LaneMask<T>;
+            q[j] = std::bit_cast<T>(static_cast<M>((std::bit_cast<M>(v) & keep[j]) | (std::bit_cast<M>(s) & ~keep[j])));
+        }
+    };
+    for (std::int64_t b = 0; b < blocks; ++b, p += k) stretch(p, k);
+    stretch(p, (pixels - blocks * kLanes<T>)*bands);
+}
+
+// p[e] = tables[e mod bands][p[e]] for the values of `pixels` pixels.
+void LookUpBandBytes(const std::uint8_t* tables, std::int64_t bands, std::uint8_t* p, std::int64_t pixels) {
+    const std::int64_t n = pixels * bands;
+    std::int64_t e = 0;
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+    // Each vector is looked up in the table of every band it holds values of, two 128-byte
+    // permutes per table (the byte's top bit picks the half), and the band's values kept.
+    constexpr std::int64_t kPermuteBands = 4;
+    if (bands <= kPermuteBands) {
+        __m512i t[kPermuteBands][4];
+        __mmask64 ofBand[kPermuteBands][kPermuteBands] = {};  // [vector of the block][band]
+        for (std::int64_t b = 0; b < bands; ++b)
+            for (int h = 0; h < 4; ++h) t[b][h] = _mm512_loadu_si512(tables + 256 * b + 64 * h);
+        for (std::int64_t j = 0; j < bands; ++j)
+            for (std::int64_t l = 0; l < 64; ++l) ofBand[j][(64 * j + l) % bands] |= __mmask64{1} << l;
+        for (; e + 64 * bands <= n; e += 64 * bands)
+            for (std::int64_t j = 0; j < bands; ++j) {
+                const __m512i v = _mm512_loadu_si512(p + e + 64 * j);
+                const __mmask64 upper = _mm512_movepi8_mask(v);
+                __m512i r = v;
+                for (std::int64_t b = 0; b < bands; ++b) {
+                    const __m512i low = _mm512_permutex2var_epi8(t[b][0], v, t[b][1]);
+                    const __m512i high = _mm512_permutex2var_epi8(t[b][2], v, t[b][3]);
+                    r = _mm512_mask_blend_epi8(ofBand[j][b], r, _mm512_mask_blend_epi8(upper, low, high));
+                }
+                _mm512_storeu_si512(p + e + 64 * j, r);
+            }
+    }
+#endif
+    for (; e < n; e += bands)
+        for (std::int64_t b = 0; b < bands; ++b) p[e + b] = tables[256 * b + p[e + b]];
+}
+}  // namespace
+
+template <class T>
+void StretchEachBand(OrdImage<T>& image, const std::vector<T>& low, const std::vector<T>& high) {
+    const std::int64_t bands = image.GetNrChans();
+    const std::int64_t pixels = static_cast<std::int64_t>(image.GetHeight()) * (image.GetWidth() / bands);
+    T* p = image.GetFirstPixelPtr();
+    std::vector<T> lo, hi;
+    BandExtremes(p, pixels, bands, lo, hi);
+
+    std::vector<StretchRule<T>> rules(static_cast<std::size_t>(bands));
+    std::vector<bool> keep(static_cast<std::size_t>(bands));
+    for (std::size_t b = 0; b < rules.size(); ++b) {
+        keep[b] = lo[b] == hi[b];
+        if (!keep[b]) rules[b] = StretchRule<T>::Of(lo[b], hi[b], low[b], high[b]);
+    }
+    const bool parallel = UseParallel(OpCode::ContrastStretch, pixels * bands);
+    if constexpr (sizeof(T) == 1) {
+        // 256 values per band: their results once, then looked up.
+        std::vector<std::uint8_t> tables(static_cast<std::size_t>(256 * bands));
+        for (std::size_t b = 0; b < rules.size(); ++b)
+            for (int u = 0; u < 256; ++u) {
+                const auto v = static_cast<T>(static_cast<std::uint8_t>(u));
+                tables[256 * b + static_cast<std::size_t>(u)] = static_cast<std::uint8_t>(keep[b] ? v : rules[b](v));
+            }
+        auto* bytes = reinterpret_cast<std::uint8_t*>(p);
+        ParallelRanges(parallel, pixels, [&](std::int64_t begin, std::int64_t end) {
+            LookUpBandBytes(tables.data(), bands, bytes + begin * bands, end - begin);
+        });
+    } else {
+        LaneRules<T> lanes;
+        const auto k = static_cast<std::size_t>(bands * kLanes<T>);
+        lanes.min.resize(k);
+        lanes.scale.resize(k);
+        lanes.offset.resize(k);
+        lanes.keep.resize(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::size_t b = j % static_cast<std::size_t>(bands);
+            lanes.min[j] = rules[b].min;
+            lanes.scale[j] = rules[b].scale;
+            lanes.offset[j] = rules[b].offset;
+            lanes.keep[j] = keep[b] ? LaneMask<T>(-1) : LaneMask<T>(0);
+        }
+        ParallelRanges(parallel, pixels, [&](std::int64_t begin, std::int64_t end) {
+            StretchSpan(p + begin * bands, end - begin, bands, lanes);
+        });
+    }
+}
+
+#define KORV_INSTANTIATE(T) template void StretchEachBand(OrdImage<T>&, const std::vector<T>&, const std::vector<T>&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_Korvcore_V3
