@@ -107,20 +107,4 @@ struct AverageKernel {
     void operator()(int band, const OrdImage<T>& image, T* values) const { values[band] = AveragePixelT(image); }
 };
 
-// The result band gets trunc(height x factorY) by trunc((width / n) x factorX) of the source
-// image, then the band is zoomed into it.
-template <class T>
-struct ZoomKernel {
-    std::int32_t srcHeight;
-    std::int32_t srcWidth;
-    double factorX;
-    double factorY;
-    std::int32_t n;
-    PixelInterpolation interpolation;
-    void operator()(int, const OrdImage<T>& srcBand, OrdImage<T>& destBand) const {
-        destBand.Resize(HeightWidth(TruncToInt32(srcHeight * factorY), TruncToInt32((srcWidth / n) * factorX)));
-        Zoom(srcBand, destBand, factorX, factorY, interpolation);
-    }
-};
-
 }  // namespace QZ_Korvcore_V3

@@ -70,14 +70,3 @@ TEST(BandKernelNdviTest, SumsAtOrBelowTheEpsilonGiveMinusOne) {
     NdviKernel<unsigned char>{0, 1}(bytes.data(), &out);
     EXPECT_EQ(out, 0.33333334f);
 }
-
-TYPED_TEST(BandKernelTest, ZoomSizesTheResultBandFromTheLogicalSize) {
-    using T = typename TypeParam::PixelType;
-    // A band of a 3-band image of 4 rows and 2 pixels per row (stored width 6), zoomed by 2.
-    const TypeParam band = korv_test::Banded<TypeParam>(4, 1, {1, 2, 3, 4, 5, 6, 7, 8});
-    OrdImage<T> result;
-    ZoomKernel<T>{4, 6, 2.0, 2.0, 3, PixelInterpolation::NearestPixelInterpolation}(0, band, result);
-    EXPECT_EQ(result.GetHeight(), 8);
-    EXPECT_EQ(result.GetWidth(), 4);
-    EXPECT_EQ(result.PixelAt(3, 7), static_cast<T>(8));
-}
