@@ -25,12 +25,16 @@ set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0:
 # korv_test_program(<name> SOURCES <files...> DEPS <targets...>): a GoogleTest program using the
 # shared precompiled header.
 function(korv_test_program name)
-  cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_PCH)
+    set(ARG_PCH korv_test_pch)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   korv_test_uninstrumented(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} korv_test_pch GTest::gtest GTest::gtest_main)
-  if(NOT ARG_NO_PCH)
-    target_precompile_headers(${name} REUSE_FROM korv_test_pch)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_PCH} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
+  if(ARG_PCH STREQUAL "korv_test_pch")
+    korv_quick_start(${name})
   endif()
   # Test files compile in batches: each translation unit pays for loading the large precompiled
   # header, which costs more than most test files themselves. The files of one program must
@@ -58,13 +62,17 @@ endfunction()
 
 # korv_qt_test(<name> DEPS <targets...>): korv_test for widget tests. The program's main() makes
 # one QApplication on the offscreen platform; QTest drives the widgets. Qt asks for
-# position-independent code, which the shared precompiled header was not made with, so these
-# programs compile without it.
+# position-independent code, so these programs share a precompiled header of their own, made
+# position-independent and holding the Qt Widgets headers too.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
+add_library(korv_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/qt_test_pch.cpp)
+korv_test_uninstrumented(korv_qt_test_pch)
+target_link_libraries(korv_qt_test_pch PUBLIC korv_test_pch Qt6::Widgets)
+target_precompile_headers(korv_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_pch.h)
 function(korv_qt_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  korv_test_program(${name} NO_PCH SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
+  korv_test_program(${name} PCH korv_qt_test_pch SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
                     DEPS ${ARG_DEPS} Qt6::Widgets Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

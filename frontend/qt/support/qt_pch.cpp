@@ -1,0 +1,1 @@
+// Carries the widget code's precompiled header; nothing to compile of its own.

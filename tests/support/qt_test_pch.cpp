@@ -1,0 +1,1 @@
+// Carries the widget tests' precompiled header; nothing to compile of its own.
