@@ -13,14 +13,24 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 
+// Checks the source and sizes the destination; false when there is nothing to convert (an error
+// raised, or deferred inside a parallel region).
+template <class SP, class DP>
+bool PrepareDest(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name) {
+    if (!src.IsInitialised()) {
+        RaiseOrDefer(name, "src is not initialised");
+        return false;
+    }
+    dest.Resize(src.GetHeightWidth());
+    return dest.IsInitialised();
+}
+
 // The common frame: check, resize, one parallel pass from pixel i to pixel i. Errors of the
 // pixel rule raised inside the region are rethrown by the loop after the join.
 template <class SP, class DP, class PixelRule>
 void ConvertPixels(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
                    PixelRule rule) {
-    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
-    dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    if (!PrepareDest(src, dest, name)) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const SP* source = src.GetFirstPixelPtr();
     DP* target = dest.GetFirstPixelPtr();
@@ -170,9 +180,7 @@ template <Channels3 (*Rule)(std::int32_t, std::int32_t, std::int32_t)>
 template <std::uint32_t (*Rule)(std::uint32_t), class SP, class DP>
 void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code) {
     static_assert(sizeof(SP) == 4 && sizeof(DP) == 4);
-    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
-    dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    if (!PrepareDest(src, dest, name)) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
     auto* target = reinterpret_cast<std::uint32_t*>(dest.GetFirstPixelPtr());
@@ -287,9 +295,7 @@ template <hsv_lanes::U32 (*LaneRule)(hsv_lanes::U32), class SP, class DP, class 
 void ConvertLanes(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
                   PixelRule pixelRule) {
     static_assert(sizeof(SP) == 4 && sizeof(DP) == 4 && sizeof(hsv_lanes::U32) == 4 * hsv_lanes::kLanes);
-    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised");
-    dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;  // allocation failure deferred inside a parallel region
+    if (!PrepareDest(src, dest, name)) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const SP* source = src.GetFirstPixelPtr();
     DP* target = dest.GetFirstPixelPtr();

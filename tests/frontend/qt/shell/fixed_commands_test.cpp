@@ -20,6 +20,7 @@
 #include "frontend/qt/overlay/window_tools.h"
 #include "frontend/qt/windows/small_windows.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
+#include "tests/frontend/core/korvhost_link_test.h"
 
 namespace {
 
@@ -29,18 +30,10 @@ using qt_shell_test::Strings;
 
 class QtFixedCommands : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        port_ = korv_e2e::FreeLoopbackPort();
-        server_ = new korv_e2e::KorvhostProcess(
-            korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native));
-        ASSERT_TRUE(server_->WaitUntilListening());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(); }
+    static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     void SetUp() override {
-        shell_ = std::make_unique<ShellUnderTest>(ShippedIni("127.0.0.1", port_));
+        shell_ = std::make_unique<ShellUnderTest>(ShippedIni("127.0.0.1", fe_test::SuiteKorvhost::Port()));
         shell_->window->Start();
         ASSERT_TRUE(shell_->window->Link().IsConnected());
         startup_ = shell_->Requests();
@@ -60,8 +53,6 @@ protected:
     }
     std::string Error() const { return shell_->window->ErrorPanel()->text().toStdString(); }
 
-    static inline std::uint16_t port_ = 0;
-    static inline korv_e2e::KorvhostProcess* server_ = nullptr;
     std::unique_ptr<ShellUnderTest> shell_;
     Strings startup_;
 };

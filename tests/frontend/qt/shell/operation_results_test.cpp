@@ -86,14 +86,7 @@ struct OperationShell {
         KorvaneQt::ImageWindowHandle* handle = window->ShowImage(name);
         return *qobject_cast<KorvaneQt::ImageWindow*>(handle->Widget());
     }
-    Strings Requests() {
-        Strings sent;
-        for (const auto& line : log) {
-            if (line.rfind(">> ", 0) == 0) sent.push_back(line.substr(3));
-        }
-        log.clear();
-        return sent;
-    }
+    Strings Requests() { return qt_shell_test::TakeRequests(log); }
     void Trigger(const std::string& section) {
         QAction* action = window->Action(QString::fromStdString(section));
         ASSERT_NE(action, nullptr) << section;

@@ -103,6 +103,16 @@ inline Strings ShippedIni(const std::string& host, int port, const std::string& 
     return lines;
 }
 
+// The requests among the server log lines, in order; the log is emptied.
+inline Strings TakeRequests(Strings& log) {
+    Strings sent;
+    for (const auto& line : log) {
+        if (line.rfind(">> ", 0) == 0) sent.push_back(line.substr(3));
+    }
+    log.clear();
+    return sent;
+}
+
 // A main window over an initialisation file in its own folder, recording the server log.
 struct ShellUnderTest {
     explicit ShellUnderTest(const Strings& iniLines) {
@@ -123,14 +133,7 @@ struct ShellUnderTest {
         window.reset();
     }
     // The requests sent since the last call, in order.
-    Strings Requests() {
-        Strings sent;
-        for (const auto& line : log) {
-            if (line.rfind(">> ", 0) == 0) sent.push_back(line.substr(3));
-        }
-        log.clear();
-        return sent;
-    }
+    Strings Requests() { return TakeRequests(log); }
     void Trigger(const char* name) {
         QAction* action = window->Action(name);
         ASSERT_NE(action, nullptr) << name;

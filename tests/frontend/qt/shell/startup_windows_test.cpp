@@ -23,6 +23,7 @@
 #include "frontend/qt/windows/small_windows.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
+#include "tests/frontend/core/korvhost_link_test.h"
 
 namespace {
 
@@ -44,18 +45,10 @@ Strings StartupIniWith(std::uint16_t port, const Strings& optionLines) {
 
 class QtStartupWindows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        port_ = korv_e2e::FreeLoopbackPort();
-        server_ = new korv_e2e::KorvhostProcess(
-            korv_e2e::KorvhostProcess::ServerArguments(port_, korv_e2e::WireOrder::Native));
-        ASSERT_TRUE(server_->WaitUntilListening());
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(); }
+    static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     std::unique_ptr<ShellUnderTest> Started(const Strings& optionLines = {}) {
-        auto shell = std::make_unique<ShellUnderTest>(StartupIniWith(port_, optionLines));
+        auto shell = std::make_unique<ShellUnderTest>(StartupIniWith(fe_test::SuiteKorvhost::Port(), optionLines));
         shell->window->Start();
         EXPECT_TRUE(shell->window->Link().IsConnected());
         shell->Requests();
@@ -73,8 +66,6 @@ protected:
         shell.window->CloseAll(true);
     }
 
-    static inline std::uint16_t port_ = 0;
-    static inline korv_e2e::KorvhostProcess* server_ = nullptr;
 };
 
 TEST_F(QtStartupWindows, SplashShowsWhileConnectingAndClosesAfterwards) {
@@ -83,7 +74,7 @@ TEST_F(QtStartupWindows, SplashShowsWhileConnectingAndClosesAfterwards) {
         bool toolBarVisible;
     };
     for (const Case c : {Case{"toolbox=on on off", true}, Case{"toolbox=off on off", false}}) {
-        ShellUnderTest shell(StartupIniWith(port_, {c.toolbox}));
+        ShellUnderTest shell(StartupIniWith(fe_test::SuiteKorvhost::Port(), {c.toolbox}));
         KorvaneQt::AboutWindow* about = shell.window->About();
         // What the splash looks like when the first request goes out, and at each pause of its
         // closing.
