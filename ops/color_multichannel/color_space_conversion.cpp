@@ -206,6 +206,9 @@ void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* n
 // ToChannel of a channel's fraction gives the channel back, and fractions order as their
 // channels do.
 namespace hsv_lanes {
+// The lane helpers are inlined file-local functions, so how a wide vector would be passed
+// between separately compiled code never matters, whatever the target's vector width.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using I32 = std::int32_t __attribute__((vector_size(32)));
 using U32 = std::uint32_t __attribute__((vector_size(32)));
 using F32 = float __attribute__((vector_size(32)));
