@@ -48,6 +48,33 @@ private:
     static inline std::unique_ptr<korv_e2e::KorvhostProcess> server_;
 };
 
+// A link to the suite's korvhost over the suite folder's initialisation file; a server error
+// answer fails the test instead of throwing.
+class SuiteLink {
+public:
+    void Connect(Korvane::Shell& shell) {
+        ini_ = std::make_unique<Korvane::TInitFile>(SuiteKorvhost::Folder(), "Korvane.ini");
+        link_ = std::make_unique<Korvane::TServerInterface>(shell, *ini_, "", "localhost", 30, true,
+                                                             SuiteKorvhost::Port());
+        ASSERT_TRUE(link_->TryConnect());
+    }
+    std::string Exec(const std::string& line) {
+        std::string answer;
+        try {
+            link_->ExecCmd(line, false, answer);
+        } catch (const Korvane::EServerInterface& e) {
+            ADD_FAILURE() << line << ": " << e.what();
+        }
+        return answer;
+    }
+    Korvane::TServerInterface& Link() { return *link_; }
+    const Korvane::TInitFile& Ini() const { return *ini_; }
+
+private:
+    std::unique_ptr<Korvane::TInitFile> ini_;
+    std::unique_ptr<Korvane::TServerInterface> link_;
+};
+
 class KorvhostLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {

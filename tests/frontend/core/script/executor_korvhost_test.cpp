@@ -29,28 +29,17 @@ protected:
     static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(); }
     static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     void SetUp() override {
-        ini_ = std::make_unique<Korvane::TInitFile>(Folder(), "Korvane.ini");
-        link_ = std::make_unique<Korvane::TServerInterface>(shell_, *ini_, "", "localhost", 30, true,
-                                                             fe_test::SuiteKorvhost::Port());
-        ASSERT_TRUE(link_->TryConnect());
-        server = std::make_unique<Korvane::LinkScriptServer>(*link_);
+        suiteLink_.Connect(shell_);
+        if (HasFatalFailure()) return;
+        server = std::make_unique<Korvane::LinkScriptServer>(suiteLink_.Link());
         desktop = std::make_unique<FakeDesktop>(*server);
         Exec("removeallvars ");
     }
-    std::string Exec(const std::string& line) {
-        std::string answer;
-        try {
-            link_->ExecCmd(line, false, answer);
-        } catch (const Korvane::EServerInterface& e) {
-            ADD_FAILURE() << line << ": " << e.what();
-        }
-        return answer;
-    }
+    std::string Exec(const std::string& line) { return suiteLink_.Exec(line); }
     static std::string Folder() { return fe_test::SuiteKorvhost::Folder(); }
 
     fe_test::RecordingShell shell_;
-    std::unique_ptr<Korvane::TInitFile> ini_;
-    std::unique_ptr<Korvane::TServerInterface> link_;
+    fe_test::SuiteLink suiteLink_;
     std::unique_ptr<Korvane::LinkScriptServer> server;
     std::unique_ptr<FakeDesktop> desktop;
 };

@@ -110,29 +110,18 @@ protected:
     static void SetUpTestSuite() { fe_test::SuiteKorvhost::Start(true); }
     static void TearDownTestSuite() { fe_test::SuiteKorvhost::Stop(); }
     void SetUp() override {
-        ini_ = std::make_unique<Korvane::TInitFile>(Folder(), "Korvane.ini");
-        link_ = std::make_unique<Korvane::TServerInterface>(shell, *ini_, "", "localhost", 30, true,
-                                                             fe_test::SuiteKorvhost::Port());
-        ASSERT_TRUE(link_->TryConnect());
-        server = std::make_unique<Korvane::LinkScriptServer>(*link_);
+        suiteLink_.Connect(shell);
+        if (HasFatalFailure()) return;
+        server = std::make_unique<Korvane::LinkScriptServer>(suiteLink_.Link());
     }
-    std::string Exec(const std::string& line) {
-        std::string answer;
-        try {
-            link_->ExecCmd(line, false, answer);
-        } catch (const Korvane::EServerInterface& e) {
-            ADD_FAILURE() << line << ": " << e.what();
-        }
-        return answer;
-    }
+    std::string Exec(const std::string& line) { return suiteLink_.Exec(line); }
     static std::string Folder() { return fe_test::SuiteKorvhost::Folder(); }
     static std::string ServerConsole() { return fe_test::SuiteKorvhost::Console(); }
     // A name no other test of the run uses.
     static std::string Unique(const std::string& base) { return base + std::to_string(getpid()); }
 
     fe_test::RecordingShell shell;
-    std::unique_ptr<Korvane::TInitFile> ini_;
-    std::unique_ptr<Korvane::TServerInterface> link_;
+    fe_test::SuiteLink suiteLink_;
     std::unique_ptr<Korvane::LinkScriptServer> server;
 };
 

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         EditorKorvhost::SetUp();
         desktop = std::make_unique<TestDesktop>(shell);
-        desktop->ini = ini_.get();
+        desktop->ini = &suiteLink_.Ini();
         window.resize(900, 640);
         editor = new KorvaneQt::ScriptEditor({*desktop, *server, shell, runState, editorState});
         window.Mdi()->addSubWindow(editor)->showMaximized();
