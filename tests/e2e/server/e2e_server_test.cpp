@@ -46,6 +46,7 @@ protected:
         if (server && server->Running()) {
             Reconnect();
             EXPECT_EQ(client->Request("stop"), "[StopServer] server is stopped\n{0 us}\n");
+            client.reset();  // korvhost waits for the client's close before it ends
             EXPECT_EQ(server->WaitForExit(), 0);
         }
     }
@@ -576,9 +577,11 @@ TEST(StartUp, BannerShowsTheSettingsAndAnAutoStartScriptDoesNotStopTheServer) {
     EXPECT_NE(second.StandardOutput().find("Fatal error in server"), std::string::npos);
     EXPECT_FALSE(second.StandardError().empty());
 
-    WireClient client(WireOrder::Network);
-    client.Connect(port);
-    EXPECT_EQ(client.Request("stop"), "[StopServer] server is stopped\n{0 us}\n");
+    {
+        WireClient client(WireOrder::Network);
+        client.Connect(port);
+        EXPECT_EQ(client.Request("stop"), "[StopServer] server is stopped\n{0 us}\n");
+    }
     EXPECT_EQ(server.WaitForExit(), 0);
 }
 

@@ -68,6 +68,7 @@ struct OperationShell {
         options.lockFolder = folder.Path();
         window = std::make_unique<KorvaneQt::MainWindow>(options);
         window->Shell().SetLogSink([this](const std::string& line) { log.push_back(line); });
+        window->About()->SetPause([](int) {});  // the splash's closing pictures, without the wait
         window->Start();
     }
     ~OperationShell() {
