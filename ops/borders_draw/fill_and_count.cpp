@@ -87,14 +87,12 @@ namespace {
 template <class T>
 std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std::int64_t end) {
     if constexpr (std::is_arithmetic_v<T>) {
-        // One counter of the pixel's width per lane of a 64-byte vector: a compare and a subtract
-        // per vector (bytes count into bytes). Runs short enough that no counter can wrap, then
-        // the lanes are added into the total.
-        using Counter = std::conditional_t<
-            sizeof(T) == 1, std::uint8_t,
-            std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
-        constexpr std::int64_t kLanes = 64 / static_cast<std::int64_t>(sizeof(T));
+        // One counter as wide as the pixel (bytes count into bytes; 32 bits at most) per lane of
+        // two 64-byte vectors: a compare and a subtract per vector, two independent chains.
+        // Runs short enough that no counter can wrap, then the lanes are added into the total.
+        using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                           std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+        constexpr std::int64_t kLanes = 128 / static_cast<std::int64_t>(sizeof(T));
         constexpr std::int64_t kRun = kLanes * (sizeof(T) == 1 ? 255 : 65535);
         const T* px = pixels;
         const T v = value;
