@@ -87,19 +87,26 @@ namespace {
 template <class T>
 std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std::int64_t end) {
     if constexpr (std::is_arithmetic_v<T>) {
-        // Lane-wide counters (a byte compare counts into bytes-wide sums); blocks short enough
-        // that none of them can wrap.
+        // One counter as wide as the pixel (bytes count into bytes; 32 bits at most) per lane of
+        // two 64-byte vectors: a compare and a subtract per vector, two independent chains.
+        // Runs short enough that no counter can wrap, then the lanes are added into the total.
         using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                                            std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
-        constexpr std::int64_t kBlock = std::numeric_limits<Counter>::max();
+        constexpr std::int64_t kLanes = 128 / static_cast<std::int64_t>(sizeof(T));
+        constexpr std::int64_t kRun = kLanes * (sizeof(T) == 1 ? 255 : 65535);
+        const T* px = pixels;
+        const T v = value;
         std::int64_t total = 0;
-        for (std::int64_t b = begin; b < end; b += kBlock) {
-            const std::int64_t e = std::min(end, b + kBlock);
-            Counter count = 0;
-#pragma omp simd reduction(+ : count)
-            for (std::int64_t i = b; i < e; ++i) count = static_cast<Counter>(count + (pixels[i] == value));
-            total += count;
+        std::int64_t i = begin;
+        while (end - i >= kLanes) {
+            Counter lanes[kLanes] = {};
+            const std::int64_t runEnd = i + std::min(kRun, (end - i) / kLanes * kLanes);
+            for (; i < runEnd; i += kLanes)
+                for (std::int64_t k = 0; k < kLanes; ++k)
+                    lanes[k] = static_cast<Counter>(lanes[k] + (px[i + k] == v ? Counter{1} : Counter{0}));
+            for (std::int64_t k = 0; k < kLanes; ++k) total += lanes[k];
         }
+        for (; i < end; ++i) total += px[i] == v ? 1 : 0;
         return total;
     } else {
         std::int64_t count = 0;

@@ -2,10 +2,14 @@
 #include "ops/ordinal/min_max_pixel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include <omp.h>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -23,32 +27,22 @@ constexpr std::int64_t kMaxBins = std::int64_t{1} << 27;
 constexpr std::int64_t kMaxPrivateBins = std::int64_t{1} << 20;
 constexpr const char* kNoMemory = "malloc failed, not enough memory available";
 
-// ---- 8- and 16-bit images: one pass counts every value of the type into integer counters; the
-// image's minimum and maximum are the first and last value that occurs, so no pass of its own.
-
-template <class T>
-inline constexpr bool kWholeRange = sizeof(T) <= 2;
-template <class T>
-inline constexpr std::int64_t kValues = std::int64_t{1} << (8 * sizeof(T));
 // Sub-histograms: neighbouring pixels of equal value go to different counters, so one counter's
-// increment does not wait for the previous one.
-template <class T>
-inline constexpr int kSubTables = sizeof(T) == 1 ? 4 : 2;
-
-template <class T>
-std::uint32_t ValueIndex(T v) {
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(v) - std::numeric_limits<T>::min());
+// increment does not wait for the previous one. Four for bytes, two for tables that stay in the
+// nearer caches, one for the widest ones.
+int SubTablesFor(std::size_t pixelSize, std::int64_t tableSize) {
+    if (pixelSize == 1) return 4;
+    return tableSize <= (std::int64_t{1} << 17) ? 2 : 1;
 }
 
-// counts[kSubTables][tableSize]: the counts of [begin, end). With a mask the table holds the
-// unselected values first and the selected ones (mask pixel 1) after them.
-template <class T, class Index>
+// counts[kSub][tableSize] += the count of index(i) for i in [begin, end).
+template <int kSub, class Index>
 void CountIndices(std::int64_t begin, std::int64_t end, std::int64_t tableSize, std::uint32_t* counts, Index index) {
-    static_assert(kSubTables<T> == 2 || kSubTables<T> == 4);
+    static_assert(kSub == 1 || kSub == 2 || kSub == 4);
     std::uint32_t* c0 = counts;
-    std::uint32_t* c1 = counts + tableSize;
-    std::uint32_t* c2 = counts + (kSubTables<T> == 4 ? 2 : 0) * tableSize;
-    std::uint32_t* c3 = counts + (kSubTables<T> == 4 ? 3 : 1) * tableSize;
+    std::uint32_t* c1 = counts + (1 % kSub) * tableSize;
+    std::uint32_t* c2 = counts + (2 % kSub) * tableSize;
+    std::uint32_t* c3 = counts + (3 % kSub) * tableSize;
     std::int64_t i = begin;
     for (; i + 4 <= end; i += 4) {
         ++c0[index(i)];
@@ -59,108 +53,190 @@ void CountIndices(std::int64_t begin, std::int64_t end, std::int64_t tableSize, 
     for (; i < end; ++i) ++c0[index(i)];
 }
 
-template <class T>
-void CountWholeRange(const T* pixels, const T* mask, std::int64_t begin, std::int64_t end, std::uint32_t* counts) {
-    // The mask test stays outside the pixel loop.
-    if (mask == nullptr) {
-        CountIndices<T>(begin, end, kValues<T>, counts, [pixels](std::int64_t i) { return ValueIndex(pixels[i]); });
-    } else {
-        CountIndices<T>(begin, end, 2 * kValues<T>, counts, [pixels, mask](std::int64_t i) {
-            return ValueIndex(pixels[i]) + (mask[i] == T{1} ? static_cast<std::uint32_t>(kValues<T>) : 0u);
-        });
+template <class Index>
+void CountInto(int subTables, std::int64_t begin, std::int64_t end, std::int64_t tableSize, std::uint32_t* counts,
+               const Index& index) {
+    switch (subTables) {
+        case 4: return CountIndices<4>(begin, end, tableSize, counts, index);
+        case 2: return CountIndices<2>(begin, end, tableSize, counts, index);
+        default: return CountIndices<1>(begin, end, tableSize, counts, index);
     }
 }
 
-// The counts of the whole image, the sub-histograms and the threads' tables added up (integers:
-// the same sums in any order). Index v - lowest(T); with a mask, selected counts follow.
-template <class T>
-std::vector<std::uint32_t> WholeRangeCounts(const IntImage<T>& image, const T* mask) {
-    const std::int64_t n = image.NrPixels();
-    const T* pixels = image.GetFirstPixelPtr();
-    const std::int64_t tableSize = mask == nullptr ? kValues<T> : 2 * kValues<T>;
+// Tables of counters, one per thread that may count at once: a piece of the image takes a free
+// one, counts into it and frees it, so the pieces can be shared out as the threads come and
+// still no more tables are zeroed and added up than there are threads. A table is zeroed by
+// the first piece that takes it.
+class CounterTables {
+public:
+    CounterTables(std::int64_t tables, std::int64_t size)
+        : size_(size), stride_(Padded(size)), count_(tables),
+          counters_(static_cast<std::uint32_t*>(::operator new(static_cast<std::size_t>(tables * stride_) * 4,
+                                                               std::align_val_t{kLine}))),
+          state_(new std::atomic<int>[static_cast<std::size_t>(tables)]) {
+        for (std::int64_t t = 0; t < tables; ++t) state_[t].store(kUnused, std::memory_order_relaxed);
+    }
+
+    // A free table; waits for one only when more pieces run at once than there are tables.
+    std::int64_t Take() {
+        for (;;) {
+            for (std::int64_t t = 0; t < count_; ++t) {
+                int seen = state_[t].load(std::memory_order_relaxed);
+                if (seen == kTaken || !state_[t].compare_exchange_strong(seen, kTaken, std::memory_order_acquire))
+                    continue;
+                if (seen == kUnused) std::fill_n(Table(t), size_, 0u);
+                return t;
+            }
+        }
+    }
+    void Give(std::int64_t t) { state_[t].store(kFree, std::memory_order_release); }
+
+    std::uint32_t* Table(std::int64_t t) { return counters_.get() + t * stride_; }
+    bool Used(std::int64_t t) const { return state_[t].load(std::memory_order_acquire) != kUnused; }
+    std::int64_t Count() const { return count_; }
+
+private:
+    static constexpr int kUnused = 0, kFree = 1, kTaken = 2;
+    // Tables start on their own cache lines, with a line between them that the hardware's
+    // neighbouring-line fetch may take: two threads never write the same line.
+    static constexpr std::size_t kLine = 128;
+    static std::int64_t Padded(std::int64_t size) {
+        constexpr std::int64_t kPer = kLine / 4;
+        return (size + kPer - 1) / kPer * kPer + kPer;
+    }
+    struct Release {
+        void operator()(std::uint32_t* p) const { ::operator delete(p, std::align_val_t{kLine}); }
+    };
+    std::int64_t size_, stride_, count_;
+    std::unique_ptr<std::uint32_t[], Release> counters_;  // not zeroed: a table is zeroed when first taken
+    std::unique_ptr<std::atomic<int>[]> state_;
+};
+
+// The count of every table index over the n pixels: index(i) lies in [0, tableSize). In the
+// parallel form the threads count into integer sub-histograms of their own, which are then
+// added up by value range, table by table in a fixed order. A table costs about as much as
+// counting twice its size in pixels, so no more tables are used than the image pays for; when
+// that is fewer than the threads, each table counts one fixed share of the image. Tables wider
+// than kMaxPrivateBins are counted in place on one thread. May throw std::bad_alloc.
+template <class Index>
+std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, std::size_t pixelSize, bool parallel,
+                                      const Index& index) {
     std::vector<std::uint32_t> total(static_cast<std::size_t>(tableSize), 0);
-    ParallelRanges(UseParallel(OpCode::CalcHistogram, n), n, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::uint32_t> own(static_cast<std::size_t>(kSubTables<T> * tableSize), 0);
-        CountWholeRange(pixels, mask, begin, end, own.data());
-#pragma omp critical(korv_CalcHistogram)
-        for (std::int64_t k = 0; k < kSubTables<T>; ++k)
-            for (std::int64_t v = 0; v < tableSize; ++v)
-                total[static_cast<std::size_t>(v)] += own[static_cast<std::size_t>(k * tableSize + v)];
-    });
+    if (tableSize > kMaxPrivateBins) {
+        CountIndices<1>(0, n, tableSize, total.data(), index);
+        return total;
+    }
+    const int subTables = SubTablesFor(pixelSize, tableSize);
+    const std::int64_t stride = subTables * tableSize;
+    const std::int64_t threads = std::max(omp_get_max_threads(), 1);
+    const std::int64_t wanted = parallel ? std::clamp<std::int64_t>(n / (2 * stride), 1, threads) : 1;
+    CounterTables tables(wanted, stride);
+    if (wanted == threads && wanted > 1) {
+        ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
+            const std::int64_t t = tables.Take();
+            CountInto(subTables, begin, end, tableSize, tables.Table(t), index);
+            tables.Give(t);
+        });
+    } else {
+        auto countShare = [&](std::int64_t t) {
+            CountInto(subTables, n * t / wanted, n * (t + 1) / wanted, tableSize, tables.Table(tables.Take()), index);
+        };
+        if (wanted == 1) countShare(0);
+        else ParallelFor(true, wanted, countShare);
+    }
+    std::vector<const std::uint32_t*> parts;
+    for (std::int64_t t = 0; t < tables.Count(); ++t)
+        for (std::int64_t k = 0; tables.Used(t) && k < subTables; ++k) parts.push_back(tables.Table(t) + k * tableSize);
+    auto merge = [&parts, &total](std::int64_t begin, std::int64_t end) {
+        std::uint32_t* out = total.data();
+        for (const std::uint32_t* from : parts) {
+#pragma omp simd
+            for (std::int64_t v = begin; v < end; ++v) out[v] += from[v];
+        }
+    };
+    const auto cells = static_cast<std::int64_t>(parts.size()) * tableSize;
+    ParallelRanges(wanted > 1 && cells >= (std::int64_t{1} << 16), tableSize, merge);
     return total;
 }
 
+// The counts of the pixels over [first, first + size): the index of v is v - first. With a mask
+// the counts of the selected pixels (mask pixel 1) start at `selected`; below a wide range they
+// follow the counts of the others, so the two are counted without a branch.
+struct RangeCounts {
+    std::vector<std::uint32_t> counts;
+    std::int64_t selected = 0;
+};
+
 template <class T>
-bool CountedHistogramWholeRange(const IntImage<T>& image, const T* mask, Histogram& out) {
-    const std::vector<std::uint32_t> counts = WholeRangeCounts(image, mask);
-    const std::int64_t selected = mask == nullptr ? 0 : kValues<T>;
-    auto occurs = [&](std::int64_t v) {
-        return counts[static_cast<std::size_t>(v)] + (mask == nullptr ? 0u : counts[static_cast<std::size_t>(v + selected)]);
-    };
-    std::int64_t first = 0, last = kValues<T> - 1;
-    while (first < last && occurs(first) == 0) ++first;
-    while (last > first && occurs(last) == 0) --last;
-    const std::int64_t offset = std::numeric_limits<T>::min();
+RangeCounts CountRange(const IntImage<T>& image, const T* mask, std::int64_t first, std::int64_t size) {
+    const std::int64_t n = image.NrPixels();
+    const T* pixels = image.GetFirstPixelPtr();
+    const bool parallel = UseParallel(OpCode::CalcHistogram, n);
+    if (mask == nullptr) {
+        return {CountTable(n, size, sizeof(T), parallel,
+                           [pixels, first](std::int64_t i) {
+                               return static_cast<std::uint32_t>(static_cast<std::int64_t>(pixels[i]) - first);
+                           }),
+                0};
+    }
+    if (2 * size > kMaxPrivateBins) {
+        // Too wide for a second half: the selected pixels alone, in place on one thread.
+        RangeCounts wide{std::vector<std::uint32_t>(static_cast<std::size_t>(size), 0), 0};
+        std::uint32_t* into = wide.counts.data();
+        for (std::int64_t i = 0; i < n; ++i) into[pixels[i] - first] += mask[i] == T{1} ? 1u : 0u;
+        return wide;
+    }
+    const auto selected = static_cast<std::uint32_t>(size);
+    return {CountTable(n, 2 * size, sizeof(T), parallel,
+                       [pixels, mask, first, selected](std::int64_t i) {
+                           return static_cast<std::uint32_t>(static_cast<std::int64_t>(pixels[i]) - first) +
+                                  (mask[i] == T{1} ? selected : 0u);
+                       }),
+            size};
+}
+
+// The frequency histogram for the image's value range, counting the pixels the mask selects;
+// false when it could not be made (the error is raised or deferred). Bytes, and 16-bit images
+// with many pixels for each value of the type, count over the whole type and take the extremes
+// from the counts; the others over the image's minimum to maximum, which keeps the tables as
+// small as the image's values allow.
+template <class T>
+bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
+    std::int64_t first = std::numeric_limits<T>::min(), last = std::numeric_limits<T>::max();
+    const bool wholeType = sizeof(T) == 1 || (sizeof(T) == 2 && image.NrPixels() >= 16 * (last - first + 1));
+    if (!wholeType) {
+        T min{}, max{};
+        MinMaxPixel(image, min, max);
+        first = min;
+        last = max;
+    }
+    if (last - first + 1 > kMaxBins) {
+        RaiseOrDefer(kName, "value range too wide for a histogram");
+        return false;
+    }
     try {
-        out = Histogram(static_cast<std::int32_t>(first + offset), static_cast<std::int32_t>(last + offset),
+        const RangeCounts range = CountRange(image, mask, first, last - first + 1);
+        const std::vector<std::uint32_t>& counts = range.counts;
+        const std::int64_t selected = range.selected;
+        std::int64_t low = 0, high = last - first;
+        if (wholeType) {
+            // The image's extremes: the first and last value that occurs, selected or not.
+            auto occurs = [&](std::int64_t v) {
+                return counts[static_cast<std::size_t>(v)] +
+                       (mask == nullptr ? 0u : counts[static_cast<std::size_t>(v + selected)]);
+            };
+            while (low < high && occurs(low) == 0) ++low;
+            while (high > low && occurs(high) == 0) --high;
+        }
+        out = Histogram(static_cast<std::int32_t>(first + low), static_cast<std::int32_t>(first + high),
                         HistogramFrequency);
+        for (std::int64_t v = low; v <= high; ++v)
+            out.bins[static_cast<std::size_t>(v - low)] = counts[static_cast<std::size_t>(v + selected)];
     } catch (const std::bad_alloc&) {
         RaiseOrDefer(kName, kNoMemory);
         return false;
     }
-    for (std::int64_t v = first; v <= last; ++v)
-        out.bins[static_cast<std::size_t>(v - first)] = counts[static_cast<std::size_t>(v + selected)];
     return true;
-}
-
-// ---- 32-bit images: the range from the image's extremes, then integer counters over it.
-
-// Adds 1 to the counter of every pixel (of those whose mask pixel is 1 when a mask is given).
-template <class T>
-void CountValues(const IntImage<T>& image, const T* mask, std::int64_t first, std::vector<std::uint32_t>& counts) {
-    const std::int64_t n = image.NrPixels();
-    const T* pixels = image.GetFirstPixelPtr();
-    const auto size = static_cast<std::int64_t>(counts.size());
-    auto countRange = [&](std::uint32_t* into, std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i)
-            into[pixels[i] - first] += (mask == nullptr || mask[i] == T{1}) ? 1u : 0u;
-    };
-    if (!UseParallel(OpCode::CalcHistogram, n) || size > kMaxPrivateBins) {
-        countRange(counts.data(), 0, n);
-        return;
-    }
-    ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::uint32_t> own(static_cast<std::size_t>(size), 0);
-        countRange(own.data(), begin, end);
-#pragma omp critical(korv_CalcHistogram)
-        for (std::int64_t i = 0; i < size; ++i) counts[static_cast<std::size_t>(i)] += own[static_cast<std::size_t>(i)];
-    });
-}
-
-// The frequency histogram for the image's value range, counting the pixels the mask selects;
-// false when it could not be made (the error is raised or deferred).
-template <class T>
-bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
-    if constexpr (kWholeRange<T>) {
-        return CountedHistogramWholeRange(image, mask, out);
-    } else {
-        T min{}, max{};
-        MinMaxPixel(image, min, max);
-        if (std::int64_t{max} - min + 1 > kMaxBins) {
-            RaiseOrDefer(kName, "value range too wide for a histogram");
-            return false;
-        }
-        try {
-            out = Histogram(min, max, HistogramFrequency);
-            std::vector<std::uint32_t> counts(out.bins.size(), 0);
-            CountValues(image, mask, min, counts);
-            for (std::size_t i = 0; i < counts.size(); ++i) out.bins[i] = counts[i];
-        } catch (const std::bad_alloc&) {
-            RaiseOrDefer(kName, kNoMemory);
-            return false;
-        }
-        return true;
-    }
 }
 
 void ConvertTo(Histogram& h, HistogramType type) {
@@ -219,45 +295,25 @@ template <class T>
 void CalcHistogram0(const IntImage<T>& image, int hisSize, int* counts) {
     if (!image.IsInitialised()) return RaiseOrDefer("CalcHistogram0", "image is not initialised");
     if (hisSize < 1) return;
-    const auto size = static_cast<std::size_t>(hisSize);
-    std::fill_n(counts, size, 0);
-    if constexpr (kWholeRange<T>) {
-        // Every value counted, then the part 0 .. hisSize - 1 handed out.
-        const std::vector<std::uint32_t> all = WholeRangeCounts(image, static_cast<const T*>(nullptr));
-        const std::int64_t offset = std::numeric_limits<T>::min();
-        for (std::int64_t v = std::max<std::int64_t>(0, offset); v < std::min<std::int64_t>(hisSize, offset + kValues<T>); ++v)
-            counts[v] = static_cast<int>(all[static_cast<std::size_t>(v - offset)]);
-        return;
-    }
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    // Values outside 0 .. hisSize - 1 go to one extra counter that is dropped: no branch.
-    auto countRange = [&](int* into, std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) {
-            const std::int64_t v = pixels[i];
-            ++into[(v >= 0 && v < hisSize) ? v : hisSize];
-        }
-    };
     if (hisSize > kMaxPrivateBins) {
-        // No copy of a range this wide: counted in place, on one thread.
+        // No table beside one this wide: counted in place, on one thread.
+        std::fill_n(counts, static_cast<std::size_t>(hisSize), 0);
         for (std::int64_t i = 0; i < n; ++i) {
             const std::int64_t v = pixels[i];
             if (v >= 0 && v < hisSize) ++counts[v];
         }
         return;
     }
-    if (!UseParallel(OpCode::CalcHistogram0, n)) {
-        std::vector<int> own(size + 1, 0);
-        countRange(own.data(), 0, n);
-        std::copy_n(own.data(), size, counts);
-        return;
-    }
-    ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<int> mine(size + 1, 0);
-        countRange(mine.data(), begin, end);
-#pragma omp critical(korv_CalcHistogram0)
-        for (std::size_t i = 0; i < size; ++i) counts[i] += mine[i];
-    });
+    // Values outside 0 .. hisSize - 1 go to one extra counter that is dropped: no branch.
+    const std::int64_t size = hisSize;
+    const std::vector<std::uint32_t> all =
+        CountTable(n, size + 1, sizeof(T), UseParallel(OpCode::CalcHistogram0, n), [pixels, size](std::int64_t i) {
+            const std::int64_t v = pixels[i];
+            return static_cast<std::uint32_t>((v >= 0 && v < size) ? v : size);
+        });
+    for (std::int64_t v = 0; v < size; ++v) counts[v] = static_cast<int>(all[static_cast<std::size_t>(v)]);
 }
 
 #define KORV_INSTANTIATE(T)                                                                   \

@@ -7,7 +7,9 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -95,6 +97,21 @@ void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
     }
 }
 
+// One row of a cell: each pixel takes the blend of the four mappings of its bin, weighted by its
+// distances to the cell's sides. The pixels and the tables never overlap, and the arithmetic is
+// in 32-bit integers: the same result in vector lanes.
+template <class T, class Divide>
+void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 subX, U32 y,
+              U32 yInv, Divide divide) {
+#pragma omp simd
+    for (U32 x = 0; x < subX; ++x) {
+        const U32 b = static_cast<U32>(greyBin[static_cast<U32>(cell[x])]);
+        const U32 xInv = subX - x;
+        const U32 blended = yInv * (xInv * lu[b] + x * ru[b]) + y * (xInv * lb[b] + x * rb[b]);
+        cell[x] = static_cast<T>(divide(blended));
+    }
+}
+
 template <class T>
 int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValue, U32 nrX, U32 nrY, U32 nrBins,
                          float clipLimit, U32 nrGrey) {
@@ -137,56 +154,59 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     const std::int32_t binSize = 1 + static_cast<std::int32_t>(max - min) / binsSigned;
     for (U32 v = min; v <= max; ++v) binOf[v] = static_cast<T>(static_cast<std::int32_t>(v - min) / binSize);
 
-    for (U32 r = 0; r < nrY; ++r) {
-        for (U32 c = 0; c < nrX; ++c) {
-            U32* bins = mappings.data() + std::uint64_t{nrBins} * (std::uint64_t{r} * nrX + c);
-            for (U32 y = r * ySize; y < r * ySize + ySize; ++y) {
-                const T* row = pixels + std::uint64_t{y} * width + std::uint64_t{c} * xSize;
-                for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(binOf[static_cast<U32>(row[x])])];
-            }
-            ClipHistogram(bins, nrBins, limit);
-            MapHistogram(bins, nrBins, min, max, nrPixels);
+    // Regions are counted, clipped and mapped independently, each into its own mapping.
+    const bool parallel = UseParallel(OpCode::HistogramEqualize, std::int64_t{width} * height);
+    const T* const greyBin = binOf.data();
+    U32* const allMappings = mappings.data();
+    ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
+        const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
+        U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
+        for (U32 y = r * ySize; y < r * ySize + ySize; ++y) {
+            const T* row = pixels + std::uint64_t{y} * width + std::uint64_t{c} * xSize;
+            for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
         }
-    }
+        ClipHistogram(bins, nrBins, limit);
+        MapHistogram(bins, nrBins, min, max, nrPixels);
+    });
 
-    // Cells between the region centres: half a region at each border, whole regions inside.
-    U32 yStart = 0;
+    // Cells between the region centres: half a region at each border, whole regions inside. Each
+    // image row lies in one row of cells and is blended on its own.
+    std::vector<U32> cellRow, rowInCell;
     for (U32 j = 0; j <= nrY; ++j) {
         const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
+        for (U32 y = 0; y < subY; ++y) {
+            cellRow.push_back(j);
+            rowInCell.push_back(y);
+        }
+    }
+    const U32* const cellOf = cellRow.data();
+    const U32* const offsetOf = rowInCell.data();
+    ParallelFor(parallel, static_cast<std::int64_t>(cellRow.size()), [=](std::int64_t imageRow) {
+        const U32 j = cellOf[imageRow], y = offsetOf[imageRow];
+        const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
         const U32 yu = j == 0 ? 0 : j - 1, yb = j == nrY ? nrY - 1 : j;
+        const U32 yInv = subY - y;
+        T* const row = pixels + static_cast<std::uint64_t>(imageRow) * width;
+        auto mapping = [&](U32 regionRow, U32 regionCol) {
+            return allMappings + std::uint64_t{nrBins} * (std::uint64_t{regionRow} * nrX + regionCol);
+        };
         U32 xStart = 0;
         for (U32 k = 0; k <= nrX; ++k) {
             const U32 subX = (k == 0 || k == nrX) ? xSize / 2 : xSize;
             const U32 xl = k == 0 ? 0 : k - 1, xr = k == nrX ? nrX - 1 : k;
-            auto mapping = [&](U32 regionRow, U32 regionCol) {
-                return mappings.data() + std::uint64_t{nrBins} * (std::uint64_t{regionRow} * nrX + regionCol);
-            };
             const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
             const U32 area = subX * subY;
-            auto blendCell = [&](auto divide) {
-                const T* bins = binOf.data();
-                for (U32 y = 0; y < subY; ++y) {
-                    T* row = pixels + std::uint64_t{yStart + y} * width + xStart;
-                    const U32 yInv = subY - y;
-                    for (U32 x = 0; x < subX; ++x) {
-                        const U32 b = static_cast<U32>(bins[static_cast<U32>(row[x])]);
-                        const U32 xInv = subX - x;
-                        const U32 blended = yInv * (xInv * lu[b] + x * ru[b]) + y * (xInv * lb[b] + x * rb[b]);
-                        row[x] = static_cast<T>(divide(blended));
-                    }
-                }
-            };
+            T* const cell = row + xStart;
             // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
             if (area != 0 && (area & (area - 1)) == 0) {
                 const int shift = std::countr_zero(area);
-                blendCell([shift](U32 v) { return v >> shift; });
+                BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, [shift](U32 v) { return v >> shift; });
             } else {
-                blendCell([area](U32 v) { return v / area; });
+                BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, [area](U32 v) { return v / area; });
             }
             xStart += subX;
         }
-        yStart += subY;
-    }
+    });
     return kDone;
 }
 

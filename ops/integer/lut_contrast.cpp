@@ -11,11 +11,32 @@
 #include "ops/integer/lut.h"
 #include "ops/integer/value_range_map.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
-using integer_detail::MapValueRange;
+namespace {
+// Every pixel v (min <= v <= max) becomes entry(v). 8- and 16-bit images look their values up
+// in a table over the whole type (a byte permute for 8 bits, no range test per pixel); the
+// values outside min .. max do not occur, and keep their own value there. Wider images go
+// through the range's table as before.
+template <class T, class Entry>
+void MapValueRange(IntImage<T>& image, T min, T max, Entry entry) {
+    if constexpr (sizeof(T) <= 2) {
+        const std::int64_t first = min, last = max;
+        std::vector<T> table(static_cast<std::size_t>(last - first + 1));
+        for (std::int64_t v = first; v <= last; ++v) table[static_cast<std::size_t>(v - first)] = entry(v);
+        const T* values = table.data();
+        ordinal_detail::MapValues(OpCode::LUT, image, [values, first, last](T v) {
+            const std::int64_t x = v;
+            return (x >= first && x <= last) ? values[x - first] : v;
+        });
+    } else {
+        integer_detail::MapValueRange(image, min, max, entry);
+    }
+}
+}  // namespace
 
 template <class T>
 void ContrastStretchLUT(IntImage<T>& image, T low, T high) {
@@ -56,9 +77,11 @@ void HistogramEqualize(IntImage<T>& image) {
 
     const double min = cumulative.min;
     const double s = (static_cast<double>(cumulative.max) - min) / static_cast<double>(image.NrPixels());
-    std::vector<T> table(cumulative.bins.size());
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = CastToInt<T>(s * cumulative.bins[i] + min);
-    LUTVector(image, static_cast<T>(cumulative.min), table);
+    const std::vector<double>& bins = cumulative.bins;
+    const std::int64_t first = cumulative.min;
+    MapValueRange(image, static_cast<T>(cumulative.min), static_cast<T>(cumulative.max), [&](std::int64_t v) {
+        return CastToInt<T>(s * bins[static_cast<std::size_t>(v - first)] + min);
+    });
 }
 
 template <class T>

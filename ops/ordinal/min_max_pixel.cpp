@@ -1,8 +1,13 @@
 #include "ops/ordinal/min_max_pixel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <omp.h>
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
@@ -11,6 +16,9 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
+// Pixels a piece of the parallel form takes at least.
+constexpr std::int64_t kMinPiece = 65536;
+
 // The first pixel equal to v (-0 and +0 are equal): which zero a floating minimum or maximum
 // is when it is zero.
 template <class T>
@@ -29,10 +37,10 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
     max = kMaxStart;
     if (!image.IsInitialised()) return RaiseOrDefer("MinMaxPixel", "image is not initialised");
 
-    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    T lowest = kMinStart, highest = kMaxStart;
-    ParallelRanges(UseParallel(OpCode::MinMaxPixel, n), n, [&](std::int64_t begin, std::int64_t end) {
+    using Extremes = std::pair<T, T>;
+    auto scan = [pixels](std::int64_t begin, std::int64_t end) {
         T lo = kMinStart, hi = kMaxStart;
         const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
         // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo.
@@ -42,12 +50,23 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
         }
-#pragma omp critical(korv_MinMaxPixel)
-        {
-            if (lo < lowest) lowest = lo;
-            if (hi > highest) highest = hi;
-        }
+        return Extremes{lo, hi};
+    };
+    // Few long pieces, each with a result of its own, merged in order afterwards: a piece's
+    // vector loop ends in a fold of its lanes that short pieces would pay again and again, and
+    // no lock is taken per piece.
+    const bool parallel = UseParallel(OpCode::MinMaxPixel, n);
+    const std::int64_t pieces =
+        parallel ? std::clamp<std::int64_t>(n / kMinPiece, 1, std::int64_t{omp_get_max_threads()} * 4) : 1;
+    std::vector<Extremes> found(static_cast<std::size_t>(pieces));
+    ParallelFor(parallel && pieces > 1, pieces, [&found, &scan, n, pieces](std::int64_t p) {
+        found[static_cast<std::size_t>(p)] = scan(n * p / pieces, n * (p + 1) / pieces);
     });
+    T lowest = kMinStart, highest = kMaxStart;
+    for (const Extremes& e : found) {
+        lowest = e.first < lowest ? e.first : lowest;
+        highest = e.second > highest ? e.second : highest;
+    }
     // The pixel loop keeps the first of equal pixels; lanes and threads only see their share, so
     // for a zero extreme the sign is the one of the first zero pixel.
     if constexpr (std::is_floating_point_v<T>) {

@@ -95,6 +95,27 @@ TEST(HistogramKernel, RandomInts) {
     Check(v, mask);
 }
 
+// Images large enough that every thread counts into tables of its own: narrow and wide ranges,
+// and 16-bit images with enough pixels to be counted over the whole type.
+template <class T>
+void CheckLargeRandom(std::size_t pixels, int low, int high, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> value(low, high), pick(0, 2);
+    std::vector<T> v(pixels), mask(pixels);
+    for (T& x : v) x = static_cast<T>(value(gen));
+    for (T& m : mask) m = static_cast<T>(pick(gen));
+    Check(v, mask);
+}
+
+TEST(HistogramKernel, LargeImagesOnSeveralTables) {
+    CheckLargeRandom<unsigned char>(300007, 0, 255, 1);
+    CheckLargeRandom<char>(100003, -128, -100, 2);
+    CheckLargeRandom<short>(200003, 100, 4195, 3);
+    CheckLargeRandom<short>(16 * 65536 + 5, -32768, 32767, 4);
+    CheckLargeRandom<short>(16 * 65536 + 5, -7, 9, 5);
+    CheckLargeRandom<int>(400009, -70000, 70000, 6);
+}
+
 TEST(HistogramKernel, NothingSelectedLeavesOneEmptyBinAtTheMaximum) {
     const std::vector<unsigned char> v = {4, 9, 200, 7};
     const std::vector<unsigned char> none(v.size(), 0);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ops/ordinal/min_max_pixel.h"
@@ -109,6 +111,39 @@ void CheckReals() {
 TEST(MinMaxKernel, RealsKeepNaNAndZeroRules) {
     CheckReals<float>();
     CheckReals<double>();
+}
+
+// Rows long enough for several pieces on all threads: the extremes in the first, a middle and
+// the last piece, NaN everywhere in real rows, and zeros of both signs far apart.
+template <class T>
+void CheckLongRows() {
+    const std::size_t n = 400009;
+    const T mid = static_cast<T>(50), low = static_cast<T>(3), high = static_cast<T>(100);
+    for (const auto& [at, other] : {std::pair<std::size_t, std::size_t>{0, n - 1}, {n - 1, 0}, {n / 2 + 17, 70001}}) {
+        std::vector<T> v(n, mid);
+        v[at] = low;
+        v[other] = high;
+        if constexpr (std::is_floating_point_v<T>) {
+            for (std::size_t i = 5; i < n; i += 65537) v[i] = std::numeric_limits<T>::quiet_NaN();
+        }
+        Check(v);
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        std::vector<T> v(n, T(1));
+        v[300000] = T(-0.0);
+        v[200000] = T(0);
+        Check(v);  // the first zero is +0
+        v[100] = T(-0.0);
+        Check(v);
+    }
+}
+
+TEST(MinMaxKernel, LongRowsOverSeveralPieces) {
+    CheckLongRows<unsigned char>();
+    CheckLongRows<short>();
+    CheckLongRows<int>();
+    CheckLongRows<float>();
+    CheckLongRows<double>();
 }
 
 }  // namespace
