@@ -1,5 +1,5 @@
 # korv_compiler_huge_pages(<out-var>): the environment words that let the build's compiler and
-# linker processes use transparent huge pages (tools/build/compiler_huge_pages.cpp says why),
+# linker processes use transparent huge pages (tools/compiler/compiler_huge_pages.cpp says why),
 # or nothing where the preload library cannot be built. The library is built at configure time,
 # before anything it speeds up; KORV_COMPILER_HUGE_PAGES_LIBRARY names it (for its test).
 option(KORV_COMPILER_HUGE_PAGES "Let the compiler and linker use transparent huge pages" ON)
@@ -10,7 +10,7 @@ function(korv_compiler_huge_pages out)
   if(NOT KORV_COMPILER_HUGE_PAGES OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
   endif()
-  set(source ${PROJECT_SOURCE_DIR}/tools/build/compiler_huge_pages.cpp)
+  set(source ${PROJECT_SOURCE_DIR}/tools/compiler/compiler_huge_pages.cpp)
   set(library ${CMAKE_BINARY_DIR}/tools/libkorv_compiler_huge_pages.so)
   if(NOT EXISTS ${library} OR ${source} IS_NEWER_THAN ${library})
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
