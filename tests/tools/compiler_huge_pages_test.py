@@ -50,26 +50,29 @@ class CompilerHugePages(unittest.TestCase):
         self.assertNotIn(" hg", plain)
 
     def test_output_with_a_precompiled_header_is_unchanged(self):
+        # The header is precompiled and then used, both times with or without the preload: the
+        # object files must be the same.
         with tempfile.TemporaryDirectory() as folder:
             header = os.path.join(folder, "pch.h")
             source = os.path.join(folder, "unit.cpp")
-            with open(header, "w") as f:
-                f.write(HEADER)
             with open(source, "w") as f:
                 f.write(SOURCE)
             flags = ["-std=c++20", "-O1", "-Winvalid-pch"]
-            subprocess.run([COMPILER, *flags, "-x", "c++-header", header, "-o", header + ".gch"], check=True)
-            self.assertGreater(os.path.getsize(header + ".gch"), 4 << 20)
-            os.remove(header)  # only the precompiled form is left: a unit that compiles used it
             objects = []
             for name, env in (("plain", os.environ), ("preloaded", PRELOADED)):
+                with open(header, "w") as f:
+                    f.write(HEADER)
+                subprocess.run([COMPILER, *flags, "-x", "c++-header", header, "-o", header + ".gch"], env=env,
+                               check=True)
+                self.assertGreater(os.path.getsize(header + ".gch"), 4 << 20)
+                os.remove(header)  # only the precompiled form is left: a unit that compiles used it
                 out = os.path.join(folder, name + ".o")
                 subprocess.run([COMPILER, *flags, "-include", header, "-c", source, "-o", out], env=env,
                                check=True)
+                os.remove(header + ".gch")
                 with open(out, "rb") as f:
                     objects.append(f.read())
             self.assertEqual(objects[0], objects[1])
-
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

@@ -9,11 +9,13 @@
 // and nothing else; GCC never asks. This library asks for it:
 // - every anonymous mapping of 1 MiB or more is marked MADV_HUGEPAGE (malloc's own mappings
 //   are marked by the glibc tunable glibc.malloc.hugetlb=1, set beside the preload);
-// - cc1plus's private writable mapping of a precompiled header is refused, so GCC takes its
-//   own fallback: an anonymous mapping at the same address, filled with read(). The compiler
-//   output is byte for byte the same.
+// - cc1plus's private writable mapping of a precompiled header it reads (a file open for
+//   reading only) is refused, so GCC takes its own fallback: an anonymous mapping at the same
+//   address, filled with read(). The compiler output is byte for byte the same. The mapping of
+//   a header being written goes through unchanged.
 // Nothing else changes: the calls go to the kernel as they were made.
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -28,6 +30,11 @@ constexpr std::size_t kLargeMapping = std::size_t{1} << 20;
 
 bool IsCompilerProper() { return std::strcmp(program_invocation_short_name, "cc1plus") == 0; }
 
+bool OpenForReadingOnly(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags != -1 && (flags & O_ACCMODE) == O_RDONLY;
+}
+
 void* SystemMmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t offset) {
     return reinterpret_cast<void*>(syscall(SYS_mmap, addr, length, prot, flags, fd, offset));
 }
@@ -41,7 +48,7 @@ void* mmap(void* addr, std::size_t length, int prot, int flags, int fd, off_t of
     // GCC maps a precompiled header at the address recorded in it, as a private copy it writes
     // to; when that fails it reads the file into anonymous memory instead.
     if (large && fd >= 0 && addr != nullptr && (prot & PROT_WRITE) && (flags & MAP_PRIVATE) &&
-        !(flags & MAP_FIXED) && IsCompilerProper()) {
+        !(flags & MAP_FIXED) && IsCompilerProper() && OpenForReadingOnly(fd)) {
         errno = ENOMEM;
         return MAP_FAILED;
     }
