@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "core/base/error.h"
 #include "core/base/thread_team.h"
@@ -113,9 +114,11 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
     parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
 
-// body(begin, end) handles the elements [begin, end).
+// body(begin, end) handles the elements [begin, end); the team's pieces hold at least
+// `minPiece` elements, for a body whose pieces pay a set-up that grows with their number (a
+// window that fills its rows anew at each piece's first row).
 template <class RangeBody>
-void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
+void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeBody&& body) {
     if (n <= 0) return;
     if (!parallel) {
         body(std::int64_t{0}, n);
@@ -123,12 +126,17 @@ void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
     }
     const std::int64_t threads = std::max(omp_get_max_threads(), 1);
     const std::int64_t wanted = threads * parallel_detail::kPiecesPerThread;
-    const std::int64_t size = (n + wanted - 1) / wanted;
+    const std::int64_t size = std::max<std::int64_t>({(n + wanted - 1) / wanted, minPiece, 1});
     auto piece = [&](std::int64_t p) {
         const std::int64_t begin = p * size;
         body(begin, std::min(n, begin + size));
     };
     parallel_detail::RunPieces((n + size - 1) / size, piece, [&](std::int64_t first) { body(first * size, n); });
+}
+
+template <class RangeBody>
+void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
+    ParallelRanges(parallel, n, 1, std::forward<RangeBody>(body));
 }
 
 // body(i) handles element i.
