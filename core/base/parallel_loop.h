@@ -12,7 +12,7 @@
 // first: GCC cannot vectorise the loop in the pieces otherwise, only in the serial call.
 // The calling thread runs the first piece alone and times it: a loop that one thread finishes
 // sooner than the team can be woken (a small image, or a cheap loop over an image in the
-// cache) goes on without the team, in the same pieces and the same error handling.
+// cache) goes on without the team, with the same error handling, the rest in one range.
 
 #include <omp.h>
 
@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "core/base/error.h"
 #include "core/base/thread_team.h"
@@ -39,19 +40,7 @@ struct PieceJob {
     DeferredSlot* slot;
     std::atomic<std::int64_t> next{0};
 
-    void RunPieces() noexcept {
-        for (std::int64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
-            try {
-                (*body)(p);
-            } catch (...) {
-                DeferCurrentException();
-            }
-        }
-    }
-
-    void RunOnePiece() noexcept {
-        const std::int64_t p = next.fetch_add(1, std::memory_order_relaxed);
-        if (p >= pieces) return;
+    void RunPiece(std::int64_t p) noexcept {
         try {
             (*body)(p);
         } catch (...) {
@@ -59,42 +48,59 @@ struct PieceJob {
         }
     }
 
+    void RunPieces() noexcept {
+        for (std::int64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) RunPiece(p);
+    }
+
     static void Share(void* self) noexcept {
         PieceJob& job = *static_cast<PieceJob*>(self);
         DeferredSlotScope scope(job.slot);
         job.RunPieces();
-    }
-
-    // The first piece, run the way the team runs pieces and timed; when all pieces take less
-    // than `small` nanoseconds at that pace, the rest follow in the same region. True then.
-    static bool First(PieceJob& job, std::int64_t small) noexcept {
-        DeferredSlotScope scope(job.slot);
-        const auto start = std::chrono::steady_clock::now();
-        job.RunOnePiece();
-        const auto ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-        if (ns * job.pieces >= small) return false;
-        job.RunPieces();
-        return true;
     }
 };
 
 // Below this many nanoseconds of work on one thread a loop stays on the calling thread.
 inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 
+// The first piece, run the way the team runs pieces and timed; when all pieces take less than
+// `small` nanoseconds at that pace, rest(1) runs the others in the same region. True then;
+// otherwise the team takes the pieces from the second on.
+template <class PieceBody, class RestBody>
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noexcept {
+    DeferredSlotScope scope(job.slot);
+    const auto start = std::chrono::steady_clock::now();
+    job.RunPiece(0);
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    job.next.store(1, std::memory_order_relaxed);
+    if (ns * job.pieces >= small) return false;
+    try {
+        rest(std::int64_t{1});
+    } catch (...) {
+        DeferCurrentException();
+    }
+    return true;
+}
+
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
-// setting allows; then rethrows what was deferred.
-template <class PieceBody>
-void RunPieces(std::int64_t pieces, PieceBody& body) {
+// setting allows; then rethrows what was deferred. rest(first) runs the pieces [first, pieces)
+// on the calling thread in one go, for a loop found small after its first piece: no counter is
+// touched then, since each locked add waits for the stores of the piece before it to drain.
+template <class PieceBody, class RestBody>
+void RunPieces(std::int64_t pieces, PieceBody& body, RestBody&& rest) {
     PieceJob<PieceBody> job{&body, pieces, nullptr};
     if (InParallelRegion()) {
-        job.RunPieces();  // the enclosing operation rethrows
+        try {
+            rest(std::int64_t{0});
+        } catch (...) {
+            DeferCurrentException();  // the enclosing operation rethrows
+        }
         return;
     }
     job.slot = CurrentDeferredSlot();
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
     const std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
-    if (helpers > 0 && small > 0 && PieceJob<PieceBody>::First(job, small)) return RethrowDeferred();
+    if (helpers > 0 && small > 0 && RunSmall(job, small, rest)) return RethrowDeferred();
     RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
     RethrowDeferred();
 }
@@ -108,9 +114,11 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
     parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
 
-// body(begin, end) handles the elements [begin, end).
+// body(begin, end) handles the elements [begin, end); the team's pieces hold at least
+// `minPiece` elements, for a body whose pieces pay a set-up that grows with their number (a
+// window that fills its rows anew at each piece's first row).
 template <class RangeBody>
-void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
+void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeBody&& body) {
     if (n <= 0) return;
     if (!parallel) {
         body(std::int64_t{0}, n);
@@ -118,12 +126,17 @@ void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
     }
     const std::int64_t threads = std::max(omp_get_max_threads(), 1);
     const std::int64_t wanted = threads * parallel_detail::kPiecesPerThread;
-    const std::int64_t size = (n + wanted - 1) / wanted;
+    const std::int64_t size = std::max<std::int64_t>({(n + wanted - 1) / wanted, minPiece, 1});
     auto piece = [&](std::int64_t p) {
         const std::int64_t begin = p * size;
         body(begin, std::min(n, begin + size));
     };
-    parallel_detail::RunPieces((n + size - 1) / size, piece);
+    parallel_detail::RunPieces((n + size - 1) / size, piece, [&](std::int64_t first) { body(first * size, n); });
+}
+
+template <class RangeBody>
+void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
+    ParallelRanges(parallel, n, 1, std::forward<RangeBody>(body));
 }
 
 // body(i) handles element i.

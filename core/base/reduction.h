@@ -33,11 +33,15 @@ Partial ParallelReduce(bool parallel, std::int64_t n, Partial init, BlockFn&& bl
         for (std::int64_t b = 0; b < blocks; ++b) init = merge(init, bounds(b, block));
         return init;
     }
-    std::vector<Partial> partials(static_cast<std::size_t>(blocks));
+    // Each partial on cache lines of its own: neighbouring blocks are written by different threads.
+    struct alignas(64) Slot {
+        Partial value;
+    };
+    std::vector<Slot> partials(static_cast<std::size_t>(blocks));
     ParallelRanges(true, blocks, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t b = first; b < last; ++b) partials[static_cast<std::size_t>(b)] = bounds(b, block);
+        for (std::int64_t b = first; b < last; ++b) partials[static_cast<std::size_t>(b)].value = bounds(b, block);
     });
-    for (const Partial& partial : partials) init = merge(init, partial);
+    for (const Slot& partial : partials) init = merge(init, partial.value);
     return init;
 }
 

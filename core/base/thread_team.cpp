@@ -57,11 +57,13 @@ private:
 
     std::mutex owner_;  // one piece of work on the team at a time
     std::vector<std::thread> threads_;
-    std::atomic<int> generation_{0};
-    std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
-    std::atomic<int> seats_{0};        // team threads the current work may take
+    // What the woken threads only read, on a cache line apart from the count every thread
+    // changes on its way in and out.
+    alignas(64) std::atomic<int> generation_{0};
+    std::atomic<int> seats_{0};  // team threads the current work may take
     void (*work_)(void*) noexcept = nullptr;
     void* context_ = nullptr;
+    alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
 };
 
 }  // namespace

@@ -119,19 +119,34 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
     // for shares well beyond the span.
     const bool parallel = span * 4 <= h &&
                           UseParallel(OpCode::Convolution, image.NrPixels(), static_cast<double>(cells) / 9.0);
-    // Shares read source rows that another share may already have overwritten: they read a copy.
-    NumImage<T> copy;
-    if (parallel) copy = image;
-    const T* from = parallel ? copy.GetFirstPixelPtr() : image.GetFirstPixelPtr();
+    // The image is filtered in place, in bands of whole rows. A band reads a few source rows of its
+    // neighbours, which those may already have overwritten: the rows about every boundary between
+    // bands are kept as they were before the loop, `up` rows above it and `down` from it on.
+    const std::int64_t up = std::max<std::int64_t>(0, -lo), down = std::max<std::int64_t>(0, hi);
+    const std::int64_t wanted = 4 * std::max(omp_get_max_threads(), 1);
+    const std::int64_t bandRows = parallel ? std::max<std::int64_t>(span * 4, (h + wanted - 1) / wanted) : h;
+    const std::int64_t bands = (h + bandRows - 1) / bandRows, haloRows = up + down;
+    std::vector<T> halo(static_cast<std::size_t>((bands - 1) * haloRows * w));
+    for (std::int64_t b = 1; b < bands; ++b)
+        for (std::int64_t k = 0; k < haloRows; ++k)
+            if (const std::int64_t row = b * bandRows - up + k; row >= 0 && row < h)
+                std::copy_n(image.GetFirstPixelPtr() + row * w, w, halo.data() + ((b - 1) * haloRows + k) * w);
+    const T* kept = halo.data();
     T* to = image.GetFirstPixelPtr();
     const double* wv = values.data();
 
-    ParallelRanges(parallel, h, [&](std::int64_t begin, std::int64_t end) {
+    ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
+        const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
+        auto source = [&](std::int64_t y) -> const T* {
+            if (y < begin) return kept + ((firstBand - 1) * haloRows + (y - begin + up)) * w;
+            if (y >= end) return kept + ((lastBand - 1) * haloRows + (y - end + up)) * w;
+            return to + y * w;
+        };
         std::vector<double> framed(static_cast<std::size_t>(w - lo + hi));
         std::vector<double> ring(static_cast<std::size_t>(span * w)), out(static_cast<std::size_t>(w));
         auto slot = [&](std::int64_t row) { return ring.data() + (row % span) * w; };
         auto across = [&](std::int64_t y) {
-            const T* row = from + y * w;
+            const T* row = source(y);
             double* f = framed.data();
             std::fill_n(f, -lo, static_cast<double>(row[0]));
             for (std::int32_t x = 0; x < w; ++x) f[x - lo] = static_cast<double>(row[x]);

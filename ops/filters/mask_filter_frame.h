@@ -91,7 +91,8 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
     };
     const bool parallel =
         info.form == LoopForm::ParallelRows && UseParallel(info.op, src.NrPixels(), filter.n / 9.0);
-    ParallelRanges(parallel, rows, rowsOf);
+    // A worker fills its window anew at a piece's first row: pieces of a few window heights.
+    ParallelRanges(parallel, rows, 4 * std::int64_t{mask.height}, rowsOf);
 }
 
 // A filter without checks of its own.

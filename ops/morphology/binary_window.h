@@ -115,7 +115,8 @@ void Run(bool parallel, Combine op, std::int64_t inW, std::int64_t outH, std::in
     // Ring rows hold the column-combined rows (separable) or the marks themselves.
     const std::int64_t ringW = separable ? outW : inW;
 
-    ParallelRanges(parallel, outH, [&](std::int64_t begin, std::int64_t end) {
+    // Each piece fills its ring anew: pieces of a few window heights.
+    ParallelRanges(parallel, outH, 4 * span, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint8_t> ring(static_cast<std::size_t>(span * ringW)), marks, acc(static_cast<std::size_t>(outW));
         if (separable) marks.resize(static_cast<std::size_t>(inW));
         RowPass rowPass(op, cols, inW, outW);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+
+#include <omp.h>
 #include <type_traits>
 
 #include "core/base/error.h"
@@ -64,6 +67,61 @@ template <class T>
 
 // Columns are handled in bands narrow enough that their sums stay in the first-level cache.
 constexpr std::int64_t kBand = 1024;
+
+// acc = the column sums of rows [0, h) of `from` (row stride w) over columns [0, n), added top
+// to bottom from zero.
+template <class T>
+void SumColumnBlock(const T* from, std::int64_t w, std::int64_t h, std::int64_t n, LineSum<T>* acc) {
+    for (std::int64_t b = 0; b < n; b += kBand) {
+        const std::int64_t m = std::min(kBand, n - b);
+        std::fill_n(acc + b, m, LineSum<T>{});
+        for (std::int64_t y = 0; y < h; ++y) AddRow(from + y * w + b, acc + b, m);
+    }
+}
+
+// Columns that one piece of a parallel real sum takes at the least: whole cache lines and
+// vector lanes, so no piece falls back to one column at a time.
+constexpr std::int64_t kColumnGroup = 64;
+
+// Real sums keep each column's top-to-bottom order, so the threads share out the columns in
+// groups; each piece reads its columns of every row.
+template <class T>
+void SumColumnsByColumns(const T* from, T* to, std::int64_t h, std::int64_t w) {
+    const std::int64_t groups = (w + kColumnGroup - 1) / kColumnGroup;
+    ParallelRanges(true, groups, [from, to, h, w](std::int64_t first, std::int64_t last) {
+        const std::int64_t begin = first * kColumnGroup, end = std::min(w, last * kColumnGroup);
+        LineSum<T> acc[kBand];
+        for (std::int64_t b = begin; b < end; b += kBand) {
+            const std::int64_t n = std::min(kBand, end - b);
+            SumColumnBlock(from + b, w, h, n, acc);
+            for (std::int64_t c = 0; c < n; ++c) to[b + c] = acc[c];
+        }
+    });
+}
+
+// Integer sums wrap, so any order of additions gives the same bits: the threads share out bands
+// of whole rows, each streaming through its rows into a partial row of its own, and the partial
+// rows are added afterwards. A range of bands sums into the partial row of its first band.
+template <class T>
+void SumColumnsByRows(const T* from, T* to, std::int64_t h, std::int64_t w) {
+    const std::int64_t bands = std::min<std::int64_t>(h, 4 * std::max(omp_get_max_threads(), 1));
+    const std::int64_t rowsPerBand = (h + bands - 1) / bands;
+    const std::int64_t stride = (w + 15) / 16 * 16;  // partial rows on cache lines of their own
+    std::unique_ptr<std::uint32_t[]> partial(new std::uint32_t[static_cast<std::size_t>(bands * stride)]);
+    std::unique_ptr<bool[]> used(new bool[static_cast<std::size_t>(bands)]());
+    std::uint32_t* rows = partial.get();
+    bool* taken = used.get();
+    ParallelRanges(true, bands, [=](std::int64_t first, std::int64_t last) {
+        const std::int64_t y0 = first * rowsPerBand, y1 = std::min(h, last * rowsPerBand);
+        if (y0 >= y1) return;
+        SumColumnBlock(from + y0 * w, w, y1 - y0, w, rows + first * stride);
+        taken[first] = true;
+    });
+    std::uint32_t* sum = rows;  // band 0 is always taken
+    for (std::int64_t b = 1; b < bands; ++b)
+        if (taken[b]) AddRow(rows + b * stride, sum, w);
+    for (std::int64_t c = 0; c < w; ++c) to[c] = static_cast<T>(sum[c]);
+}
 }  // namespace
 
 template <class T>
@@ -75,15 +133,18 @@ void SumColumns(const OrdImage<T>& src, OrdImage<T>& dest) {
     if (!dest.IsInitialised()) return;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::SumColumns, src.NrPixels()), w, [&](std::int64_t begin, std::int64_t end) {
+    if (!UseParallel(OpCode::SumColumns, src.NrPixels())) {
         LineSum<T> acc[kBand];
-        for (std::int64_t b = begin; b < end; b += kBand) {
-            const std::int64_t n = std::min(kBand, end - b);
-            std::fill_n(acc, n, LineSum<T>{});
-            for (std::int64_t y = 0; y < h; ++y) AddRow(from + y * w + b, acc, n);
+        for (std::int64_t b = 0; b < w; b += kBand) {
+            const std::int64_t n = std::min(kBand, w - b);
+            SumColumnBlock(from + b, w, h, n, acc);
             for (std::int64_t c = 0; c < n; ++c) to[b + c] = static_cast<T>(acc[c]);
         }
-    });
+    } else if constexpr (std::is_floating_point_v<T>) {
+        SumColumnsByColumns(from, to, h, w);
+    } else {
+        SumColumnsByRows(from, to, h, w);
+    }
 }
 
 template <class T>

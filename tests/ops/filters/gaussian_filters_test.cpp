@@ -72,7 +72,9 @@ void ExpectGaussianAsDefined() {
     const struct {
         double sigma;
         int size, height, width;
-    } cases[] = {{1.0, 3, 19, 23}, {0.8, 0, 1, 9}, {1.5, 0, 12, 1}, {1.0, 5, 1, 1}, {0.5, 45, 9, 50}, {2.5, 0, 16, 6}};
+    } cases[] = {{1.0, 3, 19, 23}, {0.8, 0, 1, 9}, {1.5, 0, 12, 1}, {1.0, 5, 1, 1}, {0.5, 45, 9, 50}, {2.5, 0, 16, 6},
+                 // Tall enough for several bands of rows, each reading rows about its neighbours'.
+                 {1.0, 7, 97, 31}, {0.5, 45, 170, 7}};
     for (const auto& c : cases) {
         Img src = korv_test::RandomImage<Img>(c.height, c.width, 3, -128, 127);
         if constexpr (std::is_floating_point_v<T>) {

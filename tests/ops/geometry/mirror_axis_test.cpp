@@ -6,6 +6,7 @@
 #include "core/image_classes.h"
 #include "ops/geometry/mirror_axis.h"
 #include "tests/ops/geometry/tagged_image.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 
@@ -107,6 +108,37 @@ TYPED_TEST(MirrorAxisTest, MirrorEqualsTheMatchingMapping) {
             MapAxis(src, mapped, p.mapping);
             EXPECT_TRUE(mirrored == mapped) << h << " x " << w << " op " << static_cast<int>(p.op);
         }
+}
+
+// Rows, row pairs, halves of the buffer and groups of transposed rows shared out among the
+// threads give the pictures of the calling thread alone, at sizes that leave odd pieces.
+TYPED_TEST(MirrorAxisTest, AllThreadsGiveTheSerialPicture) {
+    using P = typename TypeParam::PixelType;
+    for (const auto& [h, w] : {std::pair{1, 1}, {1, 9}, {9, 1}, {37, 70}, {70, 37}, {67, 3}}) {
+        auto src = TaggedByPosition<TypeParam>(h, w);
+        for (int i = 0; i < h * w; ++i) src.GetFirstPixelPtr()[i] = korv_test::Tag<P>(i * 7);
+        auto both = [&](auto&& op) {
+            std::pair<TypeParam, TypeParam> out;
+            {
+                const korv_test::ParallelMode one(false);
+                op(out.first);
+            }
+            const korv_test::ParallelMode all(true);
+            op(out.second);
+            return out;
+        };
+        for (int m = 0; m <= static_cast<int>(AxisMapping::MirrorInCenter); ++m) {
+            const auto [serial, parallel] = both([&](TypeParam& dest) { MapAxis(src, dest, static_cast<AxisMapping>(m)); });
+            EXPECT_TRUE(serial == parallel) << h << " x " << w << " mapping " << m;
+        }
+        for (auto op : {MirrorOperation::MirrorInCentre, MirrorOperation::MirrorInXAxis, MirrorOperation::MirrorInYAxis}) {
+            const auto [serial, parallel] = both([&](TypeParam& image) {
+                image = src;
+                Mirror(image, op);
+            });
+            EXPECT_TRUE(serial == parallel) << h << " x " << w << " op " << static_cast<int>(op);
+        }
+    }
 }
 
 TEST(Mirror, ExamplesAndOddValues) {

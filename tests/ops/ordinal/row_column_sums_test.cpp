@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "ops/ordinal/row_column_sums.h"
@@ -111,4 +116,48 @@ TYPED_TEST(RowColumnSumThreads, SameResultOnOneAndOnAllThreads) {
         for (std::int32_t y = 0; y < src.GetHeight(); ++y) column += src.PixelAt(7, y);
         EXPECT_EQ(cs.GetFirstPixelPtr()[7], column);
     }
+}
+
+// Column sums on one to eight threads, against plain per-column addition: fewer rows than the
+// threads' bands, single rows and columns, widths off the vector width, and real images holding
+// NaN, infinities and denormals.
+TYPED_TEST(RowColumnSumThreads, ColumnSumsEqualPlainAdditionOnAnyThreads) {
+    using P = typename TypeParam::PixelType;
+    auto plain = [](const TypeParam& src, std::int32_t x) {
+        if constexpr (std::is_floating_point_v<P>) {
+            P s = 0;
+            for (std::int32_t y = 0; y < src.GetHeight(); ++y) s += src.PixelAt(x, y);
+            return s;
+        } else {
+            std::uint32_t s = 0;
+            for (std::int32_t y = 0; y < src.GetHeight(); ++y) s += static_cast<std::uint32_t>(src.PixelAt(x, y));
+            return static_cast<P>(s);
+        }
+    };
+    const int saved = omp_get_max_threads();
+    for (const auto& [h, w] : {std::pair{1, 1}, {1, 37}, {3, 5}, {5, 1}, {33, 17}, {70, 200}, {257, 131}}) {
+        auto src = korv_test::VariedGrid<TypeParam>(h, w);
+        if constexpr (std::is_floating_point_v<P>) {
+            P* px = src.GetFirstPixelPtr();
+            const P odd[] = {std::numeric_limits<P>::quiet_NaN(), std::numeric_limits<P>::infinity(),
+                             -std::numeric_limits<P>::infinity(), std::numeric_limits<P>::denorm_min()};
+            for (std::int64_t i = 0; i < src.NrPixels(); i += 7) px[i] = odd[(i / 7) % 4];
+        }
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            const korv_test::ParallelMode all(true);
+            TypeParam cols;
+            SumColumns(src, cols);
+            ASSERT_EQ(cols.GetWidth(), w);
+            for (std::int32_t x = 0; x < w; ++x) {
+                const P want = plain(src, x), got = cols.GetFirstPixelPtr()[x];
+                // Bit for bit, except that which NaN an addition of two NaNs keeps is the
+                // compiler's choice of operand order.
+                const bool bothNaN = want != want && got != got;
+                EXPECT_TRUE(bothNaN || std::memcmp(&want, &got, sizeof(P)) == 0)
+                    << h << " x " << w << " column " << x << " threads " << threads;
+            }
+        }
+    }
+    omp_set_num_threads(saved);
 }
