@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#if defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
+#include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -43,9 +46,25 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
 template <class Model>
 void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t& lo, std::uint8_t& hi) {
     std::uint8_t l = lo, h = hi;
+    std::int64_t i = 0;
+#if defined(__AVX512BW__)
+    // Whole vectors of bytes, the pad bytes left out by a mask.
+    constexpr __mmask64 kChannelBytes = 0x7777777777777777ull;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    __m512i least = _mm512_set1_epi8(static_cast<char>(l)), most = _mm512_set1_epi8(static_cast<char>(h));
+    for (; i + 16 <= n; i += 16) {
+        const __m512i v = _mm512_loadu_si512(bytes + 4 * i);
+        least = _mm512_mask_min_epu8(least, kChannelBytes, least, v);
+        most = _mm512_mask_max_epu8(most, kChannelBytes, most, v);
+    }
+    alignas(64) std::uint8_t lows[64], highs[64];
+    _mm512_store_si512(lows, least);
+    _mm512_store_si512(highs, most);
+    for (int k = 0; k < 64; ++k) l = std::min(l, lows[k]), h = std::max(h, highs[k]);
+#endif
 #pragma omp simd reduction(min : l) reduction(max : h)
-    for (std::int64_t i = 0; i < n; ++i) {
-        const std::uint8_t a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
+    for (std::int64_t j = i; j < n; ++j) {
+        const std::uint8_t a = pixels[j].first, b = pixels[j].second, c = pixels[j].third;
         const std::uint8_t least = std::min(std::min(a, b), c);
         const std::uint8_t most = std::max(std::max(a, b), c);
         l = least < l ? least : l;
@@ -79,10 +98,20 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     // 8-bit channels search from 255/0, 16-bit ones from 32767/0: a maximum below 0 shows as 0.
     P* pixels = image.GetFirstPixelPtr();
     const std::int64_t n = image.NrPixels();
-    Channel lo = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
-    Channel hi = 0;
-    ChannelExtremes(pixels, n, lo, hi);
-    const int minimum = lo, maximum = hi;
+    struct Extremes {
+        Channel lo, hi;
+    };
+    const Extremes start{std::is_same_v<Channel, std::uint8_t> ? Channel(255) : Channel(32767), Channel(0)};
+    const bool parallel = UseParallel(OpCode::ContrastStretch, n);
+    const Extremes found = ParallelReduce(
+        parallel, n, start,
+        [&](std::int64_t begin, std::int64_t end) {
+            Extremes e = start;
+            ChannelExtremes(pixels + begin, end - begin, e.lo, e.hi);
+            return e;
+        },
+        [](Extremes a, Extremes b) { return Extremes{std::min(a.lo, b.lo), std::max(a.hi, b.hi)}; });
+    const int minimum = found.lo, maximum = found.hi;
     if (minimum == maximum) return;
 
     const double step = (double(high) - double(low)) / (double(maximum) - double(minimum));
@@ -90,12 +119,18 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     if constexpr (sizeof(P) == 4) {
         std::uint8_t bytes[256] = {};
         for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
-        MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels), n);
+        ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
+            MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
+        });
     } else {
         // No pad: the values of all three channels are one run, each mapped in vector lanes.
-        auto* __restrict values = reinterpret_cast<Channel*>(pixels);
+        ParallelRanges(parallel, n, [&, mapped](std::int64_t begin, std::int64_t end) {
+            const auto map = mapped;
+            auto* __restrict values = reinterpret_cast<Channel*>(pixels + begin);
+            const std::int64_t count = 3 * (end - begin);
 #pragma omp simd
-        for (std::int64_t i = 0; i < 3 * n; ++i) values[i] = mapped(values[i]);
+            for (std::int64_t i = 0; i < count; ++i) values[i] = map(values[i]);
+        });
     }
 }
 
