@@ -61,7 +61,8 @@ std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, con
 
 constexpr std::int64_t kStreamedPixels = std::int64_t{1} << 22;
 
-// n pixels of 16-bit values into three planes, 32 pixels at a time; the pixels done.
+// n pixels of 16-bit values into three planes, 32 pixels at a time, when they are streamed; the
+// pixels done.
 std::int64_t SplitSixteenBit(const std::int16_t* __restrict from, std::int16_t* __restrict c0,
                              std::int16_t* __restrict c1, std::int16_t* __restrict c2, std::int64_t n) {
     const __m512i a[3] = {Load(kSixteenBit.split[0][0]), Load(kSixteenBit.split[0][1]), Load(kSixteenBit.split[0][2])};
@@ -81,14 +82,8 @@ std::int64_t SplitSixteenBit(const std::int16_t* __restrict from, std::int16_t* 
                                     _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
         }
         _mm_sfence();
-        return i;
     }
-    for (; i + 32 <= n; i += 32) {
-        const __m512i v0 = _mm512_loadu_si512(from + 3 * i), v1 = _mm512_loadu_si512(from + 3 * i + 32),
-                      v2 = _mm512_loadu_si512(from + 3 * i + 64);
-        for (int k = 0; k < 3; ++k)
-            _mm512_storeu_si512(to[k] + i, _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
-    }
+    // Others are left to the compiler's loop, which measured faster in the cache.
     return i;
 }
 #endif
