@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512BW__)
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
@@ -46,25 +46,9 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
 template <class Model>
 void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t& lo, std::uint8_t& hi) {
     std::uint8_t l = lo, h = hi;
-    std::int64_t i = 0;
-#if defined(__AVX512BW__)
-    // Whole vectors of bytes, the pad bytes left out by a mask.
-    constexpr __mmask64 kChannelBytes = 0x7777777777777777ull;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
-    __m512i least = _mm512_set1_epi8(static_cast<char>(l)), most = _mm512_set1_epi8(static_cast<char>(h));
-    for (; i + 16 <= n; i += 16) {
-        const __m512i v = _mm512_loadu_si512(bytes + 4 * i);
-        least = _mm512_mask_min_epu8(least, kChannelBytes, least, v);
-        most = _mm512_mask_max_epu8(most, kChannelBytes, most, v);
-    }
-    alignas(64) std::uint8_t lows[64], highs[64];
-    _mm512_store_si512(lows, least);
-    _mm512_store_si512(highs, most);
-    for (int k = 0; k < 64; ++k) l = std::min(l, lows[k]), h = std::max(h, highs[k]);
-#endif
 #pragma omp simd reduction(min : l) reduction(max : h)
-    for (std::int64_t j = i; j < n; ++j) {
-        const std::uint8_t a = pixels[j].first, b = pixels[j].second, c = pixels[j].third;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::uint8_t a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
         const std::uint8_t least = std::min(std::min(a, b), c);
         const std::uint8_t most = std::max(std::max(a, b), c);
         l = least < l ? least : l;
@@ -103,8 +87,11 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     };
     const Extremes start{std::is_same_v<Channel, std::uint8_t> ? Channel(255) : Channel(32767), Channel(0)};
     const bool parallel = UseParallel(OpCode::ContrastStretch, n);
-    const Extremes found = ParallelReduce(
-        parallel, n, start,
+    // The extremes are exact, whatever the blocks: on one thread the whole image is one.
+    Extremes found = start;
+    if (!parallel) ChannelExtremes(pixels, n, found.lo, found.hi);
+    else found = ParallelReduce(
+        true, n, start,
         [&](std::int64_t begin, std::int64_t end) {
             Extremes e = start;
             ChannelExtremes(pixels + begin, end - begin, e.lo, e.hi);
