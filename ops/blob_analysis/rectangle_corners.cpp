@@ -254,21 +254,33 @@ std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWo
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
     IntImage<T>& img = work.image;
     if (!img.IsInitialised()) return 0;
-    FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
-    // The background's labels matter only when there are holes: counted first, labelled then.
-    const std::int32_t backgrounds = CountBlobs(img, connected);
+    // The background's labels matter only when there are holes: counted first, from rows made
+    // as they are read, labelled then. The image framed by 1, 0 and 1 swapped:
+    const T* src = image.GetFirstPixelPtr();
+    const RowFill<T> framedInverse = [src, h, w](std::int32_t y, T* row) {
+        const std::int64_t fw = std::int64_t{w} + 2;
+        if (y == 0 || y == h + 1) return std::fill(row, row + fw, T(1));
+        const T* in = src + std::int64_t{y - 1} * w;
+        row[0] = row[w + 1] = T(1);
+        T* __restrict out = row + 1;
+#pragma omp simd
+        for (std::int32_t x = 0; x < w; ++x) out[x] = in[x] == 0 ? T(1) : T(0);
+    };
+    const std::int32_t backgrounds = CountBlobsOfRows<T>(h + 2, w + 2, connected, framedInverse);
     if (backgrounds == 0 || ErrorDeferred()) return 0;
-    if (backgrounds > 1 && (LabelBlobs(img, connected) == 0 || ErrorDeferred())) return 0;
-    T* pix = img.GetFirstPixelPtr();
     if (backgrounds == 1) {
-        // No holes: the filled image has the objects of the image itself, and labelling needs
-        // no more than its non-zero pixels.
-        const T* from = image.GetFirstPixelPtr();
-        ParallelRanges(UseParallel(OpCode::FindHoles, image.NrPixels()), image.NrPixels(),
-                       [&](std::int64_t begin, std::int64_t end) {
-            std::copy(from + begin, from + end, pix + begin);
+        // No holes: the filled image has the objects of the image itself, labelled as it is
+        // copied in.
+        work.Reshape(h, w);
+        return LabelBlobsOfRows<T>(img, connected, [src, w](std::int32_t y, T* row) {
+            const T* in = src + std::int64_t{y} * w;
+            std::copy(in, in + w, row);
         });
-    } else {
+    }
+    FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
+    if (LabelBlobs(img, connected) == 0 || ErrorDeferred()) return 0;
+    T* pix = img.GetFirstPixelPtr();
+    {
         // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie
         // past its writes: a forward pass never overwrites a pixel it has still to read.
         const std::int64_t fw = std::int64_t{w} + 2;
@@ -481,8 +493,15 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
     IntImage<T> framed;
     framed.ResizeUninitialised(HeightWidth{imageHeight + 2, imageWidth + 2});
     if (!framed.IsInitialised()) return false;
-    FrameInto(image, framed, T{0}, OpCode::AddBorder, [](T v) { return v; });
-    const std::int32_t n = LabelBlobs(framed, connected);
+    // Framed as it is labelled.
+    const T* src = image.GetFirstPixelPtr();
+    const std::int32_t n = LabelBlobsOfRows<T>(framed, connected, [src, imageHeight, imageWidth](std::int32_t y, T* row) {
+        const std::int64_t fw = std::int64_t{imageWidth} + 2;
+        if (y == 0 || y == imageHeight + 1) return std::fill(row, row + fw, T(0));
+        const T* in = src + std::int64_t{y - 1} * imageWidth;
+        row[0] = row[imageWidth + 1] = T(0);
+        std::copy(in, in + imageWidth, row + 1);
+    });
     if (n < 1) return false;
     BlobAnalyseTab tab;
     BlobAnalysis(framed, BlobAnalyseSet{BA_Area, BA_TopLeft, BA_TopMostLeft}, n, tab, SortUp, BA_Area,

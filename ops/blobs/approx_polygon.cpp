@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -76,13 +77,42 @@ std::int64_t Cross(const XYCoord& o, const XYCoord& a, const XYCoord& b) {
     return (std::int64_t{a.x} - o.x) * (std::int64_t{b.y} - o.y) - (std::int64_t{a.y} - o.y) * (std::int64_t{b.x} - o.x);
 }
 
+// The topmost and bottommost point of every column, in XYBefore order, each once: a point
+// between two others of its column is no hull corner, so these have the hull of all points.
+// The points of a chain step by at most one column, so the columns span no more than there
+// are points.
+std::vector<XYCoord> ColumnExtremes(const XYCoordTab& points) {
+    std::int32_t left = points.front().x, right = left;
+    for (const XYCoord& p : points) left = std::min(left, p.x), right = std::max(right, p.x);
+    const std::int64_t columns = std::int64_t{right} - left + 1;
+    if (columns > static_cast<std::int64_t>(points.size())) {  // not a chain: every point, sorted
+        std::vector<XYCoord> sorted(points.begin(), points.end());
+        std::sort(sorted.begin(), sorted.end(), XYBefore);
+        sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                                 [](const XYCoord& a, const XYCoord& b) { return a.x == b.x && a.y == b.y; }),
+                     sorted.end());
+        return sorted;
+    }
+    std::vector<std::int32_t> top(static_cast<std::size_t>(columns), INT32_MAX), bottom(top.size(), INT32_MIN);
+    for (const XYCoord& p : points) {
+        const auto c = static_cast<std::size_t>(std::int64_t{p.x} - left);
+        top[c] = std::min(top[c], p.y);
+        bottom[c] = std::max(bottom[c], p.y);
+    }
+    std::vector<XYCoord> extremes;
+    extremes.reserve(2 * top.size());
+    for (std::size_t c = 0; c < top.size(); ++c) {
+        if (top[c] > bottom[c]) continue;  // no point in this column
+        const auto x = static_cast<std::int32_t>(left + static_cast<std::int64_t>(c));
+        extremes.push_back({x, top[c]});
+        if (bottom[c] != top[c]) extremes.push_back({x, bottom[c]});
+    }
+    return extremes;
+}
+
 // The corners of the convex hull (no point on a hull edge between two corners), each once.
 std::vector<XYCoord> HullCorners(const XYCoordTab& points) {
-    std::vector<XYCoord> sorted(points.begin(), points.end());
-    std::sort(sorted.begin(), sorted.end(), XYBefore);
-    sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                             [](const XYCoord& a, const XYCoord& b) { return a.x == b.x && a.y == b.y; }),
-                 sorted.end());
+    const std::vector<XYCoord> sorted = ColumnExtremes(points);
     if (sorted.size() < 3) return sorted;
     std::vector<XYCoord> hull(2 * sorted.size());
     std::size_t k = 0;

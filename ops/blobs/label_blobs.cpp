@@ -72,12 +72,53 @@ inline bool PlainBlock(const T* cur, const T* up) {
     return bad == 0;
 }
 
-// First pass over `rows` rows from `pix`; the first of them counts as the image's first row.
-// Candidate label l is written as base + l. Returns false, at the pixel that needed label
+// Where a scan finds its rows: Row(y) is row y of the strip, filled first when the pixels come
+// from elsewhere; the scan writes its candidate labels over it. The rows of an image buffer:
+template <class T>
+struct BufferRows {
+    T* first;  // the strip's first row
+    std::int64_t width;
+    std::int32_t firstRow;  // its row in the image
+    const RowFill<T>* fill;  // nullptr: the buffer holds the pixels already
+
+    T* Row(std::int32_t y) const {
+        T* row = first + y * width;
+        if (fill != nullptr) (*fill)(firstRow + y, row);
+        return row;
+    }
+    const T* FirstRow() const { return first; }
+    const T* LastRow(std::int32_t rows) const { return first + (rows - 1) * width; }
+};
+
+// Rows that are only counted: the strip's first row kept (the strip merge reads it), the others
+// in two alternating rows.
+template <class T>
+struct RingRows {
+    std::vector<T> buf;
+    std::int64_t width;
+    std::int32_t firstRow;
+    const RowFill<T>* fill;
+
+    RingRows(std::int64_t w, std::int32_t first, const RowFill<T>* f)
+        : buf(static_cast<std::size_t>(3 * w)), width(w), firstRow(first), fill(f) {}
+    T* Slot(std::int32_t y) { return buf.data() + (y == 0 ? 0 : 1 + (y & 1)) * width; }
+    const T* Slot(std::int32_t y) const { return buf.data() + (y == 0 ? 0 : 1 + (y & 1)) * width; }
+    T* Row(std::int32_t y) {
+        T* row = Slot(y);
+        (*fill)(firstRow + y, row);
+        return row;
+    }
+    const T* FirstRow() const { return buf.data(); }
+    const T* LastRow(std::int32_t rows) const { return Slot(rows - 1); }
+};
+
+// First pass over the `rows` rows of `source`; the first of them counts as the image's first
+// row. Candidate label l is written as base + l. Returns false, at the pixel that needed label
 // limit + 1 (which keeps its value), when the rows need more than `limit` labels.
-template <class T, bool Eight>
-bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit,
+template <class T, bool Eight, class Rows>
+bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit,
                Equivalences& eq) {
+    T* pix = source.Row(0);
     auto find = [&](T v) { return eq.Find(static_cast<std::int32_t>(v) - base); };
     auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
     auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
@@ -114,9 +155,11 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
         for (; x < width && pix[x]; ++x) put(pix[x], l);
         --x;
     }
+    T* previous = pix;
     for (std::int32_t y = 1; y < rows; ++y) {
-        T* cur = pix + static_cast<std::int64_t>(y) * width;
-        const T* up = cur - width;
+        T* cur = source.Row(y);
+        const T* up = previous;
+        previous = cur;
         if constexpr (!Eight) {
             std::int32_t x0 = 1;
             if (cur[0]) {
@@ -193,12 +236,12 @@ bool ScanStrip(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base,
     return true;
 }
 
-template <class T>
-bool Scan(T* pix, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit, bool eight,
+template <class T, class Rows>
+bool Scan(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit, bool eight,
           Equivalences& eq) {
     // One column: the 8-neighbourhood adds nothing to the pixel above.
-    if (eight && width > 1) return ScanStrip<T, true>(pix, rows, width, base, limit, eq);
-    return ScanStrip<T, false>(pix, rows, width, base, limit, eq);
+    if (eight && width > 1) return ScanStrip<T, true>(source, rows, width, base, limit, eq);
+    return ScanStrip<T, false>(source, rows, width, base, limit, eq);
 }
 
 // Final numbers 1, 2, ... of the classes in the order of their smallest labels; entry 0 is 0.
@@ -226,47 +269,56 @@ void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
     }
 }
 
-// With `relabel` false the candidate labels stay in the image and only the count is made.
-template <class T>
-std::int32_t LabelSerial(IntImage<T>& image, bool eight, bool relabel) {
-    const std::int32_t width = image.GetWidth();
+// The labelling of a height x width image whose rows `MakeRows(firstRow)` gives (BufferRows or
+// RingRows). With `relabel` false the candidate labels stay where the scan left them and only
+// the count is made; with it true the rows are those of the buffer `pix`.
+template <class T, class MakeRows>
+std::int32_t LabelSerial(std::int32_t height, std::int32_t width, T* pix, bool eight, bool relabel,
+                         MakeRows makeRows) {
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
-    if (!image.IsInitialised()) {
-        RaiseOrDefer(name, "image is not initialised");
-        return 0;
-    }
     Equivalences eq(width == 1 ? 1000 : 10000);
-    T* pix = image.GetFirstPixelPtr();
-    if (!Scan(pix, image.GetHeight(), width, 0, std::numeric_limits<T>::max(), eight, eq)) {
+    auto rows = makeRows(0);
+    if (!Scan<T>(rows, height, width, 0, std::numeric_limits<T>::max(), eight, eq)) {
         RaiseOrDefer(name, kOverflow);
         return 0;
     }
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(eq.parent, numbers);
     if (!relabel) return n;
+    // Candidate labels that are their own final numbers (a scan that never joined two classes)
+    // are left as they are.
+    bool same = true;
+    for (std::size_t l = 0; l < numbers.size(); ++l) same = same && numbers[l] == static_cast<T>(l);
+    if (same) return n;
     const T* table = numbers.data();
-    ParallelRanges(UseParallel(OpCode::LUT, image.NrPixels()), image.NrPixels(),
-                   [&](std::int64_t begin, std::int64_t end) {
+    const std::int64_t count = std::int64_t{height} * width;
+    ParallelRanges(UseParallel(OpCode::LUT, count), count, [&](std::int64_t begin, std::int64_t end) {
         Relabel(pix, begin, end, [table](T v) { return table[static_cast<std::int32_t>(v)]; });
     });
     return n;
 }
 
-template <class T>
-std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bool relabel) {
-    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
+template <class T, class MakeRows>
+std::int32_t LabelStrips(std::int32_t height, std::int32_t width, T* first, bool eight, std::int32_t strips,
+                         bool relabel, MakeRows makeRows) {
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
-    T* first = image.GetFirstPixelPtr();
     auto stripStart = [&](std::int64_t s) { return first + s * rowsPerStrip * static_cast<std::int64_t>(width); };
+    auto stripRows = [&](std::int64_t s) {
+        return s == strips - 1 ? height - static_cast<std::int32_t>(s) * rowsPerStrip : rowsPerStrip;
+    };
 
     std::vector<Equivalences> tables;
     tables.reserve(static_cast<std::size_t>(strips));
     for (std::int32_t s = 0; s < strips; ++s) tables.emplace_back((eight ? 10000 : 20000) / strips);
+    using Rows = decltype(makeRows(0));
+    std::vector<Rows> sources;
+    sources.reserve(static_cast<std::size_t>(strips));
+    for (std::int32_t s = 0; s < strips; ++s) sources.push_back(makeRows(s * rowsPerStrip));
     std::vector<char> ok(static_cast<std::size_t>(strips), 0);
-    ParallelFor(UseParallel(OpCode::LabelBlobs, image.NrPixels()), strips, [&](std::int64_t s) {
-        const std::int32_t rows = s == strips - 1 ? height - static_cast<std::int32_t>(s) * rowsPerStrip : rowsPerStrip;
-        ok[s] = Scan(stripStart(s), rows, width, static_cast<std::int32_t>(s) * perStrip, perStrip, eight, tables[s]);
+    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), strips, [&](std::int64_t s) {
+        ok[s] = Scan<T>(sources[s], stripRows(s), width, static_cast<std::int32_t>(s) * perStrip, perStrip, eight,
+                        tables[s]);
     });
     for (char stripOk : ok)
         if (!stripOk) {
@@ -290,8 +342,8 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bo
         return static_cast<std::int32_t>(offset[s] + static_cast<std::int32_t>(v) - static_cast<std::int64_t>(s) * perStrip);
     };
     for (std::int32_t s = 1; s < strips; ++s) {
-        const T* cur = stripStart(s);
-        const T* up = cur - width;
+        const T* cur = sources[s].FirstRow();
+        const T* up = sources[s - 1].LastRow(stripRows(s - 1));
         for (std::int32_t x = 0; x < width; ++x) {
             if (!cur[x]) continue;
             const std::int32_t e = entry(cur[x], s);
@@ -305,7 +357,7 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bo
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(all.parent, numbers);
     if (!relabel) return n;
-    ParallelFor(UseParallel(OpCode::Threshold, image.NrPixels()), strips, [&](std::int64_t s) {
+    ParallelFor(UseParallel(OpCode::Threshold, std::int64_t{height} * width), strips, [&](std::int64_t s) {
         const std::int64_t rows = s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
         T* pix = stripStart(s);
         const T* table = numbers.data();
@@ -316,27 +368,32 @@ std::int32_t LabelStrips(IntImage<T>& image, bool eight, std::int32_t strips, bo
     return n;
 }
 
-// The labelling on the calling thread, or in strips when the team has more than one thread.
-template <class T>
-std::int32_t Label(IntImage<T>& image, Connected connected, bool relabel) {
+// The labelling on the calling thread, or in strips when the team has more than one thread, of
+// a height x width image (initialised) whose rows makeRows gives.
+template <class T, class MakeRows>
+std::int32_t LabelRows(std::int32_t height, std::int32_t width, T* pix, Connected connected, bool relabel,
+                       MakeRows makeRows) {
     const bool eight = connected == Connected::EightConnected;
     const std::int32_t threads = omp_get_max_threads();
     // More strips than labels would leave a strip without any: such a team labels serially.
-    if (threads <= 1 || image.GetHeight() < 2 * static_cast<std::int64_t>(threads) || image.GetWidth() == 1 ||
-        std::numeric_limits<T>::max() / threads == 0) {
-        if (!image.IsInitialised()) {
-            RaiseOrDefer("LabelBlobs", "image is not initialised");
-            return 0;
-        }
-        image.SetConnected(connected);
-        return LabelSerial(image, eight, relabel);
-    }
+    if (threads <= 1 || height < 2 * static_cast<std::int64_t>(threads) || width == 1 ||
+        std::numeric_limits<T>::max() / threads == 0)
+        return LabelSerial(height, width, pix, eight, relabel, makeRows);
+    return LabelStrips(height, width, pix, eight, threads, relabel, makeRows);
+}
+
+template <class T>
+std::int32_t Label(IntImage<T>& image, Connected connected, bool relabel, const RowFill<T>* fill = nullptr) {
     if (!image.IsInitialised()) {
         RaiseOrDefer("LabelBlobs", "image is not initialised");
         return 0;
     }
     image.SetConnected(connected);
-    return LabelStrips(image, eight, threads, relabel);
+    T* pix = image.GetFirstPixelPtr();
+    const std::int64_t width = image.GetWidth();
+    return LabelRows(image.GetHeight(), image.GetWidth(), pix, connected, relabel, [=](std::int32_t firstRow) {
+        return BufferRows<T>{pix + firstRow * width, width, firstRow, fill};
+    });
 }
 }  // namespace
 
@@ -347,7 +404,12 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
         return 0;
     }
     image.SetConnected(connected);
-    return LabelSerial(image, connected == Connected::EightConnected, true);
+    T* pix = image.GetFirstPixelPtr();
+    const std::int64_t width = image.GetWidth();
+    return LabelSerial(image.GetHeight(), image.GetWidth(), pix, connected == Connected::EightConnected, true,
+                       [=](std::int32_t firstRow) {
+        return BufferRows<T>{pix + firstRow * width, width, firstRow, nullptr};
+    });
 }
 
 template <class T>
@@ -360,10 +422,24 @@ std::int32_t CountBlobs(IntImage<T>& image, Connected connected) {
     return Label(image, connected, false);
 }
 
+template <class T>
+std::int32_t LabelBlobsOfRows(IntImage<T>& image, Connected connected, const RowFill<T>& fill) {
+    return Label(image, connected, true, &fill);
+}
+
+template <class T>
+std::int32_t CountBlobsOfRows(std::int32_t height, std::int32_t width, Connected connected, const RowFill<T>& fill) {
+    return LabelRows<T>(height, width, nullptr, connected, false, [&fill, width](std::int32_t firstRow) {
+        return RingRows<T>(width, firstRow, &fill);
+    });
+}
+
 #define KORV_INSTANTIATE(T)                                                   \
     template std::int32_t LabelBlobs(IntImage<T>&, Connected);                \
     template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);          \
-    template std::int32_t CountBlobs(IntImage<T>&, Connected);
+    template std::int32_t CountBlobs(IntImage<T>&, Connected);                \
+    template std::int32_t LabelBlobsOfRows(IntImage<T>&, Connected, const RowFill<T>&); \
+    template std::int32_t CountBlobsOfRows(std::int32_t, std::int32_t, Connected, const RowFill<T>&);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

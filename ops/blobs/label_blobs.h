@@ -3,6 +3,7 @@
 // 1 ... n in the raster order of their first pixels. Every non-zero pixel is an object pixel.
 
 #include <cstdint>
+#include <functional>
 
 #include "core/image_classes.h"
 
@@ -25,5 +26,20 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected);
 // object pixels keep non-zero working values and the background stays 0.
 template <class T>
 std::int32_t CountBlobs(IntImage<T>& image, Connected connected);
+
+// Writes row y of an image into `row` (every pixel of it); called once per row, from several
+// threads for different rows.
+template <class T>
+using RowFill = std::function<void(std::int32_t y, T* row)>;
+
+// LabelBlobs of the image whose rows `fill` writes, into `image` (of that image's size): each
+// row is written just before the labelling reads it, so the pixels pass through memory once.
+template <class T>
+std::int32_t LabelBlobsOfRows(IntImage<T>& image, Connected connected, const RowFill<T>& fill);
+
+// CountBlobs of a height x width image whose rows `fill` writes, with the same refusals, without
+// storing that image: a few rows at a time are held.
+template <class T>
+std::int32_t CountBlobsOfRows(std::int32_t height, std::int32_t width, Connected connected, const RowFill<T>& fill);
 
 }  // namespace QZ_Korvcore_V3

@@ -20,8 +20,11 @@ namespace {
 // 3i + c (channel 0 is the one stored first). Each stored vector is two two-table permutes of the
 // three planes: the first over planes 0 and 1, the second over its result and plane 2. (The
 // other way, the compiler's own loop measured faster.)
+// Splitting is the reverse: each plane is a permute over the first two loaded vectors, then one
+// over its result and the third.
 struct SixteenBitPermutes {
     std::uint16_t merge[2][3][32];  // [permute][stored vector][value]
+    std::uint16_t split[2][3][32];  // [permute][plane][pixel]
 };
 constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
     SixteenBitPermutes t{};
@@ -30,6 +33,9 @@ constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
             const int p = 32 * k + l, pixel = p / 3, channel = p % 3;  // value l of stored vector k
             t.merge[0][k][l] = static_cast<std::uint16_t>(channel == 0 ? pixel : channel == 1 ? 32 + pixel : 0);
             t.merge[1][k][l] = static_cast<std::uint16_t>(channel == 2 ? 32 + pixel : l);
+            const int q = 3 * l + k;  // value of channel k of pixel l among the 96 loaded
+            t.split[0][k][l] = static_cast<std::uint16_t>(q < 64 ? q : 0);
+            t.split[1][k][l] = static_cast<std::uint16_t>(q < 64 ? l : 32 + q - 64);
         }
     return t;
 }
@@ -50,6 +56,34 @@ std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, con
             _mm512_storeu_si512(to + 3 * i + 32 * k,
                                 _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
     }
+    return i;
+}
+
+constexpr std::int64_t kStreamedPixels = std::int64_t{1} << 22;
+
+// n pixels of 16-bit values into three planes, 32 pixels at a time, when they are streamed; the
+// pixels done.
+std::int64_t SplitSixteenBit(const std::int16_t* __restrict from, std::int16_t* __restrict c0,
+                             std::int16_t* __restrict c1, std::int16_t* __restrict c2, std::int64_t n) {
+    const __m512i a[3] = {Load(kSixteenBit.split[0][0]), Load(kSixteenBit.split[0][1]), Load(kSixteenBit.split[0][2])};
+    const __m512i b[3] = {Load(kSixteenBit.split[1][0]), Load(kSixteenBit.split[1][1]), Load(kSixteenBit.split[1][2])};
+    std::int16_t* const to[3] = {c0, c1, c2};
+    std::int64_t i = 0;
+    const auto line = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64; };
+    // Planes far larger than the cache, whose rows of 32 values can all start on a cache line,
+    // are written past the cache: their lines are then not read before they are written.
+    if (n >= kStreamedPixels && line(c0) == line(c1) && line(c0) == line(c2) && line(c0) % 2 == 0) {
+        for (; line(c0 + i) != 0; ++i) c0[i] = from[3 * i], c1[i] = from[3 * i + 1], c2[i] = from[3 * i + 2];
+        for (; i + 32 <= n; i += 32) {
+            const __m512i v0 = _mm512_loadu_si512(from + 3 * i), v1 = _mm512_loadu_si512(from + 3 * i + 32),
+                          v2 = _mm512_loadu_si512(from + 3 * i + 64);
+            for (int k = 0; k < 3; ++k)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + i),
+                                    _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
+        }
+        _mm_sfence();
+    }
+    // Others are left to the compiler's loop, which measured faster in the cache.
     return i;
 }
 #endif
@@ -74,8 +108,13 @@ void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>&
     if (to1 != to2 && to1 != to3 && to2 != to3) {
         // Three separate images: no store can change another's pixels, so whole vectors go.
         auto split = [n](const P* __restrict in, T* __restrict a, T* __restrict b, T* __restrict c) {
+            std::int64_t done = 0;
+#if defined(__AVX512BW__)
+            if constexpr (kPermutedChannels<P, T>)
+                done = SplitSixteenBit(reinterpret_cast<const std::int16_t*>(in), c, b, a, n);
+#endif
 #pragma omp simd
-            for (std::int64_t i = 0; i < n; ++i) {
+            for (std::int64_t i = done; i < n; ++i) {
                 a[i] = NumericCast<T>(in[i].first);
                 b[i] = NumericCast<T>(in[i].second);
                 c[i] = NumericCast<T>(in[i].third);

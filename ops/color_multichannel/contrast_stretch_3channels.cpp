@@ -10,7 +10,10 @@
 
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
+#include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -79,10 +82,23 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     // 8-bit channels search from 255/0, 16-bit ones from 32767/0: a maximum below 0 shows as 0.
     P* pixels = image.GetFirstPixelPtr();
     const std::int64_t n = image.NrPixels();
-    Channel lo = std::is_same_v<Channel, std::uint8_t> ? 255 : 32767;
-    Channel hi = 0;
-    ChannelExtremes(pixels, n, lo, hi);
-    const int minimum = lo, maximum = hi;
+    struct Extremes {
+        Channel lo, hi;
+    };
+    const Extremes start{std::is_same_v<Channel, std::uint8_t> ? Channel(255) : Channel(32767), Channel(0)};
+    const bool parallel = UseParallel(OpCode::ContrastStretch, n);
+    // The extremes are exact, whatever the blocks: on one thread the whole image is one.
+    Extremes found = start;
+    if (!parallel) ChannelExtremes(pixels, n, found.lo, found.hi);
+    else found = ParallelReduce(
+        true, n, start,
+        [&](std::int64_t begin, std::int64_t end) {
+            Extremes e = start;
+            ChannelExtremes(pixels + begin, end - begin, e.lo, e.hi);
+            return e;
+        },
+        [](Extremes a, Extremes b) { return Extremes{std::min(a.lo, b.lo), std::max(a.hi, b.hi)}; });
+    const int minimum = found.lo, maximum = found.hi;
     if (minimum == maximum) return;
 
     const double step = (double(high) - double(low)) / (double(maximum) - double(minimum));
@@ -90,12 +106,18 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     if constexpr (sizeof(P) == 4) {
         std::uint8_t bytes[256] = {};
         for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
-        MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels), n);
+        ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
+            MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
+        });
     } else {
         // No pad: the values of all three channels are one run, each mapped in vector lanes.
-        auto* __restrict values = reinterpret_cast<Channel*>(pixels);
+        ParallelRanges(parallel, n, [&, mapped](std::int64_t begin, std::int64_t end) {
+            const auto map = mapped;
+            auto* __restrict values = reinterpret_cast<Channel*>(pixels + begin);
+            const std::int64_t count = 3 * (end - begin);
 #pragma omp simd
-        for (std::int64_t i = 0; i < 3 * n; ++i) values[i] = mapped(values[i]);
+            for (std::int64_t i = 0; i < count; ++i) values[i] = map(values[i]);
+        });
     }
 }
 

@@ -1,9 +1,15 @@
 // The bilinear zoom of the ordinal images.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -135,6 +141,187 @@ void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r,
         out[e] = Linear(row[ix], below[ix], fy);
     }
 }
+
+// The 8- and 16-bit types when every fraction used is a whole multiple of 2^-bits (as with the
+// power-of-two factors such as 2, 4 and 0.5): every double operation of the interpolation is
+// then exact (differences of at most 18 bits times weights of at most 2 x bits), so its
+// truncation is that of the exact bilinear value, which 32-bit integers give with D = 2^bits:
+//   trunc(((a·(D - kx) + r·kx)·(D - ky) + (d·(D - kx) + g·kx)·ky) / D²),
+// below 2^30 in magnitude. The horizontal sums of a source row serve every destination row
+// that samples it; the last column and row take weight 0.
+template <class T>
+constexpr int kFixedBits = sizeof(T) == 1 ? 11 : 7;
+
+// f x 2^bits as a whole number in `k`, when it is one.
+bool FixedWeight(double f, int bits, std::int32_t& k) {
+    const double scaled = std::ldexp(f, bits);
+    if (!(scaled == std::floor(scaled))) return false;
+    k = static_cast<std::int32_t>(scaled);
+    return true;
+}
+
+// Per destination value: the offsets of its left and right source values and its weight kx.
+// With wide registers, each block of 16 values whose sources lie in one 64-byte window also
+// keeps the window's start and length, where each value's two sources sit in it (as 16-bit
+// lanes: the high byte of a 16-bit lane for the 8-bit types) and the weight pairs
+// (D - kx, kx), so a permute and a multiply-add give the block's 16 sums.
+struct FixedColumns {
+    std::vector<std::int32_t> left, right, weight;
+    static constexpr std::int64_t kBlock = 16;
+    std::vector<std::int32_t> windowStart, windowLength;  // length 0: the block is summed value by value
+    std::vector<std::uint8_t> lanes;                     // 64 bytes per block
+    std::vector<std::int16_t> pairs;                     // 32 per block
+};
+
+// The window tables of `c` for values of `size` bytes and D = 2^bits.
+void FixedWindowsOf(FixedColumns& c, std::size_t size, int bits) {
+    const std::int64_t n = static_cast<std::int64_t>(c.left.size()), blocks = n / FixedColumns::kBlock;
+    const std::int64_t capacity = 64 / static_cast<std::int64_t>(size);
+    c.windowStart.assign(static_cast<std::size_t>(blocks), 0);
+    c.windowLength.assign(static_cast<std::size_t>(blocks), 0);
+    c.lanes.assign(static_cast<std::size_t>(blocks * 64), 0);
+    c.pairs.assign(static_cast<std::size_t>(blocks * 32), 0);
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        const auto first = static_cast<std::size_t>(b * FixedColumns::kBlock);
+        const auto last = first + FixedColumns::kBlock;
+        const std::int32_t start = *std::min_element(c.left.begin() + first, c.left.begin() + last);
+        const std::int32_t end = *std::max_element(c.right.begin() + first, c.right.begin() + last);
+        if (end - start >= capacity) continue;
+        c.windowStart[b] = start;
+        c.windowLength[b] = end - start + 1;
+        for (std::size_t v = 0; v < FixedColumns::kBlock; ++v) {
+            const std::size_t e = first + v;
+            const std::int32_t from[2] = {c.left[e] - start, c.right[e] - start};
+            for (std::size_t half = 0; half < 2; ++half) {
+                const std::size_t lane = 2 * v + half;  // 16-bit lane
+                if (size == 1) c.lanes[b * 64 + 2 * lane + 1] = static_cast<std::uint8_t>(from[half]);
+                else c.lanes[b * 64 + 2 * lane] = static_cast<std::uint8_t>(from[half]);
+            }
+            c.pairs[b * 32 + 2 * v] = static_cast<std::int16_t>((std::int32_t{1} << bits) - c.weight[e]);
+            c.pairs[b * 32 + 2 * v + 1] = static_cast<std::int16_t>(c.weight[e]);
+        }
+    }
+}
+
+// The fixed-point form of the columns, or false when a fraction has more bits.
+bool FixedColumnsOf(const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, int bits, FixedColumns& c) {
+    const std::size_t n = t.offset.size();
+    c.left.resize(n), c.right.resize(n), c.weight.resize(n);
+    for (std::size_t e = 0; e < n; ++e) {
+        const auto inner = static_cast<std::int32_t>(e) < t.inner;
+        if (inner && !FixedWeight(t.fraction[e], bits, c.weight[e])) return false;
+        c.left[e] = inner ? t.offset[e] : lastPixel + static_cast<std::int32_t>(e - t.inner) % bands;
+        c.right[e] = inner ? t.offset[e] + bands : c.left[e];
+        if (!inner) c.weight[e] = 0;
+    }
+    return true;
+}
+
+// The row weights ky, or false when a fraction has more bits; rows on or past the last source
+// row take 0.
+bool FixedRowsOf(const ZoomRows& g, int bits, std::vector<std::int32_t>& weights) {
+    weights.resize(static_cast<std::size_t>(g.newHeight));
+    for (std::int32_t i = 0; i < g.newHeight; ++i) {
+        const Step r = StepOf(i, g.factorY);
+        std::int32_t& k = weights[static_cast<std::size_t>(i)];
+        k = 0;
+        if (r.index < g.srcHeight - 1 && !FixedWeight(r.fraction, bits, k)) return false;
+    }
+    return true;
+}
+
+// The horizontal sums a·(D - kx) + r·kx of source rows, two rows held as in GatheredRows.
+template <class T>
+class FixedSums {
+public:
+    FixedSums(const T* from, std::int64_t stride, const FixedColumns& c) : from_(from), stride_(stride), c_(c) {
+        for (Slot& s : slots_) s.sums.resize(c.left.size());
+    }
+    const std::int32_t* Row(std::int64_t r, std::int64_t keep) {
+        Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
+        if (slot == nullptr) {
+            slot = slots_[0].row == keep ? &slots_[1] : &slots_[0];
+            Sum(from_ + r * stride_, slot->sums.data());
+            slot->row = r;
+        }
+        return slot->sums.data();
+    }
+
+private:
+    struct Slot {
+        std::int64_t row = -1;
+        std::vector<std::int32_t> sums;
+    };
+    void Sum(const T* __restrict row, std::int32_t* __restrict out) const {
+        const auto n = static_cast<std::int64_t>(c_.left.size());
+        std::int64_t e = 0;
+#if defined(__AVX512BW__) && defined(__AVX512VBMI__)
+        const auto blocks = static_cast<std::int64_t>(c_.windowLength.size());
+        for (std::int64_t b = 0; b < blocks; ++b, e += FixedColumns::kBlock) {
+            const std::int32_t length = c_.windowLength[b];
+            if (length == 0) {
+                SumValues(row, out, e, e + FixedColumns::kBlock);
+                continue;
+            }
+            // Masked loads read nothing past the window, so nothing past the row.
+            const __m512i lanes = _mm512_loadu_si512(c_.lanes.data() + b * 64);
+            __m512i words;
+            if constexpr (sizeof(T) == 1) {
+                const __mmask64 keep = length == 64 ? ~__mmask64{0} : (__mmask64{1} << length) - 1;
+                const __m512i window = _mm512_maskz_loadu_epi8(keep, row + c_.windowStart[b]);
+                words = _mm512_maskz_permutexvar_epi8(0xaaaaaaaaaaaaaaaaull, lanes, window);
+                words = std::is_signed_v<T> ? _mm512_srai_epi16(words, 8) : _mm512_srli_epi16(words, 8);
+            } else {
+                const __mmask32 keep = length == 32 ? ~__mmask32{0} : (__mmask32{1} << length) - 1;
+                const __m512i window = _mm512_maskz_loadu_epi16(keep, row + c_.windowStart[b]);
+                words = _mm512_permutexvar_epi16(lanes, window);
+            }
+            const __m512i pairs = _mm512_loadu_si512(c_.pairs.data() + b * 32);
+            _mm512_storeu_si512(out + e, _mm512_madd_epi16(words, pairs));
+        }
+#endif
+        SumValues(row, out, e, n);
+    }
+    void SumValues(const T* __restrict row, std::int32_t* __restrict out, std::int64_t begin, std::int64_t end) const {
+        constexpr std::int32_t d = std::int32_t{1} << kFixedBits<T>;
+        const std::int32_t* __restrict left = c_.left.data();
+        const std::int32_t* __restrict right = c_.right.data();
+        const std::int32_t* __restrict weight = c_.weight.data();
+        for (std::int64_t e = begin; e < end; ++e)
+            out[e] = std::int32_t{row[left[e]]} * (d - weight[e]) + std::int32_t{row[right[e]]} * weight[e];
+    }
+    const T* from_;
+    std::int64_t stride_;
+    const FixedColumns& c_;
+    Slot slots_[2];
+};
+
+template <class T>
+void ZoomRowsFixed(const T* from, const ZoomRows& g, const FixedColumns& columns, const std::vector<std::int32_t>& rowWeights,
+                   T* to) {
+    constexpr std::int32_t d = std::int32_t{1} << kFixedBits<T>, d2 = d * d;
+    const auto n = static_cast<std::int64_t>(columns.left.size());
+    ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * n), g.newHeight,
+                   [&, n](std::int64_t begin, std::int64_t end) {
+        FixedSums<T> sums(from, g.srcStride, columns);
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::int32_t ky = rowWeights[static_cast<std::size_t>(i)];
+            const Step r = StepOf(i, g.factorY);
+            const std::int64_t top = std::min<std::int64_t>(r.index, g.srcHeight - 1);
+            T* __restrict out = to + i * n;
+            const std::int32_t* __restrict h0 = sums.Row(top, top + 1);
+            if (ky == 0) {
+#pragma omp simd
+                for (std::int64_t e = 0; e < n; ++e) out[e] = static_cast<T>(h0[e] / d);
+                continue;
+            }
+            const std::int32_t* __restrict h1 = sums.Row(top + 1, top);
+            const std::int32_t upper = d - ky;
+#pragma omp simd
+            for (std::int64_t e = 0; e < n; ++e) out[e] = static_cast<T>((h0[e] * upper + h1[e] * ky) / d2);
+        }
+    });
+}
 }  // namespace
 
 template <class T>
@@ -168,6 +355,15 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
     const ColumnTable columns = ColumnsOf(g);
     const std::int64_t rowValues = g.newWidth * static_cast<std::int64_t>(g.bands);
     const auto lastPixel = static_cast<std::int32_t>((g.srcWidth - 1) * static_cast<std::int64_t>(g.bands));
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        FixedColumns fixed;
+        std::vector<std::int32_t> rowWeights;
+        if (FixedColumnsOf(columns, g.bands, lastPixel, kFixedBits<T>, fixed) &&
+            FixedRowsOf(g, kFixedBits<T>, rowWeights)) {
+            FixedWindowsOf(fixed, sizeof(T), kFixedBits<T>);
+            return ZoomRowsFixed(from, g, fixed, rowWeights, to);
+        }
+    }
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, columns, g.bands);

@@ -69,11 +69,18 @@ void BandExtremes(const T* p, std::int64_t pixels, std::int64_t bands, std::vect
         const auto k = static_cast<std::size_t>(bands * kLanes<T>);
         std::vector<T> laneLo(k, kMinStart), laneHi(k, kMaxStart);
         ExtremesOfSpan(p + begin * bands, end - begin, bands, laneLo.data(), laneHi.data());
+        // The lanes folded into their bands before the lock, so that the pieces wait for each
+        // other no longer than a band count's comparisons.
+        const auto nb = static_cast<std::size_t>(bands);
+        for (std::size_t b = 0; b < nb; ++b)
+            for (std::size_t j = b + nb; j < k; j += nb) {
+                if (laneLo[j] < laneLo[b]) laneLo[b] = laneLo[j];
+                if (laneHi[j] > laneHi[b]) laneHi[b] = laneHi[j];
+            }
         const std::lock_guard<std::mutex> lock(merge);
-        for (std::size_t j = 0; j < k; ++j) {
-            const auto b = j % static_cast<std::size_t>(bands);
-            if (laneLo[j] < lo[b]) lo[b] = laneLo[j];
-            if (laneHi[j] > hi[b]) hi[b] = laneHi[j];
+        for (std::size_t b = 0; b < nb; ++b) {
+            if (laneLo[b] < lo[b]) lo[b] = laneLo[b];
+            if (laneHi[b] > hi[b]) hi[b] = laneHi[b];
         }
     });
     if constexpr (std::is_floating_point_v<T>) {

@@ -36,7 +36,10 @@ void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double fa
     const std::int64_t width = ZoomedSize(src.GetWidth() / bands, factorX);
     if (height < 0 || width < 0) return RaiseOrDefer(kName, "resulting image too large");
     if (ResultSizeRefused(height, width * bands, sizeof(T), kName)) return;
-    dest.Resize(HeightWidth(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands)));
+    // Every value is written unless a factor is refused below, after the resize.
+    const HeightWidth size(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands));
+    if (factorX > kMinFactor && factorY > kMinFactor) dest.ResizeUninitialised(size);
+    else dest.Resize(size);
     dest.SetNrChans(bands);
     // The refusals of the band walk and of the band zoom, in their order.
     if (!dest.IsInitialised()) return RaiseOrDefer("MCForEachChan", "dest is not initialised");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,4 +310,70 @@ TEST(LabelBlobsOverflow, CountingRefusesAsLabelling) {
                     << c.dots << (c.column ? " in a column" : " in a row") << ", threads " << threads;
                 EXPECT_EQ(nCounted, nLabelled);
             }
+}
+
+namespace {
+// Labelling and counting from rows written as they are read give what the image forms give:
+// counts, labels and refusals, on the serial and the strip paths, with many candidate labels
+// (dots that overflow the narrow types, on a strip first) and with few (one convex blob, whose
+// candidate labels are their own final numbers).
+template <class Img>
+void ExpectRowFormsAsImageForms(const Img& input, Connected connected, const std::string& what) {
+    using T = typename Img::PixelType;
+    const T* src = input.GetFirstPixelPtr();
+    const std::int32_t w = input.GetWidth();
+    const RowFill<T> copyRow = [src, w](std::int32_t y, T* row) { std::copy_n(src + std::int64_t{y} * w, w, row); };
+    Img labelled(input), fromRows(input.GetHeight(), w);
+    std::fill_n(fromRows.GetFirstPixelPtr(), fromRows.NrPixels(), T(7));  // every pixel must be written
+    std::int32_t nImage = -1, nRows = -1;
+    EXPECT_EQ(ErrorOf([&] { nRows = LabelBlobsOfRows(fromRows, connected, copyRow); }),
+              ErrorOf([&] { nImage = LabelBlobs(labelled, connected); }))
+        << what;
+    EXPECT_EQ(nRows, nImage) << what;
+    if (nImage > 0) {
+        EXPECT_EQ(korv_test::PixelsAsInts(fromRows), korv_test::PixelsAsInts(labelled)) << what;
+    }
+    Img counted(input);
+    std::int32_t cImage = -1, cRows = -1;
+    EXPECT_EQ(ErrorOf([&] { cRows = CountBlobsOfRows(input.GetHeight(), w, connected, copyRow); }),
+              ErrorOf([&] { cImage = CountBlobs(counted, connected); }))
+        << what;
+    EXPECT_EQ(cRows, cImage) << what;
+}
+
+Int32Image Disc(int side) {
+    Int32Image img(side, side);
+    const int c = side / 2, r2 = (side / 3) * (side / 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) img.PixelAt(x, y) = (x - c) * (x - c) + (y - c) * (y - c) <= r2 ? 1 : 0;
+    return img;
+}
+}  // namespace
+
+TEST(LabelBlobsOfRows, MatchTheImageForms) {
+    struct Size {
+        int height, width;
+    };
+    const Size sizes[] = {{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}};
+    std::uint32_t seed = 7;
+    for (const int threads : {1, 2, 5})
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            korv_test::ThreadCount count(threads);
+            const std::string at = " threads " + std::to_string(threads) + " connected " +
+                                   std::to_string(static_cast<int>(connected));
+            for (const Size& size : sizes)
+                for (const double density : {0.3, 0.6}) {
+                    const auto input = korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed);
+                    ExpectRowFormsAsImageForms(input, connected, "random" + at);
+                    Int16Image narrow(size.height, size.width);
+                    for (std::int64_t i = 0; i < input.NrPixels(); ++i)
+                        narrow.GetFirstPixelPtr()[i] = static_cast<short>(input.GetFirstPixelPtr()[i]);
+                    ExpectRowFormsAsImageForms(narrow, connected, "random Int16" + at);
+                }
+            for (const int dots : {100, 255, 256})
+                for (const bool column : {false, true})
+                    ExpectRowFormsAsImageForms(Dots<ByteImage>(dots, column), connected,
+                                               std::to_string(dots) + " dots" + at);
+            ExpectRowFormsAsImageForms(Disc(45), connected, "disc" + at);
+        }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -156,5 +157,27 @@ TYPED_TEST(SixteenBitChannelsTest, SplitAndMergeMatchThePixelDefinition) {
             same = same && m.first == pixels[i].third && m.second == pixels[i].first && m.third == pixels[i].second;
         }
         EXPECT_TRUE(same) << height << " x " << width;
+    }
+}
+
+// Planes far larger than the cache take the streaming stores; a source offset by one pixel
+// moves where the first aligned row falls.
+TEST(Extract3Channels, LargePlanesMatchThePixelDefinition) {
+    const std::int64_t width = (std::int64_t{1} << 22) + 37;
+    RGB161616Image src(1, static_cast<std::int32_t>(width));
+    auto* pixels = src.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < width; ++i)
+        pixels[i] = {static_cast<short>(i * 40503), static_cast<short>(i * 7 - 3), static_cast<short>(~(i * 31))};
+    for (const std::int32_t skip : {0, 1}) {
+        RGB161616Image part(1, static_cast<std::int32_t>(width - skip));
+        std::copy(pixels + skip, pixels + width, part.GetFirstPixelPtr());
+        Int16Image first, second, third;
+        Extract3Channels(part, first, second, third);
+        bool same = true;
+        for (std::int64_t i = 0; i + skip < width; ++i)
+            same = same && first.GetFirstPixelPtr()[i] == pixels[i + skip].first &&
+                   second.GetFirstPixelPtr()[i] == pixels[i + skip].second &&
+                   third.GetFirstPixelPtr()[i] == pixels[i + skip].third;
+        EXPECT_TRUE(same) << skip;
     }
 }

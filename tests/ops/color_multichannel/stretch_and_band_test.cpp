@@ -10,6 +10,7 @@
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "tests/support/error_text.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 
 namespace {
@@ -145,6 +146,27 @@ TYPED_TEST(JointStretchTest, MatchesThePixelDefinition) {
                 ContrastStretch3Channels(image, r.low, r.high);
                 EXPECT_TRUE(korv_test::SameBytes(image, expected)) << pixels << " " << r.low << ".." << r.high;
             }
+}
+
+// Images of several reduction blocks, on one thread and on several: the extremes lie in
+// different blocks, away from the first.
+TYPED_TEST(JointStretchTest, SameOnOneAndOnSeveralThreads) {
+    using P = typename TypeParam::PixelType;
+    std::mt19937 random(11);
+    TypeParam image(5, 13001);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(image.GetFirstPixelPtr());
+    for (std::size_t i = 0; i < sizeof(P) * static_cast<std::size_t>(image.NrPixels()); ++i)
+        bytes[i] = static_cast<std::uint8_t>(random() % 64 + 64);
+    image.GetFirstPixelPtr()[40000].second = 3;
+    image.GetFirstPixelPtr()[61234].third = 250;
+    TypeParam expected = image;
+    JointStretchReference(expected, 10, 240);
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        TypeParam got = image;
+        ContrastStretch3Channels(got, 10, 240);
+        EXPECT_TRUE(korv_test::SameBytes(got, expected)) << parallel;
+    }
 }
 
 }  // namespace

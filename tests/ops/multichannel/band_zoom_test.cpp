@@ -216,3 +216,34 @@ TYPED_TEST(BandZoomTest, MatchesThePerPixelDefinition) {
             }
     }
 }
+
+// Factors whose fractions are multiples of a power of two take whole-number weights in the
+// 8- and 16-bit types; mixed with other factors, blocks of 16 values whose sources span more
+// than a register, rows wider than a block with an odd tail and the last row and column.
+TYPED_TEST(BandZoomTest, PowerOfTwoFactorsMatchThePerPixelDefinition) {
+    using T = typename TypeParam::PixelType;
+    struct Shape {
+        int height, storedWidth, bands;
+    };
+    const Shape shapes[] = {{5, 67 * 3, 3}, {4, 53, 1}, {3, 37 * 4, 4}, {1, 1, 1}, {2, 7 * 2 + 1, 2}};
+    const std::pair<double, double> factors[] = {{2.0, 2.0},   {4.0, 0.5},  {0.25, 8.0},  {16.0, 0.125},
+                                                 {2.0, 1.5},   {1.5, 2.0},  {1.0, 1.0},   {0.5, 0.25},
+                                                 {1024.0, 1.0}, {1.75, 0.75}};
+    for (const Shape& s : shapes) {
+        TypeParam src(s.height, s.storedWidth);
+        src.SetNrChans(s.bands);
+        const std::vector<T> values = ZoomTestValues<T>(static_cast<std::size_t>(src.NrPixels()));
+        std::copy(values.begin(), values.end(), src.GetFirstPixelPtr());
+        for (const auto& [fx, fy] : factors) {
+            if (s.height * fy + 0.5 < 1.0 || s.storedWidth / s.bands * fx + 0.5 < 1.0) continue;  // no pixel left
+            const OrdImage<T> expected = ZoomReference<T>(src, fx, fy, kBilinear);
+            for (const bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                TypeParam got;
+                MCZoom(src, got, fx, fy, kBilinear);
+                EXPECT_TRUE(korv_test::SameBytes(got, expected)) << s.height << "x" << s.storedWidth << "/" << s.bands
+                                                                 << " factors " << fx << " " << fy << " parallel " << parallel;
+            }
+        }
+    }
+}
