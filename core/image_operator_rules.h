@@ -298,10 +298,28 @@ template <class Op, ColourPixel P>
 [[gnu::always_inline]] inline typename P::Channel CombineLane(typename P::Channel x, typename P::Channel y,
                                                                std::uint8_t first, std::uint8_t fourth) {
     using C = typename P::Channel;
-    const int exact = Op::Exact(x, y);
-    const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
-    const auto firstChannel = static_cast<C>(KeepChannel<kFirstChannelRule<P>>(exact));
-    return fourth ? x : first ? firstChannel : plain;
+    if constexpr (sizeof(C) == 1 && (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
+        // Byte channels in byte lanes: x + min(y, 255 - x) is the sum held at 255, x - min(x, y)
+        // the difference held at 0, and the plain byte sum or difference the cyclic result.
+        static_assert(kPlainChannelRule<P> == ChannelRule::Saturate8);
+        constexpr bool kPlus = std::is_same_v<Op, Plus>;
+        const C held = kPlus ? static_cast<C>(x + std::min(y, static_cast<C>(~x))) : static_cast<C>(x - std::min(x, y));
+        const C cyclic = kPlus ? static_cast<C>(x + y) : static_cast<C>(x - y);
+        const C firstChannel = kFirstChannelRule<P> == ChannelRule::Cyclic8 ? cyclic : held;
+        return fourth ? x : first ? firstChannel : held;
+    } else if constexpr (sizeof(C) == 1 && std::is_same_v<Op, Multiply>) {
+        // The product of two bytes fits 16 bits: 16-bit lanes rather than int ones.
+        static_assert(kPlainChannelRule<P> == ChannelRule::Saturate8);
+        const auto product = static_cast<std::uint16_t>(x * y);
+        const C held = product > 255 ? C{255} : static_cast<C>(product);
+        const C firstChannel = kFirstChannelRule<P> == ChannelRule::Cyclic8 ? static_cast<C>(product) : held;
+        return fourth ? x : first ? firstChannel : held;
+    } else {
+        const int exact = Op::Exact(x, y);
+        const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
+        const auto firstChannel = static_cast<C>(KeepChannel<kFirstChannelRule<P>>(exact));
+        return fourth ? x : first ? firstChannel : plain;
+    }
 }
 
 // Pixels [begin, end) of t combined with s (the image form) or with the channels of one pixel
@@ -317,8 +335,15 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
     for (; i + Runs::kRunPixels <= end; i += Runs::kRunPixels) {
         C* x = reinterpret_cast<C*>(t + i);
         const C* y = values != nullptr ? values : reinterpret_cast<const C*>(s + i);
+        if constexpr (sizeof(C) == 1) {
+            // Byte lanes: 32 at a time measured faster than 64 on the image form (and no slower
+            // on the value form), where the loop is bound by memory.
+#pragma omp simd simdlen(32)
+            for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+        } else {
 #pragma omp simd
-        for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+            for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+        }
     }
     for (; i < end; ++i) t[i] = Op::Element(t[i], values != nullptr ? *reinterpret_cast<const P*>(values) : s[i]);
 }
