@@ -370,6 +370,10 @@ void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
         const auto* sp = reinterpret_cast<const R*>(s);
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, sp[2 * i], sp[2 * i + 1]);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        // 256-bit lanes: the loop is bound by memory, and its 512-bit form measured slower.
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
     } else {
 #pragma omp simd
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
@@ -488,6 +492,9 @@ void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end
         const R c = v.real(), d = v.imag();
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, c, d);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
     } else {
 #pragma omp simd
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);

@@ -15,16 +15,17 @@
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // The loops over one piece, kept out of line: inlined into the operation's own frame, GCC
-// turns some selects back into branches and the serial path loses its vector lanes.
+// turns some selects back into branches and the serial path loses its vector lanes. 256-bit
+// lanes: these loops are bound by memory, and their 512-bit forms measured slower here.
 template <class T, class F>
 [[gnu::noinline]] void MapSpan(T* p, std::int64_t count, F f) {
-#pragma omp simd
+#pragma omp simd simdlen(32 / sizeof(T))
     for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
 }
 
 template <class T, class F>
 [[gnu::noinline]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
-#pragma omp simd
+#pragma omp simd simdlen(32 / sizeof(T))
     for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
 }
 
