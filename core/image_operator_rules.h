@@ -314,6 +314,19 @@ template <class Op, ColourPixel P>
         const C held = product > 255 ? C{255} : static_cast<C>(product);
         const C firstChannel = kFirstChannelRule<P> == ChannelRule::Cyclic8 ? static_cast<C>(product) : held;
         return fourth ? x : first ? firstChannel : held;
+    } else if constexpr (kFirstChannelRule<P> == ChannelRule::Hue16 &&
+                         (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
+        static_assert(sizeof(P) == 3 * sizeof(C));  // no fourth lane
+        // A sum or difference of two 16-bit channels lies within two times 32767 of zero: its
+        // remainder by 32767 (sign of the sum) is at most two subtractions or additions away.
+        const int exact = Op::Exact(x, y);
+        int hue = exact;
+        hue -= hue >= 32767 ? 32767 : 0;
+        hue -= hue >= 32767 ? 32767 : 0;
+        hue += hue <= -32767 ? 32767 : 0;
+        hue += hue <= -32767 ? 32767 : 0;
+        const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
+        return first ? static_cast<C>(hue) : plain;
     } else {
         const int exact = Op::Exact(x, y);
         const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
