@@ -337,7 +337,7 @@ template <class Op, ColourPixel P>
 
 // Pixels [begin, end) of t combined with s (the image form) or with the channels of one pixel
 // repeated over a run (the value form, `values`); the pixels after the last whole run one by one.
-template <class Op, ColourPixel P>
+template <bool kMemoryBound, class Op, ColourPixel P>
 void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* values, std::int64_t begin,
                         std::int64_t end) {
     using Runs = ChannelRuns<P>;
@@ -348,9 +348,8 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
     for (; i + Runs::kRunPixels <= end; i += Runs::kRunPixels) {
         C* x = reinterpret_cast<C*>(t + i);
         const C* y = values != nullptr ? values : reinterpret_cast<const C*>(s + i);
-        if constexpr (sizeof(C) == 1) {
-            // Byte lanes: 32 at a time measured faster than 64 on the image form (and no slower
-            // on the value form), where the loop is bound by memory.
+        if constexpr (sizeof(C) == 1 && kMemoryBound) {
+            // Byte lanes bound by memory: 32 at a time measured faster than 64.
 #pragma omp simd simdlen(32)
             for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
         } else {
@@ -373,18 +372,18 @@ template <class R>
 // One block of the image form. The pointers are plain parameters so that byte stores cannot
 // alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
 // reads and writes index i only (s is t or a separate buffer): the iterations are independent.
-template <class Op, class T>
+template <bool kMemoryBound, class Op, class T>
 void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
-        CombineChannelRuns<Op, T>(t, s, nullptr, begin, end);
+        CombineChannelRuns<kMemoryBound, Op, T>(t, s, nullptr, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
         auto* tp = reinterpret_cast<R*>(t);
         const auto* sp = reinterpret_cast<const R*>(s);
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, sp[2 * i], sp[2 * i + 1]);
-    } else if constexpr (std::is_arithmetic_v<T>) {
-        // 256-bit lanes: the loop is bound by memory, and its 512-bit form measured slower.
+    } else if constexpr (std::is_arithmetic_v<T> && kMemoryBound) {
+        // 256-bit lanes where the loop is bound by memory: faster there than 512-bit ones.
 #pragma omp simd simdlen(32 / sizeof(T))
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
     } else {
@@ -492,20 +491,20 @@ void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin,
         t[i] = Op::kRemainder ? divider.Remainder(t[i]) : divider.Quotient(t[i]);
 }
 
-template <class Op, class T>
+template <bool kMemoryBound, class Op, class T>
 void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
         using Runs = ChannelRuns<T>;
         alignas(64) typename Runs::C values[Runs::kLanes];
         for (int p = 0; p < Runs::kRunPixels; ++p) std::memcpy(values + p * Runs::kLanesPerPixel, &v, sizeof(T));
-        CombineChannelRuns<Op, T>(t, nullptr, values, begin, end);
+        CombineChannelRuns<kMemoryBound, Op, T>(t, nullptr, values, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
         auto* tp = reinterpret_cast<R*>(t);
         const R c = v.real(), d = v.imag();
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, c, d);
-    } else if constexpr (std::is_arithmetic_v<T>) {
+    } else if constexpr (std::is_arithmetic_v<T> && !Op::kDivides && kMemoryBound) {
 #pragma omp simd simdlen(32 / sizeof(T))
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
     } else {
@@ -513,6 +512,11 @@ void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
     }
 }
+
+// Images from this many bytes on do not stay in the cache between operations: the loops above
+// are bound by memory there, where 256-bit lanes measured faster than 512-bit ones; smaller
+// images keep the compiler's widest lanes, up to twice as fast in the cache.
+inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
 
 template <class Op, class T>
 void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const OperatorNames& names) {
@@ -525,8 +529,10 @@ void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const Oper
     T* t = target.GetFirstPixelPtr();
     const T* s = source.GetFirstPixelPtr();  // may be t itself: each element reads both first
     if constexpr (!Op::kDivides) {
-        ParallelRanges(parallel, n, [t, s](std::int64_t begin, std::int64_t end) {
-            CombineRange<Op>(t, s, begin, end);
+        const bool memoryBound = target.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(parallel, n, [t, s, memoryBound](std::int64_t begin, std::int64_t end) {
+            if (memoryBound) CombineRange<true, Op>(t, s, begin, end);
+            else CombineRange<false, Op>(t, s, begin, end);
         });
     } else {
         std::atomic<bool> zeroDivisor{false};
@@ -556,8 +562,10 @@ void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& 
             DivideRangeByValue<Op>(t, divider, begin, end);
         });
     } else {
-        ParallelRanges(parallel, n, [t, v](std::int64_t begin, std::int64_t end) {
-            CombineRangeWithValue<Op>(t, v, begin, end);
+        const bool memoryBound = target.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(parallel, n, [t, v, memoryBound](std::int64_t begin, std::int64_t end) {
+            if (memoryBound) CombineRangeWithValue<true, Op>(t, v, begin, end);
+            else CombineRangeWithValue<false, Op>(t, v, begin, end);
         });
     }
 }

@@ -4,6 +4,7 @@
 // vector width, on one thread and on all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,8 @@ using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32
 TYPED_TEST_SUITE(PixelLoopKernelTest, OrdImageClasses);
 
 constexpr std::int32_t kLoopWidth = 257;
+// Past the size from which the pixel loops take their memory-bound form.
+constexpr std::int64_t kLargeImageBytes = (std::int64_t{4} << 20) + 1;
 
 // The values every test draws from: all of an 8-bit type, else the edges and random values.
 template <class T>
@@ -41,18 +44,20 @@ std::vector<T> LoopSamples(std::mt19937& random) {
         std::uniform_int_distribution<long long> draw(L::min(), L::max());
         while (v.size() < 3000) v.push_back(static_cast<T>(draw(random)));
     } else {
-        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(), T(0), -T(0),
-             L::max(), L::lowest(), L::min()};
+        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
+             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
         std::uniform_real_distribution<T> draw(T(-1000), T(1000));
         while (v.size() < 3000) v.push_back(draw(random));
     }
     return v;
 }
 
-// A kLoopWidth-wide image holding the values in order, the last row padded with the first ones.
+// A kLoopWidth-wide image holding the values in order and over again, at least `minBytes` large.
 template <class Img>
-Img LoopImage(const std::vector<typename Img::PixelType>& values) {
-    const auto rows = static_cast<std::int32_t>((values.size() + kLoopWidth - 1) / kLoopWidth);
+Img LoopImage(const std::vector<typename Img::PixelType>& values, std::int64_t minBytes = 0) {
+    const std::int64_t rowBytes = kLoopWidth * static_cast<std::int64_t>(sizeof(typename Img::PixelType));
+    const auto rows = static_cast<std::int32_t>(
+        std::max<std::int64_t>((values.size() + kLoopWidth - 1) / kLoopWidth, (minBytes + rowBytes - 1) / rowBytes));
     Img img(rows, kLoopWidth);
     auto* p = img.GetFirstPixelPtr();
     for (std::int64_t i = 0; i < img.NrPixels(); ++i) p[i] = values[static_cast<std::size_t>(i) % values.size()];
@@ -61,8 +66,10 @@ Img LoopImage(const std::vector<typename Img::PixelType>& values) {
 
 template <class T>
 bool SameValue(T a, T b) {
-    if constexpr (std::is_floating_point_v<T>) return (std::isnan(a) && std::isnan(b)) || a == b;
-    else return a == b;
+    if constexpr (std::is_floating_point_v<T>)
+        return (std::isnan(a) && std::isnan(b)) || a == b;
+    else
+        return a == b;
 }
 
 // The image after op beside rule applied to each pixel of `before` (and of `other`).
@@ -100,55 +107,81 @@ TYPED_TEST(PixelLoopKernelTest, TwoImageOperations) {
         dest.insert(dest.end(), values.begin(), values.end());  // each value against itself too
         src.insert(src.end(), values.begin(), values.end());
     }
-    const TypeParam d = LoopImage<TypeParam>(dest), s = LoopImage<TypeParam>(src);
-    const T* sp = s.GetFirstPixelPtr();
-    for (const bool parallel : {false, true}) {
-        SCOPED_TRACE(parallel ? "all threads" : "one thread");
-        korv_test::ParallelMode mode(parallel);
-        ExpectEveryPixel("Difference", d, [&](TypeParam& t) { Difference(t, s); }, [&](std::int64_t i, T v) {
-            if constexpr (std::is_integral_v<T>) return WrapTo<T>(std::llabs(std::int64_t{v} - std::int64_t{sp[i]}));
-            else return static_cast<T>(std::fabs(v - sp[i]));
-        });
-        ExpectEveryPixel("Max", d, [&](TypeParam& t) { Max(t, s); },
-                         [&](std::int64_t i, T v) { return v > sp[i] ? v : sp[i]; });
-        ExpectEveryPixel("Min", d, [&](TypeParam& t) { Min(t, s); },
-                         [&](std::int64_t i, T v) { return v < sp[i] ? v : sp[i]; });
-        ExpectEveryPixel("Mean", d, [&](TypeParam& t) { Mean(t, s); }, [&](std::int64_t i, T v) {
-            // The Int32 sum wraps first.
-            if constexpr (std::is_same_v<T, int>) return WrapTo<int>(std::int64_t{v} + sp[i]) / 2;
-            else if constexpr (std::is_integral_v<T>) return static_cast<T>((std::int64_t{v} + sp[i]) / 2);
-            else return static_cast<T>((sp[i] + v) * T(0.5));
-        });
+    // Small images stay in the cache; large ones take the loops' memory-bound form.
+    for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
+        const TypeParam d = LoopImage<TypeParam>(dest, minBytes), s = LoopImage<TypeParam>(src, minBytes);
+        const T* sp = s.GetFirstPixelPtr();
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
+            korv_test::ParallelMode mode(parallel);
+            ExpectEveryPixel(
+                "Difference", d, [&](TypeParam& t) { Difference(t, s); },
+                [&](std::int64_t i, T v) {
+                    if constexpr (std::is_integral_v<T>)
+                        return WrapTo<T>(std::llabs(std::int64_t{v} - std::int64_t{sp[i]}));
+                    else
+                        return static_cast<T>(std::fabs(v - sp[i]));
+                });
+            ExpectEveryPixel(
+                "Max", d, [&](TypeParam& t) { Max(t, s); }, [&](std::int64_t i, T v) { return v > sp[i] ? v : sp[i]; });
+            ExpectEveryPixel(
+                "Min", d, [&](TypeParam& t) { Min(t, s); }, [&](std::int64_t i, T v) { return v < sp[i] ? v : sp[i]; });
+            ExpectEveryPixel(
+                "Mean", d, [&](TypeParam& t) { Mean(t, s); },
+                [&](std::int64_t i, T v) {
+                    // The Int32 sum wraps first.
+                    if constexpr (std::is_same_v<T, int>)
+                        return WrapTo<int>(std::int64_t{v} + sp[i]) / 2;
+                    else if constexpr (std::is_integral_v<T>)
+                        return static_cast<T>((std::int64_t{v} + sp[i]) / 2);
+                    else
+                        return static_cast<T>((sp[i] + v) * T(0.5));
+                });
+        }
     }
 }
 
 TYPED_TEST(PixelLoopKernelTest, OneImageOperations) {
     using T = typename TypeParam::PixelType;
     std::mt19937 random(12);
-    const TypeParam img = LoopImage<TypeParam>(LoopSamples<T>(random));
+    const std::vector<T> samples = LoopSamples<T>(random);
     // Bounds inside the type's range, and the replacing value.
     const T low = std::is_signed_v<T> ? T(-5) : T(5), high = T(100), value = T(42);
-    for (const bool parallel : {false, true}) {
-        SCOPED_TRACE(parallel ? "all threads" : "one thread");
-        korv_test::ParallelMode mode(parallel);
-        ExpectEveryPixel("Abs", img, [](TypeParam& t) { Abs(t); }, [](std::int64_t, T v) {
-            if constexpr (std::is_unsigned_v<T>) return v;
-            else if constexpr (std::is_integral_v<T>) return WrapTo<T>(std::llabs(std::int64_t{v}));
-            else return static_cast<T>(std::fabs(v));
-        });
-        ExpectEveryPixel("ClipPixelValue", img, [&](TypeParam& t) { ClipPixelValue(t, low, high); },
-                         [&](std::int64_t, T v) { return v < low ? low : v > high ? high : v; });
-        ExpectEveryPixel("SetSelectedToValue", img, [&](TypeParam& t) { SetSelectedToValue(t, low, high, value); },
-                         [&](std::int64_t, T v) { return v >= low && v <= high ? value : v; });
-        if constexpr (std::is_integral_v<T>) {
-            // Reals with infinities among them have no finite mirror: their rule is the table test's.
-            std::int64_t min = std::numeric_limits<std::int64_t>::max(), max = std::numeric_limits<std::int64_t>::min();
-            for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
-                min = std::min<std::int64_t>(min, img.GetFirstPixelPtr()[i]);
-                max = std::max<std::int64_t>(max, img.GetFirstPixelPtr()[i]);
+    for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
+        const TypeParam img = LoopImage<TypeParam>(samples, minBytes);
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
+            korv_test::ParallelMode mode(parallel);
+            ExpectEveryPixel(
+                "Abs", img, [](TypeParam& t) { Abs(t); },
+                [](std::int64_t, T v) {
+                    if constexpr (std::is_unsigned_v<T>)
+                        return v;
+                    else if constexpr (std::is_integral_v<T>)
+                        return WrapTo<T>(std::llabs(std::int64_t{v}));
+                    else
+                        return static_cast<T>(std::fabs(v));
+                });
+            ExpectEveryPixel(
+                "ClipPixelValue", img, [&](TypeParam& t) { ClipPixelValue(t, low, high); },
+                [&](std::int64_t, T v) { return v < low    ? low
+                                                : v > high ? high
+                                                           : v; });
+            ExpectEveryPixel(
+                "SetSelectedToValue", img, [&](TypeParam& t) { SetSelectedToValue(t, low, high, value); },
+                [&](std::int64_t, T v) { return v >= low && v <= high ? value : v; });
+            if constexpr (std::is_integral_v<T>) {
+                // Reals with infinities among them have no finite mirror: their rule is the table test's.
+                std::int64_t min = std::numeric_limits<std::int64_t>::max(),
+                             max = std::numeric_limits<std::int64_t>::min();
+                for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+                    min = std::min<std::int64_t>(min, img.GetFirstPixelPtr()[i]);
+                    max = std::max<std::int64_t>(max, img.GetFirstPixelPtr()[i]);
+                }
+                ExpectEveryPixel(
+                    "Invert", img, [](TypeParam& t) { Invert(t); },
+                    [&](std::int64_t, T v) { return static_cast<T>(min + max - v); });
             }
-            ExpectEveryPixel("Invert", img, [](TypeParam& t) { Invert(t); },
-                             [&](std::int64_t, T v) { return static_cast<T>(min + max - v); });
         }
     }
 }
