@@ -298,15 +298,46 @@ template <class Op, ColourPixel P>
 [[gnu::always_inline]] inline typename P::Channel CombineLane(typename P::Channel x, typename P::Channel y,
                                                                std::uint8_t first, std::uint8_t fourth) {
     using C = typename P::Channel;
-    const int exact = Op::Exact(x, y);
-    const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
-    const auto firstChannel = static_cast<C>(KeepChannel<kFirstChannelRule<P>>(exact));
-    return fourth ? x : first ? firstChannel : plain;
+    if constexpr (sizeof(C) == 1 && (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
+        // Byte channels in byte lanes: x + min(y, 255 - x) is the sum held at 255, x - min(x, y)
+        // the difference held at 0, and the plain byte sum or difference the cyclic result.
+        static_assert(kPlainChannelRule<P> == ChannelRule::Saturate8);
+        constexpr bool kPlus = std::is_same_v<Op, Plus>;
+        const C held = kPlus ? static_cast<C>(x + std::min(y, static_cast<C>(~x))) : static_cast<C>(x - std::min(x, y));
+        const C cyclic = kPlus ? static_cast<C>(x + y) : static_cast<C>(x - y);
+        const C firstChannel = kFirstChannelRule<P> == ChannelRule::Cyclic8 ? cyclic : held;
+        return fourth ? x : first ? firstChannel : held;
+    } else if constexpr (sizeof(C) == 1 && std::is_same_v<Op, Multiply>) {
+        // The product of two bytes fits 16 bits: 16-bit lanes rather than int ones.
+        static_assert(kPlainChannelRule<P> == ChannelRule::Saturate8);
+        const auto product = static_cast<std::uint16_t>(x * y);
+        const C held = product > 255 ? C{255} : static_cast<C>(product);
+        const C firstChannel = kFirstChannelRule<P> == ChannelRule::Cyclic8 ? static_cast<C>(product) : held;
+        return fourth ? x : first ? firstChannel : held;
+    } else if constexpr (kFirstChannelRule<P> == ChannelRule::Hue16 &&
+                         (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
+        static_assert(sizeof(P) == 3 * sizeof(C));  // no fourth lane
+        // A sum or difference of two 16-bit channels lies within two times 32767 of zero: its
+        // remainder by 32767 (sign of the sum) is at most two subtractions or additions away.
+        const int exact = Op::Exact(x, y);
+        int hue = exact;
+        hue -= hue >= 32767 ? 32767 : 0;
+        hue -= hue >= 32767 ? 32767 : 0;
+        hue += hue <= -32767 ? 32767 : 0;
+        hue += hue <= -32767 ? 32767 : 0;
+        const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
+        return first ? static_cast<C>(hue) : plain;
+    } else {
+        const int exact = Op::Exact(x, y);
+        const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
+        const auto firstChannel = static_cast<C>(KeepChannel<kFirstChannelRule<P>>(exact));
+        return fourth ? x : first ? firstChannel : plain;
+    }
 }
 
 // Pixels [begin, end) of t combined with s (the image form) or with the channels of one pixel
 // repeated over a run (the value form, `values`); the pixels after the last whole run one by one.
-template <class Op, ColourPixel P>
+template <bool kMemoryBound, class Op, ColourPixel P>
 void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* values, std::int64_t begin,
                         std::int64_t end) {
     using Runs = ChannelRuns<P>;
@@ -317,8 +348,14 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
     for (; i + Runs::kRunPixels <= end; i += Runs::kRunPixels) {
         C* x = reinterpret_cast<C*>(t + i);
         const C* y = values != nullptr ? values : reinterpret_cast<const C*>(s + i);
+        if constexpr (sizeof(C) == 1 && kMemoryBound) {
+            // Byte lanes bound by memory: 32 at a time measured faster than 64.
+#pragma omp simd simdlen(32)
+            for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+        } else {
 #pragma omp simd
-        for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+            for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
+        }
     }
     for (; i < end; ++i) t[i] = Op::Element(t[i], values != nullptr ? *reinterpret_cast<const P*>(values) : s[i]);
 }
@@ -335,16 +372,20 @@ template <class R>
 // One block of the image form. The pointers are plain parameters so that byte stores cannot
 // alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
 // reads and writes index i only (s is t or a separate buffer): the iterations are independent.
-template <class Op, class T>
+template <bool kMemoryBound, class Op, class T>
 void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
-        CombineChannelRuns<Op, T>(t, s, nullptr, begin, end);
+        CombineChannelRuns<kMemoryBound, Op, T>(t, s, nullptr, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
         auto* tp = reinterpret_cast<R*>(t);
         const auto* sp = reinterpret_cast<const R*>(s);
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, sp[2 * i], sp[2 * i + 1]);
+    } else if constexpr (std::is_arithmetic_v<T> && kMemoryBound) {
+        // 256-bit lanes where the loop is bound by memory: faster there than 512-bit ones.
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
     } else {
 #pragma omp simd
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], s[i]);
@@ -450,24 +491,32 @@ void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin,
         t[i] = Op::kRemainder ? divider.Remainder(t[i]) : divider.Quotient(t[i]);
 }
 
-template <class Op, class T>
+template <bool kMemoryBound, class Op, class T>
 void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
         using Runs = ChannelRuns<T>;
         alignas(64) typename Runs::C values[Runs::kLanes];
         for (int p = 0; p < Runs::kRunPixels; ++p) std::memcpy(values + p * Runs::kLanesPerPixel, &v, sizeof(T));
-        CombineChannelRuns<Op, T>(t, nullptr, values, begin, end);
+        CombineChannelRuns<kMemoryBound, Op, T>(t, nullptr, values, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
         auto* tp = reinterpret_cast<R*>(t);
         const R c = v.real(), d = v.imag();
 #pragma omp simd simdlen(kLanes256<R>)
         for (std::int64_t i = begin; i < end; ++i) MultiplyParts(tp + 2 * i, tp + 2 * i + 1, c, d);
+    } else if constexpr (std::is_arithmetic_v<T> && !Op::kDivides && kMemoryBound) {
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
     } else {
 #pragma omp simd
         for (std::int64_t i = begin; i < end; ++i) t[i] = Op::Element(t[i], v);
     }
 }
+
+// Images from this many bytes on do not stay in the cache between operations: the loops above
+// are bound by memory there, where 256-bit lanes measured faster than 512-bit ones; smaller
+// images keep the compiler's widest lanes, up to twice as fast in the cache.
+inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
 
 template <class Op, class T>
 void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const OperatorNames& names) {
@@ -480,8 +529,10 @@ void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const Oper
     T* t = target.GetFirstPixelPtr();
     const T* s = source.GetFirstPixelPtr();  // may be t itself: each element reads both first
     if constexpr (!Op::kDivides) {
-        ParallelRanges(parallel, n, [t, s](std::int64_t begin, std::int64_t end) {
-            CombineRange<Op>(t, s, begin, end);
+        const bool memoryBound = target.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(parallel, n, [t, s, memoryBound](std::int64_t begin, std::int64_t end) {
+            if (memoryBound) CombineRange<true, Op>(t, s, begin, end);
+            else CombineRange<false, Op>(t, s, begin, end);
         });
     } else {
         std::atomic<bool> zeroDivisor{false};
@@ -511,8 +562,10 @@ void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& 
             DivideRangeByValue<Op>(t, divider, begin, end);
         });
     } else {
-        ParallelRanges(parallel, n, [t, v](std::int64_t begin, std::int64_t end) {
-            CombineRangeWithValue<Op>(t, v, begin, end);
+        const bool memoryBound = target.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(parallel, n, [t, v, memoryBound](std::int64_t begin, std::int64_t end) {
+            if (memoryBound) CombineRangeWithValue<true, Op>(t, v, begin, end);
+            else CombineRangeWithValue<false, Op>(t, v, begin, end);
         });
     }
 }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -66,21 +68,24 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
 
 // Builds dest's rows: row r of dest is a left run, the src row rowOf(r) (one block copy) and a
 // right run, each run filled by the given pixel function of the src row. Rows are independent,
-// so they may be spread over threads.
+// so they may be spread over threads. The pieces work on copies of what they read, so their
+// fills stay in vector lanes.
 template <class T, class RowOf, class Left, class Right>
 void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, int right, RowOf rowOf, Left leftValue,
                Right rightValue) {
     const std::int64_t srcWidth = src.GetWidth(), destWidth = dest.GetWidth();
+    const std::int64_t leftRun = left, rightRun = right;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, dest.NrPixels()), dest.GetHeight(), [&](std::int64_t begin, std::int64_t end) {
+    const std::size_t rowBytes = static_cast<std::size_t>(srcWidth) * sizeof(T);
+    ParallelRanges(UseParallel(op, dest.NrPixels()), dest.GetHeight(), [=](std::int64_t begin, std::int64_t end) {
         for (std::int64_t r = begin; r < end; ++r) {
             const T* srcRow = rowOf(r, from, srcWidth);
             T* row = to + r * destWidth;
-            std::fill_n(row, left, leftValue(srcRow));
-            if (srcRow != nullptr) std::copy_n(srcRow, srcWidth, row + left);
-            else std::fill_n(row + left, srcWidth, leftValue(srcRow));
-            std::fill_n(row + left + srcWidth, right, rightValue(srcRow));
+            fill_detail::FillPixels(row, leftRun, leftValue(srcRow));
+            if (srcRow != nullptr) std::memcpy(static_cast<void*>(row + leftRun), srcRow, rowBytes);
+            else fill_detail::FillPixels(row + leftRun, srcWidth, leftValue(srcRow));
+            fill_detail::FillPixels(row + leftRun + srcWidth, rightRun, rightValue(srcRow));
         }
     });
 }
@@ -102,7 +107,8 @@ HeightWidth ExtendBorderHW(const Image& image, const MaskBase& mask) {
 template <class T>
 void AddBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int right, int bottom, const T& value) {
     if (!Checked("AddBorder", src, dest, top, left, right, bottom)) return;
-    dest.Resize(AddBorderHW(src, top, left, right, bottom));
+    // Every pixel of dest is written below: a new buffer need not be zeroed first.
+    dest.ResizeUninitialised(AddBorderHW(src, top, left, right, bottom));
     TakeConnected(src, dest);
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
     const std::int64_t srcHeight = src.GetHeight();
@@ -119,7 +125,7 @@ void AddBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int
 template <class T>
 void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int right, int bottom) {
     if (!Checked("ExtendBorder", src, dest, top, left, right, bottom)) return;
-    dest.Resize(ExtendBorderHW(src, top, left, right, bottom));
+    dest.ResizeUninitialised(ExtendBorderHW(src, top, left, right, bottom));
     if (!dest.IsInitialised()) return;
     const std::int64_t lastRow = src.GetHeight() - 1, lastColumn = src.GetWidth() - 1;
     auto rowOf = [top, lastRow](std::int64_t r, const T* from, std::int64_t srcWidth) -> const T* {

@@ -4,65 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <limits>
 #include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
+#include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
-
-namespace {
-// Fills from this many bytes on bypass the cache, as memset does: the image does not fit in it
-// anyway, and stores that pass by it do not read every line first.
-constexpr std::int64_t kStreamFillFrom = std::int64_t{8} << 20;
-
-template <class T>
-inline constexpr bool kPatternFill = std::is_trivially_copyable_v<T> && 16 % sizeof(T) == 0;
-
-// Pixels [first, last) set to value with 16-byte stores that bypass the cache.
-template <class T>
-void StreamFill(T* first, T* last, const T value) {
-    T* p = first;
-    while (p < last && reinterpret_cast<std::uintptr_t>(p) % 16 != 0) *p++ = value;
-#if defined(__SSE2__)
-    unsigned char pattern[16];
-    for (std::size_t k = 0; k < 16; k += sizeof(T)) std::memcpy(pattern + k, &value, sizeof(T));
-    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
-    auto* block = reinterpret_cast<__m128i*>(p);
-    const std::int64_t blocks = (last - p) * static_cast<std::int64_t>(sizeof(T)) / 16;
-    for (std::int64_t i = 0; i < blocks; ++i) _mm_stream_si128(block + i, lanes);
-    _mm_sfence();
-    p += blocks * 16 / static_cast<std::int64_t>(sizeof(T));
-#endif
-    while (p < last) *p++ = value;
-}
-
-// Pixels [begin, end) set to value. A value of one repeated byte is a memset; other values of
-// a size that divides 16 a vector loop, or streaming stores in a large image (std::fill is left
-// scalar at our optimisation level).
-template <class T>
-void FillRange(T* pixels, const T value, std::int64_t begin, std::int64_t end, bool stream) {
-    if constexpr (kPatternFill<T>) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        if (std::all_of(bytes, bytes + sizeof(T), [&](unsigned char b) { return b == bytes[0]; })) {
-            // Every byte of the value is the same: the pixels are that byte repeated.
-            std::memset(static_cast<void*>(pixels + begin), bytes[0], static_cast<std::size_t>(end - begin) * sizeof(T));
-        } else if (stream) {
-            StreamFill(pixels + begin, pixels + end, value);
-        } else {
-            T* px = pixels;
-#pragma omp simd
-            for (std::int64_t i = begin; i < end; ++i) px[i] = value;
-        }
-    } else {
-        std::fill(pixels + begin, pixels + end, value);
-    }
-}
-}  // namespace
 
 template <class T>
 void SetAllPixels(NumImage<T>& image, const T& pixel) {
@@ -70,9 +20,8 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     T* pixels = image.GetFirstPixelPtr();
     const T value = pixel;
-    const bool stream = image.GetBufSize() >= kStreamFillFrom;
     ParallelRanges(UseParallel(OpCode::SetAllPixels, n), n, [=](std::int64_t begin, std::int64_t end) {
-        FillRange(pixels, value, begin, end, stream);
+        fill_detail::FillPixels(pixels + begin, end - begin, value);
     });
 }
 

@@ -14,18 +14,33 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
+// Images from this many bytes on do not stay in the cache between operations: their loops are
+// bound by memory, and there 256-bit lanes measured faster than 512-bit ones; smaller images
+// keep the compiler's widest lanes, which are up to twice as fast in the cache.
+inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
+
 // The loops over one piece, kept out of line: inlined into the operation's own frame, GCC
 // turns some selects back into branches and the serial path loses its vector lanes.
-template <class T, class F>
+template <bool kMemoryBound, class T, class F>
 [[gnu::noinline]] void MapSpan(T* p, std::int64_t count, F f) {
+    if constexpr (kMemoryBound) {
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
+    } else {
 #pragma omp simd
-    for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
+        for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
+    }
 }
 
-template <class T, class F>
+template <bool kMemoryBound, class T, class F>
 [[gnu::noinline]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
+    if constexpr (kMemoryBound) {
+#pragma omp simd simdlen(32 / sizeof(T))
+        for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+    } else {
 #pragma omp simd
-    for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+        for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
+    }
 }
 
 // v = f(v) for every pixel of image.
@@ -33,8 +48,11 @@ template <class T, class F>
 void MapPixels(OpCode op, OrdImage<T>& image, F f) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     T* pixels = image.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, n), n,
-                   [=](std::int64_t begin, std::int64_t end) { MapSpan(pixels + begin, end - begin, f); });
+    const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
+    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+        if (memoryBound) MapSpan<true>(pixels + begin, end - begin, f);
+        else MapSpan<false>(pixels + begin, end - begin, f);
+    });
 }
 
 // d = f(d, s) for every pixel pair of equal index; the work size is src's pixel count.
@@ -43,8 +61,10 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     T* to = dest.GetFirstPixelPtr();
     const T* from = src.GetFirstPixelPtr();
+    const bool memoryBound = src.GetBufSize() >= kMemoryBoundBytes;
     ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-        CombineSpan(to + begin, from + begin, end - begin, f);
+        if (memoryBound) CombineSpan<true>(to + begin, from + begin, end - begin, f);
+        else CombineSpan<false>(to + begin, from + begin, end - begin, f);
     });
 }
 

@@ -61,8 +61,21 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
     const auto stretch = [=](T v) { return rule(v); };
     // Cheap enough in vector lanes; only the 256 byte values are worth a table.
-    if constexpr (sizeof(T) == 1) MapValues(OpCode::ContrastStretch, image, stretch);
-    else MapPixels(OpCode::ContrastStretch, image, stretch);
+    if constexpr (sizeof(T) == 1) {
+        MapValues(OpCode::ContrastStretch, image, stretch);
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) {
+        // Every pixel lies in [min, max], so the stretched value lies in low..high up to a
+        // rounding, far inside the 32-bit range: the plain conversion gives what the cast rule
+        // gives, without its range test.
+        const auto base = static_cast<std::int32_t>(min);
+        const double scale = rule.scale, offset = rule.offset;
+        MapPixels(OpCode::ContrastStretch, image, [=](T v) {
+            const double d = static_cast<double>(static_cast<std::int32_t>(v) - base);
+            return static_cast<T>(static_cast<std::int32_t>(d * scale + offset));
+        });
+    } else {
+        MapPixels(OpCode::ContrastStretch, image, stretch);
+    }
 }
 
 template <class T>

@@ -84,6 +84,24 @@ TYPED_TEST(BordersTest, ExtendBorderRepeatsTheNearestEdgePixel) {
     }
 }
 
+// Border runs long enough for the string stores, beside runs of one pixel.
+TYPED_TEST(BordersTest, LongBorderRunsOnBothSides) {
+    using Pixel = typename TypeParam::PixelType;
+    const TypeParam src = Tagged<TypeParam>(3, 5);
+    const Widths w{2, 1100, 1, 1};
+    const Widths v{1, 1, 1030, 0};
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        TypeParam added, extended;
+        AddBorder(src, added, w.top, w.left, w.right, w.bottom, Tag<Pixel>(42));
+        ExpectFramed(src, added, w, [&](int, int) { return Tag<Pixel>(42); });
+        ExtendBorder(src, extended, v.top, v.left, v.right, v.bottom);
+        ExpectFramed(src, extended, v, [&](int x, int y) {
+            return src.PixelAt(std::clamp(x - v.left, 0, 4), std::clamp(y - v.top, 0, 2));
+        });
+    }
+}
+
 TYPED_TEST(BordersTest, ParallelAndSerialAgreeOnALargeImage) {
     const TypeParam src = Tagged<TypeParam>(300, 217);
     TypeParam serial, parallel, serialExt, parallelExt;

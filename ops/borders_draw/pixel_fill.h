@@ -1,0 +1,91 @@
+#pragma once
+// Runs of pixels set to one value, for pixels of any size. Long runs of a pixel whose size
+// divides 8 use the processor's string store (as memset does), which writes whole lines without
+// reading them first; shorter runs and other sizes use plain vector stores. Streaming stores
+// measured slower here on images that fit in the last-level cache and no faster on the others.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <type_traits>
+
+namespace QZ_Korvcore_V3::fill_detail {
+
+// The unsigned word of a pixel's size, read and written in place of the pixel (any alignment).
+template <std::size_t kSize>
+struct WordOf;
+template <>
+struct WordOf<1> {
+    typedef std::uint8_t Type __attribute__((may_alias));
+};
+template <>
+struct WordOf<2> {
+    typedef std::uint16_t Type __attribute__((may_alias, aligned(1)));
+};
+template <>
+struct WordOf<4> {
+    typedef std::uint32_t Type __attribute__((may_alias, aligned(1)));
+};
+template <>
+struct WordOf<8> {
+    typedef std::uint64_t Type __attribute__((may_alias, aligned(1)));
+};
+
+template <class T>
+concept WordPixel = std::is_trivially_copyable_v<T> && 8 % sizeof(T) == 0;
+
+// From this many bytes on a run uses the string store (glibc's memset starts it at 2 KiB).
+inline constexpr std::int64_t kStringStoreBytes = 4096;
+
+// p[0, n) = value.
+template <class T>
+void FillPixels(T* p, std::int64_t n, const T value) {
+    if constexpr (WordPixel<T>) {
+        using W = typename WordOf<sizeof(T)>::Type;
+        W word;
+        std::memcpy(&word, &value, sizeof(T));
+        W* q = reinterpret_cast<W*>(p);
+        // at[0, count) = word in vector lanes.
+        const auto lanes = [word](W* at, std::int64_t count) {
+#pragma omp simd
+            for (std::int64_t i = 0; i < count; ++i) at[i] = word;
+        };
+#if defined(__x86_64__)
+        const auto address = reinterpret_cast<std::uintptr_t>(p);
+        if (n * static_cast<std::int64_t>(sizeof(T)) >= kStringStoreBytes && address % sizeof(T) == 0) {
+            // Pixels up to an 8-byte boundary, whole 8-byte words of repeated pixels, the rest.
+            const auto head = static_cast<std::int64_t>((8 - address % 8) % 8 / sizeof(T));
+            lanes(q, head);
+            std::uint64_t eight;
+            for (std::size_t k = 0; k < 8; k += sizeof(T))
+                std::memcpy(reinterpret_cast<unsigned char*>(&eight) + k, &word, sizeof(T));
+            constexpr std::int64_t kPerWord = static_cast<std::int64_t>(8 / sizeof(T));
+            std::size_t words = static_cast<std::size_t>((n - head) / kPerWord);
+            void* at = q + head;
+            asm volatile("rep stosq" : "+D"(at), "+c"(words) : "a"(eight) : "memory");
+            const std::int64_t done = head + (n - head) / kPerWord * kPerWord;
+            lanes(q + done, n - done);
+            return;
+        }
+#endif
+        lanes(q, n);
+    } else if constexpr (std::is_trivially_copyable_v<T>) {
+        // A block of whole pixels a multiple of 64 bytes long, copied over the run.
+        constexpr std::size_t kBytes = std::lcm(sizeof(T), std::size_t{64});
+        constexpr std::int64_t kPixels = static_cast<std::int64_t>(kBytes / sizeof(T));
+        alignas(64) unsigned char block[kBytes];
+        const std::int64_t first = std::min(n, kPixels);
+        for (std::int64_t k = 0; k < first; ++k) std::memcpy(block + k * sizeof(T), &value, sizeof(T));
+        auto* bytes = reinterpret_cast<unsigned char*>(p);
+        if (n <= kPixels) return (void)std::memcpy(bytes, block, static_cast<std::size_t>(n) * sizeof(T));
+        const std::int64_t blocks = n / kPixels;
+        for (std::int64_t b = 0; b < blocks; ++b) std::memcpy(bytes + b * kBytes, block, kBytes);
+        // The last pixels: the start of one more block.
+        std::memcpy(bytes + blocks * kBytes, block, static_cast<std::size_t>(n - blocks * kPixels) * sizeof(T));
+    } else {
+        std::fill(p, p + n, value);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::fill_detail

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/borders_draw/fill_and_count.h"
+#include "ops/borders_draw/pixel_fill.h"
+#include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class Img>
+class PixelFillTest : public ::testing::Test {};
+TYPED_TEST_SUITE(PixelFillTest, korv_test::AllImageClasses);
+
+// A pixel whose bytes all differ (the fourth byte of an 888 pixel too), so a store that
+// starts a pixel at the wrong byte shows.
+template <class T>
+T DistinctBytes() {
+    unsigned char bytes[sizeof(T)];
+    for (std::size_t k = 0; k < sizeof(T); ++k) bytes[k] = static_cast<unsigned char>(0x31 + 0x13 * k);
+    T v;
+    std::memcpy(&v, bytes, sizeof(T));
+    return v;
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+// Runs of every length class (empty, shorter than a vector, around the string-store size, long)
+// starting at pixels 0, 1 and 3 of a buffer: every pixel of the run holds the value, the pixels
+// on either side keep theirs.
+TYPED_TEST(PixelFillTest, RunsOfEveryLengthAndStart) {
+    using T = typename TypeParam::PixelType;
+    const T value = DistinctBytes<T>();
+    T guard;
+    std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
+    const std::int64_t atStringStore = fill_detail::kStringStoreBytes / static_cast<std::int64_t>(sizeof(T));
+    for (const std::int64_t first : {0, 1, 3}) {
+        for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
+                                     std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
+                                     atStringStore + 1, std::int64_t{5003}}) {
+            SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n));
+            std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
+            fill_detail::FillPixels(buffer.data() + first, n, value);
+            for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
+                const bool inRun = i >= first && i < first + n;
+                ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard)) << "pixel " << i;
+            }
+        }
+    }
+}
+
+// The whole image, every byte of every pixel, on one thread and on all: sizes below and above
+// the string-store run, widths that are no multiple of any vector width.
+TYPED_TEST(PixelFillTest, SetAllPixelsWritesEveryByte) {
+    using T = typename TypeParam::PixelType;
+    const T value = DistinctBytes<T>();
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 3}, std::pair{5, 17}, std::pair{97, 1031}}) {
+            SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w) + (parallel ? " all threads" : " one thread"));
+            TypeParam img(h, w);
+            SetAllPixels(img, value);
+            const T* p = img.GetFirstPixelPtr();
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i) ASSERT_TRUE(SameBytes(p[i], value)) << "pixel " << i;
+        }
+    }
+}

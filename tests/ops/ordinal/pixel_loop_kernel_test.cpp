@@ -1,0 +1,187 @@
+// The point and two-image pixel loops against plain per-pixel rules: every value (and every
+// pair of values) of the 8-bit types, random 16- and 32-bit values with their edges, random
+// reals with NaN, infinities, denormals and both zeros; a width that is no multiple of any
+// vector width, on one thread and on all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/ordinal/point_operations.h"
+#include "ops/ordinal/select_replace.h"
+#include "ops/ordinal/two_image_operations.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class Img>
+class PixelLoopKernelTest : public ::testing::Test {};
+using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(PixelLoopKernelTest, OrdImageClasses);
+
+constexpr std::int32_t kLoopWidth = 257;
+// Past the size from which the pixel loops take their memory-bound form.
+constexpr std::int64_t kLargeImageBytes = (std::int64_t{4} << 20) + 1;
+
+// The values every test draws from: all of an 8-bit type, else the edges and random values.
+template <class T>
+std::vector<T> LoopSamples(std::mt19937& random) {
+    std::vector<T> v;
+    using L = std::numeric_limits<T>;
+    if constexpr (sizeof(T) == 1) {
+        for (int u = 0; u < 256; ++u) v.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(u)));
+    } else if constexpr (std::is_integral_v<T>) {
+        v = {L::min(), static_cast<T>(L::min() + 1), T(-1), T(0), T(1), static_cast<T>(L::max() - 1), L::max()};
+        std::uniform_int_distribution<long long> draw(L::min(), L::max());
+        while (v.size() < 3000) v.push_back(static_cast<T>(draw(random)));
+    } else {
+        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
+             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
+        std::uniform_real_distribution<T> draw(T(-1000), T(1000));
+        while (v.size() < 3000) v.push_back(draw(random));
+    }
+    return v;
+}
+
+// A kLoopWidth-wide image holding the values in order and over again, at least `minBytes` large.
+template <class Img>
+Img LoopImage(const std::vector<typename Img::PixelType>& values, std::int64_t minBytes = 0) {
+    const std::int64_t rowBytes = kLoopWidth * static_cast<std::int64_t>(sizeof(typename Img::PixelType));
+    const auto rows = static_cast<std::int32_t>(
+        std::max<std::int64_t>((values.size() + kLoopWidth - 1) / kLoopWidth, (minBytes + rowBytes - 1) / rowBytes));
+    Img img(rows, kLoopWidth);
+    auto* p = img.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) p[i] = values[static_cast<std::size_t>(i) % values.size()];
+    return img;
+}
+
+template <class T>
+bool SameValue(T a, T b) {
+    if constexpr (std::is_floating_point_v<T>)
+        return (std::isnan(a) && std::isnan(b)) || a == b;
+    else
+        return a == b;
+}
+
+// The image after op beside rule applied to each pixel of `before` (and of `other`).
+template <class Img, class Op, class Rule>
+void ExpectEveryPixel(const char* what, const Img& before, Op op, Rule rule) {
+    Img after(before);
+    op(after);
+    const auto* b = before.GetFirstPixelPtr();
+    const auto* a = after.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < before.NrPixels(); ++i)
+        ASSERT_TRUE(SameValue(a[i], rule(i, b[i]))) << what << " pixel " << i << ": " << +b[i] << " gave " << +a[i];
+}
+
+// Wrapped to T's width from an exact 64-bit integer.
+template <class T>
+T WrapTo(std::int64_t v) {
+    return static_cast<T>(v);
+}
+}  // namespace
+
+TYPED_TEST(PixelLoopKernelTest, TwoImageOperations) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 random(11);
+    const std::vector<T> values = LoopSamples<T>(random);
+    // Every pair: dest runs through the values, src through them once per dest value (8-bit),
+    // or src is the values shuffled.
+    std::vector<T> dest, src;
+    if constexpr (sizeof(T) == 1) {
+        for (T d : values)
+            for (T s : values) dest.push_back(d), src.push_back(s);
+    } else {
+        dest = values;
+        src = values;
+        std::shuffle(src.begin(), src.end(), random);
+        dest.insert(dest.end(), values.begin(), values.end());  // each value against itself too
+        src.insert(src.end(), values.begin(), values.end());
+    }
+    // Small images stay in the cache; large ones take the loops' memory-bound form.
+    for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
+        const TypeParam d = LoopImage<TypeParam>(dest, minBytes), s = LoopImage<TypeParam>(src, minBytes);
+        const T* sp = s.GetFirstPixelPtr();
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
+            korv_test::ParallelMode mode(parallel);
+            ExpectEveryPixel(
+                "Difference", d, [&](TypeParam& t) { Difference(t, s); },
+                [&](std::int64_t i, T v) {
+                    if constexpr (std::is_integral_v<T>)
+                        return WrapTo<T>(std::llabs(std::int64_t{v} - std::int64_t{sp[i]}));
+                    else
+                        return static_cast<T>(std::fabs(v - sp[i]));
+                });
+            ExpectEveryPixel(
+                "Max", d, [&](TypeParam& t) { Max(t, s); }, [&](std::int64_t i, T v) { return v > sp[i] ? v : sp[i]; });
+            ExpectEveryPixel(
+                "Min", d, [&](TypeParam& t) { Min(t, s); }, [&](std::int64_t i, T v) { return v < sp[i] ? v : sp[i]; });
+            ExpectEveryPixel(
+                "Mean", d, [&](TypeParam& t) { Mean(t, s); },
+                [&](std::int64_t i, T v) {
+                    // The Int32 sum wraps first.
+                    if constexpr (std::is_same_v<T, int>)
+                        return WrapTo<int>(std::int64_t{v} + sp[i]) / 2;
+                    else if constexpr (std::is_integral_v<T>)
+                        return static_cast<T>((std::int64_t{v} + sp[i]) / 2);
+                    else
+                        return static_cast<T>((sp[i] + v) * T(0.5));
+                });
+        }
+    }
+}
+
+TYPED_TEST(PixelLoopKernelTest, OneImageOperations) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 random(12);
+    const std::vector<T> samples = LoopSamples<T>(random);
+    // Bounds inside the type's range, and the replacing value.
+    const T low = std::is_signed_v<T> ? T(-5) : T(5), high = T(100), value = T(42);
+    for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
+        const TypeParam img = LoopImage<TypeParam>(samples, minBytes);
+        for (const bool parallel : {false, true}) {
+            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
+            korv_test::ParallelMode mode(parallel);
+            ExpectEveryPixel(
+                "Abs", img, [](TypeParam& t) { Abs(t); },
+                [](std::int64_t, T v) {
+                    if constexpr (std::is_unsigned_v<T>)
+                        return v;
+                    else if constexpr (std::is_integral_v<T>)
+                        return WrapTo<T>(std::llabs(std::int64_t{v}));
+                    else
+                        return static_cast<T>(std::fabs(v));
+                });
+            ExpectEveryPixel(
+                "ClipPixelValue", img, [&](TypeParam& t) { ClipPixelValue(t, low, high); },
+                [&](std::int64_t, T v) { return v < low    ? low
+                                                : v > high ? high
+                                                           : v; });
+            ExpectEveryPixel(
+                "SetSelectedToValue", img, [&](TypeParam& t) { SetSelectedToValue(t, low, high, value); },
+                [&](std::int64_t, T v) { return v >= low && v <= high ? value : v; });
+            if constexpr (std::is_integral_v<T>) {
+                // Reals with infinities among them have no finite mirror: their rule is the table test's.
+                std::int64_t min = std::numeric_limits<std::int64_t>::max(),
+                             max = std::numeric_limits<std::int64_t>::min();
+                for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+                    min = std::min<std::int64_t>(min, img.GetFirstPixelPtr()[i]);
+                    max = std::max<std::int64_t>(max, img.GetFirstPixelPtr()[i]);
+                }
+                ExpectEveryPixel(
+                    "Invert", img, [](TypeParam& t) { Invert(t); },
+                    [&](std::int64_t, T v) { return static_cast<T>(min + max - v); });
+            }
+        }
+    }
+}
