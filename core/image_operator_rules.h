@@ -17,6 +17,7 @@
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image.h"
+#include "core/int32_division_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::operator_rules {
@@ -411,7 +412,14 @@ inline constexpr std::int64_t kCachedInt32Elements = std::int64_t{1} << 20;
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool cached) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
+#ifdef KORV_INT32_DIVISION_RUNS
+        static_cast<void>(cached);
+        bool zeroSeen = false;
+        const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + begin, s + begin, end - begin, zeroSeen);
+        return DivideIntegersIn<double, Op>(t, s, begin + done, end) || zeroSeen;
+#else
         return cached ? DivideInt32sIn<16, Op>(t, s, begin, end) : DivideInt32sIn<8, Op>(t, s, begin, end);
+#endif
     } else if constexpr (IntegerPixel<T>) {
         return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
