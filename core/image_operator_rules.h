@@ -17,7 +17,7 @@
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image.h"
-#include "core/int32_division_runs.h"
+#include "core/division_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::operator_rules {
@@ -412,7 +412,7 @@ inline constexpr std::int64_t kCachedInt32Elements = std::int64_t{1} << 20;
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool cached) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
-#ifdef KORV_INT32_DIVISION_RUNS
+#ifdef KORV_DIVISION_RUNS
         static_cast<void>(cached);
         bool zeroSeen = false;
         const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + begin, s + begin, end - begin, zeroSeen);
@@ -423,6 +423,13 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
     } else if constexpr (IntegerPixel<T>) {
         return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
+        std::int64_t done = 0;
+        bool runZero = false;
+#ifdef KORV_DIVISION_RUNS
+        // Streaming from memory the 256-bit loop below is the faster (measured: a third).
+        if (cached) done = DivideRealRuns(t + begin, s + begin, end - begin, runZero);
+#endif
+        begin += done;
         // The divisor 1 in place of a zero keeps every lane's division harmless; the mask (not
         // a condition, see DividedElementIn) then puts +0 there. The flag is as wide as a lane.
         using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
@@ -436,7 +443,7 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
             const T q = t[i] / ys;
             t[i] = std::bit_cast<T>(std::bit_cast<U>(q) & ~zero);
         }
-        return zeroSeen != 0;
+        return zeroSeen != 0 || runZero;
     }
     bool zeroSeen = false;
     for (std::int64_t i = begin; i < end; ++i) {
