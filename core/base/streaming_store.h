@@ -24,15 +24,16 @@ inline constexpr std::int64_t kStreamingBytes = std::int64_t{16} << 20;
 template <class D, class Fill>
 void WriteStreaming(D* to, std::int64_t n, Fill&& fill) {
 #ifdef KORV_STREAMING_STORE
-    constexpr std::int64_t kBlockBytes = 4096;
-    constexpr std::int64_t kBlock = kBlockBytes / static_cast<std::int64_t>(sizeof(D));
-    static_assert(kBlockBytes % sizeof(D) == 0);
-    // The elements before the first 64-byte boundary are written in place.
-    const auto misalignment = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(to) % 64);
-    const std::int64_t headBytes = (64 - misalignment) % 64;
-    if (headBytes % static_cast<std::int64_t>(sizeof(D)) != 0) return fill(to, std::int64_t{0}, n);
-    std::int64_t i = headBytes / static_cast<std::int64_t>(sizeof(D));
-    if (i >= n) return fill(to, std::int64_t{0}, n);
+    // A block is a whole number of 64-byte lines and of elements (about 4 KB).
+    constexpr std::int64_t kSize = static_cast<std::int64_t>(sizeof(D));
+    constexpr std::int64_t kBlock = 64 * (kSize <= 64 ? 64 / kSize : 1);
+    constexpr std::int64_t kBlockBytes = kBlock * kSize;
+    // The elements before the first 64-byte boundary are written in place; a destination whose
+    // elements never meet one is written in place whole.
+    const auto address = reinterpret_cast<std::uintptr_t>(to);
+    std::int64_t i = 0;
+    while (i < 64 && (address + static_cast<std::uintptr_t>(i * kSize)) % 64 != 0) ++i;
+    if (i == 64 || i >= n) return fill(to, std::int64_t{0}, n);
     if (i > 0) fill(to, std::int64_t{0}, i);
     alignas(64) D block[kBlock];
     for (; i + kBlock <= n; i += kBlock) {
