@@ -16,8 +16,8 @@
 #include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
-#include "core/image.h"
 #include "core/division_runs.h"
+#include "core/image.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::operator_rules {

@@ -39,8 +39,8 @@ namespace cast_detail {
 
 #ifdef KORV_CAST_KERNEL_AVX512
 // The processor's truncating conversion is the rule itself: it gives the smallest 32-bit
-// integer for NaN, infinities and every value outside the range. Written out, the range test
-// and its selects cost a quarter more than the loop's memory traffic.
+// integer for NaN, infinities and every value outside the range. The range test and its
+// selects written out made a float to byte conversion a quarter slower (measured).
 // The zero-masked forms with every lane set are the plain instructions; the unmasked ones pass
 // GCC 12 an undefined vector it warns about.
 inline __m512i TruncRun(const float* p) {
@@ -54,13 +54,15 @@ inline __m256i TruncRun(const double* p) {
 template <class I>
 inline void StoreRun(I* to, __m512i v) {
     if constexpr (sizeof(I) == 4) _mm512_storeu_si512(to, v);
-    else if constexpr (sizeof(I) == 2) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
+    else if constexpr (sizeof(I) == 2)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_maskz_cvtepi32_epi16(0xFFFF, v));
     else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm512_maskz_cvtepi32_epi8(0xFFFF, v));
 }
 template <class I>
 inline void StoreRun(I* to, __m256i v) {
     if constexpr (sizeof(I) == 4) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
-    else if constexpr (sizeof(I) == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_maskz_cvtepi32_epi16(0xFF, v));
+    else if constexpr (sizeof(I) == 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_maskz_cvtepi32_epi16(0xFF, v));
     else _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm256_maskz_cvtepi32_epi8(0xFF, v));
 }
 
