@@ -22,7 +22,12 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
-    const bool streaming = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    // Written past the caches where that measured faster: from bytes, and floating values
+    // truncated to integers. Int16 to float, int32 to double and double to float ran a fifth
+    // to a third slower that way.
+    constexpr bool kStreams = sizeof(S) == 1 || (std::is_floating_point_v<S> && std::is_integral_v<D>);
+    const bool streaming =
+        kStreams && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
     ParallelRanges(UseParallel(OpCode::OrdImageConversion, n), n, [=](std::int64_t begin, std::int64_t end) {
         if constexpr (std::is_same_v<S, D>) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
