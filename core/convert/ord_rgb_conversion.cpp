@@ -5,6 +5,7 @@
 
 #include "core/base/cast_kernel.h"
 #include "core/base/parallel_loop.h"
+#include "core/base/streaming_store.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 
@@ -72,16 +73,24 @@ void ConvertRGB888ToOrdImage(const RGB888Image& src, OrdImage<T>& dest) {
     // GreyOf's sum stays below 25551, where (sum x 5243) >> 19 is sum / 100.
     const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
     T* target = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::ConvertRGB888ToOrdImage, n), n, [=](std::int64_t begin, std::int64_t end) {
-        // Locals: a byte store could otherwise change the captured pointers, and the loop
-        // would read them again for every pixel.
-        const std::uint32_t* __restrict from = source;
-        T* __restrict to = target;
+    // out[k] = the grey of pixel b + k; plain pointer parameters, so a byte store cannot change
+    // them and the loop does not read them again for every pixel.
+    const auto grey = [](const std::uint32_t* __restrict from, T* __restrict out, std::int64_t count) {
 #pragma omp simd
-        for (std::int64_t i = begin; i < end; ++i) {
-            const std::uint32_t w = from[i];
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::uint32_t w = from[k];
             const std::uint32_t sum = 30 * ((w >> 16) & 0xFF) + 59 * ((w >> 8) & 0xFF) + 11 * (w & 0xFF) + 50;
-            to[i] = static_cast<T>(static_cast<std::int32_t>((sum * 5243u) >> 19));
+            out[k] = static_cast<T>(static_cast<std::int32_t>((sum * 5243u) >> 19));
+        }
+    };
+    const bool streaming = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes;
+    ParallelRanges(UseParallel(OpCode::ConvertRGB888ToOrdImage, n), n, [=](std::int64_t begin, std::int64_t end) {
+        if (streaming) {
+            const std::uint32_t* first = source + begin;
+            WriteStreaming(target + begin, end - begin,
+                           [=](T* out, std::int64_t b, std::int64_t count) { grey(first + b, out, count); });
+        } else {
+            grey(source + begin, target + begin, end - begin);
         }
     });
 }

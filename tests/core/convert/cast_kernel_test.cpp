@@ -119,6 +119,52 @@ TEST(CastKernel, LaneRuleEqualsScalarRuleOnEveryFloatBitPattern) {
     }
 }
 
+// Lengths around the vector width: the whole runs and the elements after them.
+TEST(CastKernel, ShortRowsMatchTheScalarRule) {
+    const std::vector<float> floats = Sources<float>();
+    const std::vector<double> doubles = Sources<double>();
+    for (std::int32_t width = 1; width <= 40; ++width) {
+        for (std::size_t start : {std::size_t{0}, std::size_t{13}}) {
+            FloatImage f(1, width);
+            DoubleImage d(1, width);
+            std::memcpy(f.GetFirstPixelPtr(), floats.data() + start, sizeof(float) * static_cast<std::size_t>(width));
+            std::memcpy(d.GetFirstPixelPtr(), doubles.data() + start, sizeof(double) * static_cast<std::size_t>(width));
+            ByteImage fb, db;
+            Int16Image fs, ds;
+            IntImage<int> fi, di;
+            OrdImageTConversion(f, fb), OrdImageTConversion(f, fs), OrdImageTConversion(f, fi);
+            OrdImageTConversion(d, db), OrdImageTConversion(d, ds), OrdImageTConversion(d, di);
+            for (std::int32_t x = 0; x < width; ++x) {
+                const float vf = f.GetFirstPixelPtr()[x];
+                const double vd = d.GetFirstPixelPtr()[x];
+                ASSERT_EQ(fb.GetFirstPixelPtr()[x], NumericCast<unsigned char>(vf)) << width << " " << x;
+                ASSERT_EQ(fs.GetFirstPixelPtr()[x], NumericCast<short>(vf)) << width << " " << x;
+                ASSERT_EQ(fi.GetFirstPixelPtr()[x], NumericCast<int>(vf)) << width << " " << x;
+                ASSERT_EQ(db.GetFirstPixelPtr()[x], NumericCast<unsigned char>(vd)) << width << " " << x;
+                ASSERT_EQ(ds.GetFirstPixelPtr()[x], NumericCast<short>(vd)) << width << " " << x;
+                ASSERT_EQ(di.GetFirstPixelPtr()[x], NumericCast<int>(vd)) << width << " " << x;
+            }
+        }
+    }
+}
+
+// Results too large for the caches take another way to memory; the values are the same, on
+// one thread and on all. An odd width keeps the pieces off the vector boundaries.
+TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
+    const std::vector<float> values = Sources<float>();
+    FloatImage src(1025, 4099);  // a 16 MB byte result
+    float* p = src.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) p[i] = values[static_cast<std::size_t>(i) % values.size()];
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        ByteImage dest;
+        OrdImageTConversion(src, dest);
+        const unsigned char* q = dest.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            ASSERT_EQ(q[i], NumericCast<unsigned char>(p[i])) << "pixel " << i << " of " << p[i];
+    }
+}
+
 // A conversion into a destination that already held pixels writes each of them: none of the old
 // values survives, whether the buffer is reused or new.
 TEST(CastKernel, ReusedDestinationIsFullyWritten) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,4 +143,45 @@ TEST(FalseColorStretch, WordsReadThroughTheRegistry) {
     std::istringstream unknown("Stretch");
     EXPECT_EQ(ErrorOf<QZ_Util::Error>([&] { unknown >> a; }), "[StrToEnum] illegal value for parameter, value = Stretch");
     EXPECT_TRUE(unknown.fail());
+}
+
+namespace {
+
+// A table of n four-byte entries, every byte of each entry (the fourth one included) its own.
+RGB888Image PatternedLut888(int n) {
+    RGB888Image lut(1, n);
+    auto* bytes = reinterpret_cast<unsigned char*>(lut.GetFirstPixelPtr());
+    for (int i = 0; i < 4 * n; ++i) bytes[i] = static_cast<unsigned char>(i * 13 + i / 256);
+    return lut;
+}
+
+// Every 8-bit value, over and over, on a row of `width` pixels, through tables shorter and
+// longer than 256 entries, compared byte for byte with the plain per-pixel rule.
+template <class Img>
+void CheckEveryByteValue(std::int32_t height, std::int32_t width) {
+    using T = typename Img::PixelType;
+    Img src(height, width);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<T>(i * 7 + i / 256);
+    for (int n : {3, 100, 256, 300}) {
+        const RGB888Image lut = PatternedLut888(n);
+        RGB888Image dest;
+        ConvertToFalseColorImage(src, lut, dest, FalseColorStretch::FC_NoStretch);
+        ASSERT_EQ(dest.NrPixels(), src.NrPixels());
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+            const int index = std::clamp(static_cast<int>(src.GetFirstPixelPtr()[i]), 0, n - 1);
+            ASSERT_EQ(std::memcmp(&dest.GetFirstPixelPtr()[i], &lut.GetFirstPixelPtr()[index], 4), 0)
+                << "pixel " << i << " of value " << +src.GetFirstPixelPtr()[i] << ", table of " << n;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ConvertToFalseColorImage, EveryByteValueThroughFourByteEntries) {
+    for (std::int32_t width : {1, 15, 16, 17, 3 * 256 + 7}) {
+        CheckEveryByteValue<ByteImage>(1, width);
+        CheckEveryByteValue<Int8Image>(1, width);
+    }
+    // A result larger than the caches takes another way to memory.
+    CheckEveryByteValue<ByteImage>(1025, 4099);
 }
