@@ -26,6 +26,11 @@ using AllImageClasses = ::testing::Types<
     QZ_Korvcore_V3::HSV888Image, QZ_Korvcore_V3::HSV161616Image, QZ_Korvcore_V3::YUV888Image,
     QZ_Korvcore_V3::YUV161616Image>;
 
+// The six ordinal classes: the integer and real images.
+using OrdinalImageClasses =
+    ::testing::Types<QZ_Korvcore_V3::ByteImage, QZ_Korvcore_V3::Int8Image, QZ_Korvcore_V3::Int16Image,
+                     QZ_Korvcore_V3::Int32Image, QZ_Korvcore_V3::FloatImage, QZ_Korvcore_V3::DoubleImage>;
+
 // A pixel value built from v: three consecutive channels, a complex (v, -v), or v itself.
 template <class T>
 T Tag(int v) {

@@ -8,6 +8,7 @@
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/threshold_3channels.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -25,7 +26,7 @@ Img ColourRow(std::initializer_list<typename Img::PixelType> pixels) {
 
 template <class O>
 class Threshold3ChannelsResult : public ::testing::Test {};
-using ThresholdResults = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using ThresholdResults = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(Threshold3ChannelsResult, ThresholdResults);
 
 }  // namespace

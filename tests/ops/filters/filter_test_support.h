@@ -10,12 +10,9 @@
 #include "core/fix_edge.h"
 #include "core/image_classes.h"
 #include "core/mask.h"
+#include "tests/support/typed_images.h"
 
 namespace korv_test {
-
-using OrdinalImageClasses =
-    ::testing::Types<QZ_Korvcore_V3::ByteImage, QZ_Korvcore_V3::Int8Image, QZ_Korvcore_V3::Int16Image,
-                     QZ_Korvcore_V3::Int32Image, QZ_Korvcore_V3::FloatImage, QZ_Korvcore_V3::DoubleImage>;
 
 template <class Img>
 Img ImageOf(int height, int width, const std::vector<double>& values) {

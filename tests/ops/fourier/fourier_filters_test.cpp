@@ -7,6 +7,7 @@
 
 #include "ops/fourier/fourier_filters.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -39,7 +40,7 @@ Img Kernel(std::int32_t n, std::initializer_list<std::initializer_list<double>> 
 
 template <class T>
 class OrdFilters : public ::testing::Test {};
-using OrdClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(OrdFilters, OrdClasses);
 
 }  // namespace

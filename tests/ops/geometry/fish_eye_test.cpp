@@ -8,6 +8,7 @@
 #include "tests/ops/geometry/geometry_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -22,7 +23,7 @@ TYPED_TEST_SUITE(FishEyeTest, korv_test::AllImageClasses);
 
 template <class Img>
 class FishEyeOrdinalTest : public ::testing::Test {};
-using OrdinalClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdinalClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(FishEyeOrdinalTest, OrdinalClasses);
 
 using korv_test::kNaN;

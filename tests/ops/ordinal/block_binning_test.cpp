@@ -9,6 +9,7 @@
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -105,7 +106,7 @@ TEST(Binning, RefusalsComeFirstAndLeaveDestUnchanged) {
 
 template <class Img>
 class BinningThreads : public ::testing::Test {};
-using BinningClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using BinningClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(BinningThreads, BinningClasses);
 
 // Every result pixel is one block summed in its own order, so the split of the rows over the

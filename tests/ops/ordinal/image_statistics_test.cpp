@@ -13,6 +13,7 @@
 #include "ops/ordinal/image_statistics.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -21,7 +22,7 @@ namespace {
 template <class Img>
 class ImageStatisticsTest : public ::testing::Test {};
 
-using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdImageClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(ImageStatisticsTest, OrdImageClasses);
 
 // A one-row image holding the values.

@@ -17,6 +17,7 @@
 #include "ops/ordinal/select_replace.h"
 #include "ops/ordinal/two_image_operations.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -24,7 +25,7 @@ namespace {
 template <class Img>
 class OrdinalParallelTest : public ::testing::Test {};
 
-using OrdClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(OrdinalParallelTest, OrdClasses);
 
 // A large image of scattered values, the type's extremes and, for the reals, NaN and infinities.

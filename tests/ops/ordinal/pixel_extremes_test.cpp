@@ -20,7 +20,7 @@ namespace {
 template <class Img>
 class PixelExtremesTest : public ::testing::Test {};
 
-using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdImageClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(PixelExtremesTest, OrdImageClasses);
 
 using korv_test::RowCast;

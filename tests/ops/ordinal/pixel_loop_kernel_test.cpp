@@ -19,13 +19,14 @@
 #include "ops/ordinal/select_replace.h"
 #include "ops/ordinal/two_image_operations.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
 template <class Img>
 class PixelLoopKernelTest : public ::testing::Test {};
-using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdImageClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(PixelLoopKernelTest, OrdImageClasses);
 
 constexpr std::int32_t kLoopWidth = 257;

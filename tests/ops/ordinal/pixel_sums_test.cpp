@@ -11,6 +11,7 @@
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -19,7 +20,7 @@ namespace {
 template <class Img>
 class PixelSumsTest : public ::testing::Test {};
 
-using OrdImageClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using OrdImageClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(PixelSumsTest, OrdImageClasses);
 
 using korv_test::RowCast;

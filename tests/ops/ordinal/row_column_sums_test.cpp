@@ -12,6 +12,7 @@
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -86,7 +87,7 @@ TEST(RowColumnSums, Refusals) {
 
 template <class Img>
 class RowColumnSumThreads : public ::testing::Test {};
-using RowColumnSumClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using RowColumnSumClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(RowColumnSumThreads, RowColumnSumClasses);
 
 // The real sums keep their order whatever the split, so all threads give the serial bits; wide

@@ -7,6 +7,7 @@
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -17,7 +18,7 @@ using korv_test::ValuesOfGrid;
 namespace {
 template <class Img>
 class ShapeTypes : public ::testing::Test {};
-using ShapeClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using ShapeClasses = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(ShapeTypes, ShapeClasses);
 
 template <class Img>

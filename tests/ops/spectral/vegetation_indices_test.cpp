@@ -6,6 +6,7 @@
 #include "core/image_classes.h"
 #include "ops/spectral/vegetation_indices.h"
 #include "tests/support/error_text.h"
+#include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -27,7 +28,7 @@ std::vector<R> PixelsOf(const RealImage<R>& img) {
 
 template <class Img>
 class VegetationIndexTest : public ::testing::Test {};
-using VegetationBands = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image, FloatImage, DoubleImage>;
+using VegetationBands = korv_test::OrdinalImageClasses;
 TYPED_TEST_SUITE(VegetationIndexTest, VegetationBands);
 
 // Both results agree with the formula in their own precision; zero sums give div0.
