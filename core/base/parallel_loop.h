@@ -1,8 +1,8 @@
 #pragma once
 // The one shape of every parallel pixel loop. When `parallel` is false it is a plain loop on
 // the calling thread, and an error leaves it at once. When true, the range is cut into a few
-// pieces per thread that the calling thread and the team threads take as they come, so a
-// thread the system runs late does not hold up the rest; every thread working for the loop
+// pieces per thread; each thread takes its own share first and then what the others have not
+// taken yet, so a thread the system runs late does not hold up the rest; every thread working for the loop
 // runs under a DeferredSlotScope, so the steps it runs defer their errors (as they would in an
 // OpenMP region) into the slot of the thread that opened the loop, which rethrows after the
 // last piece is done. No OpenMP region is opened: even one of a single thread costs
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/thread_team.h"
@@ -32,13 +33,33 @@ namespace parallel_detail {
 // Pieces per thread: enough that a slow thread's share is taken over by the others.
 inline constexpr std::int64_t kPiecesPerThread = 4;
 
-// The pieces, each run once, and the counter the threads take them from.
+// The pieces, each run once. Thread k of the loop owns the k-th of `seats` equal runs of
+// pieces and takes them first, in order, so that a loop run again over the same image hands each
+// thread the rows it had last time, still in its processor's cache (on a processor whose cores
+// do not share one cache, moving rows between cores costs more than the loop itself). A thread
+// that is done with its own run takes the pieces left in the other runs.
 template <class PieceBody>
 struct PieceJob {
+    struct alignas(64) Run {
+        std::atomic<std::int64_t> next;
+        std::int64_t end;
+    };
+
     PieceBody* body;
     std::int64_t pieces;
-    DeferredSlot* slot;
-    std::atomic<std::int64_t> next{0};
+    DeferredSlot* slot = nullptr;
+    std::vector<Run> runs;
+
+    PieceJob(PieceBody* b, std::int64_t n) : body(b), pieces(n) {}
+
+    void Divide(std::int64_t seats, std::int64_t firstUntaken) {
+        runs = std::vector<Run>(static_cast<std::size_t>(seats));
+        for (std::int64_t k = 0; k < seats; ++k) {
+            Run& run = runs[static_cast<std::size_t>(k)];
+            run.next.store(std::max(firstUntaken, pieces * k / seats), std::memory_order_relaxed);
+            run.end = pieces * (k + 1) / seats;
+        }
+    }
 
     void RunPiece(std::int64_t p) noexcept {
         try {
@@ -48,19 +69,26 @@ struct PieceJob {
         }
     }
 
-    void RunPieces() noexcept {
-        for (std::int64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) RunPiece(p);
+    void RunPieces(int seat) noexcept {
+        const std::size_t seats = runs.size();
+        for (std::size_t i = 0; i < seats; ++i) {
+            Run& run = runs[(static_cast<std::size_t>(seat) + i) % seats];
+            for (std::int64_t p; (p = run.next.fetch_add(1, std::memory_order_relaxed)) < run.end;) RunPiece(p);
+        }
     }
 
-    static void Share(void* self) noexcept {
+    static void Share(void* self, int seat) noexcept {
         PieceJob& job = *static_cast<PieceJob*>(self);
         DeferredSlotScope scope(job.slot);
-        job.RunPieces();
+        job.RunPieces(seat);
     }
 };
 
-// Below this many nanoseconds of work on one thread a loop stays on the calling thread.
+// Below this many nanoseconds of work on one thread a loop stays on the calling thread: about
+// what waking the sleeping team costs. A team still watching for work takes it at once, so then
+// the loop stays alone only below the second figure.
 inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
+inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
 // `small` nanoseconds at that pace, rest(1) runs the others in the same region. True then;
@@ -72,7 +100,6 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noex
     job.RunPiece(0);
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    job.next.store(1, std::memory_order_relaxed);
     if (ns * job.pieces >= small) return false;
     try {
         rest(std::int64_t{1});
@@ -88,7 +115,7 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noex
 // touched then, since each locked add waits for the stores of the piece before it to drain.
 template <class PieceBody, class RestBody>
 void RunPieces(std::int64_t pieces, PieceBody& body, RestBody&& rest) {
-    PieceJob<PieceBody> job{&body, pieces, nullptr};
+    PieceJob<PieceBody> job(&body, pieces);
     if (InParallelRegion()) {
         try {
             rest(std::int64_t{0});
@@ -99,8 +126,11 @@ void RunPieces(std::int64_t pieces, PieceBody& body, RestBody&& rest) {
     }
     job.slot = CurrentDeferredSlot();
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
-    const std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
-    if (helpers > 0 && small > 0 && RunSmall(job, small, rest)) return RethrowDeferred();
+    std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
+    if (small > kAwakeTeamSmallLoopNanoseconds && TeamAwake()) small = kAwakeTeamSmallLoopNanoseconds;
+    const bool timed = helpers > 0 && small > 0;
+    if (timed && RunSmall(job, small, rest)) return RethrowDeferred();
+    job.Divide(std::max<std::int64_t>(helpers, 0) + 1, timed ? 1 : 0);
     RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
     RethrowDeferred();
 }

@@ -1,21 +1,63 @@
 #include "core/base/thread_team.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace QZ_Korvcore_V3 {
 namespace {
+
+std::atomic<std::int64_t> watchNanoseconds{100000};
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waits until value != old: first by watching it for up to the watch time, then asleep.
+// `sleepers` counts the threads asleep on `value`, so that a notifier can skip the system call
+// when every thread is still watching.
+void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers) {
+    const std::int64_t watch = watchNanoseconds.load(std::memory_order_relaxed);
+    if (watch > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(watch);
+        for (;;) {
+            for (int i = 0; i < 64; ++i) {
+                if (value.load(std::memory_order_acquire) != old) return;
+                CpuRelax();
+            }
+            if (std::chrono::steady_clock::now() >= until) break;
+        }
+    }
+    // Counted before the last look, so a notifier that changed the value either sees the count
+    // or this thread sees the change (both sides are sequentially consistent).
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    while (value.load(std::memory_order_seq_cst) == old) value.wait(old, std::memory_order_seq_cst);
+    sleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void NotifySleepers(std::atomic<int>& value, std::atomic<int>& sleepers) {
+    if (sleepers.load(std::memory_order_seq_cst) > 0) value.notify_all();
+}
 
 // No lock on the way in or out of a piece of work: a team thread enters by counting itself in
 // `users_`, so a woken thread never queues behind the others for a mutex.
 class Team {
 public:
-    void Run(int helpers, void (*work)(void*) noexcept, void* context) {
+    void Run(int helpers, void (*work)(void*, int) noexcept, void* context) {
         std::unique_lock<std::mutex> owner(owner_, std::try_to_lock);
         if (helpers <= 0 || !owner.owns_lock()) {
-            work(context);
+            work(context, 0);
             return;
         }
         Grow(helpers);
@@ -25,15 +67,17 @@ public:
         // A thread that woke for an earlier piece of work may be counting itself in and out.
         for (int closed = kClosed; !users_.compare_exchange_weak(closed, 0, std::memory_order_acq_rel);)
             closed = kClosed;
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
-        work(context);
+        generation_.fetch_add(1, std::memory_order_seq_cst);
+        NotifySleepers(generation_, generationSleepers_);
+        work(context, 0);
         // All pieces are taken now: close the door and wait for those still inside.
-        int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed;
-        while (users != kClosed) {
-            users_.wait(users, std::memory_order_acquire);
-            users = users_.load(std::memory_order_acquire);
-        }
+        for (int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; users != kClosed;
+             users = users_.load(std::memory_order_acquire))
+            AwaitChange(users_, users, usersSleepers_);
+    }
+
+    bool Awake() const {
+        return built_.load(std::memory_order_relaxed) && generationSleepers_.load(std::memory_order_relaxed) == 0;
     }
 
 private:
@@ -42,36 +86,54 @@ private:
     // Called by the owner only, before the work is published.
     void Grow(int size) {
         while (static_cast<int>(threads_.size()) < size)
-            threads_.emplace_back([this, seen = generation_.load()] { Serve(seen); });
+            threads_.emplace_back([this, seat = static_cast<int>(threads_.size()) + 1, seen = generation_.load()] {
+                Serve(seat, seen);
+            });
+        built_.store(true, std::memory_order_relaxed);
     }
 
-    void Serve(int seen) {
+    void Serve(int seat, int seen) {
         for (;;) {
-            generation_.wait(seen, std::memory_order_acquire);
+            AwaitChange(generation_, seen, generationSleepers_);
             seen = generation_.load(std::memory_order_acquire);
             const int place = users_.fetch_add(1, std::memory_order_acq_rel);
-            if ((place & kClosed) == 0 && place < seats_.load(std::memory_order_relaxed)) work_(context_);
-            if (users_.fetch_sub(1, std::memory_order_acq_rel) - 1 == kClosed) users_.notify_all();
+            if ((place & kClosed) == 0 && seat <= seats_.load(std::memory_order_relaxed)) work_(context_, seat);
+            users_.fetch_sub(1, std::memory_order_seq_cst);
+            NotifySleepers(users_, usersSleepers_);
         }
     }
 
     std::mutex owner_;  // one piece of work on the team at a time
     std::vector<std::thread> threads_;
+    std::atomic<bool> built_{false};
     // What the woken threads only read, on a cache line apart from the count every thread
     // changes on its way in and out.
     alignas(64) std::atomic<int> generation_{0};
     std::atomic<int> seats_{0};  // team threads the current work may take
-    void (*work_)(void*) noexcept = nullptr;
+    void (*work_)(void*, int) noexcept = nullptr;
     void* context_ = nullptr;
     alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
+    alignas(64) std::atomic<int> generationSleepers_{0};
+    std::atomic<int> usersSleepers_{0};
 };
+
+Team& TheTeam() {
+    // Never destroyed: the threads wait to process exit.
+    static Team* team = new Team;
+    return *team;
+}
 
 }  // namespace
 
-void RunWithHelpers(int helpers, void (*work)(void*) noexcept, void* context) {
-    // Never destroyed: the threads wait to process exit.
-    static Team* team = new Team;
-    team->Run(helpers, work, context);
+void RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context) {
+    TheTeam().Run(helpers, work, context);
+}
+
+bool TeamAwake() { return TheTeam().Awake(); }
+
+std::int64_t TeamWatchNanoseconds() { return watchNanoseconds.load(); }
+void SetTeamWatchNanoseconds(std::int64_t nanoseconds) {
+    watchNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
 
 }  // namespace QZ_Korvcore_V3

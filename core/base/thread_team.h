@@ -1,15 +1,30 @@
 #pragma once
 // The worker threads of the parallel loops: created once, on first need, and kept for the
-// life of the process. They wait without spinning, so an idle team costs no processor time
-// and a busy machine is not made busier by threads waiting for work.
+// life of the process. A thread that finishes its share watches for the next piece of work for
+// a short while before it sleeps: waking a sleeping thread costs tens of microseconds (more on a
+// virtual machine, where the processor it slept on must be woken too), longer than many whole
+// loops, and loops tend to come one after another. An idle team sleeps and costs no processor
+// time.
+
+#include <cstdint>
 
 namespace QZ_Korvcore_V3 {
 
-// Runs work(context) on the calling thread and on up to `helpers` team threads at once, and
-// returns when every thread that took part has returned. The work divides itself: each call
-// takes pieces from a shared counter until none is left. A team thread that wakes after the
-// work is all taken stays out, so a thread the system runs late delays nothing. While another
-// thread's work holds the team, the calling thread does its work alone.
-void RunWithHelpers(int helpers, void (*work)(void*) noexcept, void* context);
+// Runs work(context, 0) on the calling thread and work(context, k) on team thread k for k in
+// 1 .. helpers at once, and returns when every thread that took part has returned. The same
+// team thread gets the same k every time, so work split by k finds its data in the cache of the
+// processor that handled it last. The work divides itself: each call takes its own pieces first,
+// then those other threads have not taken yet. A team thread that comes after the work is all
+// taken stays out, so a thread the system runs late delays nothing. While another thread's work
+// holds the team, the calling thread does all the work alone.
+void RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context);
+
+// True while every team thread is watching for work (none asleep, none made yet is not
+// awake): new work reaches them within a microsecond or so.
+bool TeamAwake();
+
+// How long (nanoseconds) a team thread watches for new work before it sleeps; 0 sleeps at once.
+std::int64_t TeamWatchNanoseconds();
+void SetTeamWatchNanoseconds(std::int64_t nanoseconds);
 
 }  // namespace QZ_Korvcore_V3
