@@ -1,8 +1,11 @@
 #include "core/base/thread_team.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +17,14 @@
 namespace QZ_Korvcore_V3 {
 namespace {
 
-std::atomic<std::int64_t> watchNanoseconds{100000};
+// OpenMP's own wait policy setting holds for the team too: "passive" never watches (a machine
+// shared with other busy processes, such as a test run).
+std::int64_t DefaultWatchNanoseconds() {
+    const char* policy = std::getenv("OMP_WAIT_POLICY");
+    return policy != nullptr && strcasecmp(policy, "passive") == 0 ? 0 : 100000;
+}
+
+std::atomic<std::int64_t> watchNanoseconds{DefaultWatchNanoseconds()};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -4,7 +4,7 @@
 // a short while before it sleeps: waking a sleeping thread costs tens of microseconds (more on a
 // virtual machine, where the processor it slept on must be woken too), longer than many whole
 // loops, and loops tend to come one after another. An idle team sleeps and costs no processor
-// time.
+// time. OMP_WAIT_POLICY=passive in the environment makes the threads sleep at once.
 
 #include <cstdint>
 
