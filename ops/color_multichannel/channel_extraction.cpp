@@ -1,5 +1,6 @@
 #include "ops/color_multichannel/channel_extraction.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -15,17 +16,26 @@ constexpr const char* kBadChannel = "chanNr must be in range [0..2]";
 // Negative numbers wrap to large unsigned ones, so one test covers both ends.
 bool IsChannelNr(int chanNr) { return static_cast<unsigned>(chanNr) <= 2u; }
 
-// f(member) with the member of a colour pixel that holds channel chanNr as a constant, so the
-// pixel loop knows its byte offset and runs in vector lanes.
+// f(index) with the place of channel chanNr among the pixel's channel-sized parts as a
+// constant, so the pixel loop reads or writes one part at a fixed stride and runs in vector
+// lanes (a loop over a member pointer stays one byte at a time).
 template <class P, class F>
-void WithChannelMember(int chanNr, F&& f) {
+void WithChannelIndex(int chanNr, F&& f) {
     using Channel = typename P::Channel;
+    constexpr std::size_t kSize = sizeof(Channel);
     switch (chanNr) {
-        case 0: return f(std::integral_constant<Channel P::*, &P::first>());
-        case 1: return f(std::integral_constant<Channel P::*, &P::second>());
-        default: return f(std::integral_constant<Channel P::*, &P::third>());
+        case 0: return f(std::integral_constant<std::int64_t, offsetof(P, first) / kSize>());
+        case 1: return f(std::integral_constant<std::int64_t, offsetof(P, second) / kSize>());
+        default: return f(std::integral_constant<std::int64_t, offsetof(P, third) / kSize>());
     }
 }
+
+// Channel-sized parts per pixel: a colour pixel holds nothing but its channels (and a pad of
+// the same size).
+template <class P>
+inline constexpr std::int64_t kPartsPerPixel = sizeof(P) / sizeof(typename P::Channel);
+template <class P>
+inline constexpr bool kWholeParts = sizeof(P) % sizeof(typename P::Channel) == 0 && std::is_standard_layout_v<P>;
 }  // namespace
 
 template <class P, class T>
@@ -35,11 +45,15 @@ void Extract1Channels(const ColorImage<P>& src, int chanNr, OrdImage<T>& dest) {
     if (!IsChannelNr(chanNr)) return RaiseOrDefer(kName, kBadChannel);
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    const P* __restrict from = src.GetFirstPixelPtr();
+    static_assert(kWholeParts<P>);
+    using Channel = typename P::Channel;
+    const auto* __restrict from = reinterpret_cast<const Channel*>(src.GetFirstPixelPtr());
     T* __restrict to = dest.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
-    WithChannelMember<P>(chanNr, [&](auto channel) {
-        for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i].*channel());
+    WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
+        constexpr std::int64_t kStride = kPartsPerPixel<P>, kIndex = index();
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
     });
 }
 
@@ -50,12 +64,15 @@ void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
     if (!IsChannelNr(chanNr)) return RaiseOrDefer(kName, kBadChannel);
     image.Resize(chan.GetHeightWidth());
     if (!image.IsInitialised()) return;  // allocation failure, already reported
+    static_assert(kWholeParts<P>);
     using Channel = typename P::Channel;
     const T* __restrict from = chan.GetFirstPixelPtr();
-    P* __restrict to = image.GetFirstPixelPtr();
+    auto* __restrict to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
     const std::int64_t n = chan.NrPixels();
-    WithChannelMember<P>(chanNr, [&](auto channel) {
-        for (std::int64_t i = 0; i < n; ++i) to[i].*channel() = NumericCast<Channel>(from[i]);
+    WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
+        constexpr std::int64_t kStride = kPartsPerPixel<P>, kIndex = index();
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) to[i * kStride + kIndex] = NumericCast<Channel>(from[i]);
     });
 }
 

@@ -51,6 +51,33 @@ TYPED_TEST(ChannelExtractionTest, ExtractAndMergeBackKeepTheOtherChannels) {
     }
 }
 
+// Images long enough for the vector loops, with a tail that is not a whole vector: every pixel
+// against the member it names, and a merge that leaves the other channels as they were.
+TYPED_TEST(ChannelExtractionTest, LongImagesMatchThePixelByPixelRule) {
+    using Color = typename TypeParam::Color;
+    using P = typename Color::PixelType;
+    using Channel = typename P::Channel;
+    using O = typename TypeParam::Ord::PixelType;
+    Color src(7, 37);
+    P* pixels = src.GetFirstPixelPtr();
+    for (int i = 0; i < 7 * 37; ++i) pixels[i] = P(Channel(i * 7 + 1), Channel(i * 13 + 2), Channel(i * 31 + 3));
+    for (int chanNr = 0; chanNr < 3; ++chanNr) {
+        auto member = [chanNr](const P& p) { return chanNr == 0 ? p.first : chanNr == 1 ? p.second : p.third; };
+        typename TypeParam::Ord chan;
+        Extract1Channels(src, chanNr, chan);
+        for (int i = 0; i < 7 * 37; ++i)
+            ASSERT_EQ(chan.GetFirstPixelPtr()[i], static_cast<O>(member(pixels[i]))) << "pixel " << i << " channel " << chanNr;
+        for (int i = 0; i < 7 * 37; ++i) chan.GetFirstPixelPtr()[i] = static_cast<O>(i % 100);
+        Color merged(src);
+        Merge1Channel(merged, chan, chanNr);
+        for (int i = 0; i < 7 * 37; ++i) {
+            P expected = pixels[i];
+            (chanNr == 0 ? expected.first : chanNr == 1 ? expected.second : expected.third) = Channel(i % 100);
+            ASSERT_EQ(merged.GetFirstPixelPtr()[i], expected) << "pixel " << i << " channel " << chanNr;
+        }
+    }
+}
+
 TYPED_TEST(ChannelExtractionTest, MergeIntoAnEmptyImageTakesTheChannelsSize) {
     typename TypeParam::Color color;
     typename TypeParam::Ord chan(1, 1);
