@@ -1,13 +1,16 @@
 #include "core/image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/base/error.h"
 #include "core/base/kept_buffers.h"
+#include "core/base/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
+#include "parallel/mcp_calib.h"
 #include "platform/page_advice.h"
 
 namespace QZ_Korvcore_V3 {
@@ -51,6 +54,19 @@ void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
     return mem;
 }
+// The block copy of the copies and the assignment, in pieces of whole blocks. It has no
+// calibration factor of its own, so the multi-core rule gives it all threads only when
+// automatic multi-core use is off; one thread alone cannot draw the bandwidth of all cores.
+void CopyBytes(void* to, const void* from, std::int64_t bytes) {
+    constexpr std::int64_t kBlock = std::int64_t{64} << 10;
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    const bool parallel = !mcpCalib.autoMultiCore && bytes >= 2 * kBlock;
+    ParallelRanges(parallel, (bytes + kBlock - 1) / kBlock, [d, s, bytes](std::int64_t begin, std::int64_t end) {
+        const std::int64_t first = begin * kBlock, last = std::min(bytes, end * kBlock);
+        std::memcpy(d + first, s + first, static_cast<std::size_t>(last - first));
+    });
+}
 }  // namespace
 
 Image::Image() {
@@ -59,7 +75,8 @@ Image::Image() {
 
 template <class T>
 NumImage<T>::NumImage(const NumImage& src) : Image() {
-    InitForNewImage(src.height, src.width);
+    // The copy writes every pixel of a source that has them; one without keeps zeros.
+    InitForNewImage(src.height, src.width, !src.IsInitialised());
     NrChans = src.NrChans;
     CopyPixelsFrom(src);
 }
@@ -104,7 +121,7 @@ void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w, bool zeroed) {
 template <class T>
 void NumImage<T>::CopyPixelsFrom(const NumImage& src) {
     if (buf != nullptr && src.buf != nullptr && bufSize == src.bufSize)
-        std::memcpy(buf, src.buf, static_cast<std::size_t>(bufSize));
+        CopyBytes(buf, src.buf, bufSize);
 }
 
 template <class T>

@@ -318,16 +318,24 @@ template <class Op, ColourPixel P>
     } else if constexpr (kFirstChannelRule<P> == ChannelRule::Hue16 &&
                          (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
         static_assert(sizeof(P) == 3 * sizeof(C));  // no fourth lane
-        // A sum or difference of two 16-bit channels lies within two times 32767 of zero: its
-        // remainder by 32767 (sign of the sum) is at most two subtractions or additions away.
-        const int exact = Op::Exact(x, y);
-        int hue = exact;
-        hue -= hue >= 32767 ? 32767 : 0;
-        hue -= hue >= 32767 ? 32767 : 0;
-        hue += hue <= -32767 ? 32767 : 0;
-        hue += hue <= -32767 ? 32767 : 0;
-        const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
-        return first ? static_cast<C>(hue) : plain;
+        static_assert(std::is_same_v<C, std::int16_t> && kPlainChannelRule<P> == ChannelRule::Wrap16);
+        // In 16-bit lanes: w is the exact sum or difference wrapped to 16 bits, which is the
+        // plain channel; the exact value lies within two times 32767 of zero, so it is w, or w
+        // plus or minus 65536 when both operands (the second negated for a difference) have one
+        // sign and w the other (the sign bits tell). Its remainder by 32767 (sign of the exact
+        // value) is then w plus one of a few constants, chosen by compares.
+        using U = std::uint16_t;
+        constexpr bool kPlus = std::is_same_v<Op, Plus>;
+        auto add = [](C a, C b) { return static_cast<C>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b))); };
+        const C w = kPlus ? add(x, y) : static_cast<C>(static_cast<U>(static_cast<U>(x) - static_cast<U>(y)));
+        const C yOut = kPlus ? static_cast<C>(~y) : y;  // sign bit set when y, as added, is not negative
+        const bool up = static_cast<C>(~x & yOut & w) < 0;            // exact = w + 65536
+        const bool down = static_cast<C>(x & static_cast<C>(~yOut) & static_cast<C>(~w)) < 0;  // w - 65536
+        const C inRange = w >= 32767 ? C{-32767} : w <= -32767 ? C{32767} : C{0};
+        const C upStep = w >= -2 ? C{2} : C{-32767};
+        const C downStep = w <= 2 ? C{-2} : C{32767};
+        const C step = up ? upStep : down ? downStep : inRange;
+        return add(w, first ? step : C{0});
     } else {
         const int exact = Op::Exact(x, y);
         const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));

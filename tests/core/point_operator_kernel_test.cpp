@@ -164,6 +164,23 @@ TYPED_TEST(ColourKernelTest, EveryChannelAgainstThePlainRules) {
                                      [](PointOp op, const P& x, const P& y) { return ReferencePixel(op, x, y); });
 }
 
+// The 16-bit hue where sums and differences leave the 16-bit range and come near the multiples
+// of 32767: every target value against divisors of the wrap's edges, all three channels alike.
+TEST(HueKernelTest, EveryTargetValueAgainstTheWrapEdges) {
+    using P = HSV161616Pixel;
+    const std::vector<int> ys = {0,     1,     -1,     2,      3,      -3,     32765,  32766,
+                                 32767, -32765, -32766, -32767, -32768, 16384, -16385, -2};
+    std::vector<P> targets, sources;
+    for (const int y : ys)
+        for (int x = -32768; x <= 32767; ++x) {
+            targets.emplace_back(static_cast<std::int16_t>(x), static_cast<std::int16_t>(x), static_cast<std::int16_t>(x));
+            sources.emplace_back(static_cast<std::int16_t>(y), static_cast<std::int16_t>(y), static_cast<std::int16_t>(y));
+        }
+    const std::vector<P> values = {sources[65536 * 8], sources[65536 * 12], sources[65536 * 5]};
+    CheckAgainstReference<HSV161616Image>(targets, sources, values,
+                                          [](PointOp op, const P& x, const P& y) { return ReferencePixel(op, x, y); });
+}
+
 template <class Img>
 class ComplexKernelTest : public ::testing::Test {};
 using ComplexImageClasses = ::testing::Types<ComplexFloatImage, ComplexDoubleImage>;
