@@ -90,6 +90,15 @@ namespace QZ_Korvcore_V3::ordinal_detail {
 // permute, else one look-up per byte.
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
 
+// Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
+// has a 16-bit permute.
+inline constexpr std::int64_t kPermutedWords = 256;
+
+// Replaces every value v of p[0, n) by table[v - first] (16-bit wrap-around index); every v
+// lies in [first, first + count).
+void LookUpWords(const std::uint16_t* table, std::int64_t count, std::uint16_t first, std::uint16_t* p,
+                 std::int64_t n);
+
 // MapPixels for a per-pixel rule that depends on the value alone. An 8-bit image has only 256
 // values: their results are computed once and looked up, which gives the same pixels at a
 // fraction of the cost of an expensive rule (a power, a division in double). A large 16-bit
@@ -118,6 +127,40 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         });
     } else {
         MapPixels(op, image, f);
+    }
+}
+
+// MapValues for an 8- or 16-bit image whose pixels all lie in [min, max] (its extremes): only
+// the values of that range are computed, and those of a large range are shared among the team.
+// An image with no more pixels than the range has values goes pixel by pixel.
+template <class T, class F>
+void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 2);
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    const std::int64_t first = min, count = static_cast<std::int64_t>(max) - first + 1;
+    if (count >= n) return MapPixels(op, image, f);
+    if constexpr (sizeof(T) == 1) {
+        using U = Unsigned<T>;
+        unsigned char table[256];
+        for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u);
+        for (std::int64_t v = first; v < first + count; ++v)
+            table[static_cast<U>(v)] = static_cast<unsigned char>(f(static_cast<T>(v)));
+        auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin);
+        });
+    } else {
+        std::vector<T> table(static_cast<std::size_t>(count));
+        T* values = table.data();
+        ParallelRanges(UseParallel(op, count), count, [values, first, &f](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) values[i] = f(static_cast<T>(first + i));
+        });
+        auto* pixels = reinterpret_cast<std::uint16_t*>(image.GetFirstPixelPtr());
+        const auto* words = reinterpret_cast<const std::uint16_t*>(values);
+        const auto start = static_cast<std::uint16_t>(min);
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            LookUpWords(words, count, start, pixels + begin, end - begin);
+        });
     }
 }
 
