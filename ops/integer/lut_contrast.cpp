@@ -91,9 +91,16 @@ void InvertLUT(IntImage<T>& image) {
     MinMaxPixel(image, min, max);
     if (min == max) return;
 
-    // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
-    const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
-    MapValueRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
+    if constexpr (sizeof(T) <= 2) {
+        // min + max - v lies in [min, max], so arithmetic that wraps in T's width gives it
+        // exactly: one subtraction in vector lanes costs less than a look-up.
+        const T sum = ordinal_detail::WrapAdd(min, max);
+        ordinal_detail::MapPixels(OpCode::LUT, image, [=](T v) { return ordinal_detail::WrapSub(sum, v); });
+    } else {
+        // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
+        const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
+        MapValueRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
+    }
 }
 
 #define KORV_INSTANTIATE(T)                                 \
