@@ -5,7 +5,10 @@
 // gives the same result.
 
 #include <cstdint>
+#include <limits>
+#include <mutex>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -66,6 +69,44 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
         if (memoryBound) CombineSpan<true>(to + begin, from + begin, end - begin, f);
         else CombineSpan<false>(to + begin, from + begin, end - begin, f);
     });
+}
+
+// The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
+// nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
+// pieces MapPixels cuts for the same operation: on all cores each thread then maps the rows it
+// has just read, still in its own cache. The extremes do not depend on the order of the pieces.
+template <class T>
+std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
+    constexpr T kMinStart = std::numeric_limits<T>::max();
+    constexpr T kMaxStart = std::numeric_limits<T>::lowest();
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    const T* pixels = image.GetFirstPixelPtr();
+    T lowest = kMinStart, highest = kMaxStart;
+    std::mutex merge;
+    ParallelRanges(UseParallel(op, n), n, [&, pixels](std::int64_t begin, std::int64_t end) {
+        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
+        T lo = kMinStart, hi = kMaxStart;
+        // v < lo ? v : lo is the processor's min instruction: a NaN pixel keeps lo.
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = px[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const std::lock_guard<std::mutex> lock(merge);
+        lowest = lo < lowest ? lo : lowest;
+        highest = hi > highest ? hi : highest;
+    });
+    if constexpr (std::is_floating_point_v<T>) {
+        const auto firstEqual = [pixels, n](T v) {
+            for (std::int64_t i = 0; i < n; ++i)
+                if (pixels[i] == v) return pixels[i];
+            return v;
+        };
+        if (lowest == 0) lowest = firstEqual(lowest);
+        if (highest == 0) highest = firstEqual(highest);
+    }
+    return {lowest, highest};
 }
 
 // The unsigned type of the integer pixel type T: arithmetic that wraps in T's width.

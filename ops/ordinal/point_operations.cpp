@@ -11,7 +11,6 @@
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/stretch_rule.h"
 
@@ -95,8 +94,7 @@ void ClipPixelValue(OrdImage<T>& image, T low, T high) {
 template <class T>
 void ContrastStretch(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::ContrastStretch, image);
     if (min == max) return;
 
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
@@ -132,8 +130,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
 template <class T>
 void Gamma(OrdImage<T>& image, double gamma) {
     if (!image.IsInitialised()) return RaiseOrDefer("Gamma", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::Gamma, image);
     if (min == max) return;
 
     const double span = DifferenceOf(max, min);
@@ -151,8 +148,7 @@ void Gamma(OrdImage<T>& image, double gamma) {
 template <class T>
 void Invert(OrdImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::Invert, image);
     if constexpr (std::is_integral_v<T>) {
         // The true result lies within [min, max], so wrap-around arithmetic gives it exactly.
         const T sum = WrapAdd(min, max);
