@@ -99,7 +99,8 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
 
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
     const auto stretch = [=](T v) { return rule(v); };
-    // Cheap enough in vector lanes; only the 256 byte values are worth a table.
+    // Cheap in vector lanes: a table only where its look-up in vector lanes is cheaper still
+    // (the 256 byte values; a 16-bit range of at most kPermutedWords values).
     if constexpr (sizeof(T) == 1) {
         MapValues(OpCode::ContrastStretch, image, stretch);
     } else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) {
