@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "bench/bench_cv.h"
+#include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "ops/ordinal/point_operations.h"
@@ -127,6 +128,19 @@ void PowerPixel() {
     Compare("PowPixel", TypeName<Img>(), Ours(ours), {Cv("cv::pow", ref), MemcpyOf<Img>()});
 }
 
+// A 16-bit image whose values span far more than a table in vector registers holds: the
+// stretch computes every pixel. The bounds are the image's own extremes, so every run does the
+// same work.
+void WideStretch() {
+    auto ours = [](int side, int) -> Body {
+        auto image = Pattern<Int16Image>(side, side, -30000, 60000);
+        short min = 0, max = 0;
+        MinMaxPixel(*image, min, max);
+        return [=] { ContrastStretch(*image, min, max); };
+    };
+    Compare("ContrastStretch wide range", "Int16", Ours(ours), {MemcpyOf<Int16Image>()});
+}
+
 // Noise draws from one sequence on one thread; beside memcpy for its cost per pixel.
 void NoiseRow() {
     auto ours = [](int side, int) -> Body {
@@ -149,6 +163,7 @@ int main(int argc, char** argv) {
     Conversion<Int16Image, ByteImage>();
     Conversion<DoubleImage, Int32Image>();
     Conversion<Int32Image, FloatImage>();
+    WideStretch();
     NoiseRow();
     return Main(argc, argv);
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#if defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
@@ -13,6 +13,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -46,8 +47,29 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
 template <class Model>
 void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t& lo, std::uint8_t& hi) {
     std::uint8_t l = lo, h = hi;
+    std::int64_t start = 0;
+#if defined(__AVX512BW__)
+    // Whole vectors of bytes, the pad byte (the fourth of a pixel) set to 255 for the minimum and
+    // to 0 for the maximum, where it changes neither; the compiler's own loop picks the channels
+    // apart first.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    const __m512i pad = _mm512_set1_epi32(static_cast<int>(0xFF000000u)), channels = _mm512_set1_epi32(0x00FFFFFF);
+    __m512i least = _mm512_set1_epi8(static_cast<char>(l)), most = _mm512_set1_epi8(static_cast<char>(h));
+    for (; start + 16 <= n; start += 16) {
+        const __m512i v = _mm512_loadu_si512(bytes + 4 * start);
+        least = _mm512_min_epu8(least, _mm512_or_si512(v, pad));
+        most = _mm512_max_epu8(most, _mm512_and_si512(channels, v));
+    }
+    alignas(64) std::uint8_t leastBytes[64], mostBytes[64];
+    _mm512_store_si512(leastBytes, least);
+    _mm512_store_si512(mostBytes, most);
+    for (int k = 0; k < 64; ++k) {
+        l = std::min(l, leastBytes[k]);
+        h = std::max(h, mostBytes[k]);
+    }
+#endif
 #pragma omp simd reduction(min : l) reduction(max : h)
-    for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t i = start; i < n; ++i) {
         const std::uint8_t a = pixels[i].first, b = pixels[i].second, c = pixels[i].third;
         const std::uint8_t least = std::min(std::min(a, b), c);
         const std::uint8_t most = std::max(std::max(a, b), c);
@@ -108,6 +130,16 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
         for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
         ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
             MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
+        });
+    } else if (maximum - minimum < ordinal_detail::kPermutedWords) {
+        // A narrow range: its values are computed once and looked up in vector lanes.
+        std::uint16_t table[ordinal_detail::kPermutedWords];
+        for (int v = minimum; v <= maximum; ++v) table[v - minimum] = static_cast<std::uint16_t>(mapped(v));
+        const auto first = static_cast<std::uint16_t>(minimum);
+        const std::int64_t count = maximum - minimum + 1;
+        ParallelRanges(parallel, n, [&, first, count](std::int64_t begin, std::int64_t end) {
+            ordinal_detail::LookUpWords(table, count, first, reinterpret_cast<std::uint16_t*>(pixels + begin),
+                                        3 * (end - begin));
         });
     } else {
         // No pad: the values of all three channels are one run, each mapped in vector lanes.

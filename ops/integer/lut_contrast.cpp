@@ -17,21 +17,14 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// Every pixel v (min <= v <= max) becomes entry(v). 8- and 16-bit images look their values up
-// in a table over the whole type (a byte permute for 8 bits, no range test per pixel); the
-// values outside min .. max do not occur, and keep their own value there. Wider images go
-// through the range's table as before.
+// Every pixel v (min <= v <= max) becomes entry(v). 8- and 16-bit images compute the entries
+// of the range alone and look their values up in vector lanes where they can (a byte permute;
+// 16-bit permutes for a range of at most 256 values); wider images go through the range's
+// table as before.
 template <class T, class Entry>
 void MapValueRange(IntImage<T>& image, T min, T max, Entry entry) {
     if constexpr (sizeof(T) <= 2) {
-        const std::int64_t first = min, last = max;
-        std::vector<T> table(static_cast<std::size_t>(last - first + 1));
-        for (std::int64_t v = first; v <= last; ++v) table[static_cast<std::size_t>(v - first)] = entry(v);
-        const T* values = table.data();
-        ordinal_detail::MapValues(OpCode::LUT, image, [values, first, last](T v) {
-            const std::int64_t x = v;
-            return (x >= first && x <= last) ? values[x - first] : v;
-        });
+        ordinal_detail::MapValueRange(OpCode::LUT, image, min, max, [&entry](T v) { return entry(v); });
     } else {
         integer_detail::MapValueRange(image, min, max, entry);
     }
@@ -87,13 +80,19 @@ void HistogramEqualize(IntImage<T>& image) {
 template <class T>
 void InvertLUT(IntImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = ordinal_detail::MapExtremes(OpCode::LUT, image);
     if (min == max) return;
 
-    // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
-    const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
-    MapValueRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
+    if constexpr (sizeof(T) <= 2) {
+        // min + max - v lies in [min, max], so arithmetic that wraps in T's width gives it
+        // exactly: one subtraction in vector lanes costs less than a look-up.
+        const T sum = ordinal_detail::WrapAdd(min, max);
+        ordinal_detail::MapPixels(OpCode::LUT, image, [=](T v) { return ordinal_detail::WrapSub(sum, v); });
+    } else {
+        // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
+        const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
+        MapValueRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
+    }
 }
 
 #define KORV_INSTANTIATE(T)                                 \

@@ -2,7 +2,7 @@
 
 #include "ops/ordinal/pixel_loops.h"
 
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+#if defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
@@ -22,6 +22,43 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     }
 #endif
     for (; i < n; ++i) p[i] = table[p[i]];
+}
+
+void LookUpWords(const std::uint16_t* table, std::int64_t count, std::uint16_t first, std::uint16_t* p,
+                 std::int64_t n) {
+    std::int64_t i = 0;
+#if defined(__AVX512BW__)
+    if (count <= kPermutedWords) {
+        // The table in eight vectors of 32 entries: a two-vector permute picks an entry of each
+        // 64 by the index's low six bits, bits 6 and 7 pick among the four results.
+        alignas(64) std::uint16_t padded[kPermutedWords] = {};
+        for (std::int64_t k = 0; k < count; ++k) padded[k] = table[k];
+        __m512i t[8];
+        for (int k = 0; k < 8; ++k) t[k] = _mm512_load_si512(padded + 32 * k);
+        const __m512i base = _mm512_set1_epi16(static_cast<short>(first));
+        const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+        for (; i + 32 <= n; i += 32) {
+            const __m512i index = _mm512_sub_epi16(_mm512_loadu_si512(p + i), base);
+            const __m512i r0 = _mm512_permutex2var_epi16(t[0], index, t[1]);
+            const __m512i r1 = _mm512_permutex2var_epi16(t[2], index, t[3]);
+            const __m512i r2 = _mm512_permutex2var_epi16(t[4], index, t[5]);
+            const __m512i r3 = _mm512_permutex2var_epi16(t[6], index, t[7]);
+            const __mmask32 upper64 = _mm512_test_epi16_mask(index, bit6);
+            const __mmask32 upper128 = _mm512_test_epi16_mask(index, bit7);
+            const __m512i low = _mm512_mask_blend_epi16(upper64, r0, r1);
+            const __m512i high = _mm512_mask_blend_epi16(upper64, r2, r3);
+            _mm512_storeu_si512(p + i, _mm512_mask_blend_epi16(upper128, low, high));
+        }
+    }
+#endif
+    // Eight look-ups before their stores: stored and loaded in turn, each look-up waits for the
+    // processor to rule out that the store before it changed its table entry.
+    for (; i + 8 <= n; i += 8) {
+        std::uint16_t looked[8];
+        for (int k = 0; k < 8; ++k) looked[k] = table[static_cast<std::uint16_t>(p[i + k] - first)];
+        for (int k = 0; k < 8; ++k) p[i + k] = looked[k];
+    }
+    for (; i < n; ++i) p[i] = table[static_cast<std::uint16_t>(p[i] - first)];
 }
 
 }  // namespace QZ_Korvcore_V3::ordinal_detail

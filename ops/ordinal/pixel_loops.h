@@ -5,7 +5,10 @@
 // gives the same result.
 
 #include <cstdint>
+#include <limits>
+#include <mutex>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -68,6 +71,44 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     });
 }
 
+// The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
+// nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
+// pieces MapPixels cuts for the same operation: on all cores each thread then maps the rows it
+// has just read, still in its own cache. The extremes do not depend on the order of the pieces.
+template <class T>
+std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
+    constexpr T kMinStart = std::numeric_limits<T>::max();
+    constexpr T kMaxStart = std::numeric_limits<T>::lowest();
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    const T* pixels = image.GetFirstPixelPtr();
+    T lowest = kMinStart, highest = kMaxStart;
+    std::mutex merge;
+    ParallelRanges(UseParallel(op, n), n, [&, pixels](std::int64_t begin, std::int64_t end) {
+        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
+        T lo = kMinStart, hi = kMaxStart;
+        // v < lo ? v : lo is the processor's min instruction: a NaN pixel keeps lo.
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = px[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const std::lock_guard<std::mutex> lock(merge);
+        lowest = lo < lowest ? lo : lowest;
+        highest = hi > highest ? hi : highest;
+    });
+    if constexpr (std::is_floating_point_v<T>) {
+        const auto firstEqual = [pixels, n](T v) {
+            for (std::int64_t i = 0; i < n; ++i)
+                if (pixels[i] == v) return pixels[i];
+            return v;
+        };
+        if (lowest == 0) lowest = firstEqual(lowest);
+        if (highest == 0) highest = firstEqual(highest);
+    }
+    return {lowest, highest};
+}
+
 // The unsigned type of the integer pixel type T: arithmetic that wraps in T's width.
 template <class T>
 using Unsigned = std::make_unsigned_t<T>;
@@ -89,6 +130,15 @@ namespace QZ_Korvcore_V3::ordinal_detail {
 // Replaces every byte of p[0, n) by table[byte]; vector lanes where the processor has a byte
 // permute, else one look-up per byte.
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
+
+// Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
+// has a 16-bit permute.
+inline constexpr std::int64_t kPermutedWords = 256;
+
+// Replaces every value v of p[0, n) by table[v - first] (16-bit wrap-around index); every v
+// lies in [first, first + count).
+void LookUpWords(const std::uint16_t* table, std::int64_t count, std::uint16_t first, std::uint16_t* p,
+                 std::int64_t n);
 
 // MapPixels for a per-pixel rule that depends on the value alone. An 8-bit image has only 256
 // values: their results are computed once and looked up, which gives the same pixels at a
@@ -118,6 +168,40 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         });
     } else {
         MapPixels(op, image, f);
+    }
+}
+
+// MapValues for an 8- or 16-bit image whose pixels all lie in [min, max] (its extremes): only
+// the values of that range are computed, and those of a large range are shared among the team.
+// An image with no more pixels than the range has values goes pixel by pixel.
+template <class T, class F>
+void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 2);
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    const std::int64_t first = min, count = static_cast<std::int64_t>(max) - first + 1;
+    if (count >= n) return MapPixels(op, image, f);
+    if constexpr (sizeof(T) == 1) {
+        using U = Unsigned<T>;
+        unsigned char table[256];
+        for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u);
+        for (std::int64_t v = first; v < first + count; ++v)
+            table[static_cast<U>(v)] = static_cast<unsigned char>(f(static_cast<T>(v)));
+        auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin);
+        });
+    } else {
+        std::vector<T> table(static_cast<std::size_t>(count));
+        T* values = table.data();
+        ParallelRanges(UseParallel(op, count), count, [values, first, &f](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) values[i] = f(static_cast<T>(first + i));
+        });
+        auto* pixels = reinterpret_cast<std::uint16_t*>(image.GetFirstPixelPtr());
+        const auto* words = reinterpret_cast<const std::uint16_t*>(values);
+        const auto start = static_cast<std::uint16_t>(min);
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            LookUpWords(words, count, start, pixels + begin, end - begin);
+        });
     }
 }
 

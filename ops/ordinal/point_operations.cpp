@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/stretch_rule.h"
 
@@ -25,6 +28,43 @@ template <class T>
 double DifferenceOf(T a, T b) {
     using D = Difference<T>;
     return static_cast<double>(static_cast<D>(static_cast<D>(a) - static_cast<D>(b)));
+}
+
+// The stretch of n 16-bit values v: int((v - base) * scale + offset), each value lying in the
+// image's range, so the stretched value is far inside the 32-bit range. The double arithmetic
+// runs in 512-bit lanes, which the compiler's own loop does not use. (The zero-masked forms with
+// every lane set are the plain instructions; the unmasked ones pass GCC 12 an undefined vector
+// it warns about.)
+void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
+    std::int64_t i = 0;
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
+    const __m256i b = _mm256_set1_epi32(base);
+    const __m512d s = _mm512_set1_pd(scale), o = _mm512_set1_pd(offset);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        const __m512d d = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_sub_epi32(v, b));
+        const __m256i r = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(_mm512_mul_pd(d, s), o));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm256_maskz_cvtepi32_epi16(0xFF, r));
+    }
+#endif
+    for (; i < n; ++i) {
+        const double d = static_cast<double>(static_cast<std::int32_t>(p[i]) - base);
+        p[i] = static_cast<short>(static_cast<std::int32_t>(d * scale + offset));
+    }
+}
+
+// The stretch rule of float pixels, float(double(v - min) * scale + offset), in 512-bit lanes.
+void StretchFloats(float* p, std::int64_t n, float min, double scale, double offset) {
+    std::int64_t i = 0;
+#if defined(__AVX512F__)
+    const __m256 m = _mm256_set1_ps(min);
+    const __m512d s = _mm512_set1_pd(scale), o = _mm512_set1_pd(offset);
+    for (; i + 8 <= n; i += 8) {
+        const __m512d d = _mm512_maskz_cvtps_pd(0xFF, _mm256_sub_ps(_mm256_loadu_ps(p + i), m));
+        _mm256_storeu_ps(p + i, _mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(_mm512_mul_pd(d, s), o)));
+    }
+#endif
+    for (; i < n; ++i) p[i] = static_cast<float>(static_cast<double>(p[i] - min) * scale + offset);
 }
 }  // namespace
 
@@ -54,24 +94,34 @@ void ClipPixelValue(OrdImage<T>& image, T low, T high) {
 template <class T>
 void ContrastStretch(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::ContrastStretch, image);
     if (min == max) return;
 
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
     const auto stretch = [=](T v) { return rule(v); };
-    // Cheap enough in vector lanes; only the 256 byte values are worth a table.
+    // Cheap in vector lanes: a table only where its look-up in vector lanes is cheaper still
+    // (the 256 byte values; a 16-bit range of at most kPermutedWords values).
     if constexpr (sizeof(T) == 1) {
         MapValues(OpCode::ContrastStretch, image, stretch);
     } else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) {
-        // Every pixel lies in [min, max], so the stretched value lies in low..high up to a
-        // rounding, far inside the 32-bit range: the plain conversion gives what the cast rule
-        // gives, without its range test.
+        // A narrow range is a table looked up in vector lanes. Otherwise: every pixel lies in
+        // [min, max], so the stretched value lies in low..high up to a rounding, far inside the
+        // 32-bit range, and the plain conversion gives what the cast rule gives.
+        if (static_cast<std::int64_t>(max) - min < kPermutedWords)
+            return MapValueRange(OpCode::ContrastStretch, image, min, max, stretch);
         const auto base = static_cast<std::int32_t>(min);
         const double scale = rule.scale, offset = rule.offset;
-        MapPixels(OpCode::ContrastStretch, image, [=](T v) {
-            const double d = static_cast<double>(static_cast<std::int32_t>(v) - base);
-            return static_cast<T>(static_cast<std::int32_t>(d * scale + offset));
+        const auto n = static_cast<std::int32_t>(image.NrPixels());
+        T* pixels = image.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
+            StretchShorts(pixels + begin, end - begin, base, scale, offset);
+        });
+    } else if constexpr (std::is_same_v<T, float>) {
+        const double scale = rule.scale, offset = rule.offset;
+        const auto n = static_cast<std::int32_t>(image.NrPixels());
+        float* pixels = image.GetFirstPixelPtr();
+        ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
+            StretchFloats(pixels + begin, end - begin, min, scale, offset);
         });
     } else {
         MapPixels(OpCode::ContrastStretch, image, stretch);
@@ -81,23 +131,25 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
 template <class T>
 void Gamma(OrdImage<T>& image, double gamma) {
     if (!image.IsInitialised()) return RaiseOrDefer("Gamma", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::Gamma, image);
     if (min == max) return;
 
     const double span = DifferenceOf(max, min);
     const double base = static_cast<double>(min);
-    MapValues(OpCode::Gamma, image, [=](T v) {
+    const auto curve = [=](T v) {
         const double q = DifferenceOf(v, min) / span;
         return CastLane<T>(std::pow(q, gamma) * span + base);
-    });
+    };
+    // A power costs more than a pass over the image: 8- and 16-bit images compute it once for
+    // each value between their extremes.
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) MapValueRange(OpCode::Gamma, image, min, max, curve);
+    else MapValues(OpCode::Gamma, image, curve);
 }
 
 template <class T>
 void Invert(OrdImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
-    T min, max;
-    MinMaxPixel(image, min, max);
+    const auto [min, max] = MapExtremes(OpCode::Invert, image);
     if constexpr (std::is_integral_v<T>) {
         // The true result lies within [min, max], so wrap-around arithmetic gives it exactly.
         const T sum = WrapAdd(min, max);

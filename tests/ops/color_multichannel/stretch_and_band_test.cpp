@@ -170,3 +170,68 @@ TYPED_TEST(JointStretchTest, SameOnOneAndOnSeveralThreads) {
 }
 
 }  // namespace
+
+namespace {
+// The stretch of every channel value written out: the joint extremes (8-bit channels searched
+// from 255/0, 16-bit ones from 32767/0), then (v - min) x step + 0.5 + low truncated and kept in
+// the channel's low bits.
+template <class P>
+void ExpectStretchOfEveryChannel(const ColorImage<P>& before, int low, int high) {
+    using C = typename P::Channel;
+    int min = sizeof(C) == 1 ? 255 : 32767, max = 0;
+    const P* b = before.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < before.NrPixels(); ++i)
+        for (int v : {int(b[i].first), int(b[i].second), int(b[i].third)}) min = std::min(min, v), max = std::max(max, v);
+    ColorImage<P> img(before);
+    ContrastStretch3Channels(img, low, high);
+    const double step = (double(high) - double(low)) / (double(max) - double(min));
+    const auto map = [&](C v) {
+        return min == max ? v : static_cast<C>(static_cast<std::int32_t>(double(v - min) * step + 0.5 + double(low)));
+    };
+    const P* a = img.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < before.NrPixels(); ++i) {
+        ASSERT_EQ(a[i].first, map(b[i].first)) << "pixel " << i;
+        ASSERT_EQ(a[i].second, map(b[i].second)) << "pixel " << i;
+        ASSERT_EQ(a[i].third, map(b[i].third)) << "pixel " << i;
+        if constexpr (sizeof(P) == 4) {
+            ASSERT_EQ(a[i].pad, b[i].pad) << "pixel " << i;
+        }
+    }
+}
+}  // namespace
+
+// Random channel values (and pad bytes, which take no part and are kept) at sizes no multiple
+// of a vector, narrow and wide 16-bit ranges, negative 16-bit values, on one thread and on all.
+TEST(ContrastStretch3Channels, EveryChannelAsTheRuleAtOddSizes) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 37}, {301, 517}};
+    const std::pair<int, int> ranges16[] = {{-300, -100}, {-32768, 32767}, {1000, 1255}, {0, 256}};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        std::mt19937 random(21);
+        for (const auto& [h, w] : sizes) {
+            SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w) + (parallel ? " all threads" : " one thread"));
+            std::uniform_int_distribution<int> byte(0, 255), inner(40, 200);
+            RGB888Image bytes(h, w), narrowBytes(h, w);
+            for (std::int64_t i = 0; i < bytes.NrPixels(); ++i) {
+                RGB888Pixel& p = bytes.GetFirstPixelPtr()[i];
+                p = RGB888Pixel(byte(random), byte(random), byte(random));
+                p.pad = static_cast<std::uint8_t>(byte(random));
+                RGB888Pixel& q = narrowBytes.GetFirstPixelPtr()[i];
+                q = RGB888Pixel(inner(random), inner(random), inner(random));
+                q.pad = static_cast<std::uint8_t>(i % 2 == 0 ? 0 : 255);
+            }
+            ExpectStretchOfEveryChannel(bytes, 0, 255);
+            ExpectStretchOfEveryChannel(narrowBytes, 10, 250);
+            for (const auto& [lo, hi] : ranges16) {
+                std::uniform_int_distribution<int> draw(lo, hi);
+                RGB161616Image wide(h, w);
+                for (std::int64_t i = 0; i < wide.NrPixels(); ++i)
+                    wide.GetFirstPixelPtr()[i] = RGB161616Pixel(static_cast<std::int16_t>(draw(random)),
+                                                                static_cast<std::int16_t>(draw(random)),
+                                                                static_cast<std::int16_t>(draw(random)));
+                ExpectStretchOfEveryChannel(wide, 0, 255);
+                ExpectStretchOfEveryChannel(wide, -1000, 70000);
+            }
+        }
+    }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "ops/multicore/image_not.h"
 #include "parallel/mcp_calib.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -54,4 +58,26 @@ TEST(ImageNot, EmptyImageGivesEmptyImage) {
     const Int16Image empty;
     const Int16Image result = !empty;
     EXPECT_FALSE(result.IsInitialised());
+}
+
+// Random values with the edges and zeros mixed in, at sizes no multiple of a vector's width, on
+// the calling thread and shared among the team, beside the rule applied pixel by pixel.
+TEST(ImageNot, EveryPixelAsTheRuleAtOddSizes) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 37}, {517, 519}};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> draw(-32768, 32767);
+    const short edges[] = {0, 1, -1, -32768, 32767, 0, 0};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const auto& [h, w] : sizes) {
+            SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w) + (parallel ? " all threads" : " one thread"));
+            Int16Image src(h, w);
+            short* p = src.GetFirstPixelPtr();
+            for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+                p[i] = i % 3 == 0 ? edges[(i / 3) % 7] : static_cast<short>(draw(random));
+            const Int16Image result = !src;
+            for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+                ASSERT_EQ(result.GetFirstPixelPtr()[i], p[i] == 0 ? 1 : 0) << "pixel " << i;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "core/image_classes.h"
+#include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/select_replace.h"
 #include "ops/ordinal/two_image_operations.h"
@@ -182,6 +185,43 @@ TYPED_TEST(PixelLoopKernelTest, OneImageOperations) {
                 ExpectEveryPixel(
                     "Invert", img, [](TypeParam& t) { Invert(t); },
                     [&](std::int64_t, T v) { return static_cast<T>(min + max - v); });
+            }
+        }
+    }
+}
+
+namespace {
+template <class T>
+void ExpectExtremesAsMinMaxPixel(const OrdImage<T>& img, const std::string& what) {
+    T min, max;
+    MinMaxPixel(img, min, max);
+    const auto [lo, hi] = ordinal_detail::MapExtremes(OpCode::Invert, img);
+    // Bit for bit: a zero extreme keeps the sign MinMaxPixel gives it.
+    EXPECT_EQ(std::memcmp(&lo, &min, sizeof(T)), 0) << what << ": " << +lo << " beside " << +min;
+    EXPECT_EQ(std::memcmp(&hi, &max, sizeof(T)), 0) << what << ": " << +hi << " beside " << +max;
+}
+}  // namespace
+
+// The extremes scanned in the map's pieces beside MinMaxPixel: the sample values (NaN,
+// infinities, denormals, both zeros), a large image, zero extremes whose first zero is -0 or
+// +0, and NaN first; on one thread and on all.
+TYPED_TEST(PixelLoopKernelTest, ExtremesInTheMapsPieces) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 random(31);
+    const std::vector<T> samples = LoopSamples<T>(random);
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        const std::string where = parallel ? " all threads" : " one thread";
+        ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(samples), "samples" + where);
+        ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(samples, kLargeImageBytes), "large" + where);
+        if constexpr (std::is_floating_point_v<T>) {
+            const T nan = std::numeric_limits<T>::quiet_NaN();
+            const std::vector<std::vector<T>> rows = {
+                {nan, T(-5), -T(0), T(0), T(-3)}, {T(-5), T(0), -T(0), nan}, {T(0), -T(0), T(7)}, {-T(0), T(0), T(7)}};
+            for (const std::vector<T>& row : rows) {
+                std::vector<T> values;
+                for (int k = 0; k < 3000; ++k) values.push_back(k % 997 < static_cast<int>(row.size()) ? row[k % 997] : row.back());
+                ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(values), "zeros" + where);
             }
         }
     }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,6 +61,95 @@ TEST(StretchKernel, Int16MatchesTheValueRule) {
                 }
                 const auto rule = StretchRule<short>::Of(*min, *max, c.low, c.high);
                 for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(p[i], rule(before[i])) << "pixel " << i;
+            }
+        }
+    }
+}
+
+namespace {
+// The gamma curve of one pixel, written out: the value's place in [min, max] to the power gamma,
+// put back onto the range, truncated to 32 bits and kept in T's low bits.
+template <class T>
+T GammaOfPixel(T v, T min, T max, double gamma) {
+    const double span = static_cast<double>(std::int64_t{max} - min);
+    const double y = std::pow(static_cast<double>(std::int64_t{v} - min) / span, gamma) * span + double(min);
+    const std::int32_t t = y >= -2147483648.0 && y < 2147483648.0 ? static_cast<std::int32_t>(y) : INT32_MIN;
+    return static_cast<T>(t);
+}
+
+template <class Img>
+void ExpectGammaOfEveryPixel(const Img& before, double gamma) {
+    using T = typename Img::PixelType;
+    Img img(before);
+    Gamma(img, gamma);
+    const T* b = before.GetFirstPixelPtr();
+    const auto [min, max] = std::minmax_element(b, b + before.NrPixels());
+    for (std::int64_t i = 0; i < before.NrPixels(); ++i) {
+        const T expected = *min == *max ? b[i] : GammaOfPixel(b[i], *min, *max, gamma);
+        ASSERT_EQ(img.GetFirstPixelPtr()[i], expected) << "pixel " << i << " value " << +b[i];
+    }
+}
+}  // namespace
+
+// Gamma of the 8- and 16-bit images, whose curve is computed once per value of the image's
+// range: every byte value, narrow and full 16-bit ranges, images with fewer pixels than their
+// range has values, gammas that leave the type (negative: infinite at min), odd sizes.
+TEST(StretchKernel, GammaOfSmallTypesMatchesTheCurve) {
+    const double gammas[] = {0.25, 2.5, -0.5};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const double gamma : gammas) {
+            SCOPED_TRACE(std::to_string(gamma) + (parallel ? " all threads" : " one thread"));
+            ByteImage bytes(3, 517);
+            Int8Image chars(3, 517);
+            for (std::int64_t i = 0; i < bytes.NrPixels(); ++i) {
+                bytes.GetFirstPixelPtr()[i] = static_cast<unsigned char>(i * 7);
+                chars.GetFirstPixelPtr()[i] = static_cast<char>(i * 5);
+            }
+            ExpectGammaOfEveryPixel(bytes, gamma);
+            ExpectGammaOfEveryPixel(chars, gamma);
+            const ByteImage narrow = [] {
+                ByteImage b(1, 37);
+                for (int x = 0; x < 37; ++x) b.PixelAt(x, 0) = static_cast<unsigned char>(100 + x % 9);
+                return b;
+            }();
+            ExpectGammaOfEveryPixel(narrow, gamma);
+            unsigned seed = 3;
+            for (const auto& [lo, hi] : {std::pair{-32768, 32767}, {-3, 5}, {1000, 1199}, {-200, 100}})
+                for (const auto& [h, w] : {std::pair{1, 2}, {61, 67}, {517, 519}})
+                    ExpectGammaOfEveryPixel(StretchInput(h, w, lo, hi, seed++), gamma);
+        }
+    }
+}
+
+// The float stretch beside the value rule: NaN pixels (which set no extreme), denormals and
+// both zeros among random values, a falling map, odd widths.
+TEST(StretchKernel, FloatMatchesTheValueRule) {
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, 1e-30f};
+    const std::pair<float, float> bounds[] = {{0.0f, 255.0f}, {1000.0f, -3.5f}, {-1e30f, 1e30f}};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> draw(-1000.0f, 1000.0f);
+        for (const auto& [h, w] : {std::pair{1, 3}, {7, 37}, {301, 517}}) {
+            FloatImage img(h, w);
+            float* p = img.GetFirstPixelPtr();
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i) p[i] = i % 5 == 1 ? specials[(i / 5) % 6] : draw(random);
+            float min = std::numeric_limits<float>::max(), max = std::numeric_limits<float>::lowest();
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+                if (!std::isnan(p[i])) min = std::min(min, p[i]), max = std::max(max, p[i]);
+            for (const auto& [low, high] : bounds) {
+                SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w) + " to " + std::to_string(low) + ".." +
+                             std::to_string(high) + (parallel ? " all threads" : " one thread"));
+                FloatImage out(img);
+                ContrastStretch(out, low, high);
+                const auto rule = StretchRule<float>::Of(min, max, low, high);
+                for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+                    const float expected = rule(p[i]), got = out.GetFirstPixelPtr()[i];
+                    if (std::isnan(expected)) ASSERT_TRUE(std::isnan(got)) << "pixel " << i;
+                    else ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "pixel " << i << " " << got << " " << expected;
+                }
             }
         }
     }

@@ -62,3 +62,34 @@ TEST(ValueTables, BytePowersAsOnePixelAtATime) {
         ASSERT_EQ(all.GetFirstPixelPtr()[u], one.PixelAt(0, 0)) << u;
     }
 }
+
+// The 16-bit look-up against the table read one value at a time: tables up to and past the
+// vector form's 256 entries, ranges that start at the type's lowest value or wrap past 0, at
+// every alignment and at lengths around a vector.
+TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
+    struct Case {
+        std::int64_t count;
+        std::uint16_t first;  // the range's first value as stored
+    };
+    const Case cases[] = {{1, 7}, {64, 0}, {65, 0x8000}, {200, 0xFFB0}, {256, 0x7F80}, {257, 3}, {4000, 0xF000}};
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> table(static_cast<std::size_t>(c.count));
+        for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(k * 40503u + 17);
+        std::vector<std::uint16_t> data(1200);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint16_t>(c.first + (i * 7919 + i / 13) % static_cast<std::size_t>(c.count));
+        for (std::int64_t offset : {0, 1, 31}) {
+            for (std::int64_t length : {0, 1, 31, 32, 33, 257, 1100}) {
+                std::vector<std::uint16_t> looked = data;
+                ordinal_detail::LookUpWords(table.data(), c.count, c.first, looked.data() + offset, length);
+                for (std::size_t i = 0; i < data.size(); ++i) {
+                    const auto k = static_cast<std::int64_t>(i);
+                    const bool inside = k >= offset && k < offset + length;
+                    const std::uint16_t index = static_cast<std::uint16_t>(data[i] - c.first);
+                    ASSERT_EQ(looked[i], inside ? table[index] : data[i])
+                        << c.count << " " << offset << " " << length << " " << i;
+                }
+            }
+        }
+    }
+}
