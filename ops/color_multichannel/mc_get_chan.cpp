@@ -4,6 +4,7 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/multichannel/fixed_bands.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -16,12 +17,16 @@ void MCGetChan(const OrdImage<T>& src, OrdImage<T>& dest, int chan) {
     }
     const std::int32_t bands = src.GetNrChans();
     if (chan < 0 || chan >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
-    dest.Resize(HeightWidth(src.GetHeight(), src.GetWidth() / bands));
+    dest.ResizeUninitialised(HeightWidth(src.GetHeight(), src.GetWidth() / bands));  // every pixel is written
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    const T* from = src.GetFirstPixelPtr() + chan;
-    T* to = dest.GetFirstPixelPtr();
-    const std::int64_t n = dest.NrPixels();
-    for (std::int64_t i = 0; i < n; ++i) to[i] = from[i * bands];
+    // A stride known when compiling: the loop then reads whole vectors and shuffles them.
+    WithFixedBands(bands, [&](auto fixed) {
+        constexpr int kBands = decltype(fixed)::value;
+        const std::int64_t stride = kBands ? kBands : bands, n = dest.NrPixels();
+        const T* __restrict from = src.GetFirstPixelPtr() + chan;
+        T* __restrict to = dest.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < n; ++i) to[i] = from[i * stride];
+    });
 }
 
 #define KORV_INSTANTIATE(T) template void MCGetChan(const OrdImage<T>&, OrdImage<T>&, int);

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <utility>
 
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_operator_rules.h"
 #include "core/image_size.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -98,50 +101,131 @@ T Mean4(const T& p, const T& r, const T& b, const T& q) {
     return M::template Mean<4>(M::Add(M::Add(M::Add(M::Start(p), b), r), q));
 }
 
+// Source rows [begin, end) repeated into 2 x 2 blocks.
 template <class T>
-void RepeatBlocks(const T* __restrict from, std::int32_t h, std::int32_t w, T* __restrict to) {
+void RepeatRows(const T* __restrict from, std::int64_t begin, std::int64_t end, std::int32_t w, T* __restrict to) {
     const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
-    for (std::int32_t y = 0; y < h; ++y) {
-        const T* s = from + static_cast<std::int64_t>(y) * w;
-        T* even = to + 2 * y * destWidth;
+    for (std::int64_t y = begin; y < end; ++y) {
+        const T* __restrict s = from + y * w;
+        T* __restrict even = to + 2 * y * destWidth;
+#pragma omp simd
         for (std::int32_t x = 0; x < w; ++x) even[2 * x] = even[2 * x + 1] = s[x];
         std::copy_n(even, destWidth, even + destWidth);
     }
 }
 
-// One source row and its two destination rows; `below` is the next source row, or the row itself
-// for the last one (whose means with the row below are the pixel itself). Restrict-qualified so
+// One source row with the row below it, into its two destination rows. Restrict-qualified so
 // that stores of small pixels do not force the source pixels to be read again.
 template <class T>
-void AverageRow(const T* __restrict row, const T* __restrict below, bool lastRow, std::int32_t w, T* __restrict even,
+void AverageRow(const T* __restrict row, const T* __restrict below, std::int32_t w, T* __restrict even,
                 T* __restrict odd) {
     for (std::int32_t x = 0; x + 1 < w; ++x) {
         const T& p = row[x];
         const T& r = row[x + 1];
         even[2 * x] = p;
         even[2 * x + 1] = Mean2(p, r);
-        if (lastRow) {
-            odd[2 * x] = p;
-            odd[2 * x + 1] = even[2 * x + 1];
-        } else {
-            odd[2 * x] = Mean2(p, below[x]);
-            odd[2 * x + 1] = Mean4(p, r, below[x], below[x + 1]);
-        }
+        odd[2 * x] = Mean2(p, below[x]);
+        odd[2 * x + 1] = Mean4(p, r, below[x], below[x + 1]);
     }
     const std::int32_t x = w - 1;
-    const T& p = row[x];
-    even[2 * x] = even[2 * x + 1] = p;
-    odd[2 * x] = odd[2 * x + 1] = lastRow ? p : Mean2(p, below[x]);
+    even[2 * x] = even[2 * x + 1] = row[x];
+    odd[2 * x] = odd[2 * x + 1] = Mean2(row[x], below[x]);
 }
 
+// The last source row: its means with the row below are the pixels themselves, so its odd
+// destination row repeats the even one.
 template <class T>
-void AverageBlocks(const T* from, std::int32_t h, std::int32_t w, T* to) {
+void AverageLastRow(const T* __restrict row, std::int32_t w, T* __restrict even) {
+    for (std::int32_t x = 0; x + 1 < w; ++x) {
+        even[2 * x] = row[x];
+        even[2 * x + 1] = Mean2(row[x], row[x + 1]);
+    }
+    even[2 * w - 2] = even[2 * w - 1] = row[w - 1];
+}
+
+// Colour pixels channel by channel (lane c of a pixel in memory order; lane 3 of an 888 pixel
+// is its fourth byte, taken from the first pixel of a mean), so the loop runs in vector lanes:
+// the numbers of MeanRule's channel arithmetic.
+template <rules::ColourPixel P, int c>
+struct ColourLane {
+    using C = typename P::Channel;
+    static constexpr bool kFourth = c == 3;
+    static constexpr rules::ChannelRule kRule = c == 2 ? rules::kFirstChannelRule<P> : rules::kPlainChannelRule<P>;
+    [[gnu::always_inline]] static int Add(int a, C p) { return rules::KeepChannel<kRule>(a + p); }
+    template <int N>
+    [[gnu::always_inline]] static C Mean(int a) { return static_cast<C>(rules::KeepChannel<kRule>(a / N)); }
+    [[gnu::always_inline]] static C Mean2(C p, C r) { return kFourth ? p : Mean<2>(Add(p, r)); }
+    [[gnu::always_inline]] static C Mean4(C p, C r, C b, C q) {
+        return kFourth ? p : Mean<4>(Add(Add(Add(p, b), r), q));
+    }
+};
+
+template <rules::ColourPixel P>
+inline constexpr int kColourLanes = static_cast<int>(sizeof(P) / sizeof(typename P::Channel));
+
+template <rules::ColourPixel P, int... c>
+[[gnu::always_inline]] inline void AverageColourPixel(const typename P::Channel* __restrict s,
+                                                      const typename P::Channel* __restrict t,
+                                                      typename P::Channel* __restrict e,
+                                                      typename P::Channel* __restrict o,
+                                                      std::integer_sequence<int, c...>) {
+    constexpr int L = kColourLanes<P>;
+    ((e[c] = s[c], e[L + c] = ColourLane<P, c>::Mean2(s[c], s[L + c]),
+      o[c] = ColourLane<P, c>::Mean2(s[c], t[c]), o[L + c] = ColourLane<P, c>::Mean4(s[c], s[L + c], t[c], t[L + c])),
+     ...);
+}
+
+template <rules::ColourPixel P, int... c>
+[[gnu::always_inline]] inline void AverageColourLastPixel(const typename P::Channel* __restrict s,
+                                                          typename P::Channel* __restrict e,
+                                                          std::integer_sequence<int, c...>) {
+    constexpr int L = kColourLanes<P>;
+    ((e[c] = s[c], e[L + c] = ColourLane<P, c>::Mean2(s[c], s[L + c])), ...);
+}
+
+template <rules::ColourPixel P>
+void AverageRow(const P* __restrict row, const P* __restrict below, std::int32_t w, P* __restrict even,
+                P* __restrict odd) {
+    using C = typename P::Channel;
+    constexpr int L = kColourLanes<P>;
+    const C* __restrict s = reinterpret_cast<const C*>(row);
+    const C* __restrict t = reinterpret_cast<const C*>(below);
+    C* __restrict e = reinterpret_cast<C*>(even);
+    C* __restrict o = reinterpret_cast<C*>(odd);
+    const std::int64_t n = w - 1;
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x)
+        AverageColourPixel<P>(s + x * L, t + x * L, e + 2 * x * L, o + 2 * x * L, std::make_integer_sequence<int, L>{});
+    even[2 * n] = even[2 * n + 1] = row[n];
+    odd[2 * n] = odd[2 * n + 1] = Mean2(row[n], below[n]);
+}
+
+template <rules::ColourPixel P>
+void AverageLastRow(const P* __restrict row, std::int32_t w, P* __restrict even) {
+    using C = typename P::Channel;
+    constexpr int L = kColourLanes<P>;
+    const C* __restrict s = reinterpret_cast<const C*>(row);
+    C* __restrict e = reinterpret_cast<C*>(even);
+    const std::int64_t n = w - 1;
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x)
+        AverageColourLastPixel<P>(s + x * L, e + 2 * x * L, std::make_integer_sequence<int, L>{});
+    even[2 * n] = even[2 * n + 1] = row[n];
+}
+
+// Source rows [begin, end) of an h-row source into their destination rows.
+template <class T>
+void AverageRows(const T* from, std::int64_t begin, std::int64_t end, std::int32_t h, std::int32_t w, T* to) {
     const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
-    for (std::int32_t y = 0; y < h; ++y) {
-        const T* row = from + static_cast<std::int64_t>(y) * w;
-        const bool lastRow = y == h - 1;
+    for (std::int64_t y = begin; y < end; ++y) {
+        const T* row = from + y * w;
         T* even = to + 2 * y * destWidth;
-        AverageRow(row, lastRow ? row : row + w, lastRow, w, even, even + destWidth);
+        if (y + 1 < h) {
+            AverageRow(row, row + w, w, even, even + destWidth);
+        } else {
+            AverageLastRow(row, w, even);
+            std::copy_n(even, destWidth, even + destWidth);
+        }
     }
 }
 }  // namespace
@@ -158,10 +242,14 @@ void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation inte
 
     dest.ResizeUninitialised(HeightWidth(static_cast<std::int32_t>(h2), static_cast<std::int32_t>(w2)));
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    if (interpolation == PixelInterpolation::NearestPixelInterpolation)
-        RepeatBlocks(src.GetFirstPixelPtr(), h, w, dest.GetFirstPixelPtr());
-    else
-        AverageBlocks(src.GetFirstPixelPtr(), h, w, dest.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
+    // Pieces of source rows; each writes its own destination rows.
+    ParallelRanges(UseParallel(OpCode::Enlarge2, dest.NrPixels()), h, [&](std::int64_t begin, std::int64_t end) {
+        if (nearest) RepeatRows(from, begin, end, w, to);
+        else AverageRows(from, begin, end, h, w, to);
+    });
 }
 
 template <class T>
@@ -178,11 +266,15 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     if (!dest.IsInitialised()) return;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    for (std::int32_t r = 0; r < h2; ++r) {
-        const T* s = from + (2 * static_cast<std::int64_t>(r) + 1) * w + 1;
-        T* d = to + static_cast<std::int64_t>(r) * w2;
-        for (std::int32_t c = 0; c < w2; ++c) d[c] = s[2 * c];
-    }
+    ParallelRanges(UseParallel(OpCode::Reduce2, dest.NrPixels()), h2, [&](std::int64_t begin, std::int64_t end) {
+        const std::int64_t sw = w, dw = w2;
+        for (std::int64_t r = begin; r < end; ++r) {
+            const T* __restrict s = from + (2 * r + 1) * sw + 1;
+            T* __restrict d = to + r * dw;
+#pragma omp simd
+            for (std::int64_t c = 0; c < dw; ++c) d[c] = s[2 * c];
+        }
+    });
 }
 
 #define KORV_INSTANTIATE(T)                                                              \
