@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -119,7 +120,8 @@ void RepeatRows(const T* __restrict from, std::int64_t begin, std::int64_t end, 
 template <class T>
 void AverageRow(const T* __restrict row, const T* __restrict below, std::int32_t w, T* __restrict even,
                 T* __restrict odd) {
-    for (std::int32_t x = 0; x + 1 < w; ++x) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w - 1; ++x) {
         const T& p = row[x];
         const T& r = row[x + 1];
         even[2 * x] = p;
@@ -136,80 +138,127 @@ void AverageRow(const T* __restrict row, const T* __restrict below, std::int32_t
 // destination row repeats the even one.
 template <class T>
 void AverageLastRow(const T* __restrict row, std::int32_t w, T* __restrict even) {
-    for (std::int32_t x = 0; x + 1 < w; ++x) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w - 1; ++x) {
         even[2 * x] = row[x];
         even[2 * x + 1] = Mean2(row[x], row[x + 1]);
     }
     even[2 * w - 2] = even[2 * w - 1] = row[w - 1];
 }
 
-// Colour pixels channel by channel (lane c of a pixel in memory order; lane 3 of an 888 pixel
-// is its fourth byte, taken from the first pixel of a mean), so the loop runs in vector lanes:
-// the numbers of MeanRule's channel arithmetic.
-template <rules::ColourPixel P, int c>
-struct ColourLane {
+// Colour pixels as runs of channels (lane k % L of a pixel of L lanes, in memory order; lane 3
+// of an 888 pixel is its fourth byte, taken from the first pixel of a mean): the numbers of
+// MeanRule's channel arithmetic with each lane's rule a select, so the loops run in vector
+// lanes. The means of a row go to three scratch rows first (right, lower and diagonal
+// neighbour), then the destination rows interleave them with the source pixels whole.
+template <rules::ColourPixel P>
+inline constexpr int kColourLanes = static_cast<int>(sizeof(P) / sizeof(typename P::Channel));
+
+template <rules::ColourPixel P>
+struct ColourLanes {
     using C = typename P::Channel;
-    static constexpr bool kFourth = c == 3;
-    static constexpr rules::ChannelRule kRule = c == 2 ? rules::kFirstChannelRule<P> : rules::kPlainChannelRule<P>;
-    [[gnu::always_inline]] static int Add(int a, C p) { return rules::KeepChannel<kRule>(a + p); }
+    static constexpr rules::ChannelRule kPlain = rules::kPlainChannelRule<P>;
+    static constexpr rules::ChannelRule kFirst = rules::kFirstChannelRule<P>;
+    [[gnu::always_inline]] static int Add(int a, int p, bool first) {
+        const int plain = rules::KeepChannel<kPlain>(a + p), hue = rules::KeepChannel<kFirst>(a + p);
+        return first ? hue : plain;
+    }
     template <int N>
-    [[gnu::always_inline]] static C Mean(int a) { return static_cast<C>(rules::KeepChannel<kRule>(a / N)); }
-    [[gnu::always_inline]] static C Mean2(C p, C r) { return kFourth ? p : Mean<2>(Add(p, r)); }
-    [[gnu::always_inline]] static C Mean4(C p, C r, C b, C q) {
-        return kFourth ? p : Mean<4>(Add(Add(Add(p, b), r), q));
+    [[gnu::always_inline]] static C Mean(int a, bool first) {
+        const int plain = rules::KeepChannel<kPlain>(a / N), hue = rules::KeepChannel<kFirst>(a / N);
+        return static_cast<C>(first ? hue : plain);
     }
 };
 
 template <rules::ColourPixel P>
-inline constexpr int kColourLanes = static_cast<int>(sizeof(P) / sizeof(typename P::Channel));
+struct ColourMeanRows {
+    using C = typename P::Channel;
+    std::vector<C> right, lower, diagonal;
+    explicit ColourMeanRows(std::int32_t w) {
+        const auto n = static_cast<std::size_t>(w) * kColourLanes<P>;
+        right.resize(n), lower.resize(n), diagonal.resize(n);
+    }
+};
 
-template <rules::ColourPixel P, int... c>
-[[gnu::always_inline]] inline void AverageColourPixel(const typename P::Channel* __restrict s,
-                                                      const typename P::Channel* __restrict t,
-                                                      typename P::Channel* __restrict e,
-                                                      typename P::Channel* __restrict o,
-                                                      std::integer_sequence<int, c...>) {
+// The lanes [0, n) of a row s and of the row below it t.
+template <rules::ColourPixel P>
+void ColourMeans(const typename P::Channel* __restrict s, const typename P::Channel* __restrict t,
+                 typename P::Channel* __restrict right, typename P::Channel* __restrict lower,
+                 typename P::Channel* __restrict diagonal, std::int64_t n) {
+    using M = ColourLanes<P>;
     constexpr int L = kColourLanes<P>;
-    ((e[c] = s[c], e[L + c] = ColourLane<P, c>::Mean2(s[c], s[L + c]),
-      o[c] = ColourLane<P, c>::Mean2(s[c], t[c]), o[L + c] = ColourLane<P, c>::Mean4(s[c], s[L + c], t[c], t[L + c])),
-     ...);
-}
-
-template <rules::ColourPixel P, int... c>
-[[gnu::always_inline]] inline void AverageColourLastPixel(const typename P::Channel* __restrict s,
-                                                          typename P::Channel* __restrict e,
-                                                          std::integer_sequence<int, c...>) {
-    constexpr int L = kColourLanes<P>;
-    ((e[c] = s[c], e[L + c] = ColourLane<P, c>::Mean2(s[c], s[L + c])), ...);
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const int lane = static_cast<int>(k % L);
+        const bool first = lane == 2, fourth = lane == 3;
+        const int p = s[k], r = s[k + L], b = t[k], q = t[k + L];
+        const auto toRight = M::template Mean<2>(M::Add(p, r, first), first);
+        const auto toLower = M::template Mean<2>(M::Add(p, b, first), first);
+        const auto across = M::template Mean<4>(M::Add(M::Add(M::Add(p, b, first), r, first), q, first), first);
+        right[k] = fourth ? s[k] : toRight;
+        lower[k] = fourth ? s[k] : toLower;
+        diagonal[k] = fourth ? s[k] : across;
+    }
 }
 
 template <rules::ColourPixel P>
-void AverageRow(const P* __restrict row, const P* __restrict below, std::int32_t w, P* __restrict even,
-                P* __restrict odd) {
-    using C = typename P::Channel;
+void ColourRightMeans(const typename P::Channel* __restrict s, typename P::Channel* __restrict right, std::int64_t n) {
+    using M = ColourLanes<P>;
     constexpr int L = kColourLanes<P>;
-    const C* __restrict s = reinterpret_cast<const C*>(row);
-    const C* __restrict t = reinterpret_cast<const C*>(below);
-    C* __restrict e = reinterpret_cast<C*>(even);
-    C* __restrict o = reinterpret_cast<C*>(odd);
-    const std::int64_t n = w - 1;
 #pragma omp simd
-    for (std::int64_t x = 0; x < n; ++x)
-        AverageColourPixel<P>(s + x * L, t + x * L, e + 2 * x * L, o + 2 * x * L, std::make_integer_sequence<int, L>{});
+    for (std::int64_t k = 0; k < n; ++k) {
+        const int lane = static_cast<int>(k % L);
+        const bool first = lane == 2, fourth = lane == 3;
+        const auto toRight = M::template Mean<2>(M::Add(s[k], s[k + L], first), first);
+        right[k] = fourth ? s[k] : toRight;
+    }
+}
+
+// dest[2x] = a[x], dest[2x + 1] = b[x] for x < n, whole pixels: as 32-bit words for 888 pixels,
+// lane by lane otherwise.
+template <rules::ColourPixel P>
+void Interleave(const P* __restrict a, const typename P::Channel* __restrict b, P* __restrict dest, std::int64_t n) {
+    if constexpr (sizeof(P) == 4) {
+        const auto* __restrict a32 = reinterpret_cast<const std::uint32_t*>(a);
+        const auto* __restrict b32 = reinterpret_cast<const std::uint32_t*>(b);
+        auto* __restrict d32 = reinterpret_cast<std::uint32_t*>(dest);
+#pragma omp simd
+        for (std::int64_t x = 0; x < n; ++x) {
+            d32[2 * x] = a32[x];
+            d32[2 * x + 1] = b32[x];
+        }
+    } else {
+        using C = typename P::Channel;
+        constexpr int L = kColourLanes<P>;
+        const C* __restrict ac = reinterpret_cast<const C*>(a);
+        C* __restrict d = reinterpret_cast<C*>(dest);
+#pragma omp simd
+        for (std::int64_t x = 0; x < n; ++x)
+            for (int c = 0; c < L; ++c) {
+                d[2 * x * L + c] = ac[x * L + c];
+                d[(2 * x + 1) * L + c] = b[x * L + c];
+            }
+    }
+}
+
+template <rules::ColourPixel P>
+void AverageColourRow(const P* row, const P* below, std::int32_t w, P* even, P* odd, ColourMeanRows<P>& means) {
+    using C = typename P::Channel;
+    const std::int64_t n = w - 1;
+    ColourMeans<P>(reinterpret_cast<const C*>(row), reinterpret_cast<const C*>(below), means.right.data(),
+                   means.lower.data(), means.diagonal.data(), n * kColourLanes<P>);
+    Interleave(row, means.right.data(), even, n);
+    Interleave(reinterpret_cast<const P*>(means.lower.data()), means.diagonal.data(), odd, n);
     even[2 * n] = even[2 * n + 1] = row[n];
     odd[2 * n] = odd[2 * n + 1] = Mean2(row[n], below[n]);
 }
 
 template <rules::ColourPixel P>
-void AverageLastRow(const P* __restrict row, std::int32_t w, P* __restrict even) {
+void AverageColourLastRow(const P* row, std::int32_t w, P* even, ColourMeanRows<P>& means) {
     using C = typename P::Channel;
-    constexpr int L = kColourLanes<P>;
-    const C* __restrict s = reinterpret_cast<const C*>(row);
-    C* __restrict e = reinterpret_cast<C*>(even);
     const std::int64_t n = w - 1;
-#pragma omp simd
-    for (std::int64_t x = 0; x < n; ++x)
-        AverageColourLastPixel<P>(s + x * L, e + 2 * x * L, std::make_integer_sequence<int, L>{});
+    ColourRightMeans<P>(reinterpret_cast<const C*>(row), means.right.data(), n * kColourLanes<P>);
+    Interleave(row, means.right.data(), even, n);
     even[2 * n] = even[2 * n + 1] = row[n];
 }
 
@@ -217,15 +266,22 @@ void AverageLastRow(const P* __restrict row, std::int32_t w, P* __restrict even)
 template <class T>
 void AverageRows(const T* from, std::int64_t begin, std::int64_t end, std::int32_t h, std::int32_t w, T* to) {
     const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
+    [[maybe_unused]] auto means = [&] {
+        if constexpr (rules::ColourPixel<T>) return ColourMeanRows<T>(w);
+        else return 0;
+    }();
     for (std::int64_t y = begin; y < end; ++y) {
         const T* row = from + y * w;
         T* even = to + 2 * y * destWidth;
-        if (y + 1 < h) {
-            AverageRow(row, row + w, w, even, even + destWidth);
+        const bool last = y + 1 == h;
+        if constexpr (rules::ColourPixel<T>) {
+            if (!last) AverageColourRow(row, row + w, w, even, even + destWidth, means);
+            else AverageColourLastRow(row, w, even, means);
         } else {
-            AverageLastRow(row, w, even);
-            std::copy_n(even, destWidth, even + destWidth);
+            if (!last) AverageRow(row, row + w, w, even, even + destWidth);
+            else AverageLastRow(row, w, even);
         }
+        if (last) std::copy_n(even, destWidth, even + destWidth);
     }
 }
 }  // namespace
