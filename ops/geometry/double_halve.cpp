@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -284,6 +285,17 @@ void AverageRows(const T* from, std::int64_t begin, std::int64_t end, std::int32
         if (last) std::copy_n(even, destWidth, even + destWidth);
     }
 }
+// d[c] = s[2c] for c < n; pixels of a word's size move as words (a copy of a struct pixel does
+// not run in vector lanes).
+template <class T>
+void KeepOddPixels(const T* s, T* d, std::int64_t n) {
+    using Word = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::conditional_t<sizeof(T) == 8, std::uint64_t, T>>;
+    static_assert(sizeof(Word) == sizeof(T));
+    const Word* __restrict from = reinterpret_cast<const Word*>(s);
+    Word* __restrict to = reinterpret_cast<Word*>(d);
+#pragma omp simd
+    for (std::int64_t c = 0; c < n; ++c) to[c] = from[2 * c];
+}
 }  // namespace
 
 template <class T>
@@ -323,13 +335,8 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::Reduce2, dest.NrPixels()), h2, [&](std::int64_t begin, std::int64_t end) {
-        const std::int64_t sw = w, dw = w2;
-        for (std::int64_t r = begin; r < end; ++r) {
-            const T* __restrict s = from + (2 * r + 1) * sw + 1;
-            T* __restrict d = to + r * dw;
-#pragma omp simd
-            for (std::int64_t c = 0; c < dw; ++c) d[c] = s[2 * c];
-        }
+        for (std::int64_t r = begin; r < end; ++r)
+            KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
     });
 }
 
