@@ -25,6 +25,7 @@ void MCGetChan(const OrdImage<T>& src, OrdImage<T>& dest, int chan) {
         const std::int64_t stride = kBands ? kBands : bands, n = dest.NrPixels();
         const T* __restrict from = src.GetFirstPixelPtr() + chan;
         T* __restrict to = dest.GetFirstPixelPtr();
+#pragma omp simd
         for (std::int64_t i = 0; i < n; ++i) to[i] = from[i * stride];
     });
 }

@@ -108,7 +108,8 @@ TYPED_TEST(BandWritingTest, TransposeAcrossBlockEdges) {
     struct Case {
         int height, width, bands;
     };
-    for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}}) {
+    for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}, Case{16, 5, 3},
+                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}}) {
         const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
         TypeParam dest;
         MCTranspose(src, dest);
