@@ -144,6 +144,24 @@ TYPED_TEST(BandWritingTest, SetChanWritesOneBandOnly) {
     EXPECT_EQ(Values(image), Values(now));
 }
 
+// Each band of fixed-count (1 to 4) and other images, on sizes around the vector widths.
+TYPED_TEST(BandWritingTest, GetChanTakesEveryBand) {
+    struct Case {
+        int height, width, bands;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{3, 37, 2}, Case{17, 67, 3}, Case{5, 129, 4}, Case{2, 33, 5}}) {
+        const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
+        for (int b = 0; b < c.bands; ++b) {
+            TypeParam band(1, 1);
+            MCGetChan(src, band, b);
+            ASSERT_TRUE(band.SameHeightWidth(c.height, c.width));
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(static_cast<int>(band.PixelAt(x, y)), BandAt(src, x, y, b)) << c.height << "x" << c.width << "x" << c.bands;
+        }
+    }
+}
+
 TEST(BandWriting, RefusalsLeaveEveryImageUnchanged) {
     const ByteImage a = BandImage<ByteImage>(2, 4, 1), taller = BandImage<ByteImage>(3, 4, 1),
                     wider = BandImage<ByteImage>(2, 5, 1), empty;
