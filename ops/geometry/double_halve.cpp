@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_operator_rules.h"
 #include "core/image_size.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -98,51 +103,198 @@ T Mean4(const T& p, const T& r, const T& b, const T& q) {
     return M::template Mean<4>(M::Add(M::Add(M::Add(M::Start(p), b), r), q));
 }
 
+// Source rows [begin, end) repeated into 2 x 2 blocks.
 template <class T>
-void RepeatBlocks(const T* __restrict from, std::int32_t h, std::int32_t w, T* __restrict to) {
+void RepeatRows(const T* __restrict from, std::int64_t begin, std::int64_t end, std::int32_t w, T* __restrict to) {
     const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
-    for (std::int32_t y = 0; y < h; ++y) {
-        const T* s = from + static_cast<std::int64_t>(y) * w;
-        T* even = to + 2 * y * destWidth;
+    for (std::int64_t y = begin; y < end; ++y) {
+        const T* __restrict s = from + y * w;
+        T* __restrict even = to + 2 * y * destWidth;
+#pragma omp simd
         for (std::int32_t x = 0; x < w; ++x) even[2 * x] = even[2 * x + 1] = s[x];
         std::copy_n(even, destWidth, even + destWidth);
     }
 }
 
-// One source row and its two destination rows; `below` is the next source row, or the row itself
-// for the last one (whose means with the row below are the pixel itself). Restrict-qualified so
+// One source row with the row below it, into its two destination rows. Restrict-qualified so
 // that stores of small pixels do not force the source pixels to be read again.
 template <class T>
-void AverageRow(const T* __restrict row, const T* __restrict below, bool lastRow, std::int32_t w, T* __restrict even,
+void AverageRow(const T* __restrict row, const T* __restrict below, std::int32_t w, T* __restrict even,
                 T* __restrict odd) {
-    for (std::int32_t x = 0; x + 1 < w; ++x) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w - 1; ++x) {
         const T& p = row[x];
         const T& r = row[x + 1];
         even[2 * x] = p;
         even[2 * x + 1] = Mean2(p, r);
-        if (lastRow) {
-            odd[2 * x] = p;
-            odd[2 * x + 1] = even[2 * x + 1];
-        } else {
-            odd[2 * x] = Mean2(p, below[x]);
-            odd[2 * x + 1] = Mean4(p, r, below[x], below[x + 1]);
-        }
+        odd[2 * x] = Mean2(p, below[x]);
+        odd[2 * x + 1] = Mean4(p, r, below[x], below[x + 1]);
     }
     const std::int32_t x = w - 1;
-    const T& p = row[x];
-    even[2 * x] = even[2 * x + 1] = p;
-    odd[2 * x] = odd[2 * x + 1] = lastRow ? p : Mean2(p, below[x]);
+    even[2 * x] = even[2 * x + 1] = row[x];
+    odd[2 * x] = odd[2 * x + 1] = Mean2(row[x], below[x]);
 }
 
+// The last source row: its means with the row below are the pixels themselves, so its odd
+// destination row repeats the even one.
 template <class T>
-void AverageBlocks(const T* from, std::int32_t h, std::int32_t w, T* to) {
-    const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
-    for (std::int32_t y = 0; y < h; ++y) {
-        const T* row = from + static_cast<std::int64_t>(y) * w;
-        const bool lastRow = y == h - 1;
-        T* even = to + 2 * y * destWidth;
-        AverageRow(row, lastRow ? row : row + w, lastRow, w, even, even + destWidth);
+void AverageLastRow(const T* __restrict row, std::int32_t w, T* __restrict even) {
+#pragma omp simd
+    for (std::int32_t x = 0; x < w - 1; ++x) {
+        even[2 * x] = row[x];
+        even[2 * x + 1] = Mean2(row[x], row[x + 1]);
     }
+    even[2 * w - 2] = even[2 * w - 1] = row[w - 1];
+}
+
+// Colour pixels as runs of channels (lane k % L of a pixel of L lanes, in memory order; lane 3
+// of an 888 pixel is its fourth byte, taken from the first pixel of a mean): the numbers of
+// MeanRule's channel arithmetic with each lane's rule a select, so the loops run in vector
+// lanes. The means of a row go to three scratch rows first (right, lower and diagonal
+// neighbour), then the destination rows interleave them with the source pixels whole.
+template <rules::ColourPixel P>
+inline constexpr int kColourLanes = static_cast<int>(sizeof(P) / sizeof(typename P::Channel));
+
+template <rules::ColourPixel P>
+struct ColourLanes {
+    using C = typename P::Channel;
+    static constexpr rules::ChannelRule kPlain = rules::kPlainChannelRule<P>;
+    static constexpr rules::ChannelRule kFirst = rules::kFirstChannelRule<P>;
+    [[gnu::always_inline]] static int Add(int a, int p, bool first) {
+        const int plain = rules::KeepChannel<kPlain>(a + p), hue = rules::KeepChannel<kFirst>(a + p);
+        return first ? hue : plain;
+    }
+    template <int N>
+    [[gnu::always_inline]] static C Mean(int a, bool first) {
+        const int plain = rules::KeepChannel<kPlain>(a / N), hue = rules::KeepChannel<kFirst>(a / N);
+        return static_cast<C>(first ? hue : plain);
+    }
+};
+
+template <rules::ColourPixel P>
+struct ColourMeanRows {
+    using C = typename P::Channel;
+    std::vector<C> right, lower, diagonal;
+    explicit ColourMeanRows(std::int32_t w) {
+        const auto n = static_cast<std::size_t>(w) * kColourLanes<P>;
+        right.resize(n), lower.resize(n), diagonal.resize(n);
+    }
+};
+
+// The lanes [0, n) of a row s and of the row below it t.
+template <rules::ColourPixel P>
+void ColourMeans(const typename P::Channel* __restrict s, const typename P::Channel* __restrict t,
+                 typename P::Channel* __restrict right, typename P::Channel* __restrict lower,
+                 typename P::Channel* __restrict diagonal, std::int64_t n) {
+    using M = ColourLanes<P>;
+    constexpr int L = kColourLanes<P>;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const int lane = static_cast<int>(k % L);
+        const bool first = lane == 2, fourth = lane == 3;
+        const int p = s[k], r = s[k + L], b = t[k], q = t[k + L];
+        const auto toRight = M::template Mean<2>(M::Add(p, r, first), first);
+        const auto toLower = M::template Mean<2>(M::Add(p, b, first), first);
+        const auto across = M::template Mean<4>(M::Add(M::Add(M::Add(p, b, first), r, first), q, first), first);
+        right[k] = fourth ? s[k] : toRight;
+        lower[k] = fourth ? s[k] : toLower;
+        diagonal[k] = fourth ? s[k] : across;
+    }
+}
+
+template <rules::ColourPixel P>
+void ColourRightMeans(const typename P::Channel* __restrict s, typename P::Channel* __restrict right, std::int64_t n) {
+    using M = ColourLanes<P>;
+    constexpr int L = kColourLanes<P>;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const int lane = static_cast<int>(k % L);
+        const bool first = lane == 2, fourth = lane == 3;
+        const auto toRight = M::template Mean<2>(M::Add(s[k], s[k + L], first), first);
+        right[k] = fourth ? s[k] : toRight;
+    }
+}
+
+// dest[2x] = a[x], dest[2x + 1] = b[x] for x < n, whole pixels: as 32-bit words for 888 pixels,
+// lane by lane otherwise.
+template <rules::ColourPixel P>
+void Interleave(const P* __restrict a, const typename P::Channel* __restrict b, P* __restrict dest, std::int64_t n) {
+    if constexpr (sizeof(P) == 4) {
+        const auto* __restrict a32 = reinterpret_cast<const std::uint32_t*>(a);
+        const auto* __restrict b32 = reinterpret_cast<const std::uint32_t*>(b);
+        auto* __restrict d32 = reinterpret_cast<std::uint32_t*>(dest);
+#pragma omp simd
+        for (std::int64_t x = 0; x < n; ++x) {
+            d32[2 * x] = a32[x];
+            d32[2 * x + 1] = b32[x];
+        }
+    } else {
+        using C = typename P::Channel;
+        constexpr int L = kColourLanes<P>;
+        const C* __restrict ac = reinterpret_cast<const C*>(a);
+        C* __restrict d = reinterpret_cast<C*>(dest);
+#pragma omp simd
+        for (std::int64_t x = 0; x < n; ++x)
+            for (int c = 0; c < L; ++c) {
+                d[2 * x * L + c] = ac[x * L + c];
+                d[(2 * x + 1) * L + c] = b[x * L + c];
+            }
+    }
+}
+
+template <rules::ColourPixel P>
+void AverageColourRow(const P* row, const P* below, std::int32_t w, P* even, P* odd, ColourMeanRows<P>& means) {
+    using C = typename P::Channel;
+    const std::int64_t n = w - 1;
+    ColourMeans<P>(reinterpret_cast<const C*>(row), reinterpret_cast<const C*>(below), means.right.data(),
+                   means.lower.data(), means.diagonal.data(), n * kColourLanes<P>);
+    Interleave(row, means.right.data(), even, n);
+    Interleave(reinterpret_cast<const P*>(means.lower.data()), means.diagonal.data(), odd, n);
+    even[2 * n] = even[2 * n + 1] = row[n];
+    odd[2 * n] = odd[2 * n + 1] = Mean2(row[n], below[n]);
+}
+
+template <rules::ColourPixel P>
+void AverageColourLastRow(const P* row, std::int32_t w, P* even, ColourMeanRows<P>& means) {
+    using C = typename P::Channel;
+    const std::int64_t n = w - 1;
+    ColourRightMeans<P>(reinterpret_cast<const C*>(row), means.right.data(), n * kColourLanes<P>);
+    Interleave(row, means.right.data(), even, n);
+    even[2 * n] = even[2 * n + 1] = row[n];
+}
+
+// Source rows [begin, end) of an h-row source into their destination rows.
+template <class T>
+void AverageRows(const T* from, std::int64_t begin, std::int64_t end, std::int32_t h, std::int32_t w, T* to) {
+    const std::int64_t destWidth = 2 * static_cast<std::int64_t>(w);
+    [[maybe_unused]] auto means = [&] {
+        if constexpr (rules::ColourPixel<T>) return ColourMeanRows<T>(w);
+        else return 0;
+    }();
+    for (std::int64_t y = begin; y < end; ++y) {
+        const T* row = from + y * w;
+        T* even = to + 2 * y * destWidth;
+        const bool last = y + 1 == h;
+        if constexpr (rules::ColourPixel<T>) {
+            if (!last) AverageColourRow(row, row + w, w, even, even + destWidth, means);
+            else AverageColourLastRow(row, w, even, means);
+        } else {
+            if (!last) AverageRow(row, row + w, w, even, even + destWidth);
+            else AverageLastRow(row, w, even);
+        }
+        if (last) std::copy_n(even, destWidth, even + destWidth);
+    }
+}
+// d[c] = s[2c] for c < n; pixels of a word's size move as words (a copy of a struct pixel does
+// not run in vector lanes).
+template <class T>
+void KeepOddPixels(const T* s, T* d, std::int64_t n) {
+    using Word = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::conditional_t<sizeof(T) == 8, std::uint64_t, T>>;
+    static_assert(sizeof(Word) == sizeof(T));
+    const Word* __restrict from = reinterpret_cast<const Word*>(s);
+    Word* __restrict to = reinterpret_cast<Word*>(d);
+#pragma omp simd
+    for (std::int64_t c = 0; c < n; ++c) to[c] = from[2 * c];
 }
 }  // namespace
 
@@ -158,10 +310,14 @@ void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation inte
 
     dest.ResizeUninitialised(HeightWidth(static_cast<std::int32_t>(h2), static_cast<std::int32_t>(w2)));
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    if (interpolation == PixelInterpolation::NearestPixelInterpolation)
-        RepeatBlocks(src.GetFirstPixelPtr(), h, w, dest.GetFirstPixelPtr());
-    else
-        AverageBlocks(src.GetFirstPixelPtr(), h, w, dest.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
+    T* to = dest.GetFirstPixelPtr();
+    const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
+    // Pieces of source rows; each writes its own destination rows.
+    ParallelRanges(UseParallel(OpCode::Enlarge2, dest.NrPixels()), h, [&](std::int64_t begin, std::int64_t end) {
+        if (nearest) RepeatRows(from, begin, end, w, to);
+        else AverageRows(from, begin, end, h, w, to);
+    });
 }
 
 template <class T>
@@ -178,11 +334,10 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     if (!dest.IsInitialised()) return;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    for (std::int32_t r = 0; r < h2; ++r) {
-        const T* s = from + (2 * static_cast<std::int64_t>(r) + 1) * w + 1;
-        T* d = to + static_cast<std::int64_t>(r) * w2;
-        for (std::int32_t c = 0; c < w2; ++c) d[c] = s[2 * c];
-    }
+    ParallelRanges(UseParallel(OpCode::Reduce2, dest.NrPixels()), h2, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t r = begin; r < end; ++r)
+            KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
+    });
 }
 
 #define KORV_INSTANTIATE(T)                                                              \

@@ -25,43 +25,51 @@ public:
           sx((src.GetWidth() - 1) * 0.5), inverse(omega <= 0), k(inverse ? -omega * scale : omega),
           f(inverse ? 1 / scale : scale) {}
 
-    // The radial gain of a pixel offset (dx, dy) from the destination's centre, already scaled;
-    // false where the inverse mode leaves the pixel to the border value. It depends only on
-    // dx^2 + dy^2, so the four pixels mirrored about the centre share it.
-    bool Gain(double dx, double dy, double& g) const {
-        const double theta = k * std::sqrt(dx * dx + dy * dy);
-        g = 1;
-        if (theta < 1e-8) return true;
-        if (!inverse) {
-            g = std::atan(theta) / theta;
-            return true;
+    // The radial gain of every pixel of destination row i, already scaled, and whether the lens
+    // reaches it (the inverse mode leaves pixels at a quarter turn or beyond to the border value).
+    // It depends only on dx^2 + dy^2: the mirror row height - 1 - i shares it, and the left half
+    // of the row serves the right half. The radii and quotients run in vector lanes, only the
+    // trigonometry value by value (`theta` is scratch of the row's size).
+    void RowGains(std::int64_t i, std::int64_t width, double* __restrict gains, unsigned char* __restrict valid,
+                  double* __restrict theta) const {
+        const std::int64_t half = (width + 1) / 2;
+        const double dy = (static_cast<double>(i) - cy) * f, cx0 = cx, f0 = f, k0 = k;
+#pragma omp simd
+        for (std::int64_t j = 0; j < half; ++j) {
+            const double dx = (static_cast<double>(j) - cx0) * f0;
+            theta[j] = k0 * std::sqrt(dx * dx + dy * dy);
         }
-        if (!(theta < kQuarterTurn)) return false;
-        g = std::sin(theta) / (std::cos(theta) * theta);
-        return true;
+        if (!inverse) {
+            for (std::int64_t j = 0; j < half; ++j) gains[j] = std::atan(theta[j]);
+#pragma omp simd
+            for (std::int64_t j = 0; j < half; ++j) {
+                gains[j] = theta[j] < 1e-8 ? 1.0 : gains[j] / theta[j];
+                valid[j] = 1;
+            }
+        } else {
+            const double quarter = kQuarterTurn;
+            for (std::int64_t j = 0; j < half; ++j) {
+                const double t = theta[j];
+                const bool small = t < 1e-8;
+                valid[j] = small || t < quarter ? 1 : 0;
+                gains[j] = !small && t < quarter ? std::sin(t) / (std::cos(t) * t) : 1.0;
+            }
+        }
+        for (std::int64_t j = half; j < width; ++j) {
+            gains[j] = gains[width - 1 - j];
+            valid[j] = valid[width - 1 - j];
+        }
     }
 
-    // Runs sample(row, column, x, y, valid) for every pixel of destination row i and of its mirror
-    // row, with the source position (x column, y row); the gains of the left half of the row serve
-    // the right half too. `gains` is scratch space of at least (width + 1) / 2 elements.
-    template <class Sample>
-    void MapRowPair(std::int64_t i, std::int64_t height, std::int64_t width, double* gains, unsigned char* valid,
-                    Sample&& sample) const {
-        const std::int64_t half = (width + 1) / 2;
-        const double dyTop = (static_cast<double>(i) - cy) * f;
-        for (std::int64_t j = 0; j < half; ++j)
-            valid[j] = Gain((static_cast<double>(j) - cx) * f, dyTop, gains[j]) ? 1 : 0;
-        auto mapRow = [&](std::int64_t row) {
-            const double dy = (static_cast<double>(row) - cy) * f;
-            for (std::int64_t j = 0; j < width; ++j) {
-                const std::int64_t m = j < half ? j : width - 1 - j;
-                const double dx = (static_cast<double>(j) - cx) * f;
-                sample(row, j, sx + gains[m] * dx, sy + gains[m] * dy, valid[m] != 0);
-            }
-        };
-        mapRow(i);
-        if (height - 1 - i != i) mapRow(height - 1 - i);
+    // The source column position of every pixel of a row with these gains.
+    void Columns(std::int64_t width, const double* gains, double* xs) const {
+        const double sx0 = sx, cx0 = cx, f0 = f;
+#pragma omp simd
+        for (std::int64_t j = 0; j < width; ++j) xs[j] = sx0 + gains[j] * ((static_cast<double>(j) - cx0) * f0);
     }
+
+    double RowOffset(std::int64_t row) const { return (static_cast<double>(row) - cy) * f; }
+    double SourceRowCentre() const { return sy; }
 
 private:
     inline static const double kQuarterTurn = 2 * std::atan(1.0);
@@ -90,10 +98,13 @@ bool Prepare(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
 }
 
 // The nearest-pixel index of a position: trunc(v + 0.5) when it lies in 0 .. last - 1, else -1
-// (NaN and huge values included).
-std::int32_t NearestIndex(double v, std::int32_t last) {
+// (NaN and huge values included). Selects rather than branches, so that it runs in vector
+// lanes; only a position in range is converted.
+[[gnu::always_inline]] inline std::int32_t NearestIndex(double v, std::int32_t last) {
     const double p = v + 0.5;
-    return p > -1.0 && p < last ? static_cast<std::int32_t>(p) : -1;
+    const bool inside = (p > -1.0) & (p < last);
+    const double kept = inside ? p : 0.0;
+    return inside ? static_cast<std::int32_t>(kept) : -1;
 }
 
 // The differences of the bilinear weights in the pixel's own arithmetic: int (wrapping) for the
@@ -126,6 +137,110 @@ T Bilinear(const T* p, std::int64_t stride, double u, double v) {
     if constexpr (std::is_integral_v<T>) return CastToInt<T>(value);
     else return static_cast<T>(value);
 }
+
+// The nearest source column of each destination column, -1 where the lens does not reach it or
+// it lies outside the source. Plain parameters, so that the loops run in vector lanes.
+void NearestColumns(const double* __restrict xs, const unsigned char* __restrict valid, std::int32_t lastColumn,
+                    std::int32_t* __restrict cols, std::int64_t w) {
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const std::int32_t c = NearestIndex(xs[j], lastColumn);
+        cols[j] = valid[j] != 0 ? c : -1;
+    }
+}
+
+// One destination row at offset dy from the centre: the source offsets in vector lanes (-1: the
+// border value), then the reads one by one.
+template <class T>
+void NearestRow(const T* __restrict from, std::int64_t sw, std::int32_t lastRow, double sy, double dy,
+                const double* __restrict gains, const std::int32_t* __restrict cols, std::int64_t* __restrict offsets,
+                T fill, T* __restrict out, std::int64_t w) {
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const std::int32_t r = NearestIndex(sy + gains[j] * dy, lastRow), c = cols[j];
+        offsets[j] = (c < 0) | (r < 0) ? -1 : r * sw + c;
+    }
+    for (std::int64_t j = 0; j < w; ++j) out[j] = offsets[j] < 0 ? fill : from[offsets[j]];
+}
+
+// Per destination column of the bilinear form: inside when the lens reaches it and
+// 0 <= x < width (so its floor fits an int), then its source column and weight.
+void BilinearColumns(const double* __restrict xs, std::int32_t srcWidth, unsigned char* __restrict inside,
+                     std::int32_t* __restrict cols, double* __restrict us, std::int64_t w) {
+    const double width = srcWidth;
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const double x = xs[j];
+        const bool in = (inside[j] != 0) & (x >= 0) & (x < width);
+        const double kept = in ? x : 0.0;
+        const double fx = std::floor(kept);
+        inside[j] = in ? 1 : 0;
+        cols[j] = static_cast<std::int32_t>(fx);
+        us[j] = kept - fx;
+    }
+}
+
+// The scratch rows of one parallel piece: per destination column the gain, whether the lens
+// reaches it, its source column position, and what a form derives from that.
+struct RowPairScratch {
+    std::vector<double> gains, theta, xs, us, vs;
+    std::vector<unsigned char> valid, interior;
+    std::vector<std::int32_t> columns;
+    std::vector<std::int64_t> offsets;
+    explicit RowPairScratch(std::int64_t w)
+        : gains(static_cast<std::size_t>(w)), theta(gains.size()), xs(gains.size()), us(gains.size()),
+          vs(gains.size()), valid(gains.size()), interior(gains.size()), columns(gains.size()),
+          offsets(gains.size()) {}
+};
+
+// One destination row of the bilinear form at offset dy from the centre: the rows, weights and
+// offsets in vector lanes (-1: the border value; interior: a pixel with a right and a lower
+// neighbour), then the interpolation pixel by pixel.
+template <class T>
+void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t srcHeight, double sy, double dy,
+                 RowPairScratch& scratch, T fill, T* __restrict out, std::int64_t w) {
+    const double* __restrict gains = scratch.gains.data();
+    const unsigned char* __restrict inside = scratch.valid.data();
+    const std::int32_t* __restrict cols = scratch.columns.data();
+    const double* __restrict us = scratch.us.data();
+    double* __restrict vs = scratch.vs.data();
+    unsigned char* __restrict interior = scratch.interior.data();
+    std::int64_t* __restrict offsets = scratch.offsets.data();
+    const std::int64_t sw = srcWidth;
+    const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
+    const double height = srcHeight;
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const double y = sy + gains[j] * dy;
+        const bool in = (inside[j] != 0) & (y >= 0) & (y < height);
+        const double kept = in ? y : 0.0;
+        const double fy = std::floor(kept);
+        const auto r = static_cast<std::int32_t>(fy), c = cols[j];
+        vs[j] = kept - fy;
+        offsets[j] = in ? r * sw + c : -1;
+        interior[j] = (c < lastColumn) & (r < lastRow) ? 1 : 0;
+    }
+    for (std::int64_t j = 0; j < w; ++j) {
+        const std::int64_t o = offsets[j];
+        if (o < 0) out[j] = fill;
+        else out[j] = interior[j] != 0 ? Bilinear(from + o, sw, us[j], vs[j]) : from[o];
+    }
+}
+
+// Runs perPair(row, mirror, scratch) for the row pairs (row, height - 1 - row) of the top half,
+// in parallel pieces: the gains (trigonometry per pixel, the dominant cost) and the source
+// columns of a row serve its mirror row too. `mirror` equals `row` for an odd height's middle row.
+template <class PerPair>
+void ForRowPairs(bool parallel, const LensMap& lens, std::int32_t height, std::int32_t width, PerPair&& perPair) {
+    ParallelRanges(parallel, (height + 1) / 2, [&](std::int64_t begin, std::int64_t end) {
+        RowPairScratch scratch(width);
+        for (std::int64_t i = begin; i < end; ++i) {
+            lens.RowGains(i, width, scratch.gains.data(), scratch.valid.data(), scratch.theta.data());
+            lens.Columns(width, scratch.gains.data(), scratch.xs.data());
+            perPair(i, height - 1 - i, scratch);
+        }
+    });
+}
 }  // namespace
 
 template <class T>
@@ -136,15 +251,23 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    std::vector<double> gains(static_cast<std::size_t>(width + 1) / 2);
-    std::vector<unsigned char> valid(gains.size());
-    auto sample = [&](std::int64_t row, std::int64_t col, double x, double y, bool inside) {
-        const std::int32_t c = inside ? NearestIndex(x, srcWidth - 1) : -1;
-        const std::int32_t r = inside ? NearestIndex(y, srcHeight - 1) : -1;
-        to[row * width + col] = c < 0 || r < 0 ? border : from[static_cast<std::int64_t>(r) * srcWidth + c];
-    };
-    for (std::int64_t i = 0; i < (height + 1) / 2; ++i)
-        lens.MapRowPair(i, height, width, gains.data(), valid.data(), sample);
+    ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), lens, height, width,
+                [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
+        const std::int64_t w = width, sw = srcWidth;
+        const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
+        const double sy = lens.SourceRowCentre();
+        const T fill = border;
+        const double* gains = scratch.gains.data();
+        const unsigned char* valid = scratch.valid.data();
+        const double* xs = scratch.xs.data();
+        std::int32_t* cols = scratch.columns.data();
+        NearestColumns(xs, valid, lastColumn, cols, w);
+        auto mapRow = [&](std::int64_t y) {
+            NearestRow(from, sw, lastRow, sy, lens.RowOffset(y), gains, cols, scratch.offsets.data(), fill, to + y * w, w);
+        };
+        mapRow(row);
+        if (mirror != row) mapRow(mirror);
+    });
 }
 
 template <class T>
@@ -157,25 +280,16 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    auto sample = [&](std::int64_t row, std::int64_t col, double x, double y, bool inside) {
-        T& out = to[row * width + col];
-        // Inside when 0 <= x < width and 0 <= y < height, so the floors below fit an int.
-        if (!inside || !(x >= 0 && x < srcWidth && y >= 0 && y < srcHeight)) {
-            out = border;
-            return;
-        }
-        const double fx = std::floor(x), fy = std::floor(y);
-        const auto c = static_cast<std::int32_t>(fx), r = static_cast<std::int32_t>(fy);
-        const T* p = from + static_cast<std::int64_t>(r) * srcWidth + c;
-        out = c < srcWidth - 1 && r < srcHeight - 1 ? Bilinear(p, srcWidth, x - fx, y - fy) : *p;
-    };
-    // Each piece writes its rows of the top half and their mirror rows below.
-    ParallelRanges(UseParallel(OpCode::FishEye, dest.NrPixels()), (height + 1) / 2,
-                   [&](std::int64_t begin, std::int64_t end) {
-        std::vector<double> gains(static_cast<std::size_t>(width + 1) / 2);
-        std::vector<unsigned char> valid(gains.size());
-        for (std::int64_t i = begin; i < end; ++i)
-            lens.MapRowPair(i, height, width, gains.data(), valid.data(), sample);
+    ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), lens, height, width,
+                [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
+        const std::int64_t w = width;
+        BilinearColumns(scratch.xs.data(), srcWidth, scratch.valid.data(), scratch.columns.data(), scratch.us.data(), w);
+        auto mapRow = [&](std::int64_t y) {
+            BilinearRow(from, srcWidth, srcHeight, lens.SourceRowCentre(), lens.RowOffset(y), scratch, border,
+                        to + y * w, w);
+        };
+        mapRow(row);
+        if (mirror != row) mapRow(mirror);
     });
 }
 

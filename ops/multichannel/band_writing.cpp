@@ -158,11 +158,28 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
                 const T* __restrict in = from;
                 T* __restrict out = to;
                 const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
-                // Element by element: a pixel of a few bytes is no call to memmove.
-                for (std::int64_t c = cBegin; c < cEnd; ++c) {
-                    T* row = out + c * outStride;
-                    for (std::int64_t r = rBegin; r < rEnd; ++r)
-                        for (std::int64_t k = 0; k < n; ++k) row[r * n + k] = in[r * stride + c * n + k];
+                constexpr std::size_t kBytes = kBands * sizeof(T);
+                constexpr std::size_t kWord = kBytes <= 4 ? 4 : kBytes <= 8 ? 8 : 16;
+                if constexpr (kBands != 0 && kBytes > 2 && kBytes != kWord && kBytes <= 16) {
+                    // A pixel of 3, 6 or 12 bytes moves as one wider word: the bytes past it land on
+                    // the next pixel of the destination row, written after it (in this block or in
+                    // the next block of rows), and come from within the source. Only the last
+                    // source row, whose pixels end the destination rows and the source, moves exactly.
+                    const std::int64_t wide = std::min<std::int64_t>(rEnd, height - 1);
+                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
+                        T* row = out + c * outStride;
+                        for (std::int64_t r = rBegin; r < wide; ++r)
+                            std::memcpy(row + r * n, in + r * stride + c * n, kWord);
+                        for (std::int64_t r = wide; r < rEnd; ++r)
+                            std::memcpy(row + r * n, in + r * stride + c * n, kBytes);
+                    }
+                } else {
+                    // Element by element: a pixel of a few bytes is no call to memmove.
+                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
+                        T* row = out + c * outStride;
+                        for (std::int64_t r = rBegin; r < rEnd; ++r)
+                            for (std::int64_t k = 0; k < n; ++k) row[r * n + k] = in[r * stride + c * n + k];
+                    }
                 }
             });
         }

@@ -76,6 +76,24 @@ template <class T>
     }
 }
 
+// Integer 2 x 2 blocks in one pass over their two source rows: the same modular sums, divided
+// by 4 as StoreBlocks does.
+template <class T>
+[[gnu::noinline]] void BinTwoByTwoRow(const T* __restrict top, const T* __restrict below, T* __restrict out,
+                                      std::int32_t blocks, bool average) {
+    auto sum = [&](std::int32_t c) {
+        return static_cast<std::uint32_t>(top[2 * c]) + static_cast<std::uint32_t>(top[2 * c + 1]) +
+               static_cast<std::uint32_t>(below[2 * c]) + static_cast<std::uint32_t>(below[2 * c + 1]);
+    };
+    if (average) {
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) out[c] = static_cast<T>(static_cast<std::int32_t>(sum(c)) / 4);
+    } else {
+#pragma omp simd
+        for (std::int32_t c = 0; c < blocks; ++c) out[c] = static_cast<T>(sum(c));
+    }
+}
+
 // The sums of one row of blocks, starting at its top source row.
 template <class T>
 void BlockRowSums(const T* top, std::int64_t srcWidth, std::int32_t height, std::int32_t width, std::int32_t blocks,
@@ -133,13 +151,24 @@ void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn,
     const std::int32_t blockPixels = height * width;  // at most the image's pixel count
     const bool average = mode == BinningMode::AverageBinning && blockPixels > 1;
     const std::int32_t rows = src.GetHeight() / height, cols = src.GetWidth() / width;
-    dest.Resize(HeightWidth(rows, cols));
+    dest.ResizeUninitialised(HeightWidth(rows, cols));  // every pixel is written below
     if (!dest.IsInitialised()) return;
 
     const std::int64_t srcWidth = src.GetWidth();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const bool parallel = UseParallel(OpCode::Binning, dest.NrPixels(), static_cast<double>(blockPixels) / 9.0);
+    if constexpr (std::is_integral_v<T>) {
+        if (height == 2 && width == 2) {
+            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
+                for (std::int64_t r = begin; r < end; ++r) {
+                    const T* top = from + 2 * r * srcWidth;
+                    BinTwoByTwoRow(top, top + srcWidth, to + r * cols, cols, average);
+                }
+            });
+            return;
+        }
+    }
     ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));
         std::vector<std::uint32_t> vert;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
 #include <complex>
 #include <limits>
 
 #include "core/image_classes.h"
 #include "ops/geometry/double_halve.h"
 #include "tests/ops/geometry/geometry_test_support.h"
+#include "tests/support/random_pixels.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
@@ -36,6 +43,72 @@ Means<T> MeansOf(T p, T r, T b, T q) {
     src.PixelAt(1, 1) = q;
     Enlarge2(src, dest, kAverage);
     return {dest.PixelAt(1, 0), dest.PixelAt(0, 1), dest.PixelAt(1, 1)};
+}
+
+// The mean of two or four pixels written out per type, summed in the order given.
+template <class T>
+T PlainMean(std::initializer_list<T> pixels) {
+    const int n = static_cast<int>(pixels.size());
+    const T& p = *pixels.begin();
+    if constexpr (std::is_integral_v<T> && sizeof(T) < sizeof(int)) {
+        int sum = 0;
+        for (const T& v : pixels) sum += v;
+        return static_cast<T>(sum / n);
+    } else if constexpr (std::is_same_v<T, int>) {
+        std::uint32_t sum = 0;
+        for (const T& v : pixels) sum += static_cast<std::uint32_t>(v);
+        return static_cast<int>(sum) / n;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        T sum = 0;
+        bool first = true;
+        for (const T& v : pixels) sum = first ? v : sum + v, first = false;
+        return sum * (n == 2 ? T(0.5) : T(0.25));
+    } else if constexpr (requires { typename T::value_type; }) {
+        using R = typename T::value_type;
+        R re = p.real(), im = p.imag();
+        for (auto it = pixels.begin() + 1; it != pixels.end(); ++it) re += it->real(), im += it->imag();
+        return T((re + im * R(0)) / R(n), (im - re * R(0)) / R(n));
+    } else {
+        constexpr bool kHsv = std::is_same_v<typename T::ColorModel, HSVModel>;
+        constexpr bool kBytes = sizeof(typename T::Channel) == 1;
+        auto keep = [](int v, bool hue) {
+            if (kBytes) return hue ? v & 0xFF : std::clamp(v, 0, 255);
+            return hue ? v % 32767 : static_cast<int>(static_cast<std::int16_t>(v));
+        };
+        auto channel = [&](auto member, bool hue) {
+            int acc = p.*member;
+            for (auto it = pixels.begin() + 1; it != pixels.end(); ++it) acc = keep(acc + (*it).*member, hue);
+            return static_cast<typename T::Channel>(keep(acc / n, hue));
+        };
+        T m = p;
+        m.first = channel(&T::first, kHsv);
+        m.second = channel(&T::second, false);
+        m.third = channel(&T::third, false);
+        return m;
+    }
+}
+
+// Enlarge2's averaging pixel by pixel: means with the right, lower and diagonal neighbours, the
+// last row and column standing in for their missing neighbours.
+template <class Img>
+Img PlainAveragingEnlarge(const Img& src) {
+    const int h = src.GetHeight(), w = src.GetWidth();
+    Img dest(2 * h, 2 * w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto p = src.PixelAt(x, y);
+            const bool right = x + 1 < w, down = y + 1 < h;
+            const auto r = right ? src.PixelAt(x + 1, y) : p;
+            const auto b = down ? src.PixelAt(x, y + 1) : p;
+            const auto toRight = right ? PlainMean({p, r}) : p;
+            dest.PixelAt(2 * x, 2 * y) = p;
+            dest.PixelAt(2 * x + 1, 2 * y) = toRight;
+            dest.PixelAt(2 * x, 2 * y + 1) = down ? PlainMean({p, b}) : p;
+            dest.PixelAt(2 * x + 1, 2 * y + 1) = right && down ? PlainMean({p, b, r, src.PixelAt(x + 1, y + 1)})
+                                                 : down        ? PlainMean({p, b})
+                                                               : toRight;
+        }
+    return dest;
 }
 }  // namespace
 
@@ -94,6 +167,35 @@ TYPED_TEST(DoubleHalveTest, AveragingOneRowOrColumnOrPixel) {
     ASSERT_TRUE(dest.SameHeightWidth(6, 2));
     for (int y = 0; y < 6; ++y) EXPECT_TRUE(dest.PixelAt(0, y) == dest.PixelAt(1, y));
     EXPECT_TRUE(dest.PixelAt(0, 5) == korv_test::Tag<T>(20));
+}
+
+// Random pixels of odd sizes (around the vector widths) against the plain forms, on the calling
+// thread and on the team.
+TYPED_TEST(DoubleHalveTest, MatchesPlainPixelLoops) {
+    const HeightWidth sizes[] = {{1, 1}, {1, 2}, {2, 1}, {1, 37}, {9, 1}, {3, 17}, {5, 33}, {21, 67}, {130, 70}};
+    unsigned seed = 1;
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const HeightWidth size : sizes) {
+            const auto src = korv_test::RandomPixels<TypeParam>(size.height, size.width, seed++);
+            const std::string where = std::to_string(size.height) + "x" + std::to_string(size.width) +
+                                      (parallel ? " parallel" : " serial");
+            TypeParam averaged, repeated, reduced;
+            Enlarge2(src, averaged, kAverage);
+            EXPECT_TRUE(korv_test::SamePixelBits(averaged, PlainAveragingEnlarge(src))) << where;
+            Enlarge2(src, repeated, kNearest);
+            TypeParam blocks(2 * size.height, 2 * size.width);
+            for (int y = 0; y < 2 * size.height; ++y)
+                for (int x = 0; x < 2 * size.width; ++x) blocks.PixelAt(x, y) = src.PixelAt(x / 2, y / 2);
+            EXPECT_TRUE(korv_test::SameBytes(repeated, blocks)) << where;
+            if (size.height < 2 || size.width < 2) continue;
+            Reduce2(src, reduced);
+            TypeParam kept(size.height / 2, size.width / 2);
+            for (int y = 0; y < size.height / 2; ++y)
+                for (int x = 0; x < size.width / 2; ++x) kept.PixelAt(x, y) = src.PixelAt(2 * x + 1, 2 * y + 1);
+            EXPECT_TRUE(korv_test::SameBytes(reduced, kept)) << where;
+        }
+    }
 }
 
 TEST(Enlarge2, MeansFollowEachTypesArithmetic) {

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "ops/geometry/fish_eye.h"
 #include "tests/ops/geometry/geometry_test_support.h"
+#include "tests/support/random_pixels.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
@@ -202,4 +204,80 @@ TEST(FishEye, EveryPixelFollowsTheLensMapping) {
                         << size.height << "x" << size.width << " " << omega << " (" << j << "," << i << ")";
                 }
         }
+}
+
+namespace {
+// The source position of destination pixel (j, i) written out plainly; false where the inverse
+// mode leaves it to the border value.
+bool PlainLensPosition(int i, int j, int height, int width, int srcHeight, int srcWidth, double omega, double scale,
+                       double& x, double& y) {
+    const double cy = (height - 1) * 0.5, cx = (width - 1) * 0.5;
+    const double k = omega > 0 ? omega : -omega * scale, f = omega > 0 ? scale : 1 / scale;
+    const double dy = (i - cy) * f, dx = (j - cx) * f, t = k * std::sqrt(dx * dx + dy * dy);
+    const double g = t < 1e-8 ? 1 : omega > 0 ? std::atan(t) / t : std::sin(t) / (std::cos(t) * t);
+    x = (srcWidth - 1) * 0.5 + g * dx;
+    y = (srcHeight - 1) * 0.5 + g * dy;
+    return omega > 0 || t < 1e-8 || t < 1.5707963267948966;
+}
+
+// Bilinear sampling in the pixel's arithmetic: differences in wrapping int for integers.
+template <class T>
+T PlainBilinear(const NumImage<T>& src, int c, int r, double u, double v) {
+    const T p00 = src.PixelAt(c, r), p01 = src.PixelAt(c + 1, r), p10 = src.PixelAt(c, r + 1),
+            p11 = src.PixelAt(c + 1, r + 1);
+    if constexpr (std::is_integral_v<T>) {
+        auto wrap = [](long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
+        const int d01 = wrap(1LL * p01 - p00), d10 = wrap(1LL * p10 - p00);
+        const int d11 = wrap(1LL * wrap(1LL * wrap(1LL * p11 + p00) - p01) - p10);
+        return CastToInt<T>(static_cast<double>(p00) + d01 * u + d10 * v + static_cast<double>(d11) * u * v);
+    } else {
+        const T d01 = p01 - p00, d10 = p10 - p00, d11 = ((p11 + p00) - p01) - p10;
+        return static_cast<T>(static_cast<double>(p00) + static_cast<double>(d01) * u + static_cast<double>(d10) * v +
+                              static_cast<double>(d11) * u * v);
+    }
+}
+}  // namespace
+
+// Random pixels through both forms against the plain mapping, on odd and even sizes, on the
+// calling thread and on the team.
+TYPED_TEST(FishEyeOrdinalTest, BothFormsMatchThePlainMapping) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::RandomPixels<TypeParam>(19, 23, 5);
+    const T border = T(kBorder);
+    struct Case {
+        int height, width;
+        double omega, scale;
+    };
+    const Case cases[] = {{1, 1, 0.3, 1.0}, {1, 37, 0.05, 0.6}, {7, 9, 0.3, 0.8}, {8, 7, -0.2, 0.8},
+                          {33, 35, 0.02, 1.3}, {40, 17, -0.03, 0.9}, {25, 26, 0.1, 2.5}};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const Case& c : cases) {
+            TypeParam nearest, bilinear;
+            FishEye(src, nearest, c.height, c.width, c.omega, c.scale, border);
+            FishEye(src, bilinear, c.height, c.width, c.omega, c.scale, border, kBilinear);
+            TypeParam wantNearest(c.height, c.width), wantBilinear(c.height, c.width);
+            for (int i = 0; i < c.height; ++i)
+                for (int j = 0; j < c.width; ++j) {
+                    double x = 0, y = 0;
+                    const bool reached = PlainLensPosition(i, j, c.height, c.width, 19, 23, c.omega, c.scale, x, y);
+                    const double nx = x + 0.5, ny = y + 0.5;
+                    const bool near = reached && nx > -1 && nx < 22 && ny > -1 && ny < 18;
+                    wantNearest.PixelAt(j, i) =
+                        near ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
+                    T& b = wantBilinear.PixelAt(j, i);
+                    if (!reached || !(x >= 0 && x < 23 && y >= 0 && y < 19)) {
+                        b = border;
+                        continue;
+                    }
+                    const int col = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
+                    b = col < 22 && row < 18 ? PlainBilinear(src, col, row, x - std::floor(x), y - std::floor(y))
+                                             : src.PixelAt(col, row);
+                }
+            const std::string where = std::to_string(c.height) + "x" + std::to_string(c.width) + " " +
+                                      std::to_string(c.omega) + (parallel ? " parallel" : " serial");
+            EXPECT_TRUE(korv_test::SamePixelBits(nearest, wantNearest)) << where;
+            EXPECT_TRUE(korv_test::SamePixelBits(bilinear, wantBilinear)) << where;
+        }
+    }
 }

@@ -108,7 +108,8 @@ TYPED_TEST(BandWritingTest, TransposeAcrossBlockEdges) {
     struct Case {
         int height, width, bands;
     };
-    for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}}) {
+    for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}, Case{16, 5, 3},
+                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}}) {
         const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
         TypeParam dest;
         MCTranspose(src, dest);
@@ -141,6 +142,24 @@ TYPED_TEST(BandWritingTest, SetChanWritesOneBandOnly) {
     MCGetChan(image, out, 0);
     MCSetChan(image, out, 0);
     EXPECT_EQ(Values(image), Values(now));
+}
+
+// Each band of fixed-count (1 to 4) and other images, on sizes around the vector widths.
+TYPED_TEST(BandWritingTest, GetChanTakesEveryBand) {
+    struct Case {
+        int height, width, bands;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{3, 37, 2}, Case{17, 67, 3}, Case{5, 129, 4}, Case{2, 33, 5}}) {
+        const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
+        for (int b = 0; b < c.bands; ++b) {
+            TypeParam band(1, 1);
+            MCGetChan(src, band, b);
+            ASSERT_TRUE(band.SameHeightWidth(c.height, c.width));
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(static_cast<int>(band.PixelAt(x, y)), BandAt(src, x, y, b)) << c.height << "x" << c.width << "x" << c.bands;
+        }
+    }
 }
 
 TEST(BandWriting, RefusalsLeaveEveryImageUnchanged) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/random_pixels.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
@@ -179,6 +182,37 @@ TEST(BinAbove, Refusals) {
 }
 
 // The integer mean truncates toward zero for every block size, small divisors and huge ones.
+// Integer 2 x 2 blocks (their own loop) against the blocks summed pixel by pixel: every byte
+// value, 16- and 32-bit extremes, odd sizes whose last row and column are left out.
+TYPED_TEST(BinningThreads, TwoByTwoBlocksMatchPlainSums) {
+    using T = typename TypeParam::PixelType;
+    if constexpr (std::is_integral_v<T>) {
+        const HeightWidth sizes[] = {{2, 2}, {3, 3}, {2, 65}, {7, 34}, {41, 67}, {64, 130}};
+        unsigned seed = 3;
+        for (const bool parallel : {false, true}) {
+            const korv_test::ParallelMode threads(parallel);
+            for (const HeightWidth size : sizes) {
+                const auto src = korv_test::RandomPixels<TypeParam>(size.height, size.width, seed++);
+                for (const auto mode : {kSum, kAvg}) {
+                    TypeParam dest;
+                    Binning(src, dest, 2, 2, mode);
+                    ASSERT_TRUE(dest.SameHeightWidth(size.height / 2, size.width / 2));
+                    for (int r = 0; r < size.height / 2; ++r)
+                        for (int c = 0; c < size.width / 2; ++c) {
+                            std::uint32_t sum = 0;
+                            for (int k = 0; k < 4; ++k)
+                                sum += static_cast<std::uint32_t>(src.PixelAt(2 * c + k % 2, 2 * r + k / 2));
+                            const T want = mode == kSum ? static_cast<T>(sum)
+                                                        : static_cast<T>(static_cast<std::int32_t>(sum) / 4);
+                            ASSERT_EQ(dest.PixelAt(c, r), want) << size.height << "x" << size.width << " (" << c
+                                                                << "," << r << ") " << parallel;
+                        }
+                }
+            }
+        }
+    }
+}
+
 TEST(Binning, IntegerMeanTruncatesForAnyDivisor) {
     for (const std::int32_t width : {3, 1 << 20, (1 << 20) + 1}) {
         Int32Image row(1, width), mean;
