@@ -9,7 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "core/base/parallel_loop.h"
 #include "ops/borders_draw/fix_edges.h"
-#include "ops/morphology/binary_window.h"
+#include "ops/morphology/mask_window.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -33,32 +33,41 @@ bool OriginInsideMask(const Mask<int>& mask, std::int32_t imageWidth) {
     return !DeferredErrorPending();
 }
 
-// The participating cells, row by row.
-std::vector<morph_window::Cell> CellsOf(const Mask<int>& mask, bool reflected) {
-    std::vector<morph_window::Cell> cells;
-    for (std::int32_t i = 0; i < mask.height; ++i)
-        for (std::int32_t j = 0; j < mask.width; ++j) {
-            if (mask.values[static_cast<std::size_t>(i) * mask.width + j] == 0) continue;
-            if (reflected) cells.push_back({mask.height - 1 - i, mask.width - 1 - j});
-            else cells.push_back({i, j});
+using bit_rows::Word;
+using morph_window::PaddedWords;
+
+// The gather form of the dilation: dest row y combines the rows of position marks that the
+// reflected mask reaches from it. Input row y of the pass is position row y - (mh - 1) in a
+// zero frame of mh - 1 rows above and mw - 1 columns to the left.
+struct DilationFrame {
+    DilationFrame(const Mask<int>& mask, std::int64_t h, std::int64_t w)
+        : at(mask, h, w), mh(mask.height), mw(mask.width), w(w), padW(w + mask.width - 1),
+          plan(morph_window::CellsOf(mask, true), padW, w) {}
+
+    // Fills input row y from position(p, scratch), which gives the cols bits of position row p
+    // shifted up by `up` bits.
+    template <class Position>
+    void Fill(std::int64_t y, Word* row, std::int64_t up, Position& position) const {
+        const std::int64_t n = bit_rows::WordsOf(padW), p = y - (mh - 1);
+        if (p < 0 || p >= at.rows) {
+            std::fill_n(row, n, Word{0});
+            return;
         }
-    return cells;
-}
+        morph_window::PlaceBits(row, n, position(p), up, mw - 1, at.cols);
+    }
 
-// A finished row of 0 and 1 into the pixel type; a plain function, so the restrict promises hold
-// and the loops are vectorised.
-template <class T>
-void StoreRow(T* __restrict to, const std::uint8_t* __restrict from, std::int64_t n) {
-    if constexpr (sizeof(T) == 1) std::memcpy(to, from, static_cast<std::size_t>(n));
-    else
-        for (std::int64_t x = 0; x < n; ++x) to[x] = static_cast<T>(from[x]);
-}
+    morph_window::Positions at;
+    std::int64_t mh, mw, w, padW;
+    morph_window::Plan plan;
+};
 
-// The object marks (exactly 1) of a row of pixels.
+// Packs the object marks (exactly 1) of src rows.
 template <class T>
-void MarkRow(std::uint8_t* __restrict to, const T* __restrict from, std::int64_t n) {
-    for (std::int64_t x = 0; x < n; ++x) to[x] = from[x] == T{1};
-}
+struct SrcMarks {
+    const T* from;
+    std::int64_t w;
+    void operator()(std::int64_t y, Word* row) const { bit_rows::Pack(from + y * w, w, T{1}, row); }
+};
 
 }  // namespace
 
@@ -69,34 +78,26 @@ void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) 
     dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
     T* out = dest.GetFirstPixelPtr();
-    const std::vector<morph_window::Cell> cells = CellsOf(mask, true);
-    const std::int64_t rows = h - mask.height + 1, cols = w - mask.width + 1;
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, true);
     // Every pixel is written below when there is work; otherwise dest is all 0, also when the
     // origin test then fails.
-    const bool originInside = mask.orgX >= 0 && mask.orgX < mask.width && mask.orgY >= 0 && mask.orgY < mask.height;
-    const bool work = originInside && rows >= 1 && cols >= 1 && !cells.empty();
+    const bool work = morph_window::PlainMask(mask, h, w) && !cells.empty();
     if (!work) std::fill_n(out, h * w, T{0});
     if (!OriginInsideMask(mask, src.GetWidth()) || !work) return;
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
 
-    // Gather form: each dest pixel combines the object marks of the mask positions that the
-    // reflected mask reaches from it. Mark row y is the position row y - (mh - 1) in a zero frame
-    // of mh - 1 rows above and mw - 1 columns to the left.
-    const std::int64_t padW = w + mask.width - 1;
-    const T* from = src.GetFirstPixelPtr();
-    // Sizes are copied into the lambdas: a byte store could otherwise alias them and keep the
-    // loops from being vectorised.
-    auto mark = [=, mh = std::int64_t{mask.height}, mw = std::int64_t{mask.width}, orgX = mask.orgX,
-                 orgY = mask.orgY](std::int64_t y, std::uint8_t* __restrict row) {
-        std::fill_n(row, padW, std::uint8_t{0});
-        const std::int64_t position = y - (mh - 1);
-        if (position < 0 || position >= rows) return;
-        MarkRow(row + mw - 1, from + (position + orgY) * w + orgX, cols);
-    };
-    morph_window::Run(parallel, morph_window::Combine::Or, padW, h, w, cells, mark,
-                      [=](std::int64_t y, const std::uint8_t* __restrict row) {
-                          StoreRow(out + y * w, row, w);
-                      });
+    const DilationFrame frame(mask, h, w);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    ParallelRanges(parallel, h, 4 * frame.plan.span, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
+        auto position = [&](std::int64_t p) {
+            marks(p + frame.at.orgY, packed.data());
+            return packed.data();
+        };
+        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position); };
+        morph_window::Window<bit_rows::OrOp> window(frame.plan);
+        for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(window.Row(y, fill), w, out + y * w);
+    });
 }
 
 template <class T>
@@ -109,38 +110,91 @@ void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (DeferredErrorPending()) return;
     if (!OriginInsideMask(mask, src.GetWidth())) return;
 
-    const std::vector<morph_window::Cell> cells = CellsOf(mask, false);
-    const std::int64_t rows = h - mask.height + 1, cols = w - mask.width + 1;
-    if (rows < 1 || cols < 1) return;
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    const morph_window::Positions at(mask, h, w);
+    if (at.rows < 1 || at.cols < 1) return;
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
-
-    const T* from = src.GetFirstPixelPtr();
-    auto mark = [=](std::int64_t y, std::uint8_t* __restrict row) {
-        MarkRow(row, from + y * w, w);
-    };
-    T* out = dest.GetFirstPixelPtr();
-    morph_window::Run(parallel, morph_window::Combine::And, w, rows, cols, cells, mark,
-                      [=, orgX = mask.orgX, orgY = mask.orgY](std::int64_t y, const std::uint8_t* __restrict row) {
-                          StoreRow(out + (y + orgY) * w + orgX, row, cols);
-                      });
+    T* out = dest.GetFirstPixelPtr() + at.orgY * w + at.orgX;
+    morph_window::Run<bit_rows::AndOp>(parallel, w, at.rows, at.cols, cells, SrcMarks<T>{src.GetFirstPixelPtr(), w},
+                                       [=, cols = at.cols](std::int64_t y, const Word* row) {
+                                           bit_rows::Unpack(row, cols, out + y * w);
+                                       });
 }
 
+// Opening and closing run both passes in one loop over the rows, each thread keeping the rows
+// of the first pass that its rows of the second need (a few rows of the window computed twice
+// where pieces meet); masks that may be refused take the two steps one after the other.
 template <class T>
 void Opening(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Opening", src, dest, mask)) return;
-    IntImage<T> eroded(src.GetHeightWidth());
-    Erosion(src, eroded, mask);
-    if (DeferredErrorPending()) return;
-    Dilation(eroded, dest, mask);
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    if (!morph_window::PlainMask(mask, h, w) || cells.empty()) {
+        IntImage<T> eroded(src.GetHeightWidth());
+        Erosion(src, eroded, mask);
+        if (DeferredErrorPending()) return;
+        return Dilation(eroded, dest, mask);
+    }
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    const double weight = static_cast<double>(cells.size()) / 9.0;
+    const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), weight) ||
+                          UseParallel(OpCode::Dilation, src.NrPixels(), weight);
+
+    const DilationFrame frame(mask, h, w);
+    const morph_window::Plan erosion(cells, w, frame.at.cols);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    T* out = dest.GetFirstPixelPtr();
+    ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
+        morph_window::Window<bit_rows::AndOp> eroded(erosion);
+        auto position = [&](std::int64_t p) { return eroded.Row(p, marks); };
+        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1, position); };
+        morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
+        for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(dilated.Row(y, fill), w, out + y * w);
+    });
 }
 
 template <class T>
 void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Closing", src, dest, mask)) return;
-    IntImage<T> dilated(src.GetHeightWidth());
-    Dilation(src, dilated, mask);
-    if (DeferredErrorPending()) return;
-    Erosion(dilated, dest, mask);
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    if (!morph_window::PlainMask(mask, h, w) || cells.empty()) {
+        IntImage<T> dilated(src.GetHeightWidth());
+        Dilation(src, dilated, mask);
+        if (DeferredErrorPending()) return;
+        return Erosion(dilated, dest, mask);
+    }
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    FixEdgeStrips<T>(src, dest, EdgeZero, mask);  // the strips the erosion cannot reach
+    const double weight = static_cast<double>(cells.size()) / 9.0;
+    const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), weight) ||
+                          UseParallel(OpCode::Erosion, src.NrPixels(), weight);
+
+    const DilationFrame frame(mask, h, w);
+    const morph_window::Plan erosion(cells, w, frame.at.cols);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    T* out = dest.GetFirstPixelPtr() + frame.at.orgY * w + frame.at.orgX;
+    const std::int64_t words = bit_rows::WordsOf(w), cols = frame.at.cols;
+    ParallelRanges(parallel, frame.at.rows, 4 * (frame.plan.span + erosion.span),
+                   [&](std::int64_t begin, std::int64_t end) {
+                       std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
+                       auto position = [&](std::int64_t p) {
+                           marks(p + frame.at.orgY, packed.data());
+                           return packed.data();
+                       };
+                       auto fill = [&](std::int64_t y, Word* row) {
+                           frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position);
+                       };
+                       morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
+                       auto dilatedRow = [&](std::int64_t y, Word* row) {
+                           std::copy_n(dilated.Row(y, fill), words, row);
+                       };
+                       morph_window::Window<bit_rows::AndOp> eroded(erosion);
+                       for (std::int64_t y = begin; y < end; ++y)
+                           bit_rows::Unpack(eroded.Row(y, dilatedRow), cols, out + y * w);
+                   });
 }
 
 #define KORV_INSTANTIATE(T)                                                         \
