@@ -4,9 +4,11 @@
 // or the and (erosion) of in(y + a, x + b) over the window cells (a, b). Input rows are made on
 // demand by the caller and kept in a ring of as many rows as the window is tall, so each thread
 // streams its block of output rows through the cache once; each output row is written by one
-// thread only. When the cells are a product of a row set and a column set (every rectangle),
-// each input row is first combined along its columns (a run of columns by doubling), then down
-// the rows.
+// thread only.
+// Each window row's columns are runs of consecutive offsets. An input row is first combined
+// along the column set of every window row (each distinct set once): spans doubling in length
+// (1, 2, 4, ...) are made once per input row, and a run of k columns is two overlapping spans of
+// the largest power of two p <= k. The output row then combines one such row per window row.
 
 #include <algorithm>
 #include <cstdint>
@@ -24,89 +26,59 @@ struct Cell {
     std::int32_t a, b;  // row and column offset into the input
 };
 
-// The distinct row and column offsets, sorted, when the cells are exactly their product.
-inline bool Separable(const std::vector<Cell>& cells, std::vector<std::int32_t>& rows, std::vector<std::int32_t>& cols) {
-    rows.clear();
-    cols.clear();
-    for (const Cell& c : cells) {
-        rows.push_back(c.a);
-        cols.push_back(c.b);
-    }
-    for (auto* v : {&rows, &cols}) {
-        std::sort(v->begin(), v->end());
-        v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-    return !cells.empty() && static_cast<std::int64_t>(rows.size()) * static_cast<std::int64_t>(cols.size()) ==
-                                 static_cast<std::int64_t>(cells.size());
-}
-
 // Words of a bit row of `bits` bits with the spare word a shifted read may reach.
 inline std::int64_t PaddedWords(std::int64_t bits) { return bit_rows::WordsOf(bits) + 1; }
 
-// Combines one input bit row (inW bits) along the column set into out (outW bits): a run of k
-// consecutive columns takes about log2(k) passes (spans doubling up to the largest power of two
-// p <= k, then two overlapping spans of p); scattered columns one pass each.
-template <class Op>
-class RowPass {
-public:
-    RowPass(const std::vector<std::int32_t>& cols, std::int64_t inW, std::int64_t outW)
-        : cols_(cols), inW_(inW), outWords_(bit_rows::WordsOf(outW)),
-          a_(static_cast<std::size_t>(PaddedWords(inW))), b_(static_cast<std::size_t>(PaddedWords(inW))) {
-        run_ = cols.back() - cols.front() + 1 == static_cast<std::int32_t>(cols.size());
-    }
-
-    void operator()(const Word* in, Word* out) {
-        if (!run_ || cols_.size() < 4) {
-            bit_rows::CopyShifted(out, in, cols_[0], outWords_);
-            for (std::size_t k = 1; k < cols_.size(); ++k)
-                bit_rows::CombineShiftedInPlace<Op>(out, in, cols_[k], outWords_);
-            return;
-        }
-        const std::int64_t k = static_cast<std::int64_t>(cols_.size());
-        const Word* from = in;
-        std::int64_t len = inW_;  // the bits of `from` that hold marks
-        std::int64_t span = 1;
-        Word* to = a_.data();
-        while (span * 2 <= k) {
-            len -= span;
-            bit_rows::CombineShifted<Op>(to, from, from, span, bit_rows::WordsOf(len));
-            span *= 2;
-            from = to;
-            to = to == a_.data() ? b_.data() : a_.data();
-        }
-        const std::int64_t first = cols_.front();
-        if (first == 0) {
-            bit_rows::CombineShifted<Op>(out, from, from, k - span, outWords_);
-        } else {
-            len -= k - span;
-            bit_rows::CombineShifted<Op>(to, from, from, k - span, bit_rows::WordsOf(len));
-            bit_rows::CopyShifted(out, to, first, outWords_);
-        }
-    }
-
-private:
-    const std::vector<std::int32_t>& cols_;
-    std::int64_t inW_, outWords_;
-    std::vector<Word> a_, b_;
-    bool run_ = false;
-};
+// The largest power of two not above k >= 1.
+inline std::int64_t PowerBelow(std::int64_t k) {
+    std::int64_t p = 1;
+    while (p * 2 <= k) p *= 2;
+    return p;
+}
 
 // The shape of one window pass, worked out once: outW output bits from input rows of inW bits.
-// `cells` are distinct and their offsets b satisfy outW + b <= inW; cells are not empty.
+// `cells` are distinct, not empty, and their offsets b satisfy outW + b <= inW.
 struct Plan {
+    struct Run {
+        std::int64_t first, length;
+    };
+
     Plan(std::vector<Cell> windowCells, std::int64_t inWidth, std::int64_t outWidth)
         : cells(std::move(windowCells)), inW(inWidth), outW(outWidth) {
-        separable = Separable(cells, rows, cols);
         lowA = highA = cells[0].a;
         for (const Cell& c : cells) lowA = std::min(lowA, c.a), highA = std::max(highA, c.a);
         span = highA - lowA + 1;
+        std::vector<std::vector<std::int32_t>> columns(static_cast<std::size_t>(span));
+        for (const Cell& c : cells) columns[static_cast<std::size_t>(c.a - lowA)].push_back(c.b);
+        std::vector<std::vector<std::int32_t>> distinct;
+        for (auto& set : columns) {
+            std::sort(set.begin(), set.end());
+            if (set.empty()) {
+                rowSet.push_back(-1);
+                continue;
+            }
+            const auto found = std::find(distinct.begin(), distinct.end(), set);
+            rowSet.push_back(static_cast<int>(found - distinct.begin()));
+            if (found != distinct.end()) continue;
+            distinct.push_back(set);
+            std::vector<Run> runs;
+            for (std::int32_t b : set) {
+                if (!runs.empty() && runs.back().first + runs.back().length == b) ++runs.back().length;
+                else runs.push_back({b, 1});
+                longest = std::max(longest, runs.back().length);
+            }
+            sets.push_back(std::move(runs));
+        }
+        for (std::int64_t p = 1; p <= longest; p *= 2) ++levels;
     }
+
     std::vector<Cell> cells;
     std::int64_t inW, outW;
-    bool separable = false;
-    std::vector<std::int32_t> rows, cols;
     std::int32_t lowA = 0, highA = 0;
     std::int64_t span = 1;
+    std::vector<std::vector<Run>> sets;  // the distinct column sets of the window rows
+    std::vector<int> rowSet;             // per window row a - lowA: its set, or -1 without cells
+    std::int64_t longest = 1, levels = 0;
 };
 
 // One thread's pass over a run of output rows asked in increasing order. mark(y, row) fills
@@ -116,46 +88,68 @@ template <class Op>
 class Window {
 public:
     explicit Window(const Plan& plan)
-        : plan_(plan), outWords_(bit_rows::WordsOf(plan.outW)),
-          ringWords_(plan.separable ? outWords_ : PaddedWords(plan.inW)),
-          ring_(static_cast<std::size_t>(plan.span * ringWords_)),
-          marks_(static_cast<std::size_t>(plan.separable ? PaddedWords(plan.inW) : 0)),
-          acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))),
-          rowPass_(plan.cols, plan.inW, plan.outW) {}
+        : plan_(plan), outWords_(bit_rows::WordsOf(plan.outW)), levelWords_(PaddedWords(plan.inW)),
+          levels_(static_cast<std::size_t>(plan.levels * levelWords_)),
+          ring_(static_cast<std::size_t>(static_cast<std::int64_t>(plan.sets.size()) * plan.span * outWords_)),
+          acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))) {}
 
     template <class Mark>
     const Word* Row(std::int64_t y, Mark& mark) {
         if (!started_) next_ = y + plan_.lowA, started_ = true;
-        for (; next_ <= y + plan_.highA; ++next_) {
-            if (plan_.separable) {
-                mark(next_, marks_.data());
-                rowPass_(marks_.data(), Slot(next_));
-            } else {
-                mark(next_, Slot(next_));
-            }
-        }
+        for (; next_ <= y + plan_.highA; ++next_) MakeRow(next_, mark);
         Word* __restrict out = acc_.data();
         const std::int64_t n = outWords_;
-        if (plan_.separable) {
-            std::copy_n(Slot(y + plan_.rows[0]), n, out);
-            for (std::size_t k = 1; k < plan_.rows.size(); ++k) {
-                const Word* __restrict in = Slot(y + plan_.rows[k]);
+        bool first = true;
+        for (std::int64_t a = 0; a < plan_.span; ++a) {
+            const int set = plan_.rowSet[static_cast<std::size_t>(a)];
+            if (set < 0) continue;
+            const Word* __restrict in = Slot(set, y + plan_.lowA + a);
+            if (first) std::copy_n(in, n, out);
+            else
                 for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(out[i], in[i]);
-            }
-        } else {
-            std::fill_n(out, n, Op::kIdentity);
-            for (const Cell& c : plan_.cells) bit_rows::CombineShiftedInPlace<Op>(out, Slot(y + c.a), c.b, n);
+            first = false;
         }
         return out;
     }
 
 private:
-    Word* Slot(std::int64_t y) { return ring_.data() + ((y - plan_.lowA) % plan_.span) * ringWords_; }
+    Word* Level(std::int64_t k) { return levels_.data() + k * levelWords_; }
+    Word* Slot(int set, std::int64_t y) {
+        return ring_.data() + (set * plan_.span + (y - plan_.lowA) % plan_.span) * outWords_;
+    }
+
+    // Input row y, its doubling spans, and its combination along every column set.
+    template <class Mark>
+    void MakeRow(std::int64_t y, Mark& mark) {
+        mark(y, Level(0));
+        std::int64_t len = plan_.inW;  // the bits of a span level that hold marks
+        for (std::int64_t k = 1, s = 1; k < plan_.levels; ++k, s *= 2) {
+            len -= s;
+            bit_rows::CombineShifted<Op>(Level(k), Level(k - 1), Level(k - 1), s, bit_rows::WordsOf(len));
+        }
+        for (std::size_t set = 0; set < plan_.sets.size(); ++set) {
+            Word* out = Slot(static_cast<int>(set), y);
+            bool first = true;
+            for (const Plan::Run& run : plan_.sets[set]) {
+                const std::int64_t p = PowerBelow(run.length);
+                const Word* span = Level(Log2(p));
+                if (first) bit_rows::CopyShifted(out, span, run.first, outWords_);
+                else bit_rows::CombineShiftedInPlace<Op>(out, span, run.first, outWords_);
+                first = false;
+                if (run.length > p) bit_rows::CombineShiftedInPlace<Op>(out, span, run.first + run.length - p, outWords_);
+            }
+        }
+    }
+
+    static std::int64_t Log2(std::int64_t p) {
+        std::int64_t k = 0;
+        while (p > 1) p /= 2, ++k;
+        return k;
+    }
 
     const Plan& plan_;
-    std::int64_t outWords_, ringWords_;
-    std::vector<Word> ring_, marks_, acc_;
-    RowPass<Op> rowPass_;
+    std::int64_t outWords_, levelWords_;
+    std::vector<Word> levels_, ring_, acc_;
     bool started_ = false;
     std::int64_t next_ = 0;
 };

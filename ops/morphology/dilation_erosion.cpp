@@ -69,13 +69,22 @@ struct SrcMarks {
     void operator()(std::int64_t y, Word* row) const { bit_rows::Pack(from + y * w, w, T{1}, row); }
 };
 
+
+// Fills dest's rows from the rows of an erosion placed in them (strips 0): row(y, bits) gives
+// image row y as in PlaceRow, or false for a strip row.
+template <class T, class PlacedRow>
+void WriteRow(T* out, std::int64_t w, std::int64_t y, Word* bits, PlacedRow& row) {
+    if (row(y, bits)) bit_rows::Unpack(bits, w, out + y * w);
+    else std::fill_n(out + y * w, w, T{0});
+}
+
 }  // namespace
 
 template <class T>
 void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Dilation", src, dest, mask)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
     T* out = dest.GetFirstPixelPtr();
     const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, true);
@@ -104,21 +113,36 @@ template <class T>
 void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Erosion", src, dest, mask)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
-    dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;
-    FixEdgeStrips<T>(src, dest, EdgeZero, mask);
-    if (DeferredErrorPending()) return;
-    if (!OriginInsideMask(mask, src.GetWidth())) return;
-
     const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
     const morph_window::Positions at(mask, h, w);
-    if (at.rows < 1 || at.cols < 1) return;
+    // A mask that cannot be refused: the strips are written with the rows.
+    const bool plain = morph_window::PlainMask(mask, h, w) && !cells.empty();
+    plain ? dest.ResizeUninitialised(src.GetHeightWidth()) : dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    if (!plain) {
+        FixEdgeStrips<T>(src, dest, EdgeZero, mask);
+        if (DeferredErrorPending()) return;
+        if (!OriginInsideMask(mask, src.GetWidth())) return;
+        if (at.rows < 1 || at.cols < 1) return;
+    }
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
-    T* out = dest.GetFirstPixelPtr() + at.orgY * w + at.orgX;
-    morph_window::Run<bit_rows::AndOp>(parallel, w, at.rows, at.cols, cells, SrcMarks<T>{src.GetFirstPixelPtr(), w},
-                                       [=, cols = at.cols](std::int64_t y, const Word* row) {
-                                           bit_rows::Unpack(row, cols, out + y * w);
-                                       });
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    if (!plain) {
+        T* out = dest.GetFirstPixelPtr() + at.orgY * w + at.orgX;
+        morph_window::Run<bit_rows::AndOp>(parallel, w, at.rows, at.cols, cells, marks,
+                                           [=, cols = at.cols](std::int64_t y, const Word* row) {
+                                               bit_rows::Unpack(row, cols, out + y * w);
+                                           });
+        return;
+    }
+    const morph_window::Plan plan(cells, w, at.cols);
+    T* out = dest.GetFirstPixelPtr();
+    ParallelRanges(parallel, h, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
+        morph_window::Window<bit_rows::AndOp> eroded(plan);
+        std::vector<Word> bits(static_cast<std::size_t>(PaddedWords(w)));
+        auto row = [&](std::int64_t y, Word* to) { return morph_window::PlaceRow(at, eroded, marks, y, w, to); };
+        for (std::int64_t y = begin; y < end; ++y) WriteRow(out, w, y, bits.data(), row);
+    });
 }
 
 // Opening and closing run both passes in one loop over the rows, each thread keeping the rows
@@ -135,7 +159,7 @@ void Opening(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
         if (DeferredErrorPending()) return;
         return Dilation(eroded, dest, mask);
     }
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
     const double weight = static_cast<double>(cells.size()) / 9.0;
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), weight) ||
@@ -165,9 +189,8 @@ void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
         if (DeferredErrorPending()) return;
         return Erosion(dilated, dest, mask);
     }
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips<T>(src, dest, EdgeZero, mask);  // the strips the erosion cannot reach
     const double weight = static_cast<double>(cells.size()) / 9.0;
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), weight) ||
                           UseParallel(OpCode::Erosion, src.NrPixels(), weight);
@@ -175,26 +198,24 @@ void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     const DilationFrame frame(mask, h, w);
     const morph_window::Plan erosion(cells, w, frame.at.cols);
     const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
-    T* out = dest.GetFirstPixelPtr() + frame.at.orgY * w + frame.at.orgX;
-    const std::int64_t words = bit_rows::WordsOf(w), cols = frame.at.cols;
-    ParallelRanges(parallel, frame.at.rows, 4 * (frame.plan.span + erosion.span),
-                   [&](std::int64_t begin, std::int64_t end) {
-                       std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
-                       auto position = [&](std::int64_t p) {
-                           marks(p + frame.at.orgY, packed.data());
-                           return packed.data();
-                       };
-                       auto fill = [&](std::int64_t y, Word* row) {
-                           frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position);
-                       };
-                       morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
-                       auto dilatedRow = [&](std::int64_t y, Word* row) {
-                           std::copy_n(dilated.Row(y, fill), words, row);
-                       };
-                       morph_window::Window<bit_rows::AndOp> eroded(erosion);
-                       for (std::int64_t y = begin; y < end; ++y)
-                           bit_rows::Unpack(eroded.Row(y, dilatedRow), cols, out + y * w);
-                   });
+    T* out = dest.GetFirstPixelPtr();
+    const std::int64_t words = bit_rows::WordsOf(w);
+    ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
+        std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
+        auto position = [&](std::int64_t p) {
+            marks(p + frame.at.orgY, packed.data());
+            return packed.data();
+        };
+        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position); };
+        morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
+        auto dilatedRow = [&](std::int64_t y, Word* row) { std::copy_n(dilated.Row(y, fill), words, row); };
+        morph_window::Window<bit_rows::AndOp> eroded(erosion);
+        std::vector<Word> bits(static_cast<std::size_t>(PaddedWords(w)));
+        auto row = [&](std::int64_t y, Word* to) {
+            return morph_window::PlaceRow(frame.at, eroded, dilatedRow, y, w, to);
+        };
+        for (std::int64_t y = begin; y < end; ++y) WriteRow(out, w, y, bits.data(), row);
+    });
 }
 
 #define KORV_INSTANTIATE(T)                                                         \

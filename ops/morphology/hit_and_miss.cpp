@@ -84,10 +84,7 @@ private:
     template <class Marks>
     bool Place(const PlacedErosion<T>& e, morph_window::Window<bit_rows::AndOp>& window, Marks& marks, std::int64_t y,
                Word* row) {
-        const std::int64_t p = y - e.at.orgY;
-        if (p < 0 || p >= e.at.rows) return false;
-        morph_window::PlaceBits(row, bit_rows::WordsOf(w_), window.Row(p, marks), e.at.orgX, e.at.orgX, e.at.cols);
-        return true;
+        return morph_window::PlaceRow(e.at, window, marks, y, w_, row);
     }
 
     const PlacedErosion<T>& hit_;

@@ -45,4 +45,14 @@ inline void PlaceBits(Word* __restrict row, std::int64_t n, const Word* __restri
     bit_rows::KeepBits(row, from, from + count, n);
 }
 
+// row (WordsOf(w) words) = output row y - orgY of an erosion's window placed at column orgX,
+// every other bit 0; false, with row untouched, for the rows of the strips.
+template <class Op, class Mark>
+bool PlaceRow(const Positions& at, Window<Op>& window, Mark& mark, std::int64_t y, std::int64_t w, Word* row) {
+    const std::int64_t p = y - at.orgY;
+    if (p < 0 || p >= at.rows) return false;
+    PlaceBits(row, bit_rows::WordsOf(w), window.Row(p, mark), at.orgX, at.orgX, at.cols);
+    return true;
+}
+
 }  // namespace QZ_Korvcore_V3::morph_window
