@@ -99,16 +99,25 @@ public:
         for (; next_ <= y + plan_.highA; ++next_) MakeRow(next_, mark);
         Word* __restrict out = acc_.data();
         const std::int64_t n = outWords_;
-        bool first = true;
+        const Word* firstRow = nullptr;
         for (std::int64_t a = 0; a < plan_.span; ++a) {
             const int set = plan_.rowSet[static_cast<std::size_t>(a)];
             if (set < 0) continue;
             const Word* __restrict in = Slot(set, y + plan_.lowA + a);
-            if (first) std::copy_n(in, n, out);
-            else
+            if (firstRow == nullptr) {
+                firstRow = in;
+                continue;
+            }
+            // The first two rows combine into out, later ones in place.
+            if (firstRow == out) {
                 for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(out[i], in[i]);
-            first = false;
+            } else {
+                const Word* __restrict from = firstRow;
+                for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(from[i], in[i]);
+                firstRow = out;
+            }
         }
+        if (firstRow != out) std::copy_n(firstRow, n, out);
         return out;
     }
 
@@ -125,18 +134,23 @@ private:
         std::int64_t len = plan_.inW;  // the bits of a span level that hold marks
         for (std::int64_t k = 1, s = 1; k < plan_.levels; ++k, s *= 2) {
             len -= s;
-            bit_rows::CombineShifted<Op>(Level(k), Level(k - 1), Level(k - 1), s, bit_rows::WordsOf(len));
+            bit_rows::CombineShifted<Op>(Level(k), Level(k - 1), 0, Level(k - 1), s, bit_rows::WordsOf(len));
         }
         for (std::size_t set = 0; set < plan_.sets.size(); ++set) {
             Word* out = Slot(static_cast<int>(set), y);
             bool first = true;
             for (const Plan::Run& run : plan_.sets[set]) {
-                const std::int64_t p = PowerBelow(run.length);
+                const std::int64_t p = PowerBelow(run.length), last = run.first + run.length - p;
                 const Word* span = Level(Log2(p));
-                if (first) bit_rows::CopyShifted(out, span, run.first, outWords_);
-                else bit_rows::CombineShiftedInPlace<Op>(out, span, run.first, outWords_);
+                if (first && run.length > p)
+                    bit_rows::CombineShifted<Op>(out, span, run.first, span, last, outWords_);
+                else if (first)
+                    bit_rows::CopyShifted(out, span, run.first, outWords_);
+                else {
+                    bit_rows::CombineShiftedInPlace<Op>(out, span, run.first, outWords_);
+                    if (run.length > p) bit_rows::CombineShiftedInPlace<Op>(out, span, last, outWords_);
+                }
                 first = false;
-                if (run.length > p) bit_rows::CombineShiftedInPlace<Op>(out, span, run.first + run.length - p, outWords_);
             }
         }
     }

@@ -30,18 +30,20 @@ struct AndOp {
     static Word Apply(Word a, Word b) { return a & b; }
 };
 
-// out[i] = a[i] op (b shifted down by s bits)[i] for i < n; reads b's words up to n + s / 64.
+// Word i of p shifted down by r < 64 bits; reads p[i + 1] also when r is 0 (no branch).
+inline Word Funnel(const Word* p, std::int64_t i, unsigned r) {
+    return (p[i] >> r) | ((p[i + 1] << 1) << (63 - r));
+}
+
+// out[i] = (a shifted down by sa bits)[i] op (b shifted down by sb bits)[i] for i < n; reads a's
+// words up to n + sa / 64 and b's up to n + sb / 64.
 template <class Op>
-void CombineShifted(Word* __restrict out, const Word* __restrict a, const Word* __restrict b, std::int64_t s,
-                    std::int64_t n) {
-    const Word* p = b + s / kBits;
-    const unsigned r = static_cast<unsigned>(s % kBits);
-    if (r == 0) {
-        for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(a[i], p[i]);
-    } else {
-        const unsigned l = static_cast<unsigned>(kBits) - r;
-        for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(a[i], (p[i] >> r) | (p[i + 1] << l));
-    }
+void CombineShifted(Word* __restrict out, const Word* __restrict a, std::int64_t sa, const Word* __restrict b,
+                    std::int64_t sb, std::int64_t n) {
+    const Word* pa = a + sa / kBits;
+    const Word* pb = b + sb / kBits;
+    const unsigned ra = static_cast<unsigned>(sa % kBits), rb = static_cast<unsigned>(sb % kBits);
+    for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(Funnel(pa, i, ra), Funnel(pb, i, rb));
 }
 
 // acc[i] op= (b shifted down by s bits)[i] for i < n.
@@ -49,24 +51,14 @@ template <class Op>
 void CombineShiftedInPlace(Word* __restrict acc, const Word* __restrict b, std::int64_t s, std::int64_t n) {
     const Word* p = b + s / kBits;
     const unsigned r = static_cast<unsigned>(s % kBits);
-    if (r == 0) {
-        for (std::int64_t i = 0; i < n; ++i) acc[i] = Op::Apply(acc[i], p[i]);
-    } else {
-        const unsigned l = static_cast<unsigned>(kBits) - r;
-        for (std::int64_t i = 0; i < n; ++i) acc[i] = Op::Apply(acc[i], (p[i] >> r) | (p[i + 1] << l));
-    }
+    for (std::int64_t i = 0; i < n; ++i) acc[i] = Op::Apply(acc[i], Funnel(p, i, r));
 }
 
 // out[i] = (b shifted down by s bits)[i] for i < n.
 inline void CopyShifted(Word* __restrict out, const Word* __restrict b, std::int64_t s, std::int64_t n) {
     const Word* p = b + s / kBits;
     const unsigned r = static_cast<unsigned>(s % kBits);
-    if (r == 0) {
-        std::copy_n(p, n, out);
-    } else {
-        const unsigned l = static_cast<unsigned>(kBits) - r;
-        for (std::int64_t i = 0; i < n; ++i) out[i] = (p[i] >> r) | (p[i + 1] << l);
-    }
+    for (std::int64_t i = 0; i < n; ++i) out[i] = Funnel(p, i, r);
 }
 
 // out bit u = in bit (u - s) for s >= 0 and u < 64 n; bits below s become 0. in holds the words
@@ -86,14 +78,14 @@ inline void CopyShiftedUp(Word* __restrict out, const Word* __restrict in, std::
     for (std::int64_t i = q + 1; i < n; ++i) out[i] = (in[i - q] << r) | (in[i - q - 1] >> l);
 }
 
-// Clears the bits outside [from, to) of a row of n words.
+// Clears the bits outside [from, to) of a row of n words (from <= to).
 inline void KeepBits(Word* row, std::int64_t from, std::int64_t to, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) {
-        const std::int64_t lo = std::clamp<std::int64_t>(from - i * kBits, 0, kBits);
-        const std::int64_t hi = std::clamp<std::int64_t>(to - i * kBits, 0, kBits);
-        const Word below = hi == kBits ? ~Word{0} : (Word{1} << hi) - 1;  // bits < hi
-        const Word under = lo == kBits ? ~Word{0} : (Word{1} << lo) - 1;  // bits < lo
-        row[i] &= below & ~under;
+    const std::int64_t first = std::min(from / kBits, n), last = std::min(to / kBits, n);  // words holding from, to
+    std::fill_n(row, first, Word{0});
+    if (first < n) row[first] &= ~Word{0} << (from % kBits);
+    if (last < n) {
+        row[last] &= (Word{1} << (to % kBits)) - 1;
+        std::fill(row + last + 1, row + n, Word{0});
     }
 }
 

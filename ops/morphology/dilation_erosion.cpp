@@ -36,28 +36,40 @@ bool OriginInsideMask(const Mask<int>& mask, std::int32_t imageWidth) {
 using bit_rows::Word;
 using morph_window::PaddedWords;
 
-// The gather form of the dilation: dest row y combines the rows of position marks that the
-// reflected mask reaches from it. Input row y of the pass is position row y - (mh - 1) in a
-// zero frame of mh - 1 rows above and mw - 1 columns to the left.
+// The gather form of the dilation: dest(y, x) is the or of the position marks at (y - i, x - j)
+// over the mask cells (i, j), whatever the origin. Input row r of the pass is position row
+// r - (mh - 1) (zero above and below the positions), with `lead` zero words in front, so a
+// position row is placed whole words in and a cell reaches back mw - 1 columns at most. Its
+// source has column x of the position row at bit x + off.
 struct DilationFrame {
-    DilationFrame(const Mask<int>& mask, std::int64_t h, std::int64_t w)
-        : at(mask, h, w), mh(mask.height), mw(mask.width), w(w), padW(w + mask.width - 1),
-          plan(morph_window::CellsOf(mask, true), padW, w) {}
+    DilationFrame(const Mask<int>& mask, std::int64_t h, std::int64_t w, std::int64_t off)
+        : at(mask, h, w), mh(mask.height), lead(bit_rows::WordsOf(mask.width)), off(off),
+          inWords(bit_rows::WordsOf(w + lead * bit_rows::kBits + off)),
+          plan(Cells(mask, lead * bit_rows::kBits + off), w + lead * bit_rows::kBits + off, w) {}
 
-    // Fills input row y from position(p, scratch), which gives the cols bits of position row p
-    // shifted up by `up` bits.
-    template <class Position>
-    void Fill(std::int64_t y, Word* row, std::int64_t up, Position& position) const {
-        const std::int64_t n = bit_rows::WordsOf(padW), p = y - (mh - 1);
+    // Input row r in `row`; put(p, to) writes the source of position row p to `to` (inWords - lead
+    // words may be written, bits past off + cols need not be 0).
+    template <class Put>
+    void Fill(std::int64_t r, Word* row, Put& put) const {
+        const std::int64_t p = r - (mh - 1);
         if (p < 0 || p >= at.rows) {
-            std::fill_n(row, n, Word{0});
+            std::fill_n(row, inWords, Word{0});
             return;
         }
-        morph_window::PlaceBits(row, n, position(p), up, mw - 1, at.cols);
+        std::fill_n(row, lead, Word{0});
+        put(p, row + lead);
+        bit_rows::KeepBits(row + lead, off, off + at.cols, inWords - lead);
+    }
+
+    // The reflected cells (mh - 1 - i, start - j), start being where position column 0 lies.
+    static std::vector<morph_window::Cell> Cells(const Mask<int>& mask, std::int64_t start) {
+        std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, true);
+        for (morph_window::Cell& c : cells) c.b = static_cast<std::int32_t>(c.b - (mask.width - 1) + start);
+        return cells;
     }
 
     morph_window::Positions at;
-    std::int64_t mh, mw, w, padW;
+    std::int64_t mh, lead, off, inWords;
     morph_window::Plan plan;
 };
 
@@ -69,13 +81,18 @@ struct SrcMarks {
     void operator()(std::int64_t y, Word* row) const { bit_rows::Pack(from + y * w, w, T{1}, row); }
 };
 
-
-// Fills dest's rows from the rows of an erosion placed in them (strips 0): row(y, bits) gives
-// image row y as in PlaceRow, or false for a strip row.
-template <class T, class PlacedRow>
-void WriteRow(T* out, std::int64_t w, std::int64_t y, Word* bits, PlacedRow& row) {
-    if (row(y, bits)) bit_rows::Unpack(bits, w, out + y * w);
-    else std::fill_n(out + y * w, w, T{0});
+// dest row y from output row y - orgY of an erosion (null in the top and bottom strips): the
+// strips 0.
+template <class T>
+void WriteEroded(T* out, std::int64_t w, const morph_window::Positions& at, std::int64_t y, const Word* row) {
+    T* to = out + y * w;
+    if (row == nullptr) {
+        std::fill_n(to, w, T{0});
+        return;
+    }
+    std::fill_n(to, at.orgX, T{0});
+    bit_rows::Unpack(row, at.cols, to + at.orgX);
+    std::fill(to + at.orgX + at.cols, to + w, T{0});
 }
 
 }  // namespace
@@ -95,15 +112,12 @@ void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) 
     if (!OriginInsideMask(mask, src.GetWidth()) || !work) return;
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
 
-    const DilationFrame frame(mask, h, w);
+    const std::int64_t orgY = mask.orgY;
+    const DilationFrame frame(mask, h, w, mask.orgX);
     const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
     ParallelRanges(parallel, h, 4 * frame.plan.span, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
-        auto position = [&](std::int64_t p) {
-            marks(p + frame.at.orgY, packed.data());
-            return packed.data();
-        };
-        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position); };
+        auto put = [&](std::int64_t p, Word* to) { marks(p + orgY, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
         morph_window::Window<bit_rows::OrOp> window(frame.plan);
         for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(window.Row(y, fill), w, out + y * w);
     });
@@ -139,9 +153,10 @@ void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     T* out = dest.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
         morph_window::Window<bit_rows::AndOp> eroded(plan);
-        std::vector<Word> bits(static_cast<std::size_t>(PaddedWords(w)));
-        auto row = [&](std::int64_t y, Word* to) { return morph_window::PlaceRow(at, eroded, marks, y, w, to); };
-        for (std::int64_t y = begin; y < end; ++y) WriteRow(out, w, y, bits.data(), row);
+        for (std::int64_t y = begin; y < end; ++y) {
+            const std::int64_t p = y - at.orgY;
+            WriteEroded(out, w, at, y, p >= 0 && p < at.rows ? eroded.Row(p, marks) : nullptr);
+        }
     });
 }
 
@@ -165,14 +180,15 @@ void Opening(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), weight) ||
                           UseParallel(OpCode::Dilation, src.NrPixels(), weight);
 
-    const DilationFrame frame(mask, h, w);
+    const DilationFrame frame(mask, h, w, 0);
     const morph_window::Plan erosion(cells, w, frame.at.cols);
     const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
     T* out = dest.GetFirstPixelPtr();
+    const std::int64_t erodedWords = bit_rows::WordsOf(frame.at.cols);
     ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
         morph_window::Window<bit_rows::AndOp> eroded(erosion);
-        auto position = [&](std::int64_t p) { return eroded.Row(p, marks); };
-        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1, position); };
+        auto put = [&](std::int64_t p, Word* to) { std::copy_n(eroded.Row(p, marks), erodedWords, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
         morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
         for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(dilated.Row(y, fill), w, out + y * w);
     });
@@ -195,26 +211,22 @@ void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), weight) ||
                           UseParallel(OpCode::Erosion, src.NrPixels(), weight);
 
-    const DilationFrame frame(mask, h, w);
+    const std::int64_t orgY = mask.orgY;
+    const DilationFrame frame(mask, h, w, mask.orgX);
     const morph_window::Plan erosion(cells, w, frame.at.cols);
     const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
     T* out = dest.GetFirstPixelPtr();
     const std::int64_t words = bit_rows::WordsOf(w);
     ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
-        std::vector<Word> packed(static_cast<std::size_t>(PaddedWords(frame.padW)));
-        auto position = [&](std::int64_t p) {
-            marks(p + frame.at.orgY, packed.data());
-            return packed.data();
-        };
-        auto fill = [&](std::int64_t y, Word* row) { frame.Fill(y, row, frame.mw - 1 - frame.at.orgX, position); };
+        auto put = [&](std::int64_t p, Word* to) { marks(p + orgY, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
         morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
         auto dilatedRow = [&](std::int64_t y, Word* row) { std::copy_n(dilated.Row(y, fill), words, row); };
         morph_window::Window<bit_rows::AndOp> eroded(erosion);
-        std::vector<Word> bits(static_cast<std::size_t>(PaddedWords(w)));
-        auto row = [&](std::int64_t y, Word* to) {
-            return morph_window::PlaceRow(frame.at, eroded, dilatedRow, y, w, to);
-        };
-        for (std::int64_t y = begin; y < end; ++y) WriteRow(out, w, y, bits.data(), row);
+        for (std::int64_t y = begin; y < end; ++y) {
+            const std::int64_t p = y - frame.at.orgY;
+            WriteEroded(out, w, frame.at, y, p >= 0 && p < frame.at.rows ? eroded.Row(p, dilatedRow) : nullptr);
+        }
     });
 }
 
