@@ -70,6 +70,11 @@ struct Plan {
             sets.push_back(std::move(runs));
         }
         for (std::int64_t p = 1; p <= longest; p *= 2) ++levels;
+        // Every window row with the same columns (a rectangle of them): the rows combine by
+        // doubling too, each output row from two spans of rowSpan rows.
+        stacked = sets.size() == 1 && std::count(rowSet.begin(), rowSet.end(), -1) == 0 && span >= 4;
+        for (std::int64_t p = 2; stacked && p <= span; p *= 2) ++rowLevels;
+        rowSpan = PowerBelow(span);
     }
 
     std::vector<Cell> cells;
@@ -79,6 +84,8 @@ struct Plan {
     std::vector<std::vector<Run>> sets;  // the distinct column sets of the window rows
     std::vector<int> rowSet;             // per window row a - lowA: its set, or -1 without cells
     std::int64_t longest = 1, levels = 0;
+    bool stacked = false;
+    std::int64_t rowLevels = 0, rowSpan = 1;  // row doubling levels past the first (stacked only)
 };
 
 // One thread's pass over a run of output rows asked in increasing order. mark(y, row) fills
@@ -91,14 +98,22 @@ public:
         : plan_(plan), outWords_(bit_rows::WordsOf(plan.outW)), levelWords_(PaddedWords(plan.inW)),
           levels_(static_cast<std::size_t>(plan.levels * levelWords_)),
           ring_(static_cast<std::size_t>(static_cast<std::int64_t>(plan.sets.size()) * plan.span * outWords_)),
-          acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))) {}
+          acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))),
+          stack_(static_cast<std::size_t>(plan.rowLevels * plan.span * outWords_)) {}
 
     template <class Mark>
     const Word* Row(std::int64_t y, Mark& mark) {
-        if (!started_) next_ = y + plan_.lowA, started_ = true;
+        if (!started_) first_ = next_ = y + plan_.lowA, started_ = true;
         for (; next_ <= y + plan_.highA; ++next_) MakeRow(next_, mark);
         Word* __restrict out = acc_.data();
         const std::int64_t n = outWords_;
+        if (plan_.stacked) {
+            const std::int64_t top = y + plan_.lowA;
+            const Word* __restrict a = Stacked(plan_.rowLevels, top);
+            const Word* __restrict b = Stacked(plan_.rowLevels, top + plan_.span - plan_.rowSpan);
+            for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(a[i], b[i]);
+            return out;
+        }
         const Word* firstRow = nullptr;
         for (std::int64_t a = 0; a < plan_.span; ++a) {
             const int set = plan_.rowSet[static_cast<std::size_t>(a)];
@@ -123,6 +138,12 @@ public:
 
 private:
     Word* Level(std::int64_t k) { return levels_.data() + k * levelWords_; }
+    // Rows t .. t + 2^level - 1 combined (stacked plans; level 0 is the row itself).
+    Word* Stacked(std::int64_t level, std::int64_t t) {
+        if (level == 0) return Slot(0, t);
+        return stack_.data() + ((level - 1) * plan_.span + (t - plan_.lowA) % plan_.span) * outWords_;
+    }
+
     Word* Slot(int set, std::int64_t y) {
         return ring_.data() + (set * plan_.span + (y - plan_.lowA) % plan_.span) * outWords_;
     }
@@ -153,6 +174,14 @@ private:
                 first = false;
             }
         }
+        for (std::int64_t level = 1, half = 1; plan_.stacked && level <= plan_.rowLevels; ++level, half *= 2) {
+            const std::int64_t t = y - 2 * half + 1;
+            if (t < first_) break;
+            const Word* __restrict a = Stacked(level - 1, t);
+            const Word* __restrict b = Stacked(level - 1, t + half);
+            Word* __restrict to = Stacked(level, t);
+            for (std::int64_t i = 0; i < outWords_; ++i) to[i] = Op::Apply(a[i], b[i]);
+        }
     }
 
     static std::int64_t Log2(std::int64_t p) {
@@ -163,7 +192,8 @@ private:
 
     const Plan& plan_;
     std::int64_t outWords_, levelWords_;
-    std::vector<Word> levels_, ring_, acc_;
+    std::vector<Word> levels_, ring_, acc_, stack_;
+    std::int64_t first_ = 0;  // the first input row made
     bool started_ = false;
     std::int64_t next_ = 0;
 };
