@@ -1,145 +1,220 @@
 #pragma once
-// The window pass of the mask dilation and erosion (included by their translation unit only):
-// over rows of bytes holding 0 and 1, out(y, x) = the or (dilation) or the and (erosion) of
-// in(y + a, x + b) over the window cells (a, b). Input rows are made on demand by the caller
-// and kept in a ring of as many rows as the window is tall, so each thread streams its block of
-// output rows through the cache once; each output row is written by one thread only.
-// When the cells are a product of a row set and a column set (every rectangle), each input row
-// is first combined along its columns (a run of columns by doubling), then down the rows.
+// The window pass of the mask dilation and erosion (included by the morphology translation
+// units only): over rows of marks packed into bits (bit_rows.h), out(y, x) = the or (dilation)
+// or the and (erosion) of in(y + a, x + b) over the window cells (a, b). Input rows are made on
+// demand by the caller and kept in a ring of as many rows as the window is tall, so each thread
+// streams its block of output rows through the cache once; each output row is written by one
+// thread only.
+// Each window row's columns are runs of consecutive offsets. An input row is first combined
+// along the column set of every window row (each distinct set once): spans doubling in length
+// (1, 2, 4, ...) are made once per input row, and a run of k columns is two overlapping spans of
+// the largest power of two p <= k. The output row then combines one such row per window row.
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
+#include "ops/morphology/bit_rows.h"
 
 namespace QZ_Korvcore_V3::morph_window {
+
+using bit_rows::Word;
 
 struct Cell {
     std::int32_t a, b;  // row and column offset into the input
 };
 
-enum class Combine { Or, And };
+// Words of a bit row of `bits` bits with the spare word a shifted read may reach.
+inline std::int64_t PaddedWords(std::int64_t bits) { return bit_rows::WordsOf(bits) + 1; }
 
-// acc[x] op= in[x] for x < n; plain loops the vectoriser widens.
-inline void CombineRow(Combine op, std::uint8_t* __restrict acc, const std::uint8_t* __restrict in, std::int64_t n) {
-    if (op == Combine::Or)
-        for (std::int64_t x = 0; x < n; ++x) acc[x] |= in[x];
-    else
-        for (std::int64_t x = 0; x < n; ++x) acc[x] &= in[x];
+// The largest power of two not above k >= 1.
+inline std::int64_t PowerBelow(std::int64_t k) {
+    std::int64_t p = 1;
+    while (p * 2 <= k) p *= 2;
+    return p;
 }
 
-// out[x] = a[x] op b[x] for x < n.
-inline void CombineInto(Combine op, std::uint8_t* __restrict out, const std::uint8_t* __restrict a,
-                        const std::uint8_t* __restrict b, std::int64_t n) {
-    if (op == Combine::Or)
-        for (std::int64_t x = 0; x < n; ++x) out[x] = a[x] | b[x];
-    else
-        for (std::int64_t x = 0; x < n; ++x) out[x] = a[x] & b[x];
-}
+// The shape of one window pass, worked out once: outW output bits from input rows of inW bits.
+// `cells` are distinct, not empty, and their offsets b satisfy outW + b <= inW.
+struct Plan {
+    struct Run {
+        std::int64_t first, length;
+    };
 
-// The distinct row and column offsets, sorted, when the cells are exactly their product.
-inline bool Separable(const std::vector<Cell>& cells, std::vector<std::int32_t>& rows, std::vector<std::int32_t>& cols) {
-    rows.clear();
-    cols.clear();
-    for (const Cell& c : cells) {
-        rows.push_back(c.a);
-        cols.push_back(c.b);
+    Plan(std::vector<Cell> windowCells, std::int64_t inWidth, std::int64_t outWidth)
+        : cells(std::move(windowCells)), inW(inWidth), outW(outWidth) {
+        lowA = highA = cells[0].a;
+        for (const Cell& c : cells) lowA = std::min(lowA, c.a), highA = std::max(highA, c.a);
+        span = highA - lowA + 1;
+        std::vector<std::vector<std::int32_t>> columns(static_cast<std::size_t>(span));
+        for (const Cell& c : cells) columns[static_cast<std::size_t>(c.a - lowA)].push_back(c.b);
+        std::vector<std::vector<std::int32_t>> distinct;
+        for (auto& set : columns) {
+            std::sort(set.begin(), set.end());
+            if (set.empty()) {
+                rowSet.push_back(-1);
+                continue;
+            }
+            const auto found = std::find(distinct.begin(), distinct.end(), set);
+            rowSet.push_back(static_cast<int>(found - distinct.begin()));
+            if (found != distinct.end()) continue;
+            distinct.push_back(set);
+            std::vector<Run> runs;
+            for (std::int32_t b : set) {
+                if (!runs.empty() && runs.back().first + runs.back().length == b) ++runs.back().length;
+                else runs.push_back({b, 1});
+                longest = std::max(longest, runs.back().length);
+            }
+            sets.push_back(std::move(runs));
+        }
+        for (std::int64_t p = 1; p <= longest; p *= 2) ++levels;
+        // Every window row with the same columns (a rectangle of them): the rows combine by
+        // doubling too, each output row from two spans of rowSpan rows.
+        stacked = sets.size() == 1 && std::count(rowSet.begin(), rowSet.end(), -1) == 0 && span >= 4;
+        for (std::int64_t p = 2; stacked && p <= span; p *= 2) ++rowLevels;
+        rowSpan = PowerBelow(span);
     }
-    for (auto* v : {&rows, &cols}) {
-        std::sort(v->begin(), v->end());
-        v->erase(std::unique(v->begin(), v->end()), v->end());
-    }
-    return !cells.empty() && static_cast<std::int64_t>(rows.size()) * static_cast<std::int64_t>(cols.size()) ==
-                                 static_cast<std::int64_t>(cells.size());
-}
 
-// Combines one input row along the column set into out[0 .. outW): a run of k consecutive
-// columns takes about log2(k) passes (spans doubling up to the largest power of two p <= k, then
-// two overlapping spans of p); scattered columns one pass each. a and b are scratch rows.
-class RowPass {
+    std::vector<Cell> cells;
+    std::int64_t inW, outW;
+    std::int32_t lowA = 0, highA = 0;
+    std::int64_t span = 1;
+    std::vector<std::vector<Run>> sets;  // the distinct column sets of the window rows
+    std::vector<int> rowSet;             // per window row a - lowA: its set, or -1 without cells
+    std::int64_t longest = 1, levels = 0;
+    bool stacked = false;
+    std::int64_t rowLevels = 0, rowSpan = 1;  // row doubling levels past the first (stacked only)
+};
+
+// One thread's pass over a run of output rows asked in increasing order. mark(y, row) fills
+// input bit row y (inW bits); Row(y) gives output row y, valid for outW bits and readable for
+// PaddedWords(max(inW, outW)) words (bits past outW undefined) until the next call.
+template <class Op>
+class Window {
 public:
-    RowPass(Combine op, const std::vector<std::int32_t>& cols, std::int64_t inW, std::int64_t outW)
-        : op_(op), cols_(cols), outW_(outW), a_(static_cast<std::size_t>(inW)), b_(static_cast<std::size_t>(inW)) {
-        run_ = cols.back() - cols.front() + 1 == static_cast<std::int32_t>(cols.size());
-    }
+    explicit Window(const Plan& plan)
+        : plan_(plan), outWords_(bit_rows::WordsOf(plan.outW)), levelWords_(PaddedWords(plan.inW)),
+          levels_(static_cast<std::size_t>(plan.levels * levelWords_)),
+          ring_(static_cast<std::size_t>(static_cast<std::int64_t>(plan.sets.size()) * plan.span * outWords_)),
+          acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))),
+          stack_(static_cast<std::size_t>(plan.rowLevels * plan.span * outWords_)) {}
 
-    void operator()(const std::uint8_t* in, std::uint8_t* out) {
-        if (!run_ || cols_.size() < 4) {
-            std::copy_n(in + cols_[0], outW_, out);
-            for (std::size_t k = 1; k < cols_.size(); ++k) CombineRow(op_, out, in + cols_[k], outW_);
-            return;
+    template <class Mark>
+    const Word* Row(std::int64_t y, Mark& mark) {
+        if (!started_) first_ = next_ = y + plan_.lowA, started_ = true;
+        for (; next_ <= y + plan_.highA; ++next_) MakeRow(next_, mark);
+        Word* __restrict out = acc_.data();
+        const std::int64_t n = outWords_;
+        if (plan_.stacked) {
+            const std::int64_t top = y + plan_.lowA;
+            const Word* __restrict a = Stacked(plan_.rowLevels, top);
+            const Word* __restrict b = Stacked(plan_.rowLevels, top + plan_.span - plan_.rowSpan);
+            for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(a[i], b[i]);
+            return out;
         }
-        const std::int64_t k = static_cast<std::int64_t>(cols_.size());
-        const std::uint8_t* from = in + cols_.front();
-        std::int64_t len = outW_ + k - 1;  // elements of `from` a span starting at x < outW needs
-        std::int64_t span = 1;
-        std::uint8_t* to = a_.data();
-        while (span * 2 <= k) {
-            CombineInto(op_, to, from, from + span, len - span);
-            len -= span;
-            span *= 2;
-            from = to;
-            to = to == a_.data() ? b_.data() : a_.data();
+        const Word* firstRow = nullptr;
+        for (std::int64_t a = 0; a < plan_.span; ++a) {
+            const int set = plan_.rowSet[static_cast<std::size_t>(a)];
+            if (set < 0) continue;
+            const Word* __restrict in = Slot(set, y + plan_.lowA + a);
+            if (firstRow == nullptr) {
+                firstRow = in;
+                continue;
+            }
+            // The first two rows combine into out, later ones in place.
+            if (firstRow == out) {
+                for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(out[i], in[i]);
+            } else {
+                const Word* __restrict from = firstRow;
+                for (std::int64_t i = 0; i < n; ++i) out[i] = Op::Apply(from[i], in[i]);
+                firstRow = out;
+            }
         }
-        CombineInto(op_, out, from, from + (k - span), outW_);
+        if (firstRow != out) std::copy_n(firstRow, n, out);
+        return out;
     }
 
 private:
-    Combine op_;
-    const std::vector<std::int32_t>& cols_;
-    std::int64_t outW_;
-    std::vector<std::uint8_t> a_, b_;
-    bool run_ = false;
+    Word* Level(std::int64_t k) { return levels_.data() + k * levelWords_; }
+    // Rows t .. t + 2^level - 1 combined (stacked plans; level 0 is the row itself).
+    Word* Stacked(std::int64_t level, std::int64_t t) {
+        if (level == 0) return Slot(0, t);
+        return stack_.data() + ((level - 1) * plan_.span + (t - plan_.lowA) % plan_.span) * outWords_;
+    }
+
+    Word* Slot(int set, std::int64_t y) {
+        return ring_.data() + (set * plan_.span + (y - plan_.lowA) % plan_.span) * outWords_;
+    }
+
+    // Input row y, its doubling spans, and its combination along every column set.
+    template <class Mark>
+    void MakeRow(std::int64_t y, Mark& mark) {
+        mark(y, Level(0));
+        std::int64_t len = plan_.inW;  // the bits of a span level that hold marks
+        for (std::int64_t k = 1, s = 1; k < plan_.levels; ++k, s *= 2) {
+            len -= s;
+            bit_rows::CombineShifted<Op>(Level(k), Level(k - 1), 0, Level(k - 1), s, bit_rows::WordsOf(len));
+        }
+        for (std::size_t set = 0; set < plan_.sets.size(); ++set) {
+            Word* out = Slot(static_cast<int>(set), y);
+            bool first = true;
+            for (const Plan::Run& run : plan_.sets[set]) {
+                const std::int64_t p = PowerBelow(run.length), last = run.first + run.length - p;
+                const Word* span = Level(Log2(p));
+                if (first && run.length > p)
+                    bit_rows::CombineShifted<Op>(out, span, run.first, span, last, outWords_);
+                else if (first)
+                    bit_rows::CopyShifted(out, span, run.first, outWords_);
+                else {
+                    bit_rows::CombineShiftedInPlace<Op>(out, span, run.first, outWords_);
+                    if (run.length > p) bit_rows::CombineShiftedInPlace<Op>(out, span, last, outWords_);
+                }
+                first = false;
+            }
+        }
+        for (std::int64_t level = 1, half = 1; plan_.stacked && level <= plan_.rowLevels; ++level, half *= 2) {
+            const std::int64_t t = y - 2 * half + 1;
+            if (t < first_) break;
+            const Word* __restrict a = Stacked(level - 1, t);
+            const Word* __restrict b = Stacked(level - 1, t + half);
+            Word* __restrict to = Stacked(level, t);
+            for (std::int64_t i = 0; i < outWords_; ++i) to[i] = Op::Apply(a[i], b[i]);
+        }
+    }
+
+    static std::int64_t Log2(std::int64_t p) {
+        std::int64_t k = 0;
+        while (p > 1) p /= 2, ++k;
+        return k;
+    }
+
+    const Plan& plan_;
+    std::int64_t outWords_, levelWords_;
+    std::vector<Word> levels_, ring_, acc_, stack_;
+    std::int64_t first_ = 0;  // the first input row made
+    bool started_ = false;
+    std::int64_t next_ = 0;
 };
 
-// Runs the pass for `outH` rows of `outW` values. mark(y, row) fills input row y (inW bytes);
-// write(y, row) receives each finished output row. `cells` are distinct; with none, or gives 0
-// and and gives 1 everywhere.
-template <class Mark, class Write>
-void Run(bool parallel, Combine op, std::int64_t inW, std::int64_t outH, std::int64_t outW,
-         const std::vector<Cell>& cells, Mark&& mark, Write&& write) {
-    const std::uint8_t identity = op == Combine::Or ? 0 : 1;
+// Runs the pass for `outH` output rows: write(y, row) receives each finished row (see Window).
+// With no cells, or gives 0 and and gives 1 everywhere.
+template <class Op, class Mark, class Write>
+void Run(bool parallel, std::int64_t inW, std::int64_t outH, std::int64_t outW, const std::vector<Cell>& cells,
+         Mark&& mark, Write&& write) {
     if (cells.empty()) {
         ParallelRanges(parallel, outH, [&](std::int64_t begin, std::int64_t end) {
-            std::vector<std::uint8_t> acc(static_cast<std::size_t>(outW), identity);
+            const std::vector<Word> acc(static_cast<std::size_t>(bit_rows::WordsOf(outW)), Op::kIdentity);
             for (std::int64_t y = begin; y < end; ++y) write(y, acc.data());
         });
         return;
     }
-    std::vector<std::int32_t> rows, cols;
-    const bool separable = Separable(cells, rows, cols);
-    std::int32_t lowA = cells[0].a, highA = cells[0].a;
-    for (const Cell& c : cells) lowA = std::min(lowA, c.a), highA = std::max(highA, c.a);
-    const std::int64_t span = highA - lowA + 1;
-    // Ring rows hold the column-combined rows (separable) or the marks themselves.
-    const std::int64_t ringW = separable ? outW : inW;
-
+    const Plan plan(cells, inW, outW);
     // Each piece fills its ring anew: pieces of a few window heights.
-    ParallelRanges(parallel, outH, 4 * span, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::uint8_t> ring(static_cast<std::size_t>(span * ringW)), marks, acc(static_cast<std::size_t>(outW));
-        if (separable) marks.resize(static_cast<std::size_t>(inW));
-        RowPass rowPass(op, cols, inW, outW);
-        auto slot = [&](std::int64_t y) { return ring.data() + ((y - lowA) % span) * ringW; };
-        std::int64_t next = begin + lowA;  // the next input row to make
-        for (std::int64_t y = begin; y < end; ++y) {
-            for (; next <= y + highA; ++next) {
-                if (separable) {
-                    mark(next, marks.data());
-                    rowPass(marks.data(), slot(next));
-                } else {
-                    mark(next, slot(next));
-                }
-            }
-            if (separable) {
-                std::copy_n(slot(y + rows[0]), outW, acc.data());
-                for (std::size_t k = 1; k < rows.size(); ++k) CombineRow(op, acc.data(), slot(y + rows[k]), outW);
-            } else {
-                std::fill(acc.begin(), acc.end(), identity);
-                for (const Cell& c : cells) CombineRow(op, acc.data(), slot(y + c.a) + c.b, outW);
-            }
-            write(y, acc.data());
-        }
+    ParallelRanges(parallel, outH, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
+        Window<Op> window(plan);
+        for (std::int64_t y = begin; y < end; ++y) write(y, window.Row(y, mark));
     });
 }
 

@@ -9,7 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "core/base/parallel_loop.h"
 #include "ops/borders_draw/fix_edges.h"
-#include "ops/morphology/binary_window.h"
+#include "ops/morphology/mask_window.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -33,31 +33,66 @@ bool OriginInsideMask(const Mask<int>& mask, std::int32_t imageWidth) {
     return !DeferredErrorPending();
 }
 
-// The participating cells, row by row.
-std::vector<morph_window::Cell> CellsOf(const Mask<int>& mask, bool reflected) {
-    std::vector<morph_window::Cell> cells;
-    for (std::int32_t i = 0; i < mask.height; ++i)
-        for (std::int32_t j = 0; j < mask.width; ++j) {
-            if (mask.values[static_cast<std::size_t>(i) * mask.width + j] == 0) continue;
-            if (reflected) cells.push_back({mask.height - 1 - i, mask.width - 1 - j});
-            else cells.push_back({i, j});
+using bit_rows::Word;
+using morph_window::PaddedWords;
+
+// The gather form of the dilation: dest(y, x) is the or of the position marks at (y - i, x - j)
+// over the mask cells (i, j), whatever the origin. Input row r of the pass is position row
+// r - (mh - 1) (zero above and below the positions), with `lead` zero words in front, so a
+// position row is placed whole words in and a cell reaches back mw - 1 columns at most. Its
+// source has column x of the position row at bit x + off.
+struct DilationFrame {
+    DilationFrame(const Mask<int>& mask, std::int64_t h, std::int64_t w, std::int64_t off)
+        : at(mask, h, w), mh(mask.height), lead(bit_rows::WordsOf(mask.width)), off(off),
+          inWords(bit_rows::WordsOf(w + lead * bit_rows::kBits + off)),
+          plan(Cells(mask, lead * bit_rows::kBits + off), w + lead * bit_rows::kBits + off, w) {}
+
+    // Input row r in `row`; put(p, to) writes the source of position row p to `to` (inWords - lead
+    // words may be written, bits past off + cols need not be 0).
+    template <class Put>
+    void Fill(std::int64_t r, Word* row, Put& put) const {
+        const std::int64_t p = r - (mh - 1);
+        if (p < 0 || p >= at.rows) {
+            std::fill_n(row, inWords, Word{0});
+            return;
         }
-    return cells;
-}
+        std::fill_n(row, lead, Word{0});
+        put(p, row + lead);
+        bit_rows::KeepBits(row + lead, off, off + at.cols, inWords - lead);
+    }
 
-// A finished row of 0 and 1 into the pixel type; a plain function, so the restrict promises hold
-// and the loops are vectorised.
-template <class T>
-void StoreRow(T* __restrict to, const std::uint8_t* __restrict from, std::int64_t n) {
-    if constexpr (sizeof(T) == 1) std::memcpy(to, from, static_cast<std::size_t>(n));
-    else
-        for (std::int64_t x = 0; x < n; ++x) to[x] = static_cast<T>(from[x]);
-}
+    // The reflected cells (mh - 1 - i, start - j), start being where position column 0 lies.
+    static std::vector<morph_window::Cell> Cells(const Mask<int>& mask, std::int64_t start) {
+        std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, true);
+        for (morph_window::Cell& c : cells) c.b = static_cast<std::int32_t>(c.b - (mask.width - 1) + start);
+        return cells;
+    }
 
-// The object marks (exactly 1) of a row of pixels.
+    morph_window::Positions at;
+    std::int64_t mh, lead, off, inWords;
+    morph_window::Plan plan;
+};
+
+// Packs the object marks (exactly 1) of src rows.
 template <class T>
-void MarkRow(std::uint8_t* __restrict to, const T* __restrict from, std::int64_t n) {
-    for (std::int64_t x = 0; x < n; ++x) to[x] = from[x] == T{1};
+struct SrcMarks {
+    const T* from;
+    std::int64_t w;
+    void operator()(std::int64_t y, Word* row) const { bit_rows::Pack(from + y * w, w, T{1}, row); }
+};
+
+// dest row y from output row y - orgY of an erosion (null in the top and bottom strips): the
+// strips 0.
+template <class T>
+void WriteEroded(T* out, std::int64_t w, const morph_window::Positions& at, std::int64_t y, const Word* row) {
+    T* to = out + y * w;
+    if (row == nullptr) {
+        std::fill_n(to, w, T{0});
+        return;
+    }
+    std::fill_n(to, at.orgX, T{0});
+    bit_rows::Unpack(row, at.cols, to + at.orgX);
+    std::fill(to + at.orgX + at.cols, to + w, T{0});
 }
 
 }  // namespace
@@ -66,81 +101,133 @@ template <class T>
 void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Dilation", src, dest, mask)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
     T* out = dest.GetFirstPixelPtr();
-    const std::vector<morph_window::Cell> cells = CellsOf(mask, true);
-    const std::int64_t rows = h - mask.height + 1, cols = w - mask.width + 1;
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, true);
     // Every pixel is written below when there is work; otherwise dest is all 0, also when the
     // origin test then fails.
-    const bool originInside = mask.orgX >= 0 && mask.orgX < mask.width && mask.orgY >= 0 && mask.orgY < mask.height;
-    const bool work = originInside && rows >= 1 && cols >= 1 && !cells.empty();
+    const bool work = morph_window::PlainMask(mask, h, w) && !cells.empty();
     if (!work) std::fill_n(out, h * w, T{0});
     if (!OriginInsideMask(mask, src.GetWidth()) || !work) return;
     const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
 
-    // Gather form: each dest pixel combines the object marks of the mask positions that the
-    // reflected mask reaches from it. Mark row y is the position row y - (mh - 1) in a zero frame
-    // of mh - 1 rows above and mw - 1 columns to the left.
-    const std::int64_t padW = w + mask.width - 1;
-    const T* from = src.GetFirstPixelPtr();
-    // Sizes are copied into the lambdas: a byte store could otherwise alias them and keep the
-    // loops from being vectorised.
-    auto mark = [=, mh = std::int64_t{mask.height}, mw = std::int64_t{mask.width}, orgX = mask.orgX,
-                 orgY = mask.orgY](std::int64_t y, std::uint8_t* __restrict row) {
-        std::fill_n(row, padW, std::uint8_t{0});
-        const std::int64_t position = y - (mh - 1);
-        if (position < 0 || position >= rows) return;
-        MarkRow(row + mw - 1, from + (position + orgY) * w + orgX, cols);
-    };
-    morph_window::Run(parallel, morph_window::Combine::Or, padW, h, w, cells, mark,
-                      [=](std::int64_t y, const std::uint8_t* __restrict row) {
-                          StoreRow(out + y * w, row, w);
-                      });
+    const std::int64_t orgY = mask.orgY;
+    const DilationFrame frame(mask, h, w, mask.orgX);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    ParallelRanges(parallel, h, 4 * frame.plan.span, [&](std::int64_t begin, std::int64_t end) {
+        auto put = [&](std::int64_t p, Word* to) { marks(p + orgY, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
+        morph_window::Window<bit_rows::OrOp> window(frame.plan);
+        for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(window.Row(y, fill), w, out + y * w);
+    });
 }
 
 template <class T>
 void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Erosion", src, dest, mask)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
-    dest.Resize(src.GetHeightWidth());
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    const morph_window::Positions at(mask, h, w);
+    // A mask that cannot be refused: the strips are written with the rows.
+    const bool plain = morph_window::PlainMask(mask, h, w) && !cells.empty();
+    plain ? dest.ResizeUninitialised(src.GetHeightWidth()) : dest.Resize(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    FixEdgeStrips<T>(src, dest, EdgeZero, mask);
-    if (DeferredErrorPending()) return;
-    if (!OriginInsideMask(mask, src.GetWidth())) return;
-
-    const std::vector<morph_window::Cell> cells = CellsOf(mask, false);
-    const std::int64_t rows = h - mask.height + 1, cols = w - mask.width + 1;
-    if (rows < 1 || cols < 1) return;
+    if (!plain) {
+        FixEdgeStrips<T>(src, dest, EdgeZero, mask);
+        if (DeferredErrorPending()) return;
+        if (!OriginInsideMask(mask, src.GetWidth())) return;
+        if (at.rows < 1 || at.cols < 1) return;
+    }
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
-
-    const T* from = src.GetFirstPixelPtr();
-    auto mark = [=](std::int64_t y, std::uint8_t* __restrict row) {
-        MarkRow(row, from + y * w, w);
-    };
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    if (!plain) {
+        T* out = dest.GetFirstPixelPtr() + at.orgY * w + at.orgX;
+        morph_window::Run<bit_rows::AndOp>(parallel, w, at.rows, at.cols, cells, marks,
+                                           [=, cols = at.cols](std::int64_t y, const Word* row) {
+                                               bit_rows::Unpack(row, cols, out + y * w);
+                                           });
+        return;
+    }
+    const morph_window::Plan plan(cells, w, at.cols);
     T* out = dest.GetFirstPixelPtr();
-    morph_window::Run(parallel, morph_window::Combine::And, w, rows, cols, cells, mark,
-                      [=, orgX = mask.orgX, orgY = mask.orgY](std::int64_t y, const std::uint8_t* __restrict row) {
-                          StoreRow(out + (y + orgY) * w + orgX, row, cols);
-                      });
+    ParallelRanges(parallel, h, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
+        morph_window::Window<bit_rows::AndOp> eroded(plan);
+        for (std::int64_t y = begin; y < end; ++y) {
+            const std::int64_t p = y - at.orgY;
+            WriteEroded(out, w, at, y, p >= 0 && p < at.rows ? eroded.Row(p, marks) : nullptr);
+        }
+    });
 }
 
+// Opening and closing run both passes in one loop over the rows, each thread keeping the rows
+// of the first pass that its rows of the second need (a few rows of the window computed twice
+// where pieces meet); masks that may be refused take the two steps one after the other.
 template <class T>
 void Opening(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Opening", src, dest, mask)) return;
-    IntImage<T> eroded(src.GetHeightWidth());
-    Erosion(src, eroded, mask);
-    if (DeferredErrorPending()) return;
-    Dilation(eroded, dest, mask);
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    if (!morph_window::PlainMask(mask, h, w) || cells.empty()) {
+        IntImage<T> eroded(src.GetHeightWidth());
+        Erosion(src, eroded, mask);
+        if (DeferredErrorPending()) return;
+        return Dilation(eroded, dest, mask);
+    }
+    dest.ResizeUninitialised(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    const double weight = static_cast<double>(cells.size()) / 9.0;
+    const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), weight) ||
+                          UseParallel(OpCode::Dilation, src.NrPixels(), weight);
+
+    const DilationFrame frame(mask, h, w, 0);
+    const morph_window::Plan erosion(cells, w, frame.at.cols);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    T* out = dest.GetFirstPixelPtr();
+    const std::int64_t erodedWords = bit_rows::WordsOf(frame.at.cols);
+    ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
+        morph_window::Window<bit_rows::AndOp> eroded(erosion);
+        auto put = [&](std::int64_t p, Word* to) { std::copy_n(eroded.Row(p, marks), erodedWords, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
+        morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
+        for (std::int64_t y = begin; y < end; ++y) bit_rows::Unpack(dilated.Row(y, fill), w, out + y * w);
+    });
 }
 
 template <class T>
 void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     if (!MaskEntryChecks("Closing", src, dest, mask)) return;
-    IntImage<T> dilated(src.GetHeightWidth());
-    Dilation(src, dilated, mask);
-    if (DeferredErrorPending()) return;
-    Erosion(dilated, dest, mask);
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    const std::vector<morph_window::Cell> cells = morph_window::CellsOf(mask, false);
+    if (!morph_window::PlainMask(mask, h, w) || cells.empty()) {
+        IntImage<T> dilated(src.GetHeightWidth());
+        Dilation(src, dilated, mask);
+        if (DeferredErrorPending()) return;
+        return Erosion(dilated, dest, mask);
+    }
+    dest.ResizeUninitialised(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    const double weight = static_cast<double>(cells.size()) / 9.0;
+    const bool parallel = UseParallel(OpCode::Dilation, src.NrPixels(), weight) ||
+                          UseParallel(OpCode::Erosion, src.NrPixels(), weight);
+
+    const std::int64_t orgY = mask.orgY;
+    const DilationFrame frame(mask, h, w, mask.orgX);
+    const morph_window::Plan erosion(cells, w, frame.at.cols);
+    const SrcMarks<T> marks{src.GetFirstPixelPtr(), w};
+    T* out = dest.GetFirstPixelPtr();
+    const std::int64_t words = bit_rows::WordsOf(w);
+    ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
+        auto put = [&](std::int64_t p, Word* to) { marks(p + orgY, to); };
+        auto fill = [&](std::int64_t r, Word* row) { frame.Fill(r, row, put); };
+        morph_window::Window<bit_rows::OrOp> dilated(frame.plan);
+        auto dilatedRow = [&](std::int64_t y, Word* row) { std::copy_n(dilated.Row(y, fill), words, row); };
+        morph_window::Window<bit_rows::AndOp> eroded(erosion);
+        for (std::int64_t y = begin; y < end; ++y) {
+            const std::int64_t p = y - frame.at.orgY;
+            WriteEroded(out, w, frame.at, y, p >= 0 && p < frame.at.rows ? eroded.Row(p, dilatedRow) : nullptr);
+        }
+    });
 }
 
 #define KORV_INSTANTIATE(T)                                                         \
