@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "core/base/error.h"
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_operator_rules.h"
 #include "core/image_size.h"
-#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -313,11 +311,9 @@ void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation inte
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
-    // Pieces of source rows; each writes its own destination rows.
-    ParallelRanges(UseParallel(OpCode::Enlarge2, dest.NrPixels()), h, [&](std::int64_t begin, std::int64_t end) {
-        if (nearest) RepeatRows(from, begin, end, w, to);
-        else AverageRows(from, begin, end, h, w, to);
-    });
+    // On the calling thread: the operation takes no multi-core decision.
+    if (nearest) RepeatRows(from, 0, h, w, to);
+    else AverageRows(from, 0, h, h, w, to);
 }
 
 template <class T>
@@ -334,10 +330,8 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     if (!dest.IsInitialised()) return;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::Reduce2, dest.NrPixels()), h2, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t r = begin; r < end; ++r)
-            KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
-    });
+    // On the calling thread: the operation takes no multi-core decision.
+    for (std::int64_t r = 0; r < h2; ++r) KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
 }
 
 #define KORV_INSTANTIATE(T)                                                              \

@@ -251,8 +251,9 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), lens, height, width,
-                [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
+    // The nearest form stays on the calling thread: only the bilinear form takes the multi-core
+    // decision.
+    ForRowPairs(false, lens, height, width, [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
         const std::int64_t w = width, sw = srcWidth;
         const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
         const double sy = lens.SourceRowCentre();

@@ -6,9 +6,7 @@
 #include <type_traits>
 
 #include "core/base/error.h"
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
-#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -136,28 +134,22 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
     }
 }
 
-// dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel; the threads share
-// out the destination rows (for a transposition in groups of the rows written at once).
+// dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel (a transposition
+// writes groups of rows at once).
 template <class T>
-void Gather(bool parallel, const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base,
-            std::int64_t sx, std::int64_t sy) {
+void Gather(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
+            std::int64_t sy) {
     static_assert(sizeof(WordOf<T>) == sizeof(T));
     if (sx == 1 || sx == -1) {
-        ParallelRanges(parallel, height, [=](std::int64_t begin, std::int64_t end) {
-            for (std::int64_t y = begin; y < end; ++y) {
-                const T* from = src + base + sy * y;
-                T* to = dest + y * width;
-                if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(T));
-                else ReverseCopy<WordOf<T>>(from, to, width);
-            }
-        });
+        for (std::int64_t y = 0; y < height; ++y) {
+            const T* from = src + base + sy * y;
+            T* to = dest + y * width;
+            if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(T));
+            else ReverseCopy<WordOf<T>>(from, to, width);
+        }
         return;
     }
-    const std::int64_t groups = (height + kRowsAtOnce - 1) / kRowsAtOnce;
-    ParallelRanges(parallel, groups, [=](std::int64_t first, std::int64_t last) {
-        const std::int64_t y0 = first * kRowsAtOnce, y1 = std::min(height, last * kRowsAtOnce);
-        Transposing<WordOf<T>>(src, dest + y0 * width, y1 - y0, width, base + sy * y0, sx, sy);
-    });
+    Transposing<WordOf<T>>(src, dest, height, width, base, sx, sy);
 }
 }  // namespace
 
@@ -198,7 +190,7 @@ void MapAxis(const NumImage<T>& src, NumImage<T>& dest, AxisType first, AxisType
     dest.ResizeUninitialised(size);  // every pixel is written below
     if (!dest.IsInitialised()) return;
     const AxisTerm col = TermOf(first, size.height, size.width), row = TermOf(second, size.height, size.width);
-    Gather(UseParallel(OpCode::MapAxis, src.NrPixels()), from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(),
+    Gather(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(),
            size.height, size.width, col.off + row.off * width, col.kx + row.kx * width, col.ky + row.ky * width);
 }
 
@@ -208,27 +200,20 @@ void Mirror(NumImage<T>& image, MirrorOperation operation) {
     const std::int64_t height = image.GetHeight(), width = image.GetWidth();
     T* first = image.GetFirstPixelPtr();
     using W = WordOf<T>;
-    const bool parallel = UseParallel(OpCode::Mirror, image.NrPixels());
     switch (operation) {
         case MirrorOperation::MirrorInCentre: {
             // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed, the
             // first half exchanged with the mirrored second half.
             T* last = first + (height * width - 1);
-            ParallelRanges(parallel, height * width / 2, [=](std::int64_t begin, std::int64_t end) {
-                SwapMirrored<W>(first + begin, last - begin, end - begin);
-            });
+            SwapMirrored<W>(first, last, height * width / 2);
             break;
         }
         case MirrorOperation::MirrorInXAxis:
-            ParallelRanges(parallel, height / 2, [=](std::int64_t begin, std::int64_t end) {
-                for (std::int64_t y = begin; y < end; ++y)
-                    SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
-            });
+            for (std::int64_t y = 0; y < height / 2; ++y)
+                SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
             break;
         case MirrorOperation::MirrorInYAxis:
-            ParallelRanges(parallel, height, [=](std::int64_t begin, std::int64_t end) {
-                for (std::int64_t y = begin; y < end; ++y) ReverseInPlace<W>(first + y * width, width);
-            });
+            for (std::int64_t y = 0; y < height; ++y) ReverseInPlace<W>(first + y * width, width);
             break;
         default:
             break;
