@@ -3,6 +3,7 @@
 // conversion of a scaled direction to the pixel type. Included by the operators' .cpp files.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -75,6 +76,75 @@ T ScaledDirection(double angle, T gradientScale) {
 template <class T>
 bool BelowMinEdge(T magnitude, T minEdge) {
     return !(magnitude >= minEdge);
+}
+
+// The direction of integer derivatives without a library arc tangent per pixel: a polynomial
+// arc tangent (error below 1e-13) gives the scaled angle; where it is whole-number exact (no
+// gradient, or along an axis) or clearly inside an integer step, its truncation is the one the
+// library's angle gives. The few pixels near a step (or out of the 32-bit range) are marked in
+// retry for the exact rule. With a magnitude row, a pixel below minEdge gets 0 and no mark.
+template <class T, bool kWithMagnitude>
+void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
+                        std::uint8_t* retry) {
+    static_assert(std::is_integral_v<T>);
+    constexpr double kPi = 3.141592653589793, kHalfPi = 1.5707963267948966, kSixthPi = 0.5235987755982989;
+    constexpr double kTanTwelfth = 0.2679491924311227, kInvSqrt3 = 0.5773502691896257;
+    const double scale = static_cast<double>(gradientScale);
+    const auto marginBits = std::bit_cast<std::int64_t>(1e-11 * (std::abs(scale) + 1.0));
+#pragma omp simd
+    for (std::int32_t c = 0; c < n; ++c) {
+        const double y = static_cast<std::int32_t>(dy[c]), x = static_cast<std::int32_t>(dx[c]);
+        const double ay = std::abs(y), ax = std::abs(x);
+        const double big = ay > ax ? ay : ax, small = ay > ax ? ax : ay;
+        const double t = small / (big > 0.0 ? big : 1.0);  // 0 .. 1
+        const bool reduce = t > kTanTwelfth;
+        const double reduced = (t - kInvSqrt3) / (1.0 + t * kInvSqrt3);
+        const double z = reduce ? reduced : t;  // |z| <= tan(pi/12)
+        const double z2 = z * z;
+        double p = 1.0 / 21.0;
+        p = p * z2 - 1.0 / 19.0;
+        p = p * z2 + 1.0 / 17.0;
+        p = p * z2 - 1.0 / 15.0;
+        p = p * z2 + 1.0 / 13.0;
+        p = p * z2 - 1.0 / 11.0;
+        p = p * z2 + 1.0 / 9.0;
+        p = p * z2 - 1.0 / 7.0;
+        p = p * z2 + 1.0 / 5.0;
+        p = p * z2 - 1.0 / 3.0;
+        // Every comparison made unconditionally: selects then need no branch.
+        const bool steep = ay > ax, xNeg = x < 0.0, xPos = x > 0.0, yNeg = y < 0.0, yPos = y > 0.0;
+        const bool xZero = x == 0.0, yZero = y == 0.0;
+        double a = (reduce ? kSixthPi : 0.0) + (z + z * z2 * p);
+        a = steep ? kHalfPi - a : a;
+        a = xNeg ? kPi - a : a;
+        a = yNeg ? -a : a;
+        // The exact cases of the rule: on the x axis 0 or pi, on the y axis +-pi/2 or 0.
+        const bool exact = yZero | xZero;
+        double yAxis = yPos ? kHalfPi : 0.0;
+        yAxis = yNeg ? -kHalfPi : yAxis;
+        const double xAxis = xPos ? 0.0 : kPi;
+        const double onAxis = xZero ? yAxis : xAxis;
+        const double v = (exact ? onAxis : a) * scale;
+        const double av = std::abs(v);
+        const bool inRange = av < 1073741824.0;
+        // The distance to the nearest whole number: adding and taking 2^52 + 2^51 rounds a
+        // value below 2^51 to a whole one (a conversion to an integer here kept the loop scalar).
+        const double bounded = inRange ? av : 0.0;
+        const double nearest = (bounded + 6755399441055744.0) - 6755399441055744.0;
+        // Two non-negative doubles compare as their bit patterns: an integer comparison, which
+        // the compiler may make in every lane (a floating one made for some lanes only kept the
+        // loop scalar).
+        const bool close = std::bit_cast<std::int64_t>(std::abs(bounded - nearest)) < marginBits;
+        const bool nearStep = (!exact) & close;
+        bool below = false;
+        if constexpr (kWithMagnitude) below = !(mag[c] >= minEdge);
+        // Truncation toward zero of the magnitude, then the sign (a select before the conversion
+        // kept the loop scalar).
+        const auto whole = static_cast<std::int32_t>(bounded);
+        const std::int32_t truncated = v < 0.0 ? -whole : whole;
+        out[c] = below ? T(0) : static_cast<T>(truncated);
+        retry[c] = static_cast<std::uint8_t>((!below) & (nearStep | (!inRange)));
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::edge_detail

@@ -102,8 +102,8 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     }
 }
 
-// pixel(i, dy, dx) for every pixel of a row, row after row, rows shared out under the decision
-// for op; rowPass(first index, dy row, dx row, width) lets a stage take the row at once.
+// The derivatives of every row, row after row, rows shared out under the decision for op;
+// rowOp(first index, dy row, dx row, width, scratch) takes a row at once (scratch: width bytes).
 template <class T, class RowOp>
 void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, RowOp&& rowOp) {
     const std::int32_t height = src.GetHeight(), width = src.GetWidth();
@@ -111,12 +111,13 @@ void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask&
     ParallelRanges(UseParallel(op, src.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint32_t> acc(static_cast<std::size_t>(width));
         std::vector<T> dy(static_cast<std::size_t>(width)), dx(static_cast<std::size_t>(width));
+        std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width));
         for (std::int64_t r = begin; r < end; ++r) {
             const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
                                       first + std::min<std::int64_t>(r + 1, height - 1) * width};
             DerivativeRow(ky, rows, width, acc.data(), dy.data());
             DerivativeRow(kx, rows, width, acc.data(), dx.data());
-            rowOp(r * width, dy.data(), dx.data(), width);
+            rowOp(r * width, dy.data(), dx.data(), width, scratch.data());
         }
     });
 }
@@ -137,7 +138,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         T* m = mag.GetFirstPixelPtr();
         const edge_detail::MagnitudeRule<T> magnitude;
         return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
-                         [m, magnitude](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
+                         [m, magnitude](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*) {
             T* out = m + at;
             for (std::int32_t c = 0; c < n; ++c) out[c] = magnitude(dy[c], dx[c]);
         });
@@ -150,9 +151,17 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         if (!dir.IsInitialised()) return;
         T* d = dir.GetFirstPixelPtr();
         return FusedPass(src, ky, kx, OpCode::DGEdgeDirection,
-                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
-            for (std::int32_t c = 0; c < n; ++c)
-                d[at + c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n,
+                                            std::uint8_t* retry) {
+            T* out = d + at;
+            if constexpr (std::is_integral_v<T>) {
+                edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
+                for (std::int32_t c = 0; c < n; ++c)
+                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            } else {
+                for (std::int32_t c = 0; c < n; ++c)
+                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            }
         });
     } else {
         dir.ResizeUninitialised(size);
@@ -161,13 +170,20 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         T* m = mag.GetFirstPixelPtr();
         T* d = dir.GetFirstPixelPtr();
         const edge_detail::MagnitudeRule<T> rule;
-        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir, [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
-            for (std::int32_t c = 0; c < n; ++c) {
-                const T magnitude = rule(dy[c], dx[c]);
-                m[at + c] = magnitude;
-                d[at + c] = edge_detail::BelowMinEdge(magnitude, minEdge)
-                                ? T(0)
-                                : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir,
+                  [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t* retry) {
+            T* mo = m + at;
+            T* out = d + at;
+            for (std::int32_t c = 0; c < n; ++c) mo[c] = rule(dy[c], dx[c]);
+            if constexpr (std::is_integral_v<T>) {
+                edge_detail::ApproxDirectionRow<T, true>(dy, dx, mo, minEdge, gradientScale, n, out, retry);
+                for (std::int32_t c = 0; c < n; ++c)
+                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            } else {
+                for (std::int32_t c = 0; c < n; ++c)
+                    out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)
+                                 ? T(0)
+                                 : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
             }
         });
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
@@ -17,6 +18,8 @@ constexpr double kQuarterPi = 0.7853981633974483;
 constexpr double kBelowHalfPi = 1.5707962267948965;
 constexpr double kAboveHalfPi = 1.5707964267948966;
 constexpr double kThreeQuarterPi = 2.356194490192345;
+// Just above pi: a folded angle of a direction made from an angle within -pi .. pi.
+constexpr double kPiBound = 3.1416;
 
 template <class T>
 bool Positive(T v) {
@@ -34,6 +37,48 @@ template <class T>
 double Magnitude(T v) {
     return std::abs(static_cast<double>(v));
 }
+
+// The interpolation weight of a sector (0, 1, 3 or 4) at the folded angle theta: the tangent's
+// part of the way from the near neighbour to the diagonal one.
+inline double SectorWeight(double theta, int sector) {
+    switch (sector) {
+        case 0: return std::tan(theta);
+        case 1: return 1 / std::tan(theta);
+        case 3: return std::abs(1 / std::tan(theta));
+        default: return std::abs(std::tan(theta));
+    }
+}
+
+// The weights by direction value: for 8- and 16-bit directions each value's weight is computed
+// once, on its first use (a tangent per pixel was most of the suppression's time).
+template <class T>
+class SectorWeights {
+public:
+    SectorWeights() {
+        if constexpr (kTabled) {
+            known_.assign(kValues, 0);
+            weight_.resize(kValues);
+        }
+    }
+    double Of(T direction, double theta, int sector) {
+        if constexpr (kTabled) {
+            const auto i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
+            if (!known_[i]) {
+                weight_[i] = SectorWeight(theta, sector);
+                known_[i] = 1;
+            }
+            return weight_[i];
+        } else {
+            return SectorWeight(theta, sector);
+        }
+    }
+
+private:
+    static constexpr bool kTabled = std::is_integral_v<T> && sizeof(T) <= 2;
+    static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
+    std::vector<std::uint8_t> known_;
+    std::vector<double> weight_;
+};
 
 }  // namespace
 
@@ -55,36 +100,57 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
 
     const T* s = src.GetFirstPixelPtr();
     const T* dir = direction.GetFirstPixelPtr();
-    auto S = [&](std::int64_t r, std::int64_t c) { return static_cast<double>(s[r * w + c]); };
     const double scale = static_cast<double>(dirScale);
-    for (std::int64_t c = 1; c < w - 1; ++c)
-        for (std::int64_t r = 1; r < h - 1; ++r) {
+    SectorWeights<T> weights;
+    // Row by row (dest is neither src nor direction, so the order does not matter): a column
+    // order missed the cache on every pixel of a large image.
+    for (std::int64_t r = 1; r < h - 1; ++r) {
+        const T* up = s + (r - 1) * w;
+        const T* mid = s + r * w;
+        const T* down = s + (r + 1) * w;
+        T* out = d + r * w;
+        for (std::int64_t c = 1; c < w - 1; ++c) {
             double theta = static_cast<double>(dir[r * w + c]) / scale;
             if (theta < 0) theta += kPi;
-            double a, b;
+            const double here = static_cast<double>(out[c]);
+            // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and
+            // b (q0 toward q1).
+            int sector;
+            double p0, p1, q0, q1;
             if (theta < kQuarterPi) {
-                const double t = std::tan(theta);
-                a = (1 - t) * S(r, c + 1) + t * S(r + 1, c + 1);
-                b = (1 - t) * S(r, c - 1) + t * S(r - 1, c - 1);
+                sector = 0, p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
             } else if (theta < kBelowHalfPi) {
-                const double u = 1 / std::tan(theta);
-                a = (1 - u) * S(r + 1, c) + u * S(r + 1, c + 1);
-                b = (1 - u) * S(r - 1, c) + u * S(r - 1, c - 1);
+                sector = 1, p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
             } else if (theta < kAboveHalfPi) {
-                a = S(r + 1, c);
-                b = S(r - 1, c);
+                sector = 2, p0 = p1 = down[c], q0 = q1 = up[c];
             } else if (theta < kThreeQuarterPi) {
-                const double u = std::abs(1 / std::tan(theta));
-                a = (1 - u) * S(r + 1, c) + u * S(r + 1, c - 1);
-                b = (1 - u) * S(r - 1, c) + u * S(r - 1, c + 1);
+                sector = 3, p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
             } else {
-                const double t = std::abs(std::tan(theta));
-                a = (1 - t) * S(r, c - 1) + t * S(r + 1, c - 1);
-                b = (1 - t) * S(r, c + 1) + t * S(r - 1, c + 1);
+                sector = 4, p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
             }
-            const double here = static_cast<double>(d[r * w + c]);
-            if (a > here || b > here) d[r * w + c] = T{0};
+            if constexpr (std::is_integral_v<T>) {
+                // For an angle within 0 .. pi every weight lies within 0 .. 1 up to rounding, so
+                // an interpolation of whole numbers (below 2^32) stays within a fraction of its
+                // two ends: a pixel above both ends of both pairs is kept, one below both ends of
+                // a pair is cleared, without the tangent.
+                if (theta >= 0.0 && theta <= kPiBound) {
+                    if (here > std::max(p0, p1) && here > std::max(q0, q1)) continue;
+                    if (here < std::min(p0, p1) || here < std::min(q0, q1)) {
+                        out[c] = T{0};
+                        continue;
+                    }
+                }
+            }
+            if (sector == 2) {
+                if (p0 > here || q0 > here) out[c] = T{0};
+                continue;
+            }
+            const double wt = weights.Of(dir[r * w + c], theta, sector);
+            const double a = (1 - wt) * p0 + wt * p1;
+            const double b = (1 - wt) * q0 + wt * q1;
+            if (a > here || b > here) out[c] = T{0};
         }
+    }
 }
 
 template <class T>
