@@ -1,0 +1,153 @@
+// The vector-lane direction of integer derivatives against the per-pixel rule (library arc
+// tangent, scaled and truncated), over many derivative pairs and scales, and the gradient
+// operators' fused outputs against plain derivatives and the per-pixel rules.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/edges/edge_pixels.h"
+#include "ops/edges/gradient_engine.h"
+#include "ops/edges/gradient_operators.h"
+#include "tests/ops/parallel_mode.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+// The row kernel with its retries done as the engine does them.
+template <class T>
+std::vector<T> DirectionsOfRow(const std::vector<T>& dy, const std::vector<T>& dx, const std::vector<T>* mag,
+                               T minEdge, T scale) {
+    const auto n = static_cast<std::int32_t>(dy.size());
+    std::vector<T> out(dy.size());
+    std::vector<std::uint8_t> retry(dy.size());
+    if (mag)
+        edge_detail::ApproxDirectionRow<T, true>(dy.data(), dx.data(), mag->data(), minEdge, scale, n, out.data(),
+                                                 retry.data());
+    else
+        edge_detail::ApproxDirectionRow<T, false>(dy.data(), dx.data(), nullptr, minEdge, scale, n, out.data(),
+                                                  retry.data());
+    for (std::int32_t c = 0; c < n; ++c)
+        if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), scale);
+    return out;
+}
+
+template <class T>
+void ExpectRuleOnPairs(const std::vector<T>& dy, const std::vector<T>& dx, T scale) {
+    const std::vector<T> got = DirectionsOfRow<T>(dy, dx, nullptr, T(0), scale);
+    std::int64_t wrong = 0;
+    for (std::size_t i = 0; i < dy.size(); ++i) {
+        const T want = edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), scale);
+        if (got[i] != want && wrong++ < 5)
+            ADD_FAILURE() << "dy " << +dy[i] << " dx " << +dx[i] << " scale " << +scale << ": " << +got[i]
+                          << " instead of " << +want;
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << +scale;
+}
+
+template <class T>
+class DirectionRowTest : public ::testing::Test {};
+using DirectionTypes = ::testing::Types<char, short, int>;
+TYPED_TEST_SUITE(DirectionRowTest, DirectionTypes);
+
+TYPED_TEST(DirectionRowTest, EqualsTheLibraryAngleRule) {
+    using T = TypeParam;
+    constexpr T kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
+    std::vector<T> dy, dx;
+    if constexpr (sizeof(T) == 1) {
+        for (int y = kMin; y <= kMax; ++y)  // every pair
+            for (int x = kMin; x <= kMax; ++x) dy.push_back(static_cast<T>(y)), dx.push_back(static_cast<T>(x));
+    } else {
+        // The axes, the diagonals, the extremes and random pairs, small and full range.
+        const std::vector<T> edges = {0, 1, -1, 2, -2, 7, -7, 100, -100, kMin, kMax, static_cast<T>(kMin + 1)};
+        for (const T y : edges)
+            for (const T x : edges) dy.push_back(y), dx.push_back(x);
+        std::mt19937 random(19);
+        std::uniform_int_distribution<int> small(-300, 300);
+        std::uniform_int_distribution<T> full(kMin, kMax);
+        for (int i = 0; i < 100000; ++i) {
+            dy.push_back(static_cast<T>(small(random))), dx.push_back(static_cast<T>(small(random)));
+            dy.push_back(full(random)), dx.push_back(full(random));
+        }
+    }
+    // Scales whose products land on whole numbers, the engine's own, negative ones, 0 and
+    // scales whose products leave the 32-bit range.
+    std::vector<T> scales = {1, 0, -1, 2, 4, 10, 31, -31, 100, 127, kMin, kMax};
+    if constexpr (sizeof(T) >= 2) scales.insert(scales.end(), {10000, -10000, 32767});
+    if constexpr (sizeof(T) == 4) scales.insert(scales.end(), {1000000, 683565275, 1367130551, kMax / 2});
+    for (const T scale : scales) ExpectRuleOnPairs(dy, dx, scale);
+}
+
+TYPED_TEST(DirectionRowTest, BelowMinEdgeGivesZeroAndOddLengthsHaveNoTail) {
+    using T = TypeParam;
+    for (const std::int32_t n : {1, 2, 7, 9, 17, 33, 65}) {
+        std::vector<T> dy, dx, mag;
+        for (std::int32_t i = 0; i < n; ++i) {
+            dy.push_back(static_cast<T>(i * 5 - 40)), dx.push_back(static_cast<T>(30 - i * 3));
+            mag.push_back(static_cast<T>(i % 3 == 0 ? 5 : 20));
+        }
+        const std::vector<T> got = DirectionsOfRow<T>(dy, dx, &mag, T(10), T(31));
+        for (std::int32_t i = 0; i < n; ++i) {
+            const T want = mag[i] < 10 ? T(0) : edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
+            EXPECT_EQ(+got[i], +want) << "n " << n << " at " << i;
+        }
+    }
+}
+
+// The Sobel derivatives of a plain loop (clamped rows and columns, 32-bit wrapping sums).
+template <class T>
+void PlainSobel(const IntImage<T>& src, std::vector<T>& dy, std::vector<T>& dx) {
+    const int h = src.GetHeight(), w = src.GetWidth();
+    auto at = [&](int r, int c) {
+        r = std::min(std::max(r, 0), h - 1), c = std::min(std::max(c, 0), w - 1);
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(src.PixelAt(c, r)));
+    };
+    dy.assign(static_cast<std::size_t>(h) * w, T(0)), dx = dy;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            const std::uint32_t y = at(r + 1, c - 1) + 2u * at(r + 1, c) + at(r + 1, c + 1) - at(r - 1, c - 1) -
+                                    2u * at(r - 1, c) - at(r - 1, c + 1);
+            const std::uint32_t x = at(r - 1, c + 1) + 2u * at(r, c + 1) + at(r + 1, c + 1) - at(r - 1, c - 1) -
+                                    2u * at(r, c - 1) - at(r + 1, c - 1);
+            dy[static_cast<std::size_t>(r) * w + c] = static_cast<T>(static_cast<std::int32_t>(y));
+            dx[static_cast<std::size_t>(r) * w + c] = static_cast<T>(static_cast<std::int32_t>(x));
+        }
+}
+
+TYPED_TEST(DirectionRowTest, SobelOutputsEqualThePerPixelRulesOnOneAndAllThreads) {
+    using T = TypeParam;
+    std::mt19937 random(7);
+    // Small values give many whole-number angles; the full range wraps the sums.
+    const int span = sizeof(T) == 1 ? 127 : 3000;
+    std::uniform_int_distribution<int> value(-span, span);
+    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{5, 1}, std::pair{13, 37}, std::pair{64, 67}}) {
+        IntImage<T> src(h, w);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) src.PixelAt(c, r) = static_cast<T>(value(random));
+        std::vector<T> dy, dx;
+        PlainSobel(src, dy, dx);
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            IntImage<T> mag, dir, dirOnly, unused;
+            Sobel(src, mag, dir, GradientBoth, T(31), T(3));
+            Sobel(src, unused, dirOnly, GradientDirection, T(31), T(0));
+            ASSERT_EQ(mag.NrPixels(), static_cast<std::int64_t>(dy.size()));
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(r) * w + c;
+                    const T m = edge_detail::Magnitude(dy[i], dx[i]);
+                    const T d = edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
+                    EXPECT_EQ(+mag.PixelAt(c, r), +m) << h << "x" << w << " at " << r << "," << c;
+                    EXPECT_EQ(+dir.PixelAt(c, r), +(m < 3 ? T(0) : d)) << h << "x" << w << " at " << r << "," << c;
+                    EXPECT_EQ(+dirOnly.PixelAt(c, r), +d) << h << "x" << w << " at " << r << "," << c;
+                }
+        }
+    }
+}
+
+}  // namespace
