@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
+
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
 
 #include "core/base/numeric_cast.h"
 #include "ops/edges/square_root.h"
@@ -76,6 +81,83 @@ T ScaledDirection(double angle, T gradientScale) {
 template <class T>
 bool BelowMinEdge(T magnitude, T minEdge) {
     return !(magnitude >= minEdge);
+}
+
+// Square roots of a run in vector lanes (the library call per element kept loops scalar); the
+// instruction rounds correctly, as the library does, so the results are the same.
+inline void SqrtRun(const double* in, double* out, std::int32_t n) {
+    std::int32_t c = 0;
+#ifdef __AVX512F__
+    for (; c + 8 <= n; c += 8) _mm512_storeu_pd(out + c, _mm512_sqrt_pd(_mm512_loadu_pd(in + c)));
+#endif
+    for (; c < n; ++c) out[c] = std::sqrt(in[c]);
+}
+inline void SqrtRun(const float* in, float* out, std::int32_t n) {
+    std::int32_t c = 0;
+#ifdef __AVX512F__
+    for (; c + 16 <= n; c += 16) _mm512_storeu_ps(out + c, _mm512_sqrt_ps(_mm512_loadu_ps(in + c)));
+#endif
+    for (; c < n; ++c) out[c] = std::sqrt(in[c]);
+}
+
+// Per-row work space of the magnitude rows, sized once per range of rows.
+struct MagnitudeScratch {
+    std::vector<std::int32_t> sums;
+    std::vector<float> roots;
+    std::vector<double> wide;
+    explicit MagnitudeScratch(std::int32_t n)
+        : sums(static_cast<std::size_t>(n)), roots(static_cast<std::size_t>(n)), wide(static_cast<std::size_t>(n)) {}
+};
+
+// out[c] = Magnitude(dy[c], dx[c]) for a row. Integers: the square root estimated in float,
+// corrected to the exact integer root, then the table's rounding below its size; a negative
+// sum (refused) sends the row through the per-pixel rule, which reports it.
+template <class T>
+void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScratch& scratch) {
+    if constexpr (std::is_integral_v<T>) {
+        std::int32_t* sums = scratch.sums.data();
+        float* roots = scratch.roots.data();
+        std::int32_t negative = 0;
+#pragma omp simd reduction(| : negative)
+        for (std::int32_t c = 0; c < n; ++c) {
+            const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(dy[c]));
+            const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(dx[c]));
+            const auto sum = static_cast<std::int32_t>(y * y + x * x);
+            negative |= static_cast<std::int32_t>(sum < 0);
+            sums[c] = sum;
+            roots[c] = static_cast<float>(sum < 0 ? 0 : sum);
+        }
+        if (negative) {
+            for (std::int32_t c = 0; c < n; ++c) out[c] = Magnitude(dy[c], dx[c]);
+            return;
+        }
+        SqrtRun(roots, roots, n);
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) {
+            // The float root is within one of the integer root of a sum below 2^31.
+            const std::int64_t sum = sums[c];
+            std::int64_t r = static_cast<std::int32_t>(roots[c]);
+            r -= static_cast<std::int64_t>(r * r > sum);
+            r += static_cast<std::int64_t>((r + 1) * (r + 1) <= sum);
+            // The table: the least k with k (k + 1) >= sum, the root rounded.
+            const std::int64_t rounded = r + static_cast<std::int64_t>(r * (r + 1) < sum);
+            out[c] = static_cast<T>(static_cast<std::int32_t>(sum < QZ_LUTs::kSquareRootTabSize ? rounded : r));
+        }
+    } else if constexpr (std::is_same_v<T, float>) {
+        double* wide = scratch.wide.data();
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) {
+            const float sum = dy[c] * dy[c] + dx[c] * dx[c];
+            wide[c] = static_cast<double>(sum);
+        }
+        SqrtRun(wide, wide, n);
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) out[c] = static_cast<float>(wide[c]);
+    } else {
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) out[c] = dy[c] * dy[c] + dx[c] * dx[c];
+        SqrtRun(out, out, n);
+    }
 }
 
 // The direction of integer derivatives without a library arc tangent per pixel: a polynomial
