@@ -14,6 +14,7 @@
 #include "ops/edges/gradient_engine.h"
 #include "ops/edges/gradient_operators.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -148,6 +149,92 @@ TYPED_TEST(DirectionRowTest, SobelOutputsEqualThePerPixelRulesOnOneAndAllThreads
                 }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+template <class T>
+class MagnitudeRowTest : public ::testing::Test {};
+using MagnitudeTypes = ::testing::Types<char, unsigned char, short, int, float, double>;
+TYPED_TEST_SUITE(MagnitudeRowTest, MagnitudeTypes);
+
+template <class T>
+void MagnitudeWidePairs(std::vector<T>& dy, std::vector<T>& dx);
+
+// Every pair of 8-bit values; the edges, random values and (for the real types) NaN,
+// infinities and denormals of the wider ones.
+template <class T>
+void MagnitudePairs(std::vector<T>& dy, std::vector<T>& dx) {
+    using L = std::numeric_limits<T>;
+    if constexpr (sizeof(T) == 1) {
+        for (int y = L::min(); y <= L::max(); ++y)
+            for (int x = L::min(); x <= L::max(); ++x) dy.push_back(static_cast<T>(y)), dx.push_back(static_cast<T>(x));
+    } else {
+        MagnitudeWidePairs(dy, dx);
+    }
+}
+
+template <class T>
+void MagnitudeWidePairs(std::vector<T>& dy, std::vector<T>& dx) {
+    using L = std::numeric_limits<T>;
+    std::vector<T> edges = {T(0), T(1), T(2), T(3), T(7), T(178), T(179), T(180), T(181), L::max(), L::lowest()};
+    if constexpr (std::is_floating_point_v<T>)
+        edges.insert(edges.end(), {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), T(-0.0), T(1e-20),
+                                   T(0.5), T(-2.25)});
+    for (const T y : edges)
+        for (const T x : edges)
+            if (!(std::is_same_v<T, short> && y == L::lowest() && x == L::lowest()))  // refused: below
+                dy.push_back(y), dx.push_back(x);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> small(-200, 200);
+    for (int i = 0; i < 200000; ++i) {
+        T y, x;
+        if constexpr (std::is_same_v<T, short>) {
+            // -32768 with -32768 wraps the sum negative (refused): kept out of the random pairs.
+            std::uniform_int_distribution<int> full(-32767, 32767);
+            y = static_cast<T>(full(random)), x = static_cast<T>(full(random));
+        } else if constexpr (std::is_same_v<T, int>) {
+            std::uniform_int_distribution<int> full(-40000, 40000);  // sums below 2^31
+            y = full(random), x = static_cast<T>(full(random) / 2);
+        } else {
+            std::uniform_real_distribution<T> full(T(-1e6), T(1e6));
+            y = full(random), x = full(random);
+        }
+        dy.push_back(i % 2 ? y : static_cast<T>(small(random))), dx.push_back(i % 3 ? x : static_cast<T>(small(random)));
+    }
+}
+
+TYPED_TEST(MagnitudeRowTest, EqualsThePerPixelRule) {
+    using T = TypeParam;
+    std::vector<T> dy, dx;
+    MagnitudePairs(dy, dx);
+    if constexpr (sizeof(T) >= 4 && std::is_integral_v<T>) {
+        // Sums that wrap to negative values are refused; these wrap past 2^32 to positive ones.
+        for (const int v : {65536, 65537, -65537, 70000}) dy.push_back(v), dx.push_back(v);
+    }
+    // Odd lengths: the vector runs and their tails.
+    for (const std::size_t n : {dy.size(), std::size_t{1}, std::size_t{15}, std::size_t{17}}) {
+        edge_detail::MagnitudeScratch scratch(static_cast<std::int32_t>(n));
+        std::vector<T> out(n);
+        edge_detail::MagnitudeRow(dy.data(), dx.data(), static_cast<std::int32_t>(n), out.data(), scratch);
+        std::int64_t wrong = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const T want = edge_detail::Magnitude(dy[i], dx[i]);
+            const bool same = std::is_floating_point_v<T> && want != want ? out[i] != out[i] : out[i] == want;
+            if (!same && wrong++ < 5) ADD_FAILURE() << +dy[i] << ", " << +dx[i] << ": " << +out[i] << " not " << +want;
+        }
+        EXPECT_EQ(wrong, 0) << n;
+    }
+}
+
+TEST(MagnitudeRowRefusal, ANegativeSumIsReportedAsBySquareRoot) {
+    const std::vector<short> dy = {3, -32768, 4}, dx = {4, -32768, 3};
+    edge_detail::MagnitudeScratch scratch(3);
+    std::vector<short> out(3);
+    EXPECT_EQ(korv_test::ErrorOf<QZ_LUTs::Error>([&] { edge_detail::MagnitudeRow(dy.data(), dx.data(), 3, out.data(), scratch); }),
+              "[SquareRoot] value < 0");
 }
 
 }  // namespace
