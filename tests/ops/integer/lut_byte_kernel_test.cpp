@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ops/integer/lut.h"
+#include "ops/integer/value_set_thresholds.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 
@@ -62,6 +64,25 @@ TYPED_TEST(ByteLutKernelTest, EqualsThePerPixelForm) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TYPED_TEST(ByteLutKernelTest, ThresholdMultiMarksTheSelectedValues) {
+    using T = TypeParam;
+    IntImage<T> src(7, 67);  // every value, then a run past the vector width
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<T>(i * 3);
+    const std::vector<std::set<T>> selections = {{}, {T(0)}, {T(-128), T(127), T(5)}, {T(1), T(2), T(3), T(200)}};
+    for (const std::set<T>& selected : selections)
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            IntImage<T> img(src);
+            ThresholdMulti(img, selected);
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+                ASSERT_EQ(+img.GetFirstPixelPtr()[i], selected.count(src.GetFirstPixelPtr()[i]) ? 1 : 0) << i;
+        }
 }
 
 }  // namespace
