@@ -104,13 +104,17 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     SectorWeights<T> weights;
     // Row by row (dest is neither src nor direction, so the order does not matter): a column
     // order missed the cache on every pixel of a large image.
+    std::vector<std::uint8_t> open(static_cast<std::size_t>(std::max<std::int64_t>(w, 0)));
+    std::vector<T> sectorCodes(open.size());
     for (std::int64_t r = 1; r < h - 1; ++r) {
         const T* up = s + (r - 1) * w;
         const T* mid = s + r * w;
         const T* down = s + (r + 1) * w;
+        const T* angles = dir + r * w;
         T* out = d + r * w;
-        for (std::int64_t c = 1; c < w - 1; ++c) {
-            double theta = static_cast<double>(dir[r * w + c]) / scale;
+        // The pixel's full rule: the interpolated neighbours along the gradient.
+        auto suppress = [&](std::int64_t c) {
+            double theta = static_cast<double>(angles[c]) / scale;
             if (theta < 0) theta += kPi;
             const double here = static_cast<double>(out[c]);
             // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and
@@ -128,27 +132,60 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
             } else {
                 sector = 4, p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
             }
-            if constexpr (std::is_integral_v<T>) {
-                // For an angle within 0 .. pi every weight lies within 0 .. 1 up to rounding, so
-                // an interpolation of whole numbers (below 2^32) stays within a fraction of its
-                // two ends: a pixel above both ends of both pairs is kept, one below both ends of
-                // a pair is cleared, without the tangent.
-                if (theta >= 0.0 && theta <= kPiBound) {
-                    if (here > std::max(p0, p1) && here > std::max(q0, q1)) continue;
-                    if (here < std::min(p0, p1) || here < std::min(q0, q1)) {
-                        out[c] = T{0};
-                        continue;
-                    }
-                }
-            }
             if (sector == 2) {
                 if (p0 > here || q0 > here) out[c] = T{0};
-                continue;
+                return;
             }
-            const double wt = weights.Of(dir[r * w + c], theta, sector);
+            const double wt = weights.Of(angles[c], theta, sector);
             const double a = (1 - wt) * p0 + wt * p1;
             const double b = (1 - wt) * q0 + wt * q1;
             if (a > here || b > here) out[c] = T{0};
+        };
+        if constexpr (std::is_integral_v<T>) {
+            // Most pixels are decided without the interpolation, in vector lanes: for an angle
+            // within 0 .. pi every weight lies within 0 .. 1 up to rounding, so an interpolation
+            // of whole numbers (below 2^32) stays within a fraction of its two ends. A pixel
+            // above both ends of both pairs is kept, one below both ends of a pair is cleared,
+            // the vertical sector compares directly; the rest are left open for the full rule.
+            std::uint8_t* undecided = open.data();
+            T* codes = sectorCodes.data();
+            // The sector as a count of the bounds the angle is below (4: sector 0 .. 0: sector
+            // 4), plus 8 within 0 .. pi; apart from the pixels, in lanes of the pixel width.
+#pragma omp simd
+            for (std::int64_t c = 1; c < w - 1; ++c) {
+                const double raw = static_cast<double>(static_cast<std::int32_t>(angles[c])) / scale;
+                const double theta = raw < 0 ? raw + kPi : raw;
+                codes[c] = static_cast<T>(static_cast<std::int32_t>(theta < kQuarterPi) + static_cast<std::int32_t>(theta < kBelowHalfPi) +
+                           static_cast<std::int32_t>(theta < kAboveHalfPi) +
+                           static_cast<std::int32_t>(theta < kThreeQuarterPi) +
+                           8 * static_cast<std::int32_t>((theta >= 0.0) & (theta <= kPiBound)));
+            }
+#pragma omp simd
+            for (std::int64_t c = 1; c < w - 1; ++c) {
+                const T code = codes[c], count = static_cast<T>(code & 7);
+                const bool s0 = count >= 4, s1 = count >= 3, s2 = count >= 2, s3 = count >= 1;
+                const bool bounded = code >= 8;
+                const T here = out[c];
+                const T l = mid[c - 1], rt = mid[c + 1], ul = up[c - 1], u = up[c], ur = up[c + 1];
+                const T dl = down[c - 1], dn = down[c], dr = down[c + 1];
+                // The pairs of sectors 0, 1, 3 and 4 (sector 2: p0 = dn, q0 = u).
+                const T p0 = s0 ? rt : (s1 ? dn : (s3 ? dn : l));
+                const T p1 = s0 ? dr : (s1 ? dr : (s3 ? dl : dl));
+                const T q0 = s0 ? l : (s1 ? u : (s3 ? u : rt));
+                const T q1 = s0 ? ul : (s1 ? ul : (s3 ? ur : ur));
+                const bool vertical = (!s1) & s2;
+                const bool above = (here > (p0 > p1 ? p0 : p1)) & (here > (q0 > q1 ? q0 : q1));
+                const bool below = (here < (p0 < p1 ? p0 : p1)) | (here < (q0 < q1 ? q0 : q1));
+                const bool clearVertical = (dn > here) | (u > here);
+                const bool clear = vertical ? clearVertical : (bounded & below);
+                const bool decided = vertical | (bounded & (above | below));
+                out[c] = clear ? T{0} : here;
+                undecided[c] = static_cast<std::uint8_t>(!decided);
+            }
+            for (std::int64_t c = 1; c < w - 1; ++c)
+                if (undecided[c]) suppress(c);
+        } else {
+            for (std::int64_t c = 1; c < w - 1; ++c) suppress(c);
         }
     }
 }
