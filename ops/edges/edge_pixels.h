@@ -84,18 +84,19 @@ bool BelowMinEdge(T magnitude, T minEdge) {
 }
 
 // Square roots of a run in vector lanes (the library call per element kept loops scalar); the
-// instruction rounds correctly, as the library does, so the results are the same.
+// instruction rounds correctly, as the library does, so the results are the same. The
+// zero-masked forms with every lane set: GCC 12 warns about the unmasked ones.
 inline void SqrtRun(const double* in, double* out, std::int32_t n) {
     std::int32_t c = 0;
 #ifdef __AVX512F__
-    for (; c + 8 <= n; c += 8) _mm512_storeu_pd(out + c, _mm512_sqrt_pd(_mm512_loadu_pd(in + c)));
+    for (; c + 8 <= n; c += 8) _mm512_storeu_pd(out + c, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(in + c)));
 #endif
     for (; c < n; ++c) out[c] = std::sqrt(in[c]);
 }
 inline void SqrtRun(const float* in, float* out, std::int32_t n) {
     std::int32_t c = 0;
 #ifdef __AVX512F__
-    for (; c + 16 <= n; c += 16) _mm512_storeu_ps(out + c, _mm512_sqrt_ps(_mm512_loadu_ps(in + c)));
+    for (; c + 16 <= n; c += 16) _mm512_storeu_ps(out + c, _mm512_maskz_sqrt_ps(0xFFFF, _mm512_loadu_ps(in + c)));
 #endif
     for (; c < n; ++c) out[c] = std::sqrt(in[c]);
 }
@@ -134,14 +135,16 @@ void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScr
         SqrtRun(roots, roots, n);
 #pragma omp simd
         for (std::int32_t c = 0; c < n; ++c) {
-            // The float root is within one of the integer root of a sum below 2^31.
-            const std::int64_t sum = sums[c];
-            std::int64_t r = static_cast<std::int32_t>(roots[c]);
-            r -= static_cast<std::int64_t>(r * r > sum);
-            r += static_cast<std::int64_t>((r + 1) * (r + 1) <= sum);
+            // The float root is within one of the integer root of a sum below 2^31; the roots
+            // stay below 46342, so their squares fit 32 unsigned bits.
+            const auto sum = static_cast<std::uint32_t>(sums[c]);
+            auto r = static_cast<std::uint32_t>(static_cast<std::int32_t>(roots[c]));
+            r -= static_cast<std::uint32_t>(r * r > sum);
+            r += static_cast<std::uint32_t>((r + 1) * (r + 1) <= sum);
             // The table: the least k with k (k + 1) >= sum, the root rounded.
-            const std::int64_t rounded = r + static_cast<std::int64_t>(r * (r + 1) < sum);
-            out[c] = static_cast<T>(static_cast<std::int32_t>(sum < QZ_LUTs::kSquareRootTabSize ? rounded : r));
+            const std::uint32_t rounded = r + static_cast<std::uint32_t>(r * (r + 1) < sum);
+            const auto tabled = static_cast<std::uint32_t>(QZ_LUTs::kSquareRootTabSize);
+            out[c] = static_cast<T>(static_cast<std::int32_t>(sum < tabled ? rounded : r));
         }
     } else if constexpr (std::is_same_v<T, float>) {
         double* wide = scratch.wide.data();

@@ -90,10 +90,53 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
     }
 }
 
+// The two border columns of a derivative row, with their clamped neighbours.
+template <class T>
+void EdgeColumns(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, T* out) {
+    const std::int32_t last = width - 1;
+    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
+    out[0] = Derivative(k, rows, left);
+    if (last > 0) {
+        const std::int32_t right[3] = {last - 1, last, last};
+        out[last] = Derivative(k, rows, right);
+    }
+}
+
+// The interior of an integer derivative with six cells and a divisor of 1 or -1: the stored
+// value is the low bits of the wrapping 32-bit sum, which a sum at the pixel's own width gives.
+template <class T>
+void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, bool negate, T* out) {
+    using U = std::make_unsigned_t<T>;
+    const T* from[6];
+    U wu[6];
+    for (int i = 0; i < 6; ++i) {
+        from[i] = rows[k.cells[i].row] + (k.cells[i].col - 1);
+        // Negating every weight negates the sum, modulo the width.
+        const auto w = static_cast<std::uint32_t>(k.cells[i].weight);
+        wu[i] = static_cast<U>(negate ? 0u - w : w);
+    }
+    const T *f0 = from[0], *f1 = from[1], *f2 = from[2], *f3 = from[3], *f4 = from[4], *f5 = from[5];
+    // In 32 bits (a product of two 16-bit values would overflow the int they promote to), then
+    // narrowed: the low bits are the same.
+    const std::uint32_t w0 = wu[0], w1 = wu[1], w2 = wu[2], w3 = wu[3], w4 = wu[4], w5 = wu[5];
+#pragma omp simd
+    for (std::int32_t c = 1; c < width - 1; ++c)
+        out[c] = static_cast<T>(static_cast<U>(
+            w0 * static_cast<U>(f0[c]) + w1 * static_cast<U>(f1[c]) + w2 * static_cast<U>(f2[c]) +
+            w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
+}
+
 // One row of a derivative: the interior columns cell by cell over the whole row (the loops run
 // in vector lanes), the two border columns with their clamped neighbours.
 template <class T>
 void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc, T* out) {
+    if constexpr (std::is_integral_v<T>) {
+        // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
+        if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
+            SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
+            return EdgeColumns(k, rows, width, out);
+        }
+    }
     if (width > 2 && k.n == 6) {
         SixCellSums(k, rows, width, acc);
     } else if (width > 2) {
@@ -127,13 +170,7 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
                     static_cast<std::int32_t>(static_cast<double>(static_cast<std::int32_t>(acc[c])) / d));
         }
     }
-    const std::int32_t last = width - 1;
-    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
-    out[0] = Derivative(k, rows, left);
-    if (last > 0) {
-        const std::int32_t right[3] = {last - 1, last, last};
-        out[last] = Derivative(k, rows, right);
-    }
+    EdgeColumns(k, rows, width, out);
 }
 
 // The derivatives of every row, row after row, rows shared out under the decision for op;
