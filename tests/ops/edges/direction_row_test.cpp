@@ -100,9 +100,12 @@ TYPED_TEST(DirectionRowTest, BelowMinEdgeGivesZeroAndOddLengthsHaveNoTail) {
     }
 }
 
-// The Sobel derivatives of a plain loop (clamped rows and columns, 32-bit wrapping sums).
+// The derivatives of a plain loop for a vertical mask with outer weight a and middle weight b
+// and its transpose (clamped rows and columns, 32-bit wrapping sums, then the sign of the
+// divisor 1 or -1).
 template <class T>
-void PlainSobel(const IntImage<T>& src, std::vector<T>& dy, std::vector<T>& dx) {
+void PlainDerivatives(const IntImage<T>& src, std::uint32_t a, std::uint32_t b, bool negate, std::vector<T>& dy,
+                      std::vector<T>& dx) {
     const int h = src.GetHeight(), w = src.GetWidth();
     auto at = [&](int r, int c) {
         r = std::min(std::max(r, 0), h - 1), c = std::min(std::max(c, 0), w - 1);
@@ -111,13 +114,47 @@ void PlainSobel(const IntImage<T>& src, std::vector<T>& dy, std::vector<T>& dx) 
     dy.assign(static_cast<std::size_t>(h) * w, T(0)), dx = dy;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            const std::uint32_t y = at(r + 1, c - 1) + 2u * at(r + 1, c) + at(r + 1, c + 1) - at(r - 1, c - 1) -
-                                    2u * at(r - 1, c) - at(r - 1, c + 1);
-            const std::uint32_t x = at(r - 1, c + 1) + 2u * at(r, c + 1) + at(r + 1, c + 1) - at(r - 1, c - 1) -
-                                    2u * at(r, c - 1) - at(r + 1, c - 1);
+            std::uint32_t y = a * at(r + 1, c - 1) + b * at(r + 1, c) + a * at(r + 1, c + 1) - a * at(r - 1, c - 1) -
+                              b * at(r - 1, c) - a * at(r - 1, c + 1);
+            std::uint32_t x = a * at(r - 1, c + 1) + b * at(r, c + 1) + a * at(r + 1, c + 1) - a * at(r - 1, c - 1) -
+                              b * at(r, c - 1) - a * at(r + 1, c - 1);
+            if (negate) y = 0u - y, x = 0u - x;
             dy[static_cast<std::size_t>(r) * w + c] = static_cast<T>(static_cast<std::int32_t>(y));
             dx[static_cast<std::size_t>(r) * w + c] = static_cast<T>(static_cast<std::int32_t>(x));
         }
+}
+
+template <class T>
+void PlainSobel(const IntImage<T>& src, std::vector<T>& dy, std::vector<T>& dx) {
+    PlainDerivatives(src, 1, 2, false, dy, dx);
+}
+
+TYPED_TEST(DirectionRowTest, DerivativesWrapAtThePixelWidthAsIn32Bits) {
+    using T = TypeParam;
+    constexpr int kMin = std::numeric_limits<T>::min(), kMax = std::numeric_limits<T>::max();
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> value(std::max(kMin, -1000000), std::min(kMax, 1000000));
+    struct Weights {
+        int a, b, divide;
+    };
+    // Scharr's weights, large ones that wrap 8 and 16 bits, and a divisor of -1.
+    for (const Weights k : {Weights{3, 10, 1}, Weights{1000, 7001, 1}, Weights{3, 10, -1}, Weights{77777, 5, -1}}) {
+        IntImage<T> src(9, 70);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<T>(value(random));
+        std::vector<T> dy, dx;
+        PlainDerivatives(src, static_cast<std::uint32_t>(k.a), static_cast<std::uint32_t>(k.b), k.divide == -1, dy, dx);
+        const Mask<int> maskY(3, 3, 1, 1, {-k.a, -k.b, -k.a, 0, 0, 0, k.a, k.b, k.a});
+        const Mask<int> maskX(3, 3, 1, 1, {-k.a, 0, k.a, -k.b, 0, k.b, -k.a, 0, k.a});
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            NumImage<T> unused, dir;
+            DGEdgeDetection<T>(src, unused, dir, maskY, k.divide, maskX, k.divide, GradientDirection, T(1), T(0));
+            for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+                ASSERT_EQ(+dir.GetFirstPixelPtr()[i],
+                          +edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(1)))
+                    << k.a << "," << k.b << "/" << k.divide << " at " << i;
+        }
+    }
 }
 
 TYPED_TEST(DirectionRowTest, SobelOutputsEqualThePerPixelRulesOnOneAndAllThreads) {
