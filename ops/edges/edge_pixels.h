@@ -105,9 +105,7 @@ inline void SqrtRun(const float* in, float* out, std::int32_t n) {
 struct MagnitudeScratch {
     std::vector<std::int32_t> sums;
     std::vector<float> roots;
-    std::vector<double> wide;
-    explicit MagnitudeScratch(std::int32_t n)
-        : sums(static_cast<std::size_t>(n)), roots(static_cast<std::size_t>(n)), wide(static_cast<std::size_t>(n)) {}
+    explicit MagnitudeScratch(std::int32_t n) : sums(static_cast<std::size_t>(n)), roots(static_cast<std::size_t>(n)) {}
 };
 
 // out[c] = Magnitude(dy[c], dx[c]) for a row. Integers: the square root estimated in float,
@@ -147,15 +145,11 @@ void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScr
             out[c] = static_cast<T>(static_cast<std::int32_t>(sum < tabled ? rounded : r));
         }
     } else if constexpr (std::is_same_v<T, float>) {
-        double* wide = scratch.wide.data();
+        // The float root equals the double root rounded to float (a double carries more than
+        // twice float's precision, so the second rounding of a square root is harmless).
 #pragma omp simd
-        for (std::int32_t c = 0; c < n; ++c) {
-            const float sum = dy[c] * dy[c] + dx[c] * dx[c];
-            wide[c] = static_cast<double>(sum);
-        }
-        SqrtRun(wide, wide, n);
-#pragma omp simd
-        for (std::int32_t c = 0; c < n; ++c) out[c] = static_cast<float>(wide[c]);
+        for (std::int32_t c = 0; c < n; ++c) out[c] = dy[c] * dy[c] + dx[c] * dx[c];
+        SqrtRun(out, out, n);
     } else {
 #pragma omp simd
         for (std::int32_t c = 0; c < n; ++c) out[c] = dy[c] * dy[c] + dx[c] * dx[c];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -240,6 +241,12 @@ void MagnitudeWidePairs(std::vector<T>& dy, std::vector<T>& dx) {
             y = full(random), x = full(random);
         }
         dy.push_back(i % 2 ? y : static_cast<T>(small(random))), dx.push_back(i % 3 ? x : static_cast<T>(small(random)));
+    }
+    if constexpr (std::is_same_v<T, float>) {
+        // Any bit pattern: every exponent, denormals, NaN payloads.
+        std::uniform_int_distribution<std::uint32_t> bits;
+        for (int i = 0; i < 300000; ++i)
+            dy.push_back(std::bit_cast<float>(bits(random))), dx.push_back(std::bit_cast<float>(bits(random)));
     }
 }
 
