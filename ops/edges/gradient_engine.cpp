@@ -61,9 +61,11 @@ T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t
 }
 
 // The interior sums of a mask with six cells (every derivative pair of the gradient operators)
-// in one pass over the row: the same wrapping sums as cell after cell.
+// in one pass over the row: the same wrapping sums as cell after cell. A real row with out
+// given (a divisor of 1) stores the converted sums there instead.
 template <class T>
-void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc) {
+void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc,
+                 T* out = nullptr) {
     const T* from[6];
     std::uint32_t wu[6];
     T wt[6];
@@ -83,6 +85,13 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
     } else {
         const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
         auto term = [](T w, T p) { return static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(w * p))); };
+        if (out) {  // a divisor of 1: the sum converted at once
+#pragma omp simd
+            for (std::int32_t c = 1; c < width - 1; ++c)
+                out[c] = static_cast<T>(static_cast<std::int32_t>(term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) +
+                                                                  term(w3, f3[c]) + term(w4, f4[c]) + term(w5, f5[c])));
+            return;
+        }
 #pragma omp simd
         for (std::int32_t c = 1; c < width - 1; ++c)
             acc[c] = term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) + term(w3, f3[c]) + term(w4, f4[c]) +
@@ -134,6 +143,12 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
         // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
         if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
             SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
+            return EdgeColumns(k, rows, width, out);
+        }
+    }
+    if constexpr (!std::is_integral_v<T>) {
+        if (width > 2 && k.n == 6 && k.divideFactor == 1) {
+            SixCellSums(k, rows, width, acc, out);
             return EdgeColumns(k, rows, width, out);
         }
     }

@@ -282,3 +282,49 @@ TEST(MagnitudeRowRefusal, ANegativeSumIsReportedAsBySquareRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real pixels: each product truncated to a 32-bit integer (NaN, infinities and values out of
+// range give the smallest one), the products summed with wrap-around.
+template <class T>
+class RealSobelTest : public ::testing::Test {};
+using RealSobelTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(RealSobelTest, RealSobelTypes);
+
+TYPED_TEST(RealSobelTest, MagnitudesEqualThePerPixelRules) {
+    using T = TypeParam;
+    using L = std::numeric_limits<T>;
+    std::mt19937 random(31);
+    std::uniform_real_distribution<T> value(T(-300), T(300));
+    const std::vector<T> specials = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), T(3e9), T(-3e9),
+                                     T(0.5), T(-0.75)};
+    const int weights[3][3][2] = {{{-1, -1}, {-2, 0}, {-1, 1}}, {{0, -2}, {0, 0}, {0, 2}}, {{1, -1}, {2, 0}, {1, 1}}};
+    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{2, 17}, std::pair{11, 35}}) {
+        RealImage<T> src(h, w);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            src.GetFirstPixelPtr()[i] = i % 7 == 3 ? specials[static_cast<std::size_t>(i / 7) % specials.size()] : value(random);
+        for (const bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            NumImage<T> mag, unused;
+            Sobel<T>(src, mag, unused, GradientMagnitude, T(1), T(0));
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c) {
+                    std::uint32_t y = 0, x = 0;
+                    for (int dr = 0; dr < 3; ++dr)
+                        for (int dc = 0; dc < 3; ++dc) {
+                            const int rr = std::min(std::max(r + dr - 1, 0), h - 1), cc = std::min(std::max(c + dc - 1, 0), w - 1);
+                            const T p = src.PixelAt(cc, rr);
+                            const int wy = weights[dr][dc][0], wx = weights[dr][dc][1];
+                            if (wy) y += static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(wy) * p)));
+                            if (wx) x += static_cast<std::uint32_t>(TruncToInt32(static_cast<T>(static_cast<T>(wx) * p)));
+                        }
+                    const T want = edge_detail::Magnitude(static_cast<T>(static_cast<std::int32_t>(y)),
+                                                          static_cast<T>(static_cast<std::int32_t>(x)));
+                    EXPECT_EQ(mag.PixelAt(c, r), want) << h << "x" << w << " at " << r << "," << c;
+                }
+        }
+    }
+}
+
+}  // namespace
