@@ -3,9 +3,15 @@
 // conversion of a scaled direction to the pixel type. Included by the operators' .cpp files.
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
+
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
 
 #include "core/base/numeric_cast.h"
 #include "ops/edges/square_root.h"
@@ -75,6 +81,149 @@ T ScaledDirection(double angle, T gradientScale) {
 template <class T>
 bool BelowMinEdge(T magnitude, T minEdge) {
     return !(magnitude >= minEdge);
+}
+
+// Square roots of a run in vector lanes (the library call per element kept loops scalar); the
+// instruction rounds correctly, as the library does, so the results are the same. The
+// zero-masked forms with every lane set: GCC 12 warns about the unmasked ones.
+inline void SqrtRun(const double* in, double* out, std::int32_t n) {
+    std::int32_t c = 0;
+#ifdef __AVX512F__
+    for (; c + 8 <= n; c += 8) _mm512_storeu_pd(out + c, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(in + c)));
+#endif
+    for (; c < n; ++c) out[c] = std::sqrt(in[c]);
+}
+inline void SqrtRun(const float* in, float* out, std::int32_t n) {
+    std::int32_t c = 0;
+#ifdef __AVX512F__
+    for (; c + 16 <= n; c += 16) _mm512_storeu_ps(out + c, _mm512_maskz_sqrt_ps(0xFFFF, _mm512_loadu_ps(in + c)));
+#endif
+    for (; c < n; ++c) out[c] = std::sqrt(in[c]);
+}
+
+// Per-row work space of the magnitude rows, sized once per range of rows.
+struct MagnitudeScratch {
+    std::vector<std::int32_t> sums;
+    std::vector<float> roots;
+    explicit MagnitudeScratch(std::int32_t n) : sums(static_cast<std::size_t>(n)), roots(static_cast<std::size_t>(n)) {}
+};
+
+// out[c] = Magnitude(dy[c], dx[c]) for a row. Integers: the square root estimated in float,
+// corrected to the exact integer root, then the table's rounding below its size; a negative
+// sum (refused) sends the row through the per-pixel rule, which reports it.
+template <class T>
+void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScratch& scratch) {
+    if constexpr (std::is_integral_v<T>) {
+        std::int32_t* sums = scratch.sums.data();
+        float* roots = scratch.roots.data();
+        std::int32_t negative = 0;
+#pragma omp simd reduction(| : negative)
+        for (std::int32_t c = 0; c < n; ++c) {
+            const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(dy[c]));
+            const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(dx[c]));
+            const auto sum = static_cast<std::int32_t>(y * y + x * x);
+            negative |= static_cast<std::int32_t>(sum < 0);
+            sums[c] = sum;
+            roots[c] = static_cast<float>(sum < 0 ? 0 : sum);
+        }
+        if (negative) {
+            for (std::int32_t c = 0; c < n; ++c) out[c] = Magnitude(dy[c], dx[c]);
+            return;
+        }
+        SqrtRun(roots, roots, n);
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) {
+            // The float root is within one of the integer root of a sum below 2^31; the roots
+            // stay below 46342, so their squares fit 32 unsigned bits.
+            const auto sum = static_cast<std::uint32_t>(sums[c]);
+            auto r = static_cast<std::uint32_t>(static_cast<std::int32_t>(roots[c]));
+            r -= static_cast<std::uint32_t>(r * r > sum);
+            r += static_cast<std::uint32_t>((r + 1) * (r + 1) <= sum);
+            // The table: the least k with k (k + 1) >= sum, the root rounded.
+            const std::uint32_t rounded = r + static_cast<std::uint32_t>(r * (r + 1) < sum);
+            const auto tabled = static_cast<std::uint32_t>(QZ_LUTs::kSquareRootTabSize);
+            out[c] = static_cast<T>(static_cast<std::int32_t>(sum < tabled ? rounded : r));
+        }
+    } else if constexpr (std::is_same_v<T, float>) {
+        // The float root equals the double root rounded to float (a double carries more than
+        // twice float's precision, so the second rounding of a square root is harmless).
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) out[c] = dy[c] * dy[c] + dx[c] * dx[c];
+        SqrtRun(out, out, n);
+    } else {
+#pragma omp simd
+        for (std::int32_t c = 0; c < n; ++c) out[c] = dy[c] * dy[c] + dx[c] * dx[c];
+        SqrtRun(out, out, n);
+    }
+}
+
+// The direction of integer derivatives without a library arc tangent per pixel: a polynomial
+// arc tangent (error below 1e-13) gives the scaled angle; where it is whole-number exact (no
+// gradient, or along an axis) or clearly inside an integer step, its truncation is the one the
+// library's angle gives. The few pixels near a step (or out of the 32-bit range) are marked in
+// retry for the exact rule. With a magnitude row, a pixel below minEdge gets 0 and no mark.
+template <class T, bool kWithMagnitude>
+void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
+                        std::uint8_t* retry) {
+    static_assert(std::is_integral_v<T>);
+    constexpr double kPi = 3.141592653589793, kHalfPi = 1.5707963267948966, kSixthPi = 0.5235987755982989;
+    constexpr double kTanTwelfth = 0.2679491924311227, kInvSqrt3 = 0.5773502691896257;
+    const double scale = static_cast<double>(gradientScale);
+    const auto marginBits = std::bit_cast<std::int64_t>(1e-11 * (std::abs(scale) + 1.0));
+#pragma omp simd
+    for (std::int32_t c = 0; c < n; ++c) {
+        const double y = static_cast<std::int32_t>(dy[c]), x = static_cast<std::int32_t>(dx[c]);
+        const double ay = std::abs(y), ax = std::abs(x);
+        const double big = ay > ax ? ay : ax, small = ay > ax ? ax : ay;
+        const double t = small / (big > 0.0 ? big : 1.0);  // 0 .. 1
+        const bool reduce = t > kTanTwelfth;
+        const double reduced = (t - kInvSqrt3) / (1.0 + t * kInvSqrt3);
+        const double z = reduce ? reduced : t;  // |z| <= tan(pi/12)
+        const double z2 = z * z;
+        double p = 1.0 / 21.0;
+        p = p * z2 - 1.0 / 19.0;
+        p = p * z2 + 1.0 / 17.0;
+        p = p * z2 - 1.0 / 15.0;
+        p = p * z2 + 1.0 / 13.0;
+        p = p * z2 - 1.0 / 11.0;
+        p = p * z2 + 1.0 / 9.0;
+        p = p * z2 - 1.0 / 7.0;
+        p = p * z2 + 1.0 / 5.0;
+        p = p * z2 - 1.0 / 3.0;
+        // Every comparison made unconditionally: selects then need no branch.
+        const bool steep = ay > ax, xNeg = x < 0.0, xPos = x > 0.0, yNeg = y < 0.0, yPos = y > 0.0;
+        const bool xZero = x == 0.0, yZero = y == 0.0;
+        double a = (reduce ? kSixthPi : 0.0) + (z + z * z2 * p);
+        a = steep ? kHalfPi - a : a;
+        a = xNeg ? kPi - a : a;
+        a = yNeg ? -a : a;
+        // The exact cases of the rule: on the x axis 0 or pi, on the y axis +-pi/2 or 0.
+        const bool exact = yZero | xZero;
+        double yAxis = yPos ? kHalfPi : 0.0;
+        yAxis = yNeg ? -kHalfPi : yAxis;
+        const double xAxis = xPos ? 0.0 : kPi;
+        const double onAxis = xZero ? yAxis : xAxis;
+        const double v = (exact ? onAxis : a) * scale;
+        const double av = std::abs(v);
+        const bool inRange = av < 1073741824.0;
+        // The distance to the nearest whole number: adding and taking 2^52 + 2^51 rounds a
+        // value below 2^51 to a whole one (a conversion to an integer here kept the loop scalar).
+        const double bounded = inRange ? av : 0.0;
+        const double nearest = (bounded + 6755399441055744.0) - 6755399441055744.0;
+        // Two non-negative doubles compare as their bit patterns: an integer comparison, which
+        // the compiler may make in every lane (a floating one made for some lanes only kept the
+        // loop scalar).
+        const bool close = std::bit_cast<std::int64_t>(std::abs(bounded - nearest)) < marginBits;
+        const bool nearStep = (!exact) & close;
+        bool below = false;
+        if constexpr (kWithMagnitude) below = !(mag[c] >= minEdge);
+        // Truncation toward zero of the magnitude, then the sign (a select before the conversion
+        // kept the loop scalar).
+        const auto whole = static_cast<std::int32_t>(bounded);
+        const std::int32_t truncated = v < 0.0 ? -whole : whole;
+        out[c] = below ? T(0) : static_cast<T>(truncated);
+        retry[c] = static_cast<std::uint8_t>((!below) & (nearStep | (!inRange)));
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::edge_detail

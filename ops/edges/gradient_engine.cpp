@@ -60,11 +60,101 @@ T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t
     return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(sum) / k.divideFactor));
 }
 
+// The interior sums of a mask with six cells (every derivative pair of the gradient operators)
+// in one pass over the row: the same wrapping sums as cell after cell. A real row with out
+// given (a divisor of 1) stores the converted sums there instead.
+template <class T>
+void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc,
+                 T* out = nullptr) {
+    const T* from[6];
+    std::uint32_t wu[6];
+    T wt[6];
+    for (int i = 0; i < 6; ++i) {
+        from[i] = rows[k.cells[i].row] + (k.cells[i].col - 1);
+        wu[i] = static_cast<std::uint32_t>(k.cells[i].weight);
+        wt[i] = static_cast<T>(k.cells[i].weight);
+    }
+    const T *f0 = from[0], *f1 = from[1], *f2 = from[2], *f3 = from[3], *f4 = from[4], *f5 = from[5];
+    if constexpr (std::is_integral_v<T>) {
+        const std::uint32_t w0 = wu[0], w1 = wu[1], w2 = wu[2], w3 = wu[3], w4 = wu[4], w5 = wu[5];
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c)
+            acc[c] = w0 * static_cast<std::uint32_t>(f0[c]) + w1 * static_cast<std::uint32_t>(f1[c]) +
+                     w2 * static_cast<std::uint32_t>(f2[c]) + w3 * static_cast<std::uint32_t>(f3[c]) +
+                     w4 * static_cast<std::uint32_t>(f4[c]) + w5 * static_cast<std::uint32_t>(f5[c]);
+    } else {
+        const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
+        auto term = [](T w, T p) { return static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(w * p))); };
+        if (out) {  // a divisor of 1: the sum converted at once
+#pragma omp simd
+            for (std::int32_t c = 1; c < width - 1; ++c)
+                out[c] = static_cast<T>(static_cast<std::int32_t>(term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) +
+                                                                  term(w3, f3[c]) + term(w4, f4[c]) + term(w5, f5[c])));
+            return;
+        }
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c)
+            acc[c] = term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) + term(w3, f3[c]) + term(w4, f4[c]) +
+                     term(w5, f5[c]);
+    }
+}
+
+// The two border columns of a derivative row, with their clamped neighbours.
+template <class T>
+void EdgeColumns(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, T* out) {
+    const std::int32_t last = width - 1;
+    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
+    out[0] = Derivative(k, rows, left);
+    if (last > 0) {
+        const std::int32_t right[3] = {last - 1, last, last};
+        out[last] = Derivative(k, rows, right);
+    }
+}
+
+// The interior of an integer derivative with six cells and a divisor of 1 or -1: the stored
+// value is the low bits of the wrapping 32-bit sum, which a sum at the pixel's own width gives.
+template <class T>
+void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, bool negate, T* out) {
+    using U = std::make_unsigned_t<T>;
+    const T* from[6];
+    U wu[6];
+    for (int i = 0; i < 6; ++i) {
+        from[i] = rows[k.cells[i].row] + (k.cells[i].col - 1);
+        // Negating every weight negates the sum, modulo the width.
+        const auto w = static_cast<std::uint32_t>(k.cells[i].weight);
+        wu[i] = static_cast<U>(negate ? 0u - w : w);
+    }
+    const T *f0 = from[0], *f1 = from[1], *f2 = from[2], *f3 = from[3], *f4 = from[4], *f5 = from[5];
+    // In 32 bits (a product of two 16-bit values would overflow the int they promote to), then
+    // narrowed: the low bits are the same.
+    const std::uint32_t w0 = wu[0], w1 = wu[1], w2 = wu[2], w3 = wu[3], w4 = wu[4], w5 = wu[5];
+#pragma omp simd
+    for (std::int32_t c = 1; c < width - 1; ++c)
+        out[c] = static_cast<T>(static_cast<U>(
+            w0 * static_cast<U>(f0[c]) + w1 * static_cast<U>(f1[c]) + w2 * static_cast<U>(f2[c]) +
+            w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
+}
+
 // One row of a derivative: the interior columns cell by cell over the whole row (the loops run
 // in vector lanes), the two border columns with their clamped neighbours.
 template <class T>
 void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, std::uint32_t* acc, T* out) {
-    if (width > 2) {
+    if constexpr (std::is_integral_v<T>) {
+        // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
+        if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
+            SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
+            return EdgeColumns(k, rows, width, out);
+        }
+    }
+    if constexpr (!std::is_integral_v<T>) {
+        if (width > 2 && k.n == 6 && k.divideFactor == 1) {
+            SixCellSums(k, rows, width, acc, out);
+            return EdgeColumns(k, rows, width, out);
+        }
+    }
+    if (width > 2 && k.n == 6) {
+        SixCellSums(k, rows, width, acc);
+    } else if (width > 2) {
         std::fill(acc + 1, acc + width - 1, 0u);
         for (int i = 0; i < k.n; ++i) {
             const T* from = rows[k.cells[i].row] + (k.cells[i].col - 1);
@@ -80,6 +170,8 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
                     acc[c] += static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(wt * from[c])));
             }
         }
+    }
+    if (width > 2) {
         const int d = k.divideFactor;
         if (d == 1) {
 #pragma omp simd
@@ -93,17 +185,12 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
                     static_cast<std::int32_t>(static_cast<double>(static_cast<std::int32_t>(acc[c])) / d));
         }
     }
-    const std::int32_t last = width - 1;
-    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
-    out[0] = Derivative(k, rows, left);
-    if (last > 0) {
-        const std::int32_t right[3] = {last - 1, last, last};
-        out[last] = Derivative(k, rows, right);
-    }
+    EdgeColumns(k, rows, width, out);
 }
 
-// pixel(i, dy, dx) for every pixel of a row, row after row, rows shared out under the decision
-// for op; rowPass(first index, dy row, dx row, width) lets a stage take the row at once.
+// The derivatives of every row, row after row, rows shared out under the decision for op;
+// rowOp(first index, dy row, dx row, width, flags, scratch) takes a row at once (flags: width
+// bytes; scratch: the magnitude rows' work space).
 template <class T, class RowOp>
 void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, RowOp&& rowOp) {
     const std::int32_t height = src.GetHeight(), width = src.GetWidth();
@@ -111,12 +198,14 @@ void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask&
     ParallelRanges(UseParallel(op, src.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint32_t> acc(static_cast<std::size_t>(width));
         std::vector<T> dy(static_cast<std::size_t>(width)), dx(static_cast<std::size_t>(width));
+        std::vector<std::uint8_t> flags(static_cast<std::size_t>(width));
+        edge_detail::MagnitudeScratch scratch(width);
         for (std::int64_t r = begin; r < end; ++r) {
             const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
                                       first + std::min<std::int64_t>(r + 1, height - 1) * width};
             DerivativeRow(ky, rows, width, acc.data(), dy.data());
             DerivativeRow(kx, rows, width, acc.data(), dx.data());
-            rowOp(r * width, dy.data(), dx.data(), width);
+            rowOp(r * width, dy.data(), dx.data(), width, flags.data(), scratch);
         }
     });
 }
@@ -135,11 +224,10 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         mag.ResizeUninitialised(size);
         if (!mag.IsInitialised()) return;
         T* m = mag.GetFirstPixelPtr();
-        const edge_detail::MagnitudeRule<T> magnitude;
         return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
-                         [m, magnitude](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
-            T* out = m + at;
-            for (std::int32_t c = 0; c < n; ++c) out[c] = magnitude(dy[c], dx[c]);
+                         [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*,
+                             edge_detail::MagnitudeScratch& scratch) {
+            edge_detail::MagnitudeRow(dy, dx, n, m + at, scratch);
         });
     }
     if constexpr (std::is_same_v<T, unsigned char>) {
@@ -150,9 +238,17 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         if (!dir.IsInitialised()) return;
         T* d = dir.GetFirstPixelPtr();
         return FusedPass(src, ky, kx, OpCode::DGEdgeDirection,
-                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
-            for (std::int32_t c = 0; c < n; ++c)
-                d[at + c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n,
+                                            std::uint8_t* retry, edge_detail::MagnitudeScratch&) {
+            T* out = d + at;
+            if constexpr (std::is_integral_v<T>) {
+                edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
+                for (std::int32_t c = 0; c < n; ++c)
+                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            } else {
+                for (std::int32_t c = 0; c < n; ++c)
+                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            }
         });
     } else {
         dir.ResizeUninitialised(size);
@@ -160,14 +256,21 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         if (!dir.IsInitialised() || !mag.IsInitialised()) return;
         T* m = mag.GetFirstPixelPtr();
         T* d = dir.GetFirstPixelPtr();
-        const edge_detail::MagnitudeRule<T> rule;
-        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir, [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n) {
-            for (std::int32_t c = 0; c < n; ++c) {
-                const T magnitude = rule(dy[c], dx[c]);
-                m[at + c] = magnitude;
-                d[at + c] = edge_detail::BelowMinEdge(magnitude, minEdge)
-                                ? T(0)
-                                : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir,
+                  [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t* retry,
+                      edge_detail::MagnitudeScratch& scratch) {
+            T* mo = m + at;
+            T* out = d + at;
+            edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
+            if constexpr (std::is_integral_v<T>) {
+                edge_detail::ApproxDirectionRow<T, true>(dy, dx, mo, minEdge, gradientScale, n, out, retry);
+                for (std::int32_t c = 0; c < n; ++c)
+                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+            } else {
+                for (std::int32_t c = 0; c < n; ++c)
+                    out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)
+                                 ? T(0)
+                                 : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
             }
         });
     }

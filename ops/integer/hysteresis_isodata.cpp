@@ -28,9 +28,8 @@ void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
 template <class T>
 void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected) {
     if (!image.IsInitialised()) return RaiseOrDefer("ThresholdHysteresis", "image is not initialised");
+    // Bright objects lie at or above the thresholds, dark ones (low > high) at or below them.
     const bool bright = low <= high;
-    auto weak = [=](T v) { return bright ? v >= low : v <= low; };
-    auto strong = [=](T v) { return bright ? v >= high : v <= high; };
 
     // Grows the weak regions from their strong pixels; a region without one is never reached,
     // which is what labelling the weak regions and keeping those with a seed gives.
@@ -38,34 +37,48 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
     std::vector<std::uint8_t> state(static_cast<std::size_t>(n));  // 0 not weak, 1 weak, 2 kept
-    std::vector<std::int64_t> stack;
-    for (std::int64_t i = 0; i < n; ++i) {
-        if (!weak(pixels[i])) continue;
-        state[i] = 1;
+    std::uint8_t* st = state.data();
+    if (bright) {
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] >= low);
+    } else {
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] <= low);
     }
+    auto strong = [=](T v) { return bright ? v >= high : v <= high; };
+    // The stack holds coordinates: no division per pixel taken from it.
+    struct Point {
+        std::int32_t y, x;
+    };
+    std::vector<Point> stack;
     const bool eight = connected == Connected::EightConnected;
-    for (std::int64_t start = 0; start < n; ++start) {
-        if (state[start] != 1 || !strong(pixels[start])) continue;
-        state[start] = 2;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const std::int64_t p = stack.back();
-            stack.pop_back();
-            const std::int32_t y = static_cast<std::int32_t>(p / width), x = static_cast<std::int32_t>(p % width);
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
-                    const std::int32_t ny = y + dy, nx = x + dx;
-                    if (ny < 0 || ny >= height || nx < 0 || nx >= width) continue;
-                    const std::int64_t q = static_cast<std::int64_t>(ny) * width + nx;
-                    if (state[q] != 1) continue;
-                    state[q] = 2;
-                    stack.push_back(q);
+    for (std::int32_t sy = 0; sy < height; ++sy) {
+        for (std::int32_t sx = 0; sx < width; ++sx) {
+            const std::int64_t start = static_cast<std::int64_t>(sy) * width + sx;
+            if (st[start] != 1 || !strong(pixels[start])) continue;
+            st[start] = 2;
+            stack.push_back({sy, sx});
+            while (!stack.empty()) {
+                const Point p = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const std::int32_t ny = p.y + dy;
+                    if (ny < 0 || ny >= height) continue;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
+                        const std::int32_t nx = p.x + dx;
+                        if (nx < 0 || nx >= width) continue;
+                        const std::int64_t q = static_cast<std::int64_t>(ny) * width + nx;
+                        if (st[q] != 1) continue;
+                        st[q] = 2;
+                        stack.push_back({ny, nx});
+                    }
                 }
             }
         }
     }
-    for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(state[i] == 2);
+#pragma omp simd
+    for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(st[i] == 2);
 }
 
 template <class T>

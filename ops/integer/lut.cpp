@@ -3,16 +3,75 @@
 #include <atomic>
 #include <cstdint>
 
+#ifdef __AVX512VBMI__
+#include <immintrin.h>
+#endif
+
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
+namespace {
+
+// An 8-bit image through a table of all 256 values (a value without an entry maps to itself and
+// is marked in missing), 64 pixels at a time by byte permutes where the processor has them.
+void ByteTableRun(std::uint8_t* px, std::int64_t begin, std::int64_t end, const std::uint8_t (&full)[256],
+                  const std::uint8_t (&missing)[256], bool& missed) {
+    std::int64_t i = begin;
+    std::uint8_t miss = 0;
+#ifdef __AVX512VBMI__
+    const __m512i t0 = _mm512_loadu_si512(full), t1 = _mm512_loadu_si512(full + 64);
+    const __m512i t2 = _mm512_loadu_si512(full + 128), t3 = _mm512_loadu_si512(full + 192);
+    const __m512i m0 = _mm512_loadu_si512(missing), m1 = _mm512_loadu_si512(missing + 64);
+    const __m512i m2 = _mm512_loadu_si512(missing + 128), m3 = _mm512_loadu_si512(missing + 192);
+    __m512i missAny = _mm512_setzero_si512();
+    for (; i + 64 <= end; i += 64) {
+        const __m512i v = _mm512_loadu_si512(px + i);
+        const __mmask64 high = _mm512_movepi8_mask(v);  // values 128 .. 255
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), upper = _mm512_permutex2var_epi8(t2, v, t3);
+        _mm512_storeu_si512(px + i, _mm512_mask_blend_epi8(high, low, upper));
+        const __m512i ml = _mm512_permutex2var_epi8(m0, v, m1), mu = _mm512_permutex2var_epi8(m2, v, m3);
+        missAny = _mm512_or_si512(missAny, _mm512_mask_blend_epi8(high, ml, mu));
+    }
+    miss = _mm512_test_epi8_mask(missAny, missAny) != 0;
+#endif
+    for (; i < end; ++i) {
+        miss |= missing[px[i]];
+        px[i] = full[px[i]];
+    }
+    if (miss) missed = true;
+}
+
+}  // namespace
+
 template <class T>
 void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     static constexpr const char* kName = "LUT";
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+
+    if constexpr (sizeof(T) == 1) {
+        // The table of every value: the same entries, and the same values left unchanged.
+        std::uint8_t full[256], missing[256];
+        for (int b = 0; b < 256; ++b) {
+            const auto v = static_cast<T>(static_cast<std::uint8_t>(b));
+            const auto index = static_cast<std::uint64_t>(static_cast<std::int64_t>(v) - static_cast<std::int64_t>(offset));
+            const bool inside = index < static_cast<std::uint64_t>(table.size());
+            full[b] = static_cast<std::uint8_t>(inside ? table[index] : v);
+            missing[b] = inside ? 0 : 1;
+        }
+        const std::int64_t count = image.NrPixels();
+        auto* bytes = reinterpret_cast<std::uint8_t*>(image.GetFirstPixelPtr());
+        std::atomic<bool> anyMissed{false};
+        ParallelRanges(UseParallel(OpCode::LUT, count), count, [&](std::int64_t begin, std::int64_t end) {
+            bool rangeMissed = false;
+            ByteTableRun(bytes, begin, end, full, missing, rangeMissed);
+            if (rangeMissed) anyMissed.store(true, std::memory_order_relaxed);
+        });
+        if (anyMissed.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "pixel value outside the table");
+        return;
+    }
 
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();

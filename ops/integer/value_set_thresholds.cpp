@@ -1,6 +1,8 @@
 #include "ops/integer/value_set_thresholds.h"
 
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
@@ -44,6 +46,14 @@ void ThresholdFast(IntImage<T>& image, T low, T high, T min, T max) {
 template <class T>
 void ThresholdMulti(IntImage<T>& image, const std::set<T>& selected) {
     if (!image.IsInitialised()) return RaiseOrDefer("ThresholdMulti", "image is not initialised");
+    if constexpr (sizeof(T) == 1) {
+        // A table of every value costs less than finding the image's range first.
+        std::vector<T> table(256);
+        for (int v = 0; v < 256; ++v)
+            table[static_cast<std::size_t>(v)] =
+                static_cast<T>(selected.count(static_cast<T>(std::numeric_limits<T>::min() + v)) != 0);
+        return LUTVector(image, std::numeric_limits<T>::min(), table);
+    }
     T lo, hi;
     MinMaxPixel(image, lo, hi);
     MapValueRange(image, lo, hi, [&](std::int64_t v) { return static_cast<T>(selected.count(static_cast<T>(v)) != 0); });

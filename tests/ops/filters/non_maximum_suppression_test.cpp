@@ -1,0 +1,111 @@
+// Non-maximum suppression against a plain per-pixel form (a tangent per pixel, column by
+// column) over random magnitudes and directions: directions within the folded angle range,
+// far outside it, a zero and a negative scale, and plateaus where the interpolation decides.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/image_classes.h"
+#include "ops/filters/suppression_crossings.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+template <class T>
+std::vector<T> PlainSuppression(const NumImage<T>& src, const NumImage<T>& direction, T dirScale) {
+    constexpr double kPi = 3.141592653589793, kQuarterPi = 0.7853981633974483;
+    constexpr double kBelowHalfPi = 1.5707962267948965, kAboveHalfPi = 1.5707964267948966;
+    constexpr double kThreeQuarterPi = 2.356194490192345;
+    const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    const T* s = src.GetFirstPixelPtr();
+    const T* dir = direction.GetFirstPixelPtr();
+    std::vector<T> d(s, s + h * w);
+    for (std::int64_t c = 0; c < w; ++c) d[c] = d[(h - 1) * w + c] = T{0};
+    for (std::int64_t r = 0; r < h; ++r) d[r * w] = d[r * w + w - 1] = T{0};
+    auto S = [&](std::int64_t r, std::int64_t c) { return static_cast<double>(s[r * w + c]); };
+    for (std::int64_t c = 1; c < w - 1; ++c)
+        for (std::int64_t r = 1; r < h - 1; ++r) {
+            double theta = static_cast<double>(dir[r * w + c]) / static_cast<double>(dirScale);
+            if (theta < 0) theta += kPi;
+            double a, b;
+            if (theta < kQuarterPi) {
+                const double t = std::tan(theta);
+                a = (1 - t) * S(r, c + 1) + t * S(r + 1, c + 1);
+                b = (1 - t) * S(r, c - 1) + t * S(r - 1, c - 1);
+            } else if (theta < kBelowHalfPi) {
+                const double u = 1 / std::tan(theta);
+                a = (1 - u) * S(r + 1, c) + u * S(r + 1, c + 1);
+                b = (1 - u) * S(r - 1, c) + u * S(r - 1, c - 1);
+            } else if (theta < kAboveHalfPi) {
+                a = S(r + 1, c);
+                b = S(r - 1, c);
+            } else if (theta < kThreeQuarterPi) {
+                const double u = std::abs(1 / std::tan(theta));
+                a = (1 - u) * S(r + 1, c) + u * S(r + 1, c - 1);
+                b = (1 - u) * S(r - 1, c) + u * S(r - 1, c + 1);
+            } else {
+                const double t = std::abs(std::tan(theta));
+                a = (1 - t) * S(r, c - 1) + t * S(r + 1, c - 1);
+                b = (1 - t) * S(r, c + 1) + t * S(r - 1, c + 1);
+            }
+            const double here = static_cast<double>(d[r * w + c]);
+            if (a > here || b > here) d[r * w + c] = T{0};
+        }
+    return d;
+}
+
+template <class T>
+class SuppressionReferenceTest : public ::testing::Test {};
+using SuppressionTypes = ::testing::Types<char, unsigned char, short, int, float, double>;
+TYPED_TEST_SUITE(SuppressionReferenceTest, SuppressionTypes);
+
+TYPED_TEST(SuppressionReferenceTest, EqualsThePlainForm) {
+    using T = TypeParam;
+    std::mt19937 random(23);
+    struct Case {
+        int h, w;
+        int magnitudes;  // values 0 .. magnitudes - 1: few values give plateaus
+        int directions;  // direction values within -directions .. directions
+        T scale;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 5, 31, T(10)},    {2, 9, 5, 31, T(10)},     {3, 3, 3, 31, T(10)},   {17, 23, 4, 31, T(10)},
+        {17, 23, 100, 31, T(10)}, {31, 29, 3, 100, T(1)},   {31, 29, 3, 31, T(0)},  {31, 29, 6, 31, T(-7)},
+        {40, 45, 100, 97, T(31)}, {40, 45, 2, 97, T(31)},   {25, 26, 127, 127, T(2)}};
+    for (const Case& k : cases) {
+        NumImage<T> mag(k.h, k.w), dir(k.h, k.w);
+        std::uniform_int_distribution<int> m(0, k.magnitudes - 1), d(-k.directions, k.directions);
+        for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+            mag.GetFirstPixelPtr()[i] = static_cast<T>(m(random));
+            dir.GetFirstPixelPtr()[i] = static_cast<T>(std::is_unsigned_v<T> ? std::abs(d(random)) : d(random));
+        }
+        NumImage<T> out;
+        NonMaximumSuppression(mag, out, dir, k.scale);
+        const std::vector<T> want = PlainSuppression(mag, dir, k.scale);
+        ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
+        for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+            ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                << k.h << "x" << k.w << " scale " << +k.scale << " at " << i;
+    }
+}
+
+TEST(SuppressionReference, LargeShortImagesWithTheCannyScale) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> m(0, 2000), d(-31416, 31416);
+    NumImage<short> mag(70, 300), dir(70, 300);
+    for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+        mag.GetFirstPixelPtr()[i] = static_cast<short>(m(random) / (i % 3 == 0 ? 100 : 1));
+        dir.GetFirstPixelPtr()[i] = static_cast<short>(d(random));
+    }
+    NumImage<short> out;
+    NonMaximumSuppression(mag, out, dir, short(10000));
+    const std::vector<short> want = PlainSuppression(mag, dir, short(10000));
+    for (std::int64_t i = 0; i < out.NrPixels(); ++i) ASSERT_EQ(out.GetFirstPixelPtr()[i], want[i]) << i;
+}
+
+}  // namespace
