@@ -130,16 +130,21 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
             const std::int64_t last = std::min(end, first + chunkRows);
             // Framed rows first .. last + mh - 1 (result row i's window starts on framed row i).
             const std::int64_t framedRows = last - first + mh - 1;
-            rows.resize(static_cast<std::size_t>(framedRows * fw));
+            // The rows start on a page boundary: the sliding-histogram kernels measured up to 40 %
+            // slower on other starts, whose reads then alias their histogram's stores.
+            constexpr std::size_t kPage = 4096;
+            rows.resize(static_cast<std::size_t>(framedRows * fw) + kPage / sizeof(T) + 1);
+            T* const base = reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(rows.data()) + kPage - 1) &
+                                                 ~std::uintptr_t{kPage - 1});
             for (std::int64_t y = 0; y < framedRows; ++y) {
                 const T* s = from + std::clamp<std::int64_t>(first + y - top, 0, h - 1) * w;
-                T* d = rows.data() + y * fw;
+                T* d = base + y * fw;
                 std::fill_n(d, left, s[0]);
                 std::copy_n(s, w, d + left);
                 std::fill_n(d + left + w, right, s[w - 1]);
             }
             for (std::int64_t i = first; i < last; ++i)
-                worker.Row(rows.data() + (i - first + top) * fw + left, to + i * w, w);
+                worker.Row(base + (i - first + top) * fw + left, to + i * w, w);
         }
     };
     const bool parallel = info.form == LoopForm::ParallelRows &&
