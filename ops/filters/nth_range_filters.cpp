@@ -149,10 +149,10 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
         p.sliding = p.rect.width > 0;
         for (std::size_t k = 0; p.sliding && k < p.offsets.size(); k += static_cast<std::size_t>(p.rect.width))
             p.rect.leftColumn.push_back(p.offsets[k]);
-        // Up to 5 x 5 a network beats the histogram's walk from one value to the next; 3 x 3 keeps
+        // Up to 7 x 7 a network beats the histogram's walk from one value to the next; 3 x 3 keeps
         // its values in registers.
         if (p.nth > 0 && p.n == 9) p.fixed = rank_network::FixedRow<T, 9>(p.nth - 1);
-        else if (p.nth > 0 && p.n > 1 && p.n <= (p.sliding ? 25 : rank_network::kMaxCells))
+        else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::kMaxCells)
             p.network = rank_network::Build(p.n, p.nth - 1);
         return p;
     };

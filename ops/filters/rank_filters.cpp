@@ -127,8 +127,8 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
         constexpr bool median = std::is_same_v<Choice, Median>;
-        // Up to 5 x 5 the network beats the histogram's walk from one median to the next.
-        p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 25;
+        // Up to 7 x 7 the network beats the histogram's walk from one median to the next.
+        p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 49;
         if constexpr (median) {
             // The common 3 x 3 and 5 x 5 windows keep their values in registers.
             if (!p.histogram && p.n == 9) p.fixed = &rank_network::FixedNetwork<T, 9, 4>::Row;

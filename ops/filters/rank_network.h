@@ -161,19 +161,23 @@ struct Lanes {
 #if defined(__AVX512F__)
 template <>
 [[gnu::always_inline]] inline Lanes<float>::Vector Lanes<float>::Lower(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(_mm512_maskz_min_ps(0xFFFF, reinterpret_cast<__m512>(y), reinterpret_cast<__m512>(x)));
+    return reinterpret_cast<Vector>(
+        _mm512_maskz_min_ps(0xFFFF, reinterpret_cast<__m512>(y), reinterpret_cast<__m512>(x)));
 }
 template <>
 [[gnu::always_inline]] inline Lanes<float>::Vector Lanes<float>::Higher(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(_mm512_maskz_max_ps(0xFFFF, reinterpret_cast<__m512>(x), reinterpret_cast<__m512>(y)));
+    return reinterpret_cast<Vector>(
+        _mm512_maskz_max_ps(0xFFFF, reinterpret_cast<__m512>(x), reinterpret_cast<__m512>(y)));
 }
 template <>
 [[gnu::always_inline]] inline Lanes<double>::Vector Lanes<double>::Lower(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(_mm512_maskz_min_pd(0xFF, reinterpret_cast<__m512d>(y), reinterpret_cast<__m512d>(x)));
+    return reinterpret_cast<Vector>(
+        _mm512_maskz_min_pd(0xFF, reinterpret_cast<__m512d>(y), reinterpret_cast<__m512d>(x)));
 }
 template <>
 [[gnu::always_inline]] inline Lanes<double>::Vector Lanes<double>::Higher(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(_mm512_maskz_max_pd(0xFF, reinterpret_cast<__m512d>(x), reinterpret_cast<__m512d>(y)));
+    return reinterpret_cast<Vector>(
+        _mm512_maskz_max_pd(0xFF, reinterpret_cast<__m512d>(x), reinterpret_cast<__m512d>(y)));
 }
 #endif
 
