@@ -96,6 +96,14 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
     ParallelRanges(parallel, rows, 4 * std::int64_t{mask.height}, rowsOf);
 }
 
+// The framed rows of EdgeExtend, kept by each thread from one filter to the next up to a size: a
+// fresh buffer would pay its page faults at every call.
+inline constexpr std::size_t kKeptScratchBytes = std::size_t{4} << 20;
+inline std::vector<unsigned char>& FramedRowsScratch() {
+    thread_local std::vector<unsigned char> rows;
+    return rows;
+}
+
 // EdgeExtend: the filter of src framed by its edge pixels (the framed pixel (x, y) is src's at
 // the column and row clamped into src) with EdgeRemove, refused as ExtendBorder refuses. The
 // framed image itself is never built: each range of result rows frames the source rows its
@@ -125,7 +133,7 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
     T* to = dest.GetFirstPixelPtr();
     auto rowsOf = [&](std::int64_t begin, std::int64_t end) {
         auto worker = filter.Worker();
-        std::vector<T> rows;
+        std::vector<unsigned char>& rows = FramedRowsScratch();
         for (std::int64_t first = begin; first < end; first += chunkRows) {
             const std::int64_t last = std::min(end, first + chunkRows);
             // Framed rows first .. last + mh - 1 (result row i's window starts on framed row i).
@@ -133,7 +141,8 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
             // The rows start on a page boundary: the sliding-histogram kernels measured up to 40 %
             // slower on other starts, whose reads then alias their histogram's stores.
             constexpr std::size_t kPage = 4096;
-            rows.resize(static_cast<std::size_t>(framedRows * fw) + kPage / sizeof(T) + 1);
+            const std::size_t bytes = static_cast<std::size_t>(framedRows * fw) * sizeof(T) + kPage;
+            if (rows.size() < bytes) rows.resize(bytes);
             T* const base = reinterpret_cast<T*>((reinterpret_cast<std::uintptr_t>(rows.data()) + kPage - 1) &
                                                  ~std::uintptr_t{kPage - 1});
             for (std::int64_t y = 0; y < framedRows; ++y) {
@@ -146,6 +155,7 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
             for (std::int64_t i = first; i < last; ++i)
                 worker.Row(base + (i - first + top) * fw + left, to + i * w, w);
         }
+        if (rows.size() > kKeptScratchBytes) std::vector<unsigned char>().swap(rows);
     };
     const bool parallel = info.form == LoopForm::ParallelRows &&
                           UseParallel(info.op, std::int64_t{framed.height} * framed.width, filter.n / 9.0);
