@@ -8,6 +8,7 @@
 
 #include "core/pixel_type_lists.h"
 #include "ops/filters/mask_filter_frame.h"
+#include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
 
 namespace QZ_Korvcore_V3 {
@@ -49,6 +50,8 @@ struct NthPrepared {
     int n = 0;
     bool sliding = false;
     SlidingRectangle rect;
+    rank_network::RowFunction<T> fixed = nullptr;  // a network fixed at compile time
+    rank_network::Network network;                 // a network known at run time, when size > 0
 
     static int Bin(T v) { return static_cast<int>(v) - static_cast<int>(std::numeric_limits<T>::min()); }
 
@@ -75,8 +78,12 @@ struct NthPrepared {
     struct RowWorker {
         const NthPrepared* p;
         std::vector<T> work;
+        std::vector<T> block;  // the run-time network's values of a block of positions
         void Row(const T* origin, T* out, std::int32_t count) {
             if (p->nth == 0) return;
+            if (p->fixed) return p->fixed(p->offsets, work, origin, out, count);
+            if (p->network.size > 0)
+                return rank_network::BlockRow(p->network, p->offsets, p->nth - 1, block, work, origin, out, count);
             if (p->sliding) return p->SlideRow(origin, out, count);
             const std::size_t n = p->offsets.size();
             work.resize(n);
@@ -88,7 +95,7 @@ struct NthPrepared {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
 };
 
 // a - b in T: the integer types wrap and keep the low bits.
@@ -142,6 +149,11 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
         p.sliding = p.rect.width > 0;
         for (std::size_t k = 0; p.sliding && k < p.offsets.size(); k += static_cast<std::size_t>(p.rect.width))
             p.rect.leftColumn.push_back(p.offsets[k]);
+        // Up to 7 x 7 a network beats the histogram's walk from one value to the next; 3 x 3 keeps
+        // its values in registers.
+        if (p.nth > 0 && p.n == 9) p.fixed = rank_network::FixedRow<T, 9>(p.nth - 1);
+        else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::kMaxCells)
+            p.network = rank_network::Build(p.n, p.nth - 1);
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, mask_frame::NoChecks, prepare);

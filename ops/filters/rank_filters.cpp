@@ -10,6 +10,7 @@
 
 #include "core/pixel_type_lists.h"
 #include "ops/filters/mask_filter_frame.h"
+#include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
 
 namespace QZ_Korvcore_V3 {
@@ -79,117 +80,12 @@ struct HistogramMedian {
     }
 };
 
-// The median under a small mask by a sorting network run across a block of positions: the
-// comparators of Batcher's odd-even merge sort that the value at index n / 2 depends on. Where
-// values equal in value are equal in bits (integers; reals without NaN and -0) any correct
-// order gives the sort's value.
-// A comparator puts the lower of values a and b at a and the higher at b; where only one of the
-// two goes on to the median, only that one is computed.
-struct Comparator {
-    int a, b;
-    bool low, high;  // whether the lower (higher) value is needed
-};
-using Comparators = std::vector<Comparator>;
-
-Comparators MedianNetwork(int n) {
-    int size = 1;
-    while (size < n) size *= 2;
-    std::vector<std::pair<int, int>> all;
-    // Sorts `size` values; the missing ones count as larger than any, so no comparator that
-    // reaches beyond n would move anything.
-    for (int p = 1; p < size; p *= 2)
-        for (int k = p; k >= 1; k /= 2)
-            for (int j = k % p; j + k < size; j += 2 * k)
-                for (int i = 0; i < std::min(k, size - j - k); ++i)
-                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n) all.emplace_back(i + j, i + j + k);
-    // Backwards from the median's place: which values are still needed after each comparator.
-    std::vector<char> needed(static_cast<std::size_t>(n), 0);
-    needed[static_cast<std::size_t>(n / 2)] = 1;
-    Comparators kept;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        const auto [a, b] = *it;
-        const bool low = needed[static_cast<std::size_t>(a)], high = needed[static_cast<std::size_t>(b)];
-        if (!low && !high) continue;
-        needed[static_cast<std::size_t>(a)] = needed[static_cast<std::size_t>(b)] = 1;
-        kept.push_back({a, b, low, high});
-    }
-    std::reverse(kept.begin(), kept.end());
-    return kept;
-}
-
-// Positions per block: a kilobyte of each cell's values, so that narrow types run long loops.
-template <class T>
-inline constexpr int kNetworkBlock = static_cast<int>(1024 / sizeof(T));
-inline constexpr int kNetworkCells = 49;  // larger masks sort faster than their network runs
-
-// True when equal values in `values` are equal in bits, so that any correct order gives the
-// sort's value: no NaN (the sort places it as its own algorithm happens to) and no -0.
-template <class T>
-bool OrderedWithoutTies(const T* values, std::size_t count) {
-    if constexpr (std::is_integral_v<T>) return true;
-    else {
-        // On the bits, so that the test runs in vector lanes: NaN has an all-ones exponent and a
-        // non-zero fraction, -0 only the sign bit.
-        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-        constexpr U sign = U{1} << (8 * sizeof(T) - 1);
-        const U infinity = std::bit_cast<U>(std::numeric_limits<T>::infinity());
-        U bad = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const U bits = std::bit_cast<U>(values[i]);
-            bad |= static_cast<U>((bits & ~sign) > infinity) | static_cast<U>(bits == sign);
-        }
-        return bad == 0;
-    }
-}
-
-template <class T>
-void NetworkMedianRow(const Comparators& network, const std::vector<int>& offsets, std::vector<T>& block,
-                      std::vector<T>& single, const T* origin, T* out, std::int32_t count) {
-    const std::size_t n = offsets.size();
-    block.resize(n * kNetworkBlock<T>);
-    for (std::int32_t c0 = 0; c0 < count; c0 += kNetworkBlock<T>) {
-        const std::int32_t positions = std::min(kNetworkBlock<T>, count - c0);
-        bool clean = true;
-        for (std::size_t k = 0; k < n; ++k) {
-            T* row = block.data() + k * kNetworkBlock<T>;
-            std::copy_n(origin + c0 + offsets[k], positions, row);
-            clean = clean && OrderedWithoutTies(row, static_cast<std::size_t>(positions));
-        }
-        if (!clean) {
-            // NaN or -0 in the block: the sort decides, position by position.
-            single.resize(n);
-            for (std::int32_t c = c0; c < c0 + positions; ++c) {
-                for (std::size_t k = 0; k < n; ++k) single[k] = origin[c + offsets[k]];
-                out[c] = Median::Of(single);
-            }
-            continue;
-        }
-        // Whole vectors past the last position: their lanes hold earlier values and are not stored.
-        const int lanes = std::min(kNetworkBlock<T>, (positions + 63) / 64 * 64);
-        for (const Comparator& k : network) {
-            T* __restrict x = block.data() + static_cast<std::size_t>(k.a) * kNetworkBlock<T>;
-            T* __restrict y = block.data() + static_cast<std::size_t>(k.b) * kNetworkBlock<T>;
-            if (k.low && k.high) {
-                for (int c = 0; c < lanes; ++c) {
-                    const T low = y[c] < x[c] ? y[c] : x[c], high = y[c] < x[c] ? x[c] : y[c];
-                    x[c] = low;
-                    y[c] = high;
-                }
-            } else if (k.low) {
-                for (int c = 0; c < lanes; ++c) x[c] = y[c] < x[c] ? y[c] : x[c];
-            } else {
-                for (int c = 0; c < lanes; ++c) y[c] = y[c] < x[c] ? x[c] : y[c];
-            }
-        }
-        std::copy_n(block.data() + (n / 2) * kNetworkBlock<T>, positions, out + c0);
-    }
-}
-
 template <class T, class Choice>
 struct Prepared {
     std::vector<int> offsets;
     bool histogram = false;  // the sliding histogram median applies
-    Comparators network;     // the median network, when it applies
+    rank_network::RowFunction<T> fixed = nullptr;  // the median's network fixed at compile time
+    rank_network::Network network;  // the median's network known at run time, when size > 0
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
 
@@ -202,7 +98,10 @@ struct Prepared {
                 if (p->histogram)
                     return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
             }
-            if (!p->network.empty()) return NetworkMedianRow(p->network, p->offsets, block, work, origin, out, count);
+            const int rank = static_cast<int>(p->offsets.size() / 2);
+            if (p->fixed) return p->fixed(p->offsets, work, origin, out, count);
+            if (p->network.size > 0)
+                return rank_network::BlockRow(p->network, p->offsets, rank, block, work, origin, out, count);
             const std::size_t n = p->offsets.size();
             work.resize(n);
             for (std::int32_t c = 0; c < count; ++c) {
@@ -228,10 +127,15 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
         constexpr bool median = std::is_same_v<Choice, Median>;
-        // Up to 5 x 5 the network beats the histogram's walk from one median to the next.
-        p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 25;
-        if (median && !p.histogram && p.n > 1 && p.n <= kNetworkCells)
-            p.network = MedianNetwork(p.n);
+        // Up to 7 x 7 the network beats the histogram's walk from one median to the next.
+        p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 49;
+        if constexpr (median) {
+            // The common 3 x 3 and 5 x 5 windows keep their values in registers.
+            if (!p.histogram && p.n == 9) p.fixed = &rank_network::FixedNetwork<T, 9, 4>::Row;
+            else if (!p.histogram && p.n == 25) p.fixed = &rank_network::FixedNetwork<T, 25, 12>::Row;
+            else if (!p.histogram && p.n > 1 && p.n <= rank_network::kMaxCells)
+                p.network = rank_network::Build(p.n, p.n / 2);
+        }
         p.maskH = mask.height, p.maskW = mask.width;
         if (p.histogram && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;

@@ -48,6 +48,37 @@ const char* EqualizeMessage(int code) {
     }
 }
 
+// Counts the bins of a region of xSize x ySize pixels (rows `width` apart) into bins, which
+// start at 0. Up to a few thousand bins, into four counts taken in turn and added after: a run
+// of pixels in one bin (a smooth region) then does not wait on its own increments.
+template <class T>
+void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyBin, U32 nrBins, U32* bins) {
+    constexpr U32 kPartialBins = 4096;
+    if (nrBins > kPartialBins || xSize < 4) {
+        for (U32 y = 0; y < ySize; ++y) {
+            const T* row = first + std::uint64_t{y} * width;
+            for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
+        }
+        return;
+    }
+    std::vector<U32> partial(3 * std::size_t{nrBins}, 0);
+    U32* const p1 = partial.data();
+    U32* const p2 = p1 + nrBins;
+    U32* const p3 = p2 + nrBins;
+    for (U32 y = 0; y < ySize; ++y) {
+        const T* row = first + std::uint64_t{y} * width;
+        U32 x = 0;
+        for (; x + 4 <= xSize; x += 4) {
+            ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
+            ++p1[static_cast<U32>(greyBin[static_cast<U32>(row[x + 1])])];
+            ++p2[static_cast<U32>(greyBin[static_cast<U32>(row[x + 2])])];
+            ++p3[static_cast<U32>(greyBin[static_cast<U32>(row[x + 3])])];
+        }
+        for (; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
+    }
+    for (U32 b = 0; b < nrBins; ++b) bins[b] += p1[b] + p2[b] + p3[b];
+}
+
 // Clips one region's histogram at limit and spreads the excess over the bins.
 void ClipHistogram(U32* bins, U32 nrBins, U32 limit) {
     U32 excess = 0;
@@ -161,10 +192,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
         const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
         U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
-        for (U32 y = r * ySize; y < r * ySize + ySize; ++y) {
-            const T* row = pixels + std::uint64_t{y} * width + std::uint64_t{c} * xSize;
-            for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
-        }
+        CountRegion(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width, xSize, ySize,
+                    greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
     });

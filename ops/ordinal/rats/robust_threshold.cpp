@@ -44,10 +44,20 @@ double Select(const char* name, const OrdImage<T>& image, const std::type_identi
         RaiseOrDefer(name, "image is not initialised");
         return 0.0;
     }
-    OrdImage<T> edges;
-    if (!EdgeImage(image, roi, minEdge, edges)) return 0.0;
-    const double weighted = WeightedSum(image, edges);
-    const double edgeSum = SumFloatPixels(edges);
+    double weighted = 0.0, edgeSum = 0.0;
+    if constexpr (sizeof(T) == 1) {
+        if (roi == nullptr && minEdge >= T(0)) {
+            const rats_detail::EdgeSums sums = rats_detail::ByteEdgeSums(image, minEdge);
+            weighted = static_cast<double>(sums.weighted);
+            edgeSum = static_cast<double>(sums.edges);
+        }
+    }
+    if (!(sizeof(T) == 1 && roi == nullptr && minEdge >= T(0))) {
+        OrdImage<T> edges;
+        if (!EdgeImage(image, roi, minEdge, edges)) return 0.0;
+        weighted = WeightedSum(image, edges);
+        edgeSum = SumFloatPixels(edges);
+    }
     if (!(edgeSum > 0.0)) {
         RaiseOrDefer(name, "can not find specified edges");
         return 0.0;

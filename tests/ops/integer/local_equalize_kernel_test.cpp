@@ -105,6 +105,8 @@ const EqualizeGridCase kEqualizeGrids[] = {
     {150, 200, 5, 6, 37, 3, 250},     // odd region height: the last row stays; wider bins
     {98, 198, 6, 2, 64, 20, 21},      // odd region width, two values
     {64, 66, 2, 2, 256, 0, 255},      // 2 x 2 regions
+    {12, 6, 2, 3, 256, 0, 255},       // regions 3 pixels wide, narrower than the four counts
+    {40, 36, 2, 2, 5000, 0, 255},     // more bins than the four counts take
 };
 
 TEST(LocalEqualizeKernel, BytesMatchThePlainRule) {
