@@ -34,9 +34,34 @@ void ExpectEveryByteMagnitudeAsTheRule() {
     EXPECT_EQ(wrong, 0);
 }
 
+#ifdef KORV_RATS_LANES
+// The same over every pair in 16 lanes, the derivatives given as their values in T.
+template <class T>
+void ExpectEveryByteMagnitudeLaneAsTheRule() {
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x0 = 0; x0 < 256; x0 += 16) {
+            alignas(64) std::int32_t ys[16], xs[16], got[16];
+            for (int k = 0; k < 16; ++k) ys[k] = static_cast<T>(y), xs[k] = static_cast<T>(x0 + k);
+            _mm512_store_si512(got, rats_detail::ByteMagnitudes<T>(_mm512_load_si512(ys), _mm512_load_si512(xs)));
+            for (int k = 0; k < 16; ++k) {
+                const T ty = static_cast<T>(ys[k]), tx = static_cast<T>(xs[k]);
+                if (got[k] != edge_detail::Magnitude(ty, tx) && ++wrong < 5)
+                    ADD_FAILURE() << "lanes: y " << int(ty) << " x " << int(tx) << ": " << got[k] << " against "
+                                  << int(edge_detail::Magnitude(ty, tx));
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+#endif
+
 TEST(RatsByteSums, MagnitudeOfEveryPairOfDerivativesFollowsTheRule) {
     ExpectEveryByteMagnitudeAsTheRule<unsigned char>();
     ExpectEveryByteMagnitudeAsTheRule<char>();
+#ifdef KORV_RATS_LANES
+    ExpectEveryByteMagnitudeLaneAsTheRule<unsigned char>();
+    ExpectEveryByteMagnitudeLaneAsTheRule<char>();
+#endif
 }
 
 // The plain reference: the Sobel magnitude image, [0, minEdge] cleared, then the sums.
@@ -59,7 +84,9 @@ void ExpectRatsAsTheEdgeImage() {
     struct Size {
         int height, width;
     };
-    const Size sizes[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {3, 70}, {97, 131}, {64, 300}};
+    // Widths about the 16-lane blocks too.
+    const Size sizes[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {3, 70},  {97, 131},
+                          {64, 300}, {5, 15}, {4, 16}, {6, 17}, {2, 33}, {9, 47}};
     std::mt19937 gen(5);
     for (const Size& size : sizes) {
         Img image(size.height, size.width);
