@@ -1,15 +1,18 @@
 // Edge detection beside OpenCV: the Sobel and Scharr gradient magnitudes (OpenCV: both
 // derivatives and cv::magnitude), Canny (timing only: thresholds and input types differ) and
-// Marr-Hildreth beside a Gaussian blur and cv::Laplacian (timing only).
+// Marr-Hildreth beside a Gaussian blur and cv::Laplacian (timing only), and its Laplacian of
+// Gaussian beside cv::filter2D with the same 5 x 5 double mask.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <memory>
 #include <tuple>
 
 #include "bench/bench_cv.h"
 #include "ops/edges/canny.h"
 #include "ops/edges/gradient_operators.h"
+#include "ops/edges/laplacian_of_gaussian.h"
 #include "ops/edges/marr_hildreth.h"
 
 namespace korv_bench {
@@ -82,6 +85,35 @@ void MarrHildrethCase() {
     Compare("MarrHildreth (timing only)", TypeName<Img>(), Ours(ours), {Cv("cv::GaussianBlur+Laplacian", ref)});
 }
 
+// Sigma 1: a 5 x 5 mask. OpenCV filters a double copy (our operation takes the pixel type).
+template <class Img>
+void LaplacianOfGaussianCase() {
+    using T = typename Img::PixelType;
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60), dest = std::make_shared<Img>();
+        return [=] { LaplacianOfGaussian(*src, *dest, 1.0, 0); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<Img>(side, side, 0, 60);
+        cv::Mat kernel(5, 5, CV_64F);
+        double sum = 0.0;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const double r2 = (x - 2) * (x - 2) + (y - 2) * (y - 2);
+                kernel.at<double>(y, x) = -(std::exp(-(r2 / 2.0)) * (r2 - 2.0));
+                sum += kernel.at<double>(y, x);
+            }
+        kernel.at<double>(2, 2) -= sum;
+        return [held = src, s = MatOf(*src), kernel, d = cv::Mat(), f = cv::Mat()]() mutable {
+            s.convertTo(d, CV_64F);
+            cv::filter2D(d, f, CV_64F, kernel, cv::Point(-1, -1), 0.0, cv::BORDER_REPLICATE);
+            f.convertTo(d, s.type());
+        };
+    };
+    (void)sizeof(T);
+    Compare("LaplacianOfGaussian", TypeName<Img>(), Ours(ours), {Cv("cv::filter2D 5x5 double", ref)});
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -93,5 +125,7 @@ int main(int argc, char** argv) {
     CannyCase();
     MarrHildrethCase<Int16Image>();
     MarrHildrethCase<FloatImage>();
+    LaplacianOfGaussianCase<Int16Image>();
+    LaplacianOfGaussianCase<FloatImage>();
     return Main(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/edges/gradient_operators.h"
+#include "ops/edges/laplacian_of_gaussian.h"
 #include "ops/filters/gaussian_filters.h"
 #include "ops/filters/suppression_crossings.h"
 #include "ops/ordinal/thresholds.h"
@@ -19,9 +20,9 @@ void MarrHildreth(const OrdImage<T>& src, OrdImage<T>& dest, double sigmaG, doub
     GaussianFilter(smoothed, sigmaG, 0);
     Sobel(smoothed, dest, dest, GradientMagnitude, T(0), T(0));
     Threshold(dest, minEdge, std::numeric_limits<T>::max());
-    OrdImage<T> crossings;
-    LoGFilter(smoothed, sigmaLoG, 0);
-    ZeroCrossings(smoothed, crossings, Connected::FourConnected);
+    OrdImage<T> response, crossings;
+    LaplacianOfGaussian(smoothed, response, sigmaLoG, 0);
+    ZeroCrossings(response, crossings, Connected::FourConnected);
     dest *= crossings;
 }
 
