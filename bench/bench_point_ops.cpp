@@ -194,6 +194,8 @@ int main(int argc, char** argv) {
     Conversion<ByteImage, Int16Image>();
     Conversion<DoubleImage, FloatImage>();
     Conversion<Int32Image, DoubleImage>();
+    Conversion<DoubleImage, Int32Image>();
+    Conversion<Int16Image, ByteImage>();
     ForEach(Images<ByteImage, Int16Image, FloatImage>{}, []<class Img>() { ClipValues<Img>(); });
     return Main(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "core/base/cast_kernel.h"
+#include "core/base/cast_streaming.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/streaming_store.h"
 #include "core/pixel_type_lists.h"
@@ -22,17 +23,18 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
-    // Written past the caches where that measured faster: from bytes, and floating values
-    // truncated to integers. Int16 to float, int32 to double and double to float ran a fifth
-    // to a third slower that way.
-    constexpr bool kStreams = sizeof(S) == 1 || (std::is_floating_point_v<S> && std::is_integral_v<D>);
-    const bool streaming =
-        kStreams && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    // Results too large for the caches are written past them where that measured faster: a
+    // target no wider than the source line by line from registers, a wider one from bytes
+    // through a small buffer. Widening from 16 bits and more ran faster with plain stores.
+    const bool large = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    constexpr bool kFromBytes = sizeof(S) == 1 && sizeof(D) > 1;
     ParallelRanges(UseParallel(OpCode::OrdImageConversion, n), n, [=](std::int64_t begin, std::int64_t end) {
         if constexpr (std::is_same_v<S, D>) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
             std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));
-        } else if (streaming) {
+        } else if (large && kCastStreams<S, D>) {
+            CastRangeStreaming(from + begin, to + begin, end - begin);
+        } else if (large && kFromBytes) {
             const S* first = from + begin;
             WriteStreaming(to + begin, end - begin,
                            [first](D* out, std::int64_t b, std::int64_t count) { CastRange(first + b, out, count); });

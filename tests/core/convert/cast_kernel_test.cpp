@@ -3,6 +3,7 @@
 // huge, the 32-bit limits) of the others, into every ordinal type, on one thread and on all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +12,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
 #include "core/base/cast_kernel.h"
+#include "core/base/cast_streaming.h"
+#include "core/base/numeric_cast.h"
+#include "core/base/streaming_store.h"
 #include "core/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/ord_image_conversion.h"
@@ -148,21 +151,89 @@ TEST(CastKernel, ShortRowsMatchTheScalarRule) {
     }
 }
 
+// The kernel that writes past the caches, at every start within a 64-byte line of the target
+// and lengths around a line: the elements before the first line, the whole lines and the rest.
+template <class S, class D>
+void CheckStreamingPair() {
+    const std::vector<S> sources = Sources<S>();
+    std::vector<S> values;  // the 8-bit sources repeated, long enough for every start
+    while (values.size() < 2048) values.insert(values.end(), sources.begin(), sources.end());
+    constexpr std::size_t kLine = 64 / sizeof(D);
+    std::vector<D> out(8 * kLine + 64);
+    for (std::size_t start = 0; start < 64 / sizeof(D) + 1; ++start) {
+        for (std::size_t n : {std::size_t{0}, std::size_t{1}, kLine - 1, kLine, kLine + 1, 2 * kLine + 3, 7 * kLine + 5}) {
+            std::fill(out.begin(), out.end(), D(0x5A));
+            const S* from = values.data() + 7 * start;
+            CastRangeStreaming(from, out.data() + start, static_cast<std::int64_t>(n));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const bool inside = i >= start && i < start + n;
+                const D expected = inside ? NumericCast<D>(from[i - start]) : D(0x5A);
+                if (std::memcmp(&expected, &out[i], sizeof(D)) != 0) {
+                    ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " start " << start << " n " << n
+                                  << " element " << i << ": " << +out[i] << ", expected " << +expected;
+                    return;
+                }
+            }
+        }
+    }
+}
+
+TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
+    CheckStreamingPair<short, unsigned char>();
+    CheckStreamingPair<short, char>();
+    CheckStreamingPair<int, unsigned char>();
+    CheckStreamingPair<int, char>();
+    CheckStreamingPair<int, short>();
+    CheckStreamingPair<int, float>();
+    CheckStreamingPair<float, unsigned char>();
+    CheckStreamingPair<float, char>();
+    CheckStreamingPair<float, short>();
+    CheckStreamingPair<float, int>();
+    CheckStreamingPair<double, unsigned char>();
+    CheckStreamingPair<double, char>();
+    CheckStreamingPair<double, short>();
+    CheckStreamingPair<double, int>();
+    CheckStreamingPair<double, float>();
+    // Pairs it writes plainly: a wider target, signed and unsigned bytes.
+    CheckStreamingPair<unsigned char, char>();
+    CheckStreamingPair<short, int>();
+    CheckStreamingPair<float, double>();
+}
+
 // Results too large for the caches take another way to memory; the values are the same, on
-// one thread and on all. An odd width keeps the pieces off the vector boundaries.
-TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
-    const std::vector<float> values = Sources<float>();
-    FloatImage src(1025, 4099);  // a 16 MB byte result
-    float* p = src.GetFirstPixelPtr();
+// one thread and on all. An odd width keeps the pieces off the vector boundaries. One pair of
+// each way: narrower in registers (from floating, from integer values), wider from bytes
+// through a buffer, and wider with plain stores.
+template <class S, class D>
+void CheckLargePair() {
+    const std::vector<S> values = Sources<S>();
+    constexpr std::int32_t kWidth = 4099;
+    OrdImage<S> src(static_cast<std::int32_t>(kStreamingBytes / (kWidth * std::int64_t{sizeof(D)})) + 1, kWidth);
+    S* p = src.GetFirstPixelPtr();
     for (std::int64_t i = 0; i < src.NrPixels(); ++i) p[i] = values[static_cast<std::size_t>(i) % values.size()];
+    ASSERT_GE(src.NrPixels() * static_cast<std::int64_t>(sizeof(D)), kStreamingBytes);
     for (bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
-        ByteImage dest;
+        OrdImage<D> dest;
         OrdImageTConversion(src, dest);
-        const unsigned char* q = dest.GetFirstPixelPtr();
-        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
-            ASSERT_EQ(q[i], NumericCast<unsigned char>(p[i])) << "pixel " << i << " of " << p[i];
+        const D* q = dest.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+            const D expected = NumericCast<D>(p[i]);
+            if (std::memcmp(&expected, &q[i], sizeof(D)) != 0) {
+                ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " pixel " << i << " of " << +p[i]
+                              << ": " << +q[i] << ", expected " << +expected;
+                return;
+            }
+        }
     }
+}
+
+TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
+    CheckLargePair<float, unsigned char>();
+    CheckLargePair<double, float>();
+    CheckLargePair<int, short>();
+    CheckLargePair<unsigned char, short>();
+    CheckLargePair<short, float>();
 }
 
 // A conversion into a destination that already held pixels writes each of them: none of the old

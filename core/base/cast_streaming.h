@@ -1,0 +1,112 @@
+#pragma once
+// The plain-cast rule of cast_kernel.h for results too large for the caches, where the target
+// type is no wider than the source: each 64-byte line of the result is made in registers and
+// stored past the caches, so its line is never read from memory first. Made in a buffer in the
+// first-level cache instead (streaming_store.h), these conversions ran a tenth to a quarter
+// slower than plain stores; made in registers, a tenth faster (measured). A wider target
+// costs more lines of source per line of result, and plain stores stay faster there.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/base/cast_kernel.h"
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512DQ__)
+#include <immintrin.h>
+#define KORV_CAST_STREAMING 1
+#endif
+
+namespace QZ_Korvcore_V3 {
+
+// True where CastRangeStreaming writes past the caches: two different ordinal types, the
+// target no wider than the source, and a processor with 512-bit vectors. Between signed and
+// unsigned bytes plain stores ran as fast.
+template <class S, class D>
+inline constexpr bool kCastStreams =
+#ifdef KORV_CAST_STREAMING
+    !std::is_same_v<S, D> && sizeof(D) <= sizeof(S) && sizeof(S) > 1;
+#else
+    false;
+#endif
+
+namespace cast_detail {
+
+#ifdef KORV_CAST_STREAMING
+// The zero-masked forms with every lane set are the plain instructions (see cast_kernel.h).
+inline __m512i Join(__m256i low, __m256i high) {
+    return _mm512_maskz_inserti64x4(0xFF, _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), low, 0), high, 1);
+}
+
+// 16 values from p as 32-bit integers by the plain-cast rule: the processor's truncation gives
+// the smallest 32-bit integer for NaN, infinities and values out of range.
+inline __m512i Int32Lanes(const std::int32_t* p) { return _mm512_loadu_si512(p); }
+inline __m512i Int32Lanes(const float* p) { return _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_loadu_ps(p)); }
+inline __m512i Int32Lanes(const double* p) {
+    return Join(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p)),
+                _mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p + 8)));
+}
+
+// 32 values from p as the low 16 bits of their 32-bit integers.
+template <class S>
+inline __m512i Int16Lanes(const S* p) {
+    return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p)),
+                _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16)));
+}
+
+// The 64 bytes of result made from the 64 / sizeof(D) values at p.
+template <class S, class D>
+inline __m512i Line(const S* p) {
+    if constexpr (std::is_same_v<D, float>) {
+        if constexpr (std::is_same_v<S, double>) {
+            const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p));
+            const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p + 8));
+            return Join(_mm256_castps_si256(low), _mm256_castps_si256(high));
+        } else {
+            return _mm512_castps_si512(_mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_loadu_si512(p)));
+        }
+    } else if constexpr (sizeof(D) == 4) {
+        return Int32Lanes(p);
+    } else if constexpr (sizeof(D) == 2) {
+        return Int16Lanes(p);
+    } else if constexpr (sizeof(S) == 2) {
+        return Join(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p)),
+                    _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p + 32)));
+    } else {
+        const __m128i a = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p));
+        const __m128i b = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 16));
+        const __m128i c = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 32));
+        const __m128i d = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 48));
+        return Join(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1),
+                    _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1));
+    }
+}
+#endif
+
+}  // namespace cast_detail
+
+// to[i] = CastLane<D>(from[i]) for i in [0, n), the whole 64-byte lines of `to` written past the
+// caches where kCastStreams<S, D> holds, plainly otherwise; from and to do not overlap.
+template <class S, class D>
+inline void CastRangeStreaming(const S* from, D* to, std::int64_t n) {
+#ifdef KORV_CAST_STREAMING
+    if constexpr (kCastStreams<S, D>) {
+        constexpr std::int64_t kLine = 64 / sizeof(D);
+        // The elements before the first 64-byte boundary are written in place; a target whose
+        // elements never meet one, or too short for a whole line, is written in place whole.
+        const auto address = reinterpret_cast<std::uintptr_t>(to);
+        std::int64_t i = 0;
+        while (i < kLine && (address + static_cast<std::uintptr_t>(i) * sizeof(D)) % 64 != 0) ++i;
+        if (i == kLine || i + kLine > n) return CastRange(from, to, n);
+        CastRange(from, to, i);
+        for (; i + kLine <= n; i += kLine)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), cast_detail::Line<S, D>(from + i));
+        // Other threads may read the result once the loop ends: the streamed stores are made
+        // visible first.
+        _mm_sfence();
+        return CastRange(from + i, to + i, n - i);
+    }
+#endif
+    CastRange(from, to, n);
+}
+
+}  // namespace QZ_Korvcore_V3
