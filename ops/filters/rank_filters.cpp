@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
+#include "ops/filters/column_histogram_median.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
@@ -84,6 +85,7 @@ template <class T, class Choice>
 struct Prepared {
     std::vector<int> offsets;
     bool histogram = false;  // the sliding histogram median applies
+    bool columnHistograms = false;  // ... with a histogram kept per source column
     rank_network::RowFunction<T> fixed = nullptr;  // the median's network fixed at compile time
     rank_network::Network network;  // the median's network known at run time, when size > 0
     int maskH = 0, maskW = 0;
@@ -93,8 +95,11 @@ struct Prepared {
         const Prepared* p;
         std::vector<T> work;  // one per thread, reused at every position
         std::vector<T> block;  // the network's values of a block of positions
+        std::conditional_t<HistogramMedian<T>::kApplies, column_median::ColumnHistograms<T>, char> columns{};
         void Row(const T* origin, T* out, std::int32_t count) {
             if constexpr (HistogramMedian<T>::kApplies) {
+                if (p->columnHistograms)
+                    return columns.Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
                 if (p->histogram)
                     return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
             }
@@ -110,7 +115,7 @@ struct Prepared {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}}; }
     int n = 0;
 };
 
@@ -136,6 +141,10 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
             else if (!p.histogram && p.n > 1 && p.n <= rank_network::kMaxCells)
                 p.network = rank_network::Build(p.n, p.n / 2);
         }
+        // The column histograms of a row: kept within a few MiB.
+        const std::int64_t columns = std::int64_t{src.GetWidth()} + 2 * mask.width;
+        p.columnHistograms = p.histogram && p.n <= column_median::kMaxCells &&
+                             columns * std::int64_t{sizeof(column_median::Histogram)} <= (std::int64_t{16} << 20);
         p.maskH = mask.height, p.maskW = mask.width;
         if (p.histogram && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
