@@ -16,7 +16,6 @@
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/convolution.h"
-#include "ops/filters/exact_quotient.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
 
@@ -62,10 +61,8 @@ void CellSteps(double* __restrict s, std::int32_t w, const double* v, const doub
     for (std::int32_t x = 0; x < w; ++x) {
         double a = kFirst ? 0.0 : s[x];
         for (int k = 0; k < K; ++k) a = a + c[k] * q[k][x];
-        s[x] = a;
+        s[x] = kLast ? a / sum : a;
     }
-    // The quotients without the divider, which would bound the whole pass.
-    if (kLast) exact_quotient::DivideRow(s, w, sum);
 }
 
 template <int K>
