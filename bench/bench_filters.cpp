@@ -125,7 +125,7 @@ void WideRangeFloatMean(int k) {
 int main(int argc, char** argv) {
     using namespace korv_bench;
     // cv::medianBlur takes float images only up to 5 x 5.
-    Filters<ByteImage>({3, 7, 15}, {3, 7, 15});
+    Filters<ByteImage>({3, 7, 15}, {3, 7, 15, 21});
     Filters<FloatImage>({3, 7, 15}, {3, 5});
     WideRangeFloatMean(7);
     ComplexConvolution<ComplexFloatImage>(3);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
+#include "ops/filters/column_histogram_median.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
+#include "ops/filters/sorted_columns_median.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -84,6 +86,8 @@ template <class T, class Choice>
 struct Prepared {
     std::vector<int> offsets;
     bool histogram = false;  // the sliding histogram median applies
+    bool columnHistograms = false;  // ... with a histogram kept per source column
+    bool sortedColumns = false;  // the median of a full 3 x 3 window from its sorted columns
     rank_network::RowFunction<T> fixed = nullptr;  // the median's network fixed at compile time
     rank_network::Network network;  // the median's network known at run time, when size > 0
     int maskH = 0, maskW = 0;
@@ -93,8 +97,12 @@ struct Prepared {
         const Prepared* p;
         std::vector<T> work;  // one per thread, reused at every position
         std::vector<T> block;  // the network's values of a block of positions
+        std::conditional_t<HistogramMedian<T>::kApplies, column_median::ColumnHistograms<T>, char> columns{};
         void Row(const T* origin, T* out, std::int32_t count) {
+            if (p->sortedColumns && sorted_columns::Median3x3<T>::Row(origin + p->offsets[0], p->stride, out, count)) return;
             if constexpr (HistogramMedian<T>::kApplies) {
+                if (p->columnHistograms)
+                    return columns.Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
                 if (p->histogram)
                     return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
             }
@@ -110,7 +118,7 @@ struct Prepared {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}}; }
     int n = 0;
 };
 
@@ -136,8 +144,14 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
             else if (!p.histogram && p.n > 1 && p.n <= rank_network::kMaxCells)
                 p.network = rank_network::Build(p.n, p.n / 2);
         }
+        // The column histograms of a row: kept within a few MiB.
+        const std::int64_t columns = std::int64_t{src.GetWidth()} + 2 * mask.width;
+        p.columnHistograms = p.histogram && p.n <= column_median::kMaxCells &&
+                             columns * std::int64_t{sizeof(column_median::Histogram)} <= (std::int64_t{16} << 20);
+        p.sortedColumns = median && p.n == 9 && mask.height == 3 && mask.width == 3;
         p.maskH = mask.height, p.maskW = mask.width;
-        if (p.histogram && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
+        if ((p.histogram || p.sortedColumns) && mask.height > 1)
+            p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, checks, prepare);

@@ -89,6 +89,7 @@ std::vector<RankWindow> RankWindows() {
         {"1x2", Mask<int>(1, 2, 1), true},
         {"7x7", Mask<int>(7, 7, 1), false},
         {"9x9", Mask<int>(9, 9, 1), false},
+        {"21x21", Mask<int>(21, 21, 1), false},  // 8-bit values: one histogram per column
     };
 }
 
@@ -138,7 +139,7 @@ void ExpectRanksOfSpecialRealsAsSelected() {
         for (const RankWindow& window : RankWindows()) {
             const int n = static_cast<int>(
                 std::count_if(window.mask.values.begin(), window.mask.values.end(), [](int v) { return v != 0; }));
-            if (width < window.mask.width) continue;
+            if (width < window.mask.width || src.GetHeight() < window.mask.height) continue;
             for (int rank : {0, n / 2, n - 1}) {
                 Img nth;
                 NthFilter(src, nth, rank + 1, EdgeRemove, window.mask);
@@ -151,6 +152,32 @@ void ExpectRanksOfSpecialRealsAsSelected() {
                 << typeid(T).name() << " median " << window.name << " width " << width;
         }
     }
+}
+
+// A window of more cells than 16-bit counts hold keeps the single sliding histogram.
+TEST(RankSelection, AWindowBeyondSixteenBitCountsMatchesTheSort) {
+    const Mask<int> mask(257, 257, 1);
+    const int rank = 257 * 257 / 2;
+    const ByteImage bytes = RankSelectionValues<ByteImage>(259, 261, 3);
+    ByteImage median;
+    MedianFilter(bytes, median, EdgeRemove, mask);
+    EXPECT_TRUE(korv_test::SameBytes(median, RankReference<unsigned char>(bytes, EdgeRemove, mask, rank)));
+    const Int8Image chars = RankSelectionValues<Int8Image>(258, 259, 4);
+    Int8Image charMedian;
+    MedianFilter(chars, charMedian, EdgeRemove, mask);
+    EXPECT_TRUE(korv_test::SameBytes(charMedian, RankReference<char>(chars, EdgeRemove, mask, rank)));
+}
+
+// Rows wide enough that the border frame is built a chunk of rows at a time: the histograms per
+// column start again at every chunk and give the framed copy's medians.
+TEST(RankSelection, ColumnHistogramsAcrossChunksOfFramedRows) {
+    const Mask<int> mask(9, 9, 1);
+    const ByteImage src = RankSelectionValues<ByteImage>(170, 3700, 5);
+    ByteImage framed, want, got;
+    ExtendBorder(src, framed, mask);
+    MedianFilter(framed, want, EdgeRemove, mask);
+    MedianFilter(src, got, EdgeExtend, mask);
+    EXPECT_TRUE(korv_test::SameBytes(got, want));
 }
 
 TEST(RankSelection, WindowsWithNaNOrNegativeZeroTakeTheSelectionsValue) {

@@ -1,0 +1,117 @@
+#pragma once
+// The median of 8-bit pixels under a full rectangular mask from one histogram per source column
+// (included by the rank filters' translation unit only). A row of windows moves its column
+// histograms down one row (one value leaves, one enters per column); along the row the window's
+// histogram gains the entering column's and loses the leaving one's, 16 bins to a vector, and
+// the median is found in two steps: the group of 16 bins by the running sums of the group
+// totals, then the bin inside it. It is the value at index n / 2 of the ascending order.
+
+#include <bit>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace QZ_Korvcore_V3::column_median {
+
+typedef std::uint16_t Bins __attribute__((vector_size(32)));  // 16 counts
+
+// Counts of one column or one window: `fine[g]` holds bins 16 g .. 16 g + 15, `groups[g]` their
+// total. Counts are kept modulo 2^16: a window's own counts stay below 2^16.
+struct Histogram {
+    Bins fine[16];
+    Bins groups;
+};
+
+// Windows of at most this many cells keep their counts in 16 bits.
+inline constexpr int kMaxCells = 65535;
+
+// The running sums of the 16 lanes: lane i holds v[0] + ... + v[i].
+inline Bins RunningSums(Bins v) {
+    const Bins z{};
+    v += __builtin_shufflevector(v, z, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+    v += __builtin_shufflevector(v, z, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+    v += __builtin_shufflevector(v, z, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+    v += __builtin_shufflevector(v, z, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7);
+    return v;
+}
+
+// How many lanes of the ascending running sums are at most r: the lane where the sum first
+// exceeds r.
+inline int LanesUpTo(Bins sums, std::uint16_t r) {
+    const auto le = sums <= r;
+#if defined(__AVX2__)
+    return std::popcount(static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(le)))) / 2;
+#else
+    int n = 0;
+    for (int i = 0; i < 16; ++i) n += le[i] != 0;
+    return n;
+#endif
+}
+
+template <class T>
+struct ColumnHistograms {
+    static_assert(std::is_integral_v<T> && sizeof(T) == 1);
+    // Keys in the values' order: the sign bit flipped for signed bytes.
+    static unsigned KeyOf(T v) {
+        const unsigned k = static_cast<unsigned char>(v);
+        return std::is_signed_v<T> ? k ^ 0x80u : k;
+    }
+    static T ValueOf(unsigned key) {
+        return static_cast<T>(static_cast<unsigned char>(std::is_signed_v<T> ? key ^ 0x80u : key));
+    }
+
+    std::vector<Histogram> columns;
+    const T* lastTop = nullptr;
+
+    static void Add(Histogram& h, unsigned key, std::uint16_t change) {
+        h.fine[key >> 4][key & 15] += change;
+        h.groups[key >> 4] += change;
+    }
+
+    // The key at index k of the window's ascending order.
+    static unsigned Select(const Histogram& window, std::uint16_t k) {
+        const Bins groupSums = RunningSums(window.groups);
+        const int g = LanesUpTo(groupSums, k);
+        const std::uint16_t before = g == 0 ? 0 : groupSums[g - 1];
+        return 16 * static_cast<unsigned>(g) +
+               static_cast<unsigned>(LanesUpTo(RunningSums(window.fine[g]), static_cast<std::uint16_t>(k - before)));
+    }
+
+    // `count` positions of an mh x mw window whose top left cell is on top[0 ..); rows are
+    // `stride` pixels apart. A row one source row below the last call's moves the histograms.
+    void Row(const T* top, std::int64_t stride, int mh, int mw, T* out, std::int32_t count) {
+        const std::size_t cols = static_cast<std::size_t>(count) + static_cast<std::size_t>(mw) - 1;
+        if (lastTop != nullptr && top == lastTop + stride && columns.size() == cols) {
+            const T* bottom = top + (mh - 1) * stride;
+            for (std::size_t x = 0; x < cols; ++x) {
+                Add(columns[x], KeyOf(lastTop[x]), 0xFFFF);
+                Add(columns[x], KeyOf(bottom[x]), 1);
+            }
+        } else {
+            columns.assign(cols, Histogram{});
+            for (int y = 0; y < mh; ++y)
+                for (std::size_t x = 0; x < cols; ++x) Add(columns[x], KeyOf(top[y * stride + static_cast<std::int64_t>(x)]), 1);
+        }
+        lastTop = top;
+        Histogram window{};
+        for (int x = 0; x < mw; ++x) {
+            for (int g = 0; g < 16; ++g) window.fine[g] += columns[static_cast<std::size_t>(x)].fine[g];
+            window.groups += columns[static_cast<std::size_t>(x)].groups;
+        }
+        const auto k = static_cast<std::uint16_t>(mh * mw / 2);
+        for (std::int32_t c = 0;; ++c) {
+            out[c] = ValueOf(Select(window, k));
+            if (c + 1 == count) break;
+            const Histogram& entering = columns[static_cast<std::size_t>(c + mw)];
+            const Histogram& leaving = columns[static_cast<std::size_t>(c)];
+            for (int g = 0; g < 16; ++g) window.fine[g] += entering.fine[g] - leaving.fine[g];
+            window.groups += entering.groups - leaving.groups;
+        }
+    }
+};
+
+}  // namespace QZ_Korvcore_V3::column_median
