@@ -25,7 +25,7 @@ template <class T>
 std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected);
 
 // The count LabelBlobs gives, with the same refusals, without writing the final labels: the
-// object pixels keep non-zero working values and the background stays 0.
+// pixels keep their values (after a refusal, those LabelBlobs leaves).
 template <class T>
 std::int32_t CountBlobs(IntImage<T>& image, Connected connected);
 
