@@ -1,6 +1,8 @@
 #include "ops/blob_analysis/blob_analysis.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <utility>
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
@@ -16,6 +18,12 @@ namespace QZ_Korvcore_V3 {
 namespace {
 
 constexpr const char* kName = "GrayScaleBlobAnalysis";
+
+// The buffer of the table the last call on this thread replaced, taken by the next call for its
+// working table: records written into fresh memory pay a page fault every few records, more
+// than the scan that fills them. Only buffers up to kSpareTableBytes are kept.
+thread_local BlobAnalyseTab spareTable;
+constexpr std::size_t kSpareTableBytes = std::size_t{64} << 20;
 
 bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> features) {
     for (const BlobAnalyse ba : features) {
@@ -85,7 +93,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
 
     const Passes passes(set);
     // Each record written once, while it is in the cache.
-    BlobAnalyseTab work;
+    BlobAnalyseTab work = std::exchange(spareTable, BlobAnalyseTab{});
+    work.clear();
     work.reserve(static_cast<std::size_t>(nrBlobs));
     for (std::int32_t k = 0; k < nrBlobs; ++k) {
         BlobAnalyseResult& r = work.emplace_back(k + 1);
@@ -115,7 +124,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     std::erase_if(work, [](const BlobAnalyseResult& r) { return r.area < 1; });
     SortBlobAnalyseTab(work, sortOrder, sortBA, useXOrY);
     if (DeferredErrorPending()) return;
-    tab = std::move(work);
+    tab.swap(work);
+    if (work.capacity() * sizeof(BlobAnalyseResult) <= kSpareTableBytes) spareTable = std::move(work);
 }
 
 template <class T>

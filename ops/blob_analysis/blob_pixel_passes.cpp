@@ -74,37 +74,44 @@ inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
     }
 }
 
-// The sums of a run from closed forms over its columns a .. b, in 128-bit integers: exact, so
-// equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
-// beyond).
+// The sums of a run from closed forms over its columns a .. b, in integers of type Wide (__int128,
+// or 64 bits where no first- or second-order term can reach 2^63, see kNarrowSumsLimit): exact,
+// so equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
+// beyond). The third-order terms are always made in 128 bits.
+template <class Wide>
 inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-    using Wide = __int128;
     const Wide a = x0, b = x1, yy = y, n = b - a + 1;
     const Wide sumX = (a + b) * n / 2;
     auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
     const Wide sumXX = squares(b) - squares(a - 1);
-    auto toDouble = [](Wide v) { return static_cast<double>(v); };
-    s[SX] += toDouble(sumX);
-    s[SY] += toDouble(yy * n);
-    s[SXY] += toDouble(sumX * yy);
-    s[SXX] += toDouble(sumXX);
-    s[SYY] += toDouble(yy * yy * n);
+    s[SX] += static_cast<double>(sumX);
+    s[SY] += static_cast<double>(yy * n);
+    s[SXY] += static_cast<double>(sumX * yy);
+    s[SXX] += static_cast<double>(sumXX);
+    s[SYY] += static_cast<double>(yy * yy * n);
     if (nrSums <= SYY + 1) return;
-    auto cubes = [](Wide k) {
-        const Wide t = k * (k + 1) / 2;
+    using Wide3 = __int128;
+    auto cubes = [](Wide3 k) {
+        const Wide3 t = k * (k + 1) / 2;
         return t * t;
     };
     // Sums of x^3 over a .. b: a may be 0, and F(-1) = 0 as well.
-    const Wide sumXXX = cubes(b) - (a > 0 ? cubes(a - 1) : 0);
-    const Wide y2 = yy * yy, y3 = y2 * yy;
+    const Wide3 b3 = b, a3 = a, n3 = n, sumX3 = sumX, sumXX3 = sumXX;
+    const Wide3 sumXXX = cubes(b3) - (a3 > 0 ? cubes(a3 - 1) : 0);
+    const Wide3 y1 = y, y2 = y1 * y1, y3 = y2 * y1;
+    auto toDouble = [](Wide3 v) { return static_cast<double>(v); };
     s[SXXX] += toDouble(sumXXX);
-    s[SYYY] += toDouble(y3 * n);
-    s[SXXY] += toDouble(sumXX * yy);
-    s[SXYY] += toDouble(sumX * y2);
-    s[SXYYY] += toDouble(sumX * y3);
-    s[SXXYY] += toDouble(sumXX * y2);
-    s[SXXYYY] += toDouble(sumXX * y3);
+    s[SYYY] += toDouble(y3 * n3);
+    s[SXXY] += toDouble(sumXX3 * y1);
+    s[SXYY] += toDouble(sumX3 * y2);
+    s[SXYYY] += toDouble(sumX3 * y3);
+    s[SXXYY] += toDouble(sumXX3 * y2);
+    s[SXXYYY] += toDouble(sumXX3 * y3);
 }
+
+// Coordinates below this keep every first- and second-order term of AddRunSums below 2^62:
+// b (b + 1) (2b + 1) < 2^61, sumX y < 2^39 2^20, y^2 n < 2^60.
+constexpr std::int32_t kNarrowSumsLimit = std::int32_t{1} << 20;
 
 // The private tables of one block of rows, for the labels first .. first + count - 1 that occur
 // in it: labels go in raster order of their first pixels, so a block of rows holds a narrow
@@ -138,7 +145,7 @@ void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t
     hi = h;
 }
 
-template <class T, bool Extremes>
+template <class T, bool Extremes, class Wide>
 void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
               Partial& p) {
     const std::int32_t width = labelled.GetWidth();
@@ -157,7 +164,7 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
             if (label > 0 && label <= n) {
                 const auto k = static_cast<std::size_t>(label - p.first);
                 AddRun<Extremes>(p.geom[k], x0, x, y);
-                if (nrSums > 0) AddRunSums(&p.sums[k * nrSums], nrSums, x0, x, y);
+                if (nrSums > 0) AddRunSums<Wide>(&p.sums[k * nrSums], nrSums, x0, x, y);
             }
             ++x;
         }
@@ -251,8 +258,15 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
             p.first = lo;
             p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});
             p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * nrSums, 0.0);
-            if (scan.extremes) ScanRows<T, true>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            else ScanRows<T, false>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
+            if (scan.extremes) {
+                if (narrow) ScanRows<T, true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
+                else ScanRows<T, true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            } else if (narrow) {
+                ScanRows<T, false, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            } else {
+                ScanRows<T, false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
+            }
         },
         [&](const Partial& p) {
             for (std::size_t k = 0; k < p.geom.size(); ++k) {
@@ -263,6 +277,36 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
                 if (nrSums > 0) MergeSums(w, &p.sums[k * nrSums], nrSums);
             }
         });
+}
+
+void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+    const auto n = static_cast<std::int32_t>(W.size());
+    if (n == 0) return;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    std::vector<Geom> geom(static_cast<std::size_t>(n));
+    std::vector<double> sums(static_cast<std::size_t>(n) * static_cast<std::size_t>(nrSums), 0.0);
+    const auto rows = static_cast<std::int32_t>(labelled.rowStart.size()) - 1;
+    std::int32_t widest = 0;
+    for (const ObjectRun& r : labelled.runs) widest = std::max(widest, r.x1 + 1);
+    const bool narrow = std::max(widest, rows) <= kNarrowSumsLimit;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        for (std::size_t i = labelled.rowStart[static_cast<std::size_t>(y)];
+             i < labelled.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
+            const ObjectRun& r = labelled.runs[i];
+            if (r.label <= 0 || r.label > n) continue;
+            const auto k = static_cast<std::size_t>(r.label - 1);
+            if (scan.extremes) AddRun<true>(geom[k], r.x0, r.x1, y);
+            else AddRun<false>(geom[k], r.x0, r.x1, y);
+            if (nrSums == 0) continue;
+            if (narrow) AddRunSums<std::int64_t>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
+            else AddRunSums<__int128>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
+        }
+    }
+    for (std::size_t k = 0; k < geom.size(); ++k) {
+        if (geom[k].area == 0) continue;
+        MergeGeom(W[k], geom[k]);
+        if (nrSums > 0) MergeSums(W[k], &sums[k * nrSums], nrSums);
+    }
 }
 
 template <class T>

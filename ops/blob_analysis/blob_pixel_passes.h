@@ -4,6 +4,7 @@
 
 #include "core/image_classes.h"
 #include "ops/blob_analysis/blob_features.h"
+#include "ops/blobs/label_blobs.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 
@@ -19,6 +20,10 @@ struct BasicScan {
 // thread count.
 template <class T>
 void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W);
+
+// CalcBasic of the labelled image whose object pixels are the runs of `labelled` (their labels
+// as pixel values), a run at a time, on the calling thread.
+void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W);
 
 // Adds the grey value g, x g and y g of every labelled pixel to sumPixels, sumWX and sumWY.
 template <class T>

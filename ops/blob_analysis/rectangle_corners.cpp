@@ -13,8 +13,9 @@
 #include "core/image_size.h"
 #include "core/line_geometry.h"
 #include "core/pixel_type_lists.h"
-#include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
+#include "ops/blob_analysis/blob_pixel_passes.h"
+#include "ops/blob_analysis/blob_tables.h"
 #include "ops/blob_analysis/voter_line_search.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
@@ -191,142 +192,170 @@ void WriteCorners(const std::array<XYCoord, 4>& p, std::size_t i, XYCoord& topLe
     botRight = p[(i + 2) % 4];
 }
 
-// A working image whose buffer, allocated for the framed image, is also used at the unframed
-// size. It takes its framed shape back before it is released, so that the buffer is kept under
-// its true size and the next call of the same size takes it again without page faults.
-template <class T>
-class FramedWork {
-public:
-    FramedWork(std::int32_t framedHeight, std::int32_t framedWidth)
-        : height(framedHeight), width(framedWidth) {
-        image.ResizeUninitialised(HeightWidth{height, width});
-    }
-    FramedWork(const FramedWork&) = delete;
-    FramedWork& operator=(const FramedWork&) = delete;
-    ~FramedWork() {
-        if (image.IsInitialised()) image.SetBuf(image.GetBuf(), height, width, false);
-    }
-    // The same buffer seen as an image of h x w (no more pixels than the framed shape).
-    void Reshape(std::int32_t h, std::int32_t w) { image.SetBuf(image.GetBuf(), h, w, false); }
-
-    IntImage<T> image;
-
-private:
-    std::int32_t height, width;
-};
-
-// The image framed by one pixel on every side, every pixel written: the inner pixels become
-// inside(v), the frame `frame`.
-template <class T, class Inside>
-void FrameInto(const IntImage<T>& image, IntImage<T>& framed, T frame, OpCode op, Inside inside) {
-    ParallelRanges(UseParallel(op, framed.NrPixels()), image.GetHeight() + std::int64_t{2}, [&](std::int64_t begin, std::int64_t end) {
-        // Locals: a captured size might change with every pixel stored, as far as the compiler
-        // knows, and the loops would not vectorise.
-        const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-        const std::int64_t fw = std::int64_t{w} + 2;
-        const T* pix = image.GetFirstPixelPtr();
-        T* out = framed.GetFirstPixelPtr();
-        const T frameValue = frame;
-        const Inside in1 = inside;
-        for (std::int64_t y = begin; y < end; ++y) {
-            T* row = out + y * fw;
-            if (y == 0 || y == h + 1) {
-                std::fill(row, row + fw, frameValue);
-                continue;
-            }
-            const T* in = pix + (y - 1) * w;
-            row[0] = row[w + 1] = frameValue;
-#pragma omp simd
-            for (std::int32_t x = 0; x < w; ++x) row[x + 1] = in1(in[x]);
-        }
-    });
-}
-
 bool ErrorDeferred() { return InParallelRegion() && DeferredErrorPending(); }
 
-// The image with its holes filled (every object or hole pixel 1, the rest 0), labelled in
-// `work` with `connected`; the blob count, 0 after a deferred error. The holes are the
-// components of the framed background that the frame's component (label 1) does not reach,
-// labelled as hole filling labels them; the filled image is written over that framed image in
-// place, so one buffer serves both labellings.
+// The runs of the background of the image framed by one pixel of background on every side: the
+// frame rows whole, every other row the gaps between its object runs and the frame columns.
+ImageRuns FramedBackground(const ImageRuns& objects, std::int32_t h, std::int32_t w) {
+    ImageRuns bg;
+    bg.runs.reserve(objects.runs.size() + static_cast<std::size_t>(h) + 2);
+    bg.rowStart.reserve(static_cast<std::size_t>(h) + 3);
+    bg.rowStart.push_back(0);
+    auto endRow = [&bg] { bg.rowStart.push_back(bg.runs.size()); };
+    bg.runs.push_back({0, w + 1, 0});
+    endRow();
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::int32_t start = 0;  // framed column of the gap's first pixel
+        for (std::size_t i = objects.rowStart[static_cast<std::size_t>(y)];
+             i < objects.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
+            const ObjectRun& r = objects.runs[i];
+            if (start <= r.x0) bg.runs.push_back({start, r.x0, 0});
+            start = r.x1 + 2;
+        }
+        bg.runs.push_back({start, w + 1, 0});
+        endRow();
+    }
+    bg.runs.push_back({0, w + 1, 0});
+    endRow();
+    return bg;
+}
+
+// The runs of the image with its holes filled: each row's object runs joined with the hole
+// runs between them (background runs of the labelled framed background not labelled 1, the
+// frame's component).
+ImageRuns FilledRuns(const ImageRuns& objects, const ImageRuns& background, std::int32_t h) {
+    ImageRuns filled;
+    filled.runs.reserve(objects.runs.size());
+    filled.rowStart.reserve(static_cast<std::size_t>(h) + 1);
+    filled.rowStart.push_back(0);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::size_t rowBegin = filled.runs.size();
+        auto add = [&](std::int32_t x0, std::int32_t x1) {
+            if (filled.runs.size() > rowBegin && filled.runs.back().x1 + 1 == x0) filled.runs.back().x1 = x1;
+            else filled.runs.push_back({x0, x1, 0});
+        };
+        std::size_t i = objects.rowStart[static_cast<std::size_t>(y)];
+        const std::size_t iEnd = objects.rowStart[static_cast<std::size_t>(y) + 1];
+        std::size_t j = background.rowStart[static_cast<std::size_t>(y) + 1];
+        const std::size_t jEnd = background.rowStart[static_cast<std::size_t>(y) + 2];
+        while (i < iEnd || j < jEnd) {
+            const bool hole = j < jEnd && background.runs[j].label != 1;
+            if (j < jEnd && !hole) {
+                ++j;
+                continue;
+            }
+            // Framed columns are one more than the image's.
+            if (i < iEnd && (!hole || objects.runs[i].x0 < background.runs[j].x0 - 1)) {
+                add(objects.runs[i].x0, objects.runs[i].x1);
+                ++i;
+            } else {
+                add(background.runs[j].x0 - 1, background.runs[j].x1 - 1);
+                ++j;
+            }
+        }
+        filled.rowStart.push_back(filled.runs.size());
+    }
+    return filled;
+}
+
+// The runs of the image with its holes filled (every object or hole pixel an object), labelled
+// with `connected` as LabelBlobs labels that image; the blob count, 0 after a deferred error.
+// The holes are the components of the framed background that the frame's component (label 1)
+// does not reach, labelled as hole filling labels them; the background's labels matter only
+// when there are holes, so it is counted first and labelled then.
 template <class T>
-std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, FramedWork<T>& work) {
+std::int32_t LabelFilled(const IntImage<T>& image, Connected connected, ImageRuns& filled) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-    IntImage<T>& img = work.image;
-    if (!img.IsInitialised()) return 0;
-    // The background's labels matter only when there are holes: counted first, from rows made
-    // as they are read, labelled then. The image framed by 1, 0 and 1 swapped:
-    const T* src = image.GetFirstPixelPtr();
-    const RowFill<T> framedInverse = [src, h, w](std::int32_t y, T* row) {
-        const std::int64_t fw = std::int64_t{w} + 2;
-        if (y == 0 || y == h + 1) return std::fill(row, row + fw, T(1));
-        const T* in = src + std::int64_t{y - 1} * w;
-        row[0] = row[w + 1] = T(1);
-        T* __restrict out = row + 1;
-#pragma omp simd
-        for (std::int32_t x = 0; x < w; ++x) out[x] = in[x] == 0 ? T(1) : T(0);
-    };
-    const std::int32_t backgrounds = CountBlobsOfRows<T>(h + 2, w + 2, connected, framedInverse);
+    ImageRuns objects = ObjectRunsOf(image);
+    ImageRuns background = FramedBackground(objects, h, w);
+    const std::int32_t backgrounds = CountRuns<T>(h + 2, w + 2, connected, background);
     if (backgrounds == 0 || ErrorDeferred()) return 0;
     if (backgrounds == 1) {
-        // No holes: the filled image has the objects of the image itself, labelled as it is
-        // copied in.
-        work.Reshape(h, w);
-        return LabelBlobsOfRows<T>(img, connected, [src, w](std::int32_t y, T* row) {
-            const T* in = src + std::int64_t{y} * w;
-            std::copy(in, in + w, row);
-        });
+        filled = std::move(objects);
+    } else {
+        if (LabelRuns<T>(h + 2, w + 2, connected, background) == 0 || ErrorDeferred()) return 0;
+        filled = FilledRuns(objects, background, h);
     }
-    FrameInto(image, img, T(1), OpCode::FindHoles, [](T v) { return v == 0 ? T(1) : T(0); });
-    if (LabelBlobs(img, connected) == 0 || ErrorDeferred()) return 0;
-    T* pix = img.GetFirstPixelPtr();
-    {
-        // Row y lands before the framed row y + 1 it comes from, and each row's reads all lie
-        // past its writes: a forward pass never overwrites a pixel it has still to read.
-        const std::int64_t fw = std::int64_t{w} + 2;
-        for (std::int64_t y = 0; y < h; ++y) {
-            const T* from = pix + (y + 1) * fw + 1;
-            T* to = pix + y * w;
-            for (std::int32_t x = 0; x < w; ++x) to[x] = from[x] != T(1) ? T(1) : T(0);
+    return LabelRuns<T>(h, w, connected, filled);
+}
+
+// The records of the blobs 1 ... n of the labelled runs as the blob analysis gives them for
+// features of its first scan, sorted by area, largest first (the blob analysis's SortUp); its
+// refusal of labels made without a connectivity, and then no records.
+BlobAnalyseTab MeasureRuns(const ImageRuns& labelled, std::int32_t n, Connected connected,
+                           const blob_passes::BasicScan& scan) {
+    BlobAnalyseTab tab;
+    if (connected != Connected::EightConnected && connected != Connected::FourConnected) {
+        RaiseOrDefer("GrayScaleBlobAnalysis", "labelledImage is not labeled");
+        return tab;
+    }
+    tab.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t k = 0; k < n; ++k) {
+        BlobAnalyseResult& r = tab.emplace_back(k + 1);
+        r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
+        r.leftMostBottom = r.rightMostBottom = 0;
+    }
+    blob_passes::CalcBasicOfRuns(labelled, scan, tab);
+    std::erase_if(tab, [](const BlobAnalyseResult& r) { return r.area < 1; });
+    SortBlobAnalyseTab(tab, SortUp, BA_Area, static_cast<int>(UseXOrY::UseX));
+    return tab;
+}
+
+// The blob's pixels as 1 in a byte image of its bounding box framed by 0 (the tracer and the
+// boundary test only tell the blob from the rest), from the labelled runs; the box's pixel
+// (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written, so a buffer kept
+// from an earlier box of the same size costs no fresh pages. False when it cannot be allocated.
+bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected connected, ByteImage& box) {
+    const std::int32_t h = b.bottom - b.top + 3, w = b.right - b.left + 3;
+    box.ResizeUninitialised(HeightWidth{h, w});
+    if (!box.IsInitialised()) return false;
+    box.SetConnected(connected);
+    unsigned char* pix = box.GetFirstPixelPtr();
+    std::fill(pix, pix + w, 0);
+    std::fill(pix + std::int64_t{h - 1} * w, pix + std::int64_t{h} * w, 0);
+    for (std::int32_t y = b.top; y <= b.bottom; ++y) {
+        unsigned char* row = pix + std::int64_t{y - b.top + 1} * w;
+        std::fill(row, row + w, 0);
+        unsigned char* at = row + 1 - b.left;
+        for (std::size_t i = labelled.rowStart[static_cast<std::size_t>(y)];
+             i < labelled.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
+            const ObjectRun& r = labelled.runs[i];
+            if (r.label == b.label) std::fill(at + r.x0, at + r.x1 + 1, 1);
         }
     }
-    work.Reshape(h, w);
-    return LabelBlobs(img, connected);
+    return true;
 }
 
 // The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
 // the outermost rows and columns of its bounding box, in raster order and box coordinates, read
-// straight from the labelled image (the box's inner pixels have all their neighbours in it).
-// Bands of rows are searched in parallel, each into its own list.
-template <class T>
-BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResult& b, std::int32_t height,
-                             std::int32_t width) {
-    const T label = static_cast<T>(b.label);
-    const std::int64_t stride = labelled.GetWidth();
+// from the framed box image of the blob (its pixels 1). Bands of rows are searched in parallel,
+// each into its own list.
+BoundaryPixels InnerBoundary(const ByteImage& box, std::int32_t height, std::int32_t width) {
+    const std::int64_t stride = box.GetWidth();
     constexpr std::int32_t kBandRows = 64;
     const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
     std::vector<std::vector<std::int32_t>> found(static_cast<std::size_t>(bands));
     ParallelFor(UseParallel(OpCode::Erosion, std::int64_t{height} * width), bands, [&](std::int64_t band) {
-        // Locals, so that the loops over the row vectorise (see FrameInto).
+        // Locals, so that the loops over the row vectorise.
         const std::int32_t h = height, w = width;
         const std::int64_t rowStride = stride;
         // flags[x] is 1 on a boundary pixel; inner[x] is 1 where the column x of the three rows
-        // holds the label throughout.
+        // holds the blob throughout.
         std::vector<unsigned char> flags(static_cast<std::size_t>(width)), inner(static_cast<std::size_t>(width));
         unsigned char* flag = flags.data();
         unsigned char* in3 = inner.data();
         std::vector<std::int32_t>& out = found[static_cast<std::size_t>(band)];
         const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
         const std::int32_t last = std::min(h, first + kBandRows);
-        const T l = label;
+        const unsigned char l = 1;
         for (std::int32_t y = first; y < last; ++y) {
-            const T* mid = &labelled.PixelAt(b.left, b.top + y);
+            const unsigned char* mid = &box.PixelAt(1, y + 1);
             if (y == 0 || y == h - 1) {
 #pragma omp simd
                 for (std::int32_t x = 0; x < w; ++x) flag[x] = mid[x] == l;
             } else {
-                const T* up = mid - rowStride;
-                const T* down = mid + rowStride;
+                const unsigned char* up = mid - rowStride;
+                const unsigned char* down = mid + rowStride;
 #pragma omp simd
                 for (std::int32_t x = 0; x < w; ++x)
                     in3[x] = static_cast<unsigned char>((up[x] == l) & (mid[x] == l) & (down[x] == l));
@@ -356,28 +385,11 @@ BoundaryPixels InnerBoundary(const IntImage<T>& labelled, const BlobAnalyseResul
 }
 
 // The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
-// Length and Breadth follow) from its outer boundary. The tracer reads the neighbours of
-// boundary pixels unchecked: a blob on the image's outermost rows or columns is traced in a
-// copy of its box framed by 0, any other in the labelled image itself.
-template <class T>
-void OrientedBox(const IntImage<T>& labelled, std::int32_t height, std::int32_t width, BlobAnalyseResult& blob) {
+// Length and Breadth follow) from its outer boundary, traced in the framed box image.
+void OrientedBox(const ByteImage& box, BlobAnalyseResult& blob) {
     std::vector<ChainCode> chains(1);
-    const XYCoord start{blob.topMostLeft, blob.top};
-    if (blob.left > 0 && blob.top > 0 && blob.right < labelled.GetWidth() - 1 &&
-        blob.bottom < labelled.GetHeight() - 1) {
-        TrackBoundary(labelled, blob.label, start, chains[0]);
-    } else {
-        const T label = static_cast<T>(blob.label);
-        IntImage<T> box(height + 2, width + 2);
-        box.SetConnected(labelled.GetConnected());
-        for (std::int32_t y = 0; y < height; ++y) {
-            const T* in = &labelled.PixelAt(blob.left, blob.top + y);
-            T* row = &box.PixelAt(1, y + 1);
-            for (std::int32_t x = 0; x < width; ++x) row[x] = in[x] == label ? T(1) : T(0);
-        }
-        TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
-    }
-    chains[0].start = start;
+    TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
+    chains[0].start = XYCoord{blob.topMostLeft, blob.top};
     BlobAnalyseTab one{blob};
     blob_passes::CalcBoundingBox(chains, one);
     blob = one.front();
@@ -392,18 +404,12 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindHoles", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
         return false;
     }
-    FramedWork<T> work(imageHeight + 2, imageWidth + 2);
-    const std::int32_t n = LabelFilled(image, connected, work);
+    ImageRuns labelled;
+    const std::int32_t n = LabelFilled(image, connected, labelled);
     if (n <= 0 || ErrorDeferred()) return false;
-    const IntImage<T>& labelled = work.image;
-    // The measurement that picks the blob; the oriented box (Length, Breadth) is made for the
-    // chosen blob alone, below.
-    BlobAnalyseTab tab;
-    BlobAnalysis(labelled,
-                 BlobAnalyseSet{BA_Area, BA_Height, BA_TopLeft, BA_Width, BA_SumX, BA_TopMostLeft, BA_TopMostRight,
-                                BA_RightMostTop, BA_RightMostBottom, BA_BottomMostRight, BA_BottomMostLeft,
-                                BA_LeftMostBottom, BA_LeftMostTop},
-                 n, tab, SortUp, BA_Area, static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
+    // The measurement that picks the blob (area, box, extreme points and first-order sums); the
+    // oriented box (Length, Breadth) is made for the chosen blob alone, below.
+    const BlobAnalyseTab tab = MeasureRuns(labelled, n, connected, {.extremes = true, .moments = true, .thirdOrder = false});
     if (tab.empty()) return false;
     blob = tab.front();
     const std::int32_t height = blob.bottom - blob.top + 1, width = blob.right - blob.left + 1;
@@ -411,9 +417,11 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    OrientedBox(labelled, height, width, blob);
+    ByteImage blobBox;
+    if (!BlobBox(labelled, blob, connected, blobBox)) return false;
+    OrientedBox(blobBox, blob);
     if (ErrorDeferred()) return false;
-    boundary = InnerBoundary(labelled, blob, height, width);
+    boundary = InnerBoundary(blobBox, height, width);
     box = HeightWidth{height, width};
     return true;
 }
@@ -488,28 +496,24 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
         RaiseOrDefer("AddBorder", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
         return false;
     }
-    // The frame keeps blobs on the image border traceable. Every pixel is written, so the
-    // buffer need not start zeroed (and may be one kept from an earlier call).
-    IntImage<T> framed;
-    framed.ResizeUninitialised(HeightWidth{imageHeight + 2, imageWidth + 2});
-    if (!framed.IsInitialised()) return false;
-    // Framed as it is labelled.
-    const T* src = image.GetFirstPixelPtr();
-    const std::int32_t n = LabelBlobsOfRows<T>(framed, connected, [src, imageHeight, imageWidth](std::int32_t y, T* row) {
-        const std::int64_t fw = std::int64_t{imageWidth} + 2;
-        if (y == 0 || y == imageHeight + 1) return std::fill(row, row + fw, T(0));
-        const T* in = src + std::int64_t{y - 1} * imageWidth;
-        row[0] = row[imageWidth + 1] = T(0);
-        std::copy(in, in + imageWidth, row + 1);
-    });
+    // The image framed by background (which keeps blobs on its border traceable), as runs.
+    ImageRuns framed = ObjectRunsOf(image);
+    for (ObjectRun& r : framed.runs) {
+        ++r.x0;
+        ++r.x1;
+    }
+    framed.rowStart.insert(framed.rowStart.begin(), 0);
+    framed.rowStart.push_back(framed.runs.size());
+    const std::int32_t n = LabelRuns<T>(imageHeight + 2, imageWidth + 2, connected, framed);
     if (n < 1) return false;
-    BlobAnalyseTab tab;
-    BlobAnalysis(framed, BlobAnalyseSet{BA_Area, BA_TopLeft, BA_TopMostLeft}, n, tab, SortUp, BA_Area,
-                 static_cast<int>(UseXOrY::UseX), DefaultBlobAnalyseModifier);
+    const BlobAnalyseTab tab = MeasureRuns(framed, n, connected, {.extremes = true, .moments = false, .thirdOrder = false});
     if (tab.empty()) return false;
     const BlobAnalyseResult& blob = tab.front();
     ChainCode chain;
-    TrackBoundary(framed, blob.label, XYCoord{blob.topMostLeft, blob.top}, chain);
+    ByteImage blobBox;
+    if (!BlobBox(framed, blob, connected, blobBox)) return false;
+    TrackBoundary(blobBox, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chain);
+    chain.start = XYCoord{blob.topMostLeft, blob.top};
     XYCoordTab vertices;
     ApproxPolygon(chain, 1.0, 4, vertices);
     if (vertices.size() != 4) return false;

@@ -10,7 +10,7 @@
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
-#include "ops/blobs/zero_runs.h"
+#include "ops/blobs/object_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -56,24 +56,8 @@ public:
     std::vector<std::int32_t> parent;
 };
 
-// Pixels that the scan takes a block at a time inside a run.
-constexpr std::int32_t kRunBlock = 16;
-
-// True when the kRunBlock pixels from cur are all object pixels of which none meets a class
-// the run has not joined yet: with 8-neighbours one above-right after background above, with
-// 4-neighbours one above that differs from its left neighbour. Reads up[-1] ... up[kRunBlock].
-template <class T, bool Eight>
-inline bool PlainBlock(const T* cur, const T* up) {
-    unsigned bad = 0;
-    for (std::int32_t k = 0; k < kRunBlock; ++k) {
-        const bool joins = Eight ? (up[k + 1] != 0) & (up[k] == 0) : (up[k] != 0) & (up[k] != up[k - 1]);
-        bad |= static_cast<unsigned>((cur[k] == 0) | joins);
-    }
-    return bad == 0;
-}
-
-// Where a scan finds its rows: Row(y) is row y of the strip, filled first when the pixels come
-// from elsewhere; the scan writes its candidate labels over it. The rows of an image buffer:
+// Where a scan finds its rows: Append(y, width, runs) appends the runs of row y of the strip.
+// The rows of an image buffer, each filled first when the pixels come from elsewhere:
 template <class T>
 struct BufferRows {
     T* first;  // the strip's first row
@@ -81,167 +65,124 @@ struct BufferRows {
     std::int32_t firstRow;  // its row in the image
     const RowFill<T>* fill;  // nullptr: the buffer holds the pixels already
 
-    T* Row(std::int32_t y) const {
+    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) const {
         T* row = first + y * width;
         if (fill != nullptr) (*fill)(firstRow + y, row);
-        return row;
+        AppendObjectRuns(row, w, runs);
     }
-    const T* FirstRow() const { return first; }
-    const T* LastRow(std::int32_t rows) const { return first + (rows - 1) * width; }
 };
 
-// Rows that are only counted: the strip's first row kept (the strip merge reads it), the others
-// in two alternating rows.
+// Rows that are only counted: each is written into one row buffer just before it is read.
 template <class T>
 struct RingRows {
     std::vector<T> buf;
-    std::int64_t width;
     std::int32_t firstRow;
     const RowFill<T>* fill;
 
     RingRows(std::int64_t w, std::int32_t first, const RowFill<T>* f)
-        : buf(static_cast<std::size_t>(3 * w)), width(w), firstRow(first), fill(f) {}
-    T* Slot(std::int32_t y) { return buf.data() + (y == 0 ? 0 : 1 + (y & 1)) * width; }
-    const T* Slot(std::int32_t y) const { return buf.data() + (y == 0 ? 0 : 1 + (y & 1)) * width; }
-    T* Row(std::int32_t y) {
-        T* row = Slot(y);
-        (*fill)(firstRow + y, row);
-        return row;
+        : buf(static_cast<std::size_t>(w)), firstRow(first), fill(f) {}
+    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) {
+        (*fill)(firstRow + y, buf.data());
+        AppendObjectRuns(buf.data(), w, runs);
     }
-    const T* FirstRow() const { return buf.data(); }
-    const T* LastRow(std::int32_t rows) const { return Slot(rows - 1); }
+};
+
+// Rows given as their runs.
+struct GivenRuns {
+    const ImageRuns* image;
+    std::int32_t firstRow;
+
+    void Append(std::int32_t y, std::int32_t, std::vector<ObjectRun>& runs) const {
+        const auto row = static_cast<std::size_t>(firstRow + y);
+        const ObjectRun* r = image->runs.data();
+        runs.insert(runs.end(), r + image->rowStart[row], r + image->rowStart[row + 1]);
+    }
+};
+
+// The runs a scan found in its strip, each with its candidate label (without the strip's base).
+// With every row kept, the runs of row y are [rowStart[y], rowStart[y + 1]); otherwise only the
+// first and the last row are kept, and rowStart is empty.
+struct StripRuns {
+    std::vector<ObjectRun> runs;
+    std::vector<std::size_t> rowStart;
+    std::size_t firstEnd = 0;  // the first row's runs are [0, firstEnd)
+    std::size_t lastBegin = 0;  // the last row's runs are [lastBegin, runs.size())
 };
 
 // First pass over the `rows` rows of `source`; the first of them counts as the image's first
-// row. Candidate label l is written as base + l. Returns false, at the pixel that needed label
-// limit + 1 (which keeps its value), when the rows need more than `limit` labels.
+// row. A run takes the class of the run above that touches its first pixel, and a new
+// candidate label when there is none, as a scan pixel by pixel would give them, so the labels
+// needed are the same; then it joins the classes of the other runs it touches above. Returns
+// false when the rows need more than `limit` labels: the runs before the one that needed label
+// limit + 1 are kept (rowStart then ends at the last of them).
 template <class T, bool Eight, class Rows>
-bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit,
-               Equivalences& eq) {
-    T* pix = source.Row(0);
-    auto find = [&](T v) { return eq.Find(static_cast<std::int32_t>(v) - base); };
-    auto put = [&](T& p, std::int32_t l) { p = static_cast<T>(base + l); };
-    auto fresh = [&]() -> std::int32_t { return eq.Count() == limit ? 0 : eq.Add(); };
-
-    // The rest of a 4-connected run after its pixel x (labelled l): the left neighbour holds l,
-    // still its class's root, so only a pixel above that differs from its own left neighbour
-    // can bring a class not joined yet. x ends on the run's last pixel.
-    auto runOn4 = [&](T* cur, const T* up, std::int32_t& x, std::int32_t end, std::int32_t& l) {
-        for (++x; x < end && cur[x];) {
-            if (x + kRunBlock <= end && PlainBlock<T, false>(cur + x, up + x)) {
-                const T v = static_cast<T>(base + l);
-                for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
-                x += kRunBlock;
-                continue;
-            }
-            if (up[x] && up[x] != up[x - 1]) l = eq.Unite(l, find(up[x]));
-            put(cur[x], l);
-            ++x;
-        }
-        --x;
-    };
-    // Each loop below jumps over a run of background: its ++x lands on the run's end.
-    auto skip = [](const T* row, std::int32_t x, std::int32_t end) {
-        return static_cast<std::int32_t>(SkipZeros(row, x, end)) - 1;
-    };
-    for (std::int32_t x = 0; x < width; ++x) {
-        if (!pix[x]) {
-            x = skip(pix, x, width);
-            continue;
-        }
-        // A run's first pixel has background on its left.
-        const std::int32_t l = fresh();
-        if (l == 0) return false;
-        for (; x < width && pix[x]; ++x) put(pix[x], l);
-        --x;
+bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limit, bool keepAll,
+               Equivalences& eq, StripRuns& out) {
+    // How far a run above may lie beside a run and still touch it.
+    constexpr std::int32_t d = Eight ? 1 : 0;
+    std::vector<ObjectRun>& runs = out.runs;
+    runs.clear();
+    out.rowStart.clear();
+    if (keepAll) {
+        out.rowStart.reserve(static_cast<std::size_t>(rows) + 1);
+        out.rowStart.push_back(0);
     }
-    T* previous = pix;
-    for (std::int32_t y = 1; y < rows; ++y) {
-        T* cur = source.Row(y);
-        const T* up = previous;
-        previous = cur;
-        if constexpr (!Eight) {
-            std::int32_t x0 = 1;
-            if (cur[0]) {
-                std::int32_t l = up[0] ? find(up[0]) : fresh();
-                if (l == 0) return false;
-                put(cur[0], l);
-                std::int32_t x = 0;
-                runOn4(cur, up, x, width, l);
-                x0 = x + 1;
-            }
-            for (std::int32_t x = x0; x < width; ++x) {
-                if (!cur[x]) {
-                    x = skip(cur, x, width);
-                    continue;
-                }
-                std::int32_t l;
-                if (cur[x - 1]) l = up[x] ? eq.Unite(find(cur[x - 1]), find(up[x])) : find(cur[x - 1]);
-                else if (up[x]) l = find(up[x]);
-                else if ((l = fresh()) == 0) return false;
-                put(cur[x], l);
-                runOn4(cur, up, x, width, l);
-            }
-        } else {
-            // The neighbours not tested touch the one tested first, so they share its class.
-            if (cur[0]) {
-                const std::int32_t l = up[0] ? find(up[0]) : up[1] ? find(up[1]) : fresh();
-                if (l == 0) return false;
-                put(cur[0], l);
-            }
-            const std::int32_t last = width - 1;
-            for (std::int32_t x = 1; x < last; ++x) {
-                if (!cur[x]) {
-                    x = skip(cur, x, last);
-                    continue;
-                }
-                std::int32_t l;
-                if (cur[x - 1] || up[x - 1]) {
-                    l = find(cur[x - 1] ? cur[x - 1] : up[x - 1]);
-                    // Above-right joins only through the pixel itself when above is background.
-                    if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
-                } else if (up[x]) {
-                    l = find(up[x]);
-                } else if (up[x + 1]) {
-                    l = find(up[x + 1]);
-                } else if ((l = fresh()) == 0) {
-                    return false;
-                }
-                put(cur[x], l);
-                // The rest of the run: the left neighbour holds l, still its class's root, and
-                // the pixel above-right adds a class only where the pixel above is background.
-                for (++x; x < last && cur[x];) {
-                    if (x + kRunBlock <= last && PlainBlock<T, true>(cur + x, up + x)) {
-                        const T v = static_cast<T>(base + l);
-                        for (std::int32_t k = 0; k < kRunBlock; ++k) cur[x + k] = v;
-                        x += kRunBlock;
-                        continue;
-                    }
-                    if (up[x + 1] && !up[x]) l = eq.Unite(l, find(up[x + 1]));
-                    put(cur[x], l);
-                    ++x;
-                }
-                --x;
-            }
-            if (cur[last]) {
-                std::int32_t l;
-                if (cur[last - 1]) l = find(cur[last - 1]);
-                else if (up[last - 1]) l = find(up[last - 1]);
-                else if (up[last]) l = find(up[last]);
-                else if ((l = fresh()) == 0) return false;
-                put(cur[last], l);
-            }
+    std::size_t prevBegin = 0, prevEnd = 0;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        if (!keepAll && y >= 2 && prevBegin != out.firstEnd) {
+            // Only the first row and the one above are needed further on.
+            std::copy(runs.begin() + static_cast<std::ptrdiff_t>(prevBegin), runs.end(),
+                      runs.begin() + static_cast<std::ptrdiff_t>(out.firstEnd));
+            runs.resize(out.firstEnd + (prevEnd - prevBegin));
+            prevBegin = out.firstEnd;
+            prevEnd = runs.size();
         }
+        const std::size_t curBegin = runs.size();
+        // Room for the row's runs, guessed from the rows so far: a run list grown by doubling
+        // copies itself over and over.
+        const std::size_t mostPerRow = static_cast<std::size_t>(width) / 2 + 1;
+        if (runs.capacity() - curBegin < mostPerRow) {
+            const std::size_t guess =
+                keepAll ? curBegin / static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(rows - y) : 0;
+            runs.reserve(std::max(curBegin + mostPerRow + guess, 2 * runs.capacity()));
+        }
+        source.Append(y, width, runs);
+        const std::size_t curEnd = runs.size();
+        ObjectRun* r = runs.data();
+        std::size_t j = prevBegin;
+        for (std::size_t i = curBegin; i < curEnd; ++i) {
+            const std::int32_t x0 = r[i].x0, x1 = r[i].x1;
+            while (j < prevEnd && r[j].x1 + d < x0) ++j;
+            std::size_t k = j;
+            std::int32_t l;
+            if (k < prevEnd && r[k].x0 <= x0 + d) {
+                l = eq.Find(r[k].label);
+                ++k;
+            } else if (eq.Count() == limit) {
+                runs.resize(i);
+                if (keepAll) out.rowStart.push_back(i);
+                return false;
+            } else {
+                l = eq.Add();
+            }
+            for (; k < prevEnd && r[k].x0 <= x1 + d; ++k) l = eq.Unite(l, r[k].label);
+            r[i].label = l;
+        }
+        if (keepAll) out.rowStart.push_back(curEnd);
+        if (y == 0) out.firstEnd = curEnd;
+        prevBegin = curBegin;
+        prevEnd = curEnd;
     }
+    out.lastBegin = prevBegin;
     return true;
 }
 
 template <class T, class Rows>
-bool Scan(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t base, std::int32_t limit, bool eight,
-          Equivalences& eq) {
+bool Scan(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limit, bool eight, bool keepAll,
+          Equivalences& eq, StripRuns& out) {
     // One column: the 8-neighbourhood adds nothing to the pixel above.
-    if (eight && width > 1) return ScanStrip<T, true>(source, rows, width, base, limit, eq);
-    return ScanStrip<T, false>(source, rows, width, base, limit, eq);
+    if (eight && width > 1) return ScanStrip<T, true>(source, rows, width, limit, keepAll, eq, out);
+    return ScanStrip<T, false>(source, rows, width, limit, keepAll, eq, out);
 }
 
 // Final numbers 1, 2, ... of the classes in the order of their smallest labels; entry 0 is 0.
@@ -255,52 +196,81 @@ std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<
     return n;
 }
 
-// pix[i] = final(pix[i]) for every object pixel in [begin, end); background keeps its 0. A run
-// of one candidate label is written at once.
-template <class T, class Final>
-void Relabel(T* pix, std::int64_t begin, std::int64_t end, Final final) {
-    for (std::int64_t i = SkipZeros(pix, begin, end); i < end; i = SkipZeros(pix, i, end)) {
-        while (i < end && pix[i]) {
-            const T v = pix[i];
-            const std::int64_t runEnd = SkipValue(pix, i + 1, end, v);
-            std::fill(pix + i, pix + runEnd, final(v));
-            i = runEnd;
+// Writes value(run) over every run of rows [begin, end) of the strip whose first row is `pix`.
+template <class T, class Value>
+void FillRuns(T* pix, std::int64_t width, const StripRuns& s, std::int64_t begin, std::int64_t end, Value value) {
+    const ObjectRun* r = s.runs.data();
+    for (std::int64_t y = begin; y < end; ++y) {
+        T* row = pix + y * width;
+        for (std::size_t i = s.rowStart[static_cast<std::size_t>(y)]; i < s.rowStart[static_cast<std::size_t>(y) + 1];
+             ++i) {
+            const T v = value(r[i].label);
+            T* p = row + r[i].x0;
+            const std::int32_t n = r[i].x1 - r[i].x0 + 1;
+            for (std::int32_t k = 0; k < n; ++k) p[k] = v;
         }
     }
 }
 
-// The labelling of a height x width image whose rows `MakeRows(firstRow)` gives (BufferRows or
-// RingRows). With `relabel` false the candidate labels stay where the scan left them and only
-// the count is made; with it true the rows are those of the buffer `pix`.
+// A refused scan leaves candidate label base + l on the pixels of the runs it labelled.
+template <class T>
+void WriteCandidates(T* pix, std::int64_t width, const StripRuns& s, std::int32_t base) {
+    FillRuns(pix, width, s, 0, static_cast<std::int64_t>(s.rowStart.size()) - 1,
+             [base](std::int32_t l) { return static_cast<T>(base + l); });
+}
+
+// Where the final labels go: the pixels of the image buffer `pix`, or the label fields of the
+// runs `runs`; neither when both are nullptr (a count alone).
+template <class T>
+struct Target {
+    T* pix = nullptr;
+    ImageRuns* runs = nullptr;
+    bool KeepsRuns() const { return pix != nullptr || runs != nullptr; }
+};
+
+// The final labels table[l] of the runs of rows [begin, end) of a strip whose first row is the
+// image's row firstRow.
+template <class T>
+void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstRow, const StripRuns& s,
+                std::int64_t begin, std::int64_t end, const T* table) {
+    if (target.pix != nullptr) {
+        FillRuns(target.pix + firstRow * width, width, s, begin, end, [table](std::int32_t l) { return table[l]; });
+        return;
+    }
+    ObjectRun* out = target.runs->runs.data() + target.runs->rowStart[static_cast<std::size_t>(firstRow)];
+    for (std::size_t i = s.rowStart[static_cast<std::size_t>(begin)]; i < s.rowStart[static_cast<std::size_t>(end)]; ++i)
+        out[i].label = static_cast<std::int32_t>(table[s.runs[i].label]);
+}
+
+// The labelling of a height x width image whose rows `MakeRows(firstRow)` gives (BufferRows,
+// RingRows or GivenRuns). With `relabel` false only the count is made and the pixels keep their
+// values; with it true the final labels go to `target`.
 template <class T, class MakeRows>
-std::int32_t LabelSerial(std::int32_t height, std::int32_t width, T* pix, bool eight, bool relabel,
+std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> target, bool eight, bool relabel,
                          MakeRows makeRows) {
+    T* pix = target.pix;
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
     Equivalences eq(width == 1 ? 1000 : 10000);
     auto rows = makeRows(0);
-    if (!Scan<T>(rows, height, width, 0, std::numeric_limits<T>::max(), eight, eq)) {
+    StripRuns runs;
+    if (!Scan<T>(rows, height, width, std::numeric_limits<T>::max(), eight, target.KeepsRuns(), eq, runs)) {
+        if (pix != nullptr) WriteCandidates(pix, width, runs, 0);
         RaiseOrDefer(name, kOverflow);
         return 0;
     }
     std::vector<T> numbers;
     const std::int32_t n = NumberClasses(eq.parent, numbers);
     if (!relabel) return n;
-    // Candidate labels that are their own final numbers (a scan that never joined two classes)
-    // are left as they are.
-    bool same = true;
-    for (std::size_t l = 0; l < numbers.size(); ++l) same = same && numbers[l] == static_cast<T>(l);
-    if (same) return n;
     const T* table = numbers.data();
-    const std::int64_t count = std::int64_t{height} * width;
-    ParallelRanges(UseParallel(OpCode::LUT, count), count, [&](std::int64_t begin, std::int64_t end) {
-        Relabel(pix, begin, end, [table](T v) { return table[static_cast<std::int32_t>(v)]; });
-    });
+    ParallelRanges(UseParallel(OpCode::LUT, std::int64_t{height} * width), height,
+                   [&](std::int64_t begin, std::int64_t end) { WriteFinal(target, width, 0, runs, begin, end, table); });
     return n;
 }
 
 template <class T, class MakeRows>
-std::int32_t LabelStrips(std::int32_t height, std::int32_t width, T* first, bool eight, std::int32_t strips,
+std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> target, bool eight, std::int32_t strips,
                          bool relabel, MakeRows makeRows) {
+    T* first = target.pix;
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
     auto stripStart = [&](std::int64_t s) { return first + s * rowsPerStrip * static_cast<std::int64_t>(width); };
@@ -315,13 +285,16 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, T* first, bool
     std::vector<Rows> sources;
     sources.reserve(static_cast<std::size_t>(strips));
     for (std::int32_t s = 0; s < strips; ++s) sources.push_back(makeRows(s * rowsPerStrip));
+    std::vector<StripRuns> runs(static_cast<std::size_t>(strips));
     std::vector<char> ok(static_cast<std::size_t>(strips), 0);
+    const bool keepAll = target.KeepsRuns();
     ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), strips, [&](std::int64_t s) {
-        ok[s] = Scan<T>(sources[s], stripRows(s), width, static_cast<std::int32_t>(s) * perStrip, perStrip, eight,
-                        tables[s]);
+        ok[s] = Scan<T>(sources[s], stripRows(s), width, perStrip, eight, keepAll, tables[s], runs[s]);
     });
     for (char stripOk : ok)
         if (!stripOk) {
+            if (first != nullptr)
+                for (std::int32_t s = 0; s < strips; ++s) WriteCandidates(stripStart(s), width, runs[s], s * perStrip);
             RaiseOrDefer("LabelBlobs", kOverflow);
             return 0;
         }
@@ -338,19 +311,19 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, T* first, bool
             all.parent[offset[s] + l] = static_cast<std::int32_t>(offset[s] + p[l]);
         tables[s].parent = {};
     }
-    auto entry = [&](T v, std::int32_t s) {
-        return static_cast<std::int32_t>(offset[s] + static_cast<std::int32_t>(v) - static_cast<std::int64_t>(s) * perStrip);
-    };
+    // The runs of each strip's first row joined with those they touch in the last row above.
+    const std::int32_t d = eight ? 1 : 0;
     for (std::int32_t s = 1; s < strips; ++s) {
-        const T* cur = sources[s].FirstRow();
-        const T* up = sources[s - 1].LastRow(stripRows(s - 1));
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (!cur[x]) continue;
-            const std::int32_t e = entry(cur[x], s);
-            if (up[x]) all.Unite(e, entry(up[x], s - 1));
-            if (!eight) continue;
-            if (x > 0 && up[x - 1]) all.Unite(e, entry(up[x - 1], s - 1));
-            if (x + 1 < width && up[x + 1]) all.Unite(e, entry(up[x + 1], s - 1));
+        const StripRuns& below = runs[s];
+        const StripRuns& above = runs[s - 1];
+        const auto upBase = static_cast<std::int32_t>(offset[s - 1]), curBase = static_cast<std::int32_t>(offset[s]);
+        std::size_t j = above.lastBegin;
+        const std::size_t upEnd = above.runs.size();
+        for (std::size_t i = 0; i < below.firstEnd; ++i) {
+            const ObjectRun& r = below.runs[i];
+            while (j < upEnd && above.runs[j].x1 + d < r.x0) ++j;
+            for (std::size_t k = j; k < upEnd && above.runs[k].x0 <= r.x1 + d; ++k)
+                all.Unite(curBase + r.label, upBase + above.runs[k].label);
         }
     }
 
@@ -358,28 +331,24 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, T* first, bool
     const std::int32_t n = NumberClasses(all.parent, numbers);
     if (!relabel) return n;
     ParallelFor(UseParallel(OpCode::Threshold, std::int64_t{height} * width), strips, [&](std::int64_t s) {
-        const std::int64_t rows = s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
-        T* pix = stripStart(s);
-        const T* table = numbers.data();
-        const std::int64_t shift = offset[s] - s * perStrip;
-        const std::int64_t count = rows * width;
-        Relabel(pix, 0, count, [table, shift](T v) { return table[static_cast<std::int64_t>(v) + shift]; });
+        WriteFinal(target, width, static_cast<std::int32_t>(s) * rowsPerStrip, runs[s], 0, stripRows(s),
+                   numbers.data() + offset[s]);
     });
     return n;
 }
 
 // The labelling on the calling thread, or in strips when the team has more than one thread, of
-// a height x width image (initialised) whose rows makeRows gives.
+// a height x width image whose rows makeRows gives.
 template <class T, class MakeRows>
-std::int32_t LabelRows(std::int32_t height, std::int32_t width, T* pix, Connected connected, bool relabel,
+std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target, Connected connected, bool relabel,
                        MakeRows makeRows) {
     const bool eight = connected == Connected::EightConnected;
     const std::int32_t threads = omp_get_max_threads();
     // More strips than labels would leave a strip without any: such a team labels serially.
     if (threads <= 1 || height < 2 * static_cast<std::int64_t>(threads) || width == 1 ||
         std::numeric_limits<T>::max() / threads == 0)
-        return LabelSerial(height, width, pix, eight, relabel, makeRows);
-    return LabelStrips(height, width, pix, eight, threads, relabel, makeRows);
+        return LabelSerial(height, width, target, eight, relabel, makeRows);
+    return LabelStrips(height, width, target, eight, threads, relabel, makeRows);
 }
 
 template <class T>
@@ -391,7 +360,7 @@ std::int32_t Label(IntImage<T>& image, Connected connected, bool relabel, const 
     image.SetConnected(connected);
     T* pix = image.GetFirstPixelPtr();
     const std::int64_t width = image.GetWidth();
-    return LabelRows(image.GetHeight(), image.GetWidth(), pix, connected, relabel, [=](std::int32_t firstRow) {
+    return LabelRows(image.GetHeight(), image.GetWidth(), Target<T>{pix}, connected, relabel, [=](std::int32_t firstRow) {
         return BufferRows<T>{pix + firstRow * width, width, firstRow, fill};
     });
 }
@@ -406,7 +375,7 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
     image.SetConnected(connected);
     T* pix = image.GetFirstPixelPtr();
     const std::int64_t width = image.GetWidth();
-    return LabelSerial(image.GetHeight(), image.GetWidth(), pix, connected == Connected::EightConnected, true,
+    return LabelSerial(image.GetHeight(), image.GetWidth(), Target<T>{pix}, connected == Connected::EightConnected, true,
                        [=](std::int32_t firstRow) {
         return BufferRows<T>{pix + firstRow * width, width, firstRow, nullptr};
     });
@@ -429,9 +398,51 @@ std::int32_t LabelBlobsOfRows(IntImage<T>& image, Connected connected, const Row
 
 template <class T>
 std::int32_t CountBlobsOfRows(std::int32_t height, std::int32_t width, Connected connected, const RowFill<T>& fill) {
-    return LabelRows<T>(height, width, nullptr, connected, false, [&fill, width](std::int32_t firstRow) {
+    return LabelRows<T>(height, width, Target<T>{}, connected, false, [&fill, width](std::int32_t firstRow) {
         return RingRows<T>(width, firstRow, &fill);
     });
+}
+
+template <class T>
+std::int32_t LabelRuns(std::int32_t height, std::int32_t width, Connected connected, ImageRuns& image) {
+    return LabelRows<T>(height, width, Target<T>{nullptr, &image}, connected, true,
+                        [&image](std::int32_t firstRow) { return GivenRuns{&image, firstRow}; });
+}
+
+template <class T>
+std::int32_t CountRuns(std::int32_t height, std::int32_t width, Connected connected, const ImageRuns& image) {
+    return LabelRows<T>(height, width, Target<T>{}, connected, false,
+                        [&image](std::int32_t firstRow) { return GivenRuns{&image, firstRow}; });
+}
+
+template <class T>
+ImageRuns ObjectRunsOf(const IntImage<T>& image) {
+    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
+    constexpr std::int32_t kBandRows = 64;
+    const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
+    std::vector<ImageRuns> found(static_cast<std::size_t>(bands));
+    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), bands, [&](std::int64_t band) {
+        ImageRuns& b = found[static_cast<std::size_t>(band)];
+        const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
+        const std::int32_t last = std::min(height, first + kBandRows);
+        b.rowStart.push_back(0);
+        for (std::int32_t y = first; y < last; ++y) {
+            AppendObjectRuns(image.GetFirstPixelPtr() + std::int64_t{y} * width, width, b.runs);
+            b.rowStart.push_back(b.runs.size());
+        }
+    });
+    ImageRuns all;
+    std::size_t total = 0;
+    for (const ImageRuns& b : found) total += b.runs.size();
+    all.runs.reserve(total);
+    all.rowStart.reserve(static_cast<std::size_t>(height) + 1);
+    all.rowStart.push_back(0);
+    for (const ImageRuns& b : found) {
+        const std::size_t base = all.runs.size();
+        all.runs.insert(all.runs.end(), b.runs.begin(), b.runs.end());
+        for (std::size_t k = 1; k < b.rowStart.size(); ++k) all.rowStart.push_back(base + b.rowStart[k]);
+    }
+    return all;
 }
 
 #define KORV_INSTANTIATE(T)                                                   \
@@ -439,7 +450,10 @@ std::int32_t CountBlobsOfRows(std::int32_t height, std::int32_t width, Connected
     template std::int32_t LabelBlobsSerial(IntImage<T>&, Connected);          \
     template std::int32_t CountBlobs(IntImage<T>&, Connected);                \
     template std::int32_t LabelBlobsOfRows(IntImage<T>&, Connected, const RowFill<T>&); \
-    template std::int32_t CountBlobsOfRows(std::int32_t, std::int32_t, Connected, const RowFill<T>&);
+    template std::int32_t CountBlobsOfRows(std::int32_t, std::int32_t, Connected, const RowFill<T>&); \
+    template std::int32_t LabelRuns<T>(std::int32_t, std::int32_t, Connected, ImageRuns&);          \
+    template std::int32_t CountRuns<T>(std::int32_t, std::int32_t, Connected, const ImageRuns&);    \
+    template ImageRuns ObjectRunsOf(const IntImage<T>&);
 KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

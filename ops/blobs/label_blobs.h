@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/image_classes.h"
+#include "ops/blobs/object_runs.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -23,7 +25,7 @@ template <class T>
 std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected);
 
 // The count LabelBlobs gives, with the same refusals, without writing the final labels: the
-// object pixels keep non-zero working values and the background stays 0.
+// pixels keep their values (after a refusal, those LabelBlobs leaves).
 template <class T>
 std::int32_t CountBlobs(IntImage<T>& image, Connected connected);
 
@@ -41,5 +43,25 @@ std::int32_t LabelBlobsOfRows(IntImage<T>& image, Connected connected, const Row
 // storing that image: a few rows at a time are held.
 template <class T>
 std::int32_t CountBlobsOfRows(std::int32_t height, std::int32_t width, Connected connected, const RowFill<T>& fill);
+
+// The runs of an image's object pixels, row after row: row y's runs, left to right, are
+// runs[rowStart[y]] ... runs[rowStart[y + 1] - 1].
+struct ImageRuns {
+    std::vector<ObjectRun> runs;
+    std::vector<std::size_t> rowStart;
+};
+
+// The object runs of an image, their labels 0.
+template <class T>
+ImageRuns ObjectRunsOf(const IntImage<T>& image);
+
+// LabelBlobs of the height x width image of T pixels whose object pixels are the runs of
+// `image`, with the same count and refusals; the final labels go to the runs' label fields.
+template <class T>
+std::int32_t LabelRuns(std::int32_t height, std::int32_t width, Connected connected, ImageRuns& image);
+
+// CountBlobs of the same image, with the same refusals; the runs are not changed.
+template <class T>
+std::int32_t CountRuns(std::int32_t height, std::int32_t width, Connected connected, const ImageRuns& image);
 
 }  // namespace QZ_Korvcore_V3

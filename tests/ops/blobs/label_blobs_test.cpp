@@ -377,3 +377,77 @@ TEST(LabelBlobsOfRows, MatchTheImageForms) {
             ExpectRowFormsAsImageForms(Disc(45), connected, "disc" + at);
         }
 }
+
+namespace {
+// Labelling and counting the runs of an image give what the image forms give: the count, each
+// run's label (that of its pixels), and the refusals.
+template <class Img>
+void ExpectRunFormsAsImageForms(const Img& input, Connected connected, const std::string& what) {
+    using T = typename Img::PixelType;
+    const std::int32_t h = input.GetHeight(), w = input.GetWidth();
+    ImageRuns runs = ObjectRunsOf(input);
+    ASSERT_EQ(runs.rowStart.size(), static_cast<std::size_t>(h) + 1) << what;
+    Img labelled(input);
+    std::int32_t nImage = -1, nRuns = -1;
+    EXPECT_EQ(ErrorOf([&] { nRuns = LabelRuns<T>(h, w, connected, runs); }),
+              ErrorOf([&] { nImage = LabelBlobs(labelled, connected); }))
+        << what;
+    EXPECT_EQ(nRuns, nImage) << what;
+    // Every object pixel lies in exactly one run of its row, which carries its label.
+    std::vector<int> fromRuns(static_cast<std::size_t>(input.NrPixels()), 0);
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::size_t i = runs.rowStart[y]; i < runs.rowStart[y + 1]; ++i)
+            for (std::int32_t x = runs.runs[i].x0; x <= runs.runs[i].x1; ++x)
+                fromRuns[static_cast<std::size_t>(y) * w + x] = nImage > 0 ? runs.runs[i].label : 1;
+    std::vector<int> expected = korv_test::PixelsAsInts(nImage > 0 ? labelled : input);
+    if (nImage <= 0)
+        for (int& v : expected) v = v != 0 ? 1 : 0;
+    EXPECT_EQ(fromRuns, expected) << what;
+    Img counted(input);
+    std::int32_t cImage = -1, cRuns = -1;
+    EXPECT_EQ(ErrorOf([&] { cRuns = CountRuns<T>(h, w, connected, runs); }),
+              ErrorOf([&] { cImage = CountBlobs(counted, connected); }))
+        << what;
+    EXPECT_EQ(cRuns, cImage) << what;
+}
+}  // namespace
+
+TEST(LabelBlobsOfRuns, MatchTheImageForms) {
+    struct Size {
+        int height, width;
+    };
+    const Size sizes[] = {{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}, {12, 130}};
+    std::uint32_t seed = 70;
+    for (const int threads : {1, 2, 5})
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            korv_test::ThreadCount count(threads);
+            const std::string at = " threads " + std::to_string(threads) + " connected " +
+                                   std::to_string(static_cast<int>(connected));
+            for (const Size& size : sizes)
+                for (const double density : {0.3, 0.6}) {
+                    const auto input = korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed);
+                    ExpectRunFormsAsImageForms(input, connected, "random" + at);
+                    const auto narrow = korv_test::RandomBinary<Int8Image>(size.height, size.width, density, seed);
+                    ExpectRunFormsAsImageForms(narrow, connected, "random Int8" + at);
+                }
+            for (const int dots : {100, 255, 256})
+                for (const bool column : {false, true})
+                    ExpectRunFormsAsImageForms(Dots<ByteImage>(dots, column), connected,
+                                               std::to_string(dots) + " dots" + at);
+        }
+}
+
+// A refusal on the strip path leaves each strip's candidate labels (its base plus the label) on
+// the pixels it labelled before it stopped, and the input values on the rest.
+TEST(LabelBlobsOverflow, StripRefusalLeavesTheCandidateLabels) {
+    Int8Image img(8, 140);  // first: the library's start may set the thread count
+    korv_test::ThreadCount count(2);  // 127 div 2 = 63 labels per strip, strips of 4 rows
+    for (int i = 0; i < 64; ++i) img.PixelAt(2 * i, 0) = 1;  // the 64th dot needs a 64th label
+    img.PixelAt(0, 5) = img.PixelAt(1, 5) = 3;                // strip 1's only run
+    EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, Connected::EightConnected); }),
+              "[LabelBlobs] too many candidate components, advice: use Int16 or Int32Image");
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(img.PixelAt(2 * i, 0), i + 1) << i;
+    EXPECT_EQ(img.PixelAt(126, 0), 1);
+    EXPECT_EQ(img.PixelAt(0, 5), 64);
+    EXPECT_EQ(img.PixelAt(1, 5), 64);
+}

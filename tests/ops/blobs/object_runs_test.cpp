@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ops/blobs/object_runs.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+
+// The runs of a row found pixel by pixel: a run starts at an object pixel after background (or
+// the row's start) and ends before background (or the row's end).
+template <class T>
+std::vector<std::string> PlainRuns(const std::vector<T>& row) {
+    std::vector<std::string> runs;
+    const auto w = static_cast<std::int32_t>(row.size());
+    for (std::int32_t x = 0; x < w; ++x) {
+        if (row[x] == 0 || (x > 0 && row[x - 1] != 0)) continue;
+        std::int32_t end = x;
+        while (end + 1 < w && row[end + 1] != 0) ++end;
+        runs.push_back(std::to_string(x) + "-" + std::to_string(end));
+    }
+    return runs;
+}
+
+template <class T>
+std::vector<std::string> FoundRuns(const std::vector<T>& row) {
+    // A marker run before, so the call is seen to append.
+    std::vector<ObjectRun> runs{{-5, -5, 9}};
+    AppendObjectRuns(row.data(), static_cast<std::int32_t>(row.size()), runs);
+    std::vector<std::string> text;
+    EXPECT_EQ(runs.front().label, 9);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].label, 0);
+        text.push_back(std::to_string(runs[i].x0) + "-" + std::to_string(runs[i].x1));
+    }
+    return text;
+}
+
+template <class T>
+class ObjectRunsTest : public ::testing::Test {};
+using PixelTypes = ::testing::Types<unsigned char, signed char, std::int16_t, std::int32_t>;
+TYPED_TEST_SUITE(ObjectRunsTest, PixelTypes);
+
+}  // namespace
+
+// Widths around the 64-pixel blocks, patterns whose runs end on, before and after a block's
+// edge, and values that are non-zero in one byte only (or negative) so a mask that read the
+// wrong bytes would miss them.
+TYPED_TEST(ObjectRunsTest, MatchThePixelRule) {
+    using T = TypeParam;
+    const std::vector<T> values = {T(1), static_cast<T>(-1), static_cast<T>(sizeof(T) > 1 ? 256 : 128)};
+    std::mt19937 gen(5);
+    for (const std::int32_t w : {1, 2, 31, 63, 64, 65, 100, 127, 128, 129, 200, 257}) {
+        std::vector<std::vector<T>> rows;
+        rows.emplace_back(w, T(0));
+        rows.emplace_back(w, T(1));
+        std::vector<T> alternate(w), longRuns(w);
+        for (std::int32_t x = 0; x < w; ++x) {
+            alternate[x] = static_cast<T>(x % 2 == 0 ? values[x % 3] : 0);
+            longRuns[x] = static_cast<T>((x / 37) % 2 == 0 ? values[(x / 37) % 3] : 0);
+        }
+        rows.push_back(alternate);
+        rows.push_back(longRuns);
+        for (const double density : {0.1, 0.5, 0.9}) {
+            std::bernoulli_distribution on(density);
+            std::vector<T> random(w);
+            for (T& v : random) v = on(gen) ? values[gen() % 3] : T(0);
+            rows.push_back(random);
+        }
+        for (const auto& row : rows) ASSERT_EQ(FoundRuns(row), PlainRuns(row)) << "width " << w;
+    }
+}
