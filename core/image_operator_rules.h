@@ -13,6 +13,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/cache_line.h"
 #include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -472,14 +473,6 @@ bool DivideRealsIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
         t[i] = std::bit_cast<T>(std::bit_cast<U>(q) & ~zero);
     }
     return zeroSeen != 0;
-}
-
-// The first index in [begin, end] whose element of p starts a 64-byte line (end when none does).
-template <class T>
-std::int64_t FirstOnLine(const T* p, std::int64_t begin, std::int64_t end) {
-    const auto offset = reinterpret_cast<std::uintptr_t>(p + begin) % 64;
-    const auto head = static_cast<std::int64_t>((64 - offset) % 64 / sizeof(T));
-    return std::min(begin + head, end);
 }
 
 // One block of /= or %= of an image: elements whose divisor is zero become zero; true when
