@@ -2,6 +2,8 @@
 // Division by an image in whole 512-bit vectors, for machines that have them: on the one
 // measured, a 512-bit division costs about half as much per element as a 256-bit one, which
 // GCC 12 does not find by itself (its 512-bit form of the masked real loop ran at half speed).
+// Only while the vectors stored start on 64-byte lines: one that spans two lines makes the loop
+// slower than the 256-bit one (the callers divide up to the first line boundary first).
 // Reals: a zero divisor (+0 or -0; NaN is none) divides by 1 and its lane is then +0.
 // 32-bit integers: a vector whose dividends all lie inside float's exact range (|x| < 2^24; pixel data
 // almost always does) is divided in float: the correctly rounded quotient, truncated, is the
@@ -76,29 +78,28 @@ std::int64_t DivideInt32Runs(std::int32_t* t, const std::int32_t* s, std::int64_
 
 // t[i] = t[i] / s[i] for the whole vectors of [0, n) of float or double elements; returns how
 // many elements they covered and sets zeroSeen when a divisor was zero.
+// The divisor's zero lanes are left out of the division (a masked lane raises nothing) and set to +0.
 inline std::int64_t DivideRealRuns(float* t, const float* s, std::int64_t n, bool& zeroSeen) {
-    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+    const __m512 zero = _mm512_setzero_ps();
     __mmask16 zeros = 0;
     std::int64_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m512 y = _mm512_loadu_ps(s + i);
         const __mmask16 zeroLanes = _mm512_cmp_ps_mask(y, zero, _CMP_EQ_OQ);
-        const __m512 q = _mm512_div_ps(_mm512_loadu_ps(t + i), _mm512_mask_mov_ps(y, zeroLanes, one));
-        _mm512_storeu_ps(t + i, _mm512_mask_mov_ps(q, zeroLanes, zero));
+        _mm512_storeu_ps(t + i, _mm512_maskz_div_ps(static_cast<__mmask16>(~zeroLanes), _mm512_loadu_ps(t + i), y));
         zeros |= zeroLanes;
     }
     zeroSeen = zeros != 0;
     return i;
 }
 inline std::int64_t DivideRealRuns(double* t, const double* s, std::int64_t n, bool& zeroSeen) {
-    const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+    const __m512d zero = _mm512_setzero_pd();
     __mmask8 zeros = 0;
     std::int64_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m512d y = _mm512_loadu_pd(s + i);
         const __mmask8 zeroLanes = _mm512_cmp_pd_mask(y, zero, _CMP_EQ_OQ);
-        const __m512d q = _mm512_div_pd(_mm512_loadu_pd(t + i), _mm512_mask_mov_pd(y, zeroLanes, one));
-        _mm512_storeu_pd(t + i, _mm512_mask_mov_pd(q, zeroLanes, zero));
+        _mm512_storeu_pd(t + i, _mm512_maskz_div_pd(static_cast<__mmask8>(~zeroLanes), _mm512_loadu_pd(t + i), y));
         zeros |= zeroLanes;
     }
     zeroSeen = zeros != 0;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/cache_line.h"
 #include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -455,6 +456,25 @@ bool DivideInt32sIn(std::int32_t* t, const std::int32_t* s, std::int64_t begin, 
 // Images of up to this many elements count as held in the cache (8 MB for target and source).
 inline constexpr std::int64_t kCachedInt32Elements = std::int64_t{1} << 20;
 
+// Reals by DivideRange's rule in 256-bit lanes; true when a divisor was zero. Each lane divides
+// by its own divisor, a zero one too (its infinity or NaN raises no trap), and the mask (not a
+// condition, see DividedElementIn) then puts +0 there: one select fewer than dividing by 1 in
+// its place. The flag is as wide as a lane.
+template <RealPixel T>
+bool DivideRealsIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    U zeroSeen = 0;
+#pragma omp simd simdlen(kLanes256<T>) reduction(| : zeroSeen)
+    for (std::int64_t i = begin; i < end; ++i) {
+        const T y = s[i];
+        const U zero = U{0} - static_cast<U>(y == 0);
+        zeroSeen |= zero;
+        const T q = t[i] / y;
+        t[i] = std::bit_cast<T>(std::bit_cast<U>(q) & ~zero);
+    }
+    return zeroSeen != 0;
+}
+
 // One block of /= or %= of an image: elements whose divisor is zero become zero; true when
 // there was one.
 // `cached`: the whole image is small enough for the cache.
@@ -463,36 +483,31 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
     if constexpr (std::is_same_v<T, std::int32_t>) {
 #ifdef KORV_DIVISION_RUNS
         static_cast<void>(cached);
-        bool zeroSeen = false;
-        const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + begin, s + begin, end - begin, zeroSeen);
-        return DivideIntegersIn<double, Op>(t, s, begin + done, end) || zeroSeen;
+        const std::int64_t line = FirstOnLine(t, begin, end);
+        const bool headZero = DivideIntegersIn<double, Op>(t, s, begin, line);
+        bool runZero = false;
+        const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + line, s + line, end - line, runZero);
+        const bool tailZero = DivideIntegersIn<double, Op>(t, s, line + done, end);
+        return headZero || runZero || tailZero;
 #else
         return cached ? DivideInt32sIn<16, Op>(t, s, begin, end) : DivideInt32sIn<8, Op>(t, s, begin, end);
 #endif
     } else if constexpr (IntegerPixel<T>) {
         return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
-        std::int64_t done = 0;
-        bool runZero = false;
+        bool zeroSeen = false;
 #ifdef KORV_DIVISION_RUNS
-        // Streaming from memory the 256-bit loop below is the faster (measured: a third).
-        if (cached) done = DivideRealRuns(t + begin, s + begin, end - begin, runZero);
-#endif
-        begin += done;
-        // The divisor 1 in place of a zero keeps every lane's division harmless; the mask (not
-        // a condition, see DividedElementIn) then puts +0 there. The flag is as wide as a lane.
-        using U = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-        U zeroSeen = 0;
-#pragma omp simd simdlen(kLanes256<T>) reduction(| : zeroSeen)
-        for (std::int64_t i = begin; i < end; ++i) {
-            const T y = s[i];
-            const U zero = U{0} - static_cast<U>(y == 0);
-            zeroSeen |= zero;
-            const T ys = std::bit_cast<T>((std::bit_cast<U>(y) & ~zero) | (std::bit_cast<U>(T(1)) & zero));
-            const T q = t[i] / ys;
-            t[i] = std::bit_cast<T>(std::bit_cast<U>(q) & ~zero);
+        // Streaming from memory the 256-bit loop is the faster (measured: a third).
+        if (cached) {
+            const std::int64_t line = FirstOnLine(t, begin, end);
+            zeroSeen = DivideRealsIn(t, s, begin, line);
+            bool runZero = false;
+            begin = line + DivideRealRuns(t + line, s + line, end - line, runZero);
+            zeroSeen = zeroSeen || runZero;
         }
-        return zeroSeen != 0 || runZero;
+#endif
+        const bool restZero = DivideRealsIn(t, s, begin, end);
+        return zeroSeen || restZero;
     }
     bool zeroSeen = false;
     for (std::int64_t i = begin; i < end; ++i) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/cache_line.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "ops/borders_draw/pixel_fill.h"
@@ -38,7 +39,8 @@ std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std:
     if constexpr (std::is_arithmetic_v<T>) {
         // One counter as wide as the pixel (bytes count into bytes; 32 bits at most) per lane of
         // two 64-byte vectors: a compare and a subtract per vector, two independent chains.
-        // Runs short enough that no counter can wrap, then the lanes are added into the total.
+        // Runs short enough that no counter can wrap, then the lanes are added into the total;
+        // the pixels before the first cache line one by one.
         using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                                            std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
         constexpr std::int64_t kLanes = 128 / static_cast<std::int64_t>(sizeof(T));
@@ -47,6 +49,7 @@ std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std:
         const T v = value;
         std::int64_t total = 0;
         std::int64_t i = begin;
+        for (const std::int64_t line = FirstOnLine(px, begin, end); i < line; ++i) total += px[i] == v ? 1 : 0;
         while (end - i >= kLanes) {
             Counter lanes[kLanes] = {};
             const std::int64_t runEnd = i + std::min(kRun, (end - i) / kLanes * kLanes);

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/base/cache_line.h"
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/reduction.h"
@@ -69,14 +70,18 @@ int CountPixelTs(const OrdImage<T>& image, T low, T high) {
         UseParallel(OpCode::CountPixels, n), n, std::int64_t{0},
         [pixels, low, high](std::int64_t begin, std::int64_t end) {
             // Added, not branched on, into lane-wide counters that one block cannot overflow;
-            // locals, so the loop is vectorised in the pieces of the parallel form too.
+            // locals, so the loop is vectorised in the pieces of the parallel form too. The
+            // pixels before the first cache line one by one.
             using Counter = std::conditional_t<sizeof(T) <= 2, std::uint16_t, std::uint32_t>;
             static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());
             const T* px = pixels;
             const T lo = low, hi = high;
             Counter count = 0;
+            const std::int64_t line = FirstOnLine(px, begin, end);
+            for (std::int64_t i = begin; i < line; ++i)
+                count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
 #pragma omp simd reduction(+ : count)
-            for (std::int64_t i = begin; i < end; ++i)
+            for (std::int64_t i = line; i < end; ++i)
                 count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
             return std::int64_t{count};
         },

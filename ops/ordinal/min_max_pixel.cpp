@@ -9,6 +9,7 @@
 
 #include <omp.h>
 
+#include "core/base/cache_line.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
@@ -43,9 +44,16 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
     auto scan = [pixels](std::int64_t begin, std::int64_t end) {
         T lo = kMinStart, hi = kMaxStart;
         const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
-        // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo.
+        // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo. The
+        // pixels before the first cache line one by one, by the same rule.
+        const std::int64_t line = FirstOnLine(px, begin, end);
+        for (std::int64_t i = begin; i < line; ++i) {
+            const T v = px[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
 #pragma omp simd reduction(min : lo) reduction(max : hi)
-        for (std::int64_t i = begin; i < end; ++i) {
+        for (std::int64_t i = line; i < end; ++i) {
             const T v = px[i];
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;

@@ -3,6 +3,7 @@
 // thread and on all threads. Bit-identical.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -226,6 +227,47 @@ void CheckRealByImage() {
 TEST(RealDivision, ByImageBitIdentical) {
     CheckRealByImage<float>();
     CheckRealByImage<double>();
+}
+
+// Images of many shapes: the vector runs start where the target's pixels reach a 64-byte line,
+// so each piece has a head, whole vectors and a tail of its own, one pixel up to many rows.
+template <class T>
+void CheckRealShapes() {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<T> any(T(-1000), T(1000));
+    const std::pair<int, int> shapes[] = {{1, 1}, {1, 15}, {1, 17}, {3, 33}, {7, 61}, {37, 129}, {256, 257}};
+    for (const auto& [h, w] : shapes) {
+        RealImage<T> q(h, w), by(h, w);
+        const std::int64_t n = q.NrPixels();
+        std::vector<T> values(static_cast<std::size_t>(n)), divisors(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = any(gen);
+            divisors[i] = i % 97 == 3 ? T(-0.0) : i % 89 == 5 ? T(0) : any(gen);
+        }
+        divisors.back() = T(0.5);  // a shape whose only pixel has a zero divisor would throw
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            std::memcpy(q.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+            std::memcpy(by.GetFirstPixelPtr(), divisors.data(), values.size() * sizeof(T));
+            const bool anyZero = std::find(divisors.begin(), divisors.end(), T(0)) != divisors.end();
+            if (anyZero) EXPECT_THROW(q /= by, QZ_Korvcore_V3::Error) << h << " x " << w;
+            else EXPECT_NO_THROW(q /= by) << h << " x " << w;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const T expected = divisors[i] == 0 ? T(0) : values[i] / divisors[i];
+                const T got = q.GetFirstPixelPtr()[i];
+                if (std::memcmp(&got, &expected, sizeof(T)) != 0) {
+                    ADD_FAILURE() << h << " x " << w << " pixel " << i << ": " << values[i] << " / " << divisors[i]
+                                  << " = " << got;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST(RealDivision, ByImageOfEveryShape) {
+    CheckRealShapes<float>();
+    CheckRealShapes<double>();
 }
 
 }  // namespace
