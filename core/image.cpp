@@ -37,10 +37,21 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // A large buffer that is written whole starts on a huge-page boundary, so every one of its
 // pages can be a huge page (a malloc'ed one loses up to 2 MiB of small pages at each end).
+// A smaller one starts on a cache line: vector loads and stores that straddle two lines cost
+// up to twice as much, and malloc's own blocks start 16 bytes into one.
+constexpr std::size_t kCacheLine = 64;
 void* AllocateUnzeroed(std::size_t bytes) {
-    if (bytes < kHugePageAdviceFrom) return std::malloc(bytes);
     void* mem = nullptr;
-    return posix_memalign(&mem, kHugePage, bytes) == 0 ? mem : nullptr;
+    return posix_memalign(&mem, bytes < kHugePageAdviceFrom ? kCacheLine : kHugePage, bytes) == 0 ? mem : nullptr;
+}
+
+// A small zeroed buffer on a cache line. calloc would skip the zeroing only for a fresh mapping,
+// which malloc's adaptive threshold soon stops giving at these sizes.
+void* AllocateZeroed(std::size_t bytes) {
+    if (bytes >= kHugePageAdviceFrom) return std::calloc(bytes, 1);
+    void* mem = AllocateUnzeroed(bytes);
+    if (mem != nullptr) std::memset(mem, 0, bytes);
+    return mem;
 }
 
 // calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
@@ -50,7 +61,8 @@ void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (!zeroed) {
         if (void* kept = TakeKeptBuffer(count * size)) return kept;
     }
-    void* mem = zeroed ? std::calloc(count, size) : AllocateUnzeroed(count * size);
+    // count * size cannot overflow: the image size was checked against the address space.
+    void* mem = zeroed ? AllocateZeroed(count * size) : AllocateUnzeroed(count * size);
     if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
     return mem;
 }

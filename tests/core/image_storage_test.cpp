@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,26 @@ TYPED_TEST(ImageStorageTest, SizesFollowThePixelSize) {
     // New buffers start zeroed.
     const auto* bytes = static_cast<const unsigned char*>(img.GetBuf());
     for (std::int64_t i = 0; i < img.GetBufSize(); ++i) ASSERT_EQ(bytes[i], 0);
+}
+
+// Freed buffers go back to the allocator dirty; a new image reusing that memory must still start
+// zeroed. Buffers below the huge-page size also start on a cache line, for the vector kernels.
+TYPED_TEST(ImageStorageTest, NewBuffersAreZeroedAndLineAlignedAfterDirtyFrees) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 5}, {17, 33}, {256, 257}, {512, 512}};
+    for (auto [h, w] : sizes) {
+        for (int round = 0; round < 3; ++round) {
+            {
+                TypeParam dirty(h, w);
+                FillBytePattern(dirty, 11u + static_cast<unsigned>(round));
+            }
+            TypeParam img(h, w);
+            ASSERT_TRUE(img.IsInitialised());
+            const auto* bytes = static_cast<const unsigned char*>(img.GetBuf());
+            for (std::int64_t i = 0; i < img.GetBufSize(); ++i) ASSERT_EQ(bytes[i], 0) << h << "x" << w;
+            if (img.GetBufSize() < (std::int64_t{4} << 20))
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(img.GetBuf()) % 64, 0u) << h << "x" << w;
+        }
+    }
 }
 
 TYPED_TEST(ImageStorageTest, EmptySizesKeepTheAskedHeightAndWidth) {
