@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -59,6 +60,39 @@ inline void SqrtRun(double* v, std::int64_t n) {
     for (; i < n; ++i) v[i] = std::sqrt(v[i]);
 }
 
+// v[j] = v[width - 1 - j] for the right part j >= half = (width + 1) / 2, 32 bytes at a time
+// turned round (the compiler leaves a reversed copy scalar).
+template <class E>
+struct Lanes32;
+template <>
+struct Lanes32<double> {
+    typedef double Values __attribute__((vector_size(32)));
+    typedef std::int64_t Index __attribute__((vector_size(32)));
+    static constexpr Index kReversed = {3, 2, 1, 0};
+};
+template <>
+struct Lanes32<std::int32_t> {
+    typedef std::int32_t Values __attribute__((vector_size(32)));
+    typedef std::int32_t Index __attribute__((vector_size(32)));
+    static constexpr Index kReversed = {7, 6, 5, 4, 3, 2, 1, 0};
+};
+
+template <class E>
+void MirrorRight(E* v, std::int64_t half, std::int64_t width) {
+    using Lanes = typename Lanes32<E>::Values;
+    constexpr std::int64_t kLanes = 32 / sizeof(E);
+    std::int64_t j = half;
+    for (; j + kLanes <= width; j += kLanes) {
+        // Destination j .. j + kLanes - 1 takes source width - kLanes - j .. width - 1 - j reversed;
+        // the two never overlap, as the source lies in the left part.
+        Lanes in;
+        std::memcpy(&in, v + (width - kLanes - j), sizeof(in));
+        const Lanes out = __builtin_shuffle(in, Lanes32<E>::kReversed);
+        std::memcpy(v + j, &out, sizeof(out));
+    }
+    for (; j < width; ++j) v[j] = v[width - 1 - j];
+}
+
 // The lens mapping from a destination pixel to a source position, constants fixed once per call.
 class LensMap {
 public:
@@ -108,15 +142,17 @@ public:
             }
             const double sx0 = sx, sy0 = sy, xHi0 = xHi, yHi0 = yHi, m = margin, w1 = static_cast<double>(width - 1);
             const double dyTop = dy, dyBottom = RowOffset(mirror);
-#pragma omp simd
+            std::int32_t nears = 0;
+#pragma omp simd reduction(+ : nears)
             for (std::int64_t j = 0; j < half; ++j) {
                 const double g = gains[j], jj = static_cast<double>(j);
                 const double left = sx0 + g * ((jj - cx0) * f0), right = sx0 + g * ((w1 - jj - cx0) * f0);
                 const bool any = NearStep(left, xHi0, m) | NearStep(right, xHi0, m) |
                                  NearStep(sy0 + g * dyTop, yHi0, m) | NearStep(sy0 + g * dyBottom, yHi0, m);
                 near[j] = any ? 1 : 0;
+                nears += any ? 1 : 0;
             }
-            for (std::int64_t j = 0; j < half; ++j)
+            for (std::int64_t j = 0; nears != 0 && j < half; ++j)
                 if (near[j] != 0) gains[j] = ExactGain(theta[j]);
         } else if (!inverse) {
             for (std::int64_t j = 0; j < half; ++j) gains[j] = std::atan(theta[j]);
@@ -134,10 +170,8 @@ public:
                 gains[j] = !small && t < quarter ? std::sin(t) / (std::cos(t) * t) : 1.0;
             }
         }
-        for (std::int64_t j = half; j < width; ++j) {
-            gains[j] = gains[width - 1 - j];
-            valid[j] = valid[width - 1 - j];
-        }
+        MirrorRight(gains, half, width);
+        MirrorRight(valid, half, width);
     }
 
     // The source column position of every pixel of a row with these gains.
