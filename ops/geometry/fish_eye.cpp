@@ -283,18 +283,23 @@ void NearestColumns(const double* __restrict xs, const std::int32_t* __restrict 
     }
 }
 
-// One destination row at offset dy from the centre. A pixel outside reads the first source pixel
-// and drops it, so that the reads run in vector lanes too.
+// One destination row at offset dy from the centre: the source offsets in vector lanes (-1: the
+// border value), then the reads (vector lanes where the pixel type allows a gather). A pixel
+// outside reads the first source pixel and drops it, so that no read waits on a branch.
 template <class T>
 void NearestRow(const T* __restrict from, std::int64_t sw, std::int32_t lastRow, double sy, double dy,
-                const double* __restrict gains, const std::int32_t* __restrict cols, T fill, T* __restrict out,
-                std::int64_t w) {
+                const double* __restrict gains, const std::int32_t* __restrict cols, std::int64_t* __restrict offsets,
+                T fill, T* __restrict out, std::int64_t w) {
 #pragma omp simd
     for (std::int64_t j = 0; j < w; ++j) {
         const std::int32_t r = NearestIndex(sy + gains[j] * dy, lastRow), c = cols[j];
-        const bool outside = (c < 0) | (r < 0);
-        const T p = from[outside ? 0 : r * sw + c];
-        out[j] = outside ? fill : p;
+        offsets[j] = (c < 0) | (r < 0) ? -1 : r * sw + c;
+    }
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const std::int64_t o = offsets[j];
+        const T p = from[o < 0 ? 0 : o];
+        out[j] = o < 0 ? fill : p;
     }
 }
 
@@ -445,7 +450,7 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
         std::int32_t* cols = scratch.columns.data();
         NearestColumns(xs, valid, lastColumn, cols, w);
         auto mapRow = [&](std::int64_t y) {
-            NearestRow(from, sw, lastRow, sy, lens.RowOffset(y), gains, cols, fill, to + y * w, w);
+            NearestRow(from, sw, lastRow, sy, lens.RowOffset(y), gains, cols, scratch.offsets.data(), fill, to + y * w, w);
         };
         mapRow(row);
         if (mirror != row) mapRow(mirror);
