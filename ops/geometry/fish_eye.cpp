@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
@@ -320,18 +320,29 @@ void BilinearColumns(const double* __restrict xs, std::int32_t srcWidth, std::in
     }
 }
 
+// A scratch row left uninitialised (each pass writes what a later one reads): a piece of a
+// small image would otherwise spend a noticeable share of its time clearing them.
+template <class E>
+class ScratchRow {
+public:
+    explicit ScratchRow(std::int64_t n) : values(new E[static_cast<std::size_t>(n)]) {}
+    E* data() const { return values.get(); }
+
+private:
+    std::unique_ptr<E[]> values;
+};
+
 // The scratch rows of one parallel piece: per destination column the gain, whether the lens
 // reaches it, its source column position, and what a form derives from that (`pixels`: room for
 // four rows of the widest pixel type).
 struct RowPairScratch {
-    std::vector<double> gains, theta, xs, us, vs;
-    std::vector<unsigned char> pixels;
-    std::vector<std::int32_t> valid, near, columns, kinds;
-    std::vector<std::int64_t> offsets;
+    ScratchRow<double> gains, theta, xs, us, vs;
+    ScratchRow<unsigned char> pixels;
+    ScratchRow<std::int32_t> valid, near, columns, kinds;
+    ScratchRow<std::int64_t> offsets;
     explicit RowPairScratch(std::int64_t w)
-        : gains(static_cast<std::size_t>(w)), theta(gains.size()), xs(gains.size()), us(gains.size()),
-          vs(gains.size()), pixels(4 * sizeof(double) * gains.size()), valid(gains.size()), near(gains.size()),
-          columns(gains.size()), kinds(gains.size()), offsets(gains.size()) {}
+        : gains(w), theta(w), xs(w), us(w), vs(w), pixels(4 * static_cast<std::int64_t>(sizeof(double)) * w), valid(w),
+          near(w), columns(w), kinds(w), offsets(w) {}
 };
 
 // One destination row of the bilinear form at offset dy from the centre: where each pixel reads
