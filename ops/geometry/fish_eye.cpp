@@ -1,15 +1,22 @@
 #include "ops/geometry/fish_eye.h"
 
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/lens_arctan.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -17,29 +24,137 @@ namespace QZ_Korvcore_V3 {
 namespace {
 constexpr const char* kName = "FishEye";
 
+// keep ? v : +0.0 as a mask on the bits: the plain select, next to a conversion to an integer,
+// kept loops scalar.
+[[gnu::always_inline]] inline double KeepIf(bool keep, double v) {
+    return std::bit_cast<double>(std::bit_cast<std::int64_t>(v) & -static_cast<std::int64_t>(keep));
+}
+
+// The distance of v (|v| < 2^62) to the nearest whole number. Floor through a conversion: the
+// library floor kept loops scalar.
+[[gnu::always_inline]] inline double DistanceToWhole(double v) {
+    const double t = static_cast<double>(static_cast<std::int64_t>(v));
+    const double below = v - (t - KeepIf(t > v, 1.0));
+    return std::min(below, 1.0 - below);
+}
+
+// Whether position v could fall on the other side of a step of either form (a whole number for
+// the bilinear form, a half for the nearest) when it is off by up to margin (below a quarter):
+// the steps lie in -1.5 .. hi - 1 (hi: the source's size plus 1), where twice v is compared with
+// the nearest whole number. NaN counts as near.
+[[gnu::always_inline]] inline bool NearStep(double v, double hi, double margin) {
+    const bool window = (v >= -2.0 - margin) & (v <= hi + margin);
+    const double twice = KeepIf(window, 2 * v);  // 0 outside: not counted there
+    return (v != v) | (window & !(DistanceToWhole(twice) > 2 * margin));
+}
+
+// v[i] = sqrt(v[i]) in vector lanes (the library call per element, which may set errno, keeps a
+// loop scalar); the instruction rounds correctly, as the library does.
+inline void SqrtRun(double* v, std::int64_t n) {
+    std::int64_t i = 0;
+#if defined(__AVX512F__)
+    for (; i + 8 <= n; i += 8) _mm512_storeu_pd(v + i, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(v + i)));
+#elif defined(__AVX__)
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(v + i, _mm256_sqrt_pd(_mm256_loadu_pd(v + i)));
+#endif
+    for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+}
+
+// v[j] = v[width - 1 - j] for the right part j >= half = (width + 1) / 2, 32 bytes at a time
+// turned round (the compiler leaves a reversed copy scalar).
+template <class E>
+struct Lanes32;
+template <>
+struct Lanes32<double> {
+    typedef double Values __attribute__((vector_size(32)));
+    typedef std::int64_t Index __attribute__((vector_size(32)));
+    static constexpr Index kReversed = {3, 2, 1, 0};
+};
+template <>
+struct Lanes32<std::int32_t> {
+    typedef std::int32_t Values __attribute__((vector_size(32)));
+    typedef std::int32_t Index __attribute__((vector_size(32)));
+    static constexpr Index kReversed = {7, 6, 5, 4, 3, 2, 1, 0};
+};
+
+template <class E>
+void MirrorRight(E* v, std::int64_t half, std::int64_t width) {
+    using Lanes = typename Lanes32<E>::Values;
+    constexpr std::int64_t kLanes = 32 / sizeof(E);
+    std::int64_t j = half;
+    for (; j + kLanes <= width; j += kLanes) {
+        // Destination j .. j + kLanes - 1 takes source width - kLanes - j .. width - 1 - j reversed;
+        // the two never overlap, as the source lies in the left part.
+        Lanes in;
+        std::memcpy(&in, v + (width - kLanes - j), sizeof(in));
+        const Lanes out = __builtin_shuffle(in, Lanes32<E>::kReversed);
+        std::memcpy(v + j, &out, sizeof(out));
+    }
+    for (; j < width; ++j) v[j] = v[width - 1 - j];
+}
+
 // The lens mapping from a destination pixel to a source position, constants fixed once per call.
 class LensMap {
 public:
     LensMap(std::int32_t height, std::int32_t width, const Image& src, double omega, double scale)
         : cy((height - 1) * 0.5), cx((width - 1) * 0.5), sy((src.GetHeight() - 1) * 0.5),
           sx((src.GetWidth() - 1) * 0.5), inverse(omega <= 0), k(inverse ? -omega * scale : omega),
-          f(inverse ? 1 / scale : scale) {}
+          f(inverse ? 1 / scale : scale), xHi(src.GetWidth() + 1.0), yHi(src.GetHeight() + 1.0),
+          margin(2 * kLensArcTanError * (1 + std::abs(sx) + std::abs(sy) + (cx + cy) * std::abs(f))) {}
+
+    // Whether the forward mode may take its arc tangents from LensArcTan: not where the margin
+    // would span a step everywhere.
+    bool Approximates() const { return !inverse && margin < 0.25; }
+
+    // How far a position made with a LensArcTan gain may lie from the library's: the gain's error
+    // (at most 1, so its relative error) times the offset, plus the roundings, bounded once for
+    // every pixel (NaN or infinite with an infinite or NaN scale: everything near a step).
+    double Margin() const { return margin; }
+
+    // The gain of a forward-mode radius with the library's arc tangent.
+    static double ExactGain(double t) { return t < 1e-8 ? 1.0 : std::atan(t) / t; }
 
     // The radial gain of every pixel of destination row i, already scaled, and whether the lens
     // reaches it (the inverse mode leaves pixels at a quarter turn or beyond to the border value).
-    // It depends only on dx^2 + dy^2: the mirror row height - 1 - i shares it, and the left half
-    // of the row serves the right half. The radii and quotients run in vector lanes, only the
-    // trigonometry value by value (`theta` is scratch of the row's size).
-    void RowGains(std::int64_t i, std::int64_t width, double* __restrict gains, unsigned char* __restrict valid,
-                  double* __restrict theta) const {
+    // It depends only on dx^2 + dy^2: the mirror row shares it, and the left half of the row
+    // serves the right half. The radii and quotients run in vector lanes (`theta`, of the row's
+    // size, keeps the radii of the left half). With `approximate` the forward mode's arc tangents
+    // run in lanes too and only the columns whose source column, or row in row i or mirror, could
+    // differ from the library's within Margin() take the library's (`near`: scratch).
+    void RowGains(std::int64_t i, std::int64_t mirror, std::int64_t width, bool approximate, double* __restrict gains,
+                  std::int32_t* __restrict valid, double* __restrict theta, std::int32_t* __restrict near) const {
         const std::int64_t half = (width + 1) / 2;
         const double dy = (static_cast<double>(i) - cy) * f, cx0 = cx, f0 = f, k0 = k;
 #pragma omp simd
         for (std::int64_t j = 0; j < half; ++j) {
             const double dx = (static_cast<double>(j) - cx0) * f0;
-            theta[j] = k0 * std::sqrt(dx * dx + dy * dy);
+            theta[j] = dx * dx + dy * dy;
         }
-        if (!inverse) {
+        SqrtRun(theta, half);
+#pragma omp simd
+        for (std::int64_t j = 0; j < half; ++j) theta[j] *= k0;
+        if (approximate && Approximates()) {
+#pragma omp simd
+            for (std::int64_t j = 0; j < half; ++j) {
+                const double t = theta[j];
+                gains[j] = t < 1e-8 ? 1.0 : LensArcTan(t) / t;
+                valid[j] = 1;
+            }
+            const double sx0 = sx, sy0 = sy, xHi0 = xHi, yHi0 = yHi, m = margin, w1 = static_cast<double>(width - 1);
+            const double dyTop = dy, dyBottom = RowOffset(mirror);
+            std::int32_t nears = 0;
+#pragma omp simd reduction(+ : nears)
+            for (std::int64_t j = 0; j < half; ++j) {
+                const double g = gains[j], jj = static_cast<double>(j);
+                const double left = sx0 + g * ((jj - cx0) * f0), right = sx0 + g * ((w1 - jj - cx0) * f0);
+                const bool any = NearStep(left, xHi0, m) | NearStep(right, xHi0, m) |
+                                 NearStep(sy0 + g * dyTop, yHi0, m) | NearStep(sy0 + g * dyBottom, yHi0, m);
+                near[j] = any ? 1 : 0;
+                nears += any ? 1 : 0;
+            }
+            for (std::int64_t j = 0; nears != 0 && j < half; ++j)
+                if (near[j] != 0) gains[j] = ExactGain(theta[j]);
+        } else if (!inverse) {
             for (std::int64_t j = 0; j < half; ++j) gains[j] = std::atan(theta[j]);
 #pragma omp simd
             for (std::int64_t j = 0; j < half; ++j) {
@@ -55,10 +170,8 @@ public:
                 gains[j] = !small && t < quarter ? std::sin(t) / (std::cos(t) * t) : 1.0;
             }
         }
-        for (std::int64_t j = half; j < width; ++j) {
-            gains[j] = gains[width - 1 - j];
-            valid[j] = valid[width - 1 - j];
-        }
+        MirrorRight(gains, half, width);
+        MirrorRight(valid, half, width);
     }
 
     // The source column position of every pixel of a row with these gains.
@@ -68,6 +181,9 @@ public:
         for (std::int64_t j = 0; j < width; ++j) xs[j] = sx0 + gains[j] * ((static_cast<double>(j) - cx0) * f0);
     }
 
+    // Column j's source position with gain g, as Columns makes it.
+    double Column(std::int64_t j, double g) const { return sx + g * ((static_cast<double>(j) - cx) * f); }
+
     double RowOffset(std::int64_t row) const { return (static_cast<double>(row) - cy) * f; }
     double SourceRowCentre() const { return sy; }
 
@@ -76,6 +192,7 @@ private:
     double cy, cx, sy, sx;
     bool inverse;
     double k, f;
+    double xHi, yHi, margin;
 };
 
 // The checks of both forms, then dest sized; false when nothing is to be written.
@@ -126,21 +243,38 @@ auto Sum(T a, T b) {
         return static_cast<T>(a + b);
 }
 
+// The terms of a bilinear blend of four pixels: the differences in the pixel's arithmetic, then
+// in double.
+struct BlendTerms {
+    double base, du, dv, duv;
+};
 template <class T>
-T Bilinear(const T* p, std::int64_t stride, double u, double v) {
-    const T p00 = p[0], p01 = p[1], p10 = p[stride], p11 = p[stride + 1];
+[[gnu::always_inline]] inline BlendTerms Terms(T p00, T p01, T p10, T p11) {
     const auto d01 = Diff(p01, p00), d10 = Diff(p10, p00);
-    const auto d11 = Diff(Diff(Sum(p11, p00), static_cast<decltype(Sum(p11, p00))>(p01)),
-                          static_cast<decltype(Sum(p11, p00))>(p10));
-    const double value = static_cast<double>(p00) + static_cast<double>(d01) * u + static_cast<double>(d10) * v +
-                         static_cast<double>(d11) * u * v;
-    if constexpr (std::is_integral_v<T>) return CastToInt<T>(value);
-    else return static_cast<T>(value);
+    const auto both = Sum(p11, p00);
+    const auto d11 = Diff(Diff(both, static_cast<decltype(both)>(p01)), static_cast<decltype(both)>(p10));
+    return {static_cast<double>(p00), static_cast<double>(d01), static_cast<double>(d10), static_cast<double>(d11)};
+}
+[[gnu::always_inline]] inline double Blend(const BlendTerms& t, double u, double v) {
+    return t.base + t.du * u + t.dv * v + t.duv * u * v;
+}
+
+// A blend to the pixel type as CastToInt or a plain cast does it, with selects (a conversion in
+// a branch keeps a loop scalar).
+template <class T>
+[[gnu::always_inline]] inline T ToPixel(double value) {
+    if constexpr (std::is_integral_v<T>) {
+        const bool fits = (value > -2147483649.0) & (value < 2147483648.0);
+        const auto whole = static_cast<std::int32_t>(KeepIf(fits, value));
+        return static_cast<T>(fits ? whole : std::numeric_limits<std::int32_t>::min());
+    } else {
+        return static_cast<T>(value);
+    }
 }
 
 // The nearest source column of each destination column, -1 where the lens does not reach it or
 // it lies outside the source. Plain parameters, so that the loops run in vector lanes.
-void NearestColumns(const double* __restrict xs, const unsigned char* __restrict valid, std::int32_t lastColumn,
+void NearestColumns(const double* __restrict xs, const std::int32_t* __restrict valid, std::int32_t lastColumn,
                     std::int32_t* __restrict cols, std::int64_t w) {
 #pragma omp simd
     for (std::int64_t j = 0; j < w; ++j) {
@@ -150,7 +284,8 @@ void NearestColumns(const double* __restrict xs, const unsigned char* __restrict
 }
 
 // One destination row at offset dy from the centre: the source offsets in vector lanes (-1: the
-// border value), then the reads one by one.
+// border value), then the reads (vector lanes where the pixel type allows a gather). A pixel
+// outside reads the first source pixel and drops it, so that no read waits on a branch.
 template <class T>
 void NearestRow(const T* __restrict from, std::int64_t sw, std::int32_t lastRow, double sy, double dy,
                 const double* __restrict gains, const std::int32_t* __restrict cols, std::int64_t* __restrict offsets,
@@ -160,70 +295,130 @@ void NearestRow(const T* __restrict from, std::int64_t sw, std::int32_t lastRow,
         const std::int32_t r = NearestIndex(sy + gains[j] * dy, lastRow), c = cols[j];
         offsets[j] = (c < 0) | (r < 0) ? -1 : r * sw + c;
     }
-    for (std::int64_t j = 0; j < w; ++j) out[j] = offsets[j] < 0 ? fill : from[offsets[j]];
+#pragma omp simd
+    for (std::int64_t j = 0; j < w; ++j) {
+        const std::int64_t o = offsets[j];
+        const T p = from[o < 0 ? 0 : o];
+        out[j] = o < 0 ? fill : p;
+    }
 }
 
 // Per destination column of the bilinear form: inside when the lens reaches it and
 // 0 <= x < width (so its floor fits an int), then its source column and weight.
-void BilinearColumns(const double* __restrict xs, std::int32_t srcWidth, unsigned char* __restrict inside,
+void BilinearColumns(const double* __restrict xs, std::int32_t srcWidth, std::int32_t* __restrict inside,
                      std::int32_t* __restrict cols, double* __restrict us, std::int64_t w) {
     const double width = srcWidth;
 #pragma omp simd
     for (std::int64_t j = 0; j < w; ++j) {
         const double x = xs[j];
         const bool in = (inside[j] != 0) & (x >= 0) & (x < width);
-        const double kept = in ? x : 0.0;
-        const double fx = std::floor(kept);
+        const double kept = KeepIf(in, x);
+        const auto c = static_cast<std::int32_t>(kept);  // its floor: 0 <= kept < width
         inside[j] = in ? 1 : 0;
-        cols[j] = static_cast<std::int32_t>(fx);
-        us[j] = kept - fx;
+        cols[j] = c;
+        us[j] = kept - static_cast<double>(c);
     }
 }
 
-// The scratch rows of one parallel piece: per destination column the gain, whether the lens
-// reaches it, its source column position, and what a form derives from that.
-struct RowPairScratch {
-    std::vector<double> gains, theta, xs, us, vs;
-    std::vector<unsigned char> valid, interior;
-    std::vector<std::int32_t> columns;
-    std::vector<std::int64_t> offsets;
-    explicit RowPairScratch(std::int64_t w)
-        : gains(static_cast<std::size_t>(w)), theta(gains.size()), xs(gains.size()), us(gains.size()),
-          vs(gains.size()), valid(gains.size()), interior(gains.size()), columns(gains.size()),
-          offsets(gains.size()) {}
+// A scratch row left uninitialised (each pass writes what a later one reads): a piece of a
+// small image would otherwise spend a noticeable share of its time clearing them.
+template <class E>
+class ScratchRow {
+public:
+    explicit ScratchRow(std::int64_t n) : values(new E[static_cast<std::size_t>(n)]) {}
+    E* data() const { return values.get(); }
+
+private:
+    std::unique_ptr<E[]> values;
 };
 
-// One destination row of the bilinear form at offset dy from the centre: the rows, weights and
-// offsets in vector lanes (-1: the border value; interior: a pixel with a right and a lower
-// neighbour), then the interpolation pixel by pixel.
-template <class T>
-void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t srcHeight, double sy, double dy,
-                 RowPairScratch& scratch, T fill, T* __restrict out, std::int64_t w) {
+// The scratch rows of one parallel piece: per destination column the gain, whether the lens
+// reaches it, its source column position, and what a form derives from that (`pixels`: room for
+// four rows of the widest pixel type).
+struct RowPairScratch {
+    ScratchRow<double> gains, theta, xs, us, vs;
+    ScratchRow<unsigned char> pixels;
+    ScratchRow<std::int32_t> valid, near, columns, kinds;
+    ScratchRow<std::int64_t> offsets;
+    explicit RowPairScratch(std::int64_t w)
+        : gains(w), theta(w), xs(w), us(w), vs(w), pixels(4 * static_cast<std::int64_t>(sizeof(double)) * w), valid(w),
+          near(w), columns(w), kinds(w), offsets(w) {}
+};
+
+// One destination row of the bilinear form at offset dy from the centre: where each pixel reads
+// in vector lanes, the reads one by one, then the blends in vector lanes. A pixel outside takes
+// the border value, one on the last source row or column its pixel, the others the blend (the
+// first two read from safe offsets, dropped). With gains from LensArcTan (integer pixels only:
+// the conversion truncates), a blend within its possible error of a whole number is made again
+// from the library's gain; the positions are clear of steps, so only the weights change.
+template <class T, bool kApproximate>
+void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t srcHeight, const LensMap& lens,
+                 double dy, RowPairScratch& scratch, T fill, T* __restrict out, std::int64_t w) {
+    static_assert(sizeof(T) <= sizeof(double) && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     const double* __restrict gains = scratch.gains.data();
-    const unsigned char* __restrict inside = scratch.valid.data();
+    const std::int32_t* __restrict inside = scratch.valid.data();
     const std::int32_t* __restrict cols = scratch.columns.data();
     const double* __restrict us = scratch.us.data();
     double* __restrict vs = scratch.vs.data();
-    unsigned char* __restrict interior = scratch.interior.data();
+    std::int32_t* __restrict kinds = scratch.kinds.data();  // 0 outside, 1 a corner pixel, 2 a blend
+    std::int32_t* __restrict retry = scratch.near.data();
     std::int64_t* __restrict offsets = scratch.offsets.data();
+    T* __restrict q00 = reinterpret_cast<T*>(scratch.pixels.data());
+    T* __restrict q01 = q00 + w;
+    T* __restrict q10 = q01 + w;
+    T* __restrict q11 = q10 + w;
     const std::int64_t sw = srcWidth;
     const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
-    const double height = srcHeight;
+    const double height = srcHeight, sy = lens.SourceRowCentre();
 #pragma omp simd
     for (std::int64_t j = 0; j < w; ++j) {
         const double y = sy + gains[j] * dy;
         const bool in = (inside[j] != 0) & (y >= 0) & (y < height);
-        const double kept = in ? y : 0.0;
-        const double fy = std::floor(kept);
-        const auto r = static_cast<std::int32_t>(fy), c = cols[j];
-        vs[j] = kept - fy;
-        offsets[j] = in ? r * sw + c : -1;
-        interior[j] = (c < lastColumn) & (r < lastRow) ? 1 : 0;
+        const double kept = KeepIf(in, y);
+        const auto r = static_cast<std::int32_t>(kept), c = cols[j];  // its floor: 0 <= kept < height
+        vs[j] = kept - static_cast<double>(r);
+        const bool interior = in & (c < lastColumn) & (r < lastRow);
+        offsets[j] = in ? r * sw + c : 0;
+        kinds[j] = interior ? 2 : in ? 1 : 0;
     }
     for (std::int64_t j = 0; j < w; ++j) {
-        const std::int64_t o = offsets[j];
-        if (o < 0) out[j] = fill;
-        else out[j] = interior[j] != 0 ? Bilinear(from + o, sw, us[j], vs[j]) : from[o];
+        const T* p = from + offsets[j];
+        const std::int64_t right = kinds[j] == 2 ? 1 : 0, down = kinds[j] == 2 ? sw : 0;
+        q00[j] = p[0];
+        q01[j] = p[right];
+        q10[j] = p[down];
+        q11[j] = p[down + right];
+    }
+    // The weights are off by at most the margin; a blend then by the margin times its terms, and
+    // each evaluation by a few roundings.
+    const double bound = 4 * (lens.Margin() + 1e-15);
+    std::int32_t retries = 0;
+#pragma omp simd reduction(+ : retries)
+    for (std::int64_t j = 0; j < w; ++j) {
+        const BlendTerms t = Terms(q00[j], q01[j], q10[j], q11[j]);
+        const double value = Blend(t, us[j], vs[j]);
+        const T blended = ToPixel<T>(value);
+        const std::int32_t kind = kinds[j];
+        out[j] = kind == 2 ? blended : kind == 1 ? q00[j] : fill;
+        std::int32_t again = 0;
+        if constexpr (kApproximate) {
+            const bool flat = (t.du == 0) & (t.dv == 0) & (t.duv == 0);
+            const double spread = std::abs(t.base) + std::abs(t.du) + std::abs(t.dv) + std::abs(t.duv);
+            // A blend lies within the sum of its terms' magnitudes, below 2^35.
+            again = (kind == 2) & !flat & !(DistanceToWhole(value) > bound * spread) ? 1 : 0;
+        }
+        retry[j] = again;
+        retries += again;
+    }
+    if (retries == 0) return;
+    const double* theta = scratch.theta.data();
+    const std::int64_t half = (w + 1) / 2;
+    for (std::int64_t j = 0; j < w; ++j) {
+        if (retry[j] == 0) continue;
+        const double g = LensMap::ExactGain(theta[j < half ? j : w - 1 - j]);
+        const double x = lens.Column(j, g), y = sy + g * dy;
+        const T* p = from + offsets[j];
+        out[j] = ToPixel<T>(Blend(Terms(p[0], p[1], p[sw], p[sw + 1]), x - std::floor(x), y - std::floor(y)));
     }
 }
 
@@ -231,11 +426,13 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
 // in parallel pieces: the gains (trigonometry per pixel, the dominant cost) and the source
 // columns of a row serve its mirror row too. `mirror` equals `row` for an odd height's middle row.
 template <class PerPair>
-void ForRowPairs(bool parallel, const LensMap& lens, std::int32_t height, std::int32_t width, PerPair&& perPair) {
+void ForRowPairs(bool parallel, bool approximate, const LensMap& lens, std::int32_t height, std::int32_t width,
+                 PerPair&& perPair) {
     ParallelRanges(parallel, (height + 1) / 2, [&](std::int64_t begin, std::int64_t end) {
         RowPairScratch scratch(width);
         for (std::int64_t i = begin; i < end; ++i) {
-            lens.RowGains(i, width, scratch.gains.data(), scratch.valid.data(), scratch.theta.data());
+            lens.RowGains(i, height - 1 - i, width, approximate, scratch.gains.data(), scratch.valid.data(),
+                          scratch.theta.data(), scratch.near.data());
             lens.Columns(width, scratch.gains.data(), scratch.xs.data());
             perPair(i, height - 1 - i, scratch);
         }
@@ -252,14 +449,14 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     // The nearest form stays on the calling thread: only the bilinear form takes the multi-core
-    // decision.
-    ForRowPairs(false, lens, height, width, [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
+    // decision. Its result takes from the gains only whole source positions.
+    ForRowPairs(false, true, lens, height, width, [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
         const std::int64_t w = width, sw = srcWidth;
         const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
         const double sy = lens.SourceRowCentre();
         const T fill = border;
         const double* gains = scratch.gains.data();
-        const unsigned char* valid = scratch.valid.data();
+        const std::int32_t* valid = scratch.valid.data();
         const double* xs = scratch.xs.data();
         std::int32_t* cols = scratch.columns.data();
         NearestColumns(xs, valid, lastColumn, cols, w);
@@ -281,13 +478,21 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), lens, height, width,
+    // Real pixels take every bit of the weights: their gains come from the library's arc tangent.
+    const bool approximate = std::is_integral_v<T> && lens.Approximates();
+    ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), approximate, lens, height, width,
                 [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
         const std::int64_t w = width;
         BilinearColumns(scratch.xs.data(), srcWidth, scratch.valid.data(), scratch.columns.data(), scratch.us.data(), w);
         auto mapRow = [&](std::int64_t y) {
-            BilinearRow(from, srcWidth, srcHeight, lens.SourceRowCentre(), lens.RowOffset(y), scratch, border,
-                        to + y * w, w);
+            if constexpr (std::is_integral_v<T>) {
+                if (approximate) {
+                    BilinearRow<T, true>(from, srcWidth, srcHeight, lens, lens.RowOffset(y), scratch, border,
+                                         to + y * w, w);
+                    return;
+                }
+            }
+            BilinearRow<T, false>(from, srcWidth, srcHeight, lens, lens.RowOffset(y), scratch, border, to + y * w, w);
         };
         mapRow(row);
         if (mirror != row) mapRow(mirror);

@@ -11,7 +11,7 @@ namespace QZ_Korvcore_V3 {
 
 // dest becomes height x width (empty when either is below 1). Each destination pixel takes the
 // source pixel nearest to its mapped position, or `border` where that lies outside the source
-// (the last source row and column are never sampled). Rows in parallel.
+// (the last source row and column are never sampled). On the calling thread.
 template <class T>
 void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
              double scale, const T& border);

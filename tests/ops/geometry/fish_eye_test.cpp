@@ -248,8 +248,13 @@ TYPED_TEST(FishEyeOrdinalTest, BothFormsMatchThePlainMapping) {
         int height, width;
         double omega, scale;
     };
-    const Case cases[] = {{1, 1, 0.3, 1.0}, {1, 37, 0.05, 0.6}, {7, 9, 0.3, 0.8}, {8, 7, -0.2, 0.8},
-                          {33, 35, 0.02, 1.3}, {40, 17, -0.03, 0.9}, {25, 26, 0.1, 2.5}};
+    // Also: gains within 1e-12 of 1 (positions at the steps of both forms: the approximate gains
+    // are replaced), a scale so large that every position's error bound spans a step, and an
+    // image wider than a few vector lengths. The integer pixels' full range makes many blends
+    // come within their error bound of a whole number.
+    const Case cases[] = {{1, 1, 0.3, 1.0},    {1, 37, 0.05, 0.6},   {7, 9, 0.3, 0.8},      {8, 7, -0.2, 0.8},
+                          {33, 35, 0.02, 1.3}, {40, 17, -0.03, 0.9}, {25, 26, 0.1, 2.5},    {30, 31, 1e-7, 1.0},
+                          {12, 11, 0.3, 1e200}, {64, 70, 0.05, 0.4}, {19, 23, 0.002, 1.0}};
     for (const bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         for (const Case& c : cases) {
