@@ -13,6 +13,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/base/arctan_series.h"
 #include "core/base/numeric_cast.h"
 #include "ops/edges/square_root.h"
 
@@ -166,8 +167,7 @@ template <class T, bool kWithMagnitude>
 void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
                         std::uint8_t* retry) {
     static_assert(std::is_integral_v<T>);
-    constexpr double kPi = 3.141592653589793, kHalfPi = 1.5707963267948966, kSixthPi = 0.5235987755982989;
-    constexpr double kTanTwelfth = 0.2679491924311227, kInvSqrt3 = 0.5773502691896257;
+    constexpr double kPi = 3.141592653589793;
     const double scale = static_cast<double>(gradientScale);
     const auto marginBits = std::bit_cast<std::int64_t>(1e-11 * (std::abs(scale) + 1.0));
 #pragma omp simd
@@ -176,31 +176,20 @@ void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gra
         const double ay = std::abs(y), ax = std::abs(x);
         const double big = ay > ax ? ay : ax, small = ay > ax ? ax : ay;
         const double t = small / (big > 0.0 ? big : 1.0);  // 0 .. 1
-        const bool reduce = t > kTanTwelfth;
+        const bool reduce = t > kTanTwelfthPi;
         const double reduced = (t - kInvSqrt3) / (1.0 + t * kInvSqrt3);
         const double z = reduce ? reduced : t;  // |z| <= tan(pi/12)
-        const double z2 = z * z;
-        double p = 1.0 / 21.0;
-        p = p * z2 - 1.0 / 19.0;
-        p = p * z2 + 1.0 / 17.0;
-        p = p * z2 - 1.0 / 15.0;
-        p = p * z2 + 1.0 / 13.0;
-        p = p * z2 - 1.0 / 11.0;
-        p = p * z2 + 1.0 / 9.0;
-        p = p * z2 - 1.0 / 7.0;
-        p = p * z2 + 1.0 / 5.0;
-        p = p * z2 - 1.0 / 3.0;
         // Every comparison made unconditionally: selects then need no branch.
         const bool steep = ay > ax, xNeg = x < 0.0, xPos = x > 0.0, yNeg = y < 0.0, yPos = y > 0.0;
         const bool xZero = x == 0.0, yZero = y == 0.0;
-        double a = (reduce ? kSixthPi : 0.0) + (z + z * z2 * p);
-        a = steep ? kHalfPi - a : a;
+        double a = (reduce ? kArcTanSixthPi : 0.0) + ArcTanSeries(z);
+        a = steep ? kArcTanHalfPi - a : a;
         a = xNeg ? kPi - a : a;
         a = yNeg ? -a : a;
         // The exact cases of the rule: on the x axis 0 or pi, on the y axis +-pi/2 or 0.
         const bool exact = yZero | xZero;
-        double yAxis = yPos ? kHalfPi : 0.0;
-        yAxis = yNeg ? -kHalfPi : yAxis;
+        double yAxis = yPos ? kArcTanHalfPi : 0.0;
+        yAxis = yNeg ? -kArcTanHalfPi : yAxis;
         const double xAxis = xPos ? 0.0 : kPi;
         const double onAxis = xZero ? yAxis : xAxis;
         const double v = (exact ? onAxis : a) * scale;

@@ -41,21 +41,7 @@ struct Cell {
 // LoGFilter's mask, computed as it computes it, without its zero cells, row by row: the order
 // in which the convolution adds them.
 std::vector<Cell> LoGCells(double sigma, int n) {
-    const int h = n / 2;
-    const double s2 = sigma * sigma, t = s2 + s2, q = s2 * s2;
-    std::vector<double> values(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    double sum = 0.0;
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) {
-            if (x == h && y == h) continue;
-            const std::int64_t dx = x - h, dy = y - h;
-            const double r2 = static_cast<double>(dx * dx + dy * dy);
-            const double v = -(std::exp(-(r2 / t)) * ((r2 - t) / q));
-            values[static_cast<std::size_t>(y) * n + x] = v;
-            sum += v;
-        }
-    }
-    values[static_cast<std::size_t>(h) * n + h] = -sum;
+    const std::vector<double> values = LoGMaskValues(sigma, n);
     std::vector<Cell> cells;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)

@@ -200,15 +200,10 @@ void DoGFilter(OrdImage<T>& image, double sigmaLow, double sigmaHigh, int size) 
     static_cast<NumImage<T>&>(image) = low;  // the image keeps its own connectivity
 }
 
-template <class T>
-void LoGFilter(OrdImage<T>& image, double sigma, int size) {
-    static constexpr const char* kName = "LoGFilter";
-    if (!SigmaWanted(image, kName, sigma)) return;
-    const int n = GaussianMaskSide(sigma, size), h = n / 2;
-    if (!MaskFits(kName, std::int64_t{n} * n)) return;
+std::vector<double> LoGMaskValues(double sigma, int n) {
+    const int h = n / 2;
     const double s2 = sigma * sigma, t = s2 + s2, q = s2 * s2;
-
-    Mask<double> mask(n, n);
+    std::vector<double> values(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     double sum = 0.0;
     for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) {
@@ -216,11 +211,23 @@ void LoGFilter(OrdImage<T>& image, double sigma, int size) {
             const std::int64_t dx = x - h, dy = y - h;
             const double r2 = static_cast<double>(dx * dx + dy * dy);
             const double v = -(std::exp(-(r2 / t)) * ((r2 - t) / q));
-            mask.values[static_cast<std::size_t>(y) * n + x] = v;
+            values[static_cast<std::size_t>(y) * n + x] = v;
             sum += v;
         }
     }
-    mask.values[static_cast<std::size_t>(h) * n + h] = -sum;
+    values[static_cast<std::size_t>(h) * n + h] = -sum;
+    return values;
+}
+
+template <class T>
+void LoGFilter(OrdImage<T>& image, double sigma, int size) {
+    static constexpr const char* kName = "LoGFilter";
+    if (!SigmaWanted(image, kName, sigma)) return;
+    const int n = GaussianMaskSide(sigma, size);
+    if (!MaskFits(kName, std::int64_t{n} * n)) return;
+
+    Mask<double> mask(n, n);
+    mask.values = LoGMaskValues(sigma, n);
 
     DoubleImage a, b;
     OrdImageTConversion(image, a);

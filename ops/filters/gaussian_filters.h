@@ -3,6 +3,8 @@
 // image. The image is converted to double, filtered by mask convolution with its border extended,
 // and converted back by the plain cast (integer results truncated, not rounded or clamped).
 
+#include <vector>
+
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {
@@ -21,6 +23,10 @@ void GaussianFilter(OrdImage<T>& image, double sigma, int size);
 // the pixel type. "image is not initialised" under "DoGFilter", then GaussianFilter's errors.
 template <class T>
 void DoGFilter(OrdImage<T>& image, double sigmaLow, double sigmaHigh, int size);
+
+// The n x n zero-sum Laplacian-of-Gaussian mask of LoGFilter, row by row: each off-centre cell
+// -exp(-r^2 / 2s^2) (r^2 - 2s^2) / s^4, the centre minus the sum of the others.
+std::vector<double> LoGMaskValues(double sigma, int n);
 
 // One pass with a zero-sum Laplacian-of-Gaussian mask (positive in the centre). The checks of
 // GaussianFilter under "LoGFilter"; the n x n mask must fit a mask's cell limit.

@@ -348,34 +348,41 @@ Int32Image Disc(int side) {
         for (int x = 0; x < side; ++x) img.PixelAt(x, y) = (x - c) * (x - c) + (y - c) * (y - c) <= r2 ? 1 : 0;
     return img;
 }
-}  // namespace
 
-TEST(LabelBlobsOfRows, MatchTheImageForms) {
-    struct Size {
-        int height, width;
-    };
-    const Size sizes[] = {{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}};
-    std::uint32_t seed = 7;
+struct SweepSize {
+    int height, width;
+};
+
+// Calls check(image, connected, what) at 1, 2 and 5 threads and both connectivities: on random
+// binary images of each size and two densities, as Int32 and as the narrow type Narrow; on rows
+// and columns of dots that overflow the byte labels; and, with disc, on one convex blob.
+template <class Narrow, class Check>
+void SweepLabellingCases(const std::vector<SweepSize>& sizes, std::uint32_t seed, bool disc, Check check) {
     for (const int threads : {1, 2, 5})
         for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
             korv_test::ThreadCount count(threads);
             const std::string at = " threads " + std::to_string(threads) + " connected " +
                                    std::to_string(static_cast<int>(connected));
-            for (const Size& size : sizes)
+            for (const SweepSize& size : sizes)
                 for (const double density : {0.3, 0.6}) {
-                    const auto input = korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed);
-                    ExpectRowFormsAsImageForms(input, connected, "random" + at);
-                    Int16Image narrow(size.height, size.width);
-                    for (std::int64_t i = 0; i < input.NrPixels(); ++i)
-                        narrow.GetFirstPixelPtr()[i] = static_cast<short>(input.GetFirstPixelPtr()[i]);
-                    ExpectRowFormsAsImageForms(narrow, connected, "random Int16" + at);
+                    check(korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed), connected,
+                          "random" + at);
+                    check(korv_test::RandomBinary<Narrow>(size.height, size.width, density, seed), connected,
+                          "random narrow" + at);
                 }
             for (const int dots : {100, 255, 256})
                 for (const bool column : {false, true})
-                    ExpectRowFormsAsImageForms(Dots<ByteImage>(dots, column), connected,
-                                               std::to_string(dots) + " dots" + at);
-            ExpectRowFormsAsImageForms(Disc(45), connected, "disc" + at);
+                    check(Dots<ByteImage>(dots, column), connected, std::to_string(dots) + " dots" + at);
+            if (disc) check(Disc(45), connected, "disc" + at);
         }
+}
+}  // namespace
+
+TEST(LabelBlobsOfRows, MatchTheImageForms) {
+    SweepLabellingCases<Int16Image>({{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}}, 7, true,
+                                    [](const auto& img, Connected connected, const std::string& what) {
+                                        ExpectRowFormsAsImageForms(img, connected, what);
+                                    });
 }
 
 namespace {
@@ -413,28 +420,10 @@ void ExpectRunFormsAsImageForms(const Img& input, Connected connected, const std
 }  // namespace
 
 TEST(LabelBlobsOfRuns, MatchTheImageForms) {
-    struct Size {
-        int height, width;
-    };
-    const Size sizes[] = {{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}, {12, 130}};
-    std::uint32_t seed = 70;
-    for (const int threads : {1, 2, 5})
-        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
-            korv_test::ThreadCount count(threads);
-            const std::string at = " threads " + std::to_string(threads) + " connected " +
-                                   std::to_string(static_cast<int>(connected));
-            for (const Size& size : sizes)
-                for (const double density : {0.3, 0.6}) {
-                    const auto input = korv_test::RandomBinary<Int32Image>(size.height, size.width, density, ++seed);
-                    ExpectRunFormsAsImageForms(input, connected, "random" + at);
-                    const auto narrow = korv_test::RandomBinary<Int8Image>(size.height, size.width, density, seed);
-                    ExpectRunFormsAsImageForms(narrow, connected, "random Int8" + at);
-                }
-            for (const int dots : {100, 255, 256})
-                for (const bool column : {false, true})
-                    ExpectRunFormsAsImageForms(Dots<ByteImage>(dots, column), connected,
-                                               std::to_string(dots) + " dots" + at);
-        }
+    SweepLabellingCases<Int8Image>({{64, 97}, {17, 5}, {40, 1}, {1, 50}, {33, 2}, {12, 130}}, 70, false,
+                                   [](const auto& img, Connected connected, const std::string& what) {
+                                       ExpectRunFormsAsImageForms(img, connected, what);
+                                   });
 }
 
 // A refusal on the strip path leaves each strip's candidate labels (its base plus the label) on
