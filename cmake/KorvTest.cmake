@@ -1,23 +1,20 @@
 # Test programs compile at -O0 (their time goes into compiling, not running) against one
 # precompiled header shared by every program: GoogleTest, the common standard headers and the
 # image classes. The libraries under test keep full optimisation.
-# In the checked build the sanitizers instrument the libraries, which is where the faults they
-# look for live; the test code itself is compiled without them, which more than halves the
-# checked build's compile time. Test programs still link the sanitizer run-times.
-function(korv_test_uninstrumented target)
-  if(KORV_SANITIZE)
-    get_target_property(options ${target} COMPILE_OPTIONS)
-    if(options)
-      list(REMOVE_ITEM options ${KORV_SANITIZE_COMPILE_OPTIONS})
-      set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
-    endif()
-  endif()
+# Test code compiles with one command line in every preset: -O0, for the build machine's
+# processor as the release build, without the build type's flags and without sanitizer checks
+# (see KORV_CODE in CMakeLists.txt). The checked build therefore takes every test object and
+# precompiled header from the compiler cache the release build has just filled; the sanitizers
+# instrument the libraries, which is where the faults they look for live, and the test
+# programs still link the sanitizer run-times.
+function(korv_test_code target)
+  set_target_properties(${target} PROPERTIES KORV_TEST_CODE ON)
 endfunction()
 
 add_library(korv_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
-korv_test_uninstrumented(korv_test_pch)
+korv_test_code(korv_test_pch)
 target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
-target_compile_options(korv_test_pch PUBLIC -O0)
+target_compile_options(korv_test_pch PUBLIC ${KORV_ARCH_FLAGS} -O0)
 target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
 
 set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: a whole program)")
@@ -30,7 +27,7 @@ function(korv_test_program name)
     set(ARG_PCH korv_test_pch)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  korv_test_uninstrumented(${name})
+  korv_test_code(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${ARG_PCH} GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM ${ARG_PCH})
   if(ARG_PCH STREQUAL "korv_test_pch")
@@ -66,7 +63,7 @@ endfunction()
 # position-independent and holding the Qt Widgets headers too.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 add_library(korv_qt_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/qt_test_pch.cpp)
-korv_test_uninstrumented(korv_qt_test_pch)
+korv_test_code(korv_qt_test_pch)
 target_link_libraries(korv_qt_test_pch PUBLIC korv_test_pch Qt6::Widgets)
 target_precompile_headers(korv_qt_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_pch.h)
 function(korv_qt_test name)
