@@ -11,9 +11,11 @@ namespace {
 // 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
 constexpr double kEpsilon = 1.1920928955078125e-07;
 // The quotient is taken for every pixel and then chosen, so the loop has no branch and
-// vectorises; a zero sum's inf or NaN is never stored.
+// vectorises (asked for: -O2's cost model leaves a loop with a remainder scalar); a zero sum's inf
+// or NaN is never stored.
 template <class T, class R>
 void IndexLoop(const T* __restrict n, const T* __restrict r, R* __restrict d, std::int64_t count, R div0) {
+#pragma omp simd
     for (std::int64_t i = 0; i < count; ++i) {
         const R a = static_cast<R>(n[i]);
         const R b = static_cast<R>(r[i]);

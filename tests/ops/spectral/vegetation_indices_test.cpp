@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -93,5 +95,44 @@ TEST(VegetationIndexEdges, PairsPixelsByIndexAndChecksCounts) {
         EXPECT_EQ(ErrorOf([&] { NDVI(*c.n, *c.r, untouched, 0.0f); }), c.error);
         EXPECT_EQ(ErrorOf([&] { NDRE(*c.n, *c.r, untouched, 0.0f); }), c.error);
         EXPECT_EQ(untouched.GetWidth(), 3);
+    }
+}
+
+namespace {
+// The vector loop gives, bit for bit, the per-pixel rule: the quotient where the sum's magnitude
+// is above 2^-23, div0 elsewhere. Widths around the vector lengths; zero and tiny sums sprinkled.
+template <class Img, class R>
+void ExpectPerPixelRule(int height, int width, unsigned seed) {
+    using T = typename Img::PixelType;
+    const std::int64_t count = std::int64_t{height} * width;
+    std::vector<double> nir(static_cast<std::size_t>(count)), red(nir.size());
+    unsigned state = seed;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+    for (std::size_t i = 0; i < nir.size(); ++i) {
+        nir[i] = static_cast<double>(next() % 200) - (std::is_signed_v<T> ? 100.0 : 0.0);
+        red[i] = next() % 5 == 0 ? -nir[i] : static_cast<double>(next() % 200) - (std::is_signed_v<T> ? 100.0 : 0.0);
+        if constexpr (std::is_floating_point_v<T>)
+            if (next() % 7 == 0) nir[i] *= 1e-9, red[i] = 0.0;  // sums on both sides of 2^-23
+    }
+    const auto n = BandOf<Img>(height, width, nir), r = BandOf<Img>(height, width, red);
+    RealImage<R> dest;
+    NDVI<T, R>(n, r, dest, R(-3));
+    const auto got = PixelsOf(dest);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const R a = static_cast<R>(n.GetFirstPixelPtr()[i]), b = static_cast<R>(r.GetFirstPixelPtr()[i]);
+        const R sum = a + b;
+        const R want = std::abs(sum) > static_cast<R>(1.1920928955078125e-07) ? (a - b) / sum : R(-3);
+        ASSERT_EQ(std::memcmp(&got[static_cast<std::size_t>(i)], &want, sizeof(R)), 0)
+            << height << "x" << width << " at " << i;
+    }
+}
+}  // namespace
+
+TYPED_TEST(VegetationIndexTest, VectorLoopFollowsThePerPixelRule) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {3, 17}, {5, 33}, {29, 37}, {64, 64}};
+    unsigned seed = 1;
+    for (auto [h, w] : sizes) {
+        ExpectPerPixelRule<TypeParam, float>(h, w, ++seed);
+        ExpectPerPixelRule<TypeParam, double>(h, w, ++seed);
     }
 }
