@@ -1,5 +1,6 @@
 #include "ops/spectral/envi_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,22 @@ std::int64_t FileLength(std::FILE* f) {
     return length;
 }
 
+// One line from band-sequential to pixel-interleaved, a block of samples at a time: the band
+// rows of a line lie a multiple of 4 KB apart, and walking them all for every pixel makes the
+// reads evict one another from the first-level cache.
+template <class T>
+void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t bands) {
+    constexpr std::int32_t kBlock = 256;
+    for (std::int32_t x0 = 0; x0 < samples; x0 += kBlock) {
+        const std::int32_t x1 = std::min(samples, x0 + kBlock);
+        for (std::int32_t b = 0; b < bands; ++b) {
+            const T* row = in + static_cast<std::size_t>(b) * samples;
+            T* column = out + b;
+            for (std::int32_t x = x0; x < x1; ++x) column[static_cast<std::size_t>(x) * bands] = row[x];
+        }
+    }
+}
+
 // Reads the block line by line: one line's bands (band-sequential within the line) into a
 // buffer, then out interleaved by pixel into that line of the result.
 template <class T>
@@ -68,11 +85,7 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
     for (std::int32_t y = 0; y < lines; ++y) {
         if (std::fread(lineBuf.data(), sizeof(T), lineCount, data) != lineCount)
             throw Error(kName, "read error in file " + dataName);
-        // Writes in storage order; the reads walk the bands of one pixel, all within the line.
-        const T* in = lineBuf.data();
-        for (std::int32_t x = 0; x < samples; ++x)
-            for (std::int32_t b = 0; b < bands; ++b)
-                out[static_cast<std::size_t>(x) * bands + b] = in[static_cast<std::size_t>(b) * samples + x];
+        InterleaveLine(lineBuf.data(), out, samples, bands);
         out += lineCount;
     }
     return result;

@@ -57,8 +57,9 @@ TYPED_TEST(ImageStorageTest, NewBuffersAreZeroedAndLineAlignedAfterDirtyFrees) {
             ASSERT_TRUE(img.IsInitialised());
             const auto* bytes = static_cast<const unsigned char*>(img.GetBuf());
             for (std::int64_t i = 0; i < img.GetBufSize(); ++i) ASSERT_EQ(bytes[i], 0) << h << "x" << w;
-            if (img.GetBufSize() < (std::int64_t{4} << 20))
+            if (img.GetBufSize() < (std::int64_t{4} << 20)) {
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(img.GetBuf()) % 64, 0u) << h << "x" << w;
+            }
         }
     }
 }

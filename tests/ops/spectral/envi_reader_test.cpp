@@ -59,10 +59,12 @@ void RoundTrip(EnviReaderTest& t, int dataType, int samples, int lines, int band
 
 }  // namespace
 
-// Each bits-per-sample range gives its image class; sizes include one band, one line, one pixel.
+// Each bits-per-sample range gives its image class; sizes include one band, one line, one pixel,
+// and lines longer than the reader's blocks of samples (a partial last block too).
 TEST_F(EnviReaderTest, ReadsEverySampleWidthBackExactly) {
     struct Size { int samples, lines, bands; };
-    for (const Size s : {Size{2, 1, 3}, Size{1, 1, 1}, Size{7, 5, 1}, Size{1, 4, 6}, Size{13, 9, 4}}) {
+    for (const Size s : {Size{2, 1, 3}, Size{1, 1, 1}, Size{7, 5, 1}, Size{1, 4, 6}, Size{13, 9, 4},
+                         Size{256, 2, 3}, Size{600, 3, 16}}) {
         SCOPED_TRACE(testing::Message() << s.samples << " x " << s.lines << " x " << s.bands);
         for (int dataType : {1, 4, 8}) RoundTrip<unsigned char>(*this, dataType, s.samples, s.lines, s.bands);
         for (int dataType : {9, 12, 16}) RoundTrip<short>(*this, dataType, s.samples, s.lines, s.bands);
