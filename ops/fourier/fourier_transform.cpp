@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/base/complex_product.h"
@@ -87,11 +88,9 @@ template <class R>
 inline constexpr std::int32_t kLanes = 64 / static_cast<std::int32_t>(sizeof(R));
 
 template <class R>
-class FftBlock {
+class LaneLines {
 public:
-    FftBlock(std::int32_t n, bool forward)
-        : n_(n), reverse_(!forward), rev_(BitReversal(n)), tw_(n, forward),
-          re_(static_cast<std::size_t>(n) * kLanes<R>), im_(re_.size()) {}
+    explicit LaneLines(std::int32_t n) : n_(n), re_(static_cast<std::size_t>(n) * kLanes<R>), im_(re_.size()) {}
 
     // Lanes 0 .. lanes-1 take line l from first + l * lineStep, element j at + j * elemStep.
     template <class C>
@@ -113,6 +112,17 @@ public:
             for (std::int32_t l = 0; l < lanes; ++l) element[l * lineStep] = C(re_[at + l], im_[at + l]);
         }
     }
+
+protected:
+    std::int32_t n_;
+    std::vector<R> re_, im_;
+};
+
+template <class R>
+class FftBlock : public LaneLines<R> {
+public:
+    FftBlock(std::int32_t n, bool forward)
+        : LaneLines<R>(n), reverse_(!forward), rev_(BitReversal(n)), tw_(n, forward) {}
 
     void Transform() {
         constexpr std::int32_t L = kLanes<R>;
@@ -159,11 +169,10 @@ public:
     }
 
 private:
-    std::int32_t n_;
+    using LaneLines<R>::n_, LaneLines<R>::re_, LaneLines<R>::im_;
     bool reverse_;
     std::vector<std::int32_t> rev_;
     Twiddles<R> tw_;
-    std::vector<R> re_, im_;
 };
 
 // ---- The direct transform ----
@@ -215,25 +224,71 @@ private:
     std::vector<R> cos_, sin_;
 };
 
-// One line in place: x[k] = sum over j of t[j] (cos, sin)(phase of j k), divided by N.
-template <class C>
-void Dft1D(C* x, std::vector<C>& t, std::int32_t n, const DftPhases<typename C::value_type>& phases) {
-    using R = typename C::value_type;
-    std::copy_n(x, n, t.begin());
-    const R d = static_cast<R>(n);
-    for (std::int32_t k = 0; k < n; ++k) {
-        R sr = 0, si = 0, c, s;
-        std::int32_t p = 0;
-        for (std::int32_t j = 0; j < n; ++j, p += k) {
-            phases.Of(p, c, s);
-            const C& term = t[static_cast<std::size_t>(j)];
-            const ComplexParts<R> product = ProductParts(term.real(), term.imag(), c, s);
-            sr += product.re;
-            si += product.im;
-        }
-        x[k] = C(sr / d, si / d);
+// The lanes of one element of a block as one vector value.
+template <class R>
+struct LaneVector;
+template <>
+struct LaneVector<float> {
+    typedef float Type __attribute__((vector_size(64)));
+};
+template <>
+struct LaneVector<double> {
+    typedef double Type __attribute__((vector_size(64)));
+};
+
+// kLanes lines at once, in place: x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by
+// N, each lane with exactly the arithmetic and order of one line on its own.
+template <class R>
+class DftBlock : public LaneLines<R> {
+public:
+    DftBlock(std::int32_t n, const DftPhases<R>& phases)
+        : LaneLines<R>(n), phases_(phases), sumRe_(this->re_.size()), sumIm_(this->re_.size()) {}
+
+    void Transform() {
+        // Four frequencies at a time share the loads and keep four sums of each lane in flight.
+        std::int32_t k = 0;
+        for (; k + 4 <= n_; k += 4) Frequencies<4>(k);
+        for (; k < n_; ++k) Frequencies<1>(k);
+        this->re_.swap(sumRe_);
+        this->im_.swap(sumIm_);
     }
-}
+
+private:
+    // Frequencies k0 .. k0 + K - 1 of every lane into the sums; each adds its terms in the order
+    // of j from the zero start, as one line on its own does. A sum lives in one vector register
+    // (its lanes are the lines); the product is that of ProductParts, lane by lane.
+    template <std::int32_t K>
+    void Frequencies(std::int32_t k0) {
+        constexpr std::int32_t L = kLanes<R>;
+        using V = typename LaneVector<R>::Type;
+        const R* re = this->re_.data();
+        const R* im = this->im_.data();
+        V sr[K] = {}, si[K] = {};
+        for (std::int32_t j = 0; j < n_; ++j) {
+            V a, b;
+            std::memcpy(&a, re + static_cast<std::int64_t>(j) * L, sizeof(V));
+            std::memcpy(&b, im + static_cast<std::int64_t>(j) * L, sizeof(V));
+            const V minusB = -b;
+#pragma GCC unroll 4
+            for (std::int32_t q = 0; q < K; ++q) {
+                R c, s;
+                phases_.Of(j * (k0 + q), c, s);
+                sr[q] += a * c - b * s;
+                si[q] += a * s - minusB * c;
+            }
+        }
+        const R d = static_cast<R>(n_);
+        for (std::int32_t q = 0; q < K; ++q) {
+            const V outRe = sr[q] / d, outIm = si[q] / d;
+            std::memcpy(sumRe_.data() + static_cast<std::int64_t>(k0 + q) * L, &outRe, sizeof(V));
+            std::memcpy(sumIm_.data() + static_cast<std::int64_t>(k0 + q) * L, &outIm, sizeof(V));
+        }
+    }
+
+    using LaneLines<R>::n_;
+    const DftPhases<R>& phases_;
+    std::vector<R> sumRe_, sumIm_;
+};
 }  // namespace
 
 template <class C>
@@ -252,22 +307,27 @@ void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
     if (!forward) SwapQuadrantsInPlace(image);
     const std::int32_t n = h;
     const DftPhases<R> phases(n, forward);
-    std::vector<C> temp(static_cast<std::size_t>(n)), column(static_cast<std::size_t>(n));
+    DftBlock<R> block(n, phases);
     C* p = image.GetFirstPixelPtr();
     const R nr = static_cast<R>(n), zero = 0;
-    for (std::int32_t y = 0; y < n; ++y) {
-        C* row = p + static_cast<std::int64_t>(y) * n;
-        Dft1D(row, temp, n, phases);
+    // Rows, then columns, kLanes lines at a time (fewer in the last block).
+    for (std::int32_t y = 0; y < n; y += kLanes<R>) {
+        const std::int32_t lanes = std::min(kLanes<R>, n - y);
+        C* first = p + static_cast<std::int64_t>(y) * n;
+        block.Load(first, n, 1, lanes);
+        block.Transform();
+        block.Store(first, n, 1, lanes);
         // The product with (N, 0), which cancels the row pass's division.
-        for (std::int32_t x = 0; x < n; ++x) {
-            const ComplexParts<R> product = ProductParts(row[x].real(), row[x].imag(), nr, zero);
-            row[x] = C(product.re, product.im);
+        for (C* q = first; q < first + static_cast<std::int64_t>(lanes) * n; ++q) {
+            const ComplexParts<R> product = ProductParts(q->real(), q->imag(), nr, zero);
+            *q = C(product.re, product.im);
         }
     }
-    for (std::int32_t x = 0; x < n; ++x) {
-        for (std::int32_t y = 0; y < n; ++y) column[static_cast<std::size_t>(y)] = p[static_cast<std::int64_t>(y) * n + x];
-        Dft1D(column.data(), temp, n, phases);
-        for (std::int32_t y = 0; y < n; ++y) p[static_cast<std::int64_t>(y) * n + x] = column[static_cast<std::size_t>(y)];
+    for (std::int32_t x = 0; x < n; x += kLanes<R>) {
+        const std::int32_t lanes = std::min(kLanes<R>, n - x);
+        block.Load(p + x, 1, n, lanes);
+        block.Transform();
+        block.Store(p + x, 1, n, lanes);
     }
     if (forward) SwapQuadrantsInPlace(image);
 }

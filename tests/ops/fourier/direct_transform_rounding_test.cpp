@@ -102,9 +102,11 @@ class DirectTransformRounding : public ::testing::Test {};
 using DirectTransformTypes = ::testing::Types<std::complex<float>, std::complex<double>>;
 TYPED_TEST_SUITE(DirectTransformRounding, DirectTransformTypes);
 
+// Sides below, at and beyond the lines the transform takes side by side (8 doubles or 16 floats),
+// with a last partial block.
 TYPED_TEST(DirectTransformRounding, EveryProductIsRoundedOnItsOwn) {
     using C = TypeParam;
-    for (const std::int32_t n : {2, 6, 8}) {
+    for (const std::int32_t n : {2, 6, 8, 16, 18, 34}) {
         for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
             const ComplexImage<C> src = BusyParts<C>(n);
             ComplexImage<C> image(src);
