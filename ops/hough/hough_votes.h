@@ -26,10 +26,12 @@ inline bool IsVoter(T v) {
 template <class T>
 inline constexpr T kAngleScale = std::is_same_v<T, char> ? T(30) : T(10000);
 
-// Sizes acc to hw (already checked) and clears it; true when it holds pixels afterwards.
+// Sizes acc to hw (already checked) and clears it; true when it holds pixels afterwards. The
+// clearing below writes every cell, so a new buffer need not be zeroed first: it may be one kept
+// from an earlier table, whose pages are already mapped.
 template <class T>
 bool ClearedAccumulator(NumImage<T>& acc, const HeightWidth& hw) {
-    acc.Resize(hw);
+    acc.ResizeUninitialised(hw);
     if (!acc.IsInitialised()) return false;
     std::fill_n(acc.GetFirstPixelPtr(), acc.NrPixels(), T{});
     return true;
