@@ -1,10 +1,10 @@
 #pragma once
-// The median of 8-bit pixels under a full rectangular mask from one histogram per source column
-// (included by the rank filters' translation unit only). A row of windows moves its column
-// histograms down one row (one value leaves, one enters per column); along the row the window's
-// histogram gains the entering column's and loses the leaving one's, 16 bins to a vector, and
-// the median is found in two steps: the group of 16 bins by the running sums of the group
-// totals, then the bin inside it. It is the value at index n / 2 of the ascending order.
+// The value at one index of the ascending order of 8-bit pixels under a rectangular window (the
+// median's is n / 2), from one histogram per source column (included by the rank and nth filters'
+// translation units only). A row of windows moves its column histograms down one row (one value
+// leaves, one enters per column); along the row the window's histogram gains the entering
+// column's and loses the leaving one's, 16 bins to a vector, and the value is found in two steps:
+// the group of 16 bins by the running sums of the group totals, then the bin inside it.
 
 #include <bit>
 #include <cstdint>
@@ -82,8 +82,9 @@ struct ColumnHistograms {
     }
 
     // `count` positions of an mh x mw window whose top left cell is on top[0 ..); rows are
-    // `stride` pixels apart. A row one source row below the last call's moves the histograms.
-    void Row(const T* top, std::int64_t stride, int mh, int mw, T* out, std::int32_t count) {
+    // `stride` pixels apart; out gets the value at index k of each window's ascending order. A
+    // row one source row below the last call's moves the histograms.
+    void Row(const T* top, std::int64_t stride, int mh, int mw, std::uint16_t k, T* out, std::int32_t count) {
         const std::size_t cols = static_cast<std::size_t>(count) + static_cast<std::size_t>(mw) - 1;
         if (lastTop != nullptr && top == lastTop + stride && columns.size() == cols) {
             const T* bottom = top + (mh - 1) * stride;
@@ -102,7 +103,6 @@ struct ColumnHistograms {
             for (int g = 0; g < 16; ++g) window.fine[g] += columns[static_cast<std::size_t>(x)].fine[g];
             window.groups += columns[static_cast<std::size_t>(x)].groups;
         }
-        const auto k = static_cast<std::uint16_t>(mh * mw / 2);
         for (std::int32_t c = 0;; ++c) {
             out[c] = ValueOf(Select(window, k));
             if (c + 1 == count) break;

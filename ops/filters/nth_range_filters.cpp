@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
+#include "ops/filters/column_histogram_median.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
@@ -43,12 +44,18 @@ int SelectedRectangleWidth(const Mask<int>& mask) {
     }
 }
 
+// Byte windows up to this many cells keep a histogram per source column (16-bit counts).
+template <class T>
+inline constexpr bool kColumnHistograms = std::is_integral_v<T> && sizeof(T) == 1;
+
 template <class T>
 struct NthPrepared {
     std::vector<int> offsets;
     int nth = 1;  // 0 when refused inside a parallel region: no position is computed then
     int n = 0;
     bool sliding = false;
+    bool columnHistograms = false;  // ... the window's histogram made from one per source column
+    std::int64_t stride = 0;        // pixels from one row of the rectangle to the next
     SlidingRectangle rect;
     rank_network::RowFunction<T> fixed = nullptr;  // a network fixed at compile time
     rank_network::Network network;                 // a network known at run time, when size > 0
@@ -79,11 +86,17 @@ struct NthPrepared {
         const NthPrepared* p;
         std::vector<T> work;
         std::vector<T> block;  // the run-time network's values of a block of positions
+        std::conditional_t<kColumnHistograms<T>, column_median::ColumnHistograms<T>, char> columns{};
         void Row(const T* origin, T* out, std::int32_t count) {
             if (p->nth == 0) return;
             if (p->fixed) return p->fixed(p->offsets, work, origin, out, count);
             if (p->network.size > 0)
                 return rank_network::BlockRow(p->network, p->offsets, p->nth - 1, block, work, origin, out, count);
+            if constexpr (kColumnHistograms<T>) {
+                if (p->columnHistograms)
+                    return columns.Row(origin + p->offsets[0], p->stride, static_cast<int>(p->rect.leftColumn.size()),
+                                       p->rect.width, static_cast<std::uint16_t>(p->nth - 1), out, count);
+            }
             if (p->sliding) return p->SlideRow(origin, out, count);
             const std::size_t n = p->offsets.size();
             work.resize(n);
@@ -95,7 +108,7 @@ struct NthPrepared {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}}; }
 };
 
 // a - b in T: the integer types wrap and keep the low bits.
@@ -154,6 +167,13 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
         if (p.nth > 0 && p.n == 9) p.fixed = rank_network::FixedRow<T, 9>(p.nth - 1);
         else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::kMaxCells)
             p.network = rank_network::Build(p.n, p.nth - 1);
+        // Beyond the networks, a window's histogram from column histograms costs the same at any
+        // window height; they are kept within a few MiB.
+        const std::int64_t columns = std::int64_t{src.GetWidth()} + 2 * mask.width;
+        p.columnHistograms = kColumnHistograms<T> && p.sliding && p.n > rank_network::kMaxCells &&
+                             p.n <= column_median::kMaxCells &&
+                             columns * std::int64_t{sizeof(column_median::Histogram)} <= (std::int64_t{16} << 20);
+        if (p.rect.leftColumn.size() > 1) p.stride = std::int64_t{p.rect.leftColumn[1]} - p.rect.leftColumn[0];
         return p;
     };
     mask_frame::Run(info, src, dest, edge, mask, mask_frame::NoChecks, prepare);

@@ -102,7 +102,8 @@ struct Prepared {
             if (p->sortedColumns && sorted_columns::Median3x3<T>::Row(origin + p->offsets[0], p->stride, out, count)) return;
             if constexpr (HistogramMedian<T>::kApplies) {
                 if (p->columnHistograms)
-                    return columns.Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
+                    return columns.Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW,
+                                       static_cast<std::uint16_t>(p->n / 2), out, count);
                 if (p->histogram)
                     return HistogramMedian<T>::Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW, out, count);
             }

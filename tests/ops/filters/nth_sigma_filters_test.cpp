@@ -95,6 +95,32 @@ TYPED_TEST(SelectingFiltersTest, EveryRankOfARectangle) {
     EXPECT_TRUE(SamePixels<T>(extended, direct));
 }
 
+// Rectangles of more cells than the networks take: 8-bit images take these through histograms
+// kept per source column; a one-row rectangle has no row to move them to.
+TYPED_TEST(SelectingFiltersTest, EveryRankOfALargeRectangle) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::RandomImage<TypeParam>(15, 70, 21);
+    struct Shape { int maskH, maskW, top, left, rows, cols, originY, originX; };
+    for (const Shape sh : {Shape{9, 9, 1, 0, 8, 7, 2, 5}, Shape{1, 61, 0, 0, 1, 61, 0, 30}, Shape{11, 11, 0, 0, 11, 11, 5, 5}}) {
+        std::vector<int> cells(static_cast<std::size_t>(sh.maskH * sh.maskW), 0);
+        for (int i = sh.top; i < sh.top + sh.rows; ++i)
+            for (int j = sh.left; j < sh.left + sh.cols; ++j) cells[static_cast<std::size_t>(i * sh.maskW + j)] = 1;
+        const Mask<int> mask(sh.maskH, sh.maskW, sh.originX, sh.originY, cells);
+        const int n = sh.rows * sh.cols;
+        for (FixEdge edge : {EdgeCopy, EdgeZero}) {
+            for (int nth : {1, 2, n / 2, n / 2 + 1, n - 1, n}) {
+                TypeParam dest;
+                NthFilter(src, dest, nth, edge, mask);
+                const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T> picked, const auto&, T) {
+                    std::sort(picked.begin(), picked.end());
+                    return picked[static_cast<std::size_t>(nth - 1)];
+                });
+                EXPECT_TRUE(SamePixels<T>(dest, want)) << sh.rows << " x " << sh.cols << " nth " << nth << " edge " << edge;
+            }
+        }
+    }
+}
+
 TYPED_TEST(SelectingFiltersTest, SmallMasksAndEdges) {
     using T = typename TypeParam::PixelType;
     const auto src = korv_test::RandomImage<TypeParam>(10, 20, 8);
