@@ -20,19 +20,31 @@ void NormaliseHue(const ColorImage<P>& src, typename P::Channel hue, typename P:
     using Quotient = std::conditional_t<std::is_same_v<R, float>, float, double>;
     dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;
+    // The value of a pixel whose value and saturation pass, from its hue alone.
+    const auto ofHue = [&](Channel h) {
+        const int diff = std::abs(int{h} - int{hue});
+        const int dist = diff <= kHalf ? diff : kFull - diff;
+        const Quotient q = static_cast<Quotient>(dist) / static_cast<Quotient>(kHalf);
+        return static_cast<R>(1.0 - static_cast<double>(q));
+    };
     const std::int64_t count = std::int64_t{src.GetHeight()} * src.GetWidth();
     const P* s = src.GetFirstPixelPtr();
     R* d = dest.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < count; ++i) {
-        const P& p = s[i];
-        if (p.third < minValue || p.second < minSaturation) {
-            d[i] = static_cast<R>(value);
-            continue;
+    const R below = static_cast<R>(value);
+    if constexpr (sizeof(Channel) == 1) {
+        // 8-bit hues: every result is one of 256, looked up instead of divided.
+        R byHue[256];
+        for (int h = 0; h < 256; ++h) byHue[h] = ofHue(static_cast<Channel>(h));
+#pragma omp simd
+        for (std::int64_t i = 0; i < count; ++i) {
+            const P& p = s[i];
+            d[i] = p.third < minValue || p.second < minSaturation ? below : byHue[static_cast<std::uint8_t>(p.first)];
         }
-        const int diff = std::abs(int{p.first} - int{hue});
-        const int dist = diff <= kHalf ? diff : kFull - diff;
-        const Quotient q = static_cast<Quotient>(dist) / static_cast<Quotient>(kHalf);
-        d[i] = static_cast<R>(1.0 - static_cast<double>(q));
+    } else {
+        for (std::int64_t i = 0; i < count; ++i) {
+            const P& p = s[i];
+            d[i] = p.third < minValue || p.second < minSaturation ? below : ofHue(p.first);
+        }
     }
 }
 

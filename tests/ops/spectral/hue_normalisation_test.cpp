@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -72,4 +74,37 @@ TEST(NormaliseHue, RefusesAnEmptySourceAndLeavesDest) {
     EXPECT_EQ(ErrorOf([&] { NormaliseHue<HSV888Pixel, float>(empty, 0, 0, 0, dest, 0.0f); }),
               "[NormaliseHue] src is not initialised");
     EXPECT_EQ(dest.GetWidth(), 2);
+}
+
+// Every byte hue against several references, saturations and values on both sides of the
+// minimums, in an image wide enough for vector lanes and an odd remainder: each pixel as the
+// plain rule gives it.
+template <class R>
+void ExpectEveryByteHue() {
+    const int width = 256 * 3 + 5;
+    HSV888Image src(4, width);
+    for (int i = 0; i < 4 * width; ++i)
+        src.GetFirstPixelPtr()[i] = HSV888Pixel(static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(8 + i % 5),
+                                                static_cast<std::uint8_t>(9 + i % 3));
+    for (const int reference : {0, 1, 40, 127, 128, 200, 255}) {
+        RealImage<R> dest;
+        NormaliseHue<HSV888Pixel, R>(src, static_cast<std::uint8_t>(reference), 10, 10, dest, -0.5f);
+        ASSERT_EQ(dest.NrPixels(), src.NrPixels());
+        for (int i = 0; i < 4 * width; ++i) {
+            const HSV888Pixel p = src.GetFirstPixelPtr()[i];
+            R want = static_cast<R>(-0.5f);
+            if (p.third >= 10 && p.second >= 10) {
+                const int diff = std::abs(int{p.first} - reference);
+                const int dist = diff <= 127 ? diff : 255 - diff;
+                if constexpr (std::is_same_v<R, float>) want = static_cast<R>(1.0 - static_cast<double>(dist / 127.0f));
+                else want = static_cast<R>(1.0 - dist / 127.0);
+            }
+            ASSERT_EQ(dest.GetFirstPixelPtr()[i], want) << "pixel " << i << " reference " << reference;
+        }
+    }
+}
+
+TEST(NormaliseHue, EveryByteHueMatchesThePlainRule) {
+    ExpectEveryByteHue<float>();
+    ExpectEveryByteHue<double>();
 }
