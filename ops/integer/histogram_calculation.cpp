@@ -239,16 +239,19 @@ std::vector<std::uint32_t> CountBytes(const unsigned char* p, std::int64_t n, bo
     const std::int64_t threads = std::max(omp_get_max_threads(), 1);
     if (n < kPairTablePixels)
         return CountTable(n, 256, 1, parallel, [p](std::int64_t i) { return static_cast<std::uint32_t>(p[i]); });
-    CounterTables tables(TablesFor(n, kParallelPairTablePixels, parallel, threads), kPairTableCells);
-    CountShares(n, threads, tables, [p](std::int64_t begin, std::int64_t end, std::uint32_t* table) {
-        CountBytePairs(p, begin, end, table);
-    });
+    // One fixed share per table, counted and folded by one thread: a table of pairs is too large
+    // to move between the threads' caches piece by piece.
+    const std::int64_t count = TablesFor(n, kParallelPairTablePixels, parallel, threads);
+    CounterTables tables(count, kPairTableCells);
+    auto share = [&](std::int64_t t) {
+        std::uint32_t* table = tables.Table(tables.Take());
+        CountBytePairs(p, n * t / count, n * (t + 1) / count, table);
+        FoldBytePairs(table);
+    };
+    if (count == 1) share(0);
+    else ParallelFor(true, count, share);
     std::vector<const std::uint32_t*> parts;
-    for (std::int64_t t = 0; t < tables.Count(); ++t)
-        if (tables.Used(t)) parts.push_back(tables.Table(t) + 2 * kPairs);
-    ParallelFor(parallel && tables.Count() > 1, tables.Count(), [&tables](std::int64_t t) {
-        if (tables.Used(t)) FoldBytePairs(tables.Table(t));
-    });
+    for (std::int64_t t = 0; t < count; ++t) parts.push_back(tables.Table(t) + 2 * kPairs);
     std::vector<std::uint32_t> total(256, 0);
     AddParts(parts, false, total);
     return total;
