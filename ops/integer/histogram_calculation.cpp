@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -114,25 +114,6 @@ private:
     std::unique_ptr<std::atomic<int>[]> state_;
 };
 
-// The n pixels counted into `tables`, count(begin, end, table) counting a run into a table:
-// with a table per thread the pieces take a free table each as they come; with fewer tables,
-// each table counts one fixed share of the image.
-template <class CountFn>
-void CountShares(std::int64_t n, std::int64_t threads, CounterTables& tables, const CountFn& count) {
-    const std::int64_t wanted = tables.Count();
-    if (wanted == threads && wanted > 1) {
-        ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
-            const std::int64_t t = tables.Take();
-            count(begin, end, tables.Table(t));
-            tables.Give(t);
-        });
-        return;
-    }
-    auto countShare = [&](std::int64_t t) { count(n * t / wanted, n * (t + 1) / wanted, tables.Table(tables.Take())); };
-    if (wanted == 1) countShare(0);
-    else ParallelFor(true, wanted, countShare);
-}
-
 // How many tables the n pixels are counted into: one on one thread; in the parallel form no
 // more than the image pays for, at `costPixels` pixels per table.
 std::int64_t TablesFor(std::int64_t n, std::int64_t costPixels, bool parallel, std::int64_t threads) {
@@ -170,14 +151,25 @@ std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, st
     const int subTables = SubTablesFor(pixelSize, tableSize);
     const std::int64_t stride = subTables * tableSize;
     const std::int64_t threads = std::max(omp_get_max_threads(), 1);
-    CounterTables tables(TablesFor(n, 2 * stride, parallel, threads), stride);
-    CountShares(n, threads, tables, [&](std::int64_t begin, std::int64_t end, std::uint32_t* counts) {
-        CountInto(subTables, begin, end, tableSize, counts, index);
-    });
+    const std::int64_t wanted = TablesFor(n, 2 * stride, parallel, threads);
+    CounterTables tables(wanted, stride);
+    if (wanted == threads && wanted > 1) {
+        ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
+            const std::int64_t t = tables.Take();
+            CountInto(subTables, begin, end, tableSize, tables.Table(t), index);
+            tables.Give(t);
+        });
+    } else {
+        auto countShare = [&](std::int64_t t) {
+            CountInto(subTables, n * t / wanted, n * (t + 1) / wanted, tableSize, tables.Table(tables.Take()), index);
+        };
+        if (wanted == 1) countShare(0);
+        else ParallelFor(true, wanted, countShare);
+    }
     std::vector<const std::uint32_t*> parts;
     for (std::int64_t t = 0; t < tables.Count(); ++t)
         for (std::int64_t k = 0; tables.Used(t) && k < subTables; ++k) parts.push_back(tables.Table(t) + k * tableSize);
-    AddParts(parts, tables.Count() > 1, total);
+    AddParts(parts, wanted > 1, total);
     return total;
 }
 
