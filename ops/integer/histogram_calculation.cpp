@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -112,6 +114,26 @@ private:
     std::unique_ptr<std::atomic<int>[]> state_;
 };
 
+// How many tables the n pixels are counted into: one on one thread; in the parallel form no
+// more than the image pays for, at `costPixels` pixels per table.
+std::int64_t TablesFor(std::int64_t n, std::int64_t costPixels, bool parallel, std::int64_t threads) {
+    return parallel ? std::clamp<std::int64_t>(n / costPixels, 1, threads) : 1;
+}
+
+// total[v] += every part's v, for v in [0, size): by value range, part by part in a fixed order.
+void AddParts(const std::vector<const std::uint32_t*>& parts, bool parallel, std::vector<std::uint32_t>& total) {
+    auto merge = [&parts, &total](std::int64_t begin, std::int64_t end) {
+        std::uint32_t* out = total.data();
+        for (const std::uint32_t* from : parts) {
+#pragma omp simd
+            for (std::int64_t v = begin; v < end; ++v) out[v] += from[v];
+        }
+    };
+    const auto size = static_cast<std::int64_t>(total.size());
+    const auto cells = static_cast<std::int64_t>(parts.size()) * size;
+    ParallelRanges(parallel && cells >= (std::int64_t{1} << 16), size, merge);
+}
+
 // The count of every table index over the n pixels: index(i) lies in [0, tableSize). In the
 // parallel form the threads count into integer sub-histograms of their own, which are then
 // added up by value range, table by table in a fixed order. A table costs about as much as
@@ -129,7 +151,7 @@ std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, st
     const int subTables = SubTablesFor(pixelSize, tableSize);
     const std::int64_t stride = subTables * tableSize;
     const std::int64_t threads = std::max(omp_get_max_threads(), 1);
-    const std::int64_t wanted = parallel ? std::clamp<std::int64_t>(n / (2 * stride), 1, threads) : 1;
+    const std::int64_t wanted = TablesFor(n, 2 * stride, parallel, threads);
     CounterTables tables(wanted, stride);
     if (wanted == threads && wanted > 1) {
         ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
@@ -147,15 +169,83 @@ std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, st
     std::vector<const std::uint32_t*> parts;
     for (std::int64_t t = 0; t < tables.Count(); ++t)
         for (std::int64_t k = 0; tables.Used(t) && k < subTables; ++k) parts.push_back(tables.Table(t) + k * tableSize);
-    auto merge = [&parts, &total](std::int64_t begin, std::int64_t end) {
-        std::uint32_t* out = total.data();
-        for (const std::uint32_t* from : parts) {
-#pragma omp simd
-            for (std::int64_t v = begin; v < end; ++v) out[v] += from[v];
+    AddParts(parts, wanted > 1, total);
+    return total;
+}
+
+// Bytes two at a time: each pair of neighbouring pixels is one increment of a counter of the
+// 65536 pairs, which halves the increments (the loop's cost: a load and a store per increment);
+// the pair counts are then folded into the counts of the 256 byte values. Pairs go to two tables
+// in turn, so that equal pairs in a row do not wait for each other's stores. The zeroing and
+// the fold of a pair table cost less than counting 2^16 pixels one by one: a table pays for
+// itself from that many pixels on. In the parallel form a table takes four times as many, so
+// that a thread's share outweighs its table and the waking of the team (measured: 512 x 512
+// counted on one thread in less time than in four shares).
+constexpr std::int64_t kPairs = 65536;
+constexpr std::int64_t kPairTableCells = 2 * kPairs + 256;  // two pair tables, then the byte counts
+constexpr std::int64_t kPairTablePixels = kPairs;
+constexpr std::int64_t kParallelPairTablePixels = 4 * kPairTablePixels;
+
+// The pixels [begin, end) into a pair table; an odd pixel at the end into its byte counts.
+void CountBytePairs(const unsigned char* p, std::int64_t begin, std::int64_t end, std::uint32_t* table) {
+    std::uint32_t* a = table;
+    std::uint32_t* b = table + kPairs;
+    std::int64_t i = begin;
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        ++a[w & 0xFFFF];
+        ++b[(w >> 16) & 0xFFFF];
+        ++a[(w >> 32) & 0xFFFF];
+        ++b[w >> 48];
+    }
+    for (; i + 2 <= end; i += 2) ++a[p[i] | (p[i + 1] << 8)];
+    if (i < end) ++table[2 * kPairs + p[i]];
+}
+
+// Adds a table's pair counts to its byte counts: the counter of the pair (x, y) at 256 y + x
+// counts one x and one y, whichever came first.
+void FoldBytePairs(std::uint32_t* table) {
+    const std::uint32_t* a = table;
+    const std::uint32_t* b = table + kPairs;
+    std::uint32_t* bytes = table + 2 * kPairs;
+    std::uint32_t low[256] = {};
+    for (std::int64_t y = 0; y < 256; ++y) {
+        const std::uint32_t* ra = a + 256 * y;
+        const std::uint32_t* rb = b + 256 * y;
+        std::uint32_t high = 0;
+#pragma omp simd reduction(+ : high)
+        for (std::int64_t x = 0; x < 256; ++x) {
+            const std::uint32_t c = ra[x] + rb[x];
+            low[x] += c;
+            high += c;
         }
+        bytes[y] += high;
+    }
+    for (std::int64_t x = 0; x < 256; ++x) bytes[x] += low[x];
+}
+
+// The counts of the 256 values of an 8-bit image, by the unsigned byte of the value.
+// May throw std::bad_alloc.
+std::vector<std::uint32_t> CountBytes(const unsigned char* p, std::int64_t n, bool parallel) {
+    const std::int64_t threads = std::max(omp_get_max_threads(), 1);
+    if (n < kPairTablePixels)
+        return CountTable(n, 256, 1, parallel, [p](std::int64_t i) { return static_cast<std::uint32_t>(p[i]); });
+    // One fixed share per table, counted and folded by one thread: a table of pairs is too large
+    // to move between the threads' caches piece by piece.
+    const std::int64_t count = TablesFor(n, kParallelPairTablePixels, parallel, threads);
+    CounterTables tables(count, kPairTableCells);
+    auto share = [&](std::int64_t t) {
+        std::uint32_t* table = tables.Table(tables.Take());
+        CountBytePairs(p, n * t / count, n * (t + 1) / count, table);
+        FoldBytePairs(table);
     };
-    const auto cells = static_cast<std::int64_t>(parts.size()) * tableSize;
-    ParallelRanges(wanted > 1 && cells >= (std::int64_t{1} << 16), tableSize, merge);
+    if (count == 1) share(0);
+    else ParallelFor(true, count, share);
+    std::vector<const std::uint32_t*> parts;
+    for (std::int64_t t = 0; t < count; ++t) parts.push_back(tables.Table(t) + 2 * kPairs);
+    std::vector<std::uint32_t> total(256, 0);
+    AddParts(parts, false, total);
     return total;
 }
 
@@ -172,6 +262,17 @@ RangeCounts CountRange(const IntImage<T>& image, const T* mask, std::int64_t fir
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
     const bool parallel = UseParallel(OpCode::CalcHistogram, n);
+    if constexpr (sizeof(T) == 1) {
+        if (mask == nullptr && first == std::numeric_limits<T>::min()) {
+            // The counts by unsigned byte u, in the order of the values T(u).
+            const std::vector<std::uint32_t> bytes =
+                CountBytes(reinterpret_cast<const unsigned char*>(pixels), n, parallel);
+            std::vector<std::uint32_t> counts(256);
+            for (std::int64_t u = 0; u < 256; ++u)
+                counts[static_cast<std::size_t>(static_cast<T>(u) - first)] = bytes[static_cast<std::size_t>(u)];
+            return {std::move(counts), 0};
+        }
+    }
     if (mask == nullptr) {
         return {CountTable(n, size, sizeof(T), parallel,
                            [pixels, first](std::int64_t i) {

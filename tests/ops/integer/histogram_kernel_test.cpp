@@ -116,6 +116,38 @@ TEST(HistogramKernel, LargeImagesOnSeveralTables) {
     CheckLargeRandom<int>(400009, -70000, 70000, 6);
 }
 
+// 8-bit images large enough to be counted a pair of pixels at a time: just below, at and above
+// the size where that starts, one and several tables, an odd last pixel; values that change at
+// every pixel, and runs of one value (equal pairs in a row) that touch both ends of the type.
+template <class T>
+void CheckBytePairs(std::size_t pixels, bool runs, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> value(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    std::uniform_int_distribution<int> length(1, 300), pick(0, 2);
+    std::vector<T> v(pixels), mask(pixels);
+    for (std::size_t i = 0; i < pixels;) {
+        const T x = static_cast<T>(value(gen));
+        for (std::size_t k = runs ? static_cast<std::size_t>(length(gen)) : 1; k > 0 && i < pixels; --k) v[i++] = x;
+    }
+    v.front() = std::numeric_limits<T>::max();
+    v.back() = std::numeric_limits<T>::min();
+    for (T& m : mask) m = static_cast<T>(pick(gen));
+    Check(v, mask);
+}
+
+TEST(HistogramKernel, BytesCountedInPairs) {
+    const struct {
+        std::size_t pixels;
+        bool runs;
+    } cases[] = {{65535, false}, {65536, true}, {65537, false}, {262147, true}, {1048583, false}, {2 * 1048576 + 9, true}};
+    unsigned seed = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " pixels" << (c.runs ? ", runs" : ""));
+        CheckBytePairs<unsigned char>(c.pixels, c.runs, ++seed);
+        CheckBytePairs<char>(c.pixels, !c.runs, ++seed);
+    }
+}
+
 TEST(HistogramKernel, NothingSelectedLeavesOneEmptyBinAtTheMaximum) {
     const std::vector<unsigned char> v = {4, 9, 200, 7};
     const std::vector<unsigned char> none(v.size(), 0);
