@@ -78,8 +78,9 @@ private:
 #endif
 };
 
-// Images from this many pixels on look the amounts up in a table of the 32768 numbers.
-constexpr std::int64_t kAmountTablePixels = std::int64_t{1} << 20;
+// From this many chosen pixels on (expected), the amounts are looked up in a table of the 32768
+// numbers: about where the divisions the table costs equal those it saves (measured).
+constexpr std::int64_t kAmountTableChosen = 8192;
 
 // The first number r whose selection value float(RandomValueOf(r, 0, 100)) exceeds prop (32768
 // if none does): that value grows with r (each rounding keeps the order), so the chosen pixels
@@ -114,10 +115,9 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
         if constexpr (std::is_integral_v<T>) return CastToInt<T>(v);
         else return v;
     };
-    // A large image looks its amounts up: a division per chosen pixel costs more than the
-    // whole table then.
+    const std::uint32_t bound = ChosenBound(prop);
     std::vector<Amount> amounts;
-    if (n >= kAmountTablePixels) {
+    if (n * bound / 32768 >= kAmountTableChosen) {
         amounts.resize(32768);
         for (std::uint32_t r = 0; r < 32768; ++r) amounts[r] = amountOf(r);
     }
@@ -127,7 +127,6 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
         if constexpr (std::is_integral_v<T>) p = ordinal_detail::WrapAdd(p, a);
         else p = static_cast<T>(p + static_cast<T>(a));
     };
-    const std::uint32_t bound = ChosenBound(prop);
 
     // One recurrence feeds every pixel, so the loop stays on this thread whatever the
     // multi-core rule would say: each pixel's draws depend on all the draws before it.

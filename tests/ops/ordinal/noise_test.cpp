@@ -153,6 +153,8 @@ TEST(Noise, MatchesThePerPixelRuleOverManyNumbers) {
             ExpectNoiseAsPerPixel<FloatImage>(width, 2, prop, -0.5, 2.25);
         }
     }
+    // Images with many chosen pixels look their amounts up.
+    ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -50, 50);
     ExpectNoiseAsPerPixel<Int32Image>(517, 301, 10.0, -1000, 1000);
     ExpectNoiseAsPerPixel<DoubleImage>(301, 257, 30.0, 0.1, 0.2);
 }
