@@ -107,7 +107,7 @@ std::vector<T> RepeatedValues(std::int64_t n) {
     std::vector<T> values;
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int64_t k = (i * 7919 + i / 97) % 5003;
-        values.push_back(std::is_integral_v<T> ? static_cast<T>(k * 411 - 3000)
+        values.push_back(std::is_integral_v<T> ? static_cast<T>(k * 7 - 3000)
                                                : static_cast<T>(static_cast<double>(k) * 0.37 + 0.01));
     }
     if constexpr (!std::is_integral_v<T>) {
@@ -133,8 +133,8 @@ void ExpectRememberedAsPerPixel(int width, int height) {
         for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
         return img;
     };
-    // PowPixel: v to the power 0.9 (1 for the integer type), cast to the pixel type.
-    const T exponent = std::is_integral_v<T> ? T(1) : T(0.9);
+    // PowPixel: v to the power 0.9 (2 for the integer type), cast to the pixel type.
+    const T exponent = std::is_integral_v<T> ? T(2) : T(0.9);
     // Gamma 0.4 over the image's range; the extremes of the real images are the infinities,
     // which make every finite value NaN, so the real images are taken without them there.
     std::vector<T> finite = values;
