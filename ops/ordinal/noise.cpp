@@ -119,7 +119,11 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
     std::vector<Amount> amounts;
     if (n * bound / 32768 >= kAmountTableChosen) {
         amounts.resize(32768);
-        for (std::uint32_t r = 0; r < 32768; ++r) amounts[r] = amountOf(r);
+        Amount* a = amounts.data();
+        // In vector lanes: a division each, which one at a time would cost as much as the
+        // look-ups save on a middle-sized image.
+#pragma omp simd
+        for (std::uint32_t r = 0; r < 32768; ++r) a[r] = amountOf(r);
     }
     const Amount* table = amounts.empty() ? nullptr : amounts.data();
     const auto add = [=](T& p, std::uint32_t r) {
