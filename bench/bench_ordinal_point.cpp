@@ -3,8 +3,10 @@
 // place on the same kind of images (cv::absdiff(t, s, t)).
 #include <opencv2/core.hpp>
 
+#include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "bench/bench_cv.h"
 #include "ops/ordinal/min_max_pixel.h"
@@ -79,7 +81,22 @@ void OneImage() {
             auto image = Pattern<Img>(side, side);
             return [=] { row.ours(*image); };
         };
-        Compare(row.op, TypeName<Img>(), Ours(ours), {MemcpyOf<Img>()});
+        std::vector<Side> refs = {MemcpyOf<Img>()};
+        // A real gamma in OpenCV: the range to [0, 1], the power, and back.
+        if (std::is_floating_point_v<T> && std::string(row.op) == "Gamma") {
+            auto ref = [](int side, int) -> Body {
+                auto image = Pattern<Img>(side, side);
+                return [=, held = std::tuple(image), m = MatOf(*image)]() mutable {
+                    double lo = 0, hi = 0;
+                    cv::minMaxLoc(m, &lo, &hi);
+                    m.convertTo(m, -1, 1.0 / (hi - lo), -lo / (hi - lo));
+                    cv::pow(m, 0.25, m);
+                    m.convertTo(m, -1, hi - lo, lo);
+                };
+            };
+            refs.insert(refs.begin(), Cv("cv::minMaxLoc + cv::pow", ref));
+        }
+        Compare(row.op, TypeName<Img>(), Ours(ours), refs);
     }
     if constexpr (std::is_signed_v<T>) {
         auto ours = [](int side, int) -> Body {

@@ -12,18 +12,33 @@ int NextRandom() {
     std::uint32_t state = randomState.load(std::memory_order_relaxed);
     std::uint32_t next;
     do {
-        next = state * 214013u + 2531011u;  // unsigned: wraps modulo 2^32 by definition
+        next = NextRandomState(state);  // unsigned: wraps modulo 2^32 by definition
     } while (!randomState.compare_exchange_weak(state, next, std::memory_order_relaxed));
-    return static_cast<int>((next >> 16) & 0x7fffu);
+    return RandomNumberOf(next);
 }
 }  // namespace
 
 void RandomSeed(int seed) { randomState.store(static_cast<std::uint32_t>(seed), std::memory_order_relaxed); }
 
-double Random(double low, double high) {
-    const double r = NextRandom();
-    return r / 32767.0 * (high - low) + low;
+std::uint32_t AdvanceRandomState(std::uint32_t state, std::uint64_t steps) {
+    // The step is s -> a s + c; (a, c) applied twice is (a a, a c + c).
+    std::uint32_t a = 214013u, c = 2531011u;
+    for (; steps != 0; steps >>= 1) {
+        if (steps & 1) state = state * a + c;
+        c = a * c + c;
+        a = a * a;
+    }
+    return state;
 }
+
+std::uint32_t TakeRandomNumbers(std::uint64_t count) {
+    std::uint32_t state = randomState.load(std::memory_order_relaxed);
+    while (!randomState.compare_exchange_weak(state, AdvanceRandomState(state, count), std::memory_order_relaxed)) {
+    }
+    return state;
+}
+
+double Random(double low, double high) { return RandomValueOf(NextRandom(), low, high); }
 
 float Random(float low, float high) {
     return static_cast<float>(Random(static_cast<double>(low), static_cast<double>(high)));

@@ -11,7 +11,8 @@ namespace QZ_Korvcore_V3 {
 //
 // The draws come from the one process-wide sequence (core/base/random.h) in pixel order, on the
 // calling thread: the result depends only on the generator's state, never on the thread count,
-// so a seed repeats it exactly.
+// so a seed repeats it exactly. They are taken in blocks, so another thread's draws fall between
+// blocks, never inside one.
 template <class T>
 void Noise(OrdImage<T>& image, double prop, T low, T high);
 

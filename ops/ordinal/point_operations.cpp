@@ -12,6 +12,7 @@
 #include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
+#include "ops/ordinal/remembered_values.h"
 #include "ops/ordinal/stretch_rule.h"
 
 namespace QZ_Korvcore_V3 {
@@ -141,9 +142,9 @@ void Gamma(OrdImage<T>& image, double gamma) {
         return CastLane<T>(std::pow(q, gamma) * span + base);
     };
     // A power costs more than a pass over the image: 8- and 16-bit images compute it once for
-    // each value between their extremes.
+    // each value between their extremes, wider ones once for each value they remember.
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) MapValueRange(OpCode::Gamma, image, min, max, curve);
-    else MapValues(OpCode::Gamma, image, curve);
+    else MapRememberedValues(OpCode::Gamma, image, curve);
 }
 
 template <class T>

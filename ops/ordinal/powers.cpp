@@ -7,6 +7,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
+#include "ops/ordinal/remembered_values.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -36,7 +37,9 @@ void Pow(OrdImage<T>& imageX, const OrdImage<T>& imageY) {
 template <class T>
 void PowPixel(OrdImage<T>& image, T value) {
     if (!image.IsInitialised()) return RaiseOrDefer("PowPixel", "image is not initialised");
-    MapValues(OpCode::PowPixel, image, [=](T v) { return PowerOf(v, value); });
+    const auto power = [=](T v) { return PowerOf(v, value); };
+    if constexpr (sizeof(T) <= 2) MapValues(OpCode::PowPixel, image, power);
+    else MapRememberedValues(OpCode::PowPixel, image, power);
 }
 
 std::int32_t PowerOf2(std::int32_t n) {

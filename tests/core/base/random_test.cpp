@@ -68,3 +68,18 @@ TEST(Random, BothEndsReachable) {
         EXPECT_DOUBLE_EQ(value, wanted == 0 ? -1.5 : 2.5);
     }
 }
+
+TEST(Random, BlocksOfNumbers) {
+    // A state advanced k steps at once is the state of k single steps, for step counts with
+    // few and many bits; a block taken leaves the sequence right after it.
+    for (std::uint64_t steps : {0ull, 1ull, 2ull, 15ull, 16ull, 1000ull, 65537ull}) {
+        Reference reference{987654321u};
+        for (std::uint64_t k = 0; k < steps; ++k) reference.Next();
+        EXPECT_EQ(AdvanceRandomState(987654321u, steps), reference.state) << steps;
+
+        RandomSeed(987654321);
+        EXPECT_EQ(TakeRandomNumbers(steps), 987654321u);
+        EXPECT_EQ(Random(0, 32767), reference.Next()) << steps;
+    }
+    EXPECT_EQ(AdvanceRandomState(5u, std::uint64_t{1} << 32), 5u);  // the sequence's period is 2^32
+}

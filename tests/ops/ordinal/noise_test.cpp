@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/random.h"
@@ -86,6 +88,75 @@ TEST(Noise, RealsAddTheDrawnAmount) {
     EXPECT_TRUE(SameValues(After(T::Float, {0.25, 1e30}, NoiseOf(100, 0.5, 0.5)), {0.75, 1e30f}));
     EXPECT_TRUE(SameValues(After(T::Double, {0.25}, NoiseOf(100, 0.1, 0.1)), {0.25 + static_cast<double>(0.1f)}));
     EXPECT_TRUE(SameValues(After(T::Double, {0.25}, NoiseOf(100, kNaN, 1)), {kNaN}));  // NaN bounds pass the check
+}
+
+namespace {
+// The rule pixel by pixel over the generator's numbers from `seed`, as a loop drawing one number
+// at a time applies it; `used` counts the numbers taken.
+template <class P>
+std::vector<P> NoisePerPixel(std::vector<P> pixels, double prop, P low, P high, std::uint32_t seed, int& used) {
+    used = 0;
+    const auto next = [&] {
+        ++used;
+        seed = seed * 214013u + 2531011u;
+        return static_cast<int>((seed >> 16) & 0x7fff);
+    };
+    const auto value = [](int r, float a, float b) {
+        return static_cast<float>(r / 32767.0 * (static_cast<double>(b) - a) + static_cast<double>(a));
+    };
+    for (P& p : pixels) {
+        if (!(prop >= static_cast<double>(value(next(), 0.0f, 100.0f)))) continue;
+        const float v = value(next(), static_cast<float>(low), static_cast<float>(high));
+        if constexpr (std::is_integral_v<P>) {
+            using U = std::make_unsigned_t<P>;
+            p = static_cast<P>(static_cast<U>(static_cast<U>(p) + static_cast<U>(static_cast<P>(v))));
+        } else {
+            p = static_cast<P>(p + static_cast<P>(v));
+        }
+    }
+    return pixels;
+}
+
+template <class Img>
+void ExpectNoiseAsPerPixel(int width, int height, double prop, double low, double high) {
+    using P = typename Img::PixelType;
+    Img img(height, width);
+    std::vector<P> start;
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) start.push_back(img.GetFirstPixelPtr()[i] = Px<P>(i % 97));
+    int used = 0;
+    const std::uint32_t seed = 4242;
+    const std::vector<P> expected = NoisePerPixel(start, prop, Px<P>(low), Px<P>(high), seed, used);
+    QZ_Util::RandomSeed(static_cast<int>(seed));
+    Noise(img, prop, Px<P>(low), Px<P>(high));
+    const P* got = img.GetFirstPixelPtr();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const bool same = got[i] == expected[i] || (std::isnan(static_cast<double>(got[i])) &&
+                                                    std::isnan(static_cast<double>(expected[i])));
+        ASSERT_TRUE(same) << "pixel " << i << " of " << width << "x" << height << " prop " << prop;
+    }
+    // The generator stands right after the numbers the image took.
+    std::uint32_t state = seed;
+    for (int k = 0; k <= used; ++k) state = state * 214013u + 2531011u;
+    EXPECT_EQ(QZ_Util::Random(0, 32767), static_cast<int>((state >> 16) & 0x7fff)) << prop;
+}
+}  // namespace
+
+TEST(Noise, MatchesThePerPixelRuleOverManyNumbers) {
+    // Sizes around the 64-number blocks (1, 63, 64, 65, ...) and props from none to every pixel,
+    // at and between the selection values (100 * 1 / 32767 is the second smallest).
+    const double props[] = {0.0, 100.0 / 32767.0, 0.5, 10.0, 50.0, 99.99, 100.0, -1.0, kNaN};
+    const int widths[] = {1, 63, 64, 65, 127, 1000};
+    for (double prop : props) {
+        for (int width : widths) {
+            ExpectNoiseAsPerPixel<Int16Image>(width, 3, prop, 0, 50);
+            ExpectNoiseAsPerPixel<ByteImage>(width, 1, prop, 3, 250);
+            ExpectNoiseAsPerPixel<FloatImage>(width, 2, prop, -0.5, 2.25);
+        }
+    }
+    // Images with many chosen pixels look their amounts up.
+    ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -50, 50);
+    ExpectNoiseAsPerPixel<Int32Image>(517, 301, 10.0, -1000, 1000);
+    ExpectNoiseAsPerPixel<DoubleImage>(301, 257, 30.0, 0.1, 0.2);
 }
 
 TEST(Noise, SameSeedSameResultAtAnyThreadCount) {

@@ -1,14 +1,19 @@
 // The look-up forms of the per-value operations (a table of the 256 byte values, or of the
-// 65536 values of a large 16-bit image) give what the rule gives pixel by pixel.
+// 65536 values of a large 16-bit image, or the results a wider image remembers) give what the
+// rule gives pixel by pixel.
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -92,4 +97,80 @@ TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
             }
         }
     }
+}
+
+namespace {
+// A wide image of many repeated values: a few thousand distinct ones, so the remembered results
+// are met again, displaced and met anew, with the special values of a real type among them.
+template <class T>
+std::vector<T> RepeatedValues(std::int64_t n) {
+    std::vector<T> values;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t k = (i * 7919 + i / 97) % 5003;
+        values.push_back(std::is_integral_v<T> ? static_cast<T>(k * 7 - 3000)
+                                               : static_cast<T>(static_cast<double>(k) * 0.37 + 0.01));
+    }
+    if constexpr (!std::is_integral_v<T>) {
+        const T special[] = {T(0), -T(0), std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                             -std::numeric_limits<T>::infinity(), std::numeric_limits<T>::denorm_min(), T(-2.5)};
+        for (std::int64_t i = 0; i < n; i += 611) values[static_cast<std::size_t>(i)] = special[(i / 611) % 7];
+    }
+    return values;
+}
+
+template <class T>
+bool SameBits(T a, T b) {
+    if constexpr (std::is_integral_v<T>) return a == b;
+    else return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(a) ==
+                                                        std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(b);
+}
+
+template <class T>
+void ExpectRememberedAsPerPixel(int width, int height) {
+    const std::vector<T> values = RepeatedValues<T>(std::int64_t{width} * height);
+    const auto image = [&] {
+        OrdImage<T> img(height, width);
+        for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
+        return img;
+    };
+    // PowPixel: v to the power 0.9 (2 for the integer type), cast to the pixel type.
+    const T exponent = std::is_integral_v<T> ? T(2) : T(0.9);
+    // Gamma 0.4 over the image's range; the extremes of the real images are the infinities,
+    // which make every finite value NaN, so the real images are taken without them there.
+    std::vector<T> finite = values;
+    for (T& v : finite)
+        if (!std::isfinite(static_cast<double>(v))) v = T(1);
+    double lo = finite[0], hi = finite[0];
+    for (T v : finite) {
+        lo = std::fmin(lo, static_cast<double>(v));
+        hi = std::fmax(hi, static_cast<double>(v));
+    }
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        OrdImage<T> powered = image();
+        PowPixel(powered, exponent);
+        OrdImage<T> curved(height, width);
+        for (std::size_t i = 0; i < finite.size(); ++i) curved.GetFirstPixelPtr()[i] = finite[i];
+        Gamma(curved, 0.4);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const T power = static_cast<T>(std::pow(static_cast<double>(values[i]), static_cast<double>(exponent)));
+            ASSERT_TRUE(SameBits(powered.GetFirstPixelPtr()[i], power))
+                << "PowPixel pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
+            const double span = hi - lo;
+            const double q = static_cast<double>(static_cast<T>(finite[i] - static_cast<T>(lo))) / span;
+            // An image of one value stays as it is.
+            const T curve = span == 0 ? finite[i] : static_cast<T>(std::pow(q, 0.4) * span + lo);
+            ASSERT_TRUE(SameBits(curved.GetFirstPixelPtr()[i], curve))
+                << "Gamma pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
+        }
+    }
+}
+}  // namespace
+
+TEST(RememberedValues, WidePowersAndGammaAsPixelByPixel) {
+    // Below the table's 4096 slots, at it, and images of many pieces.
+    for (int width : {1, 4095, 4096, 4097}) ExpectRememberedAsPerPixel<float>(width, 1);
+    ExpectRememberedAsPerPixel<float>(333, 257);
+    ExpectRememberedAsPerPixel<double>(257, 333);
+    ExpectRememberedAsPerPixel<int>(511, 129);
 }
