@@ -13,6 +13,9 @@
 // The calling thread runs the first piece alone and times it: a loop that one thread finishes
 // sooner than the team can be woken (a small image, or a cheap loop over an image in the
 // cache) goes on without the team, with the same error handling, the rest in one range.
+// Each loop (each body type) remembers its pace from its last run, so a loop known to lie far
+// from that limit on either side skips the lone first piece: with a piece per thread (strips)
+// the team would wait for it, and with two pieces the loop would be serial.
 
 #include <omp.h>
 
@@ -49,6 +52,8 @@ struct PieceJob {
     std::int64_t pieces;
     DeferredSlot* slot = nullptr;
     std::vector<Run> runs;
+    bool timeFirst = false;  // the calling thread times the first piece it takes
+    std::int64_t firstNs = -1;  // that time; -1 while no piece was timed
 
     PieceJob(PieceBody* b, std::int64_t n) : body(b), pieces(n) {}
 
@@ -80,9 +85,42 @@ struct PieceJob {
     static void Share(void* self, int seat) noexcept {
         PieceJob& job = *static_cast<PieceJob*>(self);
         DeferredSlotScope scope(job.slot);
+        if (seat == 0 && job.timeFirst) job.RunTimedPiece();
         job.RunPieces(seat);
     }
+
+    void RunTimedPiece() noexcept {
+        Run& run = runs[0];
+        const std::int64_t p = run.next.fetch_add(1, std::memory_order_relaxed);
+        if (p >= run.end) return;
+        const auto start = std::chrono::steady_clock::now();
+        RunPiece(p);
+        firstNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
 };
+
+// A loop's pace at its last run: nanoseconds of one thread per piece, scaled to the loop's
+// `units` (its elements), so that a run over another count of elements can be estimated. 0
+// before the first timed run. Relaxed: a stale pace only costs one probe or one dispatch.
+struct LoopPace {
+    std::atomic<double> nsPerUnit{0.0};
+
+    void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
+        if (pieceNs >= 0 && units > 0)
+            nsPerUnit.store(static_cast<double>(pieceNs) * static_cast<double>(pieces) / static_cast<double>(units),
+                            std::memory_order_relaxed);
+    }
+};
+
+template <class PieceBody>
+LoopPace& PaceOf() {
+    static LoopPace pace;
+    return pace;
+}
+
+// How far from the limit an estimate must lie to be trusted without a probe: the elements of
+// one loop need not cost alike from run to run (rows of another width).
+inline constexpr double kPaceMargin = 2.0;
 
 // Below this many nanoseconds of work on one thread a loop stays on the calling thread: about
 // what waking the sleeping team costs. A team still watching for work takes it at once, so then
@@ -100,6 +138,7 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noex
     job.RunPiece(0);
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    job.firstNs = ns;
     if (ns * job.pieces >= small) return false;
     try {
         rest(std::int64_t{1});
@@ -109,12 +148,27 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noex
     return true;
 }
 
+// All pieces in one range on the calling thread, the way RunSmall runs the rest; returns the
+// nanoseconds it took.
+template <class PieceBody, class RestBody>
+std::int64_t RunAlone(PieceJob<PieceBody>& job, RestBody& rest) noexcept {
+    DeferredSlotScope scope(job.slot);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        rest(std::int64_t{0});
+    } catch (...) {
+        DeferCurrentException();
+    }
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
 // setting allows; then rethrows what was deferred. rest(first) runs the pieces [first, pieces)
 // on the calling thread in one go, for a loop found small after its first piece: no counter is
 // touched then, since each locked add waits for the stores of the piece before it to drain.
+// `units` is the loop's count of elements, for its pace.
 template <class PieceBody, class RestBody>
-void RunPieces(std::int64_t pieces, PieceBody& body, RestBody&& rest) {
+void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBody&& rest) {
     PieceJob<PieceBody> job(&body, pieces);
     if (InParallelRegion()) {
         try {
@@ -128,10 +182,29 @@ void RunPieces(std::int64_t pieces, PieceBody& body, RestBody&& rest) {
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
     std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
     if (small > kAwakeTeamSmallLoopNanoseconds && TeamAwake()) small = kAwakeTeamSmallLoopNanoseconds;
-    const bool timed = helpers > 0 && small > 0;
-    if (timed && RunSmall(job, small, rest)) return RethrowDeferred();
+    bool timed = helpers > 0 && small > 0;
+    LoopPace& pace = PaceOf<PieceBody>();
+    if (timed) {
+        const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
+        if (estimate > 0 && estimate * kPaceMargin < static_cast<double>(small)) {
+            // Known to be small: all on the calling thread in one range, timed for the next run.
+            pace.Learn(RunAlone(job, rest), 1, units);
+            return RethrowDeferred();
+        }
+        if (estimate >= kPaceMargin * static_cast<double>(small)) {
+            // Known to be large: no probe; the caller's first piece among the team's gives the pace.
+            timed = false;
+            job.timeFirst = true;
+        }
+    }
+    if (timed) {
+        const bool alone = RunSmall(job, small, rest);
+        pace.Learn(job.firstNs, pieces, units);
+        if (alone) return RethrowDeferred();
+    }
     job.Divide(std::max<std::int64_t>(helpers, 0) + 1, timed ? 1 : 0);
     RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
+    if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
     RethrowDeferred();
 }
 
@@ -161,7 +234,7 @@ void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeB
         const std::int64_t begin = p * size;
         body(begin, std::min(n, begin + size));
     };
-    parallel_detail::RunPieces((n + size - 1) / size, piece, [&](std::int64_t first) { body(first * size, n); });
+    parallel_detail::RunPieces((n + size - 1) / size, n, piece, [&](std::int64_t first) { body(first * size, n); });
 }
 
 template <class RangeBody>

@@ -79,14 +79,16 @@ void SumColumnBlock(const T* from, std::int64_t w, std::int64_t h, std::int64_t 
     }
 }
 
-// Columns that one piece of a parallel real sum takes at the least: whole cache lines and
-// vector lanes, so no piece falls back to one column at a time.
-constexpr std::int64_t kColumnGroup = 64;
+// Bytes of a row that one piece of a parallel real sum takes at the least: whole cache lines
+// and vector lanes, so no piece falls back to one column at a time, and no more, so that a
+// narrow image still gives each thread more than one piece.
+constexpr std::int64_t kColumnGroupBytes = 256;
 
 // Real sums keep each column's top-to-bottom order, so the threads share out the columns in
 // groups; each piece reads its columns of every row.
 template <class T>
 void SumColumnsByColumns(const T* from, T* to, std::int64_t h, std::int64_t w) {
+    constexpr std::int64_t kColumnGroup = kColumnGroupBytes / static_cast<std::int64_t>(sizeof(T));
     const std::int64_t groups = (w + kColumnGroup - 1) / kColumnGroup;
     ParallelRanges(true, groups, [from, to, h, w](std::int64_t first, std::int64_t last) {
         const std::int64_t begin = first * kColumnGroup, end = std::min(w, last * kColumnGroup);

@@ -120,8 +120,8 @@ TYPED_TEST(RowColumnSumThreads, SameResultOnOneAndOnAllThreads) {
 }
 
 // Column sums on one to eight threads, against plain per-column addition: fewer rows than the
-// threads' bands, single rows and columns, widths off the vector width, and real images holding
-// NaN, infinities and denormals.
+// threads' bands, single rows and columns, widths on and off the column groups and the vector
+// width, and real images holding NaN, infinities and denormals.
 TYPED_TEST(RowColumnSumThreads, ColumnSumsEqualPlainAdditionOnAnyThreads) {
     using P = typename TypeParam::PixelType;
     auto plain = [](const TypeParam& src, std::int32_t x) {
@@ -136,7 +136,7 @@ TYPED_TEST(RowColumnSumThreads, ColumnSumsEqualPlainAdditionOnAnyThreads) {
         }
     };
     const int saved = omp_get_max_threads();
-    for (const auto& [h, w] : {std::pair{1, 1}, {1, 37}, {3, 5}, {5, 1}, {33, 17}, {70, 200}, {257, 131}}) {
+    for (const auto& [h, w] : {std::pair{1, 1}, {1, 37}, {3, 5}, {5, 1}, {33, 17}, {9, 64}, {9, 65}, {70, 200}, {257, 131}}) {
         auto src = korv_test::VariedGrid<TypeParam>(h, w);
         if constexpr (std::is_floating_point_v<P>) {
             P* px = src.GetFirstPixelPtr();
