@@ -14,8 +14,8 @@
 // sooner than the team can be woken (a small image, or a cheap loop over an image in the
 // cache) goes on without the team, with the same error handling, the rest in one range.
 // Each loop (each body type) remembers its pace from its last run, so a loop known to lie far
-// from that limit on either side skips the lone first piece: with a piece per thread (strips)
-// the team would wait for it, and with two pieces the loop would be serial.
+// above that limit skips the lone first piece: with a piece per thread (strips) the team would
+// wait for it, and with two pieces the loop would be serial.
 
 #include <omp.h>
 
@@ -148,20 +148,6 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noex
     return true;
 }
 
-// All pieces in one range on the calling thread, the way RunSmall runs the rest; returns the
-// nanoseconds it took.
-template <class PieceBody, class RestBody>
-std::int64_t RunAlone(PieceJob<PieceBody>& job, RestBody& rest) noexcept {
-    DeferredSlotScope scope(job.slot);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        rest(std::int64_t{0});
-    } catch (...) {
-        DeferCurrentException();
-    }
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
 // setting allows; then rethrows what was deferred. rest(first) runs the pieces [first, pieces)
 // on the calling thread in one go, for a loop found small after its first piece: no counter is
@@ -186,11 +172,8 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     LoopPace& pace = PaceOf<PieceBody>();
     if (timed) {
         const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
-        if (estimate > 0 && estimate * kPaceMargin < static_cast<double>(small)) {
-            // Known to be small: all on the calling thread in one range, timed for the next run.
-            pace.Learn(RunAlone(job, rest), 1, units);
-            return RethrowDeferred();
-        }
+        // A loop that was small keeps its probe: one body's elements can cost far more in the
+        // next run (a larger mask), and the probe finds that out after one piece.
         if (estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;

@@ -112,8 +112,9 @@ std::vector<int> PacedLoop(std::int64_t n, std::chrono::microseconds pieceSleep,
 }
 }  // namespace
 
-// A loop remembers its pace: a run after a slow one (or a fast one) skips the lone first piece
-// and shares (or keeps) its pieces at once; the pace changing from run to run loses no element.
+// A loop remembers its pace: a run after a slow one skips the lone first piece and shares its
+// pieces at once, one after a fast one probes again; the pace changing from run to run loses no
+// element.
 TEST_F(SharedLoops, RememberedPaceKeepsEveryElementOnce) {
     SetSmallLoopLimit(savedLimit_);
     const int maxThreads = std::max(savedThreads_, 3);
