@@ -32,20 +32,21 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     const bool bright = low <= high;
 
     // Grows the weak regions from their strong pixels; a region without one is never reached,
-    // which is what labelling the weak regions and keeping those with a seed gives.
+    // which is what labelling the weak regions and keeping those with a seed gives. The image
+    // itself holds each pixel's state (a strong pixel is weak too, whichever the brightness):
+    // 0 not weak, 1 weak, 3 strong and not yet reached, 2 kept.
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     const std::int64_t n = image.NrPixels();
-    T* pixels = image.GetFirstPixelPtr();
-    std::vector<std::uint8_t> state(static_cast<std::size_t>(n));  // 0 not weak, 1 weak, 2 kept
-    std::uint8_t* st = state.data();
+    T* st = image.GetFirstPixelPtr();
     if (bright) {
 #pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] >= low);
+        for (std::int64_t i = 0; i < n; ++i)
+            st[i] = static_cast<T>(static_cast<int>(st[i] >= low) + 2 * static_cast<int>(st[i] >= high));
     } else {
 #pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] <= low);
+        for (std::int64_t i = 0; i < n; ++i)
+            st[i] = static_cast<T>(static_cast<int>(st[i] <= low) + 2 * static_cast<int>(st[i] <= high));
     }
-    auto strong = [=](T v) { return bright ? v >= high : v <= high; };
     // The stack holds coordinates: no division per pixel taken from it.
     struct Point {
         std::int32_t y, x;
@@ -55,8 +56,8 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     for (std::int32_t sy = 0; sy < height; ++sy) {
         for (std::int32_t sx = 0; sx < width; ++sx) {
             const std::int64_t start = static_cast<std::int64_t>(sy) * width + sx;
-            if (st[start] != 1 || !strong(pixels[start])) continue;
-            st[start] = 2;
+            if (st[start] != T(3)) continue;
+            st[start] = T(2);
             stack.push_back({sy, sx});
             while (!stack.empty()) {
                 const Point p = stack.back();
@@ -69,8 +70,8 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
                         const std::int32_t nx = p.x + dx;
                         if (nx < 0 || nx >= width) continue;
                         const std::int64_t q = static_cast<std::int64_t>(ny) * width + nx;
-                        if (st[q] != 1) continue;
-                        st[q] = 2;
+                        if ((st[q] & T(1)) == 0) continue;  // 1 or 3: weak and not yet kept
+                        st[q] = T(2);
                         stack.push_back({ny, nx});
                     }
                 }
@@ -78,7 +79,7 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
         }
     }
 #pragma omp simd
-    for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(st[i] == 2);
+    for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<T>(st[i] == T(2));
 }
 
 template <class T>
