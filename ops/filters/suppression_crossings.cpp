@@ -197,10 +197,17 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
 #endif
 
 // Whether a zero crossing marks x at p, from the pair (o, x) with o at offset `at` from it.
+// The distance from 0 in a type that holds it exactly: it orders as Magnitude does, and keeps
+// the lanes at the pixel's width (a double per float pixel kept the loop scalar).
+template <class T>
+auto Distance(T v) {
+    if constexpr (std::is_floating_point_v<T>) return std::abs(v);
+    else return std::abs(static_cast<std::int64_t>(v));
+}
 template <class T>
 bool MarkedBy(const T* p, std::int64_t at) {
     const T o = p[at], x = p[0];
-    return (((o > T{0}) & (x < T{0})) | ((o < T{0}) & (x > T{0}))) & (Magnitude(x) <= Magnitude(o));
+    return (((o > T{0}) & (x < T{0})) | ((o < T{0}) & (x > T{0}))) & (Distance(x) <= Distance(o));
 }
 
 // The mark of a pixel with all eight neighbours whose pairs all lie within the loop of the
@@ -403,11 +410,11 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
         edge(0);
         if (eight) {
 #pragma omp simd
-            for (std::int64_t k = 1; k < w - 2; ++k) out[k] = T(InnerCrossing<true>(row + k, w));
+            for (std::int64_t k = 1; k < w - 2; ++k) out[k] = InnerCrossing<true>(row + k, w) ? T{1} : T{0};
             c = std::max<std::int64_t>(1, w - 2);
         } else {
 #pragma omp simd
-            for (std::int64_t k = 1; k < w - 1; ++k) out[k] = T(InnerCrossing<false>(row + k, w));
+            for (std::int64_t k = 1; k < w - 1; ++k) out[k] = InnerCrossing<false>(row + k, w) ? T{1} : T{0};
             c = w - 1;
         }
         for (; c < w; ++c) edge(c);
