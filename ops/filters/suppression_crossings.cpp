@@ -1,6 +1,7 @@
 #include "ops/filters/suppression_crossings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -86,35 +87,42 @@ private:
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 #define KORV_NMS_AVX512 1
 
-// The sector and weight of every direction value of an 8- or 16-bit image, each computed from
-// its angle on first use, by the per-pixel rule. Sector 2 gets weight 0: (1 - 0) p0 + 0 p0 is p0
-// exactly for whole numbers, so one interpolation serves all five sectors.
+// The folded angle of a direction value and its sector (0 .. 4), as the per-pixel rule has them.
+inline double FoldedAngle(double direction, double scale) {
+    const double theta = direction / scale;
+    return theta < 0 ? theta + kPi : theta;
+}
+inline int SectorOf(double theta) {
+    return theta < kQuarterPi ? 0 : theta < kBelowHalfPi ? 1 : theta < kAboveHalfPi ? 2 : theta < kThreeQuarterPi ? 3 : 4;
+}
+
+// The interpolation weight of every direction value of an 8- or 16-bit image, computed from its
+// angle on first use by the per-pixel rule; sector 2 gets 0: (1 - 0) p0 + 0 p0 is p0 exactly for
+// whole numbers, so one interpolation serves all five sectors. A weight not yet computed holds
+// a NaN whose payload no arithmetic gives.
 template <class T>
 class DirectionTable {
 public:
-    DirectionTable(double scale) : scale_(scale), sector_(kValues, -1), weight_(kValues) {}
+    static constexpr std::uint64_t kUnknown = 0x7FF4DEADBEEF0001;
+    explicit DirectionTable(double scale) : scale_(scale), weight_(kValues, std::bit_cast<double>(kUnknown)) {}
     static std::size_t Index(T direction) {
         return static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
     }
     void Learn(const T* directions, std::int64_t n) {
-        for (std::int64_t c = 0; c < n; ++c)
-            if (const std::size_t i = Index(directions[c]); sector_[i] < 0) Compute(directions[c], i);
+        for (std::int64_t c = 0; c < n; ++c) {
+            const std::size_t i = Index(directions[c]);
+            if (std::bit_cast<std::uint64_t>(weight_[i]) != kUnknown) continue;
+            const double theta = FoldedAngle(static_cast<double>(directions[c]), scale_);
+            const int sector = SectorOf(theta);
+            weight_[i] = sector == 2 ? 0.0 : SectorWeight(theta, sector);
+        }
     }
-    const std::int32_t* Sectors() const { return sector_.data(); }
     const double* Weights() const { return weight_.data(); }
+    double Scale() const { return scale_; }
 
 private:
     static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
-    void Compute(T direction, std::size_t i) {
-        double theta = static_cast<double>(direction) / scale_;
-        if (theta < 0) theta += kPi;
-        const int sector = theta < kQuarterPi ? 0 : theta < kBelowHalfPi ? 1 : theta < kAboveHalfPi ? 2
-                                                   : theta < kThreeQuarterPi ? 3 : 4;
-        sector_[i] = sector;
-        weight_[i] = sector == 2 ? 0.0 : SectorWeight(theta, sector);
-    }
     double scale_;
-    std::vector<std::int32_t> sector_;
     std::vector<double> weight_;
 };
 
@@ -139,22 +147,26 @@ __m512d Lanes(const T* p) {
 template <class T>
 void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles, T* out, std::int64_t end,
                       DirectionTable<T>& table) {
-    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd(), pi = _mm512_set1_pd(kPi);
+    const __m512d scale = _mm512_set1_pd(table.Scale());
+    const __m512i unknown = _mm512_set1_epi64(static_cast<long long>(DirectionTable<T>::kUnknown));
     std::int64_t c = 1;
     for (; c + 8 <= end; c += 8) {
         const __m256i index = sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
                                              : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
-        const int* sectors = reinterpret_cast<const int*>(table.Sectors());
-        __m256i sector = _mm256_i32gather_epi32(sectors, index, 4);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(sector)) != 0) {  // a value not met before
+        __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
+        if (_mm512_cmpeq_epi64_mask(_mm512_castpd_si512(wt), unknown) != 0) {  // a value not met before
             table.Learn(angles + c, 8);
-            sector = _mm256_i32gather_epi32(sectors, index, 4);
+            wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
         }
-        const __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
-        const __mmask8 s0 = _mm256_cmpeq_epi32_mask(sector, _mm256_setzero_si256());
-        const __mmask8 s1 = _mm256_cmpeq_epi32_mask(sector, _mm256_set1_epi32(1));
-        const __mmask8 s2 = _mm256_cmpeq_epi32_mask(sector, _mm256_set1_epi32(2));
-        const __mmask8 s3 = _mm256_cmpeq_epi32_mask(sector, _mm256_set1_epi32(3));
+        // The sector from the folded angle, as the per-pixel rule compares it (NaN: sector 4).
+        const __m512d raw = _mm512_div_pd(Lanes(angles + c), scale);
+        const __m512d theta = _mm512_mask_add_pd(raw, _mm512_cmp_pd_mask(raw, zero, _CMP_LT_OQ), raw, pi);
+        const __mmask8 lt0 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kQuarterPi), _CMP_LT_OQ);
+        const __mmask8 lt1 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kBelowHalfPi), _CMP_LT_OQ);
+        const __mmask8 lt2 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kAboveHalfPi), _CMP_LT_OQ);
+        const __mmask8 lt3 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kThreeQuarterPi), _CMP_LT_OQ);
+        const __mmask8 s0 = lt0, s1 = lt1 & ~lt0, s2 = lt2 & ~lt1, s3 = lt3 & ~lt2;
         const __m512d here = Lanes(mid + c);
         const __m512d l = Lanes(mid + c - 1), rt = Lanes(mid + c + 1);
         const __m512d ul = Lanes(up + c - 1), u = Lanes(up + c), ur = Lanes(up + c + 1);
@@ -180,9 +192,8 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
     // The last columns one by one, by the same rule.
     table.Learn(angles + c, end - c);
     for (; c < end; ++c) {
-        const std::size_t i = DirectionTable<T>::Index(angles[c]);
-        const std::int32_t sector = table.Sectors()[i];
-        const double wt = table.Weights()[i];
+        const int sector = SectorOf(FoldedAngle(static_cast<double>(angles[c]), table.Scale()));
+        const double wt = table.Weights()[DirectionTable<T>::Index(angles[c])];
         const double here = mid[c];
         double p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
         if (sector == 0) p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];

@@ -23,6 +23,23 @@ void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
     });
 }
 
+// The first column from `from` on whose state is 3 (a seed not yet reached), else width: most
+// of a row holds none, and blocks of it are passed over in vector lanes.
+template <class T>
+std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
+    constexpr std::int32_t kBlock = 64;
+    std::int32_t x = from;
+    for (; x + kBlock <= width; x += kBlock) {
+        int any = 0;
+#pragma omp simd reduction(| : any)
+        for (std::int32_t k = 0; k < kBlock; ++k) any |= static_cast<int>(row[x + k] == T(3));
+        if (any) break;
+    }
+    for (; x < width; ++x)
+        if (row[x] == T(3)) return x;
+    return width;
+}
+
 }  // namespace
 
 template <class T>
@@ -54,9 +71,9 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     std::vector<Point> stack;
     const bool eight = connected == Connected::EightConnected;
     for (std::int32_t sy = 0; sy < height; ++sy) {
-        for (std::int32_t sx = 0; sx < width; ++sx) {
+        const T* row = st + static_cast<std::int64_t>(sy) * width;
+        for (std::int32_t sx = NextSeed(row, 0, width); sx < width; sx = NextSeed(row, sx + 1, width)) {
             const std::int64_t start = static_cast<std::int64_t>(sy) * width + sx;
-            if (st[start] != T(3)) continue;
             st[start] = T(2);
             stack.push_back({sy, sx});
             while (!stack.empty()) {
