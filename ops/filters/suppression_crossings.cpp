@@ -93,7 +93,10 @@ inline double FoldedAngle(double direction, double scale) {
     return theta < 0 ? theta + kPi : theta;
 }
 inline int SectorOf(double theta) {
-    return theta < kQuarterPi ? 0 : theta < kBelowHalfPi ? 1 : theta < kAboveHalfPi ? 2 : theta < kThreeQuarterPi ? 3 : 4;
+    if (theta < kQuarterPi) return 0;
+    if (theta < kBelowHalfPi) return 1;
+    if (theta < kAboveHalfPi) return 2;
+    return theta < kThreeQuarterPi ? 3 : 4;
 }
 
 // The interpolation weight of every direction value of an 8- or 16-bit image, computed from its
@@ -152,8 +155,10 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
     const __m512i unknown = _mm512_set1_epi64(static_cast<long long>(DirectionTable<T>::kUnknown));
     std::int64_t c = 1;
     for (; c + 8 <= end; c += 8) {
-        const __m256i index = sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
-                                             : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
+        // The table index: the direction's bits read unsigned.
+        const __m256i index =
+            sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
+                           : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
         __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
         if (_mm512_cmpeq_epi64_mask(_mm512_castpd_si512(wt), unknown) != 0) {  // a value not met before
             table.Learn(angles + c, 8);
@@ -207,7 +212,6 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
 }
 #endif
 
-// Whether a zero crossing marks x at p, from the pair (o, x) with o at offset `at` from it.
 // The distance from 0 in a type that holds it exactly: it orders as Magnitude does, and keeps
 // the lanes at the pixel's width (a double per float pixel kept the loop scalar).
 template <class T>
@@ -215,6 +219,7 @@ auto Distance(T v) {
     if constexpr (std::is_floating_point_v<T>) return std::abs(v);
     else return std::abs(static_cast<std::int64_t>(v));
 }
+// Whether a zero crossing marks x at p, from the pair (o, x) with o at offset `at` from it.
 template <class T>
 bool MarkedBy(const T* p, std::int64_t at) {
     const T o = p[at], x = p[0];
@@ -413,7 +418,9 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
         const T* row = s + r * w;
         T* out = d + r * w;
         std::int64_t c = 0;
-        auto edge = [&](std::int64_t col) { out[col] = T(eight ? Crossing<true>(row, w, h, r, col) : Crossing<false>(row, w, h, r, col)); };
+        auto edge = [&](std::int64_t col) {
+            out[col] = T(eight ? Crossing<true>(row, w, h, r, col) : Crossing<false>(row, w, h, r, col));
+        };
         if (r == 0 || r == h - 1) {
             for (; c < w; ++c) edge(c);
             continue;

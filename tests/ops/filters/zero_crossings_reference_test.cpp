@@ -44,7 +44,9 @@ std::vector<T> PlainCrossings(const NumImage<T>& src, bool eight) {
             const std::int64_t p = r * w + c;
             if (s[p] == T{0} && r >= 1 && c >= 1) {
                 bool crossing = Opposite(s[p - 1], s[p + 1]) || Opposite(s[p - w], s[p + w]);
-                if (eight) crossing = crossing || Opposite(s[p - w - 1], s[p + w + 1]) || Opposite(s[p + w - 1], s[p - w + 1]);
+                if (eight)
+                    crossing = crossing || Opposite(s[p - w - 1], s[p + w + 1]) ||
+                               Opposite(s[p + w - 1], s[p - w + 1]);
                 if (crossing) {
                     d[p] = T{1};
                     continue;
@@ -83,7 +85,8 @@ TYPED_TEST(ZeroCrossingsReferenceTest, EqualsTheScatterForm) {
             ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
             for (std::int64_t i = 0; i < out.NrPixels(); ++i)
                 ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
-                    << k.h << "x" << k.w << (connected == Connected::EightConnected ? " eight" : " four") << " at " << i;
+                    << k.h << "x" << k.w << (connected == Connected::EightConnected ? " eight" : " four")
+                    << " at " << i;
         }
 }
 
