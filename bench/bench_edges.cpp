@@ -1,7 +1,8 @@
 // Edge detection beside OpenCV: the Sobel and Scharr gradient magnitudes (OpenCV: both
 // derivatives and cv::magnitude), Canny (timing only: thresholds and input types differ) and
 // Marr-Hildreth beside a Gaussian blur and cv::Laplacian (timing only), and its Laplacian of
-// Gaussian beside cv::filter2D with the same 5 x 5 double mask.
+// Gaussian beside cv::filter2D with the same 5 x 5 double mask; Canny's thinning and hysteresis
+// and the zero crossings alone (timing only).
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -14,6 +15,9 @@
 #include "ops/edges/gradient_operators.h"
 #include "ops/edges/laplacian_of_gaussian.h"
 #include "ops/edges/marr_hildreth.h"
+#include "ops/filters/gaussian_filters.h"
+#include "ops/filters/suppression_crossings.h"
+#include "ops/integer/hysteresis_isodata.h"
 
 namespace korv_bench {
 namespace {
@@ -66,6 +70,61 @@ void CannyCase() {
         };
     };
     Compare("Canny (timing only)", "Int16/Byte", Ours(ours), {Cv("cv::GaussianBlur+Canny", ref)});
+}
+
+// Canny's thinning and hysteresis alone, on the Sobel magnitude and direction of a smoothed
+// pattern; OpenCV's from the two 16-bit derivatives (timing only: its rule differs).
+void SuppressionHysteresisCase() {
+    auto ours = [](int side, int) -> Body {
+        auto src = Pattern<Int16Image>(side, side, 0, 60);
+        GaussianFilter(*src, 1.0, 0);
+        auto mag = std::make_shared<Int16Image>(), dir = std::make_shared<Int16Image>(),
+             dest = std::make_shared<Int16Image>();
+        Sobel(*src, *mag, *dir, GradientBoth, short(10000), short(0));
+        return [=] {
+            NonMaximumSuppression(*mag, *dest, *dir, short(10000));
+            ThresholdHysteresis(*dest, short(40), short(120), Connected::EightConnected);
+        };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto src = Pattern<ByteImage>(side, side, 0, 60);
+        cv::Mat b, dx, dy;
+        cv::GaussianBlur(MatOf(*src), b, cv::Size(5, 5), 1.0, 1.0, cv::BORDER_REPLICATE);
+        cv::Sobel(b, dx, CV_16S, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(b, dy, CV_16S, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+        return [dx, dy, e = cv::Mat()]() mutable { cv::Canny(dx, dy, e, 40, 120); };
+    };
+    Compare("NonMaximumSuppression+ThresholdHysteresis (timing only)", "Int16", Ours(ours),
+            {Cv("cv::Canny from dx, dy", ref)});
+}
+
+// Zero crossings of a Laplacian-of-Gaussian response; OpenCV's nearest: the signs of the
+// products with the right and lower neighbours (timing only).
+template <class Img>
+void ZeroCrossingsCase() {
+    auto response = [](int side) {
+        auto src = Pattern<Img>(side, side, 0, 60), out = std::make_shared<Img>();
+        LaplacianOfGaussian(*src, *out, 1.0, 0);
+        return out;
+    };
+    auto ours = [response](int side, int) -> Body {
+        auto src = response(side), dest = std::make_shared<Img>();
+        return [=] { ZeroCrossings(*src, *dest, Connected::FourConnected); };
+    };
+    auto ref = [response](int side, int) -> Body {
+        auto src = response(side);
+        cv::Mat f;
+        MatOf(*src).convertTo(f, CV_32F);
+        return [held = src, f, p = cv::Mat(), q = cv::Mat(), m = cv::Mat(), n = cv::Mat()]() mutable {
+            const cv::Rect base(0, 0, f.cols - 1, f.rows - 1);
+            cv::multiply(f(base), f(base + cv::Point(1, 0)), p);
+            cv::multiply(f(base), f(base + cv::Point(0, 1)), q);
+            cv::compare(p, 0, m, cv::CMP_LT);
+            cv::compare(q, 0, n, cv::CMP_LT);
+            cv::bitwise_or(m, n, m);
+        };
+    };
+    Compare("ZeroCrossings (timing only)", TypeName<Img>(), Ours(ours), {Cv("cv::multiply+compare", ref)});
 }
 
 template <class Img>
@@ -123,6 +182,9 @@ int main(int argc, char** argv) {
     Gradients<Int16Image>();
     Gradients<FloatImage>();
     CannyCase();
+    SuppressionHysteresisCase();
+    ZeroCrossingsCase<Int16Image>();
+    ZeroCrossingsCase<FloatImage>();
     MarrHildrethCase<Int16Image>();
     MarrHildrethCase<FloatImage>();
     LaplacianOfGaussianCase<Int16Image>();

@@ -188,6 +188,24 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     EdgeColumns(k, rows, width, out);
 }
 
+// fix(c) for every c < n with marks[c] set: few are, and blocks of 64 without one are passed
+// over in vector lanes.
+template <class Fix>
+void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
+    constexpr std::int32_t kBlock = 64;
+    std::int32_t c = 0;
+    for (; c + kBlock <= n; c += kBlock) {
+        unsigned any = 0;
+#pragma omp simd reduction(| : any)
+        for (std::int32_t k = 0; k < kBlock; ++k) any |= marks[c + k];
+        if (any)
+            for (std::int32_t k = c; k < c + kBlock; ++k)
+                if (marks[k]) fix(k);
+    }
+    for (; c < n; ++c)
+        if (marks[c]) fix(c);
+}
+
 // The derivatives of every row, row after row, rows shared out under the decision for op;
 // rowOp(first index, dy row, dx row, width, flags, scratch) takes a row at once (flags: width
 // bytes; scratch: the magnitude rows' work space).
@@ -243,8 +261,9 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
             T* out = d + at;
             if constexpr (std::is_integral_v<T>) {
                 edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
-                for (std::int32_t c = 0; c < n; ++c)
-                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                ForMarked(retry, n, [&](std::int32_t c) {
+                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
                     out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
@@ -264,8 +283,9 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
             edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
             if constexpr (std::is_integral_v<T>) {
                 edge_detail::ApproxDirectionRow<T, true>(dy, dx, mo, minEdge, gradientScale, n, out, retry);
-                for (std::int32_t c = 0; c < n; ++c)
-                    if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                ForMarked(retry, n, [&](std::int32_t c) {
+                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
                     out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)

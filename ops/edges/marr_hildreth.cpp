@@ -20,10 +20,11 @@ void MarrHildreth(const OrdImage<T>& src, OrdImage<T>& dest, double sigmaG, doub
     GaussianFilter(smoothed, sigmaG, 0);
     Sobel(smoothed, dest, dest, GradientMagnitude, T(0), T(0));
     Threshold(dest, minEdge, std::numeric_limits<T>::max());
-    OrdImage<T> response, crossings;
+    OrdImage<T> response;
     LaplacianOfGaussian(smoothed, response, sigmaLoG, 0);
-    ZeroCrossings(response, crossings, Connected::FourConnected);
-    dest *= crossings;
+    // The smoothed copy is not read again: it takes the crossings, one whole image fewer.
+    ZeroCrossings(response, smoothed, Connected::FourConnected);
+    dest *= smoothed;
 }
 
 #define KORV_INSTANTIATE(T) template void MarrHildreth(const OrdImage<T>&, OrdImage<T>&, double, double, T);

@@ -48,7 +48,7 @@ bool MaskFits(const char* name, std::int64_t cells) {
     return false;
 }
 
-// Up to four cells of a weighted row in one loop across the row, still added one after the
+// Up to five cells of a weighted row in one loop across the row, still added one after the
 // other: s[x] (0 for the first cells) plus v[0] p[0][x], then v[1] p[1][x] ..., divided by `sum`
 // after the last cells. Each step is one loop across the row, so that the compiler vectorises
 // across the row and not across the cells.
@@ -76,19 +76,21 @@ void CellSteps(bool first, bool last, double* s, std::int32_t w, const double* v
 
 // s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
 // in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0), four cells
-// to a pass.
+// to a pass (five when five are left).
 template <class RowOf>
 void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t cells, double sum, RowOf rowOf) {
     for (std::size_t j = 0; j < cells;) {
-        const std::size_t k = std::min<std::size_t>(4, cells - j);
-        const double* p[4] = {};
+        // Five cells in one pass rather than four and one: a 5-wide mask is the common one.
+        const std::size_t k = cells - j == 5 ? 5 : std::min<std::size_t>(4, cells - j);
+        const double* p[5] = {};
         for (std::size_t i = 0; i < k; ++i) p[i] = rowOf(j + i);
         const bool first = j == 0, last = j + k == cells;
         switch (k) {
             case 1: CellSteps<1>(first, last, s, w, values + j, p, sum); break;
             case 2: CellSteps<2>(first, last, s, w, values + j, p, sum); break;
             case 3: CellSteps<3>(first, last, s, w, values + j, p, sum); break;
-            default: CellSteps<4>(first, last, s, w, values + j, p, sum); break;
+            case 4: CellSteps<4>(first, last, s, w, values + j, p, sum); break;
+            default: CellSteps<5>(first, last, s, w, values + j, p, sum); break;
         }
         j += k;
     }

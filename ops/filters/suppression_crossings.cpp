@@ -1,10 +1,16 @@
 #include "ops/filters/suppression_crossings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
@@ -31,7 +37,7 @@ bool Negative(T v) {
 }
 template <class T>
 bool OppositeSigns(T a, T b) {
-    return (Positive(a) && Negative(b)) || (Negative(a) && Positive(b));
+    return (Positive(a) & Negative(b)) | (Negative(a) & Positive(b));
 }
 template <class T>
 double Magnitude(T v) {
@@ -54,14 +60,12 @@ inline double SectorWeight(double theta, int sector) {
 template <class T>
 class SectorWeights {
 public:
-    SectorWeights() {
-        if constexpr (kTabled) {
-            known_.assign(kValues, 0);
-            weight_.resize(kValues);
-        }
-    }
     double Of(T direction, double theta, int sector) {
         if constexpr (kTabled) {
+            if (known_.empty()) {  // on first use: a call that needs no weight fills no table
+                known_.assign(kValues, 0);
+                weight_.resize(kValues);
+            }
             const auto i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
             if (!known_[i]) {
                 weight_[i] = SectorWeight(theta, sector);
@@ -79,6 +83,186 @@ private:
     std::vector<std::uint8_t> known_;
     std::vector<double> weight_;
 };
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
+#define KORV_NMS_AVX512 1
+
+// The folded angle of a direction value and its sector (0 .. 4), as the per-pixel rule has them.
+inline double FoldedAngle(double direction, double scale) {
+    const double theta = direction / scale;
+    return theta < 0 ? theta + kPi : theta;
+}
+inline int SectorOf(double theta) {
+    if (theta < kQuarterPi) return 0;
+    if (theta < kBelowHalfPi) return 1;
+    if (theta < kAboveHalfPi) return 2;
+    return theta < kThreeQuarterPi ? 3 : 4;
+}
+
+// The interpolation weight of every direction value of an 8- or 16-bit image, computed from its
+// angle on first use by the per-pixel rule; sector 2 gets 0: (1 - 0) p0 + 0 p0 is p0 exactly for
+// whole numbers, so one interpolation serves all five sectors. A weight not yet computed holds
+// a NaN whose payload no arithmetic gives.
+template <class T>
+class DirectionTable {
+public:
+    static constexpr std::uint64_t kUnknown = 0x7FF4DEADBEEF0001;
+    explicit DirectionTable(double scale) : scale_(scale), weight_(kValues, std::bit_cast<double>(kUnknown)) {}
+    static std::size_t Index(T direction) {
+        return static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
+    }
+    void Learn(const T* directions, std::int64_t n) {
+        for (std::int64_t c = 0; c < n; ++c) {
+            const std::size_t i = Index(directions[c]);
+            if (std::bit_cast<std::uint64_t>(weight_[i]) != kUnknown) continue;
+            const double theta = FoldedAngle(static_cast<double>(directions[c]), scale_);
+            const int sector = SectorOf(theta);
+            weight_[i] = sector == 2 ? 0.0 : SectorWeight(theta, sector);
+        }
+    }
+    const double* Weights() const { return weight_.data(); }
+    double Scale() const { return scale_; }
+
+private:
+    static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
+    double scale_;
+    std::vector<double> weight_;
+};
+
+// Eight pixels of T widened to 32-bit lanes.
+template <class T>
+__m256i Widen(const T* p) {
+    if constexpr (sizeof(T) == 2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return std::is_signed_v<T> ? _mm256_cvtepi16_epi32(v) : _mm256_cvtepu16_epi32(v);
+    } else {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return std::is_signed_v<T> ? _mm256_cvtepi8_epi32(v) : _mm256_cvtepu8_epi32(v);
+    }
+}
+template <class T>
+__m512d Lanes(const T* p) {
+    return _mm512_maskz_cvtepi32_pd(0xFF, Widen(p));  // the masked form: GCC 12 warns about the other
+}
+
+// The full rule for columns [1, end) of an interior row, eight pixels at a time in double lanes:
+// the same products and sums as the per-pixel rule, so the same comparisons.
+template <class T>
+void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles, T* out, std::int64_t end,
+                      DirectionTable<T>& table) {
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd(), pi = _mm512_set1_pd(kPi);
+    const __m512d scale = _mm512_set1_pd(table.Scale());
+    const __m512i unknown = _mm512_set1_epi64(static_cast<long long>(DirectionTable<T>::kUnknown));
+    std::int64_t c = 1;
+    for (; c + 8 <= end; c += 8) {
+        // The table index: the direction's bits read unsigned.
+        const __m256i index =
+            sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
+                           : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
+        __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
+        if (_mm512_cmpeq_epi64_mask(_mm512_castpd_si512(wt), unknown) != 0) {  // a value not met before
+            table.Learn(angles + c, 8);
+            wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
+        }
+        // The sector from the folded angle, as the per-pixel rule compares it (NaN: sector 4).
+        const __m512d raw = _mm512_div_pd(Lanes(angles + c), scale);
+        const __m512d theta = _mm512_mask_add_pd(raw, _mm512_cmp_pd_mask(raw, zero, _CMP_LT_OQ), raw, pi);
+        const __mmask8 lt0 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kQuarterPi), _CMP_LT_OQ);
+        const __mmask8 lt1 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kBelowHalfPi), _CMP_LT_OQ);
+        const __mmask8 lt2 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kAboveHalfPi), _CMP_LT_OQ);
+        const __mmask8 lt3 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kThreeQuarterPi), _CMP_LT_OQ);
+        const __mmask8 s0 = lt0, s1 = lt1 & ~lt0, s2 = lt2 & ~lt1, s3 = lt3 & ~lt2;
+        const __m512d here = Lanes(mid + c);
+        const __m512d l = Lanes(mid + c - 1), rt = Lanes(mid + c + 1);
+        const __m512d ul = Lanes(up + c - 1), u = Lanes(up + c), ur = Lanes(up + c + 1);
+        const __m512d dl = Lanes(down + c - 1), dn = Lanes(down + c), dr = Lanes(down + c + 1);
+        // Sector 4 first, then 3, 2, 1 and 0 laid over it.
+        __m512d p0 = _mm512_mask_mov_pd(l, s3 | s2 | s1, dn);
+        p0 = _mm512_mask_mov_pd(p0, s0, rt);
+        __m512d p1 = _mm512_mask_mov_pd(dl, s2, dn);
+        p1 = _mm512_mask_mov_pd(p1, s1 | s0, dr);
+        __m512d q0 = _mm512_mask_mov_pd(rt, s3 | s2 | s1, u);
+        q0 = _mm512_mask_mov_pd(q0, s0, l);
+        __m512d q1 = _mm512_mask_mov_pd(ur, s2, u);
+        q1 = _mm512_mask_mov_pd(q1, s1 | s0, ul);
+        const __m512d rest = _mm512_sub_pd(one, wt);
+        const __m512d a = _mm512_add_pd(_mm512_mul_pd(rest, p0), _mm512_mul_pd(wt, p1));
+        const __m512d b = _mm512_add_pd(_mm512_mul_pd(rest, q0), _mm512_mul_pd(wt, q1));
+        const __mmask8 clear = _mm512_cmp_pd_mask(a, here, _CMP_GT_OQ) | _mm512_cmp_pd_mask(b, here, _CMP_GT_OQ);
+        if constexpr (sizeof(T) == 2)
+            _mm_mask_storeu_epi16(out + c, clear, _mm_setzero_si128());
+        else
+            _mm_mask_storeu_epi8(out + c, clear, _mm_setzero_si128());
+    }
+    // The last columns one by one, by the same rule.
+    table.Learn(angles + c, end - c);
+    for (; c < end; ++c) {
+        const int sector = SectorOf(FoldedAngle(static_cast<double>(angles[c]), table.Scale()));
+        const double wt = table.Weights()[DirectionTable<T>::Index(angles[c])];
+        const double here = mid[c];
+        double p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
+        if (sector == 0) p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
+        if (sector == 1) p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
+        if (sector == 2) p0 = p1 = down[c], q0 = q1 = up[c];
+        if (sector == 3) p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
+        const double a = (1 - wt) * p0 + wt * p1;
+        const double b = (1 - wt) * q0 + wt * q1;
+        if (a > here || b > here) out[c] = T{0};
+    }
+}
+#endif
+
+// The distance from 0 in a type that holds it exactly: it orders as Magnitude does, and keeps
+// the lanes at the pixel's width (a double per float pixel kept the loop scalar).
+template <class T>
+auto Distance(T v) {
+    if constexpr (std::is_floating_point_v<T>) return std::abs(v);
+    else return std::abs(static_cast<std::int64_t>(v));
+}
+// Whether a zero crossing marks x at p, from the pair (o, x) with o at offset `at` from it.
+template <class T>
+bool MarkedBy(const T* p, std::int64_t at) {
+    const T o = p[at], x = p[0];
+    return (((o > T{0}) & (x < T{0})) | ((o < T{0}) & (x > T{0}))) & (Distance(x) <= Distance(o));
+}
+
+// The mark of a pixel with all eight neighbours whose pairs all lie within the loop of the
+// scatter form (rows 1 .. h - 2, columns 1 .. w - 2, with eight neighbours not w - 2): a zero
+// between opposite signs, or the nearer to zero of an opposite pair, the pair starting at this
+// pixel (right, down, and the two downward diagonals) or at a neighbour (left, up, and the two
+// upward diagonals). A zero is in no pair, so its own rule needs no exclusion.
+// Bitwise operators: every operand is evaluated, so the loop over a row needs no branch.
+template <bool kEight, class T>
+bool InnerCrossing(const T* p, std::int64_t w) {
+    bool opposite = OppositeSigns(p[-1], p[1]) | OppositeSigns(p[-w], p[w]);
+    bool m = MarkedBy(p, 1) | MarkedBy(p, w) | MarkedBy(p, -1) | MarkedBy(p, -w);
+    if constexpr (kEight) {
+        opposite = opposite | OppositeSigns(p[-w - 1], p[w + 1]) | OppositeSigns(p[w - 1], p[-w + 1]);
+        m = m | MarkedBy(p, w + 1) | MarkedBy(p, w - 1) | MarkedBy(p, -w - 1) | MarkedBy(p, -w + 1);
+    }
+    return m | ((p[0] == T{0}) & opposite);
+}
+
+// The same mark for any pixel of an image of at least two rows and columns (row r, column c,
+// `row` its row): each pair counts only where the scatter form visits its first pixel, within
+// rows 0 .. h - 2 and columns 0 .. w - 2 (the down-left diagonal from column 1).
+template <bool kEight, class T>
+bool Crossing(const T* row, std::int64_t w, std::int64_t h, std::int64_t r, std::int64_t c) {
+    const T* p = row + c;
+    const bool down = r <= h - 2, up = r >= 1, right = c <= w - 2, left = c >= 1;
+    bool m = p[0] == T{0} && up && left && down && right &&
+             (OppositeSigns(p[-1], p[1]) || OppositeSigns(p[-w], p[w]) ||
+              (kEight && (OppositeSigns(p[-w - 1], p[w + 1]) || OppositeSigns(p[w - 1], p[-w + 1]))));
+    if (down && right) m = m || MarkedBy(p, 1) || MarkedBy(p, w);
+    if (down && left) m = m || MarkedBy(p, -1);
+    if (up && right) m = m || MarkedBy(p, -w);
+    if constexpr (kEight) {
+        if (down && right) m = m || MarkedBy(p, w + 1) || (left && MarkedBy(p, w - 1));
+        if (up && left) m = m || MarkedBy(p, -w - 1);
+        if (up && c + 1 <= w - 2) m = m || MarkedBy(p, -w + 1);
+    }
+    return m;
+}
 
 }  // namespace
 
@@ -102,6 +286,12 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     const T* dir = direction.GetFirstPixelPtr();
     const double scale = static_cast<double>(dirScale);
     SectorWeights<T> weights;
+#ifdef KORV_NMS_AVX512
+    // 8- and 16-bit directions: every pixel by the full rule in vector lanes, weights looked up.
+    std::optional<DirectionTable<T>> lanesTable;
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2)
+        if (h > 2 && w > 2) lanesTable.emplace(scale);
+#endif
     // Row by row (dest is neither src nor direction, so the order does not matter): a column
     // order missed the cache on every pixel of a large image.
     std::vector<std::uint8_t> open(static_cast<std::size_t>(std::max<std::int64_t>(w, 0)));
@@ -141,6 +331,12 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
             const double b = (1 - wt) * q0 + wt * q1;
             if (a > here || b > here) out[c] = T{0};
         };
+#ifdef KORV_NMS_AVX512
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+            SuppressRowLanes(up, mid, down, angles, out, w - 1, *lanesTable);
+            continue;
+        }
+#endif
         if constexpr (std::is_integral_v<T>) {
             // Most pixels are decided without the interpolation, in vector lanes: for an angle
             // within 0 .. pi every weight lies within 0 .. 1 up to rounding, so an interpolation
@@ -195,14 +391,14 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
     static constexpr const char* kName = "ZeroCrossings";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
-    dest.Resize(src.GetHeightWidth());
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
     if (!dest.IsInitialised()) return;
     T* d = dest.GetFirstPixelPtr();
-    std::fill_n(d, dest.NrPixels(), T{0});
-    if constexpr (std::is_unsigned_v<T>) return;  // nothing is below 0
-
     const T* s = src.GetFirstPixelPtr();
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
+    if (std::is_unsigned_v<T> || h == 1 || w == 1) std::fill_n(d, dest.NrPixels(), T{0});
+    if constexpr (std::is_unsigned_v<T>) return;  // nothing is below 0
+
     auto resolve = [&](std::int64_t p, std::int64_t q) {
         if (Magnitude(s[p]) <= Magnitude(s[q])) d[p] = T{1};
         if (Magnitude(s[q]) <= Magnitude(s[p])) d[q] = T{1};
@@ -215,28 +411,32 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
         }
         return;
     }
+    // Each pixel's mark gathered from the pairs that can set it, so every pixel is written once
+    // and the inner columns run in vector lanes.
     const bool eight = connected == Connected::EightConnected;
-    for (std::int64_t r = 0; r < h - 1; ++r)
-        for (std::int64_t c = 0; c < w - 1; ++c) {
-            const std::int64_t p = r * w + c;
-            const T x = s[p];
-            if (x == T{0} && r >= 1 && c >= 1) {
-                bool crossing = OppositeSigns(s[p - 1], s[p + 1]) || OppositeSigns(s[p - w], s[p + w]);
-                if (eight)
-                    crossing = crossing || OppositeSigns(s[p - w - 1], s[p + w + 1]) ||
-                               OppositeSigns(s[p + w - 1], s[p - w + 1]);
-                if (crossing) {
-                    d[p] = T{1};
-                    continue;
-                }
-            }
-            if (OppositeSigns(x, s[p + 1])) resolve(p, p + 1);
-            if (OppositeSigns(x, s[p + w])) resolve(p, p + w);
-            if (eight) {
-                if (OppositeSigns(x, s[p + w + 1])) resolve(p, p + w + 1);
-                if (c >= 1 && OppositeSigns(x, s[p + w - 1])) resolve(p, p + w - 1);
-            }
+    for (std::int64_t r = 0; r < h; ++r) {
+        const T* row = s + r * w;
+        T* out = d + r * w;
+        std::int64_t c = 0;
+        auto edge = [&](std::int64_t col) {
+            out[col] = T(eight ? Crossing<true>(row, w, h, r, col) : Crossing<false>(row, w, h, r, col));
+        };
+        if (r == 0 || r == h - 1) {
+            for (; c < w; ++c) edge(c);
+            continue;
         }
+        edge(0);
+        if (eight) {
+#pragma omp simd
+            for (std::int64_t k = 1; k < w - 2; ++k) out[k] = InnerCrossing<true>(row + k, w) ? T{1} : T{0};
+            c = std::max<std::int64_t>(1, w - 2);
+        } else {
+#pragma omp simd
+            for (std::int64_t k = 1; k < w - 1; ++k) out[k] = InnerCrossing<false>(row + k, w) ? T{1} : T{0};
+            c = w - 1;
+        }
+        for (; c < w; ++c) edge(c);
+    }
 }
 
 #define KORV_INSTANTIATE(T)                                                                              \

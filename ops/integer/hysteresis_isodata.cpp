@@ -23,6 +23,23 @@ void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
     });
 }
 
+// The first column from `from` on whose state is 3 (a seed not yet reached), else width: most
+// of a row holds none, and blocks of it are passed over in vector lanes.
+template <class T>
+std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
+    constexpr std::int32_t kBlock = 64;
+    std::int32_t x = from;
+    for (; x + kBlock <= width; x += kBlock) {
+        int any = 0;
+#pragma omp simd reduction(| : any)
+        for (std::int32_t k = 0; k < kBlock; ++k) any |= static_cast<int>(row[x + k] == T(3));
+        if (any) break;
+    }
+    for (; x < width; ++x)
+        if (row[x] == T(3)) return x;
+    return width;
+}
+
 }  // namespace
 
 template <class T>
@@ -32,20 +49,21 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     const bool bright = low <= high;
 
     // Grows the weak regions from their strong pixels; a region without one is never reached,
-    // which is what labelling the weak regions and keeping those with a seed gives.
+    // which is what labelling the weak regions and keeping those with a seed gives. The image
+    // itself holds each pixel's state (a strong pixel is weak too, whichever the brightness):
+    // 0 not weak, 1 weak, 3 strong and not yet reached, 2 kept.
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     const std::int64_t n = image.NrPixels();
-    T* pixels = image.GetFirstPixelPtr();
-    std::vector<std::uint8_t> state(static_cast<std::size_t>(n));  // 0 not weak, 1 weak, 2 kept
-    std::uint8_t* st = state.data();
+    T* st = image.GetFirstPixelPtr();
     if (bright) {
 #pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] >= low);
+        for (std::int64_t i = 0; i < n; ++i)
+            st[i] = static_cast<T>(static_cast<int>(st[i] >= low) + 2 * static_cast<int>(st[i] >= high));
     } else {
 #pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<std::uint8_t>(pixels[i] <= low);
+        for (std::int64_t i = 0; i < n; ++i)
+            st[i] = static_cast<T>(static_cast<int>(st[i] <= low) + 2 * static_cast<int>(st[i] <= high));
     }
-    auto strong = [=](T v) { return bright ? v >= high : v <= high; };
     // The stack holds coordinates: no division per pixel taken from it.
     struct Point {
         std::int32_t y, x;
@@ -53,10 +71,10 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     std::vector<Point> stack;
     const bool eight = connected == Connected::EightConnected;
     for (std::int32_t sy = 0; sy < height; ++sy) {
-        for (std::int32_t sx = 0; sx < width; ++sx) {
+        const T* row = st + static_cast<std::int64_t>(sy) * width;
+        for (std::int32_t sx = NextSeed(row, 0, width); sx < width; sx = NextSeed(row, sx + 1, width)) {
             const std::int64_t start = static_cast<std::int64_t>(sy) * width + sx;
-            if (st[start] != 1 || !strong(pixels[start])) continue;
-            st[start] = 2;
+            st[start] = T(2);
             stack.push_back({sy, sx});
             while (!stack.empty()) {
                 const Point p = stack.back();
@@ -69,8 +87,8 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
                         const std::int32_t nx = p.x + dx;
                         if (nx < 0 || nx >= width) continue;
                         const std::int64_t q = static_cast<std::int64_t>(ny) * width + nx;
-                        if (st[q] != 1) continue;
-                        st[q] = 2;
+                        if ((st[q] & T(1)) == 0) continue;  // 1 or 3: weak and not yet kept
+                        st[q] = T(2);
                         stack.push_back({ny, nx});
                     }
                 }
@@ -78,7 +96,7 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
         }
     }
 #pragma omp simd
-    for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(st[i] == 2);
+    for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<T>(st[i] == T(2));
 }
 
 template <class T>

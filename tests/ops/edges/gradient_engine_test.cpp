@@ -305,17 +305,22 @@ TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
     const std::vector<Gradient> selections = std::is_same_v<T, unsigned char>
                                                  ? std::vector<Gradient>{GradientMagnitude}
                                                  : std::vector<Gradient>{GradientMagnitude, GradientDirection, GradientBoth};
-    for (auto [height, width] : {std::pair{9, 13}, {1, 1}, {1, 5}, {2, 2}, {5, 1}}) {
+    // A 32-bit scale of 10^9 puts most scaled angles beyond the approximation's range: the
+    // direct pass then takes the exact rule for them, across rows wider than its skip blocks.
+    const T scales[] = {T(20), std::is_integral_v<T> && sizeof(T) == 4 ? T(1000000000) : T(-7)};
+    for (auto [height, width] : {std::pair{9, 13}, {1, 1}, {1, 5}, {2, 2}, {5, 1}, {4, 150}}) {
         TypeParam src = korv_edges_test::Noise<TypeParam>(height, width, 3);
         for (std::int64_t i = 0; i < src.NrPixels(); i += 3)
             src.GetFirstPixelPtr()[i] = static_cast<T>(std::is_floating_point_v<T> ? 37.75 : 120);
         for (Gradient g : selections)
-            for (int factor : {1, 7}) {
-                TypeParam mag3, dir3, mag5, dir5;
-                DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, T(20), T(9));
-                DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, T(20), T(9));
-                EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor << " " << width;
-                EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << g << " " << factor << " " << width;
-            }
+            for (int factor : {1, 7})
+                for (T scale : scales) {
+                    TypeParam mag3, dir3, mag5, dir5;
+                    DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, scale, T(9));
+                    DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, scale, T(9));
+                    EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor << " " << width;
+                    EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5))
+                        << g << " " << factor << " " << width << " scale " << +scale;
+                }
     }
 }

@@ -76,7 +76,9 @@ TYPED_TEST(SuppressionReferenceTest, EqualsThePlainForm) {
     const std::vector<Case> cases = {
         {1, 1, 5, 31, T(10)},    {2, 9, 5, 31, T(10)},     {3, 3, 3, 31, T(10)},   {17, 23, 4, 31, T(10)},
         {17, 23, 100, 31, T(10)}, {31, 29, 3, 100, T(1)},   {31, 29, 3, 31, T(0)},  {31, 29, 6, 31, T(-7)},
-        {40, 45, 100, 97, T(31)}, {40, 45, 2, 97, T(31)},   {25, 26, 127, 127, T(2)}};
+        {40, 45, 100, 97, T(31)}, {40, 45, 2, 97, T(31)},   {25, 26, 127, 127, T(2)},
+        // Interiors of exactly one and two vectors of eight, and one past.
+        {4, 10, 3, 97, T(31)},     {5, 18, 4, 97, T(31)},     {3, 11, 3, 31, T(10)}};
     for (const Case& k : cases) {
         NumImage<T> mag(k.h, k.w), dir(k.h, k.w);
         std::uniform_int_distribution<int> m(0, k.magnitudes - 1), d(-k.directions, k.directions);
