@@ -14,15 +14,14 @@ namespace QZ_Korvcore_V3 {
 namespace {
 
 // Checks the source and sizes the destination; false when there is nothing to convert (an error
-// raised, or deferred inside a parallel region). Every conversion writes each whole pixel, its
-// fourth byte too, so a new buffer is not zeroed first.
+// raised, or deferred inside a parallel region).
 template <class SP, class DP>
 bool PrepareDest(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name) {
     if (!src.IsInitialised()) {
         RaiseOrDefer(name, "src is not initialised");
         return false;
     }
-    dest.ResizeUninitialised(src.GetHeightWidth());
+    dest.Resize(src.GetHeightWidth());
     return dest.IsInitialised();
 }
 
