@@ -23,14 +23,11 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
-    const bool parallel = UseParallel(OpCode::OrdImageConversion, n);
-    // Results too large for the caches are written past them where that measured faster: a
-    // target no wider than the source always, a wider one (from bytes) only when the loop runs
-    // on all cores, which share the memory bus. One core alone is held back by its own misses
-    // rather than by the bus, and from bytes its plain stores ran faster (measured).
-    const bool large = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
-    const bool streaming = large && kCastStreams<S, D> && (sizeof(D) <= sizeof(S) || parallel);
-    ParallelRanges(parallel, n, [=](std::int64_t begin, std::int64_t end) {
+    // Results too large for the caches are written past them where that measured faster (see
+    // kCastStreams): a target no wider than the source, or a wider one from bytes.
+    const bool streaming =
+        kCastStreams<S, D> && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    ParallelRanges(UseParallel(OpCode::OrdImageConversion, n), n, [=](std::int64_t begin, std::int64_t end) {
         if constexpr (std::is_same_v<S, D>) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
             std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));

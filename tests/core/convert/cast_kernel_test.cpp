@@ -212,7 +212,7 @@ TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
 // Results too large for the caches take another way to memory; the values are the same, on
 // one thread and on all. An odd width keeps the pieces off the vector boundaries. One pair of
 // each way: narrower in registers (from floating, from integer values), wider from bytes in
-// registers on all threads and with plain stores on one, and wider with plain stores.
+// registers, and wider with plain stores.
 template <class S, class D>
 void CheckLargePair() {
     const std::vector<S> values = Sources<S>();
