@@ -87,13 +87,26 @@ void PointOperations() {
     }
 }
 
+// memcpy moving as many bytes as a conversion from Src to Dst reads and writes together: the
+// memcpy of the result's bytes alone moves a fraction of that (a fifth from Float to Byte), and
+// from a cache the large conversion does not fit in.
+template <class Src, class Dst>
+Side MemcpyOfConversion() {
+    return {"memcpy, same traffic", nullptr, [](int side, int threads) -> Body {
+                constexpr int kBytes = sizeof(typename Src::PixelType) + sizeof(typename Dst::PixelType);
+                auto src = Pattern<ByteImage>(side * kBytes / 2, side), dst = Pattern<ByteImage>(side * kBytes / 2, side);
+                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
+            }};
+}
+
 template <class Src, class Dst>
 void Conversion() {
     auto ours = [](int side, int) -> Body {
         auto src = Pattern<Src>(side, side), dst = std::make_shared<Dst>(side, side);
         return [=] { Convert(*src, *dst); };
     };
-    Compare("Convert", TypeName<Src>() + "->" + TypeName<Dst>(), Ours(ours), {MemcpyOf<Dst>()});
+    Compare("Convert", TypeName<Src>() + "->" + TypeName<Dst>(), Ours(ours),
+            {MemcpyOf<Dst>(), MemcpyOfConversion<Src, Dst>()});
 }
 
 }  // namespace

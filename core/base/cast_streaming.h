@@ -1,10 +1,11 @@
 #pragma once
-// The plain-cast rule of cast_kernel.h for results too large for the caches, where the target
-// type is no wider than the source: each 64-byte line of the result is made in registers and
-// stored past the caches, so its line is never read from memory first. Made in a buffer in the
-// first-level cache instead (streaming_store.h), these conversions ran a tenth to a quarter
-// slower than plain stores; made in registers, a tenth faster (measured). A wider target
-// costs more lines of source per line of result, and plain stores stay faster there.
+// The plain-cast rule of cast_kernel.h for results too large for the caches: each 64-byte line
+// of the result is made in registers and stored past the caches, so its line is never read from
+// memory first. Made in a buffer in the first-level cache instead (streaming_store.h), the
+// narrowing conversions ran a tenth to a quarter slower than plain stores; made in registers, a
+// tenth faster (measured). Widening from bytes makes its lines in registers the same way, one
+// pass through the first-level cache fewer than the buffer; widening from 16 bits and more ran
+// faster with plain stores.
 
 #include <cstdint>
 #include <type_traits>
@@ -19,12 +20,13 @@
 namespace QZ_Korvcore_V3 {
 
 // True where CastRangeStreaming writes past the caches: two different ordinal types, the
-// target no wider than the source, and a processor with 512-bit vectors. Between signed and
-// unsigned bytes plain stores ran as fast.
+// target no wider than the source or the source bytes, and a processor with 512-bit vectors.
+// Between signed and unsigned bytes plain stores ran as fast, and widening from 16 bits and
+// more ran faster with plain stores.
 template <class S, class D>
 inline constexpr bool kCastStreams =
 #ifdef KORV_CAST_STREAMING
-    !std::is_same_v<S, D> && sizeof(D) <= sizeof(S) && sizeof(S) > 1;
+    !std::is_same_v<S, D> && (sizeof(D) <= sizeof(S) ? sizeof(S) > 1 : sizeof(S) == 1);
 #else
     false;
 #endif
@@ -37,8 +39,15 @@ inline __m512i Join(__m256i low, __m256i high) {
     return _mm512_maskz_inserti64x4(0xFF, _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), low, 0), high, 1);
 }
 
-// 16 values from p as 32-bit integers by the plain-cast rule: the processor's truncation gives
-// the smallest 32-bit integer for NaN, infinities and values out of range.
+// 16 values from p as 32-bit integers by the plain-cast rule: bytes widen (signed ones with
+// their sign), and the processor's truncation gives the smallest 32-bit integer for NaN,
+// infinities and values out of range.
+inline __m512i Int32Lanes(const unsigned char* p) {
+    return _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline __m512i Int32Lanes(const char* p) {
+    return _mm512_maskz_cvtepi8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 inline __m512i Int32Lanes(const std::int32_t* p) { return _mm512_loadu_si512(p); }
 inline __m512i Int32Lanes(const float* p) { return _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_loadu_ps(p)); }
 inline __m512i Int32Lanes(const double* p) {
@@ -46,23 +55,39 @@ inline __m512i Int32Lanes(const double* p) {
                 _mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p + 8)));
 }
 
-// 32 values from p as the low 16 bits of their 32-bit integers.
-template <class S>
-inline __m512i Int16Lanes(const S* p) {
-    return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p)),
-                _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16)));
+// 8 bytes from p widened to 32-bit integers.
+inline __m256i Int32Lanes8(const unsigned char* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+inline __m256i Int32Lanes8(const char* p) {
+    return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
-// The 64 bytes of result made from the 64 / sizeof(D) values at p.
+// 32 values from p as the low 16 bits of their 32-bit integers; bytes widen directly.
+template <class S>
+inline __m512i Int16Lanes(const S* p) {
+    if constexpr (std::is_same_v<S, unsigned char>)
+        return _mm512_maskz_cvtepu8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    else if constexpr (std::is_same_v<S, char>)
+        return _mm512_maskz_cvtepi8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    else
+        return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p)),
+                    _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16)));
+}
+
+// The 64 bytes of result made from the 64 / sizeof(D) values at p. Conversions to floating
+// values round to nearest, as the plain cast does.
 template <class S, class D>
 inline __m512i Line(const S* p) {
-    if constexpr (std::is_same_v<D, float>) {
+    if constexpr (std::is_same_v<D, double>) {
+        return _mm512_castpd_si512(_mm512_maskz_cvtepi32_pd(0xFF, Int32Lanes8(p)));
+    } else if constexpr (std::is_same_v<D, float>) {
         if constexpr (std::is_same_v<S, double>) {
             const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p));
             const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p + 8));
             return Join(_mm256_castps_si256(low), _mm256_castps_si256(high));
         } else {
-            return _mm512_castps_si512(_mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_loadu_si512(p)));
+            return _mm512_castps_si512(_mm512_maskz_cvtepi32_ps(0xFFFF, Int32Lanes(p)));
         }
     } else if constexpr (sizeof(D) == 4) {
         return Int32Lanes(p);

@@ -192,7 +192,7 @@ void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* n
     });
 }
 
-// The HSV rules of 888 pixels on eight pixel words at once, in GCC's vector types: the
+// The HSV rules of 888 pixels on sixteen pixel words at once, in GCC's vector types: the
 // compiler does not turn the rules' conditions on floating values into selects (an operation
 // moved out of a condition could raise a floating-point exception), so written as scalar code
 // the loop stays one pixel at a time. Here every value is computed in all lanes and selected.
@@ -209,11 +209,13 @@ namespace hsv_lanes {
 // The lane helpers are inlined file-local functions, so how a wide vector would be passed
 // between separately compiled code never matters, whatever the target's vector width.
 #pragma GCC diagnostic ignored "-Wpsabi"
-using I32 = std::int32_t __attribute__((vector_size(32)));
-using U32 = std::uint32_t __attribute__((vector_size(32)));
-using F32 = float __attribute__((vector_size(32)));
-using F64 = double __attribute__((vector_size(64)));
-constexpr int kLanes = 8;
+// Sixteen lanes (one 512-bit vector of words) ran the 8-bit rules about 1.6 times as fast as
+// eight (measured).
+constexpr int kLanes = 16;
+using I32 = std::int32_t __attribute__((vector_size(4 * kLanes)));
+using U32 = std::uint32_t __attribute__((vector_size(4 * kLanes)));
+using F32 = float __attribute__((vector_size(4 * kLanes)));
+using F64 = double __attribute__((vector_size(8 * kLanes)));
 
 template <class V, class S>
 [[gnu::always_inline]] inline V Splat(S s) {
@@ -264,7 +266,10 @@ template <class V, class S>
     const F32 degrees = h * Splat<F32>(60.0f);
     F32 hd = degrees < Splat<F32>(0.0f) ? degrees + Splat<F32>(360.0f) : degrees;
     hd = hd >= Splat<F32>(kFullCircle) ? Splat<F32>(0.0f) : hd;
-    const F32 scaled = Float(Double(hd) / Splat<F64>(360.0) * Splat<F64>(255.0));
+    // The rule's hd / 360 * 255 in double as one product by 255 / 360: the double may differ in
+    // its last bit, but the hue byte is the same for every one of the 2^24 colours (the tests go
+    // through them all), and a product is far cheaper than a divide.
+    const F32 scaled = Float(Double(hd) * Splat<F64>(255.0 / 360.0));
     const I32 hue = grey ? I32{} : RoundHalfUp(scaled);
     return reinterpret_cast<U32>(hue << 16 | saturation << 8 | maxi);
 }
@@ -292,8 +297,8 @@ template <class V, class S>
 }
 }  // namespace hsv_lanes
 
-// The frame of ConvertPixels for 888 to 888 rules on eight pixel words at a time; the pixels
-// after the last whole eight by the pixel rule.
+// The frame of ConvertPixels for 888 to 888 rules on kLanes pixel words at a time; the pixels
+// after the last whole group by the pixel rule.
 template <hsv_lanes::U32 (*LaneRule)(hsv_lanes::U32), class SP, class DP, class PixelRule>
 void ConvertLanes(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
                   PixelRule pixelRule) {

@@ -194,7 +194,16 @@ TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
     CheckStreamingPair<double, short>();
     CheckStreamingPair<double, int>();
     CheckStreamingPair<double, float>();
-    // Pairs it writes plainly: a wider target, signed and unsigned bytes.
+    // Widening from bytes, with and without the sign.
+    CheckStreamingPair<unsigned char, short>();
+    CheckStreamingPair<unsigned char, int>();
+    CheckStreamingPair<unsigned char, float>();
+    CheckStreamingPair<unsigned char, double>();
+    CheckStreamingPair<char, short>();
+    CheckStreamingPair<char, int>();
+    CheckStreamingPair<char, float>();
+    CheckStreamingPair<char, double>();
+    // Pairs it writes plainly: wider from 16 bits and more, signed and unsigned bytes.
     CheckStreamingPair<unsigned char, char>();
     CheckStreamingPair<short, int>();
     CheckStreamingPair<float, double>();
@@ -202,8 +211,8 @@ TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
 
 // Results too large for the caches take another way to memory; the values are the same, on
 // one thread and on all. An odd width keeps the pieces off the vector boundaries. One pair of
-// each way: narrower in registers (from floating, from integer values), wider from bytes
-// through a buffer, and wider with plain stores.
+// each way: narrower in registers (from floating, from integer values), wider from bytes in
+// registers, and wider with plain stores.
 template <class S, class D>
 void CheckLargePair() {
     const std::vector<S> values = Sources<S>();
@@ -233,6 +242,7 @@ TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
     CheckLargePair<double, float>();
     CheckLargePair<int, short>();
     CheckLargePair<unsigned char, short>();
+    CheckLargePair<char, double>();
     CheckLargePair<short, float>();
 }
 

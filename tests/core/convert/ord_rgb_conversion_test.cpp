@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "core/convert/ord_rgb_conversion.h"
 #include "parallel/mcp_calib.h"
+#include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;
@@ -170,4 +173,38 @@ TEST(ConvertRGBToOrd, EveryColourGivesTheRoundedWeightedSum) {
     for (int i = 0; i < (1 << 24); ++i)
         wrong += g[i] != (30 * p[i].first + 59 * p[i].second + 11 * p[i].third + 50) / 100;
     EXPECT_EQ(wrong, 0);
+}
+
+// The grey of every 24-bit colour, with a pad byte that must not count, against the rule
+// written out: whole images of every colour, and short rows that end inside a vector group, on
+// one thread and on all.
+TEST(ConvertRGBToOrd, GreyOfEveryColourFollowsTheRule) {
+    const auto rule = [](const RGB888Pixel& p) { return (30 * p.first + 59 * p.second + 11 * p.third + 50) / 100; };
+    const HeightWidth sizes[] = {{4096, 4096}, {1, 1}, {1, 63}, {1, 64}, {3, 65}, {2, 127}};
+    for (const HeightWidth& hw : sizes) {
+        RGB888Image rgb(hw);
+        RGB888Pixel* p = rgb.GetFirstPixelPtr();
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(rgb.NrPixels()); ++i) {
+            // An odd factor visits every colour once in 2^24 pixels and spreads a short row's.
+            const std::uint32_t c = (i * 40503u) & 0xFFFFFFu;
+            p[i] = RGB888Pixel(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                               static_cast<std::uint8_t>(c));
+            p[i].pad = static_cast<std::uint8_t>(i * 7 + 255);
+        }
+        for (bool parallel : {false, true}) {
+            SCOPED_TRACE(std::to_string(hw.height) + " x " + std::to_string(hw.width) + (parallel ? ", all threads" : ", one thread"));
+            korv_test::ParallelMode mode(parallel);
+            ByteImage grey;
+            FloatImage greyFloat;
+            ConvertRGB888ToOrdImage(rgb, grey);
+            ConvertRGB888ToOrdImage(rgb, greyFloat);
+            for (std::int64_t i = 0; i < rgb.NrPixels(); ++i) {
+                const int expected = rule(p[i]);
+                if (grey.GetFirstPixelPtr()[i] != expected || greyFloat.GetFirstPixelPtr()[i] != expected) {
+                    FAIL() << "pixel " << i << " " << Text(p[i]) << ": " << +grey.GetFirstPixelPtr()[i] << " and "
+                           << greyFloat.GetFirstPixelPtr()[i] << ", expected " << expected;
+                }
+            }
+        }
+    }
 }
