@@ -73,5 +73,8 @@ function(korv_qt_test name)
                     DEPS ${ARG_DEPS} Qt6::Widgets Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR};QT_QPA_PLATFORM=offscreen")
+  # The build's folders come in the environment (tests/support/run_folders.h), so the program
+  # compiles alike in every build.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                       "KORVHOST_SYSDIR=${KORV_DATA_DIR};KORV_ARTIFACTS_DIR=${CMAKE_BINARY_DIR}/artifacts;QT_QPA_PLATFORM=offscreen")
 endfunction()

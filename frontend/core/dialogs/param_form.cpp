@@ -68,16 +68,22 @@ ParamRow CheckListRow(Shell& shell, const std::string& label, const std::string&
 }
 
 std::string InvalidKind(const ParamLine& line) {
-    return std::string(kIniError) + "invalid paramtype at line " + std::to_string(line.index + 1) + " :" + line.text;
+    std::string text = kIniError;
+    text += "invalid paramtype at line " + std::to_string(line.index + 1) + " :" + line.text;
+    return text;
 }
 
 std::string TooManyRows(const std::string& section) {
-    return std::string(kIniError) + "more than 25 parameter rows for command: " + section;
+    std::string text = kIniError;
+    text += "more than 25 parameter rows for command: " + section;
+    return text;
 }
 
 bool HasParamForm(Shell& shell, const TInitFile& ini, const std::string& section) {
     if (ini.FindItem(section, "paramform") >= 0) return true;
-    shell.ShowError(std::string(kIniError) + "no paramform found for command: " + section);
+    std::string text = kIniError;
+    text += "no paramform found for command: " + section;
+    shell.ShowError(text);
     return false;
 }
 

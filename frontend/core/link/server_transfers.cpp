@@ -103,10 +103,15 @@ DisplayBlock TServerInterface::GetDisplayImageGamma(const std::string& imageName
                     std::to_string(width) + " BilinearPixelInterpolation",
                 true, answer);
         if (std::abs(gamma - 1.0) > 0.00001) {
-            ExecCmd(std::string("gamma ") + kWorkingImage + " " + FloatToStr(gamma), true, answer);
+            std::string command = "gamma ";
+            command += kWorkingImage;
+            command += " " + FloatToStr(gamma);
+            ExecCmd(command, true, answer);
         }
         block = FetchDisplayBlock(kWorkingImage, 1);
-        ExecCmd(std::string("delete ") + kWorkingImage, true, answer);
+        std::string command = "delete ";
+        command += kWorkingImage;
+        ExecCmd(command, true, answer);
     });
     return block;
 }

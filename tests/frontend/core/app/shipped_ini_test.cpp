@@ -11,6 +11,7 @@
 #include "frontend/core/util/words.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/core/recording_shell.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
 };
 
 TEST(FeShippedIni, MenusAndToolBarInstallWithoutComplaint) {
-    TInitFile ini(KORV_DATA_FOLDER, "Korvane.ini");
+    TInitFile ini(korv_test::DataFolder(), "Korvane.ini");
     RecordingShell shell;
     MenuModel model(shell);
     ini.InstallMenus(model);
@@ -56,7 +57,7 @@ TEST(FeShippedIni, MenusAndToolBarInstallWithoutComplaint) {
 // A key's line is the first line of the section holding the key's text, so a caption or a
 // parameter line holding another key's text would be read as that key.
 TEST(FeShippedIni, EveryOperationSectionReadsAsWritten) {
-    TInitFile ini(KORV_DATA_FOLDER, "Korvane.ini");
+    TInitFile ini(korv_test::DataFolder(), "Korvane.ini");
     const Strings sections = OperationSections(ini);
     ASSERT_GT(sections.size(), 100u);
     const std::set<std::string> results = {"image",          "box",       "circle",     "circles",
@@ -89,7 +90,7 @@ TEST(FeShippedIni, EveryOperationSectionReadsAsWritten) {
 }
 
 TEST(FeShippedIni, OptionsLoadWithTheServerDefaults) {
-    TInitFile ini(KORV_DATA_FOLDER, "Korvane.ini");
+    TInitFile ini(korv_test::DataFolder(), "Korvane.ini");
     OptionsModel options;
     options.Load(ini);
     EXPECT_EQ(options.Selected("imagecreation"), "new");
@@ -102,7 +103,7 @@ TEST(FeShippedIni, OptionsLoadWithTheServerDefaults) {
 
 // Every command the file sends is one the server knows.
 TEST(FeShippedIni, EveryOperationCommandIsInTheServersHelpList) {
-    TInitFile ini(KORV_DATA_FOLDER, "Korvane.ini");
+    TInitFile ini(korv_test::DataFolder(), "Korvane.ini");
     const auto port = korv_e2e::FreeLoopbackPort();
     korv_e2e::KorvhostProcess server(korv_e2e::KorvhostProcess::ServerArguments(port, korv_e2e::WireOrder::Network));
     ASSERT_TRUE(server.WaitUntilListening());

@@ -13,6 +13,7 @@
 #include "frontend/core/server/server_options.h"
 #include "frontend/core/util/words.h"
 #include "tests/frontend/core/recording_shell.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ namespace {
 
 // The shipped file connects to a korvhost on this machine and can start the one built beside it.
 TEST(FeShippedIni, ConnectsToTheLocalServer) {
-    Korvane::TInitFile ini(KORV_DATA_FOLDER "/", "Korvane.ini");
+    Korvane::TInitFile ini(korv_test::DataFolder(), "Korvane.ini");
     EXPECT_EQ(ini.ReadString("serveroptions", "hostname"), "localhost");
     EXPECT_EQ(ini.ReadString("serveroptions", "portnumber"), "2066");
     EXPECT_EQ(ini.ReadString("serveroptions", "byteorder"), "native");

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "tests/support/run_folders.h"
+
 namespace qt_dialog_test {
 
 class WhenShown {
@@ -36,8 +38,8 @@ private:
 
 // Saves what the widget shows into the build's artefacts folder.
 inline void SaveScreenshot(QWidget& widget, const char* fileName) {
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    widget.grab().save(QString(KORV_ARTIFACTS_DIR) + "/" + fileName);
+    QDir().mkpath(QString::fromStdString(korv_test::ArtifactsFolder()));
+    widget.grab().save(QString::fromStdString(korv_test::ArtifactsFolder()) + fileName);
 }
 
 }  // namespace qt_dialog_test

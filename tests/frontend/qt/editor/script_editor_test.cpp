@@ -15,6 +15,7 @@
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
 #include "tests/frontend/qt/editor/editor_qt_support.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -87,8 +88,8 @@ TEST_F(ScriptEditorKorvhost, RecordedScriptSteppedThroughWithTheCounterShown) {
     EXPECT_EQ(Exec("getpixel " + image + " 2 1"), "7");
 
     // Paused with the counter on the third line.
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    window.grab().save(KORV_ARTIFACTS_DIR "/korvane_script_editor.png");
+    QDir().mkpath(QString::fromStdString(korv_test::ArtifactsFolder()));
+    window.grab().save(QString::fromStdString(korv_test::ArtifactsFolder()) + "korvane_script_editor.png");
 
     ButtonOf("continue")->click();
     EXPECT_EQ(editor->Executor().ProgramCounter(), 4);

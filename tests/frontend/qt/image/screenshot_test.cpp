@@ -8,6 +8,7 @@
 
 #include "frontend/qt/image/image_window.h"
 #include "tests/frontend/qt/image/qt_image_support.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ TEST_F(QtImageScreenshot, ImageWindowWithAGradientAndShapes) {
     window->Model().DrawRectangle(150, 30, 120, 110);
 
     const QImage shot = area.grab().toImage();
-    const QString folder = KORV_ARTIFACTS_DIR;
+    const QString folder = QString::fromStdString(korv_test::ArtifactsFolder());
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(shot.save(folder + "/korvane_image_window.png"));
+    ASSERT_TRUE(shot.save(folder + "korvane_image_window.png"));
     // Not blank: the gradient spans dark and bright.
     const QImage& canvas = window->Canvas();
     EXPECT_LT(qGray(canvas.pixel(2, 2)), 60);

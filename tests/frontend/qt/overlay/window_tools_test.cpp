@@ -19,6 +19,7 @@
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/qt/dialogs/dialog_driver.h"
 #include "tests/frontend/qt/image/qt_image_support.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -167,9 +168,9 @@ TEST_F(QtWindowTools, ScreenshotOfEveryTool) {
     QTest::mouseMove(window, QPoint(230, 195));
 
     const QImage shot = area.grab().toImage();
-    const QString folder = KORV_ARTIFACTS_DIR;
+    const QString folder = QString::fromStdString(korv_test::ArtifactsFolder());
     ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(shot.save(folder + "/korvane_widget_tools.png"));
+    ASSERT_TRUE(shot.save(folder + "korvane_widget_tools.png"));
     for (int index = TAvailableTools::Grid; index <= TAvailableTools::Line; ++index)
         EXPECT_TRUE(tools.Tool(index)->Shape().Visible()) << index;
     EXPECT_TRUE(Errors().empty());

@@ -21,6 +21,7 @@
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST(ServerLogWindowTest, NestedSilencingAndTheSwitchShowInTheWindow) {
     EXPECT_EQ(frame->size(), QSize(500, 200));
     window->Reposition(area);
     EXPECT_EQ(frame->geometry().bottomRight() + QPoint(16, 16), QPoint(area.width(), area.height()));
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    area.grab().save(KORV_ARTIFACTS_DIR "/server_log_window.png");
+    QDir().mkpath(QString::fromStdString(korv_test::ArtifactsFolder()));
+    area.grab().save(QString::fromStdString(korv_test::ArtifactsFolder()) + "server_log_window.png");
 }
 
 Strings ServerListFile() {

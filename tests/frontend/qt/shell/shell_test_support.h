@@ -18,6 +18,7 @@
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/qt_shell.h"
 #include "frontend/qt/windows/small_windows.h"
+#include "tests/support/run_folders.h"
 
 namespace qt_shell_test {
 
@@ -90,7 +91,7 @@ private:
 // The shipped initialisation file with the server's host, port and start-up settings replaced.
 inline Strings ShippedIni(const std::string& host, int port, const std::string& startup = "no",
                           const std::string& exename = "") {
-    std::ifstream file(std::string(KORV_DATA_FOLDER) + "Korvane.ini");
+    std::ifstream file(korv_test::DataFolder() + "Korvane.ini");
     Strings lines;
     for (std::string line; std::getline(file, line);) {
         if (line.rfind("hostname=", 0) == 0) line = "hostname=" + host;

@@ -24,6 +24,7 @@
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "tests/frontend/qt/shell/shell_test_support.h"
 #include "tests/frontend/core/korvhost_link_test.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST_F(QtStartupWindows, SplashShowsWhileConnectingAndClosesAfterwards) {
             if (line.rfind(">> ", 0) == 0 && !seenWhileConnecting) {
                 seenWhileConnecting = about->isVisible();
                 okHiddenWhileConnecting = about->OkButton()->isHidden();
-                std::filesystem::create_directories(KORV_ARTIFACTS_DIR);
-                about->grab().save(KORV_ARTIFACTS_DIR "/korvane_splash_while_connecting.png");
+                std::filesystem::create_directories(korv_test::ArtifactsFolder());
+                about->grab().save(QString::fromStdString(korv_test::ArtifactsFolder()) + "korvane_splash_while_connecting.png");
             }
             shell.log.push_back(line);
         });

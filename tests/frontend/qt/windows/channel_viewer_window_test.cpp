@@ -21,6 +21,7 @@
 #include "frontend/qt/image/picture_image.h"
 #include "frontend/qt/windows/viewer_dialogs.h"
 #include "tests/frontend/core/windows/live_server.h"
+#include "tests/support/run_folders.h"
 
 namespace {
 
@@ -143,8 +144,8 @@ TEST_F(ViewerWindowTest, ScreenshotOfAMultiChannelImage) {
     QApplication::processEvents();
     const QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(KORV_ARTIFACTS_DIR);
-    ASSERT_TRUE(shot.save(KORV_ARTIFACTS_DIR "korvane_multichannel_viewer.png"));
+    QDir().mkpath(QString::fromStdString(korv_test::ArtifactsFolder()));
+    ASSERT_TRUE(shot.save(QString::fromStdString(korv_test::ArtifactsFolder()) + "korvane_multichannel_viewer.png"));
 }
 
 TEST_F(ViewerWindowTest, OpeningDialogsRememberWhatWasTyped) {

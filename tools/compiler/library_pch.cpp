@@ -1,0 +1,1 @@
+// Carries a precompiled header of the libraries; nothing to compile of its own.
