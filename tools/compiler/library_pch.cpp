@@ -1,1 +1,0 @@
-// Carries a precompiled header of the libraries; nothing to compile of its own.
