@@ -29,6 +29,13 @@ struct Histogram {
 // Windows of at most this many cells keep their counts in 16 bits.
 inline constexpr int kMaxCells = 65535;
 
+// Whether the column histograms of a row of an image `width` pixels wide, framed for a mask
+// `maskWidth` wide, stay within a few MiB.
+inline bool ColumnsFit(std::int64_t width, std::int64_t maskWidth) {
+    const std::int64_t columns = width + 2 * maskWidth;
+    return columns * std::int64_t{sizeof(Histogram)} <= (std::int64_t{16} << 20);
+}
+
 // The running sums of the 16 lanes: lane i holds v[0] + ... + v[i].
 inline Bins RunningSums(Bins v) {
     const Bins z{};

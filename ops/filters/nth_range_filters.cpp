@@ -168,11 +168,9 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
         else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::kMaxCells)
             p.network = rank_network::Build(p.n, p.nth - 1);
         // Beyond the networks, a window's histogram from column histograms costs the same at any
-        // window height; they are kept within a few MiB.
-        const std::int64_t columns = std::int64_t{src.GetWidth()} + 2 * mask.width;
+        // window height.
         p.columnHistograms = kColumnHistograms<T> && p.sliding && p.n > rank_network::kMaxCells &&
-                             p.n <= column_median::kMaxCells &&
-                             columns * std::int64_t{sizeof(column_median::Histogram)} <= (std::int64_t{16} << 20);
+                             p.n <= column_median::kMaxCells && column_median::ColumnsFit(src.GetWidth(), mask.width);
         if (p.rect.leftColumn.size() > 1) p.stride = std::int64_t{p.rect.leftColumn[1]} - p.rect.leftColumn[0];
         return p;
     };

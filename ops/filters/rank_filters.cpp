@@ -145,10 +145,8 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
             else if (!p.histogram && p.n > 1 && p.n <= rank_network::kMaxCells)
                 p.network = rank_network::Build(p.n, p.n / 2);
         }
-        // The column histograms of a row: kept within a few MiB.
-        const std::int64_t columns = std::int64_t{src.GetWidth()} + 2 * mask.width;
         p.columnHistograms = p.histogram && p.n <= column_median::kMaxCells &&
-                             columns * std::int64_t{sizeof(column_median::Histogram)} <= (std::int64_t{16} << 20);
+                             column_median::ColumnsFit(src.GetWidth(), mask.width);
         p.sortedColumns = median && p.n == 9 && mask.height == 3 && mask.width == 3;
         p.maskH = mask.height, p.maskW = mask.width;
         if ((p.histogram || p.sortedColumns) && mask.height > 1)

@@ -226,14 +226,8 @@ private:
 
 // The lanes of one element of a block as one vector value.
 template <class R>
-struct LaneVector;
-template <>
-struct LaneVector<float> {
-    typedef float Type __attribute__((vector_size(64)));
-};
-template <>
-struct LaneVector<double> {
-    typedef double Type __attribute__((vector_size(64)));
+struct LaneVector {
+    typedef R Type __attribute__((vector_size(64)));
 };
 
 // kLanes lines at once, in place: x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by

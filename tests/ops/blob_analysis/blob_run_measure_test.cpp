@@ -46,27 +46,19 @@ BlobAnalyseTab PlainRecords(const Int32Image& labelled, std::int32_t n) {
         r.leftMostBottom = r.rightMostBottom = 0;
     }
     // The extreme points: the ends of each record's outermost row and column.
+    const auto widen = [](std::int32_t& low, std::int32_t& high, std::int32_t v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    };
     for (std::int32_t y = 0; y < labelled.GetHeight(); ++y)
         for (std::int32_t x = 0; x < labelled.GetWidth(); ++x) {
             const std::int32_t l = labelled.PixelAt(x, y);
             if (l < 1 || l > n) continue;
             BlobAnalyseResult& r = tab[static_cast<std::size_t>(l - 1)];
-            if (y == r.top) {
-                r.topMostLeft = std::min(r.topMostLeft, x);
-                r.topMostRight = std::max(r.topMostRight, x);
-            }
-            if (y == r.bottom) {
-                r.bottomMostLeft = std::min(r.bottomMostLeft, x);
-                r.bottomMostRight = std::max(r.bottomMostRight, x);
-            }
-            if (x == r.left) {
-                r.leftMostTop = std::min(r.leftMostTop, y);
-                r.leftMostBottom = std::max(r.leftMostBottom, y);
-            }
-            if (x == r.right) {
-                r.rightMostTop = std::min(r.rightMostTop, y);
-                r.rightMostBottom = std::max(r.rightMostBottom, y);
-            }
+            if (y == r.top) widen(r.topMostLeft, r.topMostRight, x);
+            if (y == r.bottom) widen(r.bottomMostLeft, r.bottomMostRight, x);
+            if (x == r.left) widen(r.leftMostTop, r.leftMostBottom, y);
+            if (x == r.right) widen(r.rightMostTop, r.rightMostBottom, y);
         }
     return tab;
 }

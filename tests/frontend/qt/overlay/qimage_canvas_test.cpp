@@ -80,7 +80,9 @@ TEST(QImageCanvas, EllipseAndArcStayInTheirBox) {
     EXPECT_EQ(image.pixel(20, 20), before.pixel(20, 20)) << "not filled";
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            if (x < 9 || y < 9 || x > 30 || y > 30) ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+            if (x < 9 || y < 9 || x > 30 || y > 30) {
+                ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+            }
     canvas.Ellipse({10, 10, 30, 30});
     EXPECT_EQ(image, before);
 
