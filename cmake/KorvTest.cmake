@@ -71,7 +71,10 @@ function(korv_qt_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   korv_test_program(${name} PCH korv_qt_test_pch SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp
                     DEPS ${ARG_DEPS} Qt6::Widgets Qt6::Test)
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # Qt Test compiles the build folder into every file as QT_TESTCASE_BUILDDIR, which would keep
+  # the checked build from taking these objects from the cache; nothing here looks test data up
+  # through it, so it names the (preset-independent) source folder instead.
+  set_target_properties(${name} PROPERTIES AUTOMOC ON QT_TESTCASE_BUILDDIR ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # The build's folders come in the environment (tests/support/run_folders.h), so the program
   # compiles alike in every build.
