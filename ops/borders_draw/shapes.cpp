@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/base/error.h"
 #include "ops/borders_draw/clear_first.h"
@@ -67,8 +69,50 @@ std::int64_t BoundaryGuess(double reach, std::int64_t dy) {
     const double k = std::floor(std::sqrt(squared));
     return k < 9.0e18 ? static_cast<std::int64_t>(k) : INT64_MAX;
 }
+
+
+// The steps of the octant at which any of the eight mirrored points can fall inside the image:
+// a point's column or row is centre +- the step, so at most four stretches of steps, each no
+// longer than a side of the image. Sorted and merged, clipped to the steps 1..r.
+std::vector<std::pair<std::int64_t, std::int64_t>> UsefulSteps(std::int64_t x, std::int64_t y, std::int64_t r,
+                                                                std::int64_t width, std::int64_t height) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans = {
+        {-x, width - 1 - x}, {x - (width - 1), x}, {-y, height - 1 - y}, {y - (height - 1), y}};
+    for (auto& [lo, hi] : spans) lo = std::max<std::int64_t>(lo, 1), hi = std::min(hi, r);
+    std::erase_if(spans, [](const auto& span) { return span.first > span.second; });
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<std::int64_t, std::int64_t>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
+}
+
+// The midpoint stepping below keeps b as the largest value with a^2 + b(b-1) < r^2 for as long as
+// b stays at least two above a (by induction over the steps; near the end of the octant it may
+// differ by one), so the stepping can resume anywhere in that stretch. Sums stay below 2^63 for
+// any int radius.
+std::int64_t OctantRow(std::int64_t a, std::int64_t r) {
+    const std::int64_t room = r * r - a * a;
+    auto fits = [room](std::int64_t b) { return b * (b - 1) < room; };
+    std::int64_t b = static_cast<std::int64_t>(std::floor((1.0 + std::sqrt(1.0 + 4.0 * static_cast<double>(room))) / 2));
+    b = std::clamp<std::int64_t>(b, 0, r);
+    while (b > 0 && !fits(b)) --b;
+    while (b < r && fits(b + 1)) ++b;
+    return b;
+}
+
+// Whether the state after step s follows from OctantRow: the rule held at every step up to s
+// (b - a falls with every step, so checking the last step suffices).
+bool CanResumeAfter(std::int64_t s, std::int64_t r) { return s == 0 || OctantRow(s - 1, r) >= s + 1; }
 }  // namespace
 
+// Midpoint stepping through one octant with second-order differences. Steps whose points all
+// fall outside the image are skipped (a radius of 2^31 beside the image would otherwise take
+// billions of steps); the stepping resumes from the state the skipped steps would have left.
 template <class T>
 void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T& value, ZeroOrOriginal zeroOrOriginal) {
     if (!image.IsInitialised()) return RaiseOrDefer("CircleShape", "image is not initialised");
@@ -80,9 +124,30 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
     plot(x - r, y);
     plot(x, y - r);
     if (r <= 0 || !RingMayCrossImage(x, y, r, plot.Width(), plot.Height())) return;
-    // Midpoint stepping through one octant with second-order differences.
+    const auto useful = UsefulSteps(x, y, r, plot.Width(), plot.Height());
+    auto span = useful.begin();
+    // The state after step a: d decides step a + 1.
     std::int64_t a = 0, b = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
     do {
+        while (span != useful.end() && span->second <= a) ++span;
+        if (span == useful.end()) return;
+        if (span->first > a + 1) {
+            // To the step before the next useful one, or as far towards it as the rule allows.
+            std::int64_t lo = a, hi = span->first - 1;
+            while (lo < hi) {
+                const std::int64_t mid = lo + (hi - lo + 1) / 2;
+                if (CanResumeAfter(mid, r)) lo = mid;
+                else hi = mid - 1;
+            }
+            if (lo > a) {
+                a = lo;
+                b = OctantRow(a, r);
+                d = (a + 1) * (a + 1) + b * (b - 1) - r * r;
+                dE = 2 * a + 3;
+                dSE = 2 * a + 5 - 2 * b;
+                if (b <= a) return;
+            }
+        }
         if (d < 0) {
             d += dE;
             dSE += 2;

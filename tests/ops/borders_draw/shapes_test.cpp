@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "core/image_classes.h"
 #include "ops/borders_draw/shapes.h"
@@ -90,6 +91,60 @@ TEST(CircleShape, ClipsAtTheEdges) {
                     ASSERT_EQ(clipped.PixelAt(x, y), whole.PixelAt(x + 15, y + 15))
                         << "centre (" << centre.x << "," << centre.y << ") radius " << r;
         }
+    }
+}
+
+// The outline's midpoint stepping through every step of the octant, plotting what falls inside.
+Picture CircleByEveryStep(int height, int width, std::int64_t x, std::int64_t y, std::int64_t r) {
+    Picture rows(height, std::string(width, '.'));
+    auto plot = [&](std::int64_t px, std::int64_t py) {
+        if (px >= 0 && px < width && py >= 0 && py < height) rows[py][px] = '#';
+    };
+    plot(x + r, y), plot(x, y + r), plot(x - r, y), plot(x, y - r);
+    if (r <= 0) return rows;
+    std::int64_t a = 0, b = r, d = 1 - r;
+    while (b > a) {
+        if (d < 0) {
+            d += 2 * a + 3;
+        } else {
+            d += 2 * (a - b) + 5;
+            --b;
+        }
+        ++a;
+        if (b >= a) {
+            for (const auto& [px, py] : {std::pair{a, b}, std::pair{b, a}}) {
+                plot(x + px, y + py), plot(x - px, y + py), plot(x + px, y - py), plot(x - px, y - py);
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(CircleShape, LargeCirclesCrossingTheImageMatchEveryStep) {
+    // Radii far larger than the image, centres placed so the outline crosses it: the steps that
+    // cannot reach the image are skipped, and what remains must be the same outline.
+    // Radii whose last steps leave the row rule a^2 + b(b-1) < r^2 by one, with the image there.
+    for (const auto& [r, step] : {std::pair{23, 17}, std::pair{781, 553}, std::pair{2174, 1538}}) {
+        const std::int64_t x = 4 - step, y = 4 - (step - 1);
+        ByteImage img(8, 8);
+        CircleShape<unsigned char>(img, XYCoord{static_cast<int>(x), static_cast<int>(y)}, r, 1,
+                                   ZeroOrOriginal::ZeroImage);
+        EXPECT_EQ(PictureOf<unsigned char>(img, 1), CircleByEveryStep(8, 8, x, y, r)) << "radius " << r;
+    }
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> side(1, 40), radius(1, 60000), angle(0, 359), jitter(-3, 3);
+    for (int i = 0; i < 300; ++i) {
+        const int height = side(random), width = side(random);
+        const std::int64_t r = i < 40 ? i : radius(random);
+        // Every tenth crossing near 45 degrees, where the octant ends and skipping must stop short.
+        const double t = (i % 10 == 0 ? 45 + 90 * (i % 4) + jitter(random) / 4.0 : angle(random)) * 3.14159265358979 / 180;
+        const std::int64_t x = width / 2 - static_cast<std::int64_t>(std::llround(r * std::cos(t))) + jitter(random);
+        const std::int64_t y = height / 2 - static_cast<std::int64_t>(std::llround(r * std::sin(t))) + jitter(random);
+        ByteImage img(height, width);
+        CircleShape<unsigned char>(img, XYCoord{static_cast<int>(x), static_cast<int>(y)}, static_cast<int>(r), 1,
+                                   ZeroOrOriginal::ZeroImage);
+        ASSERT_EQ(PictureOf<unsigned char>(img, 1), CircleByEveryStep(height, width, x, y, r))
+            << width << "x" << height << " centre (" << x << "," << y << ") radius " << r;
     }
 }
 
