@@ -7,6 +7,7 @@
 // pass through the first-level cache fewer than the buffer; widening from 16 bits and more ran
 // faster with plain stores.
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -15,6 +16,9 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512DQ__)
 #include <immintrin.h>
 #define KORV_CAST_STREAMING 1
+#endif
+#if defined(KORV_CAST_STREAMING) && defined(__AVX512VBMI__)
+#define KORV_CAST_BYTE_PERMUTE 1
 #endif
 
 namespace QZ_Korvcore_V3 {
@@ -63,6 +67,26 @@ inline __m256i Int32Lanes8(const char* p) {
     return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 
+// The low kTo bytes of each kFrom-byte lane of a and then of b, in order, by one permute across
+// both. From 32-bit lanes that ran up to a sixth faster than narrowing each vector and joining
+// the halves; from doubles, whose 32-bit lanes are joined first, half as slow again (measured),
+// so those keep the narrowing stores. Where the parts fill half a vector only, its upper half
+// repeats the lower.
+template <int kFrom, int kTo>
+inline __m512i LowParts(__m512i a, __m512i b) {
+    static_assert(kFrom > kTo && (kTo == 2 || kTo == 1));
+    using Index = std::conditional_t<kTo == 2, std::uint16_t, std::uint8_t>;
+    constexpr int kCount = 64 / kTo;
+    static constexpr auto kIndex = [] {
+        std::array<Index, kCount> index{};
+        for (int k = 0; k < kCount; ++k) index[k] = static_cast<Index>(k * kFrom / kTo % (2 * kCount));
+        return index;
+    }();
+    const __m512i index = _mm512_loadu_si512(kIndex.data());
+    if constexpr (kTo == 2) return _mm512_permutex2var_epi16(a, index, b);
+    else return _mm512_permutex2var_epi8(a, index, b);  // only where KORV_CAST_BYTE_PERMUTE
+}
+
 // 32 values from p as the low 16 bits of their 32-bit integers; bytes widen directly.
 template <class S>
 inline __m512i Int16Lanes(const S* p) {
@@ -70,6 +94,8 @@ inline __m512i Int16Lanes(const S* p) {
         return _mm512_maskz_cvtepu8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     else if constexpr (std::is_same_v<S, char>)
         return _mm512_maskz_cvtepi8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    else if constexpr (sizeof(S) == 4)
+        return LowParts<4, 2>(Int32Lanes(p), Int32Lanes(p + 16));
     else
         return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p)),
                     _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16)));
@@ -94,8 +120,17 @@ inline __m512i Line(const S* p) {
     } else if constexpr (sizeof(D) == 2) {
         return Int16Lanes(p);
     } else if constexpr (sizeof(S) == 2) {
+#ifdef KORV_CAST_BYTE_PERMUTE
+        return LowParts<2, 1>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 32));
+#else
         return Join(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p)),
                     _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p + 32)));
+#endif
+#ifdef KORV_CAST_BYTE_PERMUTE
+    } else if constexpr (sizeof(S) == 4) {
+        return _mm512_mask_blend_epi64(0xF0, LowParts<4, 1>(Int32Lanes(p), Int32Lanes(p + 16)),
+                                       LowParts<4, 1>(Int32Lanes(p + 32), Int32Lanes(p + 48)));
+#endif
     } else {
         const __m128i a = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p));
         const __m128i b = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 16));

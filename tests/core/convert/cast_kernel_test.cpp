@@ -211,8 +211,8 @@ TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
 
 // Results too large for the caches take another way to memory; the values are the same, on
 // one thread and on all. An odd width keeps the pieces off the vector boundaries. One pair of
-// each way: narrower in registers (from floating, from integer values), wider from bytes in
-// registers, and wider with plain stores.
+// each way: narrower in registers (from floating, from integer values, into bytes and 16 bits),
+// wider from bytes in registers, and wider with plain stores.
 template <class S, class D>
 void CheckLargePair() {
     const std::vector<S> values = Sources<S>();
@@ -241,6 +241,8 @@ TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
     CheckLargePair<float, unsigned char>();
     CheckLargePair<double, float>();
     CheckLargePair<int, short>();
+    CheckLargePair<int, char>();
+    CheckLargePair<short, unsigned char>();
     CheckLargePair<unsigned char, short>();
     CheckLargePair<char, double>();
     CheckLargePair<short, float>();
