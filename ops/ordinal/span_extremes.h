@@ -23,15 +23,6 @@ std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t e
     constexpr std::int64_t kLanes = 64 / sizeof(T);
     constexpr T kMinStart = std::numeric_limits<T>::max();
     constexpr T kMaxStart = std::numeric_limits<T>::lowest();
-    // A pixel that does not take part enters as the start value, which never replaces lo: the
-    // test of the pixel stays off the accumulator's chain of dependent instructions.
-    const auto low = [](auto v, auto lo, auto start) {
-        if constexpr (lower == LowerOf::AboveZero) v = v > T{0} ? v : start;
-        else if constexpr (lower == LowerOf::NonZero) v = v != T{0} ? v : start;
-        return v < lo ? v : lo;
-    };
-    const auto high = [](auto v, auto hi) { return v > hi ? v : hi; };
-
     T lo = kMinStart, hi = kMaxStart;
     std::int64_t i = begin;
     if (end - i >= 2 * kLanes) {
@@ -43,10 +34,20 @@ std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t e
             Lanes v0, v1;
             std::memcpy(&v0, pixels + i, sizeof v0);
             std::memcpy(&v1, pixels + i + kLanes, sizeof v1);
-            lo0 = low(v0, lo0, start);
-            hi0 = high(v0, hi0);
-            lo1 = low(v1, lo1, start);
-            hi1 = high(v1, hi1);
+            hi0 = v0 > hi0 ? v0 : hi0;
+            hi1 = v1 > hi1 ? v1 : hi1;
+            // A pixel that takes no part enters as the start value, which never replaces lo: the
+            // test stays off the accumulator's chain of dependent instructions. (Written out, not
+            // in a function: a vector argument would change the calling convention.)
+            if constexpr (lower == LowerOf::AboveZero) {
+                v0 = v0 > T{0} ? v0 : start;
+                v1 = v1 > T{0} ? v1 : start;
+            } else if constexpr (lower == LowerOf::NonZero) {
+                v0 = v0 != T{0} ? v0 : start;
+                v1 = v1 != T{0} ? v1 : start;
+            }
+            lo0 = v0 < lo0 ? v0 : lo0;
+            lo1 = v1 < lo1 ? v1 : lo1;
         }
         // The accumulators hold qualifying pixels or the start values only: plain selects merge them.
         lo0 = lo1 < lo0 ? lo1 : lo0;
@@ -57,8 +58,12 @@ std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t e
         }
     }
     for (; i < end; ++i) {
-        lo = low(pixels[i], lo, kMinStart);
-        hi = high(pixels[i], hi);
+        const T v = pixels[i];
+        hi = v > hi ? v : hi;
+        const bool takesPart = lower == LowerOf::AllPixels   ? true
+                               : lower == LowerOf::AboveZero ? v > T{0}
+                                                             : v != T{0};
+        lo = takesPart && v < lo ? v : lo;
     }
     return {lo, hi};
 }
