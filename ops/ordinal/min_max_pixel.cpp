@@ -9,9 +9,9 @@
 
 #include <omp.h>
 
+#include "core/base/cache_line.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -42,7 +42,23 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
     const T* pixels = image.GetFirstPixelPtr();
     using Extremes = std::pair<T, T>;
     auto scan = [pixels](std::int64_t begin, std::int64_t end) {
-        return detail::SpanExtremes<detail::LowerOf::AllPixels>(pixels, begin, end);
+        T lo = kMinStart, hi = kMaxStart;
+        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
+        // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo. The
+        // pixels before the first cache line one by one, by the same rule.
+        const std::int64_t line = FirstOnLine(px, begin, end);
+        for (std::int64_t i = begin; i < line; ++i) {
+            const T v = px[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+        for (std::int64_t i = line; i < end; ++i) {
+            const T v = px[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        return Extremes{lo, hi};
     };
     // Few long pieces, each with a result of its own, merged in order afterwards: a piece's
     // vector loop ends in a fold of its lanes that short pieces would pay again and again, and
