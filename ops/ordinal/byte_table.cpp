@@ -24,7 +24,7 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     for (; i < n; ++i) p[i] = table[p[i]];
 }
 
-void LookUpWords(const std::uint16_t* table, std::int64_t count, std::uint16_t first, std::uint16_t* p,
+void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count, std::uint16_t first, std::uint16_t* p,
                  std::int64_t n) {
     std::int64_t i = 0;
 #if defined(__AVX512BW__)

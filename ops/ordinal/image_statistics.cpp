@@ -13,6 +13,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
 
@@ -128,13 +129,7 @@ T LowestButZeroPixel(const OrdImage<T>& image) {
     return ParallelReduce(
         UseParallel(OpCode::LowestButZeroPixel, n), n, kStart,
         [pixels](std::int64_t begin, std::int64_t end) {
-            T lowest = kStart;
-#pragma omp simd reduction(min : lowest)
-            for (std::int64_t i = begin; i < end; ++i) {
-                const T v = pixels[i];
-                lowest = (v != T{0} && v < lowest) ? v : lowest;
-            }
-            return lowest;
+            return detail::SpanExtremes<detail::LowerOf::NonZero>(pixels, begin, end).first;
         },
         [](T a, T b) { return b < a ? b : a; });
 }
@@ -151,10 +146,7 @@ T MaxPixel(const OrdImage<T>& image) {
     const T highest = ParallelReduce(
         UseParallel(OpCode::MaxPixel, n), n, kStart,
         [pixels](std::int64_t begin, std::int64_t end) {
-            T highest = kStart;
-#pragma omp simd reduction(max : highest)
-            for (std::int64_t i = begin; i < end; ++i) highest = pixels[i] > highest ? pixels[i] : highest;
-            return highest;
+            return detail::SpanExtremes<detail::LowerOf::AllPixels>(pixels, begin, end).second;
         },
         [](T a, T b) { return b > a ? b : a; });
     return detail::FirstZeroAs(pixels, n, highest);

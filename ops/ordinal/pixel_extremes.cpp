@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
 
@@ -20,50 +21,23 @@ constexpr T kMinStart = std::numeric_limits<T>::max();
 template <class T>
 constexpr T kMaxStart = std::numeric_limits<T>::lowest();
 
-// Which pixels take part in the smallest value.
-enum class Lower { AllPixels, AboveZero };
-
 template <class T>
 using Extremes = std::pair<T, T>;
 
-// The smallest (of the qualifying pixels) and the largest pixel of [begin, end). The selects
-// are the processor's min and max: a NaN pixel keeps the running value.
-template <Lower lower, bool withMax, class T>
-Extremes<T> BlockExtremes(const T* pixels, std::int64_t begin, std::int64_t end) {
-    T lo = kMinStart<T>, hi = kMaxStart<T>;
-    if constexpr (withMax) {
-#pragma omp simd reduction(min : lo) reduction(max : hi)
-        for (std::int64_t i = begin; i < end; ++i) {
-            const T v = pixels[i];
-            if constexpr (lower == Lower::AboveZero) lo = (v > T{0} && v < lo) ? v : lo;
-            else lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-    } else {
-#pragma omp simd reduction(min : lo)
-        for (std::int64_t i = begin; i < end; ++i) {
-            const T v = pixels[i];
-            if constexpr (lower == Lower::AboveZero) lo = (v > T{0} && v < lo) ? v : lo;
-            else lo = v < lo ? v : lo;
-        }
-    }
-    return {lo, hi};
-}
-
-template <Lower lower, bool withMax, class T>
+template <detail::LowerOf lower, bool withMax, class T>
 Extremes<T> ScanExtremes(const OrdImage<T>& image, OpCode op) {
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
     const Extremes<T> found = ParallelReduce(
         UseParallel(op, n), n, Extremes<T>{kMinStart<T>, kMaxStart<T>},
         [pixels](std::int64_t begin, std::int64_t end) {
-            return BlockExtremes<lower, withMax>(pixels, begin, end);
+            return detail::SpanExtremes<lower>(pixels, begin, end);
         },
         [](const Extremes<T>& a, const Extremes<T>& b) {
             return Extremes<T>{b.first < a.first ? b.first : a.first, b.second > a.second ? b.second : a.second};
         });
     // A positive smallest value is never zero.
-    const T lo = lower == Lower::AllPixels ? detail::FirstZeroAs(pixels, n, found.first) : found.first;
+    const T lo = lower == detail::LowerOf::AllPixels ? detail::FirstZeroAs(pixels, n, found.first) : found.first;
     return {lo, withMax ? detail::FirstZeroAs(pixels, n, found.second) : found.second};
 }
 }  // namespace
@@ -74,7 +48,7 @@ T MinPixelT(const OrdImage<T>& image) {
         RaiseOrDefer("MinPixelT", "image is not initialised");
         return kMinStart<T>;
     }
-    return ScanExtremes<Lower::AllPixels, false>(image, OpCode::MinPixel).first;
+    return ScanExtremes<detail::LowerOf::AllPixels, false>(image, OpCode::MinPixel).first;
 }
 
 template <class T>
@@ -83,7 +57,7 @@ T MinLabel(const OrdImage<T>& image) {
         RaiseOrDefer("MinLabel", "image is not initialised");
         return kMinStart<T>;
     }
-    return ScanExtremes<Lower::AboveZero, false>(image, OpCode::MinLabel).first;
+    return ScanExtremes<detail::LowerOf::AboveZero, false>(image, OpCode::MinLabel).first;
 }
 
 template <class T>
@@ -91,7 +65,7 @@ void MinMaxLabel(const OrdImage<T>& image, T& min, T& max) {
     min = kMinStart<T>;
     max = kMaxStart<T>;
     if (!image.IsInitialised()) return RaiseOrDefer("MinMaxLabel", "image is not initialised");
-    std::tie(min, max) = ScanExtremes<Lower::AboveZero, true>(image, OpCode::MinMaxLabel);
+    std::tie(min, max) = ScanExtremes<detail::LowerOf::AboveZero, true>(image, OpCode::MinMaxLabel);
 }
 
 #define KORV_INSTANTIATE(T)                      \

@@ -13,6 +13,7 @@
 
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
+#include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::ordinal_detail {
@@ -84,15 +85,7 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     T lowest = kMinStart, highest = kMaxStart;
     std::mutex merge;
     ParallelRanges(UseParallel(op, n), n, [&, pixels](std::int64_t begin, std::int64_t end) {
-        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
-        T lo = kMinStart, hi = kMaxStart;
-        // v < lo ? v : lo is the processor's min instruction: a NaN pixel keeps lo.
-#pragma omp simd reduction(min : lo) reduction(max : hi)
-        for (std::int64_t i = begin; i < end; ++i) {
-            const T v = px[i];
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
+        const auto [lo, hi] = detail::SpanExtremes<detail::LowerOf::AllPixels>(pixels, begin, end);
         const std::lock_guard<std::mutex> lock(merge);
         lowest = lo < lowest ? lo : lowest;
         highest = hi > highest ? hi : highest;

@@ -1,0 +1,119 @@
+// The shared extremes loop against the plain pixel-by-pixel rule, for each choice of the pixels
+// that take part in the smallest value: every 8-bit value, the edges and random values of the
+// wider types, NaN, infinities, denormals and both zeros of the real ones; spans that start
+// off a vector boundary, end in every place of the vector pair and of the tail, and an extreme
+// in each place of a span.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ops/ordinal/span_extremes.h"
+#include "tests/support/typed_images.h"
+
+using namespace QZ_Korvcore_V3;
+using detail::LowerOf;
+
+namespace {
+template <class Img>
+class SpanExtremesTest : public ::testing::Test {};
+using OrdImageClasses = korv_test::OrdinalImageClasses;
+TYPED_TEST_SUITE(SpanExtremesTest, OrdImageClasses);
+
+template <class T>
+std::vector<T> Samples(std::mt19937& random) {
+    using L = std::numeric_limits<T>;
+    std::vector<T> v;
+    if constexpr (sizeof(T) == 1) {
+        for (int u = 0; u < 256; ++u) v.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(u)));
+    } else if constexpr (std::is_integral_v<T>) {
+        v = {L::min(), static_cast<T>(L::min() + 1), T(-1), T(0), T(1), static_cast<T>(L::max() - 1), L::max()};
+        std::uniform_int_distribution<long long> draw(L::min(), L::max());
+        while (v.size() < 600) v.push_back(static_cast<T>(draw(random)));
+    } else {
+        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
+             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
+        std::uniform_real_distribution<T> draw(T(-1000), T(1000));
+        while (v.size() < 600) v.push_back(draw(random));
+    }
+    std::shuffle(v.begin(), v.end(), random);
+    return v;
+}
+
+// The rule written out: a pixel replaces a running extreme only when strictly beyond it.
+template <LowerOf lower, class T>
+std::pair<T, T> PlainExtremes(const T* p, std::int64_t begin, std::int64_t end) {
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    for (std::int64_t i = begin; i < end; ++i) {
+        const bool takesPart = lower == LowerOf::AllPixels   ? true
+                               : lower == LowerOf::AboveZero ? p[i] > T(0)
+                                                             : p[i] != T(0);
+        if (takesPart && p[i] < lo) lo = p[i];
+        if (p[i] > hi) hi = p[i];
+    }
+    return {lo, hi};
+}
+
+// Equal values; a zero extreme may carry either sign (the callers pick the first zero pixel's).
+template <class T>
+void ExpectSame(std::pair<T, T> got, std::pair<T, T> want, const std::string& what) {
+    if constexpr (std::is_floating_point_v<T>) {
+        ASSERT_FALSE(std::isnan(got.first) || std::isnan(got.second)) << what;
+    }
+    ASSERT_EQ(got.first, want.first) << what;
+    ASSERT_EQ(got.second, want.second) << what;
+}
+
+template <LowerOf lower, class T>
+void CheckLower(const char* name) {
+    constexpr std::int64_t kPair = 2 * 64 / static_cast<std::int64_t>(sizeof(T));
+    std::mt19937 random(7);
+    const std::vector<T> samples = Samples<T>(random);
+    // Every start in a vector's first few places, every length through two vector pairs and a tail.
+    for (std::int64_t begin = 0; begin < 4; ++begin) {
+        for (std::int64_t length = 0; length <= 2 * kPair + 5; ++length) {
+            const std::int64_t end = begin + length;
+            ExpectSame(detail::SpanExtremes<lower>(samples.data(), begin, end),
+                       PlainExtremes<lower>(samples.data(), begin, end),
+                       std::string(name) + " begin " + std::to_string(begin) + " length " + std::to_string(length));
+        }
+    }
+    ExpectSame(detail::SpanExtremes<lower>(samples.data(), 1, static_cast<std::int64_t>(samples.size())),
+               PlainExtremes<lower>(samples.data(), 1, static_cast<std::int64_t>(samples.size())),
+               std::string(name) + " all samples");
+    // One smallest and one largest pixel in each place of a span: each accumulator and the tail.
+    const std::int64_t length = 2 * kPair + 3;
+    for (std::int64_t at = 0; at < length; ++at) {
+        std::vector<T> span(static_cast<std::size_t>(length), T(5));
+        span[static_cast<std::size_t>(at)] = T(1);
+        span[static_cast<std::size_t>(length - 1 - at)] = T(9);
+        if (length - 1 - at == at) continue;
+        ExpectSame(detail::SpanExtremes<lower>(span.data(), 0, length), std::pair<T, T>{T(1), T(9)},
+                   std::string(name) + " extremes at " + std::to_string(at));
+    }
+    // No pixel that takes part: the start values.
+    const std::vector<T> zeros(static_cast<std::size_t>(length), T(0));
+    ExpectSame(detail::SpanExtremes<lower>(zeros.data(), 0, length), PlainExtremes<lower>(zeros.data(), 0, length),
+               std::string(name) + " zeros");
+    if constexpr (std::is_floating_point_v<T>) {
+        const std::vector<T> nans(static_cast<std::size_t>(length), std::numeric_limits<T>::quiet_NaN());
+        ExpectSame(detail::SpanExtremes<lower>(nans.data(), 0, length),
+                   std::pair<T, T>{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest()},
+                   std::string(name) + " NaN");
+    }
+}
+}  // namespace
+
+TYPED_TEST(SpanExtremesTest, MatchesThePlainRule) {
+    using T = typename TypeParam::PixelType;
+    CheckLower<LowerOf::AllPixels, T>("all pixels");
+    CheckLower<LowerOf::AboveZero, T>("above zero");
+    CheckLower<LowerOf::NonZero, T>("non-zero");
+}
