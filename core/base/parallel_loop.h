@@ -178,18 +178,28 @@ inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
 // `small` nanoseconds at that pace, rest(1) runs the others in the same region. True then;
-// otherwise the team takes the pieces from the second on.
+// otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
+// remembered as small), a first piece that looks large is checked by a second one, the faster
+// of the two giving the pace: one interruption of the calling thread, a few microseconds, would
+// otherwise send a loop of one microsecond to the team, and keep its threads watching.
 template <class PieceBody, class RestBody>
-bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noexcept {
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest,
+              std::int64_t& taken) noexcept {
     DeferredSlotScope scope(job.slot);
-    const auto start = std::chrono::steady_clock::now();
-    job.RunPiece(0);
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::int64_t tries = confirm ? 2 : 1;
+    std::int64_t ns = -1;
+    for (taken = 0; taken < tries && (ns < 0 || ns * job.pieces >= small);) {
+        const auto start = std::chrono::steady_clock::now();
+        job.RunPiece(taken++);
+        const auto pieceNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        ns = ns < 0 ? pieceNs : std::min(ns, pieceNs);
+    }
     job.firstNs = ns;
+    if (taken == job.pieces) return true;
     if (ns * job.pieces >= small) return false;
     try {
-        rest(std::int64_t{1});
+        rest(taken);
     } catch (...) {
         DeferCurrentException();
     }
@@ -241,19 +251,20 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (timed) {
         const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
         // A loop that was small keeps its probe: one body's elements can cost far more in the
-        // next run (a larger mask), and the probe finds that out after one piece.
+        // next run (a larger mask), and the probe finds that out after one or two pieces.
         if (estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;
             job.timeFirst = true;
         }
     }
+    std::int64_t first = 0;
     if (timed) {
-        const bool alone = RunSmall(job, small, rest);
+        const bool knownSmall = pace.nsPerUnit.load(std::memory_order_relaxed) > 0.0;
+        const bool alone = RunSmall(job, small, knownSmall, rest, first);
         pace.Learn(job.firstNs, pieces, units);
         if (alone) return RethrowDeferred();
     }
-    const std::int64_t first = timed ? 1 : 0;
     job.Divide(std::max<std::int64_t>(helpers, 0) + 1, first);
     const auto start = std::chrono::steady_clock::now();
     const bool shared =

@@ -191,11 +191,13 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
 namespace {
 // The pieces of a loop of their own type, so that the test can set the loop's pace: each piece p
 // records the thread that ran it; piece `failAt` raises; with `waitForOther`, piece 0 waits
-// (at most ten seconds) until a piece starts on another thread.
+// (at most ten seconds) until a piece starts on another thread; the first `slowPieces` pieces
+// handed out one by one last 100 ms.
 struct RecordingPieces {
     std::vector<std::thread::id> ranOn;
     std::int64_t failAt = -1;
     bool waitForOther = false;
+    std::int64_t slowPieces = 0;
     std::atomic<bool> otherStarted{false};
     std::atomic<int> pieceCalls{0};
 
@@ -207,6 +209,7 @@ struct RecordingPieces {
     }
     void operator()(std::int64_t p) {
         pieceCalls.fetch_add(1);
+        if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (p == 0 && waitForOther) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!otherStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
@@ -263,4 +266,34 @@ TEST_F(SharedLoops, LoopThatDidNotPayRunsAloneThenSharesAgain) {
     EXPECT_TRUE(RunRecording(shared, n).empty());
     EXPECT_TRUE(shared.otherStarted.load()) << "the loop stayed alone";
     EXPECT_EQ(shared.pieceCalls.load(), n);
+}
+
+// A loop remembered as small whose first piece looks large times a second one: one slow piece
+// (the calling thread interrupted) leaves the loop on the calling thread, two send it to the team.
+TEST_F(SharedLoops, LoopRememberedAsSmallChecksASlowFirstPiece) {
+    SetTeamWatchNanoseconds(0);
+    SetSmallLoopLimit(1000000000);  // 1 s: 16 pieces of 100 ms lie above it, of microseconds far below
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the team asleep
+    constexpr std::int64_t n = 16;
+    struct Case {
+        const char* name;
+        std::int64_t slowPieces;
+        std::vector<std::int64_t> restFirsts;  // where the calling thread took the rest in one range
+        int pieceCalls;
+    };
+    const Case cases[] = {
+        {"fast first piece", 0, {1}, 1},
+        {"one slow piece", 1, {2}, 2},
+        {"two slow pieces", 2, {}, n},
+    };
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    for (const Case& c : cases) {
+        pace.nsPerUnit.store(1.0);  // 16 ns the last time
+        pace.aloneRuns.store(0);
+        RecordingPieces pieces(n);
+        pieces.slowPieces = c.slowPieces;
+        EXPECT_EQ(RunRecording(pieces, n), c.restFirsts) << c.name;
+        EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
+    }
 }
