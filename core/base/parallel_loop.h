@@ -177,7 +177,7 @@ inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
-// `small` nanoseconds at that pace, rest(1) runs the others in the same region. True then;
+// `small` nanoseconds at that pace, rest(taken) runs the others in the same region. True then;
 // otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
 // remembered as small), a first piece that looks large is checked by a second one, the faster
 // of the two giving the pace: one interruption of the calling thread, a few microseconds, would
