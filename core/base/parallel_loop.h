@@ -16,6 +16,10 @@
 // Each loop (each body type) remembers its pace from its last run, so a loop known to lie far
 // above that limit skips the lone first piece: with a piece per thread (strips) the team would
 // wait for it, and with two pieces the loop would be serial.
+// A loop also remembers whether the team paid off: when its pieces, shared, twice in a row took
+// nearly as long as the calling thread alone would have (the team's threads did not get to run:
+// a machine busy with other processes; or pieces whose set-up costs as much as the team saves),
+// its next runs stay on the calling thread, in one range, before it tries the team again.
 
 #include <omp.h>
 
@@ -99,16 +103,60 @@ struct PieceJob {
     }
 };
 
+// After how many shared runs in a row that did not pay a loop stays alone, and for how many runs
+// then: the first time, then twice as many each time the team loses again, up to the last.
+inline constexpr int kLossesBeforeAlone = 2;
+inline constexpr int kFirstAloneRuns = 4;
+inline constexpr int kMostAloneRuns = 64;
+
 // A loop's pace at its last run: nanoseconds of one thread per piece, scaled to the loop's
 // `units` (its elements), so that a run over another count of elements can be estimated. 0
-// before the first timed run. Relaxed: a stale pace only costs one probe or one dispatch.
+// before the first timed run. Relaxed: a stale pace only costs one probe or one dispatch, a
+// stale verdict one run in the other form.
 struct LoopPace {
     std::atomic<double> nsPerUnit{0.0};
+    // The pace of the last run on the calling thread alone, in one range (0: none yet).
+    std::atomic<double> aloneNsPerUnit{0.0};
+    std::atomic<int> losses{0};  // shared runs in a row that did not pay
+    std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
+    std::atomic<int> nextAloneRuns{kFirstAloneRuns};
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
             nsPerUnit.store(static_cast<double>(pieceNs) * static_cast<double>(pieces) / static_cast<double>(units),
                             std::memory_order_relaxed);
+    }
+
+    void LearnAlone(std::int64_t ns, std::int64_t units) {
+        Learn(ns, 1, units);
+        if (units > 0)
+            aloneNsPerUnit.store(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed);
+    }
+
+    // True, and one run fewer left, while the loop stays on the calling thread.
+    bool StaysAlone() {
+        const int left = aloneRuns.load(std::memory_order_relaxed);
+        if (left <= 0) return false;
+        aloneRuns.store(left - 1, std::memory_order_relaxed);
+        return true;
+    }
+
+    // The team shared `units` of the loop's elements in teamNs; one thread would have taken
+    // pieceNs for them at the pace of the timed piece. A run that saved less than a fifth of the
+    // time one thread takes (the larger of that estimate and the last run alone: a cheap first
+    // piece must not make the team look slow) does not pay.
+    void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units) {
+        const double alone =
+            std::max(static_cast<double>(pieceNs), aloneNsPerUnit.load(std::memory_order_relaxed) * units);
+        if (5.0 * static_cast<double>(teamNs) < 4.0 * alone) {
+            losses.store(0, std::memory_order_relaxed);
+            nextAloneRuns.store(kFirstAloneRuns, std::memory_order_relaxed);
+            return;
+        }
+        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
+        const int runs = nextAloneRuns.load(std::memory_order_relaxed);
+        aloneRuns.store(runs, std::memory_order_relaxed);
+        nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
     }
 };
 
@@ -129,23 +177,47 @@ inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
-// `small` nanoseconds at that pace, rest(1) runs the others in the same region. True then;
-// otherwise the team takes the pieces from the second on.
+// `small` nanoseconds at that pace, rest(taken) runs the others in the same region. True then;
+// otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
+// remembered as small), a first piece that looks large is checked by a second one, the faster
+// of the two giving the pace: one interruption of the calling thread, a few microseconds, would
+// otherwise send a loop of one microsecond to the team, and keep its threads watching.
 template <class PieceBody, class RestBody>
-bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, RestBody& rest) noexcept {
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest,
+              std::int64_t& taken) noexcept {
     DeferredSlotScope scope(job.slot);
-    const auto start = std::chrono::steady_clock::now();
-    job.RunPiece(0);
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const std::int64_t tries = confirm ? 2 : 1;
+    std::int64_t ns = -1;
+    for (taken = 0; taken < tries && (ns < 0 || ns * job.pieces >= small);) {
+        const auto start = std::chrono::steady_clock::now();
+        job.RunPiece(taken++);
+        const auto pieceNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        ns = ns < 0 ? pieceNs : std::min(ns, pieceNs);
+    }
     job.firstNs = ns;
+    if (taken == job.pieces) return true;
     if (ns * job.pieces >= small) return false;
     try {
-        rest(std::int64_t{1});
+        rest(taken);
     } catch (...) {
         DeferCurrentException();
     }
     return true;
+}
+
+// The whole loop on the calling thread in one range, timed for the loop's pace.
+template <class PieceBody, class RestBody>
+void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest) noexcept {
+    DeferredSlotScope scope(job.slot);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        rest(std::int64_t{0});
+    } catch (...) {
+        DeferCurrentException();
+    }
+    pace.LearnAlone(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(), units);
 }
 
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
@@ -168,26 +240,41 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
     std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
     if (small > kAwakeTeamSmallLoopNanoseconds && TeamAwake()) small = kAwakeTeamSmallLoopNanoseconds;
-    bool timed = helpers > 0 && small > 0;
+    // The pace rules hold unless every loop is to share its pieces (small is 0).
+    const bool paced = helpers > 0 && small > 0;
     LoopPace& pace = PaceOf<PieceBody>();
+    if (paced && pace.StaysAlone()) {
+        RunAlone(job, pace, units, rest);
+        return RethrowDeferred();
+    }
+    bool timed = paced;
     if (timed) {
         const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
         // A loop that was small keeps its probe: one body's elements can cost far more in the
-        // next run (a larger mask), and the probe finds that out after one piece.
+        // next run (a larger mask), and the probe finds that out after one or two pieces.
         if (estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;
             job.timeFirst = true;
         }
     }
+    std::int64_t first = 0;
     if (timed) {
-        const bool alone = RunSmall(job, small, rest);
+        const bool knownSmall = pace.nsPerUnit.load(std::memory_order_relaxed) > 0.0;
+        const bool alone = RunSmall(job, small, knownSmall, rest, first);
         pace.Learn(job.firstNs, pieces, units);
         if (alone) return RethrowDeferred();
     }
-    job.Divide(std::max<std::int64_t>(helpers, 0) + 1, timed ? 1 : 0);
-    RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
+    job.Divide(std::max<std::int64_t>(helpers, 0) + 1, first);
+    const auto start = std::chrono::steady_clock::now();
+    const bool shared =
+        RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
+    const auto teamNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
+    if (paced && shared && job.firstNs >= 0)
+        pace.Judge(teamNs, job.firstNs * (pieces - first),
+                   static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces));
     RethrowDeferred();
 }
 

@@ -64,11 +64,11 @@ void NotifySleepers(std::atomic<int>& value, std::atomic<int>& sleepers) {
 // `users_`, so a woken thread never queues behind the others for a mutex.
 class Team {
 public:
-    void Run(int helpers, void (*work)(void*, int) noexcept, void* context) {
+    bool Run(int helpers, void (*work)(void*, int) noexcept, void* context) {
         std::unique_lock<std::mutex> owner(owner_, std::try_to_lock);
         if (helpers <= 0 || !owner.owns_lock()) {
             work(context, 0);
-            return;
+            return false;
         }
         Grow(helpers);
         work_ = work;
@@ -84,6 +84,7 @@ public:
         for (int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; users != kClosed;
              users = users_.load(std::memory_order_acquire))
             AwaitChange(users_, users, usersSleepers_);
+        return true;
     }
 
     bool Awake() const {
@@ -135,8 +136,8 @@ Team& TheTeam() {
 
 }  // namespace
 
-void RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context) {
-    TheTeam().Run(helpers, work, context);
+bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context) {
+    return TheTeam().Run(helpers, work, context);
 }
 
 bool TeamAwake() { return TheTeam().Awake(); }

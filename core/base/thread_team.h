@@ -16,8 +16,9 @@ namespace QZ_Korvcore_V3 {
 // processor that handled it last. The work divides itself: each call takes its own pieces first,
 // then those other threads have not taken yet. A team thread that comes after the work is all
 // taken stays out, so a thread the system runs late delays nothing. While another thread's work
-// holds the team, the calling thread does all the work alone.
-void RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context);
+// holds the team, the calling thread does all the work alone. False when the team was not
+// offered the work (no helpers, or the team busy).
+bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context);
 
 // True while every team thread is watching for work (none asleep, none made yet is not
 // awake): new work reaches them within a microsecond or so.

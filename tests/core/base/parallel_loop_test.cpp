@@ -144,3 +144,156 @@ TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
     EXPECT_TRUE(met) << "piece 0 ran alone";
     EXPECT_EQ(counts, (std::vector<int>{1, 1}));
 }
+
+// The verdicts on shared runs: after two runs in a row that did not pay, the loop stays on the
+// calling thread for a few runs, twice as many after each further loss, at most 64; a run that
+// paid starts the count and the back-off afresh. The time one thread takes is the larger of the
+// timed piece's estimate and the last run alone.
+TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
+    using parallel_detail::LoopPace;
+    constexpr std::int64_t kSlow = 1000, kFast = 100;  // team ns against 1000 ns on one thread
+    // Runs that stay alone after each verdict, with the alone runs spent before the next one.
+    auto aloneAfter = [](LoopPace& pace, std::int64_t teamNs) {
+        pace.Judge(teamNs, 1000, 1000.0);
+        int runs = 0;
+        while (pace.StaysAlone()) ++runs;
+        return runs;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> teamNs;
+        std::vector<int> alone;
+    };
+    const Case cases[] = {
+        {"one loss is forgiven", {kSlow}, {0}},
+        {"two in a row", {kSlow, kSlow}, {0, 4}},
+        {"back-off doubles up to 64", {kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow},
+         {0, 4, 8, 16, 32, 64, 64, 64}},
+        {"a paying run resets", {kSlow, kSlow, kSlow, kFast, kSlow, kSlow}, {0, 4, 8, 0, 0, 4}},
+        {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        LoopPace pace;
+        std::vector<int> alone;
+        for (const std::int64_t ns : c.teamNs) alone.push_back(aloneAfter(pace, ns));
+        EXPECT_EQ(alone, c.alone) << c.name;
+    }
+
+    // A cheap first piece (100 ns estimated for all) but 2 ns per element alone: 1000 ns of team
+    // time pays.
+    LoopPace cheapFirst;
+    cheapFirst.LearnAlone(2000, 1000);
+    for (int run = 0; run < 3; ++run) cheapFirst.Judge(1000, 100, 1000.0);
+    EXPECT_FALSE(cheapFirst.StaysAlone());
+    EXPECT_DOUBLE_EQ(cheapFirst.nsPerUnit.load(), 2.0);
+}
+
+namespace {
+// The pieces of a loop of their own type, so that the test can set the loop's pace: each piece p
+// records the thread that ran it; piece `failAt` raises; with `waitForOther`, piece 0 waits
+// (at most ten seconds) until a piece starts on another thread; the first `slowPieces` pieces
+// handed out one by one last 100 ms.
+struct RecordingPieces {
+    std::vector<std::thread::id> ranOn;
+    std::int64_t failAt = -1;
+    bool waitForOther = false;
+    std::int64_t slowPieces = 0;
+    std::atomic<bool> otherStarted{false};
+    std::atomic<int> pieceCalls{0};
+
+    explicit RecordingPieces(std::int64_t n) : ranOn(static_cast<std::size_t>(n)) {}
+
+    void Run(std::int64_t p) {
+        ranOn[static_cast<std::size_t>(p)] = std::this_thread::get_id();
+        if (p == failAt) throw QZ_Korvcore_V3::Error("[Recording]piece failed");
+    }
+    void operator()(std::int64_t p) {
+        pieceCalls.fetch_add(1);
+        if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (p == 0 && waitForOther) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!otherStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        } else if (std::this_thread::get_id() != caller) {
+            otherStarted.store(true);
+        }
+        Run(p);
+    }
+    std::thread::id caller = std::this_thread::get_id();
+};
+
+// The loop over the n pieces; rest(first) runs the pieces from the first-th on in one call.
+std::vector<std::int64_t> RunRecording(RecordingPieces& pieces, std::int64_t n) {
+    std::vector<std::int64_t> restFirsts;
+    parallel_detail::RunPieces(n, n, pieces, [&](std::int64_t first) {
+        restFirsts.push_back(first);
+        for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
+    });
+    return restFirsts;
+}
+}  // namespace
+
+// A loop whose team did not pay stays on the calling thread, in one range, for its alone runs:
+// every piece there, an error rethrown afterwards, its pace learnt; then it shares again.
+TEST_F(SharedLoops, LoopThatDidNotPayRunsAloneThenSharesAgain) {
+    SetSmallLoopLimit(savedLimit_ > 0 ? savedLimit_ : 100000);
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    constexpr std::int64_t n = 16;
+    pace.aloneRuns.store(2);
+
+    RecordingPieces all(n);
+    EXPECT_EQ(RunRecording(all, n), std::vector<std::int64_t>{0});
+    EXPECT_EQ(all.pieceCalls.load(), 0);
+    for (const std::thread::id id : all.ranOn) EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
+
+    RecordingPieces failing(n);
+    failing.failAt = 5;
+    try {
+        RunRecording(failing, n);
+        ADD_FAILURE() << "no error";
+    } catch (const QZ_Korvcore_V3::Error& e) {
+        EXPECT_STREQ(e.what(), "[Recording]piece failed");
+    }
+    EXPECT_EQ(failing.ranOn[5], std::this_thread::get_id());
+    EXPECT_FALSE(DeferredErrorPending());
+
+    // The alone runs spent and the loop known to be slow: its first piece waits for another
+    // thread's piece, so a loop still alone would not get past it for ten seconds.
+    pace.nsPerUnit.store(1e9);
+    RecordingPieces shared(n);
+    shared.waitForOther = true;
+    EXPECT_TRUE(RunRecording(shared, n).empty());
+    EXPECT_TRUE(shared.otherStarted.load()) << "the loop stayed alone";
+    EXPECT_EQ(shared.pieceCalls.load(), n);
+}
+
+// A loop remembered as small whose first piece looks large times a second one: one slow piece
+// (the calling thread interrupted) leaves the loop on the calling thread, two send it to the team.
+TEST_F(SharedLoops, LoopRememberedAsSmallChecksASlowFirstPiece) {
+    SetTeamWatchNanoseconds(0);
+    SetSmallLoopLimit(1000000000);  // 1 s: 16 pieces of 100 ms lie above it, of microseconds far below
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the team asleep
+    constexpr std::int64_t n = 16;
+    struct Case {
+        const char* name;
+        std::int64_t slowPieces;
+        std::vector<std::int64_t> restFirsts;  // where the calling thread took the rest in one range
+        int pieceCalls;
+    };
+    const Case cases[] = {
+        {"fast first piece", 0, {1}, 1},
+        {"one slow piece", 1, {2}, 2},
+        {"two slow pieces", 2, {}, n},
+    };
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    for (const Case& c : cases) {
+        pace.nsPerUnit.store(1.0);  // 16 ns the last time
+        pace.aloneRuns.store(0);
+        RecordingPieces pieces(n);
+        pieces.slowPieces = c.slowPieces;
+        EXPECT_EQ(RunRecording(pieces, n), c.restFirsts) << c.name;
+        EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
+    }
+}
