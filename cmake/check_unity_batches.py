@@ -96,8 +96,6 @@ def skip_angles(toks, i):
             depth -= 1
             if depth == 0:
                 return i + 1
-        elif toks[i] == '>>':
-            depth -= 2
         i += 1
     return i
 
@@ -141,10 +139,7 @@ class Source:
             # An opening brace at namespace scope: a namespace, a type, a function body or an initializer.
             if stmt and stmt[0] in ('namespace', 'inline') and 'namespace' in stmt[:2]:
                 names = [x for x in stmt[stmt.index('namespace') + 1:] if re.match(r'[A-Za-z_]', x)]
-                scopes += [('named', x) for x in names] if names else [('anon', '')]
-                # `namespace a::b {` opens two scopes and closes with one brace: keep them as one
-                if len(names) > 1:
-                    scopes[-len(names):] = [('named', names[-1])]
+                scopes.append(('named', names[-1]) if names else ('anon', ''))  # a::b: one brace, b
                 stmt = []
                 i += 1
                 continue
@@ -366,8 +361,8 @@ def main():
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
-        print('check_unity_batches: rename the file-local names so that each says what it is '
-              '(or move the `using namespace` into the functions)', file=sys.stderr)
+        print('check_unity_batches: rename the file-local names so that each says what it is; move a '
+              '`using namespace` into the functions, or name the source ALONE in its korv_library', file=sys.stderr)
     return 1 if faults else 0
 
 

@@ -3,10 +3,8 @@
 #include <QString>
 #include <string>
 
-#include "frontend/qt/support/qt_text.h"
-
 namespace KorvaneQt {
 
-inline 
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace KorvaneQt
