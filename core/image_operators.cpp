@@ -5,48 +5,48 @@
 
 namespace QZ_Korvcore_V3 {
 
-using namespace operator_rules;
-
 namespace {
-constexpr OperatorNames kMultiply{OpCode::OperatorImageMultiplyIsImage, OpCode::OperatorImageMultiplyIsPixel,
-                                  "NumImage::operator *=", ""};
-constexpr OperatorNames kPlus{OpCode::OperatorImagePlusIsImage, OpCode::OperatorImagePlusIsPixel, "NumImage::operator +=", ""};
-constexpr OperatorNames kMinus{OpCode::OperatorImageMinIsImage, OpCode::OperatorImageMinIsPixel, "NumImage::operator -=", ""};
-constexpr OperatorNames kDivide{OpCode::OperatorImageDivideIsImage, OpCode::OperatorImageDivideIsPixel, "NumImage::operator /=",
-                                "NumImage::operator /="};
+constexpr operator_rules::OperatorNames kMultiply{OpCode::OperatorImageMultiplyIsImage,
+                                                  OpCode::OperatorImageMultiplyIsPixel, "NumImage::operator *=", ""};
+constexpr operator_rules::OperatorNames kPlus{OpCode::OperatorImagePlusIsImage, OpCode::OperatorImagePlusIsPixel,
+                                              "NumImage::operator +=", ""};
+constexpr operator_rules::OperatorNames kMinus{OpCode::OperatorImageMinIsImage, OpCode::OperatorImageMinIsPixel,
+                                               "NumImage::operator -=", ""};
+constexpr operator_rules::OperatorNames kDivide{OpCode::OperatorImageDivideIsImage, OpCode::OperatorImageDivideIsPixel,
+                                                "NumImage::operator /=", "NumImage::operator /="};
 }  // namespace
 
 template <class T>
 void operator*=(NumImage<T>& target, const NumImage<T>& source) {
-    CombineWithImage<Multiply>(target, source, kMultiply);
+    operator_rules::CombineWithImage<operator_rules::Multiply>(target, source, kMultiply);
 }
 template <class T>
 void operator*=(NumImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<Multiply>(target, value, kMultiply);
+    operator_rules::CombineWithValue<operator_rules::Multiply>(target, value, kMultiply);
 }
 template <class T>
 void operator+=(NumImage<T>& target, const NumImage<T>& source) {
-    CombineWithImage<Plus>(target, source, kPlus);
+    operator_rules::CombineWithImage<operator_rules::Plus>(target, source, kPlus);
 }
 template <class T>
 void operator+=(NumImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<Plus>(target, value, kPlus);
+    operator_rules::CombineWithValue<operator_rules::Plus>(target, value, kPlus);
 }
 template <class T>
 void operator-=(NumImage<T>& target, const NumImage<T>& source) {
-    CombineWithImage<Minus>(target, source, kMinus);
+    operator_rules::CombineWithImage<operator_rules::Minus>(target, source, kMinus);
 }
 template <class T>
 void operator-=(NumImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<Minus>(target, value, kMinus);
+    operator_rules::CombineWithValue<operator_rules::Minus>(target, value, kMinus);
 }
 template <class T>
 void operator/=(NumImage<T>& target, const NumImage<T>& source) {
-    CombineWithImage<Divide>(target, source, kDivide);
+    operator_rules::CombineWithImage<operator_rules::Divide>(target, source, kDivide);
 }
 template <class T>
 void operator/=(NumImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<Divide>(target, value, kDivide);
+    operator_rules::CombineWithValue<operator_rules::Divide>(target, value, kDivide);
 }
 
 #define KORV_INSTANTIATE_ARITHMETIC_OPERATORS(T)                              \

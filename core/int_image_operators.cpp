@@ -5,48 +5,49 @@
 
 namespace QZ_Korvcore_V3 {
 
-using namespace operator_rules;
-
 namespace {
 // The remainder's divide-by-zero error names NumImage, its size error IntImage.
-constexpr OperatorNames kModulo{OpCode::OperatorImageModIsImage, OpCode::OperatorImageModIsPixel, "IntImage::operator %=",
-                                "NumImage::operator %="};
-constexpr OperatorNames kAnd{OpCode::OperatorImageAndIsImage, OpCode::OperatorImageAndIsPixel, "IntImage::operator &=", ""};
-constexpr OperatorNames kOr{OpCode::OperatorImageOrIsImage, OpCode::OperatorImageOrIsPixel, "IntImage::operator |=", ""};
-constexpr OperatorNames kExOr{OpCode::OperatorImageExOrIsImage, OpCode::OperatorImageExOrIsPixel, "IntImage::operator ^=", ""};
+constexpr operator_rules::OperatorNames kModulo{OpCode::OperatorImageModIsImage, OpCode::OperatorImageModIsPixel,
+                                                "IntImage::operator %=", "NumImage::operator %="};
+constexpr operator_rules::OperatorNames kAnd{OpCode::OperatorImageAndIsImage, OpCode::OperatorImageAndIsPixel,
+                                             "IntImage::operator &=", ""};
+constexpr operator_rules::OperatorNames kOr{OpCode::OperatorImageOrIsImage, OpCode::OperatorImageOrIsPixel,
+                                            "IntImage::operator |=", ""};
+constexpr operator_rules::OperatorNames kExOr{OpCode::OperatorImageExOrIsImage, OpCode::OperatorImageExOrIsPixel,
+                                              "IntImage::operator ^=", ""};
 }  // namespace
 
 template <class T>
 void operator%=(IntImage<T>& target, const IntImage<T>& source) {
-    CombineWithImage<Modulo>(target, source, kModulo);
+    operator_rules::CombineWithImage<operator_rules::Modulo>(target, source, kModulo);
 }
 template <class T>
 void operator%=(IntImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<Modulo>(target, value, kModulo);
+    operator_rules::CombineWithValue<operator_rules::Modulo>(target, value, kModulo);
 }
 template <class T>
 void operator&=(IntImage<T>& target, const IntImage<T>& source) {
-    CombineWithImage<BitAnd>(target, source, kAnd);
+    operator_rules::CombineWithImage<operator_rules::BitAnd>(target, source, kAnd);
 }
 template <class T>
 void operator&=(IntImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<BitAnd>(target, value, kAnd);
+    operator_rules::CombineWithValue<operator_rules::BitAnd>(target, value, kAnd);
 }
 template <class T>
 void operator|=(IntImage<T>& target, const IntImage<T>& source) {
-    CombineWithImage<BitOr>(target, source, kOr);
+    operator_rules::CombineWithImage<operator_rules::BitOr>(target, source, kOr);
 }
 template <class T>
 void operator|=(IntImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<BitOr>(target, value, kOr);
+    operator_rules::CombineWithValue<operator_rules::BitOr>(target, value, kOr);
 }
 template <class T>
 void operator^=(IntImage<T>& target, const IntImage<T>& source) {
-    CombineWithImage<BitExOr>(target, source, kExOr);
+    operator_rules::CombineWithImage<operator_rules::BitExOr>(target, source, kExOr);
 }
 template <class T>
 void operator^=(IntImage<T>& target, const std::type_identity_t<T>& value) {
-    CombineWithValue<BitExOr>(target, value, kExOr);
+    operator_rules::CombineWithValue<operator_rules::BitExOr>(target, value, kExOr);
 }
 
 #define KORV_INSTANTIATE_INTEGER_OPERATORS(T)                                 \

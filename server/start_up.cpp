@@ -52,7 +52,7 @@ bool AutoStart(KorvsysCmdInt& workspace, const std::string& script) {
     }
 }
 
-int Run(const StartUpArgs& args) {
+int RunKorvhost(const StartUpArgs& args) {
     if (args.port < 0 || args.port > 65535) throw Error("korvhost", "port out of range: " + std::to_string(args.port));
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
@@ -115,7 +115,7 @@ int KorvhostMain(int argc, char** argv) {
         return 1;
     }
     try {
-        return Run(ParseStartUpArgs(count, argv + 1));
+        return RunKorvhost(ParseStartUpArgs(count, argv + 1));
     } catch (const std::exception& e) {
         return Abort(std::string(e.what()) + "\nserver aborted\n");
     } catch (...) {

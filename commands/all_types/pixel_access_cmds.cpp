@@ -29,7 +29,7 @@ void CheckPosition(const Image& image, PixelPosition p, const std::string& opera
 
 // One pixel value of the image's type; zero when nothing could be read.
 template <class Img>
-typename Img::PixelType ReadValue(std::istream& args) {
+typename Img::PixelType ReadPixelToSet(std::istream& args) {
     typename Img::PixelType value{};
     ReadPixelValue(args, value);
     return value;
@@ -55,7 +55,7 @@ void SetPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{"SetPixel"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
         const PixelPosition p = ReadPosition(args);
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadPixelToSet<Img>(args);
         // A bad value is reported before a bad position.
         CheckInput(args, kCmd.operation);
         CheckPosition(image, p, kCmd.operation);
@@ -66,7 +66,7 @@ void SetPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void CountPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{"CountPixel"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(const Img& image, const std::string& name) {
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadPixelToSet<Img>(args);
         CheckInput(args, kCmd.operation);
         int count = 0;
         ChangeInPlace(*ws, name, [&] { count = CountPixel(image, value); });
@@ -77,7 +77,7 @@ void CountPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void SetAllPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{.operation = "SetAllPixels", .unsupportedName = "SetAll"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadPixelToSet<Img>(args);
         CheckInput(args, kCmd.operation);
         ChangeInPlace(*ws, name, [&] { SetAllPixels(image, value); });
     });

@@ -15,7 +15,7 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 template <class Img>
-typename Img::PixelType ReadValue(std::istream& args) {
+typename Img::PixelType ReadShapeValue(std::istream& args) {
     typename Img::PixelType value{};
     ReadPixelValue(args, value);
     return value;
@@ -33,7 +33,7 @@ void BlockPatternCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
         XYCoord leftTop;
         int height = 0, width = 0, repeatX = 0, repeatY = 0;
         args >> leftTop.x >> leftTop.y >> height >> width;
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadShapeValue<Img>(args);
         args >> repeatX >> repeatY;
         const ZeroOrOriginal zeroOrOriginal = ReadZeroOrOriginal(args);
         CheckInput(args, kCmd.operation);
@@ -48,7 +48,7 @@ void LinePatternCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
         int startX = 0, startY = 0, repeatX = 0, repeatY = 0;
         args >> startX >> startY;
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadShapeValue<Img>(args);
         args >> repeatX >> repeatY;
         const ZeroOrOriginal zeroOrOriginal = ReadZeroOrOriginal(args);
         CheckInput(args, kCmd.operation);
@@ -64,7 +64,7 @@ void ShapeCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws, const 
         XYCoord centre;
         Radius radius{};
         args >> centre.x >> centre.y >> radius;
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadShapeValue<Img>(args);
         const ZeroOrOriginal zeroOrOriginal = ReadZeroOrOriginal(args);
         CheckInput(args, cmd.operation);
         ChangeInPlace(*ws, name, [&] { Draw(image, centre, radius, value, zeroOrOriginal); });
@@ -87,7 +87,7 @@ void DrawLineCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
         XYLine line;
         args >> line.start >> line.end;
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadShapeValue<Img>(args);
         const ZeroOrOriginal zeroOrOriginal = ReadZeroOrOriginal(args);
         CheckInput(args, kCmd.operation);
         ChangeInPlace(*ws, name, [&] { DrawLines(image, XYLineTab{line}, value, zeroOrOriginal); });
@@ -97,7 +97,7 @@ void DrawLineCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void SetBordersCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{"SetBorders"};
     ForNamedImage(args, reply, *ws, kCmd, [&]<class Img>(Img& image, const std::string& name) {
-        const auto value = ReadValue<Img>(args);
+        const auto value = ReadShapeValue<Img>(args);
         Border border = Border::AllBorders;
         args >> border;
         CheckInput(args, kCmd.operation);

@@ -63,14 +63,14 @@ void FastFourierTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         [](auto&, TransformDirection) {});
 }
 
-constexpr CmdIntRow kRows[] = {
+constexpr CmdIntRow kFourierRows[] = {
     {"discretefouriert", DiscreteFourierTCmd, "<image> <direction>"},
     {"fastfouriert", FastFourierTCmd, "<image> <direction>"},
 };
 }  // namespace
 
 void InsertFourierHoughCmds(KorvsysCmdInt& ws) {
-    RegisterCommandRows(ws, &ws, kRows, false);
+    RegisterCommandRows(ws, &ws, kFourierRows, false);
     RegisterCommandRows(ws, &ws, HoughCmdRows(), false);
 }
 

@@ -280,7 +280,7 @@ void FindFastBestLinesCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt
     });
 }
 
-constexpr CmdIntRow kRows[] = {
+constexpr CmdIntRow kHoughRows[] = {
     {"houghcirclet", HoughCircleTCmd, "<srcName> <destName> <r>"},
     {"fasthoughcirclet", FastHoughCircleTCmd, "<srcName> <destName> <brightness> <edgeMin> <r>"},
     {"htbestcircle", HTBestCircleCmd, "<srcName> <r>"},
@@ -303,6 +303,6 @@ constexpr CmdIntRow kRows[] = {
 };
 }  // namespace
 
-CmdIntRows HoughCmdRows() { return kRows; }
+CmdIntRows HoughCmdRows() { return kHoughRows; }
 
 }  // namespace QZ_Korvcore_V3

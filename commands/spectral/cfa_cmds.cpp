@@ -58,16 +58,16 @@ void NormaliseRGBCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         });
 }
 
-constexpr CmdIntRow kRows[] = {
+constexpr CmdIntRow kCfaRows[] = {
     {"cfatyperoiconversion", CFATypeROIConversionCmd, "<cfa> <topleftX> <topleftY>"},
     {"convertcfatorgb888image", ConvertCFAToRGB888Cmd, "<src> <rgb> <CFAtype>"},
     {"convertcfatorgb161616image", ConvertCFAToRGB161616Cmd, "<src> <rgb> <CFAtype>"},
     {"normalisergb", NormaliseRGBCmd, "<image>"},
 };
-constexpr CmdIntFamily kFamilies[] = {[] { return CmdIntRows(kRows); }};
+constexpr CmdIntFamily kCfaFamilies[] = {[] { return CmdIntRows(kCfaRows); }};
 
 }  // namespace
 
-void InsertCFACmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+void InsertCFACmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kCfaFamilies); }
 
 }  // namespace QZ_Korvcore_V3

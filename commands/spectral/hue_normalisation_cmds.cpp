@@ -49,10 +49,10 @@ void NormaliseHueCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         });
 }
 
-constexpr CmdIntRow kRows[] = {{"normalisehue", NormaliseHueCmd, "<source> <dest> <hue>"}};
-constexpr CmdIntFamily kFamilies[] = {[] { return CmdIntRows(kRows); }};
+constexpr CmdIntRow kHueRows[] = {{"normalisehue", NormaliseHueCmd, "<source> <dest> <hue>"}};
+constexpr CmdIntFamily kHueFamilies[] = {[] { return CmdIntRows(kHueRows); }};
 }  // namespace
 
-void InsertNormaliseHueCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+void InsertNormaliseHueCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kHueFamilies); }
 
 }  // namespace QZ_Korvcore_V3

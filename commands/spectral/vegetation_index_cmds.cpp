@@ -43,14 +43,14 @@ void IndexCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     });
 }
 
-constexpr CmdIntRow kRows[] = {
+constexpr CmdIntRow kIndexRows[] = {
     {"ndvi", IndexCmd<Index::NDVI>, "<nir> <red> <ndvi> <ndviImageType> <div0>"},
     {"ndre", IndexCmd<Index::NDRE>, "<nir> <redege> <ndre> <ndreImageType> <div0>"},
 };
-constexpr CmdIntFamily kFamilies[] = {[] { return CmdIntRows(kRows); }};
+constexpr CmdIntFamily kIndexFamilies[] = {[] { return CmdIntRows(kIndexRows); }};
 
 }  // namespace
 
-void InsertNDVICmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+void InsertNDVICmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kIndexFamilies); }
 
 }  // namespace QZ_Korvcore_V3

@@ -46,7 +46,7 @@ DeferredSlot& Effective() {
     return IsOutermostThread() ? Home() : Shared();
 }
 
-void Store(DeferredSlot& slot, std::exception_ptr error, const std::string& text) {
+void StoreDeferred(DeferredSlot& slot, std::exception_ptr error, const std::string& text) {
     {
         std::lock_guard<std::mutex> lock(slot.mutex);
         slot.error = std::move(error);
@@ -88,7 +88,7 @@ std::string DeferredErrorText() {
     return text.empty() && &own != &Shared() ? TextOf(Shared()) : text;
 }
 
-void DeferError(std::exception_ptr error, const std::string& text) { Store(Effective(), std::move(error), text); }
+void DeferError(std::exception_ptr error, const std::string& text) { StoreDeferred(Effective(), std::move(error), text); }
 
 void DeferCurrentException() {
     std::string text = "[ParallelRanges] unknown error";

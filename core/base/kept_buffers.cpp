@@ -20,7 +20,7 @@ struct Kept {
     std::size_t bytes = 0;
 };
 
-Kept& Store() {
+Kept& KeptStore() {
     static Kept* kept = new Kept;  // never destroyed: images may be freed during exit
     return *kept;
 }
@@ -29,7 +29,7 @@ Kept& Store() {
 
 void* TakeKeptBuffer(std::size_t bytes) {
     if (bytes < kKeptBufferMin) return nullptr;
-    Kept& kept = Store();
+    Kept& kept = KeptStore();
     std::lock_guard lock(kept.mutex);
     for (auto it = kept.buffers.rbegin(); it != kept.buffers.rend(); ++it) {
         if (it->second != bytes) continue;
@@ -47,7 +47,7 @@ void FreeOrKeepBuffer(void* mem, std::size_t bytes) {
     void* pushedOut[kMaxKept + 1] = {};
     std::size_t nPushedOut = 0;
     {
-        Kept& kept = Store();
+        Kept& kept = KeptStore();
         std::lock_guard lock(kept.mutex);
         kept.buffers.emplace_back(mem, bytes);
         kept.bytes += bytes;

@@ -17,7 +17,7 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 
-constexpr const char* kName = "GrayScaleBlobAnalysis";
+constexpr const char* kAnalysisName = "GrayScaleBlobAnalysis";
 
 // The buffer of the table the last call on this thread replaced, taken by the next call for its
 // working table: records written into fresh memory pay a page fault every few records, more
@@ -73,14 +73,14 @@ template <class T>
 void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& grayImage, const BlobAnalyseSet& set,
                            std::int32_t nrBlobs, BlobAnalyseTab& tab, SortOrder sortOrder, BlobAnalyse sortBA,
                            int useXOrY, const BlobAnalyseModifier& baMod) {
-    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kName, "labelledImage is not initialised");
+    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kAnalysisName, "labelledImage is not initialised");
     if (!labelledImage.SameHeightWidth(grayImage))
-        return RaiseOrDefer(kName, "grayImage and labelledImage should have same height end width");
+        return RaiseOrDefer(kAnalysisName, "grayImage and labelledImage should have same height end width");
     const Connected connected = labelledImage.GetConnected();
     if (connected != Connected::EightConnected && connected != Connected::FourConnected)
-        return RaiseOrDefer(kName, "labelledImage is not labeled");
+        return RaiseOrDefer(kAnalysisName, "labelledImage is not labeled");
     if (sortOrder != NoSort && !set.contains(sortBA))
-        return RaiseOrDefer(kName, "sort criteria not in BlobAnalyse set");
+        return RaiseOrDefer(kAnalysisName, "sort criteria not in BlobAnalyse set");
     if (nrBlobs <= 0) {
         tab.clear();
         return;
@@ -89,7 +89,7 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     // single large pixel value, whose working table is refused rather than allocated.
     constexpr std::int32_t kAlwaysAllowed = 1 << 16;
     if (nrBlobs > kAlwaysAllowed && nrBlobs > labelledImage.NrPixels())
-        return RaiseOrDefer(kName, "nrBlobs larger than the number of pixels");
+        return RaiseOrDefer(kAnalysisName, "nrBlobs larger than the number of pixels");
 
     const Passes passes(set);
     // Each record written once, while it is in the cache.

@@ -20,15 +20,15 @@ double Mxy(const R& r) { return r.area <= 0 ? 0.0 : r.sumXY - r.sumX * r.sumY / 
 double Myy(const R& r) { return r.area <= 0 ? 0.0 : r.sumYY - r.sumY * r.sumY / AreaOf(r); }
 double Scaled(const R& r, double m) { return r.area <= 0 ? 0.0 : m / (AreaOf(r) * AreaOf(r)); }
 
-double Distance(const XYCoord& a, const XYCoord& b) {
+double PointDistance(const XYCoord& a, const XYCoord& b) {
     const double dx = static_cast<double>(a.x) - b.x;
     const double dy = static_cast<double>(a.y) - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
 // Sides of the oriented box: from the top corner to the right and to the left corner.
-double SideA(const R& r) { return Distance(r.topPoint, r.rightPoint); }
-double SideB(const R& r) { return Distance(r.topPoint, r.leftPoint); }
+double SideA(const R& r) { return PointDistance(r.topPoint, r.rightPoint); }
+double SideB(const R& r) { return PointDistance(r.topPoint, r.leftPoint); }
 
 std::int32_t Height(const R& r) { return r.bottom - r.top + 1; }
 std::int32_t Width(const R& r) { return r.right - r.left + 1; }
@@ -65,7 +65,7 @@ double MomentsSR2(const R& r) {
     const double xx = Scaled(r, Mxx(r)), xy = Scaled(r, Mxy(r)), yy = Scaled(r, Myy(r));
     return (xx - yy) * (xx - yy) + 4.0 * xy * xy;
 }
-Coord2D WeightedCoG(const R& r) {
+Coord2D WeightedCoGFeature(const R& r) {
     if (r.area <= 0) return {};
     return {r.sumWX / r.sumPixels, r.sumWY / r.sumPixels};
 }
@@ -103,7 +103,7 @@ BAR_Conv::BAR_Conv() {
     const ToXYCoordFn chordEnd2 = [](const R& r) { return r.maxCordC2; };
     asXY(BA_ExCircleC1, chordEnd1);
     asXY(BA_ExCircleC2, chordEnd2);
-    asDouble(BA_ExCircleR, [](const R& r) { return 0.5 * Distance(r.maxCordC1, r.maxCordC2); });
+    asDouble(BA_ExCircleR, [](const R& r) { return 0.5 * PointDistance(r.maxCordC1, r.maxCordC2); });
     asDouble(BA_FormFactor, [](const R& r) { return r.formFactor; });
     asInt(BA_Height, Height);
     asDouble(BA_HeightWidthRatio, [](const R& r) { return static_cast<double>(Height(r)) / Width(r); });
@@ -117,7 +117,7 @@ BAR_Conv::BAR_Conv() {
     asXY(BA_InCircleCentre, [](const R& r) { return r.inCircleCentre; });
     asXY(BA_InCircleC1, [](const R& r) { return r.inCircleC1; });
     asXY(BA_InCircleC2, [](const R& r) { return r.inCircleC2; });
-    asDouble(BA_InCircleR, [](const R& r) { return 0.5 * Distance(r.inCircleC1, r.inCircleC2); });
+    asDouble(BA_InCircleR, [](const R& r) { return 0.5 * PointDistance(r.inCircleC1, r.inCircleC2); });
     asInt(BA_IsoData, [](const R& r) { return r.isoData; });
     asXY(BA_Left, [](const R& r) { return r.leftPoint; });
     asXY(BA_LeftMostBottom, [](const R& r) { return XYCoord{r.left, r.leftMostBottom}; });
@@ -164,7 +164,7 @@ BAR_Conv::BAR_Conv() {
     asXY(BA_TopMostLeft, [](const R& r) { return XYCoord{r.topMostLeft, r.top}; });
     asXY(BA_TopMostRight, [](const R& r) { return XYCoord{r.topMostRight, r.top}; });
     asXY(BA_TopRight, [](const R& r) { return XYCoord{r.right, r.top}; });
-    as2D(BA_WeightedCoG, WeightedCoG);
+    as2D(BA_WeightedCoG, WeightedCoGFeature);
     asInt(BA_Width, Width);
     tab_[BA_NotUsed] = Entry{};
 }

@@ -12,7 +12,7 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-constexpr const char* kName = "GrayScaleBlobMeasure";
+constexpr const char* kMeasureName = "GrayScaleBlobMeasure";
 
 // The measured value of one record as a pixel value: its low-order bits.
 template <class T>
@@ -32,7 +32,7 @@ T MeasureValue(const BlobAnalyseResult& r, BlobAnalyse feature, T factor, int us
             value = TruncToInt32((useXOrY == 0 ? c.x : c.y) + 0.5);
             break;
         }
-        default: RaiseOrDefer(kName, "unknown blob analyse result code");
+        default: RaiseOrDefer(kMeasureName, "unknown blob analyse result code");
     }
     return static_cast<T>(value);
 }
@@ -41,9 +41,9 @@ T MeasureValue(const BlobAnalyseResult& r, BlobAnalyse feature, T factor, int us
 template <class T>
 void GrayScaleBlobMeasure(IntImage<T>& labelledImage, const IntImage<T>& grayImage, BlobAnalyse feature, T factor,
                           int useXOrY, const BlobAnalyseModifier& baMod) {
-    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kName, "labelledImage is not initialised");
+    if (!labelledImage.IsInitialised()) return RaiseOrDefer(kMeasureName, "labelledImage is not initialised");
     if (!labelledImage.SameHeightWidth(grayImage))
-        return RaiseOrDefer(kName, "labelledImage and grayImage should have same height and width");
+        return RaiseOrDefer(kMeasureName, "labelledImage and grayImage should have same height and width");
     const auto maxLabel = static_cast<std::int32_t>(MaxPixel<T>(labelledImage));
 
     BlobAnalyseTab tab;

@@ -125,7 +125,7 @@ double SideAngle(const BlobAnalyseResult& b) {
     return angle;
 }
 
-double Distance(const XYCoord& a, const XYCoord& b) {
+double CornerDistance(const XYCoord& a, const XYCoord& b) {
     const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -180,7 +180,7 @@ std::size_t StartIndex(const std::array<XYCoord, 4>& p, const BlobAnalyseResult&
         second = g <= kQuarterPi;
     }
     const std::size_t k = second ? 1 : 0;
-    return Distance(p[k + 2], reference) > Distance(p[k], reference) ? k : k + 2;
+    return CornerDistance(p[k + 2], reference) > CornerDistance(p[k], reference) ? k : k + 2;
 }
 
 // topLeft = p[i], then along the outline: topRight, botRight and botLeft.
@@ -521,7 +521,7 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
     const XYCoord boxCorner{blob.left, blob.top};
     std::size_t m = 0;
     for (std::size_t i = 1; i < 4; ++i)
-        if (Distance(vertices[i], boxCorner) < Distance(vertices[m], boxCorner)) m = i;
+        if (CornerDistance(vertices[i], boxCorner) < CornerDistance(vertices[m], boxCorner)) m = i;
     std::array<XYCoord, 4> p;
     for (std::size_t i = 0; i < 4; ++i) p[i] = {vertices[i].x - 1, vertices[i].y - 1};
     WriteCorners(p, m, topLeft, topRight, botLeft, botRight);

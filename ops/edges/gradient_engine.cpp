@@ -26,11 +26,11 @@ constexpr const char* kUnsignedDirection = "edge detection for direction does no
 // correlates the source directly, its rows and columns clamped, one pass for both derivatives
 // and the stage, with the arithmetic Convolution uses on the extended source (32-bit wrapping
 // sums, real products truncated to integers, the truncating division).
-struct Cell {
+struct WindowCell {
     int row, col, weight;  // row and column 0 .. 2 of the 3 x 3 window
 };
 struct CompactMask {
-    Cell cells[9];
+    WindowCell cells[9];
     int n = 0;
     int divideFactor = 1;
 };
@@ -47,7 +47,7 @@ template <class T>
 T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t (&cols)[3]) {
     std::uint32_t s = 0;
     for (int i = 0; i < k.n; ++i) {
-        const Cell& cell = k.cells[i];
+        const WindowCell& cell = k.cells[i];
         const T p = rows[cell.row][cols[cell.col]];
         if constexpr (std::is_integral_v<T>)
             s += static_cast<std::uint32_t>(cell.weight) * static_cast<std::uint32_t>(p);

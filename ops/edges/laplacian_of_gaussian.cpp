@@ -33,16 +33,16 @@ inline void Add(Lanes& sum, const Lanes& value, const double* p) {
 inline void Store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
 
 // A non-zero cell of the mask: its row, its column (0 .. n - 1, the origin in the middle) and value.
-struct Cell {
+struct LoGCell {
     std::int32_t row, column;
     double value;
 };
 
 // LoGFilter's mask, computed as it computes it, without its zero cells, row by row: the order
 // in which the convolution adds them.
-std::vector<Cell> LoGCells(double sigma, int n) {
+std::vector<LoGCell> LoGCells(double sigma, int n) {
     const std::vector<double> values = LoGMaskValues(sigma, n);
-    std::vector<Cell> cells;
+    std::vector<LoGCell> cells;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             if (const double v = values[static_cast<std::size_t>(y) * n + x]; v != 0) cells.push_back({y, x, v});
@@ -51,10 +51,10 @@ std::vector<Cell> LoGCells(double sigma, int n) {
 
 // out[0 .. padded) of one row: at each position 0 plus value x pixel over the cells in order,
 // rows[k] being the framed row under mask row k (its first element under mask column 0).
-void FilterRow(const double* const* rows, const std::vector<Cell>& cells, std::int32_t padded, double* out) {
+void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std::int32_t padded, double* out) {
     for (std::int32_t x = 0; x < padded; x += kBlock) {
         Lanes s0{}, s1{}, s2{}, s3{}, s4{}, s5{}, s6{}, s7{};
-        for (const Cell& c : cells) {
+        for (const LoGCell& c : cells) {
             const double v = c.value;
             const Lanes value = {v, v, v, v, v, v, v, v};
             const double* p = rows[c.row] + x + c.column;
@@ -89,7 +89,7 @@ void FrameRow(const T* p, std::int32_t w, std::int32_t half, std::size_t length,
 }
 
 template <class T>
-void Filter(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<Cell>& cells, int n) {
+void Filter(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<LoGCell>& cells, int n) {
     const std::int32_t h = src.GetHeight(), w = src.GetWidth(), half = n / 2;
     const std::int32_t padded = (w + kBlock - 1) / kBlock * kBlock;
     const std::size_t length = static_cast<std::size_t>(padded) + 2 * static_cast<std::size_t>(half);

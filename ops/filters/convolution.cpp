@@ -79,7 +79,7 @@ bool IsOne(const V& d) {
 // positions, each position's sum still taking the cells in table order, so the results are
 // those of the position-by-position loop while the inner loop runs across positions.
 template <class T, class V>
-struct Prepared {
+struct PreparedConvolution {
     using A = Arithmetic<T, V>;
     std::vector<int> offsets;
     std::vector<V> values;
@@ -88,7 +88,7 @@ struct Prepared {
     int n = 0;
 
     struct RowWorker {
-        const Prepared* p;
+        const PreparedConvolution* p;
         std::vector<typename A::Acc> acc;
         void Row(const T* origin, T* out, std::int32_t count) {
             acc.assign(static_cast<std::size_t>(count), typename A::Acc{});
@@ -133,7 +133,7 @@ void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixE
     };
     auto prepare = [&](std::vector<int>& table) {
         Mask<V> copy(mask);  // compacting the caller's mask would change it
-        Prepared<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor)};
+        PreparedConvolution<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor)};
         p.n = copy.CompactOffsetsAndValues(table);
         p.offsets = table;
         p.values.assign(copy.values.begin(), copy.values.begin() + p.n);

@@ -91,7 +91,7 @@ void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count
 }
 
 template <class T, class Order>
-struct Prepared {
+struct PreparedExtremes {
     std::vector<int> offsets;
     int n = 0;
     // A mask whose cells are all selected: its rows are folded once per source row, then the
@@ -103,7 +103,7 @@ struct Prepared {
     std::int64_t stride = 0;  // pixels from one source row to the next
 
     struct RowWorker {
-        const Prepared* p;
+        const PreparedExtremes* p;
         std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
         std::vector<T> spans;  // two work rows of FoldAlongRow
         std::vector<const T*> ringRows;  // the rows folded into one position, in order
@@ -149,7 +149,7 @@ template <class Order, class T>
 void ExtremeFilter(const mask_frame::FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixEdge edge,
                    const Mask<int>& mask) {
     auto prepare = [&](std::vector<int>& table) {
-        Prepared<T, Order> p;
+        PreparedExtremes<T, Order> p;
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
         p.full = p.n == mask.size;

@@ -11,13 +11,13 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 template <class T, bool kMax>
-struct Prepared {
+struct PreparedLocalExtremum {
     std::vector<int> offsets;
     int n = 0;
     T background;
 
     struct RowWorker {
-        const Prepared* p;
+        const PreparedLocalExtremum* p;
         void Row(const T* origin, T* out, std::int32_t count) const {
             const T background = p->background;
             for (std::int32_t c = 0; c < count; ++c) {
@@ -47,7 +47,7 @@ void LocalExtremumFilter(const char* name, const NumImage<T>& src, NumImage<T>& 
                          const Mask<int>& mask) {
     const mask_frame::FilterInfo info{name, mask_frame::LoopForm::Serial, OpCode::LocalMaxFilter};
     auto prepare = [&](std::vector<int>& table) {
-        Prepared<T, kMax> p{mask_frame::SelectedOffsets(mask, table, true), 0, background};
+        PreparedLocalExtremum<T, kMax> p{mask_frame::SelectedOffsets(mask, table, true), 0, background};
         p.n = static_cast<int>(p.offsets.size());
         return p;
     };

@@ -57,7 +57,7 @@ bool ExactFloatSums(const NumImage<float>& image, int n) {
 }
 
 template <class T>
-struct Prepared {
+struct PreparedMean {
     std::vector<int> offsets;
     int n = 0;
     // A mask whose cells are all selected, on an integer type: running sums.
@@ -66,7 +66,7 @@ struct Prepared {
     std::int64_t stride = 0;  // pixels from one source row to the next
 
     struct RowWorker {
-        const Prepared* p;
+        const PreparedMean* p;
         std::vector<double> acc;
         // Running sums: down the window's columns, and along the row with two work rows.
         std::vector<std::int32_t> columns32, work32;
@@ -173,7 +173,7 @@ template <class T>
 void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"MeanFilter", mask_frame::LoopForm::Serial, OpCode::MeanFilter};
     auto prepare = [&](std::vector<int>& table) {
-        Prepared<T> p{mask_frame::SelectedOffsets(mask, table, false)};
+        PreparedMean<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
         p.running = p.n == mask.size ? RunningSumsFor<T>(p.n) : Sums::None;
         // Worth the scan of src once a window holds more cells than the scan costs per pixel.

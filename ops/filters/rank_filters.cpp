@@ -83,7 +83,7 @@ struct HistogramMedian {
 };
 
 template <class T, class Choice>
-struct Prepared {
+struct PreparedRank {
     std::vector<int> offsets;
     bool histogram = false;  // the sliding histogram median applies
     bool columnHistograms = false;  // ... with a histogram kept per source column
@@ -94,7 +94,7 @@ struct Prepared {
     std::int64_t stride = 0;  // pixels from one source row to the next
 
     struct RowWorker {
-        const Prepared* p;
+        const PreparedRank* p;
         std::vector<T> work;  // one per thread, reused at every position
         std::vector<T> block;  // the network's values of a block of positions
         std::conditional_t<HistogramMedian<T>::kApplies, column_median::ColumnHistograms<T>, char> columns{};
@@ -132,7 +132,7 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
         return false;
     };
     auto prepare = [&](std::vector<int>& table) {
-        Prepared<T, Choice> p;
+        PreparedRank<T, Choice> p;
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
         p.n = static_cast<int>(p.offsets.size());
         constexpr bool median = std::is_same_v<Choice, Median>;

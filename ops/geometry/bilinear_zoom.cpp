@@ -29,8 +29,8 @@ using bilinear_detail::Cross;
 using bilinear_detail::Interpolate;
 using bilinear_detail::Linear;
 
-constexpr double kMinFactor = 0.000001;
-constexpr double kSizeLimit = 2147483648.0;  // 2^31
+constexpr double kBilinearMinFactor = 0.000001;
+constexpr double kBilinearSizeLimit = 2147483648.0;  // 2^31
 
 // Where destination index i samples: the floor of i / factor and the fraction above it.
 struct Step {
@@ -331,14 +331,14 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
         return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
+    if (!(factorX > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
+    if (!(factorY > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
     if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Zoom(src, dest, factorX, factorY);
 
     const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
     const double heightD = srcHeight * factorY + 0.5, widthD = srcWidth * factorX + 0.5;
     if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    if (!(heightD < kSizeLimit) || !(widthD < kSizeLimit)) return RaiseOrDefer(kName, "resulting image too large");
+    if (!(heightD < kBilinearSizeLimit) || !(widthD < kBilinearSizeLimit)) return RaiseOrDefer(kName, "resulting image too large");
     const auto newHeight = static_cast<std::int32_t>(heightD), newWidth = static_cast<std::int32_t>(widthD);
     if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
         return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));

@@ -197,7 +197,7 @@ private:
 
 // The checks of both forms, then dest sized; false when nothing is to be written.
 template <class T>
-bool Prepare(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width) {
+bool PrepareFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width) {
     if (!src.IsInitialised()) {
         RaiseOrDefer(kName, "src is not initialised");
         return false;
@@ -227,7 +227,7 @@ bool Prepare(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
 // The differences of the bilinear weights in the pixel's own arithmetic: int (wrapping) for the
 // integer types, the pixel's precision for the reals.
 template <class T>
-auto Diff(T a, T b) {
+auto WeightDiff(T a, T b) {
     if constexpr (std::is_integral_v<T>)
         return static_cast<int>(static_cast<std::uint32_t>(static_cast<int>(a)) -
                                 static_cast<std::uint32_t>(static_cast<int>(b)));
@@ -250,9 +250,9 @@ struct BlendTerms {
 };
 template <class T>
 [[gnu::always_inline]] inline BlendTerms Terms(T p00, T p01, T p10, T p11) {
-    const auto d01 = Diff(p01, p00), d10 = Diff(p10, p00);
+    const auto d01 = WeightDiff(p01, p00), d10 = WeightDiff(p10, p00);
     const auto both = Sum(p11, p00);
-    const auto d11 = Diff(Diff(both, static_cast<decltype(both)>(p01)), static_cast<decltype(both)>(p10));
+    const auto d11 = WeightDiff(WeightDiff(both, static_cast<decltype(both)>(p01)), static_cast<decltype(both)>(p10));
     return {static_cast<double>(p00), static_cast<double>(d01), static_cast<double>(d10), static_cast<double>(d11)};
 }
 [[gnu::always_inline]] inline double Blend(const BlendTerms& t, double u, double v) {
@@ -443,7 +443,7 @@ void ForRowPairs(bool parallel, bool approximate, const LensMap& lens, std::int3
 template <class T>
 void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
              double scale, const T& border) {
-    if (!Prepare(src, dest, height, width)) return;
+    if (!PrepareFishEye(src, dest, height, width)) return;
     const LensMap lens(height, width, src, omega, scale);
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
@@ -473,7 +473,7 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
              double scale, T border, PixelInterpolation interpolation) {
     if (interpolation == PixelInterpolation::NearestPixelInterpolation)
         return FishEye(src, dest, height, width, omega, scale, border);
-    if (!Prepare(src, dest, height, width)) return;
+    if (!PrepareFishEye(src, dest, height, width)) return;
     const LensMap lens(height, width, src, omega, scale);
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();

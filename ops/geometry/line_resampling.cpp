@@ -15,10 +15,10 @@ namespace {
 // Neighbour differences in the pixel arithmetic: int (64 bits, so no 32-bit pixel overflows) for
 // the integer types, the pixel type for the real ones.
 template <class T>
-using Diff = std::conditional_t<std::is_floating_point_v<T>, T, std::int64_t>;
+using NeighbourDiff = std::conditional_t<std::is_floating_point_v<T>, T, std::int64_t>;
 
 template <class T>
-T SampleAt(const OrdImage<T>& src, const Coord2D& c) {
+T SampleLineAt(const OrdImage<T>& src, const Coord2D& c) {
     if (!src.IsInitialised()) return T{};
     const double fx0 = std::floor(c.x), fy0 = std::floor(c.y);
     // Far outside points (and NaN) give 0 without converting them.
@@ -26,8 +26,8 @@ T SampleAt(const OrdImage<T>& src, const Coord2D& c) {
     const auto x0 = static_cast<std::int32_t>(fx0), y0 = static_cast<std::int32_t>(fy0);
     if (x0 < src.GetWidth() - 1 && y0 < src.GetHeight() - 1) {
         const double fx = c.x - x0, fy = c.y - y0;
-        const Diff<T> a = src.PixelAt(x0, y0), b = src.PixelAt(x0 + 1, y0);
-        const Diff<T> cc = src.PixelAt(x0, y0 + 1), d = src.PixelAt(x0 + 1, y0 + 1);
+        const NeighbourDiff<T> a = src.PixelAt(x0, y0), b = src.PixelAt(x0 + 1, y0);
+        const NeighbourDiff<T> cc = src.PixelAt(x0, y0 + 1), d = src.PixelAt(x0 + 1, y0 + 1);
         const double v = static_cast<double>(a) + static_cast<double>(b - a) * fx + static_cast<double>(cc - a) * fy +
                          static_cast<double>(d - cc - b + a) * (fx * fy);
         return NumericCast<T>(v);
@@ -36,7 +36,7 @@ T SampleAt(const OrdImage<T>& src, const Coord2D& c) {
 }
 
 template <class T>
-bool Prepare(const char* name, const OrdImage<T>& src, const Coord2D& start, const Coord2D& end, int nrOfPixels,
+bool PrepareLine(const char* name, const OrdImage<T>& src, const Coord2D& start, const Coord2D& end, int nrOfPixels,
              Coord2DTab& coords) {
     if (!src.IsInitialised()) RaiseOrDefer(name, "image is not initialised");
     Line2DToCoords(start, end, nrOfPixels, coords);
@@ -47,20 +47,20 @@ bool Prepare(const char* name, const OrdImage<T>& src, const Coord2D& start, con
 template <class T>
 void ResampleLineToImage(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& start, const Coord2D& end,
                          int nrOfPixels, Coord2DTab& coords) {
-    if (!Prepare("ResampleLineToImage", src, start, end, nrOfPixels, coords)) return;
+    if (!PrepareLine("ResampleLineToImage", src, start, end, nrOfPixels, coords)) return;
     const OrdImage<T> copy = src.GetFirstPixelPtr() == dest.GetFirstPixelPtr() ? OrdImage<T>(src) : OrdImage<T>();
     const OrdImage<T>& from = copy.IsInitialised() ? copy : src;
     dest.Resize(HeightWidth(1, static_cast<std::int32_t>(coords.size())));
     if (!dest.IsInitialised()) return;
-    for (std::size_t i = 0; i < coords.size(); ++i) dest.GetFirstPixelPtr()[i] = SampleAt(from, coords[i]);
+    for (std::size_t i = 0; i < coords.size(); ++i) dest.GetFirstPixelPtr()[i] = SampleLineAt(from, coords[i]);
 }
 
 template <class T>
 void ResampleLineToTab(const OrdImage<T>& src, const Coord2D& start, const Coord2D& end, int nrOfPixels,
                        Coord2DTab& coords, std::vector<T>& values) {
-    if (!Prepare("ResampleLineToTab", src, start, end, nrOfPixels, coords)) return;
+    if (!PrepareLine("ResampleLineToTab", src, start, end, nrOfPixels, coords)) return;
     values.resize(coords.size());
-    for (std::size_t i = 0; i < coords.size(); ++i) values[i] = SampleAt(src, coords[i]);
+    for (std::size_t i = 0; i < coords.size(); ++i) values[i] = SampleLineAt(src, coords[i]);
 }
 
 #define KORV_INSTANTIATE(T)                                                                                    \

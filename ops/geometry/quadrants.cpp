@@ -28,7 +28,7 @@ void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_
 
 // The shared frame: checks, then dest resized to the source's size.
 template <class T>
-bool Prepare(const char* name, const NumImage<T>& src, NumImage<T>& dest) {
+bool PrepareQuadrants(const char* name, const NumImage<T>& src, NumImage<T>& dest) {
     if (!src.IsInitialised()) {
         RaiseOrDefer(name, "src is not initialised");
         return false;
@@ -45,7 +45,7 @@ bool Prepare(const char* name, const NumImage<T>& src, NumImage<T>& dest) {
 template <class T>
 void SwapQuadrants(const NumImage<T>& src, NumImage<T>& dest) {
     static constexpr const char* kName = "SwapQuadrants";
-    if (!Prepare(kName, src, dest)) return;
+    if (!PrepareQuadrants(kName, src, dest)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
     if (h % 2 != 0 || w % 2 != 0) return RaiseOrDefer(kName, "height and width should be even");
     ShiftRows(src.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), h, w, w / 2, h / 2);
@@ -53,7 +53,7 @@ void SwapQuadrants(const NumImage<T>& src, NumImage<T>& dest) {
 
 template <class T>
 void TranslateCyclic(const NumImage<T>& src, NumImage<T>& dest, XYCoord shift) {
-    if (!Prepare("TranslateCyclic", src, dest)) return;
+    if (!PrepareQuadrants("TranslateCyclic", src, dest)) return;
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
     ShiftRows(src.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), h, w, Remainder(shift.x, w), Remainder(shift.y, h));
 }

@@ -20,7 +20,7 @@ constexpr std::int64_t kBlockRows = 32, kBlockColumns = 128;
 
 // The source offsets of n destination pixels of one row, -1 outside the source. Every value
 // comes in as an argument, so nothing in the loop may alias the offsets and it vectorises.
-void SourceOffsets(const double* dxC, const double* dxS, double dyS, double dyC, double shiftX, double shiftY,
+void RotationSourceOffsets(const double* dxC, const double* dxS, double dyS, double dyC, double shiftX, double shiftY,
                    std::uint32_t srcWidth, std::uint32_t srcHeight, std::int32_t* offset, std::int64_t n) {
 #pragma omp simd
     for (std::int64_t x = 0; x < n; ++x) {
@@ -66,7 +66,7 @@ void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& orig
                 const std::int64_t n = std::min(width - x0, kBlockColumns);
                 for (std::int64_t y = y0; y < y1; ++y) {
                     const auto dy = static_cast<double>(y - origin.y);
-                    SourceOffsets(colC.data() + x0, colS.data() + x0, dy * s, dy * c, shiftX, shiftY, srcWidth,
+                    RotationSourceOffsets(colC.data() + x0, colS.data() + x0, dy * s, dy * c, shiftX, shiftY, srcWidth,
                                   srcHeight, offset, n);
                     CopyFromOffsets(from, offset, to + y * width + x0, n, border);
                 }

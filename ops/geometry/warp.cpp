@@ -57,7 +57,7 @@ constexpr std::int64_t kChunk = 256;
 // The source offsets of destination pixels j0 .. j0+n-1 of row i, -1 where the position falls
 // outside the sampled part of the source. Every value comes in as an argument, so nothing in
 // the loop may alias the offsets and it vectorises.
-void SourceOffsets(Mapping m, float fi, std::int64_t j0, std::uint32_t lastCol, std::uint32_t lastRow,
+void WarpSourceOffsets(Mapping m, float fi, std::int64_t j0, std::uint32_t lastCol, std::uint32_t lastRow,
                    std::uint32_t srcWidth, std::int32_t* offset, std::int64_t n) {
     const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
 #pragma omp simd
@@ -124,7 +124,7 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
         T* row = to + i * width;
         for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
             const std::int64_t n = std::min(width - j0, kChunk);
-            SourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
+            WarpSourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
             for (std::int64_t k = 0; k < n; ++k) row[j0 + k] = offset[k] >= 0 ? from[offset[k]] : borderValue;
         }
     });

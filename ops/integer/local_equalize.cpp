@@ -32,7 +32,7 @@ enum EqualizeCode : int {
     kMaxTooLarge = -5,
     kMinNotBelowMax = -6,
     kTooFewRegions = -7,
-    kNoMemory = -8,
+    kOutOfMemory = -8,
 };
 
 const char* EqualizeMessage(int code) {
@@ -160,14 +160,14 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     if (nrBins == 0) nrBins = 128;
 
     const std::uint64_t entries = std::uint64_t{nrX} * nrY * nrBins;
-    if (entries > kMaxMappingEntries) return kNoMemory;
+    if (entries > kMaxMappingEntries) return kOutOfMemory;
     std::vector<T> binOf;
     std::vector<U32> mappings;
     try {
         binOf.resize(nrGrey);
         mappings.resize(entries);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return kOutOfMemory;
     }
 
     const U32 xSize = width / nrX, ySize = height / nrY;

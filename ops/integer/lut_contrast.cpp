@@ -22,7 +22,7 @@ namespace {
 // 16-bit permutes for a range of at most 256 values); wider images go through the range's
 // table as before.
 template <class T, class Entry>
-void MapValueRange(IntImage<T>& image, T min, T max, Entry entry) {
+void MapContrastRange(IntImage<T>& image, T min, T max, Entry entry) {
     if constexpr (sizeof(T) <= 2) {
         ordinal_detail::MapValueRange(OpCode::LUT, image, min, max, [&entry](T v) { return entry(v); });
     } else {
@@ -42,7 +42,7 @@ void ContrastStretchLUT(IntImage<T>& image, T low, T high) {
     const std::int64_t lo = low, first = min;
     const double s = static_cast<double>(static_cast<std::int64_t>(high) - lo) /
                      static_cast<double>(static_cast<std::int64_t>(max) - first);
-    MapValueRange(image, min, max, [=](std::int64_t v) {
+    MapContrastRange(image, min, max, [=](std::int64_t v) {
         return CastToInt<T>((static_cast<double>(v - first) * s + 0.5) + static_cast<double>(lo));
     });
 }
@@ -56,7 +56,7 @@ void GammaLUT(IntImage<T>& image, double gamma) {
 
     const std::int64_t first = min;
     const double range = static_cast<double>(static_cast<std::int64_t>(max) - first);
-    MapValueRange(image, min, max, [=](std::int64_t v) {
+    MapContrastRange(image, min, max, [=](std::int64_t v) {
         const double curved = std::pow(static_cast<double>(v - first) / range, gamma);
         return CastToInt<T>((curved * range + static_cast<double>(first)) + 0.5);
     });
@@ -72,7 +72,7 @@ void HistogramEqualize(IntImage<T>& image) {
     const double s = (static_cast<double>(cumulative.max) - min) / static_cast<double>(image.NrPixels());
     const std::vector<double>& bins = cumulative.bins;
     const std::int64_t first = cumulative.min;
-    MapValueRange(image, static_cast<T>(cumulative.min), static_cast<T>(cumulative.max), [&](std::int64_t v) {
+    MapContrastRange(image, static_cast<T>(cumulative.min), static_cast<T>(cumulative.max), [&](std::int64_t v) {
         return CastToInt<T>(s * bins[static_cast<std::size_t>(v - first)] + min);
     });
 }
@@ -91,7 +91,7 @@ void InvertLUT(IntImage<T>& image) {
     } else {
         // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
         const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
-        MapValueRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
+        MapContrastRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
     }
 }
 

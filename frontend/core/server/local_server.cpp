@@ -10,7 +10,7 @@
 namespace Korvane {
 
 namespace {
-constexpr const char* kSection = "localserver";
+constexpr const char* kLocalServerSection = "localserver";
 constexpr const char* kKey = "exename";
 
 // Puts the current folder back when the start is over, also when it failed or raised.
@@ -33,10 +33,10 @@ private:
 std::string LocalServer::Show() {
     shell_.ShowError("");
     shell_.ShowStatus("");
-    return iniFile_.ReadString(kSection, kKey);
+    return iniFile_.ReadString(kLocalServerSection, kKey);
 }
 
-void LocalServer::Keep(const std::string& commandLine) { iniFile_.WriteString(kSection, kKey, commandLine); }
+void LocalServer::Keep(const std::string& commandLine) { iniFile_.WriteString(kLocalServerSection, kKey, commandLine); }
 
 bool LocalServer::Start(TServerInterface& link, const std::string& commandLine, const std::string& programFolder) {
     shell_.ShowError("");
@@ -47,7 +47,7 @@ bool LocalServer::Start(TServerInterface& link, const std::string& commandLine, 
     bool started = false;
     {
         const BusyBracket busy(shell_, false);
-        started = link.StartLocalServer(iniFile_.ReadString(kSection, kKey));
+        started = link.StartLocalServer(iniFile_.ReadString(kLocalServerSection, kKey));
     }
     if (!started) shell_.ShowError("can NOT start local server");
     return started;

@@ -9,7 +9,7 @@
 
 namespace Korvane {
 namespace {
-constexpr const char* kSection = "serveroptions";
+constexpr const char* kServerOptionsSection = "serveroptions";
 
 int IntOr0(const std::string& word) {
     const std::int64_t value = StrToIntDef(word, 0);
@@ -17,7 +17,7 @@ int IntOr0(const std::string& word) {
 }
 }  // namespace
 
-int ServerOptions::ListHeader() const { return iniFile_.FindItem(kSection, "serverlist"); }
+int ServerOptions::ListHeader() const { return iniFile_.FindItem(kServerOptionsSection, "serverlist"); }
 
 int ServerOptions::FindServerLine(const std::string& serverName, int& end) const {
     const int header = ListHeader();
@@ -41,7 +41,7 @@ void ServerOptions::Show(const TServerInterface& link) {
         }
     }
     std::sort(names.begin(), names.end());
-    name = iniFile_.ReadString(kSection, "servername");
+    name = iniFile_.ReadString(kServerOptionsSection, "servername");
 }
 
 void ServerOptions::Select(const std::string& selected) {
@@ -67,7 +67,7 @@ void ServerOptions::Add() {
     }
     const std::string entry = name + " " + settings.hostName + " " + std::to_string(settings.portNumber) + " " +
                               (settings.nativeByteOrder ? "native" : "network") + " " + std::to_string(settings.timeOut);
-    if (ListHeader() < 0) iniFile_.WriteString(kSection, "serverlist", "");  // the list starts here
+    if (ListHeader() < 0) iniFile_.WriteString(kServerOptionsSection, "serverlist", "");  // the list starts here
     int end;
     const int line = FindServerLine(name, end);
     if (line >= 0) {
@@ -95,11 +95,11 @@ void ServerOptions::Remove() {
 }
 
 void ServerOptions::WriteSettings() {
-    iniFile_.WriteString(kSection, "byteorder", settings.nativeByteOrder ? "native" : "network");
-    iniFile_.WriteString(kSection, "hostname", settings.hostName);
-    iniFile_.WriteString(kSection, "portnumber", std::to_string(settings.portNumber));
-    iniFile_.WriteString(kSection, "timeout", std::to_string(settings.timeOut));
-    iniFile_.WriteString(kSection, "servername", name);
+    iniFile_.WriteString(kServerOptionsSection, "byteorder", settings.nativeByteOrder ? "native" : "network");
+    iniFile_.WriteString(kServerOptionsSection, "hostname", settings.hostName);
+    iniFile_.WriteString(kServerOptionsSection, "portnumber", std::to_string(settings.portNumber));
+    iniFile_.WriteString(kServerOptionsSection, "timeout", std::to_string(settings.timeOut));
+    iniFile_.WriteString(kServerOptionsSection, "servername", name);
 }
 
 bool ServerOptions::Connect(const std::function<void()>& disconnect, const LinkFactory& replace) {

@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
 
 using Korvane::OptionControl;
 using Korvane::OptionKind;
 
 namespace {
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 bool IsLut(const OptionControl& control) { return std::strstr(control.request, "setdefaultlut") != nullptr; }
 
 // The boxes the user may type into; the others are drop-down lists.

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "frontend/qt/dialogs/clamping_spin_box.h"
+#include "frontend/qt/support/qt_text.h"
 
 namespace KorvaneQt {
 
@@ -17,8 +18,6 @@ using Korvane::ParamKind;
 
 namespace {
 constexpr int kLocatorWidth = 24;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 ParamDialog::ParamDialog(QWidget* parent) : QDialog(parent) {

@@ -19,11 +19,10 @@
 
 #include "frontend/core/util/words.h"
 #include "frontend/qt/editor/script_memo.h"
+#include "frontend/qt/support/qt_text.h"
 
 namespace KorvaneQt {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* Button(const char* caption, QWidget* parent, const char* name) {
     auto* button = new QPushButton(caption, parent);

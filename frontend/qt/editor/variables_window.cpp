@@ -13,12 +13,9 @@
 #include <QTableWidget>
 #include <exception>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 VariablesWindow::VariablesWindow(Korvane::Shell& shell, Korvane::ScriptServer& server, Korvane::EditorState& state,
                                  QMdiArea* home, bool stayOnTop)

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "frontend/qt/image/image_window.h"
+#include "frontend/qt/support/qt_text.h"
 
 namespace KorvaneQt {
 namespace {
@@ -31,7 +32,6 @@ Control* Place(QWidget* parent, Control* control, int left, int top, int width, 
     return control;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

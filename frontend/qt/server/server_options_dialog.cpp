@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
 
 namespace {
 constexpr int kMaxPort = 999999;
 constexpr int kMaxTimeOut = 2000000;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 ServerOptionsDialog::ServerOptionsDialog(Korvane::TInitFile& iniFile, Korvane::Shell& shell, QWidget* parent)

@@ -49,7 +49,6 @@ namespace KorvaneQt {
 namespace {
 
 constexpr const char* kBuildDate = "15-1-2020";
-constexpr const char* kKindProperty = "korvaneKind";
 
 Korvane::ImageRole RoleOf(Korvane::ImageMark mark) {
     switch (mark) {

@@ -161,6 +161,8 @@ protected:
 
 private:
     friend class QtOperationViews;
+    // The property that tells the kinds of MDI children apart (image, script, server log...).
+    static constexpr const char* kKindProperty = "korvaneKind";
     void BuildFixedMenus();
     void BuildOperationMenus();
     void BuildToolBar();

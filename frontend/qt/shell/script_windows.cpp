@@ -48,7 +48,6 @@ private:
     std::function<Korvane::TServerInterface&()> link_;
 };
 
-constexpr const char* kKindProperty = "korvaneKind";
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "frontend/qt/image/picture_image.h"
+#include "frontend/qt/support/qt_text.h"
 
 namespace KorvaneQt {
 namespace {
@@ -27,7 +28,6 @@ QLineEdit* ReadOnlyEdit(const QString& text = {}) {
     return edit;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <system_error>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 Korvane::Notepad::CloseAnswer AskWithMessageBox(QWidget* parent, const std::string& question, bool withCancel) {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;

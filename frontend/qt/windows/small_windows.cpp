@@ -13,10 +13,10 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The two logo pictures: an open and a closed eye over the product name.
 QPixmap DrawLogo(bool open) {

@@ -5,12 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "frontend/qt/support/qt_text.h"
+
 namespace KorvaneQt {
-namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 BandViewerDialog::BandViewerDialog(Korvane::TInitFile& ini, Open open, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), prompt_(ini), open_(std::move(open)) {

@@ -9,7 +9,7 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-constexpr std::size_t kGroup = 11;
+constexpr std::size_t kCode128Group = 11;
 constexpr std::string_view kStop = "11000111010";
 constexpr std::string_view kFinalBar = "11";
 
@@ -82,10 +82,10 @@ int SwitchedSet(const std::string& text) {
 
 // The entry of group k, null when the group is short or not in the table.
 const Code128Entry* GroupEntry(const BarCodeModules& modules, std::size_t k) {
-    const std::size_t at = k * kGroup;
+    const std::size_t at = k * kCode128Group;
     if (at >= modules.size()) return nullptr;
     const auto& codes = Code128Codes();
-    const auto found = codes.find(modules.substr(at, kGroup));
+    const auto found = codes.find(modules.substr(at, kCode128Group));
     return found == codes.end() ? nullptr : &found->second;
 }
 }  // namespace
@@ -98,14 +98,14 @@ BarCodeRes Code128Decoder::BuildModules(const BarCodeProfileTab& r, int, BarCode
     if (!GuardRatioValid(bar, space)) return BarCodeRes::WidthRatio1_0Invalid;
     const BarCodeRes res = RoundToModules(r, (5 * space + 8 * bar) / 13, 4, modules);
     if (res != BarCodeRes::BarCodeIdentified) return res;
-    return (modules.size() - 2) % kGroup != 0 ? BarCodeRes::InvalidNrOfElms : BarCodeRes::BarCodeIdentified;
+    return (modules.size() - 2) % kCode128Group != 0 ? BarCodeRes::InvalidNrOfElms : BarCodeRes::BarCodeIdentified;
 }
 
 BarCodeRes Code128Decoder::Decode(const BarCodeModules& modules, int, std::string& text) {
     text.clear();
     values_.clear();
     if (modules.size() < 2) return BarCodeRes::DecodeError;
-    const std::size_t s = (modules.size() - 2) / kGroup;
+    const std::size_t s = (modules.size() - 2) / kCode128Group;
 
     const Code128Entry* start = GroupEntry(modules, 0);
     if (start == nullptr) return BarCodeRes::DecodeError;
@@ -128,7 +128,7 @@ BarCodeRes Code128Decoder::Decode(const BarCodeModules& modules, int, std::strin
     if (check == nullptr) return BarCodeRes::DecodeError;
     checkValue_ = check->value;
 
-    const std::string_view rest = std::string_view(modules).substr(std::min(modules.size(), (checkGroup + 1) * kGroup));
+    const std::string_view rest = std::string_view(modules).substr(std::min(modules.size(), (checkGroup + 1) * kCode128Group));
     if (!rest.starts_with(kStop) || !rest.substr(kStop.size()).starts_with(kFinalBar)) return BarCodeRes::InvalidGuard;
     return BarCodeRes::BarCodeIdentified;
 }

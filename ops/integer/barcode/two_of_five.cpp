@@ -10,7 +10,7 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-constexpr std::size_t kGroup = 14;
+constexpr std::size_t kTwoOfFiveGroup = 14;
 
 // The five elements of each digit, narrow 'n' or wide 'w'.
 constexpr std::array<std::string_view, 10> kTwoOf5Patterns = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
@@ -68,8 +68,8 @@ BarCodeRes Interleaved2of5Decoder::Decode(const BarCodeModules& modules, int nrO
     if (!std::string_view(modules).starts_with("1010")) return BarCodeRes::InvalidGuard;
     const auto& pairs = Interleaved2of5Pairs();
     std::size_t at = 4;
-    for (int pair = 0; pair < nrOfChars / 2; ++pair, at += kGroup) {
-        const auto found = pairs.find(modules.substr(std::min(at, modules.size()), kGroup));
+    for (int pair = 0; pair < nrOfChars / 2; ++pair, at += kTwoOfFiveGroup) {
+        const auto found = pairs.find(modules.substr(std::min(at, modules.size()), kTwoOfFiveGroup));
         if (found == pairs.end()) return BarCodeRes::DecodeError;
         text += found->second;
     }
@@ -109,11 +109,11 @@ BarCodeRes Standard2of5Decoder::BuildModules(const BarCodeProfileTab& p, int nrO
 BarCodeRes Standard2of5Decoder::Decode(const BarCodeModules& modules, int, std::string& text) {
     text.clear();
     if (!std::string_view(modules).starts_with("1110111010")) return BarCodeRes::InvalidGuard;
-    const std::size_t count = modules.size() < 19 ? 0 : (modules.size() - 19) / kGroup;
+    const std::size_t count = modules.size() < 19 ? 0 : (modules.size() - 19) / kTwoOfFiveGroup;
     const auto& codes = Standard2of5Codes();
     std::size_t at = 10;
-    for (std::size_t c = 0; c < count; ++c, at += kGroup) {
-        const auto found = codes.find(modules.substr(at, kGroup));
+    for (std::size_t c = 0; c < count; ++c, at += kTwoOfFiveGroup) {
+        const auto found = codes.find(modules.substr(at, kTwoOfFiveGroup));
         if (found == codes.end()) return BarCodeRes::DecodeError;
         text += found->second;
     }
