@@ -22,12 +22,6 @@ function(korv_layer_check)
   endforeach()
   set(map ${CMAKE_BINARY_DIR}/korv_layers.txt)
   file(CONFIGURE OUTPUT ${map} CONTENT "# library folder declared-dependencies...\n${lines}")
-  set(stamp ${CMAKE_BINARY_DIR}/korv_layers.ok)
-  add_custom_command(OUTPUT ${stamp}
-                     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${PROJECT_SOURCE_DIR} ${map}
-                     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_layers.py ${map} ${watched}
-                     COMMENT "Checking the library layers"
-                     VERBATIM)
-  add_custom_target(korv_layers ALL DEPENDS ${stamp})
+  korv_build_check(korv_layers "Checking the library layers" check_layers.py
+                   ARGS ${PROJECT_SOURCE_DIR} ${map} DEPENDS ${map} ${watched})
 endfunction()

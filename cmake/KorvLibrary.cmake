@@ -53,12 +53,20 @@ function(korv_unity_check)
   if(NOT unity_files)
     return()
   endif()
-  set(stamp ${CMAKE_BINARY_DIR}/korv_unity_batches.ok)
+  korv_build_check(korv_unity_check "Checking the library unity batches" check_unity_batches.py
+                   ARGS ${unity_files} DEPENDS ${unity_files} ${unity_sources})
+endfunction()
+
+# korv_build_check(<target> <comment> <script> ARGS <args...> DEPENDS <files...>): a check that
+# every full build runs: cmake/<script> with the arguments, again whenever a file it reads changes.
+function(korv_build_check target comment script)
+  cmake_parse_arguments(ARG "" "" "ARGS;DEPENDS" ${ARGN})
+  set(stamp ${CMAKE_BINARY_DIR}/${target}.ok)
   add_custom_command(OUTPUT ${stamp}
-                     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/check_unity_batches.py ${unity_files}
+                     COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARG_ARGS}
                      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/check_unity_batches.py ${unity_files} ${unity_sources}
-                     COMMENT "Checking the library unity batches"
+                     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARG_DEPENDS}
+                     COMMENT "${comment}"
                      VERBATIM)
-  add_custom_target(korv_unity_check ALL DEPENDS ${stamp})
+  add_custom_target(${target} ALL DEPENDS ${stamp})
 endfunction()
