@@ -9,7 +9,7 @@
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
-#include "ops/blobs/zero_runs.h"
+#include "ops/blobs/object_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
@@ -113,61 +113,67 @@ inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, 
 // b (b + 1) (2b + 1) < 2^61, sumX y < 2^39 2^20, y^2 n < 2^60.
 constexpr std::int32_t kNarrowSumsLimit = std::int32_t{1} << 20;
 
-// The private tables of one block of rows, for the labels first .. first + count - 1 that occur
-// in it: labels go in raster order of their first pixels, so a block of rows holds a narrow
-// range of them, and the blocks' tables together stay near one table in size.
+// The private tables of one block of rows, for the labels first .. first + count - 1: labels go
+// in raster order of their first pixels, so a block of rows holds a narrow range of them, and
+// the blocks' tables together stay near one table in size. The range is found as the scan meets
+// labels outside it, not by a pass of its own.
 struct Partial {
     std::int32_t first = 1;
-    std::vector<Geom> geom;
+    std::int32_t count = 0;
+    std::vector<Geom> geom;  // empty for a scan without the integer fields
     std::vector<double> sums;  // nrSums per record
-};
 
-// The size up to which a block's table covers every label.
-constexpr std::int64_t kWholeTableBytes = std::int64_t{1} << 20;
+    bool Covers(std::int32_t label) const { return label >= first && label - first < count; }
 
-// The smallest and largest label 1 .. n in the rows; min > max when there is none.
-template <class T>
-void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n,
-                std::int32_t& lo, std::int32_t& hi) {
-    lo = n + 1;
-    hi = 0;
-    const std::int64_t begin = static_cast<std::int64_t>(rowBegin) * labelled.GetWidth();
-    const std::int64_t end = static_cast<std::int64_t>(rowEnd) * labelled.GetWidth();
-    const T* p = labelled.GetFirstPixelPtr();
-    std::int32_t l = lo, h = hi;
-    for (std::int64_t i = begin; i < end; ++i) {
-        const auto v = static_cast<std::int32_t>(p[i]);
-        const bool in = v > 0 && v <= n;
-        l = in && v < l ? v : l;
-        h = in && v > h ? v : h;
+    // Widens the range to hold label (1 .. n), by at least its own size towards the label, so
+    // the copies of all widenings add up to a few times the final size.
+    void Cover(std::int32_t label, std::int32_t n, int nrSums, bool withGeom) {
+        constexpr std::int64_t kFirstCount = 64;
+        const std::int64_t oldFirst = first, oldCount = count;
+        std::int64_t lo = 0, hi = 0;  // the new range lo .. hi - 1
+        if (oldCount == 0) {
+            lo = label;
+            hi = label + kFirstCount;
+        } else if (label < oldFirst) {
+            lo = std::min<std::int64_t>(label, oldFirst - oldCount);
+            hi = oldFirst + oldCount;
+        } else {
+            lo = oldFirst;
+            hi = std::max<std::int64_t>(std::int64_t{label} + 1, oldFirst + 2 * oldCount);
+        }
+        lo = std::max<std::int64_t>(lo, 1);
+        hi = std::min<std::int64_t>(hi, std::int64_t{n} + 1);
+        const auto size = static_cast<std::size_t>(hi - lo);
+        const auto shift = static_cast<std::size_t>(oldCount == 0 ? 0 : oldFirst - lo);
+        if (withGeom) {
+            std::vector<Geom> wider(size);
+            std::copy(geom.begin(), geom.end(), wider.begin() + static_cast<std::ptrdiff_t>(shift));
+            geom = std::move(wider);
+        }
+        const auto per = static_cast<std::size_t>(nrSums);
+        std::vector<double> widerSums(size * per, 0.0);
+        std::copy(sums.begin(), sums.end(), widerSums.begin() + static_cast<std::ptrdiff_t>(shift * per));
+        sums = std::move(widerSums);
+        first = static_cast<std::int32_t>(lo);
+        count = static_cast<std::int32_t>(hi - lo);
     }
-    lo = l;
-    hi = h;
-}
+};
 
 template <class T, bool Extremes, class Wide>
 void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
               Partial& p) {
     const std::int32_t width = labelled.GetWidth();
+    const auto per = static_cast<std::size_t>(nrSums);
     for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
         const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-        std::int32_t x = 0;
-        while (x < width) {
-            const T v = row[x];
-            if (v == 0) {
-                x = static_cast<std::int32_t>(SkipZeros(row, x, width));
-                continue;
-            }
-            const std::int32_t x0 = x;
-            x = static_cast<std::int32_t>(SkipValue(row, x + 1, width, v)) - 1;
-            const std::int32_t label = static_cast<std::int32_t>(v);
-            if (label > 0 && label <= n) {
-                const auto k = static_cast<std::size_t>(label - p.first);
-                AddRun<Extremes>(p.geom[k], x0, x, y);
-                if (nrSums > 0) AddRunSums<Wide>(&p.sums[k * nrSums], nrSums, x0, x, y);
-            }
-            ++x;
-        }
+        ForEachValueRun(row, width, [&](std::int32_t x0, std::int32_t x1, T v) {
+            const auto label = static_cast<std::int32_t>(v);
+            if (label <= 0 || label > n) return;
+            if (!p.Covers(label)) p.Cover(label, n, nrSums, true);
+            const auto k = static_cast<std::size_t>(label - p.first);
+            AddRun<Extremes>(p.geom[k], x0, x1, y);
+            if (nrSums > 0) AddRunSums<Wide>(&p.sums[k * per], nrSums, x0, x1, y);
+        });
     }
 }
 
@@ -222,10 +228,13 @@ std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPe
         1, std::min<std::int64_t>({omp_get_max_threads(), height, byMemory})));
 }
 
-// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial) for each block
-// in block order.
+// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial, i, k) for the
+// records i of each block's table into record k of the labels 1 .. n. Every record takes the
+// blocks' parts in block order, whichever thread merges it, so sums that round come out the
+// same; the records are merged on the team when the blocks were.
 template <class Scan, class Merge>
-void OverRowBlocks(bool parallel, std::int32_t height, std::int64_t bytesPerBlock, Scan&& scan, Merge&& merge) {
+void OverRowBlocks(bool parallel, std::int32_t height, std::int32_t n, std::int64_t bytesPerBlock, Scan&& scan,
+                   Merge&& merge) {
     const std::int32_t blocks = BlockCount(parallel, height, bytesPerBlock);
     std::vector<Partial> partials(static_cast<std::size_t>(blocks));
     ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
@@ -233,10 +242,14 @@ void OverRowBlocks(bool parallel, std::int32_t height, std::int64_t bytesPerBloc
         const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / blocks);
         scan(rowBegin, rowEnd, partials[static_cast<std::size_t>(b)]);
     });
-    for (Partial& p : partials) {
-        merge(p);
-        p = Partial{};
-    }
+    ParallelRanges(blocks > 1, n, [&](std::int64_t begin, std::int64_t end) {
+        for (const Partial& p : partials) {
+            const std::int64_t base = std::int64_t{p.first} - 1;
+            const std::int64_t lo = std::max(begin, base), hi = std::min(end, base + p.count);
+            for (std::int64_t k = lo; k < hi; ++k)
+                merge(p, static_cast<std::size_t>(k - base), static_cast<std::size_t>(k));
+        }
+    });
 }
 
 }  // namespace
@@ -248,17 +261,11 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
     const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
     const OpCode op = scan.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
     const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * nrSums);
+    const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
+    const auto per = static_cast<std::size_t>(nrSums);
     OverRowBlocks(
-        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
+        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), n, bytesPerBlock,
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            // Few labels fit one small table per block: no pass to find the block's labels.
-            std::int32_t lo = 1, hi = n;
-            if (bytesPerBlock > kWholeTableBytes) LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
-            if (lo > hi) return;
-            p.first = lo;
-            p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});
-            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * nrSums, 0.0);
-            const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
             if (scan.extremes) {
                 if (narrow) ScanRows<T, true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
                 else ScanRows<T, true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
@@ -268,14 +275,11 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
                 ScanRows<T, false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
             }
         },
-        [&](const Partial& p) {
-            for (std::size_t k = 0; k < p.geom.size(); ++k) {
-                const Geom& g = p.geom[k];
-                if (g.area == 0) continue;
-                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
-                MergeGeom(w, g);
-                if (nrSums > 0) MergeSums(w, &p.sums[k * nrSums], nrSums);
-            }
+        [&](const Partial& p, std::size_t i, std::size_t k) {
+            const Geom& g = p.geom[i];
+            if (g.area == 0) return;
+            MergeGeom(W[k], g);
+            if (nrSums > 0) MergeSums(W[k], &p.sums[i * per], nrSums);
         });
 }
 
@@ -315,14 +319,9 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
     if (n == 0) return;
     const std::int32_t width = labelled.GetWidth();
     OverRowBlocks(
-        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
+        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(), n,
         static_cast<std::int64_t>(n) * 3 * sizeof(double),
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            std::int32_t lo = 0, hi = 0;
-            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
-            if (lo > hi) return;
-            p.first = lo;
-            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * 3, 0.0);
             for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
                 const std::int64_t offset = static_cast<std::int64_t>(y) * width;
                 const T* lrow = labelled.GetFirstPixelPtr() + offset;
@@ -330,6 +329,7 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
                 for (std::int32_t x = 0; x < width; ++x) {
                     const auto label = static_cast<std::int32_t>(lrow[x]);
                     if (label <= 0 || label > n) continue;
+                    if (!p.Covers(label)) p.Cover(label, n, 3, false);
                     const double g = static_cast<double>(grow[x]);
                     double* s = &p.sums[static_cast<std::size_t>(label - p.first) * 3];
                     s[0] += g;
@@ -338,14 +338,12 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
                 }
             }
         },
-        [&](const Partial& p) {
-            for (std::size_t k = 0; k * 3 < p.sums.size(); ++k) {
-                const double* s = &p.sums[k * 3];
-                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
-                w.sumPixels += s[0];
-                w.sumWX += s[1];
-                w.sumWY += s[2];
-            }
+        [&](const Partial& p, std::size_t i, std::size_t k) {
+            const double* s = &p.sums[i * 3];
+            BlobAnalyseResult& w = W[k];
+            w.sumPixels += s[0];
+            w.sumWX += s[1];
+            w.sumWY += s[2];
         });
 }
 

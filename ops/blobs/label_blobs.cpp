@@ -204,10 +204,7 @@ void FillRuns(T* pix, std::int64_t width, const StripRuns& s, std::int64_t begin
         T* row = pix + y * width;
         for (std::size_t i = s.rowStart[static_cast<std::size_t>(y)]; i < s.rowStart[static_cast<std::size_t>(y) + 1];
              ++i) {
-            const T v = value(r[i].label);
-            T* p = row + r[i].x0;
-            const std::int32_t n = r[i].x1 - r[i].x0 + 1;
-            for (std::int32_t k = 0; k < n; ++k) p[k] = v;
+            FillRun(row + r[i].x0, r[i].x1 - r[i].x0 + 1, value(r[i].label));
         }
     }
 }
