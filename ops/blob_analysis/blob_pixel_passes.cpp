@@ -27,13 +27,32 @@ struct Geom {
     std::int32_t topMostLeft = kMax, topMostRight = 0, bottomMostLeft = kMax, bottomMostRight = 0;
 };
 
-// The moment sums in the order the scan keeps them.
-enum Sum { SX, SY, SXY, SXX, SYY, SXXX, SYYY, SXXY, SXYY, SXYYY, SXXYY, SXXYYY };
+// The moment sums in the order of the record's fields; the first- and second-order ones lie in
+// the first eight.
+enum Sum { SY, SYY, SYYY, SX, SXY, SXYY, SXYYY, SXX, SXXY, SXXYY, SXXYYY, SXXX };
+constexpr int kFirstSecondSums = SXX + 1;
+constexpr double BlobAnalyseResult::* kSumFields[] = {
+    &BlobAnalyseResult::sumY,    &BlobAnalyseResult::sumYY,    &BlobAnalyseResult::sumYYY,
+    &BlobAnalyseResult::sumX,    &BlobAnalyseResult::sumXY,    &BlobAnalyseResult::sumXYY,
+    &BlobAnalyseResult::sumXYYY, &BlobAnalyseResult::sumXX,    &BlobAnalyseResult::sumXXY,
+    &BlobAnalyseResult::sumXXYY, &BlobAnalyseResult::sumXXYYY, &BlobAnalyseResult::sumXXX};
+
+// The sums of one record of a block's table: nrSums doubles in the order of Sum.
+struct TableSums {
+    double* s;
+    double& operator()(Sum i) const { return s[i]; }
+};
+// The sums of one record of the result.
+struct RecordSums {
+    BlobAnalyseResult* r;
+    double& operator()(Sum i) const { return r->*kSumFields[i]; }
+};
 
 // One run of pixels of one label in row y, columns x0 .. x1: the same fields as the pixels one
 // by one. A run is one blob's pixels, so the extreme rule applies to its two ends.
-template <bool Extremes>
-inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+// Rec is a Geom or a BlobAnalyseResult, whose fields of the same names start alike.
+template <bool Extremes, class Rec>
+inline void AddRun(Rec& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
     g.area += x1 - x0 + 1;
     if constexpr (!Extremes) {
         g.left = std::min(g.left, x0);
@@ -78,35 +97,42 @@ inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
 // or 64 bits where no first- or second-order term can reach 2^63, see kNarrowSumsLimit): exact,
 // so equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
 // beyond). The third-order terms are always made in 128 bits.
-template <class Wide>
-inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
-    const Wide sumX = (a + b) * n / 2;
-    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
-    const Wide sumXX = squares(b) - squares(a - 1);
-    s[SX] += static_cast<double>(sumX);
-    s[SY] += static_cast<double>(yy * n);
-    s[SXY] += static_cast<double>(sumX * yy);
-    s[SXX] += static_cast<double>(sumXX);
-    s[SYY] += static_cast<double>(yy * yy * n);
-    if (nrSums <= SYY + 1) return;
+// The third-order terms of a run of sums sumX and sumXX over its n columns a .. b, out of line:
+// inlined, their 128-bit code would keep the scans of the other orders from inlining theirs.
+template <class Sums>
+[[gnu::noinline]] void AddRunThirdSums(Sums s, __int128 a, __int128 b, __int128 n, __int128 sumX, __int128 sumXX,
+                                       std::int32_t y) {
     using Wide3 = __int128;
     auto cubes = [](Wide3 k) {
         const Wide3 t = k * (k + 1) / 2;
         return t * t;
     };
     // Sums of x^3 over a .. b: a may be 0, and F(-1) = 0 as well.
-    const Wide3 b3 = b, a3 = a, n3 = n, sumX3 = sumX, sumXX3 = sumXX;
-    const Wide3 sumXXX = cubes(b3) - (a3 > 0 ? cubes(a3 - 1) : 0);
+    const Wide3 sumXXX = cubes(b) - (a > 0 ? cubes(a - 1) : 0);
     const Wide3 y1 = y, y2 = y1 * y1, y3 = y2 * y1;
     auto toDouble = [](Wide3 v) { return static_cast<double>(v); };
-    s[SXXX] += toDouble(sumXXX);
-    s[SYYY] += toDouble(y3 * n3);
-    s[SXXY] += toDouble(sumXX3 * y1);
-    s[SXYY] += toDouble(sumX3 * y2);
-    s[SXYYY] += toDouble(sumX3 * y3);
-    s[SXXYY] += toDouble(sumXX3 * y2);
-    s[SXXYYY] += toDouble(sumXX3 * y3);
+    s(SXXX) += toDouble(sumXXX);
+    s(SYYY) += toDouble(y3 * n);
+    s(SXXY) += toDouble(sumXX * y1);
+    s(SXYY) += toDouble(sumX * y2);
+    s(SXYYY) += toDouble(sumX * y3);
+    s(SXXYY) += toDouble(sumXX * y2);
+    s(SXXYYY) += toDouble(sumXX * y3);
+}
+
+// Sums is a TableSums or a RecordSums; nrSums above kFirstSecondSums adds the third order.
+template <class Wide, class Sums>
+[[gnu::always_inline]] inline void AddRunSums(Sums s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
+    const Wide sumX = (a + b) * n / 2;
+    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
+    const Wide sumXX = squares(b) - squares(a - 1);
+    s(SX) += static_cast<double>(sumX);
+    s(SY) += static_cast<double>(yy * n);
+    s(SXY) += static_cast<double>(sumX * yy);
+    s(SXX) += static_cast<double>(sumXX);
+    s(SYY) += static_cast<double>(yy * yy * n);
+    if (nrSums > kFirstSecondSums) AddRunThirdSums(s, a, b, n, sumX, sumXX, y);
 }
 
 // Coordinates below this keep every first- and second-order term of AddRunSums below 2^62:
@@ -159,21 +185,53 @@ struct Partial {
     }
 };
 
-template <class T, bool Extremes, class Wide>
+// Where a scan adds its runs: the records of the result themselves, for a scan in one block
+// (they start neutral, so adding to them is the merge of one block's table), or a block's table.
+struct RecordTable {
+    BlobAnalyseResult* records;  // record 0 for label 1
+    BlobAnalyseResult& Record(std::int32_t label) const { return records[label - 1]; }
+    RecordSums Sums(std::int32_t label) const { return {&records[label - 1]}; }
+};
+struct BlockTable {
+    Partial& p;
+    std::int32_t n;
+    int nrSums;
+    Geom& Record(std::int32_t label) const {
+        if (!p.Covers(label)) p.Cover(label, n, nrSums, true);
+        return p.geom[static_cast<std::size_t>(label - p.first)];
+    }
+    // After Record(label).
+    TableSums Sums(std::int32_t label) const {
+        return {&p.sums[static_cast<std::size_t>(label - p.first) * static_cast<std::size_t>(nrSums)]};
+    }
+};
+
+template <bool Extremes, class Wide, class T, class Table>
 void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
-              Partial& p) {
+              const Table& table) {
     const std::int32_t width = labelled.GetWidth();
-    const auto per = static_cast<std::size_t>(nrSums);
     for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
         const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
         ForEachValueRun(row, width, [&](std::int32_t x0, std::int32_t x1, T v) {
             const auto label = static_cast<std::int32_t>(v);
             if (label <= 0 || label > n) return;
-            if (!p.Covers(label)) p.Cover(label, n, nrSums, true);
-            const auto k = static_cast<std::size_t>(label - p.first);
-            AddRun<Extremes>(p.geom[k], x0, x1, y);
-            if (nrSums > 0) AddRunSums<Wide>(&p.sums[k * per], nrSums, x0, x1, y);
+            AddRun<Extremes>(table.Record(label), x0, x1, y);
+            if (nrSums > 0) AddRunSums<Wide>(table.Sums(label), nrSums, x0, x1, y);
         });
+    }
+}
+
+// ScanRows in the form the scan asks for: extreme points or not, 64- or 128-bit sums.
+template <class T, class Table>
+void ScanRowsAs(const BasicScan& scan, bool narrow, const IntImage<T>& labelled, std::int32_t rowBegin,
+                std::int32_t rowEnd, std::int32_t n, int nrSums, const Table& table) {
+    if (scan.extremes) {
+        if (narrow) ScanRows<true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, table);
+        else ScanRows<true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, table);
+    } else if (narrow) {
+        ScanRows<false, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, table);
+    } else {
+        ScanRows<false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, table);
     }
 }
 
@@ -202,20 +260,9 @@ void MergeGeom(BlobAnalyseResult& w, const Geom& g) {
     MergeSide(w.top, w.topMostLeft, w.topMostRight, g.top, g.topMostLeft, g.topMostRight, smaller);
 }
 
+// The sums a scan kept (the slots of a scan without the third order hold 0, which leaves them).
 void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {
-    w.sumX += s[SX];
-    w.sumY += s[SY];
-    w.sumXY += s[SXY];
-    w.sumXX += s[SXX];
-    w.sumYY += s[SYY];
-    if (nrSums <= SYY + 1) return;
-    w.sumXXX += s[SXXX];
-    w.sumYYY += s[SYYY];
-    w.sumXXY += s[SXXY];
-    w.sumXYY += s[SXYY];
-    w.sumXYYY += s[SXYYY];
-    w.sumXXYY += s[SXXYY];
-    w.sumXXYYY += s[SXXYYY];
+    for (int i = 0; i < nrSums; ++i) w.*kSumFields[i] += s[i];
 }
 
 // Row blocks for `parallel`: one per thread, fewer when their private tables would take too
@@ -228,14 +275,12 @@ std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPe
         1, std::min<std::int64_t>({omp_get_max_threads(), height, byMemory})));
 }
 
-// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial, i, k) for the
+// Runs scan(rowBegin, rowEnd, partial) over `blocks` blocks of rows, then merge(partial, i, k) for the
 // records i of each block's table into record k of the labels 1 .. n. Every record takes the
 // blocks' parts in block order, whichever thread merges it, so sums that round come out the
 // same; the records are merged on the team when the blocks were.
 template <class Scan, class Merge>
-void OverRowBlocks(bool parallel, std::int32_t height, std::int32_t n, std::int64_t bytesPerBlock, Scan&& scan,
-                   Merge&& merge) {
-    const std::int32_t blocks = BlockCount(parallel, height, bytesPerBlock);
+void OverRowBlocks(std::int32_t blocks, std::int32_t height, std::int32_t n, Scan&& scan, Merge&& merge) {
     std::vector<Partial> partials(static_cast<std::size_t>(blocks));
     ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
         const auto rowBegin = static_cast<std::int32_t>(height * b / blocks);
@@ -258,22 +303,24 @@ template <class T>
 void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
-    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
     const OpCode op = scan.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
-    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * nrSums);
+    // The blocks' memory counted by the sums a record needs (5 or 12, not the slots the table
+    // keeps): the block count, and so the order in which rounded sums add, stays as it was.
+    const int neededSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * neededSums);
     const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
+    const std::int32_t height = labelled.GetHeight();
+    const std::int32_t blocks = BlockCount(UseParallel(op, labelled.NrPixels()), height, bytesPerBlock);
+    if (blocks == 1) {
+        ScanRowsAs(scan, narrow, labelled, 0, height, n, nrSums, RecordTable{W.data()});
+        return;
+    }
     const auto per = static_cast<std::size_t>(nrSums);
     OverRowBlocks(
-        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), n, bytesPerBlock,
+        blocks, height, n,
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            if (scan.extremes) {
-                if (narrow) ScanRows<T, true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
-                else ScanRows<T, true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            } else if (narrow) {
-                ScanRows<T, false, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            } else {
-                ScanRows<T, false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            }
+            ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, BlockTable{p, n, nrSums});
         },
         [&](const Partial& p, std::size_t i, std::size_t k) {
             const Geom& g = p.geom[i];
@@ -286,7 +333,7 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
 void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
-    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
     std::vector<Geom> geom(static_cast<std::size_t>(n));
     std::vector<double> sums(static_cast<std::size_t>(n) * static_cast<std::size_t>(nrSums), 0.0);
     const auto rows = static_cast<std::int32_t>(labelled.rowStart.size()) - 1;
@@ -302,8 +349,9 @@ void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnaly
             if (scan.extremes) AddRun<true>(geom[k], r.x0, r.x1, y);
             else AddRun<false>(geom[k], r.x0, r.x1, y);
             if (nrSums == 0) continue;
-            if (narrow) AddRunSums<std::int64_t>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
-            else AddRunSums<__int128>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
+            const TableSums s{&sums[k * nrSums]};
+            if (narrow) AddRunSums<std::int64_t>(s, nrSums, r.x0, r.x1, y);
+            else AddRunSums<__int128>(s, nrSums, r.x0, r.x1, y);
         }
     }
     for (std::size_t k = 0; k < geom.size(); ++k) {
@@ -318,9 +366,10 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
     const std::int32_t width = labelled.GetWidth();
+    const std::int32_t blocks = BlockCount(UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
+                                           static_cast<std::int64_t>(n) * 3 * sizeof(double));
     OverRowBlocks(
-        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(), n,
-        static_cast<std::int64_t>(n) * 3 * sizeof(double),
+        blocks, labelled.GetHeight(), n,
         [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
             for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
                 const std::int64_t offset = static_cast<std::int64_t>(y) * width;
