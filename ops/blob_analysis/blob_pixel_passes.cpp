@@ -192,18 +192,38 @@ struct RecordTable {
     BlobAnalyseResult& Record(std::int32_t label) const { return records[label - 1]; }
     RecordSums Sums(std::int32_t label) const { return {&records[label - 1]}; }
 };
-struct BlockTable {
-    Partial& p;
-    std::int32_t n;
-    int nrSums;
+// The table's range and buffers are held here, not read through the Partial at every run: the
+// stores into the records could change them as far as the compiler knows.
+class BlockTable {
+public:
+    BlockTable(Partial& p, std::int32_t n, int nrSums) : p_(p), n_(n), nrSums_(nrSums) { Take(); }
     Geom& Record(std::int32_t label) const {
-        if (!p.Covers(label)) p.Cover(label, n, nrSums, true);
-        return p.geom[static_cast<std::size_t>(label - p.first)];
+        if (static_cast<std::uint32_t>(label - first_) >= count_) {
+            p_.Cover(label, n_, nrSums_, true);
+            Take();
+        }
+        return geom_[label - first_];
     }
     // After Record(label).
     TableSums Sums(std::int32_t label) const {
-        return {&p.sums[static_cast<std::size_t>(label - p.first) * static_cast<std::size_t>(nrSums)]};
+        return {sums_ + static_cast<std::ptrdiff_t>(label - first_) * nrSums_};
     }
+
+private:
+    void Take() const {
+        first_ = p_.first;
+        count_ = static_cast<std::uint32_t>(p_.count);
+        geom_ = p_.geom.data();
+        sums_ = p_.sums.data();
+    }
+
+    Partial& p_;
+    std::int32_t n_;
+    int nrSums_;
+    mutable std::int32_t first_ = 1;
+    mutable std::uint32_t count_ = 0;
+    mutable Geom* geom_ = nullptr;
+    mutable double* sums_ = nullptr;
 };
 
 template <bool Extremes, class Wide, class T, class Table>
