@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -285,6 +286,16 @@ void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {
     for (int i = 0; i < nrSums; ++i) w.*kSumFields[i] += s[i];
 }
 
+// Whether every sum a scan keeps is an integer below 2^53, exact in doubles whatever the order
+// of its terms (no third order, and width x height pixels of coordinates below the longer side
+// keep x^2, x y and y^2 summed over the image below it): the minima and maxima do not depend on
+// the order either, so then any grouping of the rows gives the same records.
+bool SumsExact(std::int32_t width, std::int32_t height, int nrSums) {
+    if (nrSums > kFirstSecondSums) return false;
+    const double side = std::max(width, height);
+    return static_cast<double>(width) * static_cast<double>(height) * side * side < 9007199254740992.0;
+}
+
 // Row blocks for `parallel`: one per thread, fewer when their private tables would take too
 // much memory (the result is the same for any number of blocks).
 std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPerBlock) {
@@ -299,15 +310,25 @@ std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPe
 // records i of each block's table into record k of the labels 1 .. n. Every record takes the
 // blocks' parts in block order, whichever thread merges it, so sums that round come out the
 // same; the records are merged on the team when the blocks were.
+// With callerDirect (for records whose fields come out the same however the rows are grouped),
+// the rows are cut into a few pieces per block, and those the calling thread runs go straight
+// into the records (partial nullptr): a loop the team does not take costs no tables then.
 template <class Scan, class Merge>
-void OverRowBlocks(std::int32_t blocks, std::int32_t height, std::int32_t n, Scan&& scan, Merge&& merge) {
-    std::vector<Partial> partials(static_cast<std::size_t>(blocks));
-    ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
-        const auto rowBegin = static_cast<std::int32_t>(height * b / blocks);
-        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / blocks);
-        scan(rowBegin, rowEnd, partials[static_cast<std::size_t>(b)]);
+void OverRowBlocks(std::int32_t blocks, bool callerDirect, std::int32_t height, std::int32_t n, Scan&& scan,
+                   Merge&& merge) {
+    constexpr std::int32_t kPiecesPerBlock = 4;
+    const std::int32_t pieces = callerDirect ? std::min(height, blocks * kPiecesPerBlock) : blocks;
+    std::vector<Partial> partials(static_cast<std::size_t>(pieces));
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelFor(blocks > 1, pieces, [&](std::int64_t b) {
+        const auto rowBegin = static_cast<std::int32_t>(height * b / pieces);
+        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / pieces);
+        const bool direct = callerDirect && std::this_thread::get_id() == caller;
+        scan(rowBegin, rowEnd, direct ? nullptr : &partials[static_cast<std::size_t>(b)]);
     });
-    ParallelRanges(blocks > 1, n, [&](std::int64_t begin, std::int64_t end) {
+    // A piece of fewer labels than this would cost less than handing it over.
+    constexpr std::int64_t kLabelsPerPiece = 4096;
+    ParallelRanges(blocks > 1, n, kLabelsPerPiece, [&](std::int64_t begin, std::int64_t end) {
         for (const Partial& p : partials) {
             const std::int64_t base = std::int64_t{p.first} - 1;
             const std::int64_t lo = std::max(begin, base), hi = std::min(end, base + p.count);
@@ -338,9 +359,10 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
     }
     const auto per = static_cast<std::size_t>(nrSums);
     OverRowBlocks(
-        blocks, height, n,
-        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, BlockTable{p, n, nrSums});
+        blocks, SumsExact(labelled.GetWidth(), height, nrSums), height, n,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial* p) {
+            if (p == nullptr) ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, RecordTable{W.data()});
+            else ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, BlockTable{*p, n, nrSums});
         },
         [&](const Partial& p, std::size_t i, std::size_t k) {
             const Geom& g = p.geom[i];
@@ -389,8 +411,9 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
     const std::int32_t blocks = BlockCount(UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
                                            static_cast<std::int64_t>(n) * 3 * sizeof(double));
     OverRowBlocks(
-        blocks, labelled.GetHeight(), n,
-        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
+        blocks, false, labelled.GetHeight(), n,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial* partial) {
+            Partial& p = *partial;
             for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
                 const std::int64_t offset = static_cast<std::int64_t>(y) * width;
                 const T* lrow = labelled.GetFirstPixelPtr() + offset;

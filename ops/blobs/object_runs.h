@@ -158,7 +158,7 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.
 template <class T>
 void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& runs) {
-    std::int32_t start = -1;  // the first column of the run still open, or -1
+    std::int32_t open = -1;  // the first column of the run still open at the block's start, or -1
     for (std::int32_t x = 0; x < width; x += 64) {
         const std::int32_t n = std::min<std::int32_t>(64, width - x);
         std::uint64_t m = 0;
@@ -167,26 +167,29 @@ void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& 
         } else {
             for (std::int32_t k = 0; k < n; ++k) m |= std::uint64_t{row[x + k] != 0} << k;
         }
-        if (start < 0 ? m == 0 : m == ~std::uint64_t{0}) continue;
-        // Alternately the next set bit opens a run and the next clear bit closes it. Past the
-        // row's end the mask is clear, so a run open there closes on the row's last pixel.
-        std::uint64_t pos = 0;
-        for (;;) {
-            if (start < 0) {
-                const std::uint64_t rest = m >> pos;
-                if (rest == 0) break;
-                pos += static_cast<std::uint64_t>(__builtin_ctzll(rest));
-                start = x + static_cast<std::int32_t>(pos);
-            } else {
-                const std::uint64_t rest = ~m >> pos;
-                if (rest == 0) break;
-                pos += static_cast<std::uint64_t>(__builtin_ctzll(rest));
-                runs.push_back({start, x + static_cast<std::int32_t>(pos) - 1, 0});
-                start = -1;
+        const std::uint64_t before = open >= 0 ? 1 : 0;  // the pixel left of the block, as bit 0
+        if (m == (before != 0 ? ~std::uint64_t{0} : 0)) continue;
+        // Bits where a run starts, and where one has ended (the first background pixel after it).
+        // They alternate, an end first when a run is open; past the row's end the mask is clear,
+        // so a run open there ends on the row's last pixel.
+        std::uint64_t starts = m & ~((m << 1) | before);
+        std::uint64_t ends = ~m & ((m << 1) | before);
+        if (open >= 0 && ends != 0) {
+            runs.push_back({open, x + __builtin_ctzll(ends) - 1, 0});
+            ends &= ends - 1;
+            open = -1;
+        }
+        for (; starts != 0; starts &= starts - 1) {
+            const std::int32_t x0 = x + __builtin_ctzll(starts);
+            if (ends == 0) {
+                open = x0;
+                break;
             }
+            runs.push_back({x0, x + __builtin_ctzll(ends) - 1, 0});
+            ends &= ends - 1;
         }
     }
-    if (start >= 0) runs.push_back({start, width - 1, 0});
+    if (open >= 0) runs.push_back({open, width - 1, 0});
 }
 
 }  // namespace QZ_Korvcore_V3
