@@ -186,8 +186,9 @@ struct Partial {
     }
 };
 
-// Where a scan adds its runs: the records of the result themselves, for a scan in one block
-// (they start neutral, so adding to them is the merge of one block's table), or a block's table.
+// Where a scan adds its runs: the records of the result themselves (they start neutral, so
+// adding to them is the merge of one block's table: for a scan in one block, or for the rows of
+// the calling thread where the grouping of the rows does not matter), or a block's table.
 struct RecordTable {
     BlobAnalyseResult* records;  // record 0 for label 1
     BlobAnalyseResult& Record(std::int32_t label) const { return records[label - 1]; }
