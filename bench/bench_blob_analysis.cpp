@@ -1,5 +1,6 @@
 // Blob analysis beside OpenCV: labelling with areas, bounding boxes and centres of gravity
-// against connectedComponentsWithStats on images of many blobs, and the moments with the Hu
+// against connectedComponentsWithStats on images of many blobs (ours from the byte image
+// converted to Int32 labels by the library's conversion, inside the timing), and the moments with the Hu
 // invariants of one large blob against moments and HuMoments.
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -9,6 +10,7 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
+#include "core/convert/convert.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/label_blobs.h"
 
@@ -45,9 +47,7 @@ void LabelWithStats() {
         auto lab = std::make_shared<Int32Image>(side, side);
         auto tab = std::make_shared<BlobAnalyseTab>();
         return [=] {
-            const unsigned char* s = src->GetFirstPixelPtr();
-            int* d = lab->GetFirstPixelPtr();
-            for (std::int64_t i = 0; i < lab->NrPixels(); ++i) d[i] = s[i];
+            Convert(*src, *lab);
             const std::int32_t n = LabelBlobs(*lab, Connected::EightConnected);
             BlobAnalysis(*lab, {BA_Area, BA_CentreOfGravity, BA_Height, BA_TopLeft, BA_Width}, n, *tab, NoSort,
                          BA_Area, 0, DefaultBlobAnalyseModifier);

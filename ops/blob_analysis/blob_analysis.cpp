@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_bending_pass.h"
 #include "ops/blob_analysis/blob_chain_passes.h"
@@ -12,6 +13,7 @@
 #include "ops/blob_analysis/blob_hole_passes.h"
 #include "ops/blob_analysis/blob_feature_passes.h"
 #include "ops/blob_analysis/blob_pixel_passes.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -92,15 +94,22 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
         return RaiseOrDefer(kAnalysisName, "nrBlobs larger than the number of pixels");
 
     const Passes passes(set);
-    // Each record written once, while it is in the cache.
+    // The records start over in the spare buffer, on the team when the scans run there: a
+    // table of many blobs takes as long to write as a scan of the image. A piece of fewer
+    // records than kRecordsPerPiece would cost less than handing it over.
+    constexpr std::int64_t kRecordsPerPiece = 4096;
     BlobAnalyseTab work = std::exchange(spareTable, BlobAnalyseTab{});
-    work.clear();
-    work.reserve(static_cast<std::size_t>(nrBlobs));
-    for (std::int32_t k = 0; k < nrBlobs; ++k) {
-        BlobAnalyseResult& r = work.emplace_back(k + 1);
-        r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
-        r.leftMostBottom = r.rightMostBottom = 0;
-    }
+    work.resize(static_cast<std::size_t>(nrBlobs));
+    const OpCode scanOp = passes.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
+    ParallelRanges(UseParallel(scanOp, labelledImage.NrPixels()), nrBlobs, kRecordsPerPiece,
+                   [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t k = begin; k < end; ++k) {
+            BlobAnalyseResult& r = work[static_cast<std::size_t>(k)];
+            r = BlobAnalyseResult(static_cast<std::int32_t>(k) + 1);
+            r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;
+            r.leftMostBottom = r.rightMostBottom = 0;
+        }
+    });
 
     blob_passes::CalcBasic(labelledImage, {passes.extremes, passes.moments, passes.hu}, work);
     std::vector<ChainCode> chains;

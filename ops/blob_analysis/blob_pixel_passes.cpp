@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
-#include "ops/blobs/zero_runs.h"
+#include "ops/blobs/object_runs.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
@@ -27,13 +28,32 @@ struct Geom {
     std::int32_t topMostLeft = kMax, topMostRight = 0, bottomMostLeft = kMax, bottomMostRight = 0;
 };
 
-// The moment sums in the order the scan keeps them.
-enum Sum { SX, SY, SXY, SXX, SYY, SXXX, SYYY, SXXY, SXYY, SXYYY, SXXYY, SXXYYY };
+// The moment sums in the order of the record's fields; the first- and second-order ones lie in
+// the first eight.
+enum Sum { SY, SYY, SYYY, SX, SXY, SXYY, SXYYY, SXX, SXXY, SXXYY, SXXYYY, SXXX };
+constexpr int kFirstSecondSums = SXX + 1;
+constexpr double BlobAnalyseResult::* kSumFields[] = {
+    &BlobAnalyseResult::sumY,    &BlobAnalyseResult::sumYY,    &BlobAnalyseResult::sumYYY,
+    &BlobAnalyseResult::sumX,    &BlobAnalyseResult::sumXY,    &BlobAnalyseResult::sumXYY,
+    &BlobAnalyseResult::sumXYYY, &BlobAnalyseResult::sumXX,    &BlobAnalyseResult::sumXXY,
+    &BlobAnalyseResult::sumXXYY, &BlobAnalyseResult::sumXXYYY, &BlobAnalyseResult::sumXXX};
+
+// The sums of one record of a block's table: nrSums doubles in the order of Sum.
+struct TableSums {
+    double* s;
+    double& operator()(Sum i) const { return s[i]; }
+};
+// The sums of one record of the result.
+struct RecordSums {
+    BlobAnalyseResult* r;
+    double& operator()(Sum i) const { return r->*kSumFields[i]; }
+};
 
 // One run of pixels of one label in row y, columns x0 .. x1: the same fields as the pixels one
 // by one. A run is one blob's pixels, so the extreme rule applies to its two ends.
-template <bool Extremes>
-inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+// Rec is a Geom or a BlobAnalyseResult, whose fields of the same names start alike.
+template <bool Extremes, class Rec>
+inline void AddRun(Rec& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
     g.area += x1 - x0 + 1;
     if constexpr (!Extremes) {
         g.left = std::min(g.left, x0);
@@ -78,96 +98,162 @@ inline void AddRun(Geom& g, std::int32_t x0, std::int32_t x1, std::int32_t y) {
 // or 64 bits where no first- or second-order term can reach 2^63, see kNarrowSumsLimit): exact,
 // so equal to the pixel-by-pixel sums while those stay within 2^53 (and nearer the exact value
 // beyond). The third-order terms are always made in 128 bits.
-template <class Wide>
-inline void AddRunSums(double* s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
-    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
-    const Wide sumX = (a + b) * n / 2;
-    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
-    const Wide sumXX = squares(b) - squares(a - 1);
-    s[SX] += static_cast<double>(sumX);
-    s[SY] += static_cast<double>(yy * n);
-    s[SXY] += static_cast<double>(sumX * yy);
-    s[SXX] += static_cast<double>(sumXX);
-    s[SYY] += static_cast<double>(yy * yy * n);
-    if (nrSums <= SYY + 1) return;
+// The third-order terms of a run of sums sumX and sumXX over its n columns a .. b, out of line:
+// inlined, their 128-bit code would keep the scans of the other orders from inlining theirs.
+template <class Sums>
+[[gnu::noinline]] void AddRunThirdSums(Sums s, __int128 a, __int128 b, __int128 n, __int128 sumX, __int128 sumXX,
+                                       std::int32_t y) {
     using Wide3 = __int128;
     auto cubes = [](Wide3 k) {
         const Wide3 t = k * (k + 1) / 2;
         return t * t;
     };
     // Sums of x^3 over a .. b: a may be 0, and F(-1) = 0 as well.
-    const Wide3 b3 = b, a3 = a, n3 = n, sumX3 = sumX, sumXX3 = sumXX;
-    const Wide3 sumXXX = cubes(b3) - (a3 > 0 ? cubes(a3 - 1) : 0);
+    const Wide3 sumXXX = cubes(b) - (a > 0 ? cubes(a - 1) : 0);
     const Wide3 y1 = y, y2 = y1 * y1, y3 = y2 * y1;
     auto toDouble = [](Wide3 v) { return static_cast<double>(v); };
-    s[SXXX] += toDouble(sumXXX);
-    s[SYYY] += toDouble(y3 * n3);
-    s[SXXY] += toDouble(sumXX3 * y1);
-    s[SXYY] += toDouble(sumX3 * y2);
-    s[SXYYY] += toDouble(sumX3 * y3);
-    s[SXXYY] += toDouble(sumXX3 * y2);
-    s[SXXYYY] += toDouble(sumXX3 * y3);
+    s(SXXX) += toDouble(sumXXX);
+    s(SYYY) += toDouble(y3 * n);
+    s(SXXY) += toDouble(sumXX * y1);
+    s(SXYY) += toDouble(sumX * y2);
+    s(SXYYY) += toDouble(sumX * y3);
+    s(SXXYY) += toDouble(sumXX * y2);
+    s(SXXYYY) += toDouble(sumXX * y3);
+}
+
+// Sums is a TableSums or a RecordSums; nrSums above kFirstSecondSums adds the third order.
+template <class Wide, class Sums>
+[[gnu::always_inline]] inline void AddRunSums(Sums s, int nrSums, std::int32_t x0, std::int32_t x1, std::int32_t y) {
+    const Wide a = x0, b = x1, yy = y, n = b - a + 1;
+    const Wide sumX = (a + b) * n / 2;
+    auto squares = [](Wide k) { return k * (k + 1) * (2 * k + 1) / 6; };
+    const Wide sumXX = squares(b) - squares(a - 1);
+    s(SX) += static_cast<double>(sumX);
+    s(SY) += static_cast<double>(yy * n);
+    s(SXY) += static_cast<double>(sumX * yy);
+    s(SXX) += static_cast<double>(sumXX);
+    s(SYY) += static_cast<double>(yy * yy * n);
+    if (nrSums > kFirstSecondSums) AddRunThirdSums(s, a, b, n, sumX, sumXX, y);
 }
 
 // Coordinates below this keep every first- and second-order term of AddRunSums below 2^62:
 // b (b + 1) (2b + 1) < 2^61, sumX y < 2^39 2^20, y^2 n < 2^60.
 constexpr std::int32_t kNarrowSumsLimit = std::int32_t{1} << 20;
 
-// The private tables of one block of rows, for the labels first .. first + count - 1 that occur
-// in it: labels go in raster order of their first pixels, so a block of rows holds a narrow
-// range of them, and the blocks' tables together stay near one table in size.
+// The private tables of one block of rows, for the labels first .. first + count - 1: labels go
+// in raster order of their first pixels, so a block of rows holds a narrow range of them, and
+// the blocks' tables together stay near one table in size. The range is found as the scan meets
+// labels outside it, not by a pass of its own.
 struct Partial {
     std::int32_t first = 1;
-    std::vector<Geom> geom;
+    std::int32_t count = 0;
+    std::vector<Geom> geom;  // empty for a scan without the integer fields
     std::vector<double> sums;  // nrSums per record
+
+    bool Covers(std::int32_t label) const { return label >= first && label - first < count; }
+
+    // Widens the range to hold label (1 .. n), by at least its own size towards the label, so
+    // the copies of all widenings add up to a few times the final size.
+    void Cover(std::int32_t label, std::int32_t n, int nrSums, bool withGeom) {
+        constexpr std::int64_t kFirstCount = 64;
+        const std::int64_t oldFirst = first, oldCount = count;
+        std::int64_t lo = 0, hi = 0;  // the new range lo .. hi - 1
+        if (oldCount == 0) {
+            lo = label;
+            hi = label + kFirstCount;
+        } else if (label < oldFirst) {
+            lo = std::min<std::int64_t>(label, oldFirst - oldCount);
+            hi = oldFirst + oldCount;
+        } else {
+            lo = oldFirst;
+            hi = std::max<std::int64_t>(std::int64_t{label} + 1, oldFirst + 2 * oldCount);
+        }
+        lo = std::max<std::int64_t>(lo, 1);
+        hi = std::min<std::int64_t>(hi, std::int64_t{n} + 1);
+        const auto size = static_cast<std::size_t>(hi - lo);
+        const auto shift = static_cast<std::size_t>(oldCount == 0 ? 0 : oldFirst - lo);
+        if (withGeom) {
+            std::vector<Geom> wider(size);
+            std::copy(geom.begin(), geom.end(), wider.begin() + static_cast<std::ptrdiff_t>(shift));
+            geom = std::move(wider);
+        }
+        const auto per = static_cast<std::size_t>(nrSums);
+        std::vector<double> widerSums(size * per, 0.0);
+        std::copy(sums.begin(), sums.end(), widerSums.begin() + static_cast<std::ptrdiff_t>(shift * per));
+        sums = std::move(widerSums);
+        first = static_cast<std::int32_t>(lo);
+        count = static_cast<std::int32_t>(hi - lo);
+    }
 };
 
-// The size up to which a block's table covers every label.
-constexpr std::int64_t kWholeTableBytes = std::int64_t{1} << 20;
-
-// The smallest and largest label 1 .. n in the rows; min > max when there is none.
-template <class T>
-void LabelRange(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n,
-                std::int32_t& lo, std::int32_t& hi) {
-    lo = n + 1;
-    hi = 0;
-    const std::int64_t begin = static_cast<std::int64_t>(rowBegin) * labelled.GetWidth();
-    const std::int64_t end = static_cast<std::int64_t>(rowEnd) * labelled.GetWidth();
-    const T* p = labelled.GetFirstPixelPtr();
-    std::int32_t l = lo, h = hi;
-    for (std::int64_t i = begin; i < end; ++i) {
-        const auto v = static_cast<std::int32_t>(p[i]);
-        const bool in = v > 0 && v <= n;
-        l = in && v < l ? v : l;
-        h = in && v > h ? v : h;
+// Where a scan adds its runs: the records of the result themselves (they start neutral, so
+// adding to them is the merge of one block's table: for a scan in one block, or for the rows of
+// the calling thread where the grouping of the rows does not matter), or a block's table.
+struct RecordTable {
+    BlobAnalyseResult* records;  // record 0 for label 1
+    BlobAnalyseResult& Record(std::int32_t label) const { return records[label - 1]; }
+    RecordSums Sums(std::int32_t label) const { return {&records[label - 1]}; }
+};
+// The table's range and buffers are held here, not read through the Partial at every run: the
+// stores into the records could change them as far as the compiler knows.
+class BlockTable {
+public:
+    BlockTable(Partial& p, std::int32_t n, int nrSums) : p_(p), n_(n), nrSums_(nrSums) { Take(); }
+    Geom& Record(std::int32_t label) const {
+        if (static_cast<std::uint32_t>(label - first_) >= count_) {
+            p_.Cover(label, n_, nrSums_, true);
+            Take();
+        }
+        return geom_[label - first_];
     }
-    lo = l;
-    hi = h;
-}
+    // After Record(label).
+    TableSums Sums(std::int32_t label) const {
+        return {sums_ + static_cast<std::ptrdiff_t>(label - first_) * nrSums_};
+    }
 
-template <class T, bool Extremes, class Wide>
+private:
+    void Take() const {
+        first_ = p_.first;
+        count_ = static_cast<std::uint32_t>(p_.count);
+        geom_ = p_.geom.data();
+        sums_ = p_.sums.data();
+    }
+
+    Partial& p_;
+    std::int32_t n_;
+    int nrSums_;
+    mutable std::int32_t first_ = 1;
+    mutable std::uint32_t count_ = 0;
+    mutable Geom* geom_ = nullptr;
+    mutable double* sums_ = nullptr;
+};
+
+template <bool Extremes, class Wide, class T, class Table>
 void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t n, int nrSums,
-              Partial& p) {
+              const Table& table) {
     const std::int32_t width = labelled.GetWidth();
     for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
         const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-        std::int32_t x = 0;
-        while (x < width) {
-            const T v = row[x];
-            if (v == 0) {
-                x = static_cast<std::int32_t>(SkipZeros(row, x, width));
-                continue;
-            }
-            const std::int32_t x0 = x;
-            x = static_cast<std::int32_t>(SkipValue(row, x + 1, width, v)) - 1;
-            const std::int32_t label = static_cast<std::int32_t>(v);
-            if (label > 0 && label <= n) {
-                const auto k = static_cast<std::size_t>(label - p.first);
-                AddRun<Extremes>(p.geom[k], x0, x, y);
-                if (nrSums > 0) AddRunSums<Wide>(&p.sums[k * nrSums], nrSums, x0, x, y);
-            }
-            ++x;
-        }
+        ForEachValueRun(row, width, [&](std::int32_t x0, std::int32_t x1, T v) {
+            const auto label = static_cast<std::int32_t>(v);
+            if (label <= 0 || label > n) return;
+            AddRun<Extremes>(table.Record(label), x0, x1, y);
+            if (nrSums > 0) AddRunSums<Wide>(table.Sums(label), nrSums, x0, x1, y);
+        });
+    }
+}
+
+// ScanRows in the form the scan asks for: extreme points or not, 64- or 128-bit sums.
+template <class T, class Table>
+void ScanRowsAs(const BasicScan& scan, bool narrow, const IntImage<T>& labelled, std::int32_t rowBegin,
+                std::int32_t rowEnd, std::int32_t n, int nrSums, const Table& table) {
+    if (scan.extremes) {
+        if (narrow) ScanRows<true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, table);
+        else ScanRows<true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, table);
+    } else if (narrow) {
+        ScanRows<false, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, table);
+    } else {
+        ScanRows<false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, table);
     }
 }
 
@@ -196,20 +282,19 @@ void MergeGeom(BlobAnalyseResult& w, const Geom& g) {
     MergeSide(w.top, w.topMostLeft, w.topMostRight, g.top, g.topMostLeft, g.topMostRight, smaller);
 }
 
+// The sums a scan kept (the slots of a scan without the third order hold 0, which leaves them).
 void MergeSums(BlobAnalyseResult& w, const double* s, int nrSums) {
-    w.sumX += s[SX];
-    w.sumY += s[SY];
-    w.sumXY += s[SXY];
-    w.sumXX += s[SXX];
-    w.sumYY += s[SYY];
-    if (nrSums <= SYY + 1) return;
-    w.sumXXX += s[SXXX];
-    w.sumYYY += s[SYYY];
-    w.sumXXY += s[SXXY];
-    w.sumXYY += s[SXYY];
-    w.sumXYYY += s[SXYYY];
-    w.sumXXYY += s[SXXYY];
-    w.sumXXYYY += s[SXXYYY];
+    for (int i = 0; i < nrSums; ++i) w.*kSumFields[i] += s[i];
+}
+
+// Whether every sum a scan keeps is an integer below 2^53, exact in doubles whatever the order
+// of its terms (no third order, and width x height pixels of coordinates below the longer side
+// keep x^2, x y and y^2 summed over the image below it): the minima and maxima do not depend on
+// the order either, so then any grouping of the rows gives the same records.
+bool SumsExact(std::int32_t width, std::int32_t height, int nrSums) {
+    if (nrSums > kFirstSecondSums) return false;
+    const double side = std::max(width, height);
+    return static_cast<double>(width) * static_cast<double>(height) * side * side < 9007199254740992.0;
 }
 
 // Row blocks for `parallel`: one per thread, fewer when their private tables would take too
@@ -222,21 +307,36 @@ std::int32_t BlockCount(bool parallel, std::int32_t height, std::int64_t bytesPe
         1, std::min<std::int64_t>({omp_get_max_threads(), height, byMemory})));
 }
 
-// Runs scan(rowBegin, rowEnd, partial) over blocks of rows, then merge(partial) for each block
-// in block order.
+// Runs scan(rowBegin, rowEnd, partial) over `blocks` blocks of rows, then merge(partial, i, k) for the
+// records i of each block's table into record k of the labels 1 .. n. Every record takes the
+// blocks' parts in block order, whichever thread merges it, so sums that round come out the
+// same; the records are merged on the team when the blocks were.
+// With callerDirect (for records whose fields come out the same however the rows are grouped),
+// the rows are cut into a few pieces per block, and those the calling thread runs go straight
+// into the records (partial nullptr): a loop the team does not take costs no tables then.
 template <class Scan, class Merge>
-void OverRowBlocks(bool parallel, std::int32_t height, std::int64_t bytesPerBlock, Scan&& scan, Merge&& merge) {
-    const std::int32_t blocks = BlockCount(parallel, height, bytesPerBlock);
-    std::vector<Partial> partials(static_cast<std::size_t>(blocks));
-    ParallelFor(blocks > 1, blocks, [&](std::int64_t b) {
-        const auto rowBegin = static_cast<std::int32_t>(height * b / blocks);
-        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / blocks);
-        scan(rowBegin, rowEnd, partials[static_cast<std::size_t>(b)]);
+void OverRowBlocks(std::int32_t blocks, bool callerDirect, std::int32_t height, std::int32_t n, Scan&& scan,
+                   Merge&& merge) {
+    constexpr std::int32_t kPiecesPerBlock = 4;
+    const std::int32_t pieces = callerDirect ? std::min(height, blocks * kPiecesPerBlock) : blocks;
+    std::vector<Partial> partials(static_cast<std::size_t>(pieces));
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelFor(blocks > 1, pieces, [&](std::int64_t b) {
+        const auto rowBegin = static_cast<std::int32_t>(height * b / pieces);
+        const auto rowEnd = static_cast<std::int32_t>(height * (b + 1) / pieces);
+        const bool direct = callerDirect && std::this_thread::get_id() == caller;
+        scan(rowBegin, rowEnd, direct ? nullptr : &partials[static_cast<std::size_t>(b)]);
     });
-    for (Partial& p : partials) {
-        merge(p);
-        p = Partial{};
-    }
+    // A piece of fewer labels than this would cost less than handing it over.
+    constexpr std::int64_t kLabelsPerPiece = 4096;
+    ParallelRanges(blocks > 1, n, kLabelsPerPiece, [&](std::int64_t begin, std::int64_t end) {
+        for (const Partial& p : partials) {
+            const std::int64_t base = std::int64_t{p.first} - 1;
+            const std::int64_t lo = std::max(begin, base), hi = std::min(end, base + p.count);
+            for (std::int64_t k = lo; k < hi; ++k)
+                merge(p, static_cast<std::size_t>(k - base), static_cast<std::size_t>(k));
+        }
+    });
 }
 
 }  // namespace
@@ -245,44 +345,38 @@ template <class T>
 void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
-    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
     const OpCode op = scan.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
-    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * nrSums);
+    // The blocks' memory counted by the sums a record needs (5 or 12, not the slots the table
+    // keeps): the block count, and so the order in which rounded sums add, stays as it was.
+    const int neededSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const std::int64_t bytesPerBlock = static_cast<std::int64_t>(n) * (sizeof(Geom) + sizeof(double) * neededSums);
+    const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
+    const std::int32_t height = labelled.GetHeight();
+    const std::int32_t blocks = BlockCount(UseParallel(op, labelled.NrPixels()), height, bytesPerBlock);
+    if (blocks == 1) {
+        ScanRowsAs(scan, narrow, labelled, 0, height, n, nrSums, RecordTable{W.data()});
+        return;
+    }
+    const auto per = static_cast<std::size_t>(nrSums);
     OverRowBlocks(
-        UseParallel(op, labelled.NrPixels()), labelled.GetHeight(), bytesPerBlock,
-        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            // Few labels fit one small table per block: no pass to find the block's labels.
-            std::int32_t lo = 1, hi = n;
-            if (bytesPerBlock > kWholeTableBytes) LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
-            if (lo > hi) return;
-            p.first = lo;
-            p.geom.assign(static_cast<std::size_t>(hi - lo + 1), Geom{});
-            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * nrSums, 0.0);
-            const bool narrow = std::max(labelled.GetWidth(), labelled.GetHeight()) <= kNarrowSumsLimit;
-            if (scan.extremes) {
-                if (narrow) ScanRows<T, true, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
-                else ScanRows<T, true, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            } else if (narrow) {
-                ScanRows<T, false, std::int64_t>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            } else {
-                ScanRows<T, false, __int128>(labelled, rowBegin, rowEnd, n, nrSums, p);
-            }
+        blocks, SumsExact(labelled.GetWidth(), height, nrSums), height, n,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial* p) {
+            if (p == nullptr) ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, RecordTable{W.data()});
+            else ScanRowsAs(scan, narrow, labelled, rowBegin, rowEnd, n, nrSums, BlockTable{*p, n, nrSums});
         },
-        [&](const Partial& p) {
-            for (std::size_t k = 0; k < p.geom.size(); ++k) {
-                const Geom& g = p.geom[k];
-                if (g.area == 0) continue;
-                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
-                MergeGeom(w, g);
-                if (nrSums > 0) MergeSums(w, &p.sums[k * nrSums], nrSums);
-            }
+        [&](const Partial& p, std::size_t i, std::size_t k) {
+            const Geom& g = p.geom[i];
+            if (g.area == 0) return;
+            MergeGeom(W[k], g);
+            if (nrSums > 0) MergeSums(W[k], &p.sums[i * per], nrSums);
         });
 }
 
 void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
-    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? 5 : 0;
+    const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
     std::vector<Geom> geom(static_cast<std::size_t>(n));
     std::vector<double> sums(static_cast<std::size_t>(n) * static_cast<std::size_t>(nrSums), 0.0);
     const auto rows = static_cast<std::int32_t>(labelled.rowStart.size()) - 1;
@@ -298,8 +392,9 @@ void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnaly
             if (scan.extremes) AddRun<true>(geom[k], r.x0, r.x1, y);
             else AddRun<false>(geom[k], r.x0, r.x1, y);
             if (nrSums == 0) continue;
-            if (narrow) AddRunSums<std::int64_t>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
-            else AddRunSums<__int128>(&sums[k * nrSums], nrSums, r.x0, r.x1, y);
+            const TableSums s{&sums[k * nrSums]};
+            if (narrow) AddRunSums<std::int64_t>(s, nrSums, r.x0, r.x1, y);
+            else AddRunSums<__int128>(s, nrSums, r.x0, r.x1, y);
         }
     }
     for (std::size_t k = 0; k < geom.size(); ++k) {
@@ -314,15 +409,12 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
     const std::int32_t width = labelled.GetWidth();
+    const std::int32_t blocks = BlockCount(UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
+                                           static_cast<std::int64_t>(n) * 3 * sizeof(double));
     OverRowBlocks(
-        UseParallel(OpCode::BAWeightedCoG, labelled.NrPixels()), labelled.GetHeight(),
-        static_cast<std::int64_t>(n) * 3 * sizeof(double),
-        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial& p) {
-            std::int32_t lo = 0, hi = 0;
-            LabelRange(labelled, rowBegin, rowEnd, n, lo, hi);
-            if (lo > hi) return;
-            p.first = lo;
-            p.sums.assign(static_cast<std::size_t>(hi - lo + 1) * 3, 0.0);
+        blocks, false, labelled.GetHeight(), n,
+        [&](std::int32_t rowBegin, std::int32_t rowEnd, Partial* partial) {
+            Partial& p = *partial;
             for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
                 const std::int64_t offset = static_cast<std::int64_t>(y) * width;
                 const T* lrow = labelled.GetFirstPixelPtr() + offset;
@@ -330,6 +422,7 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
                 for (std::int32_t x = 0; x < width; ++x) {
                     const auto label = static_cast<std::int32_t>(lrow[x]);
                     if (label <= 0 || label > n) continue;
+                    if (!p.Covers(label)) p.Cover(label, n, 3, false);
                     const double g = static_cast<double>(grow[x]);
                     double* s = &p.sums[static_cast<std::size_t>(label - p.first) * 3];
                     s[0] += g;
@@ -338,14 +431,12 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
                 }
             }
         },
-        [&](const Partial& p) {
-            for (std::size_t k = 0; k * 3 < p.sums.size(); ++k) {
-                const double* s = &p.sums[k * 3];
-                BlobAnalyseResult& w = W[static_cast<std::size_t>(p.first - 1) + k];
-                w.sumPixels += s[0];
-                w.sumWX += s[1];
-                w.sumWY += s[2];
-            }
+        [&](const Partial& p, std::size_t i, std::size_t k) {
+            const double* s = &p.sums[i * 3];
+            BlobAnalyseResult& w = W[k];
+            w.sumPixels += s[0];
+            w.sumWX += s[1];
+            w.sumWY += s[2];
         });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/base/error.h"
@@ -109,6 +110,30 @@ struct StripRuns {
     std::size_t lastBegin = 0;  // the last row's runs are [lastBegin, runs.size())
 };
 
+// The run lists of the last labelling on this thread, taken by the next one: runs written into
+// fresh memory pay a page fault every few hundred runs, more than scanning them. Lists up to
+// kSpareRunBytes in all are kept.
+thread_local std::vector<StripRuns> spareRuns;
+constexpr std::size_t kSpareRunBytes = std::size_t{64} << 20;
+
+// `count` run lists for one labelling, from the spare ones; given back when done.
+class RunLists {
+public:
+    explicit RunLists(std::size_t count) : lists_(std::exchange(spareRuns, {})) { lists_.resize(count); }
+    ~RunLists() {
+        std::size_t bytes = 0;
+        for (const StripRuns& s : lists_)
+            bytes += s.runs.capacity() * sizeof(ObjectRun) + s.rowStart.capacity() * sizeof(std::size_t);
+        if (bytes <= kSpareRunBytes) spareRuns = std::move(lists_);
+    }
+    RunLists(const RunLists&) = delete;
+    RunLists& operator=(const RunLists&) = delete;
+    StripRuns& operator[](std::size_t k) { return lists_[k]; }
+
+private:
+    std::vector<StripRuns> lists_;
+};
+
 // First pass over the `rows` rows of `source`; the first of them counts as the image's first
 // row. A run takes the class of the run above that touches its first pixel, and a new
 // candidate label when there is none, as a scan pixel by pixel would give them, so the labels
@@ -123,6 +148,7 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
     std::vector<ObjectRun>& runs = out.runs;
     runs.clear();
     out.rowStart.clear();
+    out.firstEnd = out.lastBegin = 0;
     if (keepAll) {
         out.rowStart.reserve(static_cast<std::size_t>(rows) + 1);
         out.rowStart.push_back(0);
@@ -204,10 +230,7 @@ void FillRuns(T* pix, std::int64_t width, const StripRuns& s, std::int64_t begin
         T* row = pix + y * width;
         for (std::size_t i = s.rowStart[static_cast<std::size_t>(y)]; i < s.rowStart[static_cast<std::size_t>(y) + 1];
              ++i) {
-            const T v = value(r[i].label);
-            T* p = row + r[i].x0;
-            const std::int32_t n = r[i].x1 - r[i].x0 + 1;
-            for (std::int32_t k = 0; k < n; ++k) p[k] = v;
+            FillRun(row + r[i].x0, r[i].x1 - r[i].x0 + 1, value(r[i].label));
         }
     }
 }
@@ -252,7 +275,8 @@ std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> targ
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
     Equivalences eq(width == 1 ? 1000 : 10000);
     auto rows = makeRows(0);
-    StripRuns runs;
+    RunLists lists(1);
+    StripRuns& runs = lists[0];
     if (!Scan<T>(rows, height, width, std::numeric_limits<T>::max(), eight, target.KeepsRuns(), eq, runs)) {
         if (pix != nullptr) WriteCandidates(pix, width, runs, 0);
         RaiseOrDefer(name, kOverflow);
@@ -285,7 +309,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     std::vector<Rows> sources;
     sources.reserve(static_cast<std::size_t>(strips));
     for (std::int32_t s = 0; s < strips; ++s) sources.push_back(makeRows(s * rowsPerStrip));
-    std::vector<StripRuns> runs(static_cast<std::size_t>(strips));
+    RunLists runs(static_cast<std::size_t>(strips));
     std::vector<char> ok(static_cast<std::size_t>(strips), 0);
     const bool keepAll = target.KeepsRuns();
     ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), strips, [&](std::int64_t s) {

@@ -74,3 +74,58 @@ TYPED_TEST(ObjectRunsTest, MatchThePixelRule) {
         for (const auto& row : rows) ASSERT_EQ(FoundRuns(row), PlainRuns(row)) << "width " << w;
     }
 }
+
+namespace {
+
+// The runs of equal non-zero values of a row found pixel by pixel, as "x0-x1:v".
+template <class T>
+std::vector<std::string> PlainValueRuns(const std::vector<T>& row) {
+    std::vector<std::string> runs;
+    const auto w = static_cast<std::int32_t>(row.size());
+    for (std::int32_t x = 0; x < w; ++x) {
+        if (row[x] == 0 || (x > 0 && row[x - 1] == row[x])) continue;
+        std::int32_t end = x;
+        while (end + 1 < w && row[end + 1] == row[x]) ++end;
+        runs.push_back(std::to_string(x) + "-" + std::to_string(end) + ":" + std::to_string(row[x]));
+    }
+    return runs;
+}
+
+template <class T>
+std::vector<std::string> FoundValueRuns(const std::vector<T>& row) {
+    std::vector<std::string> runs;
+    ForEachValueRun(row.data(), static_cast<std::int32_t>(row.size()), [&](std::int32_t x0, std::int32_t x1, T v) {
+        runs.push_back(std::to_string(x0) + "-" + std::to_string(x1) + ":" + std::to_string(v));
+    });
+    return runs;
+}
+
+}  // namespace
+
+// Runs of labels that change without background between them, in values that differ only in
+// their high byte (or sign), ending on, before and after the 64-pixel blocks and the row's end.
+TYPED_TEST(ObjectRunsTest, ValueRunsMatchThePixelRule) {
+    using T = TypeParam;
+    const std::vector<T> values = {T(1), T(2), static_cast<T>(-1), static_cast<T>(sizeof(T) > 1 ? 257 : 129)};
+    std::mt19937 gen(9);
+    for (const std::int32_t w : {1, 2, 31, 63, 64, 65, 66, 100, 127, 128, 129, 130, 200, 257}) {
+        std::vector<std::vector<T>> rows;
+        rows.emplace_back(w, T(0));
+        rows.emplace_back(w, T(3));
+        std::vector<T> steps(w), alternate(w);
+        for (std::int32_t x = 0; x < w; ++x) {
+            steps[x] = values[(x / 5) % 4];  // touching runs of different labels
+            alternate[x] = static_cast<T>(x % 2 == 0 ? values[x % 4] : 0);
+        }
+        rows.push_back(steps);
+        rows.push_back(alternate);
+        for (const double density : {0.2, 0.6, 0.95}) {
+            std::bernoulli_distribution on(density), same(0.7);
+            std::vector<T> random(w);
+            for (std::int32_t x = 0; x < w; ++x)
+                random[x] = !on(gen) ? T(0) : x > 0 && random[x - 1] != 0 && same(gen) ? random[x - 1] : values[gen() % 4];
+            rows.push_back(random);
+        }
+        for (const auto& row : rows) ASSERT_EQ(FoundValueRuns(row), PlainValueRuns(row)) << "width " << w;
+    }
+}
