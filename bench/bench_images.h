@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
@@ -84,6 +86,34 @@ inline void Memset(void* dst, int value, std::int64_t n, int threads) {
     SplitBytes(n, threads, [&](std::int64_t b, std::int64_t e) {
         std::memset(static_cast<char*>(dst) + b, value, static_cast<std::size_t>(e - b));
     });
+}
+
+// The images of the last conversion case asked for, and the case (pixel types and side).
+struct HeldConversion {
+    std::string key;
+    std::shared_ptr<void> images;
+};
+inline HeldConversion& LastConversion() {
+    static HeldConversion held;
+    return held;
+}
+
+// The source pattern and the destination of a conversion case at one side, the same images for
+// every side of the case (ours and each reference), so all of them read and write the same
+// pages: where a large buffer lies in memory moved a 4096 x 4096 conversion's time by up to a
+// fifth between two buffers of one kernel, more than the kernels differ (measured). Only the
+// last case's images are held.
+template <class Src, class Dst>
+std::pair<std::shared_ptr<Src>, std::shared_ptr<Dst>> ConversionImages(int side) {
+    using Pair = std::pair<std::shared_ptr<Src>, std::shared_ptr<Dst>>;
+    HeldConversion& held = LastConversion();
+    const std::string key = std::string(typeid(Pair).name()) + "|" + std::to_string(side);
+    if (key != held.key || held.images == nullptr) {
+        held.images.reset();  // the earlier case's images go before the new ones are made
+        held.images = std::make_shared<Pair>(Pattern<Src>(side, side), std::make_shared<Dst>(side, side));
+        held.key = key;
+    }
+    return *std::static_pointer_cast<Pair>(held.images);
 }
 
 }  // namespace korv_bench

@@ -146,11 +146,11 @@ void Copy() {
 template <class Src, class Dst>
 void Conversion() {
     auto ours = [](int side, int) -> Body {
-        auto src = Pattern<Src>(side, side), dst = std::make_shared<Dst>(side, side);
+        auto [src, dst] = ConversionImages<Src, Dst>(side);
         return [=] { Convert(*src, *dst); };
     };
     auto ref = [](int side, int) -> Body {
-        auto src = Pattern<Src>(side, side), dst = std::make_shared<Dst>(side, side);
+        auto [src, dst] = ConversionImages<Src, Dst>(side);
         return [=, held = std::tuple(src, dst), s = MatOf(*src), d = MatOf(*dst)]() mutable {
             s.convertTo(d, kCvType<typename Dst::PixelType>);
         };

@@ -4,8 +4,10 @@
 // memory first. Made in a buffer in the first-level cache instead (streaming_store.h), the
 // narrowing conversions ran a tenth to a quarter slower than plain stores; made in registers, a
 // tenth faster (measured). Widening from bytes makes its lines in registers the same way, one
-// pass through the first-level cache fewer than the buffer; widening from 16 bits and more ran
-// faster with plain stores.
+// pass through the first-level cache fewer than the buffer. Widening from 16 bits and more
+// stores its whole lines in place on one thread, and past the caches where the team shares the
+// loop and the memory's bandwidth is the limit. A narrowing conversion whose source lies off the
+// 64-byte boundaries reads whole aligned source vectors and shifts them into place.
 
 #include <array>
 #include <cstdint>
@@ -23,17 +25,23 @@
 
 namespace QZ_Korvcore_V3 {
 
-// True where CastRangeStreaming writes past the caches: two different ordinal types, the
-// target no wider than the source or the source bytes, and a processor with 512-bit vectors.
-// Between signed and unsigned bytes plain stores ran as fast, and widening from 16 bits and
-// more ran faster with plain stores.
+// True where CastRangeStreaming makes the result's lines in registers: two different ordinal
+// types other than the two byte types (between those the plain loop ran as fast), on a
+// processor with 512-bit vectors.
 template <class S, class D>
-inline constexpr bool kCastStreams =
+inline constexpr bool kCastLines =
 #ifdef KORV_CAST_STREAMING
-    !std::is_same_v<S, D> && (sizeof(D) <= sizeof(S) ? sizeof(S) > 1 : sizeof(S) == 1);
+    !std::is_same_v<S, D> && sizeof(S) + sizeof(D) > 2;
 #else
     false;
 #endif
+
+// True where those lines are written past the caches whoever runs the loop: the target no
+// wider than the source, or the source bytes. Widening from 16 bits and more ran slower past
+// the caches on one thread and a few percent faster than the plain loop with its whole lines
+// stored in place; on all cores, past the caches, up to a third faster (measured).
+template <class S, class D>
+inline constexpr bool kCastStreams = kCastLines<S, D> && (sizeof(D) <= sizeof(S) || sizeof(S) == 1);
 
 namespace cast_detail {
 
@@ -43,28 +51,72 @@ inline __m512i Join(__m256i low, __m256i high) {
     return _mm512_maskz_inserti64x4(0xFF, _mm512_maskz_inserti64x4(0x0F, _mm512_setzero_si512(), low, 0), high, 1);
 }
 
+// The 64 source bytes at p, p anywhere.
+struct Unaligned {
+    __m512i operator()(const void* p) const { return _mm512_loadu_si512(p); }
+};
+
+#ifdef KORV_CAST_BYTE_PERMUTE
+// The 64 source bytes at p, p `shift` (1 to 63) bytes past a 64-byte boundary, from the two
+// aligned vectors they lie in: a load across two cache lines in every vector made the
+// narrowing conversions of such a source (a buffer that starts 16 bytes into a line) a third
+// slower (measured). Both aligned vectors are read whole, so they must lie inside the source.
+struct Shifted {
+    explicit Shifted(std::uintptr_t bytes) : shift(bytes) {
+        alignas(64) std::uint8_t next[64];
+        for (int k = 0; k < 64; ++k) next[k] = static_cast<std::uint8_t>(k + static_cast<int>(bytes));
+        index = _mm512_load_si512(next);
+    }
+    __m512i operator()(const void* p) const {
+        const char* line = static_cast<const char*>(p) - shift;
+        return _mm512_permutex2var_epi8(_mm512_load_si512(line), index, _mm512_load_si512(line + 64));
+    }
+    std::uintptr_t shift;
+    __m512i index;
+};
+#endif
+
 // 16 values from p as 32-bit integers by the plain-cast rule: bytes widen (signed ones with
 // their sign), and the processor's truncation gives the smallest 32-bit integer for NaN,
-// infinities and values out of range.
-inline __m512i Int32Lanes(const unsigned char* p) {
+// infinities and values out of range. Whole vectors of 32-bit and wider values come by `load`.
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const unsigned char* p, Load = {}) {
     return _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
-inline __m512i Int32Lanes(const char* p) {
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const char* p, Load = {}) {
     return _mm512_maskz_cvtepi8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
-inline __m512i Int32Lanes(const std::int32_t* p) { return _mm512_loadu_si512(p); }
-inline __m512i Int32Lanes(const float* p) { return _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_loadu_ps(p)); }
-inline __m512i Int32Lanes(const double* p) {
-    return Join(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p)),
-                _mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p + 8)));
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const short* p, Load = {}) {
+    return _mm512_maskz_cvtepi16_epi32(0xFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const std::int32_t* p, Load load = {}) {
+    return load(p);
+}
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const float* p, Load load = {}) {
+    return _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_castsi512_ps(load(p)));
+}
+template <class Load = Unaligned>
+inline __m512i Int32Lanes(const double* p, Load load = {}) {
+    return Join(_mm512_maskz_cvttpd_epi32(0xFF, _mm512_castsi512_pd(load(p))),
+                _mm512_maskz_cvttpd_epi32(0xFF, _mm512_castsi512_pd(load(p + 8))));
 }
 
-// 8 bytes from p widened to 32-bit integers.
+// 8 integers from p as 32-bit integers.
 inline __m256i Int32Lanes8(const unsigned char* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 inline __m256i Int32Lanes8(const char* p) {
     return _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+inline __m256i Int32Lanes8(const short* p) {
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline __m256i Int32Lanes8(const std::int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 // The low kTo bytes of each kFrom-byte lane of a and then of b, in order, by one permute across
@@ -88,68 +140,106 @@ inline __m512i LowParts(__m512i a, __m512i b) {
 }
 
 // 32 values from p as the low 16 bits of their 32-bit integers; bytes widen directly.
-template <class S>
-inline __m512i Int16Lanes(const S* p) {
+template <class S, class Load>
+inline __m512i Int16Lanes(const S* p, Load load) {
     if constexpr (std::is_same_v<S, unsigned char>)
         return _mm512_maskz_cvtepu8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     else if constexpr (std::is_same_v<S, char>)
         return _mm512_maskz_cvtepi8_epi16(0xFFFFFFFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     else if constexpr (sizeof(S) == 4)
-        return LowParts<4, 2>(Int32Lanes(p), Int32Lanes(p + 16));
+        return LowParts<4, 2>(Int32Lanes(p, load), Int32Lanes(p + 16, load));
     else
-        return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p)),
-                    _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16)));
+        return Join(_mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p, load)),
+                    _mm512_maskz_cvtepi32_epi16(0xFFFF, Int32Lanes(p + 16, load)));
 }
 
-// The 64 bytes of result made from the 64 / sizeof(D) values at p. Conversions to floating
-// values round to nearest, as the plain cast does.
-template <class S, class D>
-inline __m512i Line(const S* p) {
+// The 64 bytes of result made from the 64 / sizeof(D) values at p; a target no wider than the
+// source reads whole source vectors by `load`. Conversions to floating values round to
+// nearest, as the plain cast does.
+template <class S, class D, class Load = Unaligned>
+inline __m512i Line(const S* p, Load load = {}) {
     if constexpr (std::is_same_v<D, double>) {
-        return _mm512_castpd_si512(_mm512_maskz_cvtepi32_pd(0xFF, Int32Lanes8(p)));
+        if constexpr (std::is_same_v<S, float>)
+            return _mm512_castpd_si512(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)));
+        else return _mm512_castpd_si512(_mm512_maskz_cvtepi32_pd(0xFF, Int32Lanes8(p)));
     } else if constexpr (std::is_same_v<D, float>) {
         if constexpr (std::is_same_v<S, double>) {
-            const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p));
-            const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_loadu_pd(p + 8));
+            const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_castsi512_pd(load(p)));
+            const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_castsi512_pd(load(p + 8)));
             return Join(_mm256_castps_si256(low), _mm256_castps_si256(high));
         } else {
-            return _mm512_castps_si512(_mm512_maskz_cvtepi32_ps(0xFFFF, Int32Lanes(p)));
+            return _mm512_castps_si512(_mm512_maskz_cvtepi32_ps(0xFFFF, Int32Lanes(p, load)));
         }
     } else if constexpr (sizeof(D) == 4) {
-        return Int32Lanes(p);
+        return Int32Lanes(p, load);
     } else if constexpr (sizeof(D) == 2) {
-        return Int16Lanes(p);
+        return Int16Lanes(p, load);
     } else if constexpr (sizeof(S) == 2) {
 #ifdef KORV_CAST_BYTE_PERMUTE
-        return LowParts<2, 1>(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 32));
+        return LowParts<2, 1>(load(p), load(p + 32));
 #else
-        return Join(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p)),
-                    _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, _mm512_loadu_si512(p + 32)));
+        return Join(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, load(p)), _mm512_maskz_cvtepi16_epi8(0xFFFFFFFF, load(p + 32)));
 #endif
 #ifdef KORV_CAST_BYTE_PERMUTE
     } else if constexpr (sizeof(S) == 4) {
-        return _mm512_mask_blend_epi64(0xF0, LowParts<4, 1>(Int32Lanes(p), Int32Lanes(p + 16)),
-                                       LowParts<4, 1>(Int32Lanes(p + 32), Int32Lanes(p + 48)));
+        return _mm512_mask_blend_epi64(0xF0, LowParts<4, 1>(Int32Lanes(p, load), Int32Lanes(p + 16, load)),
+                                       LowParts<4, 1>(Int32Lanes(p + 32, load), Int32Lanes(p + 48, load)));
 #endif
     } else {
-        const __m128i a = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p));
-        const __m128i b = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 16));
-        const __m128i c = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 32));
-        const __m128i d = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 48));
+        const __m128i a = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p, load));
+        const __m128i b = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 16, load));
+        const __m128i c = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 32, load));
+        const __m128i d = _mm512_maskz_cvtepi32_epi8(0xFFFF, Int32Lanes(p + 48, load));
         return Join(_mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1),
                     _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1));
     }
+}
+
+// The whole lines of `to` from element i (on a 64-byte boundary) on; returns the first element
+// after them.
+template <bool kPastCaches, class S, class D, class Load = Unaligned>
+inline std::int64_t Lines(const S* from, D* to, std::int64_t i, std::int64_t n, Load load = {}) {
+    constexpr std::int64_t kLine = 64 / sizeof(D);
+    for (; i + kLine <= n; i += kLine) {
+        auto* line = reinterpret_cast<__m512i*>(to + i);
+        if constexpr (kPastCaches) _mm512_stream_si512(line, Line<S, D>(from + i, load));
+        else _mm512_store_si512(line, Line<S, D>(from + i, load));
+    }
+    return i;
+}
+
+// Lines as above; a target no wider than a source that lies off the 64-byte boundaries reads
+// whole aligned source vectors, from the second line to the last whose vectors lie inside the
+// source.
+template <bool kPastCaches, class S, class D>
+inline std::int64_t AllLines(const S* from, D* to, std::int64_t i, std::int64_t n) {
+#ifdef KORV_CAST_BYTE_PERMUTE
+    if constexpr (sizeof(D) <= sizeof(S)) {
+        constexpr std::int64_t kLine = 64 / sizeof(D);
+        constexpr auto kSize = static_cast<std::int64_t>(sizeof(S));
+        const auto shift = reinterpret_cast<std::uintptr_t>(from + i) % 64;
+        if (shift != 0 && i + 2 * kLine <= n) {
+            // The line at j reads up to 64 - shift bytes past its own last source value.
+            const std::int64_t inside = n - (64 - static_cast<std::int64_t>(shift) + kSize - 1) / kSize;
+            i = Lines<kPastCaches>(from, to, i, i + kLine);
+            i = Lines<kPastCaches>(from, to, i, inside, Shifted(shift));
+        }
+    }
+#endif
+    return Lines<kPastCaches>(from, to, i, n);
 }
 #endif
 
 }  // namespace cast_detail
 
-// to[i] = CastLane<D>(from[i]) for i in [0, n), the whole 64-byte lines of `to` written past the
-// caches where kCastStreams<S, D> holds, plainly otherwise; from and to do not overlap.
+// to[i] = CastLane<D>(from[i]) for i in [0, n); from and to do not overlap. Where
+// kCastLines<S, D> holds, the whole 64-byte lines of `to` are made in registers and written
+// past the caches where kCastStreams<S, D> holds or the team shares the loop (teamShares),
+// in place otherwise; other pairs are written plainly.
 template <class S, class D>
-inline void CastRangeStreaming(const S* from, D* to, std::int64_t n) {
+inline void CastRangeStreaming(const S* from, D* to, std::int64_t n, bool teamShares = false) {
 #ifdef KORV_CAST_STREAMING
-    if constexpr (kCastStreams<S, D>) {
+    if constexpr (kCastLines<S, D>) {
         constexpr std::int64_t kLine = 64 / sizeof(D);
         // The elements before the first 64-byte boundary are written in place; a target whose
         // elements never meet one, or too short for a whole line, is written in place whole.
@@ -158,14 +248,18 @@ inline void CastRangeStreaming(const S* from, D* to, std::int64_t n) {
         while (i < kLine && (address + static_cast<std::uintptr_t>(i) * sizeof(D)) % 64 != 0) ++i;
         if (i == kLine || i + kLine > n) return CastRange(from, to, n);
         CastRange(from, to, i);
-        for (; i + kLine <= n; i += kLine)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), cast_detail::Line<S, D>(from + i));
-        // Other threads may read the result once the loop ends: the streamed stores are made
-        // visible first.
-        _mm_sfence();
+        if (kCastStreams<S, D> || teamShares) {
+            i = cast_detail::AllLines<true>(from, to, i, n);
+            // Other threads may read the result once the loop ends: the streamed stores are
+            // made visible first.
+            _mm_sfence();
+        } else {
+            i = cast_detail::AllLines<false>(from, to, i, n);
+        }
         return CastRange(from + i, to + i, n - i);
     }
 #endif
+    (void)teamShares;
     CastRange(from, to, n);
 }
 

@@ -23,16 +23,17 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
-    // Results too large for the caches are written past them where that measured faster (see
-    // kCastStreams): a target no wider than the source, or a wider one from bytes.
-    const bool streaming =
-        kCastStreams<S, D> && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
-    ParallelRanges(UseParallel(OpCode::OrdImageConversion, n), n, [=](std::int64_t begin, std::int64_t end) {
+    // Results too large for the caches are made line by line in registers and written past the
+    // caches where that measured faster (see kCastLines and kCastStreams).
+    const bool parallel = UseParallel(OpCode::OrdImageConversion, n);
+    const bool large =
+        kCastLines<S, D> && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    ParallelRanges(parallel, n, [=](std::int64_t begin, std::int64_t end) {
         if constexpr (std::is_same_v<S, D>) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
             std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));
-        } else if (streaming) {
-            CastRangeStreaming(from + begin, to + begin, end - begin);
+        } else if (large) {
+            CastRangeStreaming(from + begin, to + begin, end - begin, parallel);
         } else {
             CastRange(from + begin, to + begin, end - begin);
         }

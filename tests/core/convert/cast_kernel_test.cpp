@@ -151,68 +151,67 @@ TEST(CastKernel, ShortRowsMatchTheScalarRule) {
     }
 }
 
-// The kernel that writes past the caches, at every start within a 64-byte line of the target
-// and lengths around a line: the elements before the first line, the whole lines and the rest.
+// The kernel for results too large for the caches, at every start within a 64-byte line of the
+// target and lengths around a line: the elements before the first line, the whole lines and the
+// rest; with its lines stored in place and past the caches (as when the team shares the loop).
+// The source starts 7 * start elements past a 64-byte boundary, so it lies on and off the
+// boundaries (whole aligned vectors are read where it lies off them).
 template <class S, class D>
 void CheckStreamingPair() {
     const std::vector<S> sources = Sources<S>();
-    std::vector<S> values;  // the 8-bit sources repeated, long enough for every start
-    while (values.size() < 2048) values.insert(values.end(), sources.begin(), sources.end());
+    std::vector<S> storage;  // the 8-bit sources repeated, long enough for every start
+    while (storage.size() < 2048 + 64) storage.insert(storage.end(), sources.begin(), sources.end());
+    const S* values = storage.data();
+    while (reinterpret_cast<std::uintptr_t>(values) % 64 != 0) ++values;
     constexpr std::size_t kLine = 64 / sizeof(D);
     std::vector<D> out(8 * kLine + 64);
-    for (std::size_t start = 0; start < 64 / sizeof(D) + 1; ++start) {
-        for (std::size_t n : {std::size_t{0}, std::size_t{1}, kLine - 1, kLine, kLine + 1, 2 * kLine + 3, 7 * kLine + 5}) {
-            std::fill(out.begin(), out.end(), D(0x5A));
-            const S* from = values.data() + 7 * start;
-            CastRangeStreaming(from, out.data() + start, static_cast<std::int64_t>(n));
-            for (std::size_t i = 0; i < out.size(); ++i) {
-                const bool inside = i >= start && i < start + n;
-                const D expected = inside ? NumericCast<D>(from[i - start]) : D(0x5A);
-                if (std::memcmp(&expected, &out[i], sizeof(D)) != 0) {
-                    ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " start " << start << " n " << n
-                                  << " element " << i << ": " << +out[i] << ", expected " << +expected;
-                    return;
+    for (bool teamShares : {false, true}) {
+        for (std::size_t start = 0; start < 64 / sizeof(D) + 1; ++start) {
+            for (std::size_t n :
+                 {std::size_t{0}, std::size_t{1}, kLine - 1, kLine, kLine + 1, 2 * kLine + 3, 7 * kLine + 5}) {
+                std::fill(out.begin(), out.end(), D(0x5A));
+                const S* from = values + 7 * start;
+                CastRangeStreaming(from, out.data() + start, static_cast<std::int64_t>(n), teamShares);
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const bool inside = i >= start && i < start + n;
+                    const D expected = inside ? NumericCast<D>(from[i - start]) : D(0x5A);
+                    if (std::memcmp(&expected, &out[i], sizeof(D)) != 0) {
+                        ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " team " << teamShares
+                                      << " start " << start << " n " << n << " element " << i << ": " << +out[i]
+                                      << ", expected " << +expected;
+                        return;
+                    }
                 }
             }
         }
     }
 }
 
+template <class S>
+void CheckStreamingRow() {
+    CheckStreamingPair<S, unsigned char>();
+    CheckStreamingPair<S, char>();
+    CheckStreamingPair<S, short>();
+    CheckStreamingPair<S, int>();
+    CheckStreamingPair<S, float>();
+    CheckStreamingPair<S, double>();
+}
+
+// Every pair: narrower, wider from bytes and from 16 bits and more, and the pairs it writes
+// plainly (the same type, signed and unsigned bytes).
 TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
-    CheckStreamingPair<short, unsigned char>();
-    CheckStreamingPair<short, char>();
-    CheckStreamingPair<int, unsigned char>();
-    CheckStreamingPair<int, char>();
-    CheckStreamingPair<int, short>();
-    CheckStreamingPair<int, float>();
-    CheckStreamingPair<float, unsigned char>();
-    CheckStreamingPair<float, char>();
-    CheckStreamingPair<float, short>();
-    CheckStreamingPair<float, int>();
-    CheckStreamingPair<double, unsigned char>();
-    CheckStreamingPair<double, char>();
-    CheckStreamingPair<double, short>();
-    CheckStreamingPair<double, int>();
-    CheckStreamingPair<double, float>();
-    // Widening from bytes, with and without the sign.
-    CheckStreamingPair<unsigned char, short>();
-    CheckStreamingPair<unsigned char, int>();
-    CheckStreamingPair<unsigned char, float>();
-    CheckStreamingPair<unsigned char, double>();
-    CheckStreamingPair<char, short>();
-    CheckStreamingPair<char, int>();
-    CheckStreamingPair<char, float>();
-    CheckStreamingPair<char, double>();
-    // Pairs it writes plainly: wider from 16 bits and more, signed and unsigned bytes.
-    CheckStreamingPair<unsigned char, char>();
-    CheckStreamingPair<short, int>();
-    CheckStreamingPair<float, double>();
+    CheckStreamingRow<unsigned char>();
+    CheckStreamingRow<char>();
+    CheckStreamingRow<short>();
+    CheckStreamingRow<int>();
+    CheckStreamingRow<float>();
+    CheckStreamingRow<double>();
 }
 
 // Results too large for the caches take another way to memory; the values are the same, on
 // one thread and on all. An odd width keeps the pieces off the vector boundaries. One pair of
-// each way: narrower in registers (from floating, from integer values, into bytes and 16 bits),
-// wider from bytes in registers, and wider with plain stores.
+// each way: narrower (from floating, from integer values, into bytes and 16 bits), wider from
+// bytes, and wider from 16 and 32 bits (in place on one thread, past the caches on all).
 template <class S, class D>
 void CheckLargePair() {
     const std::vector<S> values = Sources<S>();
@@ -246,6 +245,9 @@ TEST(CastKernel, ResultLargerThanTheCachesMatchesTheScalarRule) {
     CheckLargePair<unsigned char, short>();
     CheckLargePair<char, double>();
     CheckLargePair<short, float>();
+    CheckLargePair<short, int>();
+    CheckLargePair<int, double>();
+    CheckLargePair<float, double>();
 }
 
 // A conversion into a destination that already held pixels writes each of them: none of the old
