@@ -223,6 +223,17 @@ TYPED_TEST(PixelLoopKernelTest, ExtremesInTheMapsPieces) {
                 for (int k = 0; k < 3000; ++k) values.push_back(k % 997 < static_cast<int>(row.size()) ? row[k % 997] : row.back());
                 ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(values), "zeros" + where);
             }
+            // The only zeros in the last pieces, the first of them of either sign; the other
+            // pixels all above zero (a zero minimum) or all below (a zero maximum).
+            for (const T other : {T(3), T(-3)}) {
+                for (const T first : {-T(0), T(0)}) {
+                    std::vector<T> values(20000, other);
+                    values[values.size() - 900] = first;
+                    values[values.size() - 20] = -first;
+                    values[values.size() - 1] = first;
+                    ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(values), "late zeros" + where);
+                }
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -173,4 +174,22 @@ TEST(RememberedValues, WidePowersAndGammaAsPixelByPixel) {
     ExpectRememberedAsPerPixel<float>(333, 257);
     ExpectRememberedAsPerPixel<double>(257, 333);
     ExpectRememberedAsPerPixel<int>(511, 129);
+}
+
+// Each call computes its own rule: results remembered by one call (on any thread) are not met
+// again by the next, which maps the same values by another rule.
+TEST(RememberedValues, NoResultCarriesOverToTheNextCall) {
+    const std::vector<float> values = RepeatedValues<float>(std::int64_t{333} * 257);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const float exponent : {2.0f, 3.0f, 2.0f, 0.5f}) {
+            OrdImage<float> img(257, 333);
+            std::copy(values.begin(), values.end(), img.GetFirstPixelPtr());
+            PowPixel(img, exponent);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                ASSERT_TRUE(SameBits(img.GetFirstPixelPtr()[i],
+                                     static_cast<float>(std::pow(static_cast<double>(values[i]), double{exponent}))))
+                    << "pixel " << i << " to the power " << exponent << " parallel " << parallel;
+        }
+    }
 }
