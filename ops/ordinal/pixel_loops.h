@@ -82,22 +82,34 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     constexpr T kMaxStart = std::numeric_limits<T>::lowest();
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     const T* pixels = image.GetFirstPixelPtr();
+    const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
     T lowest = kMinStart, highest = kMaxStart;
+    // The first zero pixel of the image (its index and its sign), for a zero extreme: a piece
+    // that holds a zero pixel has a zero extreme itself whenever the image has one, so only such
+    // pieces look for their first, while their pixels are still in the cache.
+    std::int64_t firstZeroAt = n;
+    T firstZero = T{0};
     std::mutex merge;
-    ParallelRanges(UseParallel(op, n), n, [&, pixels](std::int64_t begin, std::int64_t end) {
-        const auto [lo, hi] = detail::SpanExtremes<detail::LowerOf::AllPixels>(pixels, begin, end);
+    ParallelRanges(UseParallel(op, n), n, [&, pixels, memoryBound](std::int64_t begin, std::int64_t end) {
+        using detail::LowerOf;
+        const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
+                                          : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
+        std::int64_t zeroAt = end;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (lo == 0 || hi == 0)
+                for (zeroAt = begin; zeroAt < end && pixels[zeroAt] != 0;) ++zeroAt;
+        }
         const std::lock_guard<std::mutex> lock(merge);
         lowest = lo < lowest ? lo : lowest;
         highest = hi > highest ? hi : highest;
+        if (zeroAt < end && zeroAt < firstZeroAt) {
+            firstZeroAt = zeroAt;
+            firstZero = pixels[zeroAt];
+        }
     });
     if constexpr (std::is_floating_point_v<T>) {
-        const auto firstEqual = [pixels, n](T v) {
-            for (std::int64_t i = 0; i < n; ++i)
-                if (pixels[i] == v) return pixels[i];
-            return v;
-        };
-        if (lowest == 0) lowest = firstEqual(lowest);
-        if (highest == 0) highest = firstEqual(highest);
+        if (lowest == 0) lowest = firstZero;
+        if (highest == 0) highest = firstZero;
     }
     return {lowest, highest};
 }
@@ -121,8 +133,9 @@ constexpr T WrapSub(T a, T b) {
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // Replaces every byte of p[0, n) by table[byte]; vector lanes where the processor has a byte
-// permute, else one look-up per byte.
-void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
+// permute, else one look-up per byte. pastTheCaches: p lies in an image too large for the caches
+// (kMemoryBoundBytes on), which takes narrower lanes.
+void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n, bool pastTheCaches = false);
 
 // Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
 // has a 16-bit permute.
@@ -145,8 +158,9 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         unsigned char table[256];
         for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(f(static_cast<T>(static_cast<U>(u))));
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(table, pixels + begin, end - begin);
+        const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table, memoryBound](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin, memoryBound);
         });
     } else if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
         constexpr std::int32_t kValues = 65536;
@@ -180,8 +194,9 @@ void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
         for (std::int64_t v = first; v < first + count; ++v)
             table[static_cast<U>(v)] = static_cast<unsigned char>(f(static_cast<T>(v)));
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(table, pixels + begin, end - begin);
+        const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table, memoryBound](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin, memoryBound);
         });
     } else {
         std::vector<T> table(static_cast<std::size_t>(count));

@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/cache_line.h"
+
 namespace QZ_Korvcore_V3::detail {
 
 // Which pixels take part in the smallest value; the largest is over every pixel.
@@ -16,16 +18,28 @@ enum class LowerOf { AllPixels, AboveZero, NonZero };
 
 // {smallest, largest} of pixels[begin, end); the type's largest and lowest value where no pixel
 // qualifies. Two pairs of vector accumulators: a single pair waits on its own min and max
-// chain, about twice as slow while the pixels come from the first two caches.
-template <LowerOf lower, class T>
+// chain, about twice as slow while the pixels come from the first two caches. The pixels
+// before the first cache line go one by one, so no vector spans two lines. kLaneBytes: 64 for
+// pixels in the caches; 32 for an image too large for them, where 512-bit lanes measured up to
+// 1.7 times slower.
+template <LowerOf lower, int kLaneBytes = 64, class T>
 std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t end) {
-    typedef T Lanes __attribute__((vector_size(64)));
-    constexpr std::int64_t kLanes = 64 / sizeof(T);
+    static_assert(kLaneBytes == 32 || kLaneBytes == 64);
+    typedef T Lanes __attribute__((vector_size(kLaneBytes)));
+    constexpr std::int64_t kLanes = kLaneBytes / sizeof(T);
     constexpr T kMinStart = std::numeric_limits<T>::max();
     constexpr T kMaxStart = std::numeric_limits<T>::lowest();
     T lo = kMinStart, hi = kMaxStart;
+    const auto one = [&lo, &hi](T v) {
+        hi = v > hi ? v : hi;
+        const bool takesPart = lower == LowerOf::AllPixels   ? true
+                               : lower == LowerOf::AboveZero ? v > T{0}
+                                                             : v != T{0};
+        lo = takesPart && v < lo ? v : lo;
+    };
     std::int64_t i = begin;
-    if (end - i >= 2 * kLanes) {
+    if (end - i >= 3 * kLanes) {
+        for (const std::int64_t line = FirstOnLine(pixels, begin, end); i < line; ++i) one(pixels[i]);
         Lanes lo0, hi0;
         for (std::int64_t k = 0; k < kLanes; ++k) lo0[k] = kMinStart, hi0[k] = kMaxStart;
         const Lanes start = lo0;
@@ -57,14 +71,7 @@ std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t e
             hi = hi0[k] > hi ? hi0[k] : hi;
         }
     }
-    for (; i < end; ++i) {
-        const T v = pixels[i];
-        hi = v > hi ? v : hi;
-        const bool takesPart = lower == LowerOf::AllPixels   ? true
-                               : lower == LowerOf::AboveZero ? v > T{0}
-                                                             : v != T{0};
-        lo = takesPart && v < lo ? v : lo;
-    }
+    for (; i < end; ++i) one(pixels[i]);
     return {lo, hi};
 }
 

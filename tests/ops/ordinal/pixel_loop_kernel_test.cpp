@@ -185,6 +185,21 @@ TYPED_TEST(PixelLoopKernelTest, OneImageOperations) {
                 ExpectEveryPixel(
                     "Invert", img, [](TypeParam& t) { Invert(t); },
                     [&](std::int64_t, T v) { return static_cast<T>(min + max - v); });
+                // The stretch onto [low, high] and the gamma curve over [min, max], in double,
+                // truncated to 32 bits (every result lies in the type's range here).
+                const double span = static_cast<double>(max - min);
+                const double scale = static_cast<double>(high - low) / span;
+                ExpectEveryPixel(
+                    "ContrastStretch", img, [&](TypeParam& t) { ContrastStretch(t, low, high); },
+                    [&](std::int64_t, T v) {
+                        return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(v - min) * scale + low));
+                    });
+                ExpectEveryPixel(
+                    "Gamma", img, [](TypeParam& t) { Gamma(t, 0.25); },
+                    [&](std::int64_t, T v) {
+                        const double q = static_cast<double>(v - min) / span;
+                        return static_cast<T>(static_cast<std::int32_t>(std::pow(q, 0.25) * span + static_cast<double>(min)));
+                    });
             }
         }
     }
@@ -222,6 +237,17 @@ TYPED_TEST(PixelLoopKernelTest, ExtremesInTheMapsPieces) {
                 std::vector<T> values;
                 for (int k = 0; k < 3000; ++k) values.push_back(k % 997 < static_cast<int>(row.size()) ? row[k % 997] : row.back());
                 ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(values), "zeros" + where);
+            }
+            // The only zeros in the last pieces, the first of them of either sign; the other
+            // pixels all above zero (a zero minimum) or all below (a zero maximum).
+            for (const T other : {T(3), T(-3)}) {
+                for (const T first : {-T(0), T(0)}) {
+                    std::vector<T> values(20000, other);
+                    values[values.size() - 900] = first;
+                    values[values.size() - 20] = -first;
+                    values[values.size() - 1] = first;
+                    ExpectExtremesAsMinMaxPixel(LoopImage<TypeParam>(values), "late zeros" + where);
+                }
             }
         }
     }

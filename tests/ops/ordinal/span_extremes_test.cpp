@@ -1,8 +1,8 @@
 // The shared extremes loop against the plain pixel-by-pixel rule, for each choice of the pixels
 // that take part in the smallest value: every 8-bit value, the edges and random values of the
-// wider types, NaN, infinities, denormals and both zeros of the real ones; spans that start
-// off a vector boundary, end in every place of the vector pair and of the tail, and an extreme
-// in each place of a span.
+// wider types, NaN, infinities, denormals and both zeros of the real ones; in 512- and 256-bit
+// lanes, spans that start in every place of a cache line, end in every place of the vector pair
+// and of the tail, and an extreme in each place of a span.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,40 +71,44 @@ void ExpectSame(std::pair<T, T> got, std::pair<T, T> want, const std::string& wh
     ASSERT_EQ(got.second, want.second) << what;
 }
 
-template <LowerOf lower, class T>
-void CheckLower(const char* name) {
-    constexpr std::int64_t kPair = 2 * 64 / static_cast<std::int64_t>(sizeof(T));
+template <LowerOf lower, int kLaneBytes, class T>
+void CheckLower(const std::string& lowerName) {
+    const std::string name = lowerName + ", " + std::to_string(kLaneBytes) + "-byte lanes";
+    constexpr std::int64_t kPair = 2 * kLaneBytes / static_cast<std::int64_t>(sizeof(T));
+    constexpr std::int64_t kLine = 64 / static_cast<std::int64_t>(sizeof(T));
     std::mt19937 random(7);
     const std::vector<T> samples = Samples<T>(random);
-    // Every start in a vector's first few places, every length through two vector pairs and a tail.
-    for (std::int64_t begin = 0; begin < 4; ++begin) {
-        for (std::int64_t length = 0; length <= 2 * kPair + 5; ++length) {
+    // Every start in a cache line (every count of pixels before the vectors), every length
+    // through three vector pairs and a tail.
+    for (std::int64_t begin = 0; begin <= kLine; ++begin) {
+        for (std::int64_t length = 0; length <= 3 * kPair + 5; ++length) {
             const std::int64_t end = begin + length;
-            ExpectSame(detail::SpanExtremes<lower>(samples.data(), begin, end),
+            ExpectSame(detail::SpanExtremes<lower, kLaneBytes>(samples.data(), begin, end),
                        PlainExtremes<lower>(samples.data(), begin, end),
                        std::string(name) + " begin " + std::to_string(begin) + " length " + std::to_string(length));
         }
     }
-    ExpectSame(detail::SpanExtremes<lower>(samples.data(), 1, static_cast<std::int64_t>(samples.size())),
+    ExpectSame(detail::SpanExtremes<lower, kLaneBytes>(samples.data(), 1, static_cast<std::int64_t>(samples.size())),
                PlainExtremes<lower>(samples.data(), 1, static_cast<std::int64_t>(samples.size())),
                std::string(name) + " all samples");
     // One smallest and one largest pixel in each place of a span: each accumulator and the tail.
-    const std::int64_t length = 2 * kPair + 3;
+    const std::int64_t length = 3 * kPair + 3;
     for (std::int64_t at = 0; at < length; ++at) {
         std::vector<T> span(static_cast<std::size_t>(length), T(5));
         span[static_cast<std::size_t>(at)] = T(1);
         span[static_cast<std::size_t>(length - 1 - at)] = T(9);
         if (length - 1 - at == at) continue;
-        ExpectSame(detail::SpanExtremes<lower>(span.data(), 0, length), std::pair<T, T>{T(1), T(9)},
+        ExpectSame(detail::SpanExtremes<lower, kLaneBytes>(span.data(), 0, length), std::pair<T, T>{T(1), T(9)},
                    std::string(name) + " extremes at " + std::to_string(at));
     }
     // No pixel that takes part: the start values.
     const std::vector<T> zeros(static_cast<std::size_t>(length), T(0));
-    ExpectSame(detail::SpanExtremes<lower>(zeros.data(), 0, length), PlainExtremes<lower>(zeros.data(), 0, length),
+    ExpectSame(detail::SpanExtremes<lower, kLaneBytes>(zeros.data(), 0, length),
+               PlainExtremes<lower>(zeros.data(), 0, length),
                std::string(name) + " zeros");
     if constexpr (std::is_floating_point_v<T>) {
         const std::vector<T> nans(static_cast<std::size_t>(length), std::numeric_limits<T>::quiet_NaN());
-        ExpectSame(detail::SpanExtremes<lower>(nans.data(), 0, length),
+        ExpectSame(detail::SpanExtremes<lower, kLaneBytes>(nans.data(), 0, length),
                    std::pair<T, T>{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest()},
                    std::string(name) + " NaN");
     }
@@ -113,7 +117,10 @@ void CheckLower(const char* name) {
 
 TYPED_TEST(SpanExtremesTest, MatchesThePlainRule) {
     using T = typename TypeParam::PixelType;
-    CheckLower<LowerOf::AllPixels, T>("all pixels");
-    CheckLower<LowerOf::AboveZero, T>("above zero");
-    CheckLower<LowerOf::NonZero, T>("non-zero");
+    CheckLower<LowerOf::AllPixels, 64, T>("all pixels");
+    CheckLower<LowerOf::AboveZero, 64, T>("above zero");
+    CheckLower<LowerOf::NonZero, 64, T>("non-zero");
+    CheckLower<LowerOf::AllPixels, 32, T>("all pixels");
+    CheckLower<LowerOf::AboveZero, 32, T>("above zero");
+    CheckLower<LowerOf::NonZero, 32, T>("non-zero");
 }

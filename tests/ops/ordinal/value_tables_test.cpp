@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -22,13 +23,17 @@ TEST(LookUpBytes, EveryValueAtEveryAlignmentAndLength) {
     for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u * 37 + 11);
     std::vector<unsigned char> data(1000);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 151 + i / 256);
-    for (std::int64_t offset : {0, 1, 63}) {
-        for (std::int64_t length : {0, 1, 63, 64, 65, 300, 937}) {
-            std::vector<unsigned char> looked = data;
-            ordinal_detail::LookUpBytes(table, looked.data() + offset, length);
-            for (std::size_t i = 0; i < data.size(); ++i) {
-                const bool inside = static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
-                ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i]) << offset << " " << length << " " << i;
+    for (const bool pastTheCaches : {false, true}) {
+        for (std::int64_t offset : {0, 1, 63}) {
+            for (std::int64_t length : {0, 1, 31, 32, 33, 63, 64, 65, 300, 937}) {
+                std::vector<unsigned char> looked = data;
+                ordinal_detail::LookUpBytes(table, looked.data() + offset, length, pastTheCaches);
+                for (std::size_t i = 0; i < data.size(); ++i) {
+                    const bool inside =
+                        static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
+                    ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i])
+                        << offset << " " << length << " " << i << " past the caches " << pastTheCaches;
+                }
             }
         }
     }
@@ -173,4 +178,22 @@ TEST(RememberedValues, WidePowersAndGammaAsPixelByPixel) {
     ExpectRememberedAsPerPixel<float>(333, 257);
     ExpectRememberedAsPerPixel<double>(257, 333);
     ExpectRememberedAsPerPixel<int>(511, 129);
+}
+
+// Each call computes its own rule: results remembered by one call (on any thread) are not met
+// again by the next, which maps the same values by another rule.
+TEST(RememberedValues, NoResultCarriesOverToTheNextCall) {
+    const std::vector<float> values = RepeatedValues<float>(std::int64_t{333} * 257);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const float exponent : {2.0f, 3.0f, 2.0f, 0.5f}) {
+            OrdImage<float> img(257, 333);
+            std::copy(values.begin(), values.end(), img.GetFirstPixelPtr());
+            PowPixel(img, exponent);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                ASSERT_TRUE(SameBits(img.GetFirstPixelPtr()[i],
+                                     static_cast<float>(std::pow(static_cast<double>(values[i]), double{exponent}))))
+                    << "pixel " << i << " to the power " << exponent << " parallel " << parallel;
+        }
+    }
 }
