@@ -15,7 +15,8 @@
 // cache) goes on without the team, with the same error handling, the rest in one range.
 // Each loop (each body type) remembers its pace from its last run, so a loop known to lie far
 // above that limit skips the lone first piece: with a piece per thread (strips) the team would
-// wait for it, and with two pieces the loop would be serial.
+// wait for it, and with two pieces the loop would be serial; a steady loop (LoopCost) known to
+// lie far below it skips the probe too and runs in one range on the calling thread.
 // A loop also remembers whether the team paid off: when its pieces, shared, twice in a row took
 // nearly as long as the calling thread alone would have (the team's threads did not get to run:
 // a machine busy with other processes; or pieces whose set-up costs as much as the team saves),
@@ -34,6 +35,13 @@
 #include "core/base/thread_team.h"
 
 namespace QZ_Korvcore_V3 {
+
+// Whether a loop's elements cost alike from run to run. A steady loop (a scan of the pixels, whose
+// work per element no argument changes) that its pace shows to be small runs on the calling thread
+// in one range, without a first piece cut off to be timed: the cut costs some loops more than
+// the time a probe saves (a vector's lanes folded once more, rows read in two strips). A loop
+// whose elements may cost far more in its next run (a larger mask) keeps its probe.
+enum class LoopCost { Varies, Steady };
 
 namespace parallel_detail {
 
@@ -206,16 +214,22 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBo
     return true;
 }
 
-// The whole loop on the calling thread in one range, timed for the loop's pace.
+// The whole loop on the calling thread in one range.
 template <class PieceBody, class RestBody>
-void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest) noexcept {
+void RunWhole(PieceJob<PieceBody>& job, RestBody& rest) noexcept {
     DeferredSlotScope scope(job.slot);
-    const auto start = std::chrono::steady_clock::now();
     try {
         rest(std::int64_t{0});
     } catch (...) {
         DeferCurrentException();
     }
+}
+
+// The same, timed for the loop's pace.
+template <class PieceBody, class RestBody>
+void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest) noexcept {
+    const auto start = std::chrono::steady_clock::now();
+    RunWhole(job, rest);
     pace.LearnAlone(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(), units);
 }
@@ -224,9 +238,11 @@ void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, Rest
 // setting allows; then rethrows what was deferred. rest(first) runs the pieces [first, pieces)
 // on the calling thread in one go, for a loop found small after its first piece: no counter is
 // touched then, since each locked add waits for the stores of the piece before it to drain.
-// `units` is the loop's count of elements, for its pace.
+// `units` is the loop's count of elements, for its pace. With one thread, or one piece, rest(0)
+// is the whole loop.
 template <class PieceBody, class RestBody>
-void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBody&& rest) {
+void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBody&& rest,
+               LoopCost cost = LoopCost::Varies) {
     PieceJob<PieceBody> job(&body, pieces);
     if (InParallelRegion()) {
         try {
@@ -238,10 +254,15 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     }
     job.slot = CurrentDeferredSlot();
     const std::int64_t helpers = std::min<std::int64_t>(omp_get_max_threads() - 1, pieces - 1);
+    if (helpers <= 0) {
+        // One thread or one piece: the serial form.
+        RunWhole(job, rest);
+        return RethrowDeferred();
+    }
     std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
     if (small > kAwakeTeamSmallLoopNanoseconds && TeamAwake()) small = kAwakeTeamSmallLoopNanoseconds;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
-    const bool paced = helpers > 0 && small > 0;
+    const bool paced = small > 0;
     LoopPace& pace = PaceOf<PieceBody>();
     if (paced && pace.StaysAlone()) {
         RunAlone(job, pace, units, rest);
@@ -250,12 +271,18 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     bool timed = paced;
     if (timed) {
         const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
-        // A loop that was small keeps its probe: one body's elements can cost far more in the
-        // next run (a larger mask), and the probe finds that out after one or two pieces.
+        // A loop that was small keeps its probe, unless it is steady: one body's elements can
+        // cost far more in the next run (a larger mask), and the probe finds that out after one
+        // or two pieces.
         if (estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;
             job.timeFirst = true;
+        } else if (cost == LoopCost::Steady && estimate > 0.0 &&
+                   kPaceMargin * estimate < static_cast<double>(small)) {
+            // Known to be small and steady: the whole loop alone.
+            RunAlone(job, pace, units, rest);
+            return RethrowDeferred();
         }
     }
     std::int64_t first = 0;
@@ -265,10 +292,9 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         pace.Learn(job.firstNs, pieces, units);
         if (alone) return RethrowDeferred();
     }
-    job.Divide(std::max<std::int64_t>(helpers, 0) + 1, first);
+    job.Divide(helpers + 1, first);
     const auto start = std::chrono::steady_clock::now();
-    const bool shared =
-        RunWithHelpers(static_cast<int>(std::max<std::int64_t>(helpers, 0)), &PieceJob<PieceBody>::Share, &job);
+    const bool shared = RunWithHelpers(static_cast<int>(helpers), &PieceJob<PieceBody>::Share, &job);
     const auto teamNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
@@ -276,6 +302,21 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         pace.Judge(teamNs, job.firstNs * (pieces - first),
                    static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces));
     RethrowDeferred();
+}
+
+// Pieces of a loop over many elements hold a multiple of this many: in a loop over the pixels
+// of an image (whose buffer starts on a cache line) every piece then starts on a line, whatever
+// the pixel type, so no piece's vectors straddle two lines (a loop over 256 x 256 reals whose
+// pieces did ran half as long again). A loop over rows gives up a few pieces at most at that size.
+inline constexpr std::int64_t kLineGrain = 64;
+inline constexpr std::int64_t kLinePiecesFrom = 16 * kLineGrain;
+
+// The elements of each piece but the last, when n elements are shared into pieces of at least
+// minPiece: a few pieces per thread.
+inline std::int64_t PieceSize(std::int64_t n, std::int64_t minPiece) {
+    const std::int64_t wanted = std::int64_t{std::max(omp_get_max_threads(), 1)} * kPiecesPerThread;
+    const std::int64_t size = std::max<std::int64_t>({(n + wanted - 1) / wanted, minPiece, 1});
+    return size < kLinePiecesFrom ? size : (size + kLineGrain - 1) / kLineGrain * kLineGrain;
 }
 
 }  // namespace parallel_detail
@@ -290,21 +331,22 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
 // body(begin, end) handles the elements [begin, end); the team's pieces hold at least
 // `minPiece` elements, for a body whose pieces pay a set-up that grows with their number (a
 // window that fills its rows anew at each piece's first row).
+// `cost`: whether the elements cost alike from run to run.
 template <class RangeBody>
-void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeBody&& body) {
+void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeBody&& body,
+                    LoopCost cost = LoopCost::Varies) {
     if (n <= 0) return;
     if (!parallel) {
         body(std::int64_t{0}, n);
         return;
     }
-    const std::int64_t threads = std::max(omp_get_max_threads(), 1);
-    const std::int64_t wanted = threads * parallel_detail::kPiecesPerThread;
-    const std::int64_t size = std::max<std::int64_t>({(n + wanted - 1) / wanted, minPiece, 1});
+    const std::int64_t size = parallel_detail::PieceSize(n, minPiece);
     auto piece = [&](std::int64_t p) {
         const std::int64_t begin = p * size;
         body(begin, std::min(n, begin + size));
     };
-    parallel_detail::RunPieces((n + size - 1) / size, n, piece, [&](std::int64_t first) { body(first * size, n); });
+    parallel_detail::RunPieces((n + size - 1) / size, n, piece, [&](std::int64_t first) { body(first * size, n); },
+                               cost);
 }
 
 template <class RangeBody>

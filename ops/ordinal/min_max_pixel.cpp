@@ -5,12 +5,9 @@
 #include <limits>
 #include <type_traits>
 #include <utility>
-#include <vector>
-
-#include <omp.h>
 
 #include "core/base/cache_line.h"
-#include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 
@@ -60,21 +57,13 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
         }
         return Extremes{lo, hi};
     };
-    // Few long pieces, each with a result of its own, merged in order afterwards: a piece's
-    // vector loop ends in a fold of its lanes that short pieces would pay again and again, and
-    // no lock is taken per piece.
-    const bool parallel = UseParallel(OpCode::MinMaxPixel, n);
-    const std::int64_t pieces =
-        parallel ? std::clamp<std::int64_t>(n / kMinPiece, 1, std::int64_t{omp_get_max_threads()} * 4) : 1;
-    std::vector<Extremes> found(static_cast<std::size_t>(pieces));
-    ParallelFor(parallel && pieces > 1, pieces, [&found, &scan, n, pieces](std::int64_t p) {
-        found[static_cast<std::size_t>(p)] = scan(n * p / pieces, n * (p + 1) / pieces);
-    });
-    T lowest = kMinStart, highest = kMaxStart;
-    for (const Extremes& e : found) {
-        lowest = e.first < lowest ? e.first : lowest;
-        highest = e.second > highest ? e.second : highest;
-    }
+    // Few long pieces: a piece's vector loop ends in a fold of its lanes that short pieces would
+    // pay again and again. Which pixels a piece takes does not change its share of the extremes.
+    auto [lowest, highest] = ParallelCombine(
+        UseParallel(OpCode::MinMaxPixel, n), n, kMinPiece, Extremes{kMinStart, kMaxStart}, scan,
+        [](const Extremes& a, const Extremes& b) {
+            return Extremes{b.first < a.first ? b.first : a.first, b.second > a.second ? b.second : a.second};
+        });
     // The pixel loop keeps the first of equal pixels; lanes and threads only see their share, so
     // for a zero extreme the sign is the one of the first zero pixel.
     if constexpr (std::is_floating_point_v<T>) {

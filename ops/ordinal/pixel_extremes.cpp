@@ -24,12 +24,17 @@ constexpr T kMaxStart = std::numeric_limits<T>::lowest();
 template <class T>
 using Extremes = std::pair<T, T>;
 
+// Pixels a range of the parallel form takes at least.
+constexpr std::int64_t kMinPiece = 65536;
+
 template <detail::LowerOf lower, bool withMax, class T>
 Extremes<T> ScanExtremes(const OrdImage<T>& image, OpCode op) {
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    const Extremes<T> found = ParallelReduce(
-        UseParallel(op, n), n, Extremes<T>{kMinStart<T>, kMaxStart<T>},
+    // Which pixels a range takes does not change its share of the extremes: few long ranges, each
+    // ending in a fold of its vector lanes.
+    const Extremes<T> found = ParallelCombine(
+        UseParallel(op, n), n, kMinPiece, Extremes<T>{kMinStart<T>, kMaxStart<T>},
         [pixels](std::int64_t begin, std::int64_t end) {
             return detail::SpanExtremes<lower>(pixels, begin, end);
         },

@@ -7,6 +7,7 @@
 #include <omp.h>
 #include <type_traits>
 
+#include "core/base/cache_line.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
@@ -30,6 +31,19 @@ template <class T>
 [[gnu::noinline]] void AddRow(const T* __restrict row, LineSum<T>* __restrict acc, std::int64_t n) {
 #pragma omp simd
     for (std::int64_t c = 0; c < n; ++c) acc[c] += static_cast<LineSum<T>>(row[c]);
+}
+
+// acc[c] += rows[y * w + c] for the rows y in [0, h) in turn, over a block of columns: the loop
+// over the rows in here, since a call per row cost a narrow block (a piece of the parallel form)
+// as much again as its additions.
+template <class T>
+[[gnu::noinline]] void AddRows(const T* __restrict rows, std::int64_t w, std::int64_t h, LineSum<T>* __restrict acc,
+                               std::int64_t n) {
+    for (std::int64_t y = 0; y < h; ++y) {
+        const T* __restrict row = rows + y * w;
+#pragma omp simd
+        for (std::int64_t c = 0; c < n; ++c) acc[c] += static_cast<LineSum<T>>(row[c]);
+    }
 }
 
 // One row's sum, left to right. Integer sums may be reordered (modular addition); real sums not.
@@ -75,7 +89,7 @@ void SumColumnBlock(const T* from, std::int64_t w, std::int64_t h, std::int64_t 
     for (std::int64_t b = 0; b < n; b += kBand) {
         const std::int64_t m = std::min(kBand, n - b);
         std::fill_n(acc + b, m, LineSum<T>{});
-        for (std::int64_t y = 0; y < h; ++y) AddRow(from + y * w + b, acc + b, m);
+        AddRows(from + b, w, h, acc + b, m);
     }
 }
 
@@ -90,15 +104,18 @@ template <class T>
 void SumColumnsByColumns(const T* from, T* to, std::int64_t h, std::int64_t w) {
     constexpr std::int64_t kColumnGroup = kColumnGroupBytes / static_cast<std::int64_t>(sizeof(T));
     const std::int64_t groups = (w + kColumnGroup - 1) / kColumnGroup;
-    ParallelRanges(true, groups, [from, to, h, w](std::int64_t first, std::int64_t last) {
-        const std::int64_t begin = first * kColumnGroup, end = std::min(w, last * kColumnGroup);
-        LineSum<T> acc[kBand];
-        for (std::int64_t b = begin; b < end; b += kBand) {
-            const std::int64_t n = std::min(kBand, end - b);
-            SumColumnBlock(from + b, w, h, n, acc);
-            for (std::int64_t c = 0; c < n; ++c) to[b + c] = acc[c];
-        }
-    });
+    ParallelRanges(
+        true, groups, 1,
+        [from, to, h, w](std::int64_t first, std::int64_t last) {
+            const std::int64_t begin = first * kColumnGroup, end = std::min(w, last * kColumnGroup);
+            alignas(64) LineSum<T> acc[kBand];
+            for (std::int64_t b = begin; b < end; b += kBand) {
+                const std::int64_t n = std::min(kBand, end - b);
+                SumColumnBlock(from + b, w, h, n, acc);
+                for (std::int64_t c = 0; c < n; ++c) to[b + c] = acc[c];
+            }
+        },
+        LoopCost::Steady);
 }
 
 // Integer sums wrap, so any order of additions gives the same bits: the threads share out bands
@@ -108,17 +125,23 @@ template <class T>
 void SumColumnsByRows(const T* from, T* to, std::int64_t h, std::int64_t w) {
     const std::int64_t bands = std::min<std::int64_t>(h, 4 * std::max(omp_get_max_threads(), 1));
     const std::int64_t rowsPerBand = (h + bands - 1) / bands;
-    const std::int64_t stride = (w + 15) / 16 * 16;  // partial rows on cache lines of their own
-    std::unique_ptr<std::uint32_t[]> partial(new std::uint32_t[static_cast<std::size_t>(bands * stride)]);
+    // Partial rows on cache lines of their own, the first from the start of a line: with rows off
+    // the line every vector added to them straddled two lines, and a loop left on the calling
+    // thread took a fifth longer than the serial form.
+    const std::int64_t stride = (w + 15) / 16 * 16;
+    std::unique_ptr<std::uint32_t[]> partial(new std::uint32_t[static_cast<std::size_t>(bands * stride + 15)]);
     std::unique_ptr<bool[]> used(new bool[static_cast<std::size_t>(bands)]());
-    std::uint32_t* rows = partial.get();
+    std::uint32_t* rows = partial.get() + FirstOnLine(partial.get(), 0, 15);
     bool* taken = used.get();
-    ParallelRanges(true, bands, [=](std::int64_t first, std::int64_t last) {
-        const std::int64_t y0 = first * rowsPerBand, y1 = std::min(h, last * rowsPerBand);
-        if (y0 >= y1) return;
-        SumColumnBlock(from + y0 * w, w, y1 - y0, w, rows + first * stride);
-        taken[first] = true;
-    });
+    ParallelRanges(
+        true, bands, 1,
+        [=](std::int64_t first, std::int64_t last) {
+            const std::int64_t y0 = first * rowsPerBand, y1 = std::min(h, last * rowsPerBand);
+            if (y0 >= y1) return;
+            SumColumnBlock(from + y0 * w, w, y1 - y0, w, rows + first * stride);
+            taken[first] = true;
+        },
+        LoopCost::Steady);
     std::uint32_t* sum = rows;  // band 0 is always taken
     for (std::int64_t b = 1; b < bands; ++b)
         if (taken[b]) AddRow(rows + b * stride, sum, w);
@@ -136,7 +159,7 @@ void SumColumns(const OrdImage<T>& src, OrdImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     if (!UseParallel(OpCode::SumColumns, src.NrPixels())) {
-        LineSum<T> acc[kBand];
+        alignas(64) LineSum<T> acc[kBand];
         for (std::int64_t b = 0; b < w; b += kBand) {
             const std::int64_t n = std::min(kBand, w - b);
             SumColumnBlock(from + b, w, h, n, acc);
@@ -158,13 +181,15 @@ void SumRows(const OrdImage<T>& src, OrdImage<T>& dest) {
     if (!dest.IsInitialised()) return;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::SumRows, src.NrPixels()), src.GetHeight(),
-                   [&](std::int64_t begin, std::int64_t end) {
-        std::int64_t y = begin;
-        if constexpr (std::is_floating_point_v<T>)
-            for (; y + 4 <= end; y += 4) FourRowSums(from + y * w, w, to + y);
-        for (; y < end; ++y) to[y] = static_cast<T>(RowSum(from + y * w, w));
-    });
+    ParallelRanges(
+        UseParallel(OpCode::SumRows, src.NrPixels()), src.GetHeight(), 1,
+        [&](std::int64_t begin, std::int64_t end) {
+            std::int64_t y = begin;
+            if constexpr (std::is_floating_point_v<T>)
+                for (; y + 4 <= end; y += 4) FourRowSums(from + y * w, w, to + y);
+            for (; y < end; ++y) to[y] = static_cast<T>(RowSum(from + y * w, w));
+        },
+        LoopCost::Steady);
 }
 
 #define KORV_INSTANTIATE(T)                                       \

@@ -297,3 +297,93 @@ TEST_F(SharedLoops, LoopRememberedAsSmallChecksASlowFirstPiece) {
         EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
     }
 }
+
+// The pieces of a loop over many elements start on a multiple of 64 elements (a cache line for
+// any pixel type), whatever the thread count; below that size they keep their even cut.
+TEST_F(SharedLoops, LargePiecesStartOnAWholeLine) {
+    struct Case {
+        std::int64_t n, minPiece;
+        bool onLines;
+    };
+    const Case cases[] = {
+        {512 * 512, 1, true}, {1000 * 1000 + 7, 1, true}, {100003, 3, true}, {3000, 1025, true},
+        {2999, 1, false},  // pieces of at most a few hundred elements
+    };
+    for (const int threads : {1, 3, 6, 8}) {
+        omp_set_num_threads(threads);
+        for (const Case& c : cases) {
+            std::vector<std::atomic<std::int64_t>> sizeAt(static_cast<std::size_t>(c.n));
+            ParallelRanges(true, c.n, c.minPiece, [&](std::int64_t begin, std::int64_t end) {
+                sizeAt[static_cast<std::size_t>(begin)].store(end - begin);
+            });
+            std::int64_t covered = 0, pieces = 0;
+            bool allOnLines = true;
+            for (std::int64_t begin = 0; begin < c.n; begin += sizeAt[static_cast<std::size_t>(begin)].load()) {
+                const std::int64_t size = sizeAt[static_cast<std::size_t>(begin)].load();
+                ASSERT_GT(size, 0) << "no piece starts at " << begin << " of " << c.n;
+                if (begin + size < c.n) {
+                    EXPECT_GE(size, c.minPiece) << c.n;
+                }
+                allOnLines = allOnLines && begin % parallel_detail::kLineGrain == 0;
+                covered += size;
+                ++pieces;
+            }
+            EXPECT_EQ(covered, c.n);
+            if (c.onLines) {
+                EXPECT_TRUE(allOnLines) << c.n << " on " << threads << " threads";
+            } else if (threads > 1) {
+                EXPECT_FALSE(allOnLines) << c.n << " on " << threads << " threads";
+            }
+            EXPECT_LE(pieces, std::int64_t{threads} * parallel_detail::kPiecesPerThread) << c.n;
+        }
+    }
+}
+
+// A steady loop that its pace shows to be small runs on the calling thread in one range, with
+// no first piece cut off; a loop of varying cost, one with no pace yet and one known to be large
+// keep their forms.
+TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
+    SetTeamWatchNanoseconds(0);
+    SetSmallLoopLimit(1000000000);  // 1 s
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the team asleep
+    constexpr std::int64_t n = 16;
+    struct Case {
+        const char* name;
+        LoopCost cost;
+        double nsPerUnit;  // the pace of the last run
+        std::vector<std::int64_t> restFirsts;
+        int pieceCalls;
+    };
+    const Case cases[] = {
+        {"steady, small", LoopCost::Steady, 1.0, {0}, 0},
+        {"varying, small: probe", LoopCost::Varies, 1.0, {1}, 1},
+        {"steady, no pace yet: probe", LoopCost::Steady, 0.0, {1}, 1},
+        {"steady, large: shared", LoopCost::Steady, 1e9, {}, n},
+    };
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    for (const Case& c : cases) {
+        pace.nsPerUnit.store(c.nsPerUnit);
+        pace.aloneRuns.store(0);
+        RecordingPieces pieces(n);
+        std::vector<std::int64_t> restFirsts;
+        parallel_detail::RunPieces(
+            n, n, pieces,
+            [&](std::int64_t first) {
+                restFirsts.push_back(first);
+                for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
+            },
+            c.cost);
+        EXPECT_EQ(restFirsts, c.restFirsts) << c.name;
+        EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
+        for (std::int64_t p = 0; p < n; ++p)
+            EXPECT_NE(pieces.ranOn[static_cast<std::size_t>(p)], std::thread::id()) << c.name << " piece " << p;
+    }
+    // A steady loop alone still learns its pace: a run over far more elements is not kept alone.
+    pace.nsPerUnit.store(1.0);
+    RecordingPieces once(n);
+    parallel_detail::RunPieces(
+        n, n, once, [&](std::int64_t first) { for (std::int64_t p = first; p < n; ++p) once.Run(p); },
+        LoopCost::Steady);
+    EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
+}

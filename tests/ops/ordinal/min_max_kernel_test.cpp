@@ -35,19 +35,25 @@ bool SameBits(T a, T b) {
 }
 
 // On all threads too when `bothModes`: a parallel region per call is slow on a busy machine, so
-// the many small rows run on one thread only.
+// the many small rows run on one thread only. The parallel form runs shared by the team, and
+// kept on the calling thread as a small loop is: its first piece and the rest, then (its pace
+// known) the whole row in one range.
 template <class T>
 void Check(const std::vector<T>& v, bool bothModes = true) {
     OrdImage<T> img(1, static_cast<std::int32_t>(v.size()));
     std::memcpy(img.GetFirstPixelPtr(), v.data(), v.size() * sizeof(T));
     const auto [lo, hi] = Reference(v);
-    for (bool parallel : {false, true}) {
-        if (parallel && !bothModes) break;
-        korv_test::ParallelMode mode(parallel);
-        T min{}, max{};
-        MinMaxPixel(img, min, max);
-        EXPECT_TRUE(SameBits(min, lo)) << +min << " expected " << +lo;
-        EXPECT_TRUE(SameBits(max, hi)) << +max << " expected " << +hi;
+    enum class Mode { Serial, Shared, Kept };
+    for (const Mode m : {Mode::Serial, Mode::Shared, Mode::Kept}) {
+        if (m != Mode::Serial && !bothModes) break;
+        korv_test::ParallelMode mode(m != Mode::Serial);
+        if (m == Mode::Kept) SetSmallLoopLimit(std::int64_t{1} << 40);
+        for (int run = 0; run < (m == Mode::Kept ? 2 : 1); ++run) {
+            T min{}, max{};
+            MinMaxPixel(img, min, max);
+            EXPECT_TRUE(SameBits(min, lo)) << +min << " expected " << +lo << ", mode " << static_cast<int>(m);
+            EXPECT_TRUE(SameBits(max, hi)) << +max << " expected " << +hi << ", mode " << static_cast<int>(m);
+        }
     }
 }
 

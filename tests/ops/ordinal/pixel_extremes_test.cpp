@@ -54,7 +54,7 @@ TYPED_TEST(PixelExtremesTest, EveryOperationNeedsPixels) {
 }
 
 // Without a pixel above 0 the lowest label is the type's largest value; a 1 x 1 image gives its
-// value; a block boundary and the parallel path change nothing.
+// value; a piece boundary and the parallel forms change nothing.
 TYPED_TEST(PixelExtremesTest, StartValuesAndThreadCounts) {
     using T = typename TypeParam::PixelType;
     constexpr T kTop = std::numeric_limits<T>::max();
@@ -70,11 +70,16 @@ TYPED_TEST(PixelExtremesTest, StartValuesAndThreadCounts) {
     big.GetFirstPixelPtr()[big.NrPixels() - 1] = T(7);   // in the last, short block
     big.GetFirstPixelPtr()[40000] = T(3);                  // inside a middle block
     big.GetFirstPixelPtr()[0] = T(0);
-    for (bool parallel : {false, true}) {
-        korv_test::ParallelMode mode(parallel);
-        EXPECT_EQ(MinPixelT(big), T(0)) << parallel;
-        EXPECT_EQ(MinLabel(big), T(3)) << parallel;
-        EXPECT_EQ(LabelRange(big), (Range<T>{T(3), T(109)})) << parallel;
+    // Serial; shared by the team; kept on the calling thread as a small loop is (its first piece
+    // and the rest, then its pace known the whole image in one range).
+    for (const int form : {0, 1, 2}) {
+        korv_test::ParallelMode mode(form > 0);
+        if (form == 2) SetSmallLoopLimit(std::int64_t{1} << 40);
+        for (int run = 0; run < (form == 2 ? 2 : 1); ++run) {
+            EXPECT_EQ(MinPixelT(big), T(0)) << form;
+            EXPECT_EQ(MinLabel(big), T(3)) << form;
+            EXPECT_EQ(LabelRange(big), (Range<T>{T(3), T(109)})) << form;
+        }
     }
 }
 

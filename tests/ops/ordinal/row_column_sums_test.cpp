@@ -144,19 +144,26 @@ TYPED_TEST(RowColumnSumThreads, ColumnSumsEqualPlainAdditionOnAnyThreads) {
                              -std::numeric_limits<P>::infinity(), std::numeric_limits<P>::denorm_min()};
             for (std::int64_t i = 0; i < src.NrPixels(); i += 7) px[i] = odd[(i / 7) % 4];
         }
+        // Shared by the team; and kept on the calling thread as a small loop is (its first piece
+        // and the rest, then its pace known the whole image in one range).
         for (int threads : {1, 2, 3, 8}) {
             omp_set_num_threads(threads);
-            const korv_test::ParallelMode all(true);
-            TypeParam cols;
-            SumColumns(src, cols);
-            ASSERT_EQ(cols.GetWidth(), w);
-            for (std::int32_t x = 0; x < w; ++x) {
-                const P want = plain(src, x), got = cols.GetFirstPixelPtr()[x];
-                // Bit for bit, except that which NaN an addition of two NaNs keeps is the
-                // compiler's choice of operand order.
-                const bool bothNaN = want != want && got != got;
-                EXPECT_TRUE(bothNaN || std::memcmp(&want, &got, sizeof(P)) == 0)
-                    << h << " x " << w << " column " << x << " threads " << threads;
+            for (const bool kept : {false, true}) {
+                const korv_test::ParallelMode all(true);
+                if (kept) SetSmallLoopLimit(std::int64_t{1} << 40);
+                for (int run = 0; run < (kept ? 2 : 1); ++run) {
+                    TypeParam cols;
+                    SumColumns(src, cols);
+                    ASSERT_EQ(cols.GetWidth(), w);
+                    for (std::int32_t x = 0; x < w; ++x) {
+                        const P want = plain(src, x), got = cols.GetFirstPixelPtr()[x];
+                        // Bit for bit, except that which NaN an addition of two NaNs keeps is the
+                        // compiler's choice of operand order.
+                        const bool bothNaN = want != want && got != got;
+                        EXPECT_TRUE(bothNaN || std::memcmp(&want, &got, sizeof(P)) == 0)
+                            << h << " x " << w << " column " << x << " threads " << threads << " kept " << kept;
+                    }
+                }
             }
         }
     }
