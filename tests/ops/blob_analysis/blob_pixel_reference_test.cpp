@@ -11,6 +11,7 @@
 
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/label_blobs.h"
+#include "tests/ops/blob_analysis/blob_test_support.h"
 #include "tests/ops/blobs/blob_test_support.h"
 #include "tests/ops/parallel_mode.h"
 
@@ -44,19 +45,7 @@ std::vector<BlobAnalyseResult> PixelRecords(const std::vector<int>& labels, int 
         side(x > r.right, x == r.right, r.right, x, r.rightMostTop, r.rightMostBottom, y);
         side(y < r.top, y == r.top, r.top, y, r.topMostLeft, r.topMostRight, x);
         side(y > r.bottom, y == r.bottom, r.bottom, y, r.bottomMostLeft, r.bottomMostRight, x);
-        const double dx = x, dy = y;
-        r.sumX += dx;
-        r.sumY += dy;
-        r.sumXY += dx * dy;
-        r.sumXX += dx * dx;
-        r.sumYY += dy * dy;
-        r.sumXXX += dx * dx * dx;
-        r.sumYYY += dy * dy * dy;
-        r.sumXXY += dx * dx * dy;
-        r.sumXYY += dx * dy * dy;
-        r.sumXYYY += dx * dy * dy * dy;
-        r.sumXXYY += dx * dx * dy * dy;
-        r.sumXXYYY += dx * dx * dy * dy * dy;
+        korv_test::AddPixelMoments(r, x, y);
     }
     return want;
 }

@@ -8,6 +8,7 @@
 
 #include "ops/blob_analysis/blob_pixel_passes.h"
 #include "ops/blobs/label_blobs.h"
+#include "tests/ops/blob_analysis/blob_test_support.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -28,18 +29,7 @@ BlobAnalyseTab PlainRecords(const Int32Image& labelled, std::int32_t n) {
             r.right = std::max(r.right, x);
             r.top = std::min(r.top, y);
             r.bottom = std::max(r.bottom, y);
-            r.sumX += dx;
-            r.sumY += dy;
-            r.sumXY += dx * dy;
-            r.sumXX += dx * dx;
-            r.sumYY += dy * dy;
-            r.sumXXX += dx * dx * dx;
-            r.sumYYY += dy * dy * dy;
-            r.sumXXY += dx * dx * dy;
-            r.sumXYY += dx * dy * dy;
-            r.sumXYYY += dx * dy * dy * dy;
-            r.sumXXYY += dx * dx * dy * dy;
-            r.sumXXYYY += dx * dx * dy * dy * dy;
+            korv_test::AddPixelMoments(r, dx, dy);
         }
     for (BlobAnalyseResult& r : tab) {
         r.leftMostTop = r.rightMostTop = BlobAnalyseResult::kMaxInt;

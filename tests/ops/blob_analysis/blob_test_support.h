@@ -48,4 +48,21 @@ inline QZ_Korvcore_V3::BlobAnalyseResult RecordOfPixels(const std::vector<QZ_Kor
     return r;
 }
 
+// The twelve moment sums of a blob record, one pixel at a time: the plain rule the scans'
+// sums are held against.
+inline void AddPixelMoments(QZ_Korvcore_V3::BlobAnalyseResult& r, double x, double y) {
+    r.sumX += x;
+    r.sumY += y;
+    r.sumXY += x * y;
+    r.sumXX += x * x;
+    r.sumYY += y * y;
+    r.sumXXX += x * x * x;
+    r.sumYYY += y * y * y;
+    r.sumXXY += x * x * y;
+    r.sumXYY += x * y * y;
+    r.sumXYYY += x * y * y * y;
+    r.sumXXYY += x * x * y * y;
+    r.sumXXYYY += x * x * y * y * y;
+}
+
 }  // namespace korv_test
