@@ -45,17 +45,21 @@ void* AllocateUnzeroed(std::size_t bytes) {
     return posix_memalign(&mem, bytes < kHugePageAdviceFrom ? kCacheLine : kHugePage, bytes) == 0 ? mem : nullptr;
 }
 
-// A small zeroed buffer on a cache line. calloc would skip the zeroing only for a fresh mapping,
-// which malloc's adaptive threshold soon stops giving at these sizes.
+// A zeroed buffer, placed as an unzeroed one. A small one is written; a large one gets its pages
+// back from the kernel as zero pages on their first touch, as calloc's fresh mappings do, but on
+// a huge-page boundary (calloc's blocks start 16 bytes into a cache line).
 void* AllocateZeroed(std::size_t bytes) {
-    if (bytes >= kHugePageAdviceFrom) return std::calloc(bytes, 1);
     void* mem = AllocateUnzeroed(bytes);
-    if (mem != nullptr) std::memset(mem, 0, bytes);
+    if (mem == nullptr) return nullptr;
+    if (bytes >= kHugePageAdviceFrom) {
+        QZ_OS_Specific::ZeroPages(mem, bytes);
+    } else {
+        std::memset(mem, 0, bytes);
+    }
     return mem;
 }
 
-// calloc leaves a fresh mapping untouched (the kernel's pages are zero already), so a zeroed
-// buffer costs its page faults once, when it is first written. A buffer that will be written
+// A large zeroed buffer costs its page faults once, when it is first written. A buffer that will be written
 // whole may be one kept from a freed image of the same size: no page faults at all.
 void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (!zeroed) {

@@ -14,4 +14,10 @@ void AdviseHugePages(void* mem, std::size_t bytes);
 // fresh page.
 void PopulateForWrite(void* mem, std::size_t bytes);
 
+// Fill the range with zeros. Its whole pages go back to the kernel, which maps zero pages again
+// at their first touch, so a buffer that malloc took fresh from the system costs no writes, and
+// one it reused costs no more than a fresh one; the bytes outside whole pages are written. For
+// private anonymous memory, such as malloc's.
+void ZeroPages(void* mem, std::size_t bytes);
+
 }  // namespace QZ_OS_Specific

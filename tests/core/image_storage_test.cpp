@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,10 @@ TYPED_TEST(ImageStorageTest, SizesFollowThePixelSize) {
 }
 
 // Freed buffers go back to the allocator dirty; a new image reusing that memory must still start
-// zeroed. Buffers below the huge-page size also start on a cache line, for the vector kernels.
+// zeroed. Buffers start on a cache line, for the vector kernels, and large ones (from 4 MiB, with
+// a part page at the end) on a huge page.
 TYPED_TEST(ImageStorageTest, NewBuffersAreZeroedAndLineAlignedAfterDirtyFrees) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {3, 5}, {17, 33}, {256, 257}, {512, 512}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 5}, {17, 33}, {256, 257}, {512, 512}, {1031, 1025}};
     for (auto [h, w] : sizes) {
         for (int round = 0; round < 3; ++round) {
             {
@@ -56,10 +58,10 @@ TYPED_TEST(ImageStorageTest, NewBuffersAreZeroedAndLineAlignedAfterDirtyFrees) {
             TypeParam img(h, w);
             ASSERT_TRUE(img.IsInitialised());
             const auto* bytes = static_cast<const unsigned char*>(img.GetBuf());
-            for (std::int64_t i = 0; i < img.GetBufSize(); ++i) ASSERT_EQ(bytes[i], 0) << h << "x" << w;
-            if (img.GetBufSize() < (std::int64_t{4} << 20)) {
-                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(img.GetBuf()) % 64, 0u) << h << "x" << w;
-            }
+            const auto size = static_cast<std::size_t>(img.GetBufSize());
+            ASSERT_EQ(std::count(bytes, bytes + size, 0), static_cast<std::ptrdiff_t>(size)) << h << "x" << w;
+            const std::uintptr_t alignment = size < (std::size_t{4} << 20) ? 64 : std::uintptr_t{2} << 20;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(img.GetBuf()) % alignment, 0u) << h << "x" << w;
         }
     }
 }
