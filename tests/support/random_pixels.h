@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <type_traits>
+#include <vector>
 
 #include "core/image_classes.h"
 
@@ -87,6 +88,28 @@ bool SamePixelBits(const Img& a, const Img& b) {
         }
     }
     return true;
+}
+
+// `count` values of an ordinal pixel type for the kernels' scans (at least every value of an
+// 8-bit type): the type's edges first (NaN, infinities, denormals and both zeros for reals),
+// then random ones.
+template <class T>
+std::vector<T> SampleValues(std::mt19937& random, std::size_t count) {
+    using L = std::numeric_limits<T>;
+    std::vector<T> v;
+    if constexpr (sizeof(T) == 1) {
+        for (int u = 0; u < 256; ++u) v.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(u)));
+    } else if constexpr (std::is_integral_v<T>) {
+        v = {L::min(), static_cast<T>(L::min() + 1), T(-1), T(0), T(1), static_cast<T>(L::max() - 1), L::max()};
+        std::uniform_int_distribution<long long> draw(L::min(), L::max());
+        while (v.size() < count) v.push_back(static_cast<T>(draw(random)));
+    } else {
+        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
+             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
+        std::uniform_real_distribution<T> draw(T(-1000), T(1000));
+        while (v.size() < count) v.push_back(draw(random));
+    }
+    return v;
 }
 
 }  // namespace korv_test

@@ -22,6 +22,7 @@
 #include "ops/ordinal/select_replace.h"
 #include "ops/ordinal/two_image_operations.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/support/random_pixels.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
@@ -39,21 +40,7 @@ constexpr std::int64_t kLargeImageBytes = (std::int64_t{4} << 20) + 1;
 // The values every test draws from: all of an 8-bit type, else the edges and random values.
 template <class T>
 std::vector<T> LoopSamples(std::mt19937& random) {
-    std::vector<T> v;
-    using L = std::numeric_limits<T>;
-    if constexpr (sizeof(T) == 1) {
-        for (int u = 0; u < 256; ++u) v.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(u)));
-    } else if constexpr (std::is_integral_v<T>) {
-        v = {L::min(), static_cast<T>(L::min() + 1), T(-1), T(0), T(1), static_cast<T>(L::max() - 1), L::max()};
-        std::uniform_int_distribution<long long> draw(L::min(), L::max());
-        while (v.size() < 3000) v.push_back(static_cast<T>(draw(random)));
-    } else {
-        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
-             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
-        std::uniform_real_distribution<T> draw(T(-1000), T(1000));
-        while (v.size() < 3000) v.push_back(draw(random));
-    }
-    return v;
+    return korv_test::SampleValues<T>(random, 3000);
 }
 
 // A kLoopWidth-wide image holding the values in order and over again, at least `minBytes` large.

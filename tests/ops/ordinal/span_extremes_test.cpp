@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ops/ordinal/span_extremes.h"
+#include "tests/support/random_pixels.h"
 #include "tests/support/typed_images.h"
 
 using namespace QZ_Korvcore_V3;
@@ -29,20 +30,7 @@ TYPED_TEST_SUITE(SpanExtremesTest, OrdImageClasses);
 
 template <class T>
 std::vector<T> Samples(std::mt19937& random) {
-    using L = std::numeric_limits<T>;
-    std::vector<T> v;
-    if constexpr (sizeof(T) == 1) {
-        for (int u = 0; u < 256; ++u) v.push_back(static_cast<T>(static_cast<std::make_unsigned_t<T>>(u)));
-    } else if constexpr (std::is_integral_v<T>) {
-        v = {L::min(), static_cast<T>(L::min() + 1), T(-1), T(0), T(1), static_cast<T>(L::max() - 1), L::max()};
-        std::uniform_int_distribution<long long> draw(L::min(), L::max());
-        while (v.size() < 600) v.push_back(static_cast<T>(draw(random)));
-    } else {
-        v = {L::quiet_NaN(), L::infinity(), -L::infinity(), L::denorm_min(), -L::denorm_min(),
-             T(0),           -T(0),         L::max(),       L::lowest(),     L::min()};
-        std::uniform_real_distribution<T> draw(T(-1000), T(1000));
-        while (v.size() < 600) v.push_back(draw(random));
-    }
+    std::vector<T> v = korv_test::SampleValues<T>(random, 600);
     std::shuffle(v.begin(), v.end(), random);
     return v;
 }
