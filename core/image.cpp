@@ -59,8 +59,8 @@ void* AllocateZeroed(std::size_t bytes) {
     return mem;
 }
 
-// A large zeroed buffer costs its page faults once, when it is first written. A buffer that will be written
-// whole may be one kept from a freed image of the same size: no page faults at all.
+// A large zeroed buffer costs its page faults once, when it is first written. A buffer that will
+// be written whole may be one kept from a freed image of the same size: no page faults at all.
 void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (!zeroed) {
         if (void* kept = TakeKeptBuffer(count * size)) return kept;

@@ -1,6 +1,7 @@
 #pragma once
 // Hints to the kernel about large buffers. Only whole pages inside the range are advised; a
-// kernel that refuses a hint changes nothing, and the contents stay as they are.
+// kernel that refuses a hint changes nothing, and the hints leave the contents as they are
+// (ZeroPages alone fills them, with or without the kernel's help).
 
 #include <cstddef>
 
