@@ -90,7 +90,9 @@ namespace {
 // One loop (one body type, so one remembered pace) whose pieces last at least `pieceSleep`, and
 // whose piece 0 may wait for piece 1 to start (at most ten seconds, so a broken loop fails
 // instead of hanging). Returns how often each element ran; `met` tells whether piece 0 saw
-// piece 1 start.
+// piece 1 start. Each `Tag` makes another loop with a pace and verdicts of its own, so what
+// other tests' runs taught one loop cannot keep another on the calling thread.
+template <class Tag = void>
 std::vector<int> PacedLoop(std::int64_t n, std::chrono::microseconds pieceSleep, bool waitForPiece1, bool* met) {
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(n));
     std::atomic<bool> secondStarted{false};
@@ -138,9 +140,10 @@ TEST_F(SharedLoops, RememberedPaceKeepsEveryElementOnce) {
 TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
     SetSmallLoopLimit(savedLimit_);
     omp_set_num_threads(2);
-    PacedLoop(2, std::chrono::milliseconds(2), false, nullptr);  // learns: far above any limit
+    struct OwnLoop;
+    PacedLoop<OwnLoop>(2, std::chrono::milliseconds(2), false, nullptr);  // learns: far above any limit
     bool met = false;
-    const std::vector<int> counts = PacedLoop(2, std::chrono::milliseconds(2), true, &met);
+    const std::vector<int> counts = PacedLoop<OwnLoop>(2, std::chrono::milliseconds(2), true, &met);
     EXPECT_TRUE(met) << "piece 0 ran alone";
     EXPECT_EQ(counts, (std::vector<int>{1, 1}));
 }
