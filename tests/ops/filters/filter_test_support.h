@@ -61,10 +61,16 @@ QZ_Korvcore_V3::NumImage<T> Reference(const QZ_Korvcore_V3::NumImage<T>& src, QZ
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) dest.PixelAt(x, y) = T{};
     }
+    // One pair of buffers for every position: the checked build's allocator costs more than the
+    // gathering itself. `at` may reorder `picked`; it is gathered afresh for the next position.
+    std::vector<T> picked;
+    std::vector<typename M::ValueType> weights;
+    picked.reserve(mask.values.size());
+    weights.reserve(mask.values.size());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            std::vector<T> picked;
-            std::vector<typename M::ValueType> weights;
+            picked.clear();
+            weights.clear();
             for (int y = 0; y < mask.height; ++y)
                 for (int x = 0; x < mask.width; ++x) {
                     const auto v = mask.values[static_cast<std::size_t>(y * mask.width + x)];

@@ -52,7 +52,7 @@ TYPED_TEST(SelectingFiltersTest, EveryRankOfASmallMaskAndTheRange) {
         for (int nth = 1; nth <= n; ++nth) {
             TypeParam dest;
             NthFilter(src, dest, nth, edge, mask);
-            const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T> picked, const auto&, T) {
+            const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T>& picked, const auto&, T) {
                 std::sort(picked.begin(), picked.end());
                 return picked[static_cast<std::size_t>(nth - 1)];
             });
@@ -81,7 +81,7 @@ TYPED_TEST(SelectingFiltersTest, EveryRankOfARectangle) {
         for (int nth = 1; nth <= 12; ++nth) {
             TypeParam dest;
             NthFilter(src, dest, nth, edge, mask);
-            const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T> picked, const auto&, T) {
+            const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T>& picked, const auto&, T) {
                 std::sort(picked.begin(), picked.end());
                 return picked[static_cast<std::size_t>(nth - 1)];
             });
@@ -111,7 +111,7 @@ TYPED_TEST(SelectingFiltersTest, EveryRankOfALargeRectangle) {
             for (int nth : {1, 2, n / 2, n / 2 + 1, n - 1, n}) {
                 TypeParam dest;
                 NthFilter(src, dest, nth, edge, mask);
-                const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T> picked, const auto&, T) {
+                const auto want = korv_test::Reference(src, edge, mask, [&](std::vector<T>& picked, const auto&, T) {
                     std::sort(picked.begin(), picked.end());
                     return picked[static_cast<std::size_t>(nth - 1)];
                 });

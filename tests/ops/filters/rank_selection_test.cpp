@@ -59,7 +59,7 @@ Img RankSelectionValues(int height, int width, unsigned seed) {
 // holds NaN or -0, for EdgeExtend through the framed copy.
 template <class T>
 NumImage<T> RankReference(const NumImage<T>& src, FixEdge edge, const Mask<int>& mask, int rank) {
-    auto at = [rank](std::vector<T> picked, const auto&, T) {
+    auto at = [rank](std::vector<T>& picked, const auto&, T) {
         const bool plain = std::none_of(picked.begin(), picked.end(),
                                         [](T v) { return std::isnan(double(v)) || (v == T(0) && std::signbit(double(v))); });
         if (plain) std::sort(picked.begin(), picked.end());
