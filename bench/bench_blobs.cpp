@@ -1,7 +1,8 @@
 // Labelling, boundary tracking and polygon approximation beside OpenCV, on images of many blobs:
 // one disc of radius 2 ... 7 in every 16 x 16 cell, at a pseudo-random place.
 //   labelling: our in-place labelling of an Int32Image (its binary input copied back in every
-//     run, inside the timing) against cv::connectedComponents from an 8-bit image to 32-bit labels;
+//     run by the image assignment, on the side's threads, inside the timing) against
+//     cv::connectedComponents from an 8-bit image to 32-bit labels;
 //   tracking: the first pixel of every blob found by one scan, then every outer boundary traced
 //     (over the blobs on several threads, as the blob analysis does) against cv::findContours
 //     with RETR_EXTERNAL and CHAIN_APPROX_NONE;
@@ -10,7 +11,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <cstring>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -52,9 +52,8 @@ std::shared_ptr<Img> Discs(int side) {
 void Labelling(Connected connected, int cvConnectivity, const char* name) {
     auto ours = [connected](int side, int) -> Body {
         auto input = Discs<Int32Image>(side), work = std::make_shared<Int32Image>(side, side);
-        const auto bytes = static_cast<std::size_t>(input->GetBufSize());
         return [=] {
-            std::memcpy(work->GetFirstPixelPtr(), input->GetFirstPixelPtr(), bytes);
+            *work = *input;
             LabelBlobs(*work, connected);
         };
     };

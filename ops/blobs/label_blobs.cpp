@@ -22,10 +22,11 @@ constexpr const char* kOverflow = "too many candidate components, advice: use In
 // The classes of candidate labels 1 ... Count(): every label points at a smaller label of its
 // class or at itself, so the root of a class is its smallest label and a class's members can be
 // numbered in one upward walk.
+// The table lives in `storage`, whose memory one labelling hands to the next.
 class Equivalences {
 public:
-    explicit Equivalences(std::size_t reserve = 0) {
-        parent.reserve(reserve + 1);
+    explicit Equivalences(std::vector<std::int32_t>& storage) : parent(storage) {
+        parent.clear();
         parent.push_back(0);
     }
     std::int32_t Count() const { return static_cast<std::int32_t>(parent.size()) - 1; }
@@ -54,7 +55,7 @@ public:
         return b;
     }
 
-    std::vector<std::int32_t> parent;
+    std::vector<std::int32_t>& parent;
 };
 
 // Where a scan finds its rows: Append(y, width, runs) appends the runs of row y of the strip.
@@ -110,28 +111,46 @@ struct StripRuns {
     std::size_t lastBegin = 0;  // the last row's runs are [lastBegin, runs.size())
 };
 
-// The run lists of the last labelling on this thread, taken by the next one: runs written into
-// fresh memory pay a page fault every few hundred runs, more than scanning them. Lists up to
-// kSpareRunBytes in all are kept.
-thread_local std::vector<StripRuns> spareRuns;
-constexpr std::size_t kSpareRunBytes = std::size_t{64} << 20;
+// The working memory of one labelling: a run list and a class table per piece of rows, the
+// classes of all pieces' labels together, and the final number of each label.
+struct LabelMemory {
+    std::vector<StripRuns> runs;
+    std::vector<std::vector<std::int32_t>> tables;
+    std::vector<std::int32_t> all;
+    std::vector<std::int32_t> numbers;
 
-// `count` run lists for one labelling, from the spare ones; given back when done.
-class RunLists {
-public:
-    explicit RunLists(std::size_t count) : lists_(std::exchange(spareRuns, {})) { lists_.resize(count); }
-    ~RunLists() {
-        std::size_t bytes = 0;
-        for (const StripRuns& s : lists_)
+    std::size_t Bytes() const {
+        std::size_t bytes = (all.capacity() + numbers.capacity()) * sizeof(std::int32_t);
+        for (const StripRuns& s : runs)
             bytes += s.runs.capacity() * sizeof(ObjectRun) + s.rowStart.capacity() * sizeof(std::size_t);
-        if (bytes <= kSpareRunBytes) spareRuns = std::move(lists_);
+        for (const std::vector<std::int32_t>& t : tables) bytes += t.capacity() * sizeof(std::int32_t);
+        return bytes;
     }
-    RunLists(const RunLists&) = delete;
-    RunLists& operator=(const RunLists&) = delete;
-    StripRuns& operator[](std::size_t k) { return lists_[k]; }
+};
+
+// The memory of the last labelling on this thread, taken by the next one: runs and labels
+// written into fresh memory pay a page fault every few hundred entries, more than the scan
+// that finds them (on a busy machine, several times the whole labelling). Up to kSpareBytes
+// in all are kept.
+thread_local LabelMemory spareMemory;
+constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+
+// The memory for a labelling in `pieces` pieces, from the spare memory; given back when done.
+class Memory {
+public:
+    explicit Memory(std::size_t pieces) : m_(std::exchange(spareMemory, {})) {
+        if (m_.runs.size() < pieces) m_.runs.resize(pieces);
+        if (m_.tables.size() < pieces) m_.tables.resize(pieces);
+    }
+    ~Memory() {
+        if (m_.Bytes() <= kSpareBytes) spareMemory = std::move(m_);
+    }
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
+    LabelMemory* operator->() { return &m_; }
 
 private:
-    std::vector<StripRuns> lists_;
+    LabelMemory m_;
 };
 
 // First pass over the `rows` rows of `source`; the first of them counts as the image's first
@@ -213,12 +232,12 @@ bool Scan(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limi
 
 // Final numbers 1, 2, ... of the classes in the order of their smallest labels; entry 0 is 0.
 // A non-root's parent is smaller, so it is numbered before it.
-template <class T>
-std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<T>& numbers) {
-    numbers.assign(parent.size(), T(0));
+std::int32_t NumberClasses(const std::vector<std::int32_t>& parent, std::vector<std::int32_t>& numbers) {
+    numbers.resize(parent.size());
+    numbers[0] = 0;
     std::int32_t n = 0;
     for (std::size_t i = 1; i < parent.size(); ++i)
-        numbers[i] = parent[i] == static_cast<std::int32_t>(i) ? static_cast<T>(++n) : numbers[parent[i]];
+        numbers[i] = parent[i] == static_cast<std::int32_t>(i) ? ++n : numbers[parent[i]];
     return n;
 }
 
@@ -255,14 +274,15 @@ struct Target {
 // image's row firstRow.
 template <class T>
 void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstRow, const StripRuns& s,
-                std::int64_t begin, std::int64_t end, const T* table) {
+                std::int64_t begin, std::int64_t end, const std::int32_t* table) {
     if (target.pix != nullptr) {
-        FillRuns(target.pix + firstRow * width, width, s, begin, end, [table](std::int32_t l) { return table[l]; });
+        FillRuns(target.pix + firstRow * width, width, s, begin, end,
+                 [table](std::int32_t l) { return static_cast<T>(table[l]); });
         return;
     }
     ObjectRun* out = target.runs->runs.data() + target.runs->rowStart[static_cast<std::size_t>(firstRow)];
     for (std::size_t i = s.rowStart[static_cast<std::size_t>(begin)]; i < s.rowStart[static_cast<std::size_t>(end)]; ++i)
-        out[i].label = static_cast<std::int32_t>(table[s.runs[i].label]);
+        out[i].label = table[s.runs[i].label];
 }
 
 // The labelling of a height x width image whose rows `MakeRows(firstRow)` gives (BufferRows,
@@ -273,90 +293,121 @@ std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> targ
                          MakeRows makeRows) {
     T* pix = target.pix;
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
-    Equivalences eq(width == 1 ? 1000 : 10000);
+    Memory memory(1);
+    Equivalences eq(memory->tables[0]);
     auto rows = makeRows(0);
-    RunLists lists(1);
-    StripRuns& runs = lists[0];
+    StripRuns& runs = memory->runs[0];
     if (!Scan<T>(rows, height, width, std::numeric_limits<T>::max(), eight, target.KeepsRuns(), eq, runs)) {
         if (pix != nullptr) WriteCandidates(pix, width, runs, 0);
         RaiseOrDefer(name, kOverflow);
         return 0;
     }
-    std::vector<T> numbers;
-    const std::int32_t n = NumberClasses(eq.parent, numbers);
+    const std::int32_t n = NumberClasses(eq.parent, memory->numbers);
     if (!relabel) return n;
-    const T* table = numbers.data();
+    const std::int32_t* table = memory->numbers.data();
     ParallelRanges(UseParallel(OpCode::LUT, std::int64_t{height} * width), height,
                    [&](std::int64_t begin, std::int64_t end) { WriteFinal(target, width, 0, runs, begin, end, table); });
     return n;
 }
 
+// Joins the classes of the runs of `below`'s first row with those of the runs they touch in
+// `above`'s last row (labels offset by the pieces' bases) and returns how many of those runs
+// touch a run above at their first pixel: a scan through both pieces would have given them the
+// class above instead of a new label.
+std::int32_t JoinBorder(const StripRuns& above, const StripRuns& below, std::int32_t upBase, std::int32_t curBase,
+                        std::int32_t d, Equivalences& all) {
+    std::int32_t taken = 0;
+    std::size_t j = above.lastBegin;
+    const std::size_t upEnd = above.runs.size();
+    for (std::size_t i = 0; i < below.firstEnd; ++i) {
+        const ObjectRun& r = below.runs[i];
+        while (j < upEnd && above.runs[j].x1 + d < r.x0) ++j;
+        if (j < upEnd && above.runs[j].x0 <= r.x0 + d) ++taken;
+        for (std::size_t k = j; k < upEnd && above.runs[k].x0 <= r.x1 + d; ++k)
+            all.Unite(curBase + r.label, upBase + above.runs[k].label);
+    }
+    return taken;
+}
+
+// Pieces per strip: a thread the system runs late then holds up a piece, not a strip.
+constexpr std::int32_t kPiecesPerStrip = 4;
+
+// The labelling in one strip per thread, each strip cut into a few pieces that the team scans
+// in any order. A strip holds at most the type's largest value divided by the strips in
+// candidate labels, as many as a scan of the whole strip would make: the pieces' labels, less
+// those of the runs that a piece above would have lent its class. A strip that needs more is
+// refused; the pixels of the image then get what a scan of each strip leaves.
 template <class T, class MakeRows>
 std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> target, bool eight, std::int32_t strips,
                          bool relabel, MakeRows makeRows) {
-    T* first = target.pix;
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
-    auto stripStart = [&](std::int64_t s) { return first + s * rowsPerStrip * static_cast<std::int64_t>(width); };
-    auto stripRows = [&](std::int64_t s) {
-        return s == strips - 1 ? height - static_cast<std::int32_t>(s) * rowsPerStrip : rowsPerStrip;
+    auto stripRows = [&](std::int32_t s) { return s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip; };
+    const std::int32_t cuts = std::min(kPiecesPerStrip, rowsPerStrip);
+    const std::int32_t pieces = strips * cuts;
+    auto pieceStart = [&](std::int32_t p) {
+        const std::int32_t s = p / cuts, c = p % cuts;
+        return s * rowsPerStrip + static_cast<std::int32_t>(std::int64_t{stripRows(s)} * c / cuts);
     };
+    auto pieceRows = [&](std::int32_t p) { return (p + 1 == pieces ? height : pieceStart(p + 1)) - pieceStart(p); };
 
+    Memory memory(static_cast<std::size_t>(pieces));
     std::vector<Equivalences> tables;
-    tables.reserve(static_cast<std::size_t>(strips));
-    for (std::int32_t s = 0; s < strips; ++s) tables.emplace_back((eight ? 10000 : 20000) / strips);
+    tables.reserve(static_cast<std::size_t>(pieces));
+    for (std::int32_t p = 0; p < pieces; ++p) tables.emplace_back(memory->tables[static_cast<std::size_t>(p)]);
     using Rows = decltype(makeRows(0));
     std::vector<Rows> sources;
-    sources.reserve(static_cast<std::size_t>(strips));
-    for (std::int32_t s = 0; s < strips; ++s) sources.push_back(makeRows(s * rowsPerStrip));
-    RunLists runs(static_cast<std::size_t>(strips));
-    std::vector<char> ok(static_cast<std::size_t>(strips), 0);
+    sources.reserve(static_cast<std::size_t>(pieces));
+    for (std::int32_t p = 0; p < pieces; ++p) sources.push_back(makeRows(pieceStart(p)));
+    std::vector<StripRuns>& runs = memory->runs;
     const bool keepAll = target.KeepsRuns();
-    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), strips, [&](std::int64_t s) {
-        ok[s] = Scan<T>(sources[s], stripRows(s), width, perStrip, eight, keepAll, tables[s], runs[s]);
+    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), pieces, [&](std::int64_t p) {
+        Scan<T>(sources[p], pieceRows(static_cast<std::int32_t>(p)), width, std::numeric_limits<std::int32_t>::max(),
+                eight, keepAll, tables[p], runs[p]);
     });
-    for (char stripOk : ok)
-        if (!stripOk) {
-            if (first != nullptr)
-                for (std::int32_t s = 0; s < strips; ++s) WriteCandidates(stripStart(s), width, runs[s], s * perStrip);
-            RaiseOrDefer("LabelBlobs", kOverflow);
-            return 0;
-        }
 
-    // One table of all candidate labels, strip after strip: strip s's label l is entry
-    // offset[s] + l, so the order of entries is the order of the candidate labels.
-    std::vector<std::int64_t> offset(static_cast<std::size_t>(strips) + 1, 0);
-    for (std::int32_t s = 0; s < strips; ++s) offset[s + 1] = offset[s] + tables[s].Count();
-    Equivalences all;
-    all.parent.resize(static_cast<std::size_t>(offset[strips]) + 1);
-    for (std::int32_t s = 0; s < strips; ++s) {
-        const std::vector<std::int32_t>& p = tables[s].parent;
-        for (std::size_t l = 1; l < p.size(); ++l)
-            all.parent[offset[s] + l] = static_cast<std::int32_t>(offset[s] + p[l]);
-        tables[s].parent = {};
+    // One table of all candidate labels, piece after piece: piece p's label l is entry
+    // offset[p] + l, so the order of entries is the order of the candidate labels.
+    std::vector<std::int64_t> offset(static_cast<std::size_t>(pieces) + 1, 0);
+    for (std::int32_t p = 0; p < pieces; ++p) offset[p + 1] = offset[p] + tables[p].Count();
+    Equivalences all(memory->all);
+    all.parent.resize(static_cast<std::size_t>(offset[pieces]) + 1);
+    for (std::int32_t p = 0; p < pieces; ++p) {
+        const std::vector<std::int32_t>& t = tables[p].parent;
+        for (std::size_t l = 1; l < t.size(); ++l) all.parent[offset[p] + l] = static_cast<std::int32_t>(offset[p] + t[l]);
     }
-    // The runs of each strip's first row joined with those they touch in the last row above.
+    // The runs of each piece's first row joined with those they touch in the last row above.
     const std::int32_t d = eight ? 1 : 0;
-    for (std::int32_t s = 1; s < strips; ++s) {
-        const StripRuns& below = runs[s];
-        const StripRuns& above = runs[s - 1];
-        const auto upBase = static_cast<std::int32_t>(offset[s - 1]), curBase = static_cast<std::int32_t>(offset[s]);
-        std::size_t j = above.lastBegin;
-        const std::size_t upEnd = above.runs.size();
-        for (std::size_t i = 0; i < below.firstEnd; ++i) {
-            const ObjectRun& r = below.runs[i];
-            while (j < upEnd && above.runs[j].x1 + d < r.x0) ++j;
-            for (std::size_t k = j; k < upEnd && above.runs[k].x0 <= r.x1 + d; ++k)
-                all.Unite(curBase + r.label, upBase + above.runs[k].label);
+    std::vector<std::int64_t> stripLabels(static_cast<std::size_t>(strips), 0);
+    for (std::int32_t p = 0; p < pieces; ++p) {
+        stripLabels[p / cuts] += tables[p].Count();
+        if (p == 0) continue;
+        const std::int32_t taken = JoinBorder(runs[p - 1], runs[p], static_cast<std::int32_t>(offset[p - 1]),
+                                              static_cast<std::int32_t>(offset[p]), d, all);
+        if (p % cuts != 0) stripLabels[p / cuts] -= taken;
+    }
+    if (std::any_of(stripLabels.begin(), stripLabels.end(), [perStrip](std::int64_t n) { return n > perStrip; })) {
+        if (target.pix != nullptr) {
+            // Each strip scanned again up to its limit: the pixels it labelled get its candidates.
+            for (std::int32_t s = 0; s < strips; ++s) {
+                const std::int32_t first = s * rowsPerStrip;
+                BufferRows<T> rows{target.pix + std::int64_t{first} * width, width, first, nullptr};
+                Equivalences eq(memory->tables[0]);
+                StripRuns& stripRuns = runs[0];
+                Scan<T>(rows, stripRows(s), width, perStrip, eight, true, eq, stripRuns);
+                WriteCandidates(rows.first, width, stripRuns, s * perStrip);
+            }
         }
+        RaiseOrDefer("LabelBlobs", kOverflow);
+        return 0;
     }
 
-    std::vector<T> numbers;
-    const std::int32_t n = NumberClasses(all.parent, numbers);
+    const std::int32_t n = NumberClasses(all.parent, memory->numbers);
     if (!relabel) return n;
-    ParallelFor(UseParallel(OpCode::Threshold, std::int64_t{height} * width), strips, [&](std::int64_t s) {
-        WriteFinal(target, width, static_cast<std::int32_t>(s) * rowsPerStrip, runs[s], 0, stripRows(s),
-                   numbers.data() + offset[s]);
+    const std::int32_t* numbers = memory->numbers.data();
+    ParallelFor(UseParallel(OpCode::Threshold, std::int64_t{height} * width), pieces, [&](std::int64_t p) {
+        const auto piece = static_cast<std::int32_t>(p);
+        WriteFinal(target, width, pieceStart(piece), runs[p], 0, pieceRows(piece), numbers + offset[p]);
     });
     return n;
 }

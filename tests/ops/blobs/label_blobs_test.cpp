@@ -177,6 +177,38 @@ TEST(LabelBlobsOverflow, AStripHoldsTheTypesLabelsDividedByTheThreads) {
     }
 }
 
+// A strip cut into pieces counts the candidate labels a scan of the whole strip makes: a run
+// that continues a run of the piece above takes its class, even diagonally when 8-connected.
+TEST(LabelBlobsOverflow, AStripsLabelsCountAcrossItsPieces) {
+    korv_test::ThreadCount count(8);  // 255 div 8 = 31 labels per strip, strips of 8 rows
+    struct Case {
+        const char* what;
+        Connected connected;
+        int (*column)(int shape, int y);
+    };
+    const Case cases[] = {
+        {"bars, 4", Connected::FourConnected, [](int shape, int) { return 2 * shape; }},
+        {"bars, 8", Connected::EightConnected, [](int shape, int) { return 2 * shape; }},
+        {"zigzags, 8", Connected::EightConnected, [](int shape, int y) { return 3 * shape + y % 2; }},
+    };
+    for (const Case& c : cases)
+        for (const int shapes : {31, 32}) {
+            ByteImage img(64, 100), serial(64, 100);
+            for (int k = 0; k < shapes; ++k)
+                for (int y = 0; y < 8; ++y) img.PixelAt(c.column(k, y), y) = serial.PixelAt(c.column(k, y), y) = 1;
+            const std::int32_t expected = LabelBlobsSerial(serial, c.connected);
+            ASSERT_EQ(expected, shapes) << c.what;
+            if (shapes == 31) {
+                EXPECT_EQ(LabelBlobs(img, c.connected), 31) << c.what;
+                EXPECT_EQ(Drawing(img), Drawing(serial)) << c.what;
+            } else {
+                EXPECT_EQ(ErrorOf([&] { LabelBlobs(img, c.connected); }),
+                          "[LabelBlobs] too many candidate components, advice: use Int16 or Int32Image")
+                    << c.what;
+            }
+        }
+}
+
 // Inside a parallel region the overflow is deferred: LabelBlobs returns 0 for the enclosing
 // operation to raise.
 TEST(LabelBlobsOverflow, InsideAParallelRegionTheRefusalIsDeferred) {
