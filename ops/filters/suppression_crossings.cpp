@@ -205,7 +205,7 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     // Rows apart (dest is neither src nor direction, so the order does not matter), shared out as
     // a 3 x 3 window per pixel is; a column order missed the cache on every pixel of a large image.
     const bool parallel = UseParallel(OpCode::Convolution, src.NrPixels());
-    ParallelRanges(parallel, h - 2, [&](std::int64_t firstRow, std::int64_t lastRow) {
+    ParallelRanges(parallel, h - 2, [=](std::int64_t firstRow, std::int64_t lastRow) {
         std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
         std::vector<T> sectorCodes(open.size());
         for (std::int64_t r = firstRow + 1; r < lastRow + 1; ++r) {
