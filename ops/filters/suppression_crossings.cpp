@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -13,19 +13,16 @@
 #endif
 
 #include "core/base/error.h"
+#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
+#include "ops/filters/direction_weights.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kBelowHalfPi = 1.5707962267948965;
-constexpr double kAboveHalfPi = 1.5707964267948966;
-constexpr double kThreeQuarterPi = 2.356194490192345;
-// Just above pi: a folded angle of a direction made from an angle within -pi .. pi.
-constexpr double kPiBound = 3.1416;
+using namespace suppression_detail;
 
 template <class T>
 bool Positive(T v) {
@@ -44,90 +41,11 @@ double Magnitude(T v) {
     return std::abs(static_cast<double>(v));
 }
 
-// The interpolation weight of a sector (0, 1, 3 or 4) at the folded angle theta: the tangent's
-// part of the way from the near neighbour to the diagonal one.
-inline double SectorWeight(double theta, int sector) {
-    switch (sector) {
-        case 0: return std::tan(theta);
-        case 1: return 1 / std::tan(theta);
-        case 3: return std::abs(1 / std::tan(theta));
-        default: return std::abs(std::tan(theta));
-    }
-}
-
-// The weights by direction value: for 8- and 16-bit directions each value's weight is computed
-// once, on its first use (a tangent per pixel was most of the suppression's time).
-template <class T>
-class SectorWeights {
-public:
-    double Of(T direction, double theta, int sector) {
-        if constexpr (kTabled) {
-            if (known_.empty()) {  // on first use: a call that needs no weight fills no table
-                known_.assign(kValues, 0);
-                weight_.resize(kValues);
-            }
-            const auto i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
-            if (!known_[i]) {
-                weight_[i] = SectorWeight(theta, sector);
-                known_[i] = 1;
-            }
-            return weight_[i];
-        } else {
-            return SectorWeight(theta, sector);
-        }
-    }
-
-private:
-    static constexpr bool kTabled = std::is_integral_v<T> && sizeof(T) <= 2;
-    static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
-    std::vector<std::uint8_t> known_;
-    std::vector<double> weight_;
-};
+// Just above pi: a folded angle of a direction made from an angle within -pi .. pi.
+constexpr double kPiBound = 3.1416;
 
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 #define KORV_NMS_AVX512 1
-
-// The folded angle of a direction value and its sector (0 .. 4), as the per-pixel rule has them.
-inline double FoldedAngle(double direction, double scale) {
-    const double theta = direction / scale;
-    return theta < 0 ? theta + kPi : theta;
-}
-inline int SectorOf(double theta) {
-    if (theta < kQuarterPi) return 0;
-    if (theta < kBelowHalfPi) return 1;
-    if (theta < kAboveHalfPi) return 2;
-    return theta < kThreeQuarterPi ? 3 : 4;
-}
-
-// The interpolation weight of every direction value of an 8- or 16-bit image, computed from its
-// angle on first use by the per-pixel rule; sector 2 gets 0: (1 - 0) p0 + 0 p0 is p0 exactly for
-// whole numbers, so one interpolation serves all five sectors. A weight not yet computed holds
-// a NaN whose payload no arithmetic gives.
-template <class T>
-class DirectionTable {
-public:
-    static constexpr std::uint64_t kUnknown = 0x7FF4DEADBEEF0001;
-    explicit DirectionTable(double scale) : scale_(scale), weight_(kValues, std::bit_cast<double>(kUnknown)) {}
-    static std::size_t Index(T direction) {
-        return static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
-    }
-    void Learn(const T* directions, std::int64_t n) {
-        for (std::int64_t c = 0; c < n; ++c) {
-            const std::size_t i = Index(directions[c]);
-            if (std::bit_cast<std::uint64_t>(weight_[i]) != kUnknown) continue;
-            const double theta = FoldedAngle(static_cast<double>(directions[c]), scale_);
-            const int sector = SectorOf(theta);
-            weight_[i] = sector == 2 ? 0.0 : SectorWeight(theta, sector);
-        }
-    }
-    const double* Weights() const { return weight_.data(); }
-    double Scale() const { return scale_; }
-
-private:
-    static constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
-    double scale_;
-    std::vector<double> weight_;
-};
 
 // Eight pixels of T widened to 32-bit lanes.
 template <class T>
@@ -149,21 +67,16 @@ __m512d Lanes(const T* p) {
 // the same products and sums as the per-pixel rule, so the same comparisons.
 template <class T>
 void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles, T* out, std::int64_t end,
-                      DirectionTable<T>& table) {
+                      const double* weights, double dirScale) {
     const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd(), pi = _mm512_set1_pd(kPi);
-    const __m512d scale = _mm512_set1_pd(table.Scale());
-    const __m512i unknown = _mm512_set1_epi64(static_cast<long long>(DirectionTable<T>::kUnknown));
+    const __m512d scale = _mm512_set1_pd(dirScale);
     std::int64_t c = 1;
     for (; c + 8 <= end; c += 8) {
         // The table index: the direction's bits read unsigned.
         const __m256i index =
             sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
                            : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
-        __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
-        if (_mm512_cmpeq_epi64_mask(_mm512_castpd_si512(wt), unknown) != 0) {  // a value not met before
-            table.Learn(angles + c, 8);
-            wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, table.Weights(), 8);
-        }
+        const __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, weights, 8);
         // The sector from the folded angle, as the per-pixel rule compares it (NaN: sector 4).
         const __m512d raw = _mm512_div_pd(Lanes(angles + c), scale);
         const __m512d theta = _mm512_mask_add_pd(raw, _mm512_cmp_pd_mask(raw, zero, _CMP_LT_OQ), raw, pi);
@@ -195,10 +108,9 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
             _mm_mask_storeu_epi8(out + c, clear, _mm_setzero_si128());
     }
     // The last columns one by one, by the same rule.
-    table.Learn(angles + c, end - c);
     for (; c < end; ++c) {
-        const int sector = SectorOf(FoldedAngle(static_cast<double>(angles[c]), table.Scale()));
-        const double wt = table.Weights()[DirectionTable<T>::Index(angles[c])];
+        const int sector = SectorOf(FoldedAngle(static_cast<double>(angles[c]), dirScale));
+        const double wt = weights[DirectionIndex(angles[c])];
         const double here = mid[c];
         double p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
         if (sector == 0) p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
@@ -281,109 +193,111 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     T* d = dest.GetFirstPixelPtr();
     for (std::int64_t c = 0; c < w; ++c) d[c] = d[(h - 1) * w + c] = T{0};
     for (std::int64_t r = 0; r < h; ++r) d[r * w] = d[r * w + w - 1] = T{0};
+    if (h <= 2 || w <= 2) return;
 
     const T* s = src.GetFirstPixelPtr();
     const T* dir = direction.GetFirstPixelPtr();
     const double scale = static_cast<double>(dirScale);
-    SectorWeights<T> weights;
+    // 8- and 16-bit directions take their weights from the table of their scale.
+    std::shared_ptr<const std::vector<double>> table;
+    if constexpr (kTabledDirections<T>) table = DirectionWeights<T>(scale);
+    const double* weights = table ? table->data() : nullptr;
+    // Rows apart (dest is neither src nor direction, so the order does not matter), shared out as
+    // a 3 x 3 window per pixel is; a column order missed the cache on every pixel of a large image.
+    const bool parallel = UseParallel(OpCode::Convolution, src.NrPixels());
+    ParallelRanges(parallel, h - 2, [=](std::int64_t firstRow, std::int64_t lastRow) {
+        std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
+        std::vector<T> sectorCodes(open.size());
+        for (std::int64_t r = firstRow + 1; r < lastRow + 1; ++r) {
+            const T* up = s + (r - 1) * w;
+            const T* mid = s + r * w;
+            const T* down = s + (r + 1) * w;
+            const T* angles = dir + r * w;
+            T* out = d + r * w;
+            // The pixel's full rule: the interpolated neighbours along the gradient.
+            auto suppress = [&](std::int64_t c) {
+                const double theta = FoldedAngle(static_cast<double>(angles[c]), scale);
+                const double here = static_cast<double>(out[c]);
+                // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and
+                // b (q0 toward q1).
+                const int sector = SectorOf(theta);
+                double p0, p1, q0, q1;
+                if (sector == 0) {
+                    p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
+                } else if (sector == 1) {
+                    p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
+                } else if (sector == 2) {
+                    if (down[c] > here || up[c] > here) out[c] = T{0};
+                    return;
+                } else if (sector == 3) {
+                    p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
+                } else {
+                    p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
+                }
+                double wt;
+                if constexpr (kTabledDirections<T>) wt = weights[DirectionIndex(angles[c])];
+                else wt = SectorWeight(theta, sector);
+                const double a = (1 - wt) * p0 + wt * p1;
+                const double b = (1 - wt) * q0 + wt * q1;
+                if (a > here || b > here) out[c] = T{0};
+            };
 #ifdef KORV_NMS_AVX512
-    // 8- and 16-bit directions: every pixel by the full rule in vector lanes, weights looked up.
-    std::optional<DirectionTable<T>> lanesTable;
-    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2)
-        if (h > 2 && w > 2) lanesTable.emplace(scale);
+            // 8- and 16-bit directions: every pixel by the full rule in vector lanes.
+            if constexpr (kTabledDirections<T>) {
+                SuppressRowLanes(up, mid, down, angles, out, w - 1, weights, scale);
+                continue;
+            }
 #endif
-    // Row by row (dest is neither src nor direction, so the order does not matter): a column
-    // order missed the cache on every pixel of a large image.
-    std::vector<std::uint8_t> open(static_cast<std::size_t>(std::max<std::int64_t>(w, 0)));
-    std::vector<T> sectorCodes(open.size());
-    for (std::int64_t r = 1; r < h - 1; ++r) {
-        const T* up = s + (r - 1) * w;
-        const T* mid = s + r * w;
-        const T* down = s + (r + 1) * w;
-        const T* angles = dir + r * w;
-        T* out = d + r * w;
-        // The pixel's full rule: the interpolated neighbours along the gradient.
-        auto suppress = [&](std::int64_t c) {
-            double theta = static_cast<double>(angles[c]) / scale;
-            if (theta < 0) theta += kPi;
-            const double here = static_cast<double>(out[c]);
-            // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and
-            // b (q0 toward q1).
-            int sector;
-            double p0, p1, q0, q1;
-            if (theta < kQuarterPi) {
-                sector = 0, p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
-            } else if (theta < kBelowHalfPi) {
-                sector = 1, p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
-            } else if (theta < kAboveHalfPi) {
-                sector = 2, p0 = p1 = down[c], q0 = q1 = up[c];
-            } else if (theta < kThreeQuarterPi) {
-                sector = 3, p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
+            if constexpr (std::is_integral_v<T>) {
+                // Most pixels are decided without the interpolation, in vector lanes: for an angle
+                // within 0 .. pi every weight lies within 0 .. 1 up to rounding, so an
+                // interpolation of whole numbers (below 2^32) stays within a fraction of its two
+                // ends. A pixel above both ends of both pairs is kept, one below both ends of a
+                // pair is cleared, the vertical sector compares directly; the rest are left open
+                // for the full rule.
+                std::uint8_t* undecided = open.data();
+                T* codes = sectorCodes.data();
+                // The sector as a count of the bounds the angle is below (4: sector 0 .. 0: sector
+                // 4), plus 8 within 0 .. pi; apart from the pixels, in lanes of the pixel width.
+#pragma omp simd
+                for (std::int64_t c = 1; c < w - 1; ++c) {
+                    const double raw = static_cast<double>(static_cast<std::int32_t>(angles[c])) / scale;
+                    const double theta = raw < 0 ? raw + kPi : raw;
+                    codes[c] = static_cast<T>(
+                        static_cast<std::int32_t>(theta < kQuarterPi) + static_cast<std::int32_t>(theta < kBelowHalfPi) +
+                        static_cast<std::int32_t>(theta < kAboveHalfPi) +
+                        static_cast<std::int32_t>(theta < kThreeQuarterPi) +
+                        8 * static_cast<std::int32_t>((theta >= 0.0) & (theta <= kPiBound)));
+                }
+#pragma omp simd
+                for (std::int64_t c = 1; c < w - 1; ++c) {
+                    const T code = codes[c], count = static_cast<T>(code & 7);
+                    const bool s0 = count >= 4, s1 = count >= 3, s2 = count >= 2, s3 = count >= 1;
+                    const bool bounded = code >= 8;
+                    const T here = out[c];
+                    const T l = mid[c - 1], rt = mid[c + 1], ul = up[c - 1], u = up[c], ur = up[c + 1];
+                    const T dl = down[c - 1], dn = down[c], dr = down[c + 1];
+                    // The pairs of sectors 0, 1, 3 and 4 (sector 2: p0 = dn, q0 = u).
+                    const T p0 = s0 ? rt : (s1 ? dn : (s3 ? dn : l));
+                    const T p1 = s0 ? dr : (s1 ? dr : (s3 ? dl : dl));
+                    const T q0 = s0 ? l : (s1 ? u : (s3 ? u : rt));
+                    const T q1 = s0 ? ul : (s1 ? ul : (s3 ? ur : ur));
+                    const bool vertical = (!s1) & s2;
+                    const bool above = (here > (p0 > p1 ? p0 : p1)) & (here > (q0 > q1 ? q0 : q1));
+                    const bool below = (here < (p0 < p1 ? p0 : p1)) | (here < (q0 < q1 ? q0 : q1));
+                    const bool clearVertical = (dn > here) | (u > here);
+                    const bool clear = vertical ? clearVertical : (bounded & below);
+                    const bool decided = vertical | (bounded & (above | below));
+                    out[c] = clear ? T{0} : here;
+                    undecided[c] = static_cast<std::uint8_t>(!decided);
+                }
+                for (std::int64_t c = 1; c < w - 1; ++c)
+                    if (undecided[c]) suppress(c);
             } else {
-                sector = 4, p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
+                for (std::int64_t c = 1; c < w - 1; ++c) suppress(c);
             }
-            if (sector == 2) {
-                if (p0 > here || q0 > here) out[c] = T{0};
-                return;
-            }
-            const double wt = weights.Of(angles[c], theta, sector);
-            const double a = (1 - wt) * p0 + wt * p1;
-            const double b = (1 - wt) * q0 + wt * q1;
-            if (a > here || b > here) out[c] = T{0};
-        };
-#ifdef KORV_NMS_AVX512
-        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
-            SuppressRowLanes(up, mid, down, angles, out, w - 1, *lanesTable);
-            continue;
         }
-#endif
-        if constexpr (std::is_integral_v<T>) {
-            // Most pixels are decided without the interpolation, in vector lanes: for an angle
-            // within 0 .. pi every weight lies within 0 .. 1 up to rounding, so an interpolation
-            // of whole numbers (below 2^32) stays within a fraction of its two ends. A pixel
-            // above both ends of both pairs is kept, one below both ends of a pair is cleared,
-            // the vertical sector compares directly; the rest are left open for the full rule.
-            std::uint8_t* undecided = open.data();
-            T* codes = sectorCodes.data();
-            // The sector as a count of the bounds the angle is below (4: sector 0 .. 0: sector
-            // 4), plus 8 within 0 .. pi; apart from the pixels, in lanes of the pixel width.
-#pragma omp simd
-            for (std::int64_t c = 1; c < w - 1; ++c) {
-                const double raw = static_cast<double>(static_cast<std::int32_t>(angles[c])) / scale;
-                const double theta = raw < 0 ? raw + kPi : raw;
-                codes[c] = static_cast<T>(static_cast<std::int32_t>(theta < kQuarterPi) + static_cast<std::int32_t>(theta < kBelowHalfPi) +
-                           static_cast<std::int32_t>(theta < kAboveHalfPi) +
-                           static_cast<std::int32_t>(theta < kThreeQuarterPi) +
-                           8 * static_cast<std::int32_t>((theta >= 0.0) & (theta <= kPiBound)));
-            }
-#pragma omp simd
-            for (std::int64_t c = 1; c < w - 1; ++c) {
-                const T code = codes[c], count = static_cast<T>(code & 7);
-                const bool s0 = count >= 4, s1 = count >= 3, s2 = count >= 2, s3 = count >= 1;
-                const bool bounded = code >= 8;
-                const T here = out[c];
-                const T l = mid[c - 1], rt = mid[c + 1], ul = up[c - 1], u = up[c], ur = up[c + 1];
-                const T dl = down[c - 1], dn = down[c], dr = down[c + 1];
-                // The pairs of sectors 0, 1, 3 and 4 (sector 2: p0 = dn, q0 = u).
-                const T p0 = s0 ? rt : (s1 ? dn : (s3 ? dn : l));
-                const T p1 = s0 ? dr : (s1 ? dr : (s3 ? dl : dl));
-                const T q0 = s0 ? l : (s1 ? u : (s3 ? u : rt));
-                const T q1 = s0 ? ul : (s1 ? ul : (s3 ? ur : ur));
-                const bool vertical = (!s1) & s2;
-                const bool above = (here > (p0 > p1 ? p0 : p1)) & (here > (q0 > q1 ? q0 : q1));
-                const bool below = (here < (p0 < p1 ? p0 : p1)) | (here < (q0 < q1 ? q0 : q1));
-                const bool clearVertical = (dn > here) | (u > here);
-                const bool clear = vertical ? clearVertical : (bounded & below);
-                const bool decided = vertical | (bounded & (above | below));
-                out[c] = clear ? T{0} : here;
-                undecided[c] = static_cast<std::uint8_t>(!decided);
-            }
-            for (std::int64_t c = 1; c < w - 1; ++c)
-                if (undecided[c]) suppress(c);
-        } else {
-            for (std::int64_t c = 1; c < w - 1; ++c) suppress(c);
-        }
-    }
+    });
 }
 
 template <class T>
@@ -411,32 +325,35 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
         }
         return;
     }
-    // Each pixel's mark gathered from the pairs that can set it, so every pixel is written once
-    // and the inner columns run in vector lanes.
+    // Each pixel's mark gathered from the pairs that can set it, so every pixel is written once,
+    // the inner columns run in vector lanes and rows can go to several threads (a 3 x 3 window
+    // per pixel, shared out as one).
     const bool eight = connected == Connected::EightConnected;
-    for (std::int64_t r = 0; r < h; ++r) {
-        const T* row = s + r * w;
-        T* out = d + r * w;
-        std::int64_t c = 0;
-        auto edge = [&](std::int64_t col) {
-            out[col] = T(eight ? Crossing<true>(row, w, h, r, col) : Crossing<false>(row, w, h, r, col));
-        };
-        if (r == 0 || r == h - 1) {
+    ParallelRanges(UseParallel(OpCode::Convolution, src.NrPixels()), h, [=](std::int64_t firstRow, std::int64_t lastRow) {
+        for (std::int64_t r = firstRow; r < lastRow; ++r) {
+            const T* row = s + r * w;
+            T* out = d + r * w;
+            std::int64_t c = 0;
+            auto edge = [&](std::int64_t col) {
+                out[col] = T(eight ? Crossing<true>(row, w, h, r, col) : Crossing<false>(row, w, h, r, col));
+            };
+            if (r == 0 || r == h - 1) {
+                for (; c < w; ++c) edge(c);
+                continue;
+            }
+            edge(0);
+            if (eight) {
+#pragma omp simd
+                for (std::int64_t k = 1; k < w - 2; ++k) out[k] = InnerCrossing<true>(row + k, w) ? T{1} : T{0};
+                c = std::max<std::int64_t>(1, w - 2);
+            } else {
+#pragma omp simd
+                for (std::int64_t k = 1; k < w - 1; ++k) out[k] = InnerCrossing<false>(row + k, w) ? T{1} : T{0};
+                c = w - 1;
+            }
             for (; c < w; ++c) edge(c);
-            continue;
         }
-        edge(0);
-        if (eight) {
-#pragma omp simd
-            for (std::int64_t k = 1; k < w - 2; ++k) out[k] = InnerCrossing<true>(row + k, w) ? T{1} : T{0};
-            c = std::max<std::int64_t>(1, w - 2);
-        } else {
-#pragma omp simd
-            for (std::int64_t k = 1; k < w - 1; ++k) out[k] = InnerCrossing<false>(row + k, w) ? T{1} : T{0};
-            c = w - 1;
-        }
-        for (; c < w; ++c) edge(c);
-    }
+    });
 }
 
 #define KORV_INSTANTIATE(T)                                                                              \

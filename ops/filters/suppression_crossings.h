@@ -1,6 +1,7 @@
 #pragma once
 // Thin edges from filter responses: non-maximum suppression across the gradient direction, and
-// the zero crossings of a signed response. Run on the calling thread.
+// the zero crossings of a signed response. Rows go to several threads where the multi-core rule
+// says so.
 
 #include "core/image.h"
 #include "core/image_classes.h"

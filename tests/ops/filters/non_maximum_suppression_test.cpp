@@ -1,6 +1,7 @@
 // Non-maximum suppression against a plain per-pixel form (a tangent per pixel, column by
 // column) over random magnitudes and directions: directions within the folded angle range,
-// far outside it, a zero and a negative scale, and plateaus where the interpolation decides.
+// far outside it, a zero and a negative scale, and plateaus where the interpolation decides; rows
+// on the calling thread and shared out.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "core/image_classes.h"
 #include "ops/filters/suppression_crossings.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -86,13 +88,16 @@ TYPED_TEST(SuppressionReferenceTest, EqualsThePlainForm) {
             mag.GetFirstPixelPtr()[i] = static_cast<T>(m(random));
             dir.GetFirstPixelPtr()[i] = static_cast<T>(std::is_unsigned_v<T> ? std::abs(d(random)) : d(random));
         }
-        NumImage<T> out;
-        NonMaximumSuppression(mag, out, dir, k.scale);
         const std::vector<T> want = PlainSuppression(mag, dir, k.scale);
-        ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
-        for (std::int64_t i = 0; i < out.NrPixels(); ++i)
-            ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
-                << k.h << "x" << k.w << " scale " << +k.scale << " at " << i;
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            NumImage<T> out;
+            NonMaximumSuppression(mag, out, dir, k.scale);
+            ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
+            for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+                ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                    << k.h << "x" << k.w << " scale " << +k.scale << " parallel " << parallel << " at " << i;
+        }
     }
 }
 
@@ -104,10 +109,14 @@ TEST(SuppressionReference, LargeShortImagesWithTheCannyScale) {
         mag.GetFirstPixelPtr()[i] = static_cast<short>(m(random) / (i % 3 == 0 ? 100 : 1));
         dir.GetFirstPixelPtr()[i] = static_cast<short>(d(random));
     }
-    NumImage<short> out;
-    NonMaximumSuppression(mag, out, dir, short(10000));
     const std::vector<short> want = PlainSuppression(mag, dir, short(10000));
-    for (std::int64_t i = 0; i < out.NrPixels(); ++i) ASSERT_EQ(out.GetFirstPixelPtr()[i], want[i]) << i;
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        NumImage<short> out;
+        NonMaximumSuppression(mag, out, dir, short(10000));
+        for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+            ASSERT_EQ(out.GetFirstPixelPtr()[i], want[i]) << "parallel " << parallel << " at " << i;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Zero crossings against the plain scatter form (each pixel's pairs to the right and below,
 // both ends marked as they come), over random signed images with many zeros and ties in
-// magnitude: single rows and columns, two rows, odd widths, both connectivities, every type.
+// magnitude: single rows and columns, two rows, odd widths, both connectivities, every type, rows
+// on the calling thread and shared out.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "core/image_classes.h"
 #include "ops/filters/suppression_crossings.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -75,19 +77,21 @@ TYPED_TEST(ZeroCrossingsReferenceTest, EqualsTheScatterForm) {
     const std::vector<Case> cases = {{1, 1, 2}, {1, 17, 2},  {19, 1, 2},  {2, 2, 1},   {2, 9, 2},   {3, 3, 1},
                                      {3, 4, 2}, {5, 10, 2},  {7, 33, 1},  {9, 31, 3},  {16, 64, 2}, {23, 77, 50}};
     for (const Case& k : cases)
-        for (const Connected connected : {Connected::FourConnected, Connected::EightConnected}) {
-            NumImage<T> src(k.h, k.w);
-            std::uniform_int_distribution<int> v(-k.spread, k.spread);
-            for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<T>(v(random));
-            NumImage<T> out(3, 3);  // a dest of another size is resized
-            ZeroCrossings(src, out, connected);
-            const std::vector<T> want = PlainCrossings(src, connected == Connected::EightConnected);
-            ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
-            for (std::int64_t i = 0; i < out.NrPixels(); ++i)
-                ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
-                    << k.h << "x" << k.w << (connected == Connected::EightConnected ? " eight" : " four")
-                    << " at " << i;
-        }
+        for (const Connected connected : {Connected::FourConnected, Connected::EightConnected})
+            for (bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                NumImage<T> src(k.h, k.w);
+                std::uniform_int_distribution<int> v(-k.spread, k.spread);
+                for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = static_cast<T>(v(random));
+                NumImage<T> out(3, 3);  // a dest of another size is resized
+                ZeroCrossings(src, out, connected);
+                const std::vector<T> want = PlainCrossings(src, connected == Connected::EightConnected);
+                ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
+                for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+                    ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                        << k.h << "x" << k.w << (connected == Connected::EightConnected ? " eight" : " four")
+                        << " parallel " << parallel << " at " << i;
+            }
 }
 
 }  // namespace

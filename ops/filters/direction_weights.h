@@ -1,0 +1,93 @@
+#pragma once
+// The angle rule of non-maximum suppression for one direction value, and the table of its
+// interpolation weight for every value of an 8- or 16-bit direction image. Included by the
+// suppression's .cpp file only.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/base/parallel_loop.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::suppression_detail {
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kQuarterPi = 0.7853981633974483;
+inline constexpr double kBelowHalfPi = 1.5707962267948965;
+inline constexpr double kAboveHalfPi = 1.5707964267948966;
+inline constexpr double kThreeQuarterPi = 2.356194490192345;
+
+// The folded angle of a direction value (within 0 .. pi for an angle within -pi .. pi).
+inline double FoldedAngle(double direction, double scale) {
+    const double theta = direction / scale;
+    return theta < 0 ? theta + kPi : theta;
+}
+
+// The sector (0 .. 4) of a folded angle; NaN falls in sector 4.
+inline int SectorOf(double theta) {
+    if (theta < kQuarterPi) return 0;
+    if (theta < kBelowHalfPi) return 1;
+    if (theta < kAboveHalfPi) return 2;
+    return theta < kThreeQuarterPi ? 3 : 4;
+}
+
+// The interpolation weight of a sector (0, 1, 3 or 4) at the folded angle theta: the tangent's
+// part of the way from the near neighbour to the diagonal one.
+inline double SectorWeight(double theta, int sector) {
+    switch (sector) {
+        case 0: return std::tan(theta);
+        case 1: return 1 / std::tan(theta);
+        case 3: return std::abs(1 / std::tan(theta));
+        default: return std::abs(std::tan(theta));
+    }
+}
+
+template <class T>
+inline constexpr bool kTabledDirections = std::is_integral_v<T> && sizeof(T) <= 2;
+
+// The table's index of a direction value: its bits read unsigned.
+template <class T>
+std::size_t DirectionIndex(T direction) {
+    return static_cast<std::size_t>(static_cast<std::make_unsigned_t<T>>(direction));
+}
+
+// The weight of every direction value of T at `scale`, indexed by DirectionIndex; sector 2 gets 0
+// ((1 - 0) p0 + 0 p0 is p0 exactly for whole numbers, so one interpolation serves all five
+// sectors). A tangent per value is most of the suppression's time on an image of fewer pixels
+// than values, so a table is built once per scale for the process, all values at once, and then
+// only read: the rows can share it across threads. The tables of the last few scales are kept.
+template <class T>
+std::shared_ptr<const std::vector<double>> DirectionWeights(double scale) {
+    static_assert(kTabledDirections<T>);
+    constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(T));
+    constexpr std::size_t kKept = 4;
+    using Table = std::shared_ptr<const std::vector<double>>;
+    static std::mutex lock;
+    static std::vector<std::pair<std::uint64_t, Table>> kept;  // by the scale's bits, latest last
+    const auto key = std::bit_cast<std::uint64_t>(scale);
+    const std::lock_guard<std::mutex> hold(lock);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (kept[k].first == key) return kept[k].second;
+    auto weights = std::make_shared<std::vector<double>>(kValues);
+    double* w = weights->data();
+    ParallelRanges(UseParallel(OpCode::DGEdgeDirection, static_cast<std::int64_t>(kValues)),
+                   static_cast<std::int64_t>(kValues), [w, scale](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            const auto direction = static_cast<T>(static_cast<std::make_unsigned_t<T>>(i));
+            const double theta = FoldedAngle(static_cast<double>(direction), scale);
+            const int sector = SectorOf(theta);
+            w[i] = sector == 2 ? 0.0 : SectorWeight(theta, sector);
+        }
+    });
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.emplace_back(key, weights);
+    return weights;
+}
+
+}  // namespace QZ_Korvcore_V3::suppression_detail
