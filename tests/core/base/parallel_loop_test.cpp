@@ -462,4 +462,11 @@ TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
         job.RunPieces(1);
     });
     EXPECT_EQ(other, (std::vector<std::int64_t>{3, 0, 1, 2, 5, 4}));
+    // That loop did not make the next over kUnits forget the fourth's pieces: seat 1 keeps 1 and
+    // 3 of the four it ran, 2 and 0 go back to seat 0.
+    const auto fifth = PlayedLoop(kUnits, 3, 0, [](Job& job) {
+        for (int seat = 0; seat < 3; ++seat) job.RunTaken(seat, job.Take(job.runs[seat], true));
+        for (int seat = 0; seat < 3; ++seat) job.RunPieces(seat);
+    });
+    EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 1, 4, 2, 3, 5}));
 }
