@@ -42,8 +42,9 @@ protected:
 };
 }  // namespace
 
-// Each thread takes its own run of pieces and then the others' leftovers: whatever the thread
-// count, the team's state (watching or asleep) and the piece sizes, every element once.
+// Each thread takes its own pieces and then the others' leftovers: whatever the thread count,
+// the team's state (watching or asleep), the piece sizes and the last loop's pieces, every
+// element once.
 TEST_F(SharedLoops, EveryElementOnceAtEveryThreadCountAndWatchTime) {
     const int maxThreads = std::max(savedThreads_, 3);
     for (const std::int64_t watch : {std::int64_t{0}, std::int64_t{100000}}) {
@@ -52,11 +53,14 @@ TEST_F(SharedLoops, EveryElementOnceAtEveryThreadCountAndWatchTime) {
             omp_set_num_threads(threads);
             for (const std::int64_t n : {1, 2, 7, 33, 1000, 100003}) {
                 for (const std::int64_t minPiece : {1, 5, 400}) {
-                    const std::vector<int> counts = Visits(n, minPiece);
-                    for (std::int64_t i = 0; i < n; ++i)
-                        ASSERT_EQ(counts[static_cast<std::size_t>(i)], 1)
-                            << "element " << i << " of " << n << ", threads " << threads << ", minPiece " << minPiece
-                            << ", watch " << watch;
+                    // The second run hands each thread the pieces it ran in the first.
+                    for (int run = 0; run < 2; ++run) {
+                        const std::vector<int> counts = Visits(n, minPiece);
+                        for (std::int64_t i = 0; i < n; ++i)
+                            ASSERT_EQ(counts[static_cast<std::size_t>(i)], 1)
+                                << "element " << i << " of " << n << ", threads " << threads << ", minPiece "
+                                << minPiece << ", watch " << watch << ", run " << run;
+                    }
                 }
             }
         }
@@ -389,4 +393,80 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
         n, n, once, [&](std::int64_t first) { for (std::int64_t p = first; p < n; ++p) once.Run(p); },
         LoopCost::Steady);
     EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
+}
+
+namespace {
+// Pieces that note the order they ran in; the test plays the seats in turn on its own thread.
+struct NotedPieces {
+    std::vector<std::int64_t> ran;
+    void operator()(std::int64_t p) { ran.push_back(p); }
+};
+
+// One loop over `units` elements in 6 pieces on `seats` seats; play(job) takes and runs its pieces.
+template <class Play>
+std::vector<std::int64_t> PlayedLoop(std::int64_t units, std::int64_t seats, std::int64_t firstUntaken, Play play) {
+    NotedPieces noted;
+    parallel_detail::PieceJob<NotedPieces> job(&noted, 6);
+    job.units = units;
+    job.Divide(seats, firstUntaken);
+    play(job);
+    job.Remember();
+    return noted.ran;
+}
+}  // namespace
+
+// A seat takes its own pieces from the front, then from the back of a seat far behind (one that
+// has taken fewer pieces than it has left). The next loop over as many elements hands each seat
+// the pieces it ran, up to its fair share, without those the calling thread ran before the team;
+// a loop over another count of elements gets even runs.
+TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
+    using Job = parallel_detail::PieceJob<NotedPieces>;
+    constexpr std::int64_t kUnits = 600011;  // no other test's loop
+    // Even runs {0, 1} {2, 3} {4, 5}. Seat 0 has taken one of two: seat 2 leaves it its last,
+    // and takes both of seat 1, which has not started.
+    const auto first = PlayedLoop(kUnits, 3, 0, [](Job& job) {
+        job.RunTaken(0, job.Take(job.runs[0], true));
+        job.RunPieces(2);
+        job.RunPieces(0);
+        job.RunPieces(1);
+    });
+    EXPECT_EQ(first, (std::vector<std::int64_t>{0, 4, 5, 3, 2, 1}));
+    // Seat 2 keeps its fair two of the four it ran: 2 and 3 go back to seat 1. Then it takes the
+    // pieces of seats 0 and 1, which have not started.
+    const auto second = PlayedLoop(kUnits, 3, 0, [](Job& job) {
+        job.RunPieces(2);
+        job.RunPieces(1);
+        job.RunPieces(0);
+    });
+    EXPECT_EQ(second, (std::vector<std::int64_t>{4, 5, 1, 0, 3, 2}));
+    // Piece 0 ran before the team; seat 2 keeps 4 and 5, the others share 1, 3 and 2: lists
+    // {2, 3} {1} {4, 5}. Each seat takes its first piece, then runs its list.
+    const auto third = PlayedLoop(kUnits, 3, 1, [](Job& job) {
+        for (int seat = 0; seat < 3; ++seat) job.RunTaken(seat, job.Take(job.runs[seat], true));
+        for (int seat = 0; seat < 3; ++seat) job.RunPieces(seat);
+    });
+    EXPECT_EQ(third, (std::vector<std::int64_t>{2, 1, 4, 3, 5}));
+    // Lists {0, 2} {1, 3} {4, 5}; seat 2 has taken one of two, so seat 1 leaves it its last.
+    const auto fourth = PlayedLoop(kUnits, 3, 0, [](Job& job) {
+        job.RunTaken(2, job.Take(job.runs[2], true));
+        job.RunPieces(1);
+        job.RunPieces(2);
+        job.RunPieces(0);
+    });
+    EXPECT_EQ(fourth, (std::vector<std::int64_t>{4, 1, 3, 2, 0, 5}));
+    // Another count of elements: even runs {0, 1, 2} {3, 4, 5}. Seat 1 has taken one of three:
+    // seat 0 takes from its back until it has no more left than taken.
+    const auto other = PlayedLoop(kUnits + 1, 2, 0, [](Job& job) {
+        job.RunTaken(1, job.Take(job.runs[1], true));
+        job.RunPieces(0);
+        job.RunPieces(1);
+    });
+    EXPECT_EQ(other, (std::vector<std::int64_t>{3, 0, 1, 2, 5, 4}));
+    // That loop did not make the next over kUnits forget the fourth's pieces: seat 1 keeps 1 and
+    // 3 of the four it ran, 2 and 0 go back to seat 0.
+    const auto fifth = PlayedLoop(kUnits, 3, 0, [](Job& job) {
+        for (int seat = 0; seat < 3; ++seat) job.RunTaken(seat, job.Take(job.runs[seat], true));
+        for (int seat = 0; seat < 3; ++seat) job.RunPieces(seat);
+    });
+    EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 1, 4, 2, 3, 5}));
 }
