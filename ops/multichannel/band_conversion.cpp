@@ -73,6 +73,10 @@ inline constexpr ThreeByteBands kThreeByteBands = MakeThreeByteBands();
 
 // Three byte bands, 64 pixels at a time (the compiler keeps a byte loop of stride 3 scalar);
 // the pixels done.
+// GCC 12 takes the undefined pass-through inside _mm512_permutexvar_epi8 for a use of an
+// uninitialised value; every lane of the result comes from the sources.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 template <class T>
 std::int64_t InterleaveThreeBytes(const T* b0, const T* b1, const T* b2, T* to, std::int64_t n) {
     static_assert(sizeof(T) == 1);
@@ -92,6 +96,7 @@ std::int64_t InterleaveThreeBytes(const T* b0, const T* b1, const T* b2, T* to, 
     }
     return i;
 }
+#pragma GCC diagnostic pop
 #endif
 
 template <std::int64_t kBands, class T>
