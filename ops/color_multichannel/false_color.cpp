@@ -29,8 +29,8 @@ namespace {
 template <class P>
 void ColourBytes(const unsigned char* in, P* out, std::int64_t count, const P* table) {
     static_assert(sizeof(P) == 4);
-    const std::int64_t rest = count & 15;
 #ifdef __AVX512F__
+    const std::int64_t rest = count & 15;
     const auto* words = reinterpret_cast<const int*>(table);
     const auto part = [words](int k) { return _mm512_loadu_si512(words + 16 * k); };
     const __m512i p0 = part(0), p1 = part(1), p2 = part(2), p3 = part(3), p4 = part(4), p5 = part(5);

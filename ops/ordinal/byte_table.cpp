@@ -8,7 +8,7 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
-void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n, bool pastTheCaches) {
+void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n, [[maybe_unused]] bool pastTheCaches) {
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__) && defined(__AVX512VL__)
     if (pastTheCaches) {
