@@ -50,11 +50,13 @@ bool PrepareTable(CircleAccumulatorTab<T>& tab, int n, const HeightWidth& hw) {
 
 // The cells of the digital circle of radius r around the origin, one entry per vote, as the
 // midpoint algorithm visits them; only cells that can land in an image of height x width are
-// kept. Sorted by row, so a band of accumulator rows takes a contiguous run for each voter row.
+// kept. Sorted by row, so the cells a voter near the border keeps in one accumulator row are one run.
 struct CircleCells {
     std::vector<std::int32_t> dx;      // column offsets, grouped by row offset
     std::vector<std::int64_t> rowAt;   // cells of row offset d: [rowAt[d + reach], rowAt[d + reach + 1])
     std::int32_t reach = 0;            // largest row offset kept
+    std::int64_t radius = 0;
+    std::vector<std::int64_t> offsets;  // dy * width + dx of every cell, for voters that need no clipping
 };
 
 CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t width) {
@@ -79,7 +81,10 @@ CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t wi
     std::sort(cells.begin(), cells.end());
     CircleCells out;
     out.reach = static_cast<std::int32_t>(std::min<std::int64_t>(r, height - 1));
+    out.radius = r;
     out.dx.reserve(cells.size());
+    out.offsets.reserve(cells.size());
+    for (const auto& [dy, dx] : cells) out.offsets.push_back(static_cast<std::int64_t>(dy) * width + dx);
     out.rowAt.assign(static_cast<std::size_t>(2 * out.reach + 2), 0);
     for (const auto& [dy, dx] : cells) {
         out.dx.push_back(dx);
@@ -89,18 +94,23 @@ CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t wi
     return out;
 }
 
-// The votes of every voter into accumulator rows [rowBegin, rowEnd).
+// The votes of every voter into the accumulator. Every vote adds 1, so their order does not
+// change a count.
 template <class T>
-void VoteBand(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters,
-              std::int32_t rowBegin, std::int32_t rowEnd) {
-    const std::int32_t width = acc.GetWidth();
+void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters) {
+    const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
     T* const pixels = acc.GetFirstPixelPtr();
-    // Voters are in row order: those within reach of the band are one run.
-    const auto first = std::lower_bound(voters.begin(), voters.end(), rowBegin - cells.reach,
-                                        [](const XYCoord& v, std::int32_t y) { return v.y < y; });
-    for (auto v = first; v != voters.end() && v->y < rowEnd + cells.reach; ++v) {
-        const std::int32_t dyLow = std::max(-cells.reach, rowBegin - v->y);
-        const std::int32_t dyHigh = std::min(cells.reach, rowEnd - 1 - v->y);
+    const std::int64_t r = cells.radius;
+    for (auto v = voters.begin(); v != voters.end(); ++v) {
+        // A circle that lies wholly inside the image needs no clipping: its cells are fixed
+        // offsets from the voter's pixel.
+        if (v->x >= r && v->x + r < width && v->y >= r && v->y + r < height) {
+            T* const centre = pixels + static_cast<std::int64_t>(v->y) * width + v->x;
+            for (const std::int64_t offset : cells.offsets) Vote(centre[offset]);
+            continue;
+        }
+        const std::int32_t dyLow = std::max(-cells.reach, -v->y);
+        const std::int32_t dyHigh = std::min(cells.reach, height - 1 - v->y);
         for (std::int32_t dy = dyLow; dy <= dyHigh; ++dy) {
             T* row = pixels + static_cast<std::int64_t>(v->y + dy) * width;
             const std::int64_t end = cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)];
@@ -153,7 +163,7 @@ void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double delta
     }
     for (int i = 0; i < n; ++i)
         if (!cells[static_cast<std::size_t>(i)].dx.empty())
-            VoteBand(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters, 0, height);
+            VoteCircles(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters);
 }
 
 template <class T>
@@ -177,12 +187,12 @@ void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edg
         const double scale = static_cast<double>(hough_detail::kAngleScale<T>);
         // One vote per radius step along the line through (x, y) at angle theta.
         auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
-            const double c = std::cos(theta);
+            const double c = std::cos(theta), s = std::sin(theta);
             double r = minR;
             for (int i = 0; i < n; ++i, r += deltaR) {
                 const std::int32_t col = TruncToInt32(x - c * r + 0.5);
                 if (col < 0 || col >= width) continue;
-                const std::int32_t row = TruncToInt32(y - std::sin(theta) * r + 0.5);
+                const std::int32_t row = TruncToInt32(y - s * r + 0.5);
                 if (row < 0 || row >= height) continue;
                 Vote(destTab[static_cast<std::size_t>(i)].PixelAt(col, row));
             }
