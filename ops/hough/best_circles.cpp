@@ -8,6 +8,8 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
+#include "ops/hough/circles_by_step.h"
+#include "ops/hough/hough_votes.h"
 #include "ops/hough/peak_candidates.h"
 
 namespace QZ_Korvcore_V3 {
@@ -19,6 +21,7 @@ struct HTCircleCandidate {
     XYCoord position;
     int step = 0;
     int hits = 0;
+    Coord2D centre;  // the refined position in the candidate's own accumulator
 };
 
 template <class T>
@@ -36,6 +39,41 @@ bool SizeMatches(const CircleAccumulatorTab<T>& tab, double minR, double maxR, d
     if (static_cast<std::int64_t>(tab.size()) == NrRadii(minR, maxR, deltaR)) return true;
     RaiseOrDefer(kName, "size srcTab not compatible with radius range");
     return false;
+}
+
+bool CountsValid(int nrCircles, int minDistance, int minHits) {
+    if (nrCircles < 1) return RaiseOrDefer(kName, "InvalidOperand nrCircles"), false;
+    if (minDistance < 1) return RaiseOrDefer(kName, "InvalidOperand minDistance"), false;
+    if (minHits < 1) return RaiseOrDefer(kName, "InvalidOperand minHits"), false;
+    return true;
+}
+
+// The peaks of step's accumulator that reach minHits, in storage order.
+template <class T>
+void AddCandidates(const NumImage<T>& acc, int step, int minHits, std::vector<HTCircleCandidate>& candidates) {
+    for (const XYCoord& pos : hough_detail::PeakPositions(acc, EdgeZero, minHits))
+        candidates.push_back({pos, step, CastToInt<int>(acc.PixelAt(pos.x, pos.y)), CentreOfGravity3x3(acc, pos)});
+}
+
+// Most hits first (equal hits: smaller step first), each far enough from those accepted before.
+std::vector<HTCircleResult> Selected(std::vector<HTCircleCandidate>& candidates, double minR, double deltaR,
+                                     int nrCircles, int minDistance) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const HTCircleCandidate& a, const HTCircleCandidate& b) {
+        return a.hits != b.hits ? a.hits > b.hits : a.step < b.step;
+    });
+    std::vector<HTCircleCandidate> accepted;
+    for (const HTCircleCandidate& c : candidates) {
+        if (static_cast<int>(accepted.size()) >= nrCircles) break;
+        const bool farEnough = std::all_of(accepted.begin(), accepted.end(), [&](const HTCircleCandidate& a) {
+            const double dx = c.position.x - a.position.x, dy = c.position.y - a.position.y;
+            return std::sqrt(dx * dx + dy * dy) >= minDistance;
+        });
+        if (farEnough) accepted.push_back(c);
+    }
+    std::vector<HTCircleResult> results;
+    results.reserve(accepted.size());
+    for (const HTCircleCandidate& c : accepted) results.push_back({c.centre, c.step * deltaR + minR, c.hits});
+    return results;
 }
 
 template <class T>
@@ -97,40 +135,40 @@ template <class T>
 std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR,
                                           double deltaR, int nrCircles, int minDistance, int minHits) {
     if (!TableValid(srcTab, minR, maxR, deltaR)) return {};
-    if (nrCircles < 1) return RaiseOrDefer(kName, "InvalidOperand nrCircles"), std::vector<HTCircleResult>{};
-    if (minDistance < 1) return RaiseOrDefer(kName, "InvalidOperand minDistance"), std::vector<HTCircleResult>{};
-    if (minHits < 1) return RaiseOrDefer(kName, "InvalidOperand minHits"), std::vector<HTCircleResult>{};
+    if (!CountsValid(nrCircles, minDistance, minHits)) return {};
     if (!SizeMatches(srcTab, minR, maxR, deltaR)) return {};
-
     std::vector<HTCircleCandidate> candidates;
-    for (std::size_t i = 0; i < srcTab.size(); ++i)
-        for (const XYCoord& pos : hough_detail::PeakPositions(srcTab[i], EdgeZero, minHits))
-            candidates.push_back({pos, static_cast<int>(i), CastToInt<int>(srcTab[i].PixelAt(pos.x, pos.y))});
-    std::stable_sort(candidates.begin(), candidates.end(), [](const HTCircleCandidate& a, const HTCircleCandidate& b) {
-        return a.hits != b.hits ? a.hits > b.hits : a.step < b.step;
-    });
-
-    std::vector<HTCircleCandidate> accepted;
-    for (const HTCircleCandidate& c : candidates) {
-        if (static_cast<int>(accepted.size()) >= nrCircles) break;
-        const bool farEnough = std::all_of(accepted.begin(), accepted.end(), [&](const HTCircleCandidate& a) {
-            const double dx = c.position.x - a.position.x, dy = c.position.y - a.position.y;
-            return std::sqrt(dx * dx + dy * dy) >= minDistance;
-        });
-        if (farEnough) accepted.push_back(c);
-    }
-    std::vector<HTCircleResult> results;
-    results.reserve(accepted.size());
-    for (const HTCircleCandidate& c : accepted)
-        results.push_back(ResultAt(srcTab[static_cast<std::size_t>(c.step)], c.position, c.step, minR, deltaR, c.hits));
-    return results;
+    for (std::size_t i = 0; i < srcTab.size(); ++i) AddCandidates(srcTab[i], static_cast<int>(i), minHits, candidates);
+    return Selected(candidates, minR, deltaR, nrCircles, minDistance);
 }
+
+namespace hough_detail {
+
+template <class T>
+std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, double minR, double deltaR, int nrCircles,
+                                              int minDistance, int minHits) {
+    // The accumulator is made first, as the transform makes its table before the search checks.
+    NumImage<T> acc;
+    if (!ClearedAccumulator(acc, votes.Size())) return {};
+    if (!CountsValid(nrCircles, minDistance, minHits)) return {};
+    std::vector<HTCircleCandidate> candidates;
+    for (int i = 0; i < votes.Steps(); ++i) {
+        if (i > 0) ClearedAccumulator(acc, votes.Size());
+        votes.VoteStep(i, acc);
+        AddCandidates(acc, i, minHits, candidates);
+    }
+    return Selected(candidates, minR, deltaR, nrCircles, minDistance);
+}
+
+}  // namespace hough_detail
 
 #define KORV_INSTANTIATE(T)                                                                                   \
     template Coord2D CentreOfGravity3x3(const NumImage<T>&, const XYCoord&);                                  \
     template HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>&, double, double, double);             \
     template std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>&, double, double, double, \
-                                                       int, int, int);
+                                                       int, int, int);                                          \
+    template std::vector<HTCircleResult> hough_detail::BestCirclesByStep(const hough_detail::CircleVotes<T>&,   \
+                                                                         double, double, int, int, int);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -12,10 +12,12 @@
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
+#include "ops/hough/circle_votes.h"
 #include "ops/hough/hough_votes.h"
 
 namespace QZ_Korvcore_V3 {
 
+using hough_detail::CircleCells;
 using hough_detail::Vote;
 
 namespace {
@@ -47,17 +49,6 @@ bool PrepareTable(CircleAccumulatorTab<T>& tab, int n, const HeightWidth& hw) {
         if (!hough_detail::ClearedAccumulator(acc, hw)) return false;
     return true;
 }
-
-// The cells of the digital circle of radius r around the origin, one entry per vote, as the
-// midpoint algorithm visits them; only cells that can land in an image of height x width are
-// kept. Sorted by row, so the cells a voter near the border keeps in one accumulator row are one run.
-struct CircleCells {
-    std::vector<std::int32_t> dx;      // column offsets, grouped by row offset
-    std::vector<std::int64_t> rowAt;   // cells of row offset d: [rowAt[d + reach], rowAt[d + reach + 1])
-    std::int32_t reach = 0;            // largest row offset kept
-    std::int64_t radius = 0;
-    std::vector<std::int64_t> offsets;  // dy * width + dx of every cell, for voters that need no clipping
-};
 
 CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t width) {
     std::vector<std::pair<std::int32_t, std::int32_t>> cells;  // (dy, dx)
@@ -142,65 +133,60 @@ int NrRadii(double minR, double maxR, double deltaR) {
     return TruncToInt32(std::ceil((maxR - minR) / deltaR));
 }
 
-template <class T>
-void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double deltaR, CircleAccumulatorTab<T>& destTab) {
-    static constexpr const char* kName = "HoughCircleT";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
-    const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
-    if (n < 0) return;
-    if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
+namespace hough_detail {
 
-    const std::int32_t height = src.GetHeight(), width = src.GetWidth();
-    const std::vector<XYCoord> voters = VotersOf(src);
-    if (voters.empty()) return;
+template <class T>
+bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double maxR, double deltaR) {
+    static constexpr const char* kName = "HoughCircleT";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised"), false;
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return false;
+    steps_ = CheckedTableLength(kName, src, minR, maxR, deltaR);
+    if (steps_ < 0) return false;
+    height_ = src.GetHeight();
+    width_ = src.GetWidth();
+    voters_ = VotersOf(src);
+    cells_.assign(static_cast<std::size_t>(steps_), {});
+    if (voters_.empty()) return true;
     // No cell of a circle wider than the image's diagonal lands in it.
-    const double noCellBeyond = std::hypot(static_cast<double>(height), static_cast<double>(width)) + 2.0;
-    std::vector<CircleCells> cells(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    const double noCellBeyond = std::hypot(static_cast<double>(height_), static_cast<double>(width_)) + 2.0;
+    for (int i = 0; i < steps_; ++i) {
         const double r = i * deltaR + minR + 0.5;
-        if (r < noCellBeyond) cells[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height, width);
+        if (r < noCellBeyond) cells_[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height_, width_);
     }
-    for (int i = 0; i < n; ++i)
-        if (!cells[static_cast<std::size_t>(i)].dx.empty())
-            VoteCircles(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters);
+    return true;
 }
 
 template <class T>
-void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
-                      double deltaR, CircleAccumulatorTab<T>& destTab) {
+bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR,
+                                 double maxR, double deltaR) {
     static constexpr const char* kName = "FastHoughCircleT";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    if (!(edgeMin > T(0))) return RaiseOrDefer(kName, "InvalidOperand edgeMin");
-    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
+    fast_ = true;
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised"), false;
+    if (!(edgeMin > T(0))) return RaiseOrDefer(kName, "InvalidOperand edgeMin"), false;
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return false;
     if constexpr (std::is_same_v<T, unsigned char>) {
-        return RaiseOrDefer(kName, "operator is not supported for ByteImages");
+        (void)brightness;
+        return RaiseOrDefer(kName, "operator is not supported for ByteImages"), false;
     } else {
-        const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
-        if (n < 0) return;
+        steps_ = CheckedTableLength(kName, src, minR, maxR, deltaR);
+        if (steps_ < 0) return false;
         NumImage<T> magnitude, direction;
-        hough_detail::HoughGradients(src, magnitude, direction, edgeMin);
-        if (!magnitude.IsInitialised() || !direction.IsInitialised()) return;
-        if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
-
-        const std::int32_t height = src.GetHeight(), width = src.GetWidth();
-        const double scale = static_cast<double>(hough_detail::kAngleScale<T>);
-        // One vote per radius step along the line through (x, y) at angle theta.
+        HoughGradients(src, magnitude, direction, edgeMin);
+        if (!magnitude.IsInitialised() || !direction.IsInitialised()) return false;
+        height_ = src.GetHeight();
+        width_ = src.GetWidth();
+        // The radii as the running sum minR, minR + deltaR, ... that every pass takes.
+        double r = minR;
+        for (int i = 0; i < steps_; ++i, r += deltaR) radii_.push_back(r);
+        const double scale = static_cast<double>(kAngleScale<T>);
+        // One pass along the line through (x, y) at angle theta.
         auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
-            const double c = std::cos(theta), s = std::sin(theta);
-            double r = minR;
-            for (int i = 0; i < n; ++i, r += deltaR) {
-                const std::int32_t col = TruncToInt32(x - c * r + 0.5);
-                if (col < 0 || col >= width) continue;
-                const std::int32_t row = TruncToInt32(y - s * r + 0.5);
-                if (row < 0 || row >= height) continue;
-                Vote(destTab[static_cast<std::size_t>(i)].PixelAt(col, row));
-            }
+            passes_.push_back({x, y, std::cos(theta), std::sin(theta)});
         };
         const T* mag = magnitude.GetFirstPixelPtr();
         const T* dir = direction.GetFirstPixelPtr();
-        for (std::int32_t y = 0; y < height; ++y) {
-            for (std::int32_t x = 0; x < width; ++x, ++mag, ++dir) {
+        for (std::int32_t y = 0; y < height_; ++y) {
+            for (std::int32_t x = 0; x < width_; ++x, ++mag, ++dir) {
                 if (!(*mag >= edgeMin)) continue;
                 double theta = static_cast<double>(*dir) / scale;
                 if (brightness == CircleBrightness::BrightCircle) theta = WrapBelowMinusPi(theta - std::numbers::pi);
@@ -210,10 +196,49 @@ void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edg
                 }
             }
         }
+        return true;
     }
 }
 
+template <class T>
+void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
+    if (!fast_) {
+        const CircleCells& cells = cells_[static_cast<std::size_t>(i)];
+        if (!cells.dx.empty()) VoteCircles(acc, cells, voters_);
+        return;
+    }
+    // One vote per pass, at distance radii_[i] against its direction.
+    const double r = radii_[static_cast<std::size_t>(i)];
+    for (const GradientPass& p : passes_) {
+        const std::int32_t col = TruncToInt32(p.x - p.c * r + 0.5);
+        if (col < 0 || col >= width_) continue;
+        const std::int32_t row = TruncToInt32(p.y - p.s * r + 0.5);
+        if (row < 0 || row >= height_) continue;
+        Vote(acc.PixelAt(col, row));
+    }
+}
+
+}  // namespace hough_detail
+
+template <class T>
+void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double deltaR, CircleAccumulatorTab<T>& destTab) {
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR)) return;
+    if (!PrepareTable(destTab, votes.Steps(), votes.Size())) return;
+    for (int i = 0; i < votes.Steps(); ++i) votes.VoteStep(i, destTab[static_cast<std::size_t>(i)]);
+}
+
+template <class T>
+void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
+                      double deltaR, CircleAccumulatorTab<T>& destTab) {
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR)) return;
+    if (!PrepareTable(destTab, votes.Steps(), votes.Size())) return;
+    for (int i = 0; i < votes.Steps(); ++i) votes.VoteStep(i, destTab[static_cast<std::size_t>(i)]);
+}
+
 #define KORV_INSTANTIATE(T)                                                                                       \
+    template class hough_detail::CircleVotes<T>;                                                                 \
     template void HoughCircleT(const NumImage<T>&, double, double, double, CircleAccumulatorTab<T>&);             \
     template void FastHoughCircleT(const NumImage<T>&, CircleBrightness, T, double, double, double,              \
                                    CircleAccumulatorTab<T>&);

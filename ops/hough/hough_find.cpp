@@ -2,6 +2,8 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/hough/circle_votes.h"
+#include "ops/hough/circles_by_step.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -15,13 +17,14 @@ HTCircleResult FindBestCircle(const NumImage<T>& src, double minR, double maxR, 
     return HTBestCircle(table, minR, maxR, deltaR);
 }
 
+// The list searches take the transform's votes one radius step at a time: one accumulator, kept
+// in cache, instead of a table of fresh ones.
 template <class T>
 std::vector<HTCircleResult> FindBestCircles(const NumImage<T>& src, double minR, double maxR, double deltaR,
                                             int nrCircles, int minDistance, int minHits) {
-    CircleAccumulatorTab<T> table;
-    HoughCircleT(src, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircles(table, minR, maxR, deltaR, nrCircles, minDistance, minHits);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCirclesByStep(votes, minR, deltaR, nrCircles, minDistance, minHits);
 }
 
 template <class T>
@@ -37,10 +40,9 @@ template <class T>
 std::vector<HTCircleResult> FindFastBestCircles(const NumImage<T>& src, CircleBrightness brightness, T edgeMin,
                                                 double minR, double maxR, double deltaR, int nrCircles,
                                                 int minDistance, int minHits) {
-    CircleAccumulatorTab<T> table;
-    FastHoughCircleT(src, brightness, edgeMin, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircles(table, minR, maxR, deltaR, nrCircles, minDistance, minHits);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCirclesByStep(votes, minR, deltaR, nrCircles, minDistance, minHits);
 }
 
 template <class T>
