@@ -21,18 +21,26 @@
 namespace QZ_Korvcore_V3::hough_detail {
 
 // Whether any of v[0 .. n) reaches low (a whole number of at least 1), tested without a branch
-// per value so the loop vectorises; an integer type compares in its own width.
+// per value; an integer type compares in its own width. With n a constant the loop vectorises
+// (GCC at -O2 vectorises only loops that need no remainder).
 template <class T>
 bool AnyReaches(const T* v, std::int32_t n, double low) {
-    bool any = false;
+    int any = 0;
     if constexpr (std::is_integral_v<T>) {
         if (low > static_cast<double>(std::numeric_limits<T>::max())) return false;
         const T t = static_cast<T>(low);
-        for (std::int32_t i = 0; i < n; ++i) any |= v[i] >= t;
+        for (std::int32_t i = 0; i < n; ++i) any |= v[i] >= t ? 1 : 0;
     } else {
-        for (std::int32_t i = 0; i < n; ++i) any |= static_cast<double>(v[i]) >= low;
+        for (std::int32_t i = 0; i < n; ++i) any |= static_cast<double>(v[i]) >= low ? 1 : 0;
     }
-    return any;
+    return any != 0;
+}
+
+inline constexpr std::int32_t kPeakRun = 64;
+
+template <class T>
+bool RunReaches(const T* v, std::int32_t n, double low) {
+    return n == kPeakRun ? AnyReaches(v, kPeakRun, low) : AnyReaches(v, n, low);
 }
 
 template <class T>
@@ -49,10 +57,9 @@ XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
         const bool borderRow = y == 0 || y == h - 1;
         // Most of an accumulator lies below minHits: a run of values none of which reaches it is
         // passed over at once.
-        constexpr std::int32_t kRun = 64;
-        for (std::int32_t x0 = 0; x0 < w; x0 += kRun) {
-            const std::int32_t runEnd = std::min(w, x0 + kRun);
-            if (minHits >= 1 && !AnyReaches(row + x0, runEnd - x0, low)) continue;
+        for (std::int32_t x0 = 0; x0 < w; x0 += kPeakRun) {
+            const std::int32_t runEnd = std::min(w, x0 + kPeakRun);
+            if (minHits >= 1 && !RunReaches(row + x0, runEnd - x0, low)) continue;
             for (std::int32_t x = x0; x < runEnd; ++x) {
                 const T v = row[x];
                 if (minHits >= 1 && !(static_cast<double>(v) >= low)) continue;
