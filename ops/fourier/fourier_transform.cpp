@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/base/complex_product.h"
@@ -206,30 +207,31 @@ public:
         w0f_ = static_cast<float>(w0);
         const std::int64_t size = static_cast<std::int64_t>(n) * n;
         if (size > kMaxTable) return;
-        const auto count = static_cast<std::size_t>(static_cast<std::int64_t>(n - 1) * (n - 1) + 1);
-        std::vector<unsigned char> taken(count, 0);
-        for (std::int32_t j = 0; j < n; ++j)
-            for (std::int32_t k = 0; k < n; ++k) taken[static_cast<std::size_t>(j * k)] = 1;
-        std::vector<R> cosOf(count), sinOf(count);
-        for (std::size_t p = 0; p < count; ++p)
-            if (taken[p] != 0) Compute(static_cast<std::int32_t>(p), cosOf[p], sinOf[p]);
-        cos_.resize(static_cast<std::size_t>(size));
-        sin_.resize(static_cast<std::size_t>(size));
+        // Every entry is written below: no zeroing first.
+        cos_.reset(new R[static_cast<std::size_t>(size)]);
+        sin_.reset(new R[static_cast<std::size_t>(size)]);
+        // Where each phase p = j k was first computed, -1 before that.
+        std::vector<std::int32_t> firstAt(static_cast<std::size_t>(static_cast<std::int64_t>(n - 1) * (n - 1) + 1), -1);
         for (std::int32_t k0 = 0; k0 < n; k0 += Group(k0)) {
             const std::int32_t group = Group(k0);
-            const std::size_t first = static_cast<std::size_t>(k0) * static_cast<std::size_t>(n);
             for (std::int32_t j = 0; j < n; ++j)
                 for (std::int32_t q = 0; q < group; ++q) {
-                    const auto p = static_cast<std::size_t>(j * (k0 + q));
-                    cos_[first + static_cast<std::size_t>(j * group + q)] = cosOf[p];
-                    sin_[first + static_cast<std::size_t>(j * group + q)] = sinOf[p];
+                    const std::int32_t at = k0 * n + j * group + q;
+                    std::int32_t& first = firstAt[static_cast<std::size_t>(j * (k0 + q))];
+                    if (first < 0) {
+                        Compute(j * (k0 + q), cos_[static_cast<std::size_t>(at)], sin_[static_cast<std::size_t>(at)]);
+                        first = at;
+                    } else {
+                        cos_[static_cast<std::size_t>(at)] = cos_[static_cast<std::size_t>(first)];
+                        sin_[static_cast<std::size_t>(at)] = sin_[static_cast<std::size_t>(first)];
+                    }
                 }
         }
     }
     std::int32_t Group(std::int32_t k0) const { return k0 + kGroup <= n_ ? kGroup : 1; }
-    bool Tabled() const { return !cos_.empty(); }
-    const R* Cos(std::int32_t k0) const { return cos_.data() + static_cast<std::int64_t>(k0) * n_; }
-    const R* Sin(std::int32_t k0) const { return sin_.data() + static_cast<std::int64_t>(k0) * n_; }
+    bool Tabled() const { return cos_ != nullptr; }
+    const R* Cos(std::int32_t k0) const { return cos_.get() + static_cast<std::int64_t>(k0) * n_; }
+    const R* Sin(std::int32_t k0) const { return sin_.get() + static_cast<std::int64_t>(k0) * n_; }
 
     void Compute(std::int32_t p, R& c, R& s) const {
         const double a = static_cast<double>(p) / static_cast<double>(n_);
@@ -249,7 +251,7 @@ private:
     std::int32_t n_;
     double w0_;
     float w0f_;
-    std::vector<R> cos_, sin_;
+    std::unique_ptr<R[]> cos_, sin_;
 };
 
 // kLanes lines at once, in place: x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by

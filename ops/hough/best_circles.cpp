@@ -76,6 +76,42 @@ std::vector<HTCircleResult> Selected(std::vector<HTCircleCandidate>& candidates,
     return results;
 }
 
+// The strongest circle's choice over the steps in order: each step's maximum and its first
+// position, the overall maximum M and the first and last steps that reach it.
+template <class T>
+class BestStep {
+public:
+    explicit BestStep(std::size_t steps) : firstOfMax_(steps, -1) {}
+
+    void Add(std::size_t i, const NumImage<T>& acc) {
+        const T* p = acc.GetFirstPixelPtr();
+        const std::int64_t count = acc.NrPixels();
+        T best{};
+        for (std::int64_t k = 0; k < count; ++k)
+            if (p[k] > best) best = p[k], firstOfMax_[i] = k;
+        if (firstOfMax_[i] < 0) return;
+        if (best > overall_) overall_ = best, first_ = last_ = i;
+        else if (best == overall_) last_ = i;
+    }
+    bool Found() const { return overall_ > T{}; }
+    // The middle step of those that reach M; a middle step without any vote has no maximum of its
+    // own: the first step that reached M counts.
+    std::size_t Step() const {
+        const std::size_t step = (first_ + last_) / 2;
+        return firstOfMax_[step] < 0 ? first_ : step;
+    }
+    XYCoord Position(std::size_t step, std::int32_t width) const {
+        const std::int64_t index = firstOfMax_[step];
+        return {static_cast<std::int32_t>(index % width), static_cast<std::int32_t>(index / width)};
+    }
+    int Hits() const { return CastToInt<int>(overall_); }
+
+private:
+    std::vector<std::int64_t> firstOfMax_;
+    T overall_{};
+    std::size_t first_ = 0, last_ = 0;
+};
+
 template <class T>
 HTCircleResult ResultAt(const NumImage<T>& acc, const XYCoord& position, int step, double minR, double deltaR,
                         int hits) {
@@ -106,29 +142,12 @@ Coord2D CentreOfGravity3x3(const NumImage<T>& image, const XYCoord& position) {
 template <class T>
 HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR, double deltaR) {
     if (!TableValid(srcTab, minR, maxR, deltaR) || !SizeMatches(srcTab, minR, maxR, deltaR)) return {};
-    const std::size_t n = srcTab.size();
-    std::vector<std::int64_t> firstOfMax(n, -1);  // the first position of each step's maximum
-    T overall{};
-    std::size_t first = 0, last = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const T* p = srcTab[i].GetFirstPixelPtr();
-        const std::int64_t count = srcTab[i].NrPixels();
-        T best{};
-        for (std::int64_t k = 0; k < count; ++k)
-            if (p[k] > best) best = p[k], firstOfMax[i] = k;
-        if (firstOfMax[i] < 0) continue;
-        if (best > overall) overall = best, first = last = i;
-        else if (best == overall) last = i;
-    }
-    if (!(overall > T{})) return {{-1.0, -1.0}, 0.0, 0};
-    std::size_t step = (first + last) / 2;
-    // A middle step without any vote has no maximum of its own: the first step that reached M counts.
-    if (firstOfMax[step] < 0) step = first;
-    const NumImage<T>& acc = srcTab[step];
-    const std::int64_t index = firstOfMax[step];
-    const XYCoord position{static_cast<std::int32_t>(index % acc.GetWidth()),
-                           static_cast<std::int32_t>(index / acc.GetWidth())};
-    return ResultAt(acc, position, static_cast<int>(step), minR, deltaR, CastToInt<int>(overall));
+    BestStep<T> best(srcTab.size());
+    for (std::size_t i = 0; i < srcTab.size(); ++i) best.Add(i, srcTab[i]);
+    if (!best.Found()) return {{-1.0, -1.0}, 0.0, 0};
+    const std::size_t step = best.Step();
+    return ResultAt(srcTab[step], best.Position(step, srcTab[step].GetWidth()), static_cast<int>(step), minR, deltaR,
+                    best.Hits());
 }
 
 template <class T>
@@ -160,6 +179,24 @@ std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, doubl
     return Selected(candidates, minR, deltaR, nrCircles, minDistance);
 }
 
+template <class T>
+HTCircleResult BestCircleByStep(const CircleVotes<T>& votes, double minR, double deltaR) {
+    NumImage<T> acc;
+    if (!ClearedAccumulator(acc, votes.Size())) return {};
+    BestStep<T> best(static_cast<std::size_t>(votes.Steps()));
+    for (int i = 0; i < votes.Steps(); ++i) {
+        if (i > 0) ClearedAccumulator(acc, votes.Size());
+        votes.VoteStep(i, acc);
+        best.Add(static_cast<std::size_t>(i), acc);
+    }
+    if (!best.Found()) return {{-1.0, -1.0}, 0.0, 0};
+    // The chosen step's votes again, for the refinement around its peak.
+    const std::size_t step = best.Step();
+    ClearedAccumulator(acc, votes.Size());
+    votes.VoteStep(static_cast<int>(step), acc);
+    return ResultAt(acc, best.Position(step, acc.GetWidth()), static_cast<int>(step), minR, deltaR, best.Hits());
+}
+
 }  // namespace hough_detail
 
 #define KORV_INSTANTIATE(T)                                                                                   \
@@ -168,7 +205,8 @@ std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, doubl
     template std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>&, double, double, double, \
                                                        int, int, int);                                          \
     template std::vector<HTCircleResult> hough_detail::BestCirclesByStep(const hough_detail::CircleVotes<T>&,   \
-                                                                         double, double, int, int, int);
+                                                                         double, double, int, int, int);         \
+    template HTCircleResult hough_detail::BestCircleByStep(const hough_detail::CircleVotes<T>&, double, double);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

@@ -1,5 +1,5 @@
 #pragma once
-// The best-circles search on a transform's votes taken one radius step at a time (included by
+// The best-circle searches on a transform's votes taken one radius step at a time (included by
 // ops/hough sources only): the results of the transform's table searched whole, holding one
 // accumulator instead of the table.
 
@@ -15,5 +15,9 @@ namespace QZ_Korvcore_V3::hough_detail {
 template <class T>
 std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, double minR, double deltaR, int nrCircles,
                                               int minDistance, int minHits);
+
+// HTBestCircle on the table that votes would fill.
+template <class T>
+HTCircleResult BestCircleByStep(const CircleVotes<T>& votes, double minR, double deltaR);
 
 }  // namespace QZ_Korvcore_V3::hough_detail

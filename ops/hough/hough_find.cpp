@@ -7,18 +7,18 @@
 
 namespace QZ_Korvcore_V3 {
 
+// The circle searches take the transform's votes one radius step at a time: one accumulator, kept
+// in cache, instead of a table of fresh ones.
+//
 // A transform that failed inside a parallel region has deferred its error and left the
 // accumulator unusable: the search is then skipped and the failure value returned.
 template <class T>
 HTCircleResult FindBestCircle(const NumImage<T>& src, double minR, double maxR, double deltaR) {
-    CircleAccumulatorTab<T> table;
-    HoughCircleT(src, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircle(table, minR, maxR, deltaR);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCircleByStep(votes, minR, deltaR);
 }
 
-// The list searches take the transform's votes one radius step at a time: one accumulator, kept
-// in cache, instead of a table of fresh ones.
 template <class T>
 std::vector<HTCircleResult> FindBestCircles(const NumImage<T>& src, double minR, double maxR, double deltaR,
                                             int nrCircles, int minDistance, int minHits) {
@@ -30,10 +30,9 @@ std::vector<HTCircleResult> FindBestCircles(const NumImage<T>& src, double minR,
 template <class T>
 HTCircleResult FindFastBestCircle(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR,
                                   double maxR, double deltaR) {
-    CircleAccumulatorTab<T> table;
-    FastHoughCircleT(src, brightness, edgeMin, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircle(table, minR, maxR, deltaR);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCircleByStep(votes, minR, deltaR);
 }
 
 template <class T>

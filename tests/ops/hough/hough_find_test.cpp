@@ -140,6 +140,12 @@ TYPED_TEST(HoughFindTest, CirclesStepByStepAreTheTableSearched) {
                                 HTBestCircles(table, 2, 9, 1.5, nrCircles, minDistance, minHits)))
             << nrCircles << " " << minDistance << " " << minHits;
     }
+    for (const auto& [minR, maxR, deltaR] : {std::tuple{2.0, 9.0, 1.5}, {0.0, 40.0, 3.0}, {60.0, 90.0, 10.0}}) {
+        CircleAccumulatorTab<T> table;
+        HoughCircleT(src, minR, maxR, deltaR, table);
+        EXPECT_TRUE(SameCircles({FindBestCircle(src, minR, maxR, deltaR)}, {HTBestCircle(table, minR, maxR, deltaR)}))
+            << minR << " " << maxR << " " << deltaR;
+    }
     EXPECT_EQ(ErrorOf([&] { FindBestCircles(src, 9, 2, 1.0, 0, 1, 1); }), "[HoughCircleT] InvalidOperand maxR");
     EXPECT_EQ(ErrorOf([&] { FindBestCircles(src, 2, 9, 1.0, 1, 1, 0); }), "[HTBestCircle] InvalidOperand minHits");
 }
@@ -154,6 +160,8 @@ TYPED_TEST(FastHoughFindTest, CirclesStepByStepAreTheTableSearched) {
         FastHoughCircleT(src, brightness, T(3), 4, 16, 0.7, table);
         EXPECT_TRUE(SameCircles(FindFastBestCircles(src, brightness, T(3), 4, 16, 0.7, 30, 2, 2),
                                 HTBestCircles(table, 4, 16, 0.7, 30, 2, 2)))
+            << static_cast<int>(brightness);
+        EXPECT_TRUE(SameCircles({FindFastBestCircle(src, brightness, T(3), 4, 16, 0.7)}, {HTBestCircle(table, 4, 16, 0.7)}))
             << static_cast<int>(brightness);
     }
     EXPECT_EQ(ErrorOf([&] { FindFastBestCircles(src, CircleBrightness::DarkCircle, T(0), 4, 16, 1.0, 0, 1, 1); }),
