@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <type_traits>
@@ -181,7 +182,10 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
         const double scale = static_cast<double>(kAngleScale<T>);
         // One pass along the line through (x, y) at angle theta.
         auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
-            passes_.push_back({x, y, std::cos(theta), std::sin(theta)});
+            passX_.push_back(x);
+            passY_.push_back(y);
+            passC_.push_back(std::cos(theta));
+            passS_.push_back(std::sin(theta));
         };
         const T* mag = magnitude.GetFirstPixelPtr();
         const T* dir = direction.GetFirstPixelPtr();
@@ -196,6 +200,8 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
                 }
             }
         }
+        const std::size_t padded = (passX_.size() + kPassBlock - 1) / kPassBlock * kPassBlock;
+        for (auto* v : {&passX_, &passY_, &passC_, &passS_}) v->resize(padded, std::numeric_limits<double>::quiet_NaN());
         return true;
     }
 }
@@ -207,14 +213,29 @@ void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
         if (!cells.dx.empty()) VoteCircles(acc, cells, voters_);
         return;
     }
-    // One vote per pass, at distance radii_[i] against its direction.
+    // One vote per pass, at distance radii_[i] against its direction. The cells of a block of
+    // passes are found apart from the votes, in a loop of constant length that vectorises.
     const double r = radii_[static_cast<std::size_t>(i)];
-    for (const GradientPass& p : passes_) {
-        const std::int32_t col = TruncToInt32(p.x - p.c * r + 0.5);
-        if (col < 0 || col >= width_) continue;
-        const std::int32_t row = TruncToInt32(p.y - p.s * r + 0.5);
-        if (row < 0 || row >= height_) continue;
-        Vote(acc.PixelAt(col, row));
+    T* const pixels = acc.GetFirstPixelPtr();
+    const double width = width_, height = height_;
+    std::int64_t at[kPassBlock];
+    for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
+        const double* x = passX_.data() + first;
+        const double* y = passY_.data() + first;
+        const double* c = passC_.data() + first;
+        const double* s = passS_.data() + first;
+#pragma omp simd
+        for (std::size_t k = 0; k < kPassBlock; ++k) {
+            // Truncated toward zero, a column lies in [0, width) exactly when the value lies in
+            // (-1, width); NaN lies nowhere.
+            const double col = x[k] - c[k] * r + 0.5, row = y[k] - s[k] * r + 0.5;
+            const bool inside = col > -1.0 && col < width && row > -1.0 && row < height;
+            const auto wholeCol = static_cast<std::int64_t>(inside ? col : 0.0);
+            const auto wholeRow = static_cast<std::int64_t>(inside ? row : 0.0);
+            at[k] = inside ? wholeRow * width_ + wholeCol : -1;
+        }
+        for (std::size_t k = 0; k < kPassBlock; ++k)
+            if (at[k] >= 0) Vote(pixels[at[k]]);
     }
 }
 

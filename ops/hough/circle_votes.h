@@ -24,12 +24,6 @@ struct CircleCells {
     std::vector<std::int64_t> offsets;  // dy * width + dx of every cell, for voters that need no clipping
 };
 
-// One line of votes of the fast transform: from (x, y) against the direction (c, s).
-struct GradientPass {
-    std::int32_t x, y;
-    double c, s;
-};
-
 template <class T>
 class CircleVotes {
 public:
@@ -48,9 +42,12 @@ private:
     int steps_ = 0;
     std::int32_t height_ = 0, width_ = 0;
     bool fast_ = false;
+    static constexpr std::size_t kPassBlock = 64;
     std::vector<XYCoord> voters_;        // plain: the pixels of value 1, in row order
     std::vector<CircleCells> cells_;     // plain: per step; empty when no cell can land in the image
-    std::vector<GradientPass> passes_;   // fast
+    // fast: one line of votes from (x, y) against the direction (c, s) per pass, in whole blocks
+    // (the last one padded with NaN, which never votes)
+    std::vector<double> passX_, passY_, passC_, passS_;
     std::vector<double> radii_;          // fast: minR, minR + deltaR, ... as a running sum
 };
 
