@@ -149,13 +149,17 @@ private:
         const std::int64_t span = static_cast<std::int64_t>(h) * M;
         for (std::int64_t base = begin; base < end; base += span) {
             for (std::int32_t k = 0; k < h; ++k) {
+                // Fully unrolled, so the 2^K elements stay in registers.
                 V xr[M], xi[M];
+#pragma GCC unroll 8
                 for (int m = 0; m < M; ++m) {
                     xr[m] = re_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)];
                     xi[m] = im_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)];
                 }
+#pragma GCC unroll 3
                 for (int st = 0; st < K; ++st) {
                     const std::int64_t half = static_cast<std::int64_t>(h) << st;
+#pragma GCC unroll 8
                     for (int m = 0; m < M; ++m) {
                         if ((m & (1 << st)) != 0) continue;
                         // Element k + m h of a span of 2 half elements uses factor (k + m h) mod (2 half).
@@ -163,6 +167,7 @@ private:
                         Butterfly(xr[m], xi[m], xr[m + (1 << st)], xi[m + (1 << st)], tw_.re[w], tw_.im[w]);
                     }
                 }
+#pragma GCC unroll 8
                 for (int m = 0; m < M; ++m) {
                     re_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)] = xr[m];
                     im_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)] = xi[m];

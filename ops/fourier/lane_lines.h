@@ -64,11 +64,13 @@ struct TransposeIndices {
 
 // m[i] lane c goes to m[c] lane i.
 template <class R>
-void Transpose(LaneVec<R> (&m)[kLanes<R>]) {
+[[gnu::always_inline]] inline void Transpose(LaneVec<R> (&m)[kLanes<R>]) {
     static const TransposeIndices<R> indices;
     constexpr std::int32_t L = kLanes<R>;
+#pragma GCC unroll 4
     for (std::int32_t r = 0; r < TransposeIndices<R>::kRounds; ++r) {
         const std::int32_t w = L >> (r + 1);
+#pragma GCC unroll 16
         for (std::int32_t i = 0; i < L; ++i) {
             if ((i & w) != 0) continue;
             const LaneVec<R> a = m[i], b = m[i + w];
