@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/fourier/lane_lines.h"
 
 namespace QZ_Korvcore_V3 {
+
+using fourier_detail::kLanes;
+using fourier_detail::LaneLines;
+using fourier_detail::LaneVec;
 
 namespace {
 constexpr const char* kEvenText = "height and width should be even";
@@ -81,95 +86,106 @@ struct Twiddles {
     }
 };
 
-// Lines transformed side by side: a block holds kLanes lines, element j of lane l at j * kLanes + l,
-// real and imaginary parts apart, so every butterfly runs on all lanes at once with exactly the
-// arithmetic of one line.
-template <class R>
-inline constexpr std::int32_t kLanes = 64 / static_cast<std::int32_t>(sizeof(R));
-
-template <class R>
-class LaneLines {
-public:
-    explicit LaneLines(std::int32_t n) : n_(n), re_(static_cast<std::size_t>(n) * kLanes<R>), im_(re_.size()) {}
-
-    // Lanes 0 .. lanes-1 take line l from first + l * lineStep, element j at + j * elemStep.
-    template <class C>
-    void Load(const C* first, std::int64_t lineStep, std::int64_t elemStep, std::int32_t lanes) {
-        for (std::int64_t j = 0; j < n_; ++j) {
-            const C* element = first + j * elemStep;
-            const std::size_t at = static_cast<std::size_t>(j * kLanes<R>);
-            for (std::int32_t l = 0; l < lanes; ++l) {
-                re_[at + l] = element[l * lineStep].real();
-                im_[at + l] = element[l * lineStep].imag();
-            }
-        }
-    }
-    template <class C>
-    void Store(C* first, std::int64_t lineStep, std::int64_t elemStep, std::int32_t lanes) const {
-        for (std::int64_t j = 0; j < n_; ++j) {
-            C* element = first + j * elemStep;
-            const std::size_t at = static_cast<std::size_t>(j * kLanes<R>);
-            for (std::int32_t l = 0; l < lanes; ++l) element[l * lineStep] = C(re_[at + l], im_[at + l]);
-        }
-    }
-
-protected:
-    std::int32_t n_;
-    std::vector<R> re_, im_;
-};
-
+// The fast transform of kLanes lines at once, in place in the block. The butterflies of one
+// stage are independent, so they may run in any order once the stage before has given their
+// inputs: stages run several at a time on the elements they share, and the early stages group by
+// group, while the values stay in registers or in the first-level cache. Every butterfly takes its
+// inputs and its twiddle factor as the line-by-line algorithm does, so every result is the same.
 template <class R>
 class FftBlock : public LaneLines<R> {
 public:
     FftBlock(std::int32_t n, bool forward)
         : LaneLines<R>(n), reverse_(!forward), rev_(BitReversal(n)), tw_(n, forward) {}
 
+    // The bit-reversal exchange of the line's algorithm: element j goes to position r[j].
+    const std::int32_t* LoadOrder() const { return rev_.data(); }
+
+    // The butterflies of every stage and, in reverse, the division by n, on lines loaded through
+    // LoadOrder().
     void Transform() {
-        constexpr std::int32_t L = kLanes<R>;
-        R* __restrict re = re_.data();
-        R* __restrict im = im_.data();
-        for (std::int32_t i = 0; i < n_; ++i) {
-            const std::int32_t j = rev_[static_cast<std::size_t>(i)];
-            if (i < j) {
-                std::swap_ranges(re + i * L, re + (i + 1) * L, re + j * L);
-                std::swap_ranges(im + i * L, im + (i + 1) * L, im + j * L);
-            }
-        }
-        for (std::int32_t half = 1; half < n_; half *= 2) {
-            const R* wr = tw_.re.data() + (half - 1);
-            const R* wi = tw_.im.data() + (half - 1);
-            for (std::int32_t base = 0; base < n_; base += 2 * half) {
-                for (std::int32_t k = 0; k < half; ++k) {
-                    const R cr = wr[k], ci = wi[k];
-                    R* __restrict ar = re + static_cast<std::int64_t>(base + k) * L;
-                    R* __restrict ai = im + static_cast<std::int64_t>(base + k) * L;
-                    R* __restrict br = ar + static_cast<std::int64_t>(half) * L;
-                    R* __restrict bi = ai + static_cast<std::int64_t>(half) * L;
-#pragma omp simd
-                    for (std::int32_t l = 0; l < L; ++l) {
-                        const R tr = cr * br[l] - ci * bi[l];
-                        const R ti = ci * br[l] + cr * bi[l];
-                        br[l] = ar[l] - tr;
-                        bi[l] = ai[l] - ti;
-                        ar[l] = ar[l] + tr;
-                        ai[l] = ai[l] + ti;
-                    }
-                }
-            }
-        }
+        const std::int32_t group = std::min(n_, kGroup);
+        for (std::int32_t begin = 0; begin < n_; begin += group) Stages(1, group, begin, begin + group);
+        Stages(group, n_, 0, n_);
         if (reverse_) {
-            const R d = static_cast<R>(n_);
-            const std::int64_t size = static_cast<std::int64_t>(n_) * L;
-#pragma omp simd
-            for (std::int64_t i = 0; i < size; ++i) {
-                re[i] = re[i] / d;
-                im[i] = im[i] / d;
+            // n is a power of two: multiplying by its reciprocal, which is exact, rounds exactly
+            // as dividing by n does.
+            const R scale = R(1) / static_cast<R>(n_);
+            for (std::int32_t j = 0; j < n_; ++j) {
+                re_[static_cast<std::size_t>(j)] *= scale;
+                im_[static_cast<std::size_t>(j)] *= scale;
             }
         }
     }
 
 private:
+    using V = LaneVec<R>;
     using LaneLines<R>::n_, LaneLines<R>::re_, LaneLines<R>::im_;
+    // Elements of a group: its real and imaginary vectors, 128 bytes each, fill 32 KiB.
+    static constexpr std::int32_t kGroup = 256;
+
+    // The stages of half-length halfFrom up to (not including) halfTo, on elements [begin, end).
+    void Stages(std::int32_t halfFrom, std::int32_t halfTo, std::int32_t begin, std::int32_t end) {
+        std::int32_t half = halfFrom;
+        while (half < halfTo) {
+            if (half * 8 <= halfTo) {
+                FusedStages<3>(half, begin, end);
+                half *= 8;
+            } else if (half * 4 <= halfTo) {
+                FusedStages<2>(half, begin, end);
+                half *= 4;
+            } else {
+                FusedStages<1>(half, begin, end);
+                half *= 2;
+            }
+        }
+    }
+
+    // K stages from half-length h on: for every k < h in every span of h 2^K elements, the 2^K
+    // elements k + m h take part in those stages' butterflies with one another only, so they are
+    // loaded once, go through all K stages and are stored once.
+    template <int K>
+    void FusedStages(std::int32_t h, std::int32_t begin, std::int32_t end) {
+        constexpr int M = 1 << K;
+        const std::int64_t span = static_cast<std::int64_t>(h) * M;
+        for (std::int64_t base = begin; base < end; base += span) {
+            for (std::int32_t k = 0; k < h; ++k) {
+                // Fully unrolled, so the 2^K elements stay in registers.
+                V xr[M], xi[M];
+#pragma GCC unroll 8
+                for (int m = 0; m < M; ++m) {
+                    xr[m] = re_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)];
+                    xi[m] = im_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)];
+                }
+#pragma GCC unroll 3
+                for (int st = 0; st < K; ++st) {
+                    const std::int64_t half = static_cast<std::int64_t>(h) << st;
+#pragma GCC unroll 8
+                    for (int m = 0; m < M; ++m) {
+                        if ((m & (1 << st)) != 0) continue;
+                        // Element k + m h of a span of 2 half elements uses factor (k + m h) mod (2 half).
+                        const std::size_t w = static_cast<std::size_t>(half - 1 + k + static_cast<std::int64_t>(m & ((1 << st) - 1)) * h);
+                        Butterfly(xr[m], xi[m], xr[m + (1 << st)], xi[m + (1 << st)], tw_.re[w], tw_.im[w]);
+                    }
+                }
+#pragma GCC unroll 8
+                for (int m = 0; m < M; ++m) {
+                    re_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)] = xr[m];
+                    im_[static_cast<std::size_t>(base + k + static_cast<std::int64_t>(m) * h)] = xi[m];
+                }
+            }
+        }
+    }
+
+    // t = w b; b = a - t; a = a + t, each product rounded on its own.
+    [[gnu::always_inline]] static void Butterfly(V& ar, V& ai, V& br, V& bi, R cr, R ci) {
+        const V tr = cr * br - ci * bi;
+        const V ti = ci * br + cr * bi;
+        br = ar - tr;
+        bi = ai - ti;
+        ar = ar + tr;
+        ai = ai + ti;
+    }
+
     bool reverse_;
     std::vector<std::int32_t> rev_;
     Twiddles<R> tw_;
@@ -178,34 +194,49 @@ private:
 // ---- The direct transform ----
 
 // cos and sin of the phase of term p = j * k: w0 * (p / N), w0 = -+2 pi; the float form rounds
-// the quotient and w0 to float and takes the product, cosine and sine in float. For sides whose
-// (N-1)^2 + 1 phases fit a small table the values are computed once per call, the same values.
+// the quotient and w0 to float and takes the product, cosine and sine in float.
+//
+// Frequencies go in groups (Group(k0) of them from k0: kGroup, single ones at the end). For sides
+// whose N^2 factors fit a table, the factors of a group are laid out in the order the sums take
+// them: term j of frequency k0 + q at [j * Group(k0) + q] from Cos(k0) and Sin(k0). Each phase is
+// computed once, and only those some j k takes (about a third of 0 .. (N-1)^2).
 template <class R>
 class DftPhases {
 public:
+    static constexpr std::int32_t kGroup = 4;
+
     DftPhases(std::int32_t n, bool forward) : n_(n) {
         const double w0 = (forward ? -1.0 : 1.0) * 8.0 * std::atan(1.0);
         w0_ = w0;
         w0f_ = static_cast<float>(w0);
-        const std::int64_t count = static_cast<std::int64_t>(n - 1) * (n - 1) + 1;
-        if (count <= kMaxTable) {
-            cos_.resize(static_cast<std::size_t>(count));
-            sin_.resize(static_cast<std::size_t>(count));
-            for (std::int64_t p = 0; p < count; ++p)
-                Compute(static_cast<std::int32_t>(p), cos_[static_cast<std::size_t>(p)], sin_[static_cast<std::size_t>(p)]);
+        const std::int64_t size = static_cast<std::int64_t>(n) * n;
+        if (size > kMaxTable) return;
+        // Every entry is written below: no zeroing first.
+        cos_.reset(new R[static_cast<std::size_t>(size)]);
+        sin_.reset(new R[static_cast<std::size_t>(size)]);
+        // Where each phase p = j k was first computed, -1 before that.
+        std::vector<std::int32_t> firstAt(static_cast<std::size_t>(static_cast<std::int64_t>(n - 1) * (n - 1) + 1), -1);
+        for (std::int32_t k0 = 0; k0 < n; k0 += Group(k0)) {
+            const std::int32_t group = Group(k0);
+            for (std::int32_t j = 0; j < n; ++j)
+                for (std::int32_t q = 0; q < group; ++q) {
+                    const std::int32_t at = k0 * n + j * group + q;
+                    std::int32_t& first = firstAt[static_cast<std::size_t>(j * (k0 + q))];
+                    if (first < 0) {
+                        Compute(j * (k0 + q), cos_[static_cast<std::size_t>(at)], sin_[static_cast<std::size_t>(at)]);
+                        first = at;
+                    } else {
+                        cos_[static_cast<std::size_t>(at)] = cos_[static_cast<std::size_t>(first)];
+                        sin_[static_cast<std::size_t>(at)] = sin_[static_cast<std::size_t>(first)];
+                    }
+                }
         }
     }
-    void Of(std::int32_t p, R& c, R& s) const {
-        if (!cos_.empty()) {
-            c = cos_[static_cast<std::size_t>(p)];
-            s = sin_[static_cast<std::size_t>(p)];
-        } else {
-            Compute(p, c, s);
-        }
-    }
+    std::int32_t Group(std::int32_t k0) const { return k0 + kGroup <= n_ ? kGroup : 1; }
+    bool Tabled() const { return cos_ != nullptr; }
+    const R* Cos(std::int32_t k0) const { return cos_.get() + static_cast<std::int64_t>(k0) * n_; }
+    const R* Sin(std::int32_t k0) const { return sin_.get() + static_cast<std::int64_t>(k0) * n_; }
 
-private:
-    static constexpr std::int64_t kMaxTable = std::int64_t{1} << 20;
     void Compute(std::int32_t p, R& c, R& s) const {
         const double a = static_cast<double>(p) / static_cast<double>(n_);
         if constexpr (std::is_same_v<R, float>) {
@@ -218,16 +249,13 @@ private:
             s = std::sin(theta);
         }
     }
+
+private:
+    static constexpr std::int64_t kMaxTable = std::int64_t{1} << 20;
     std::int32_t n_;
     double w0_;
     float w0f_;
-    std::vector<R> cos_, sin_;
-};
-
-// The lanes of one element of a block as one vector value.
-template <class R>
-struct LaneVector {
-    typedef R Type __attribute__((vector_size(64)));
+    std::unique_ptr<R[]> cos_, sin_;
 };
 
 // kLanes lines at once, in place: x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by
@@ -239,10 +267,17 @@ public:
         : LaneLines<R>(n), phases_(phases), sumRe_(this->re_.size()), sumIm_(this->re_.size()) {}
 
     void Transform() {
-        // Four frequencies at a time share the loads and keep four sums of each lane in flight.
-        std::int32_t k = 0;
-        for (; k + 4 <= n_; k += 4) Frequencies<4>(k);
-        for (; k < n_; ++k) Frequencies<1>(k);
+        // A group of frequencies shares the loads and keeps its sums of each lane in flight.
+        for (std::int32_t k = 0; k < n_; k += phases_.Group(k)) {
+            const bool tabled = phases_.Tabled();
+            if (phases_.Group(k) == DftPhases<R>::kGroup) {
+                if (tabled) Frequencies<DftPhases<R>::kGroup, true>(k);
+                else Frequencies<DftPhases<R>::kGroup, false>(k);
+            } else {
+                if (tabled) Frequencies<1, true>(k);
+                else Frequencies<1, false>(k);
+            }
+        }
         this->re_.swap(sumRe_);
         this->im_.swap(sumIm_);
     }
@@ -251,37 +286,38 @@ private:
     // Frequencies k0 .. k0 + K - 1 of every lane into the sums; each adds its terms in the order
     // of j from the zero start, as one line on its own does. A sum lives in one vector register
     // (its lanes are the lines); the product is that of ProductParts, lane by lane.
-    template <std::int32_t K>
+    template <std::int32_t K, bool kTabled>
     void Frequencies(std::int32_t k0) {
-        constexpr std::int32_t L = kLanes<R>;
-        using V = typename LaneVector<R>::Type;
-        const R* re = this->re_.data();
-        const R* im = this->im_.data();
+        using V = LaneVec<R>;
+        const R* cosines = kTabled ? phases_.Cos(k0) : nullptr;
+        const R* sines = kTabled ? phases_.Sin(k0) : nullptr;
         V sr[K] = {}, si[K] = {};
         for (std::int32_t j = 0; j < n_; ++j) {
-            V a, b;
-            std::memcpy(&a, re + static_cast<std::int64_t>(j) * L, sizeof(V));
-            std::memcpy(&b, im + static_cast<std::int64_t>(j) * L, sizeof(V));
+            const V a = this->re_[static_cast<std::size_t>(j)], b = this->im_[static_cast<std::size_t>(j)];
             const V minusB = -b;
 #pragma GCC unroll 4
             for (std::int32_t q = 0; q < K; ++q) {
                 R c, s;
-                phases_.Of(j * (k0 + q), c, s);
+                if constexpr (kTabled) {
+                    c = cosines[j * K + q];
+                    s = sines[j * K + q];
+                } else {
+                    phases_.Compute(j * (k0 + q), c, s);
+                }
                 sr[q] += a * c - b * s;
                 si[q] += a * s - minusB * c;
             }
         }
         const R d = static_cast<R>(n_);
         for (std::int32_t q = 0; q < K; ++q) {
-            const V outRe = sr[q] / d, outIm = si[q] / d;
-            std::memcpy(sumRe_.data() + static_cast<std::int64_t>(k0 + q) * L, &outRe, sizeof(V));
-            std::memcpy(sumIm_.data() + static_cast<std::int64_t>(k0 + q) * L, &outIm, sizeof(V));
+            sumRe_[static_cast<std::size_t>(k0 + q)] = sr[q] / d;
+            sumIm_[static_cast<std::size_t>(k0 + q)] = si[q] / d;
         }
     }
 
     using LaneLines<R>::n_;
     const DftPhases<R>& phases_;
-    std::vector<R> sumRe_, sumIm_;
+    std::vector<LaneVec<R>> sumRe_, sumIm_;
 };
 }  // namespace
 
@@ -345,12 +381,12 @@ void FastFourierT(ComplexImage<C>& image, TransformDirection direction) {
     // Rows, then columns, kLanes lines at a time; a side is a power of two, so lanes divide it.
     for (std::int32_t y = 0; y < n; y += lanes) {
         C* first = p + static_cast<std::int64_t>(y) * n;
-        block.Load(first, n, 1, lanes);
+        block.Load(first, n, 1, lanes, block.LoadOrder());
         block.Transform();
         block.Store(first, n, 1, lanes);
     }
     for (std::int32_t x = 0; x < n; x += lanes) {
-        block.Load(p + x, 1, n, lanes);
+        block.Load(p + x, 1, n, lanes, block.LoadOrder());
         block.Transform();
         block.Store(p + x, 1, n, lanes);
     }

@@ -8,6 +8,8 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
+#include "ops/hough/circles_by_step.h"
+#include "ops/hough/hough_votes.h"
 #include "ops/hough/peak_candidates.h"
 
 namespace QZ_Korvcore_V3 {
@@ -19,6 +21,7 @@ struct HTCircleCandidate {
     XYCoord position;
     int step = 0;
     int hits = 0;
+    Coord2D centre;  // the refined position in the candidate's own accumulator
 };
 
 template <class T>
@@ -37,6 +40,77 @@ bool SizeMatches(const CircleAccumulatorTab<T>& tab, double minR, double maxR, d
     RaiseOrDefer(kName, "size srcTab not compatible with radius range");
     return false;
 }
+
+bool CountsValid(int nrCircles, int minDistance, int minHits) {
+    if (nrCircles < 1) return RaiseOrDefer(kName, "InvalidOperand nrCircles"), false;
+    if (minDistance < 1) return RaiseOrDefer(kName, "InvalidOperand minDistance"), false;
+    if (minHits < 1) return RaiseOrDefer(kName, "InvalidOperand minHits"), false;
+    return true;
+}
+
+// The peaks of step's accumulator that reach minHits, in storage order.
+template <class T>
+void AddCandidates(const NumImage<T>& acc, int step, int minHits, std::vector<HTCircleCandidate>& candidates) {
+    for (const XYCoord& pos : hough_detail::PeakPositions(acc, EdgeZero, minHits))
+        candidates.push_back({pos, step, CastToInt<int>(acc.PixelAt(pos.x, pos.y)), CentreOfGravity3x3(acc, pos)});
+}
+
+// Most hits first (equal hits: smaller step first), each far enough from those accepted before.
+std::vector<HTCircleResult> Selected(std::vector<HTCircleCandidate>& candidates, double minR, double deltaR,
+                                     int nrCircles, int minDistance) {
+    std::stable_sort(candidates.begin(), candidates.end(), [](const HTCircleCandidate& a, const HTCircleCandidate& b) {
+        return a.hits != b.hits ? a.hits > b.hits : a.step < b.step;
+    });
+    std::vector<HTCircleCandidate> accepted;
+    for (const HTCircleCandidate& c : candidates) {
+        if (static_cast<int>(accepted.size()) >= nrCircles) break;
+        const bool farEnough = std::all_of(accepted.begin(), accepted.end(), [&](const HTCircleCandidate& a) {
+            const double dx = c.position.x - a.position.x, dy = c.position.y - a.position.y;
+            return std::sqrt(dx * dx + dy * dy) >= minDistance;
+        });
+        if (farEnough) accepted.push_back(c);
+    }
+    std::vector<HTCircleResult> results;
+    results.reserve(accepted.size());
+    for (const HTCircleCandidate& c : accepted) results.push_back({c.centre, c.step * deltaR + minR, c.hits});
+    return results;
+}
+
+// The strongest circle's choice over the steps in order: each step's maximum and its first
+// position, the overall maximum M and the first and last steps that reach it.
+template <class T>
+class BestStep {
+public:
+    explicit BestStep(std::size_t steps) : firstOfMax_(steps, -1) {}
+
+    void Add(std::size_t i, const NumImage<T>& acc) {
+        const T* p = acc.GetFirstPixelPtr();
+        const std::int64_t count = acc.NrPixels();
+        T best{};
+        for (std::int64_t k = 0; k < count; ++k)
+            if (p[k] > best) best = p[k], firstOfMax_[i] = k;
+        if (firstOfMax_[i] < 0) return;
+        if (best > overall_) overall_ = best, first_ = last_ = i;
+        else if (best == overall_) last_ = i;
+    }
+    bool Found() const { return overall_ > T{}; }
+    // The middle step of those that reach M; a middle step without any vote has no maximum of its
+    // own: the first step that reached M counts.
+    std::size_t Step() const {
+        const std::size_t step = (first_ + last_) / 2;
+        return firstOfMax_[step] < 0 ? first_ : step;
+    }
+    XYCoord Position(std::size_t step, std::int32_t width) const {
+        const std::int64_t index = firstOfMax_[step];
+        return {static_cast<std::int32_t>(index % width), static_cast<std::int32_t>(index / width)};
+    }
+    int Hits() const { return CastToInt<int>(overall_); }
+
+private:
+    std::vector<std::int64_t> firstOfMax_;
+    T overall_{};
+    std::size_t first_ = 0, last_ = 0;
+};
 
 template <class T>
 HTCircleResult ResultAt(const NumImage<T>& acc, const XYCoord& position, int step, double minR, double deltaR,
@@ -68,69 +142,71 @@ Coord2D CentreOfGravity3x3(const NumImage<T>& image, const XYCoord& position) {
 template <class T>
 HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR, double deltaR) {
     if (!TableValid(srcTab, minR, maxR, deltaR) || !SizeMatches(srcTab, minR, maxR, deltaR)) return {};
-    const std::size_t n = srcTab.size();
-    std::vector<std::int64_t> firstOfMax(n, -1);  // the first position of each step's maximum
-    T overall{};
-    std::size_t first = 0, last = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const T* p = srcTab[i].GetFirstPixelPtr();
-        const std::int64_t count = srcTab[i].NrPixels();
-        T best{};
-        for (std::int64_t k = 0; k < count; ++k)
-            if (p[k] > best) best = p[k], firstOfMax[i] = k;
-        if (firstOfMax[i] < 0) continue;
-        if (best > overall) overall = best, first = last = i;
-        else if (best == overall) last = i;
-    }
-    if (!(overall > T{})) return {{-1.0, -1.0}, 0.0, 0};
-    std::size_t step = (first + last) / 2;
-    // A middle step without any vote has no maximum of its own: the first step that reached M counts.
-    if (firstOfMax[step] < 0) step = first;
-    const NumImage<T>& acc = srcTab[step];
-    const std::int64_t index = firstOfMax[step];
-    const XYCoord position{static_cast<std::int32_t>(index % acc.GetWidth()),
-                           static_cast<std::int32_t>(index / acc.GetWidth())};
-    return ResultAt(acc, position, static_cast<int>(step), minR, deltaR, CastToInt<int>(overall));
+    BestStep<T> best(srcTab.size());
+    for (std::size_t i = 0; i < srcTab.size(); ++i) best.Add(i, srcTab[i]);
+    if (!best.Found()) return {{-1.0, -1.0}, 0.0, 0};
+    const std::size_t step = best.Step();
+    return ResultAt(srcTab[step], best.Position(step, srcTab[step].GetWidth()), static_cast<int>(step), minR, deltaR,
+                    best.Hits());
 }
 
 template <class T>
 std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>& srcTab, double minR, double maxR,
                                           double deltaR, int nrCircles, int minDistance, int minHits) {
     if (!TableValid(srcTab, minR, maxR, deltaR)) return {};
-    if (nrCircles < 1) return RaiseOrDefer(kName, "InvalidOperand nrCircles"), std::vector<HTCircleResult>{};
-    if (minDistance < 1) return RaiseOrDefer(kName, "InvalidOperand minDistance"), std::vector<HTCircleResult>{};
-    if (minHits < 1) return RaiseOrDefer(kName, "InvalidOperand minHits"), std::vector<HTCircleResult>{};
+    if (!CountsValid(nrCircles, minDistance, minHits)) return {};
     if (!SizeMatches(srcTab, minR, maxR, deltaR)) return {};
-
     std::vector<HTCircleCandidate> candidates;
-    for (std::size_t i = 0; i < srcTab.size(); ++i)
-        for (const XYCoord& pos : hough_detail::PeakPositions(srcTab[i], EdgeZero, minHits))
-            candidates.push_back({pos, static_cast<int>(i), CastToInt<int>(srcTab[i].PixelAt(pos.x, pos.y))});
-    std::stable_sort(candidates.begin(), candidates.end(), [](const HTCircleCandidate& a, const HTCircleCandidate& b) {
-        return a.hits != b.hits ? a.hits > b.hits : a.step < b.step;
-    });
-
-    std::vector<HTCircleCandidate> accepted;
-    for (const HTCircleCandidate& c : candidates) {
-        if (static_cast<int>(accepted.size()) >= nrCircles) break;
-        const bool farEnough = std::all_of(accepted.begin(), accepted.end(), [&](const HTCircleCandidate& a) {
-            const double dx = c.position.x - a.position.x, dy = c.position.y - a.position.y;
-            return std::sqrt(dx * dx + dy * dy) >= minDistance;
-        });
-        if (farEnough) accepted.push_back(c);
-    }
-    std::vector<HTCircleResult> results;
-    results.reserve(accepted.size());
-    for (const HTCircleCandidate& c : accepted)
-        results.push_back(ResultAt(srcTab[static_cast<std::size_t>(c.step)], c.position, c.step, minR, deltaR, c.hits));
-    return results;
+    for (std::size_t i = 0; i < srcTab.size(); ++i) AddCandidates(srcTab[i], static_cast<int>(i), minHits, candidates);
+    return Selected(candidates, minR, deltaR, nrCircles, minDistance);
 }
+
+namespace hough_detail {
+
+template <class T>
+std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, double minR, double deltaR, int nrCircles,
+                                              int minDistance, int minHits) {
+    // The accumulator is made first, as the transform makes its table before the search checks.
+    NumImage<T> acc;
+    if (!ClearedAccumulator(acc, votes.Size())) return {};
+    if (!CountsValid(nrCircles, minDistance, minHits)) return {};
+    std::vector<HTCircleCandidate> candidates;
+    for (int i = 0; i < votes.Steps(); ++i) {
+        if (i > 0) ClearedAccumulator(acc, votes.Size());
+        votes.VoteStep(i, acc);
+        AddCandidates(acc, i, minHits, candidates);
+    }
+    return Selected(candidates, minR, deltaR, nrCircles, minDistance);
+}
+
+template <class T>
+HTCircleResult BestCircleByStep(const CircleVotes<T>& votes, double minR, double deltaR) {
+    NumImage<T> acc;
+    if (!ClearedAccumulator(acc, votes.Size())) return {};
+    BestStep<T> best(static_cast<std::size_t>(votes.Steps()));
+    for (int i = 0; i < votes.Steps(); ++i) {
+        if (i > 0) ClearedAccumulator(acc, votes.Size());
+        votes.VoteStep(i, acc);
+        best.Add(static_cast<std::size_t>(i), acc);
+    }
+    if (!best.Found()) return {{-1.0, -1.0}, 0.0, 0};
+    // The chosen step's votes again, for the refinement around its peak.
+    const std::size_t step = best.Step();
+    ClearedAccumulator(acc, votes.Size());
+    votes.VoteStep(static_cast<int>(step), acc);
+    return ResultAt(acc, best.Position(step, acc.GetWidth()), static_cast<int>(step), minR, deltaR, best.Hits());
+}
+
+}  // namespace hough_detail
 
 #define KORV_INSTANTIATE(T)                                                                                   \
     template Coord2D CentreOfGravity3x3(const NumImage<T>&, const XYCoord&);                                  \
     template HTCircleResult HTBestCircle(const CircleAccumulatorTab<T>&, double, double, double);             \
     template std::vector<HTCircleResult> HTBestCircles(const CircleAccumulatorTab<T>&, double, double, double, \
-                                                       int, int, int);
+                                                       int, int, int);                                          \
+    template std::vector<HTCircleResult> hough_detail::BestCirclesByStep(const hough_detail::CircleVotes<T>&,   \
+                                                                         double, double, int, int, int);         \
+    template HTCircleResult hough_detail::BestCircleByStep(const hough_detail::CircleVotes<T>&, double, double);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

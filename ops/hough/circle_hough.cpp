@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <type_traits>
@@ -12,10 +13,12 @@
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
+#include "ops/hough/circle_votes.h"
 #include "ops/hough/hough_votes.h"
 
 namespace QZ_Korvcore_V3 {
 
+using hough_detail::CircleCells;
 using hough_detail::Vote;
 
 namespace {
@@ -48,15 +51,6 @@ bool PrepareTable(CircleAccumulatorTab<T>& tab, int n, const HeightWidth& hw) {
     return true;
 }
 
-// The cells of the digital circle of radius r around the origin, one entry per vote, as the
-// midpoint algorithm visits them; only cells that can land in an image of height x width are
-// kept. Sorted by row, so a band of accumulator rows takes a contiguous run for each voter row.
-struct CircleCells {
-    std::vector<std::int32_t> dx;      // column offsets, grouped by row offset
-    std::vector<std::int64_t> rowAt;   // cells of row offset d: [rowAt[d + reach], rowAt[d + reach + 1])
-    std::int32_t reach = 0;            // largest row offset kept
-};
-
 CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t width) {
     std::vector<std::pair<std::int32_t, std::int32_t>> cells;  // (dy, dx)
     auto add = [&](std::int64_t x, std::int64_t y) {
@@ -79,7 +73,10 @@ CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t wi
     std::sort(cells.begin(), cells.end());
     CircleCells out;
     out.reach = static_cast<std::int32_t>(std::min<std::int64_t>(r, height - 1));
+    out.radius = r;
     out.dx.reserve(cells.size());
+    out.offsets.reserve(cells.size());
+    for (const auto& [dy, dx] : cells) out.offsets.push_back(static_cast<std::int64_t>(dy) * width + dx);
     out.rowAt.assign(static_cast<std::size_t>(2 * out.reach + 2), 0);
     for (const auto& [dy, dx] : cells) {
         out.dx.push_back(dx);
@@ -89,18 +86,23 @@ CircleCells MakeCircleCells(std::int64_t r, std::int32_t height, std::int32_t wi
     return out;
 }
 
-// The votes of every voter into accumulator rows [rowBegin, rowEnd).
+// The votes of every voter into the accumulator. Every vote adds 1, so their order does not
+// change a count.
 template <class T>
-void VoteBand(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters,
-              std::int32_t rowBegin, std::int32_t rowEnd) {
-    const std::int32_t width = acc.GetWidth();
+void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<XYCoord>& voters) {
+    const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
     T* const pixels = acc.GetFirstPixelPtr();
-    // Voters are in row order: those within reach of the band are one run.
-    const auto first = std::lower_bound(voters.begin(), voters.end(), rowBegin - cells.reach,
-                                        [](const XYCoord& v, std::int32_t y) { return v.y < y; });
-    for (auto v = first; v != voters.end() && v->y < rowEnd + cells.reach; ++v) {
-        const std::int32_t dyLow = std::max(-cells.reach, rowBegin - v->y);
-        const std::int32_t dyHigh = std::min(cells.reach, rowEnd - 1 - v->y);
+    const std::int64_t r = cells.radius;
+    for (auto v = voters.begin(); v != voters.end(); ++v) {
+        // A circle that lies wholly inside the image needs no clipping: its cells are fixed
+        // offsets from the voter's pixel.
+        if (v->x >= r && v->x + r < width && v->y >= r && v->y + r < height) {
+            T* const centre = pixels + static_cast<std::int64_t>(v->y) * width + v->x;
+            for (const std::int64_t offset : cells.offsets) Vote(centre[offset]);
+            continue;
+        }
+        const std::int32_t dyLow = std::max(-cells.reach, -v->y);
+        const std::int32_t dyHigh = std::min(cells.reach, height - 1 - v->y);
         for (std::int32_t dy = dyLow; dy <= dyHigh; ++dy) {
             T* row = pixels + static_cast<std::int64_t>(v->y + dy) * width;
             const std::int64_t end = cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)];
@@ -132,65 +134,63 @@ int NrRadii(double minR, double maxR, double deltaR) {
     return TruncToInt32(std::ceil((maxR - minR) / deltaR));
 }
 
-template <class T>
-void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double deltaR, CircleAccumulatorTab<T>& destTab) {
-    static constexpr const char* kName = "HoughCircleT";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
-    const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
-    if (n < 0) return;
-    if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
+namespace hough_detail {
 
-    const std::int32_t height = src.GetHeight(), width = src.GetWidth();
-    const std::vector<XYCoord> voters = VotersOf(src);
-    if (voters.empty()) return;
+template <class T>
+bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double maxR, double deltaR) {
+    static constexpr const char* kName = "HoughCircleT";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised"), false;
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return false;
+    steps_ = CheckedTableLength(kName, src, minR, maxR, deltaR);
+    if (steps_ < 0) return false;
+    height_ = src.GetHeight();
+    width_ = src.GetWidth();
+    voters_ = VotersOf(src);
+    cells_.assign(static_cast<std::size_t>(steps_), {});
+    if (voters_.empty()) return true;
     // No cell of a circle wider than the image's diagonal lands in it.
-    const double noCellBeyond = std::hypot(static_cast<double>(height), static_cast<double>(width)) + 2.0;
-    std::vector<CircleCells> cells(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    const double noCellBeyond = std::hypot(static_cast<double>(height_), static_cast<double>(width_)) + 2.0;
+    for (int i = 0; i < steps_; ++i) {
         const double r = i * deltaR + minR + 0.5;
-        if (r < noCellBeyond) cells[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height, width);
+        if (r < noCellBeyond) cells_[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height_, width_);
     }
-    for (int i = 0; i < n; ++i)
-        if (!cells[static_cast<std::size_t>(i)].dx.empty())
-            VoteBand(destTab[static_cast<std::size_t>(i)], cells[static_cast<std::size_t>(i)], voters, 0, height);
+    return true;
 }
 
 template <class T>
-void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
-                      double deltaR, CircleAccumulatorTab<T>& destTab) {
+bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR,
+                                 double maxR, double deltaR) {
     static constexpr const char* kName = "FastHoughCircleT";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    if (!(edgeMin > T(0))) return RaiseOrDefer(kName, "InvalidOperand edgeMin");
-    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return;
+    fast_ = true;
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised"), false;
+    if (!(edgeMin > T(0))) return RaiseOrDefer(kName, "InvalidOperand edgeMin"), false;
+    if (!RadiusRangeValid(kName, minR, maxR, deltaR)) return false;
     if constexpr (std::is_same_v<T, unsigned char>) {
-        return RaiseOrDefer(kName, "operator is not supported for ByteImages");
+        (void)brightness;
+        return RaiseOrDefer(kName, "operator is not supported for ByteImages"), false;
     } else {
-        const int n = CheckedTableLength(kName, src, minR, maxR, deltaR);
-        if (n < 0) return;
+        steps_ = CheckedTableLength(kName, src, minR, maxR, deltaR);
+        if (steps_ < 0) return false;
         NumImage<T> magnitude, direction;
-        hough_detail::HoughGradients(src, magnitude, direction, edgeMin);
-        if (!magnitude.IsInitialised() || !direction.IsInitialised()) return;
-        if (!PrepareTable(destTab, n, src.GetHeightWidth())) return;
-
-        const std::int32_t height = src.GetHeight(), width = src.GetWidth();
-        const double scale = static_cast<double>(hough_detail::kAngleScale<T>);
-        // One vote per radius step along the line through (x, y) at angle theta.
+        HoughGradients(src, magnitude, direction, edgeMin);
+        if (!magnitude.IsInitialised() || !direction.IsInitialised()) return false;
+        height_ = src.GetHeight();
+        width_ = src.GetWidth();
+        // The radii as the running sum minR, minR + deltaR, ... that every pass takes.
+        double r = minR;
+        for (int i = 0; i < steps_; ++i, r += deltaR) radii_.push_back(r);
+        const double scale = static_cast<double>(kAngleScale<T>);
+        // One pass along the line through (x, y) at angle theta.
         auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
-            const double c = std::cos(theta);
-            double r = minR;
-            for (int i = 0; i < n; ++i, r += deltaR) {
-                const std::int32_t col = TruncToInt32(x - c * r + 0.5);
-                if (col < 0 || col >= width) continue;
-                const std::int32_t row = TruncToInt32(y - std::sin(theta) * r + 0.5);
-                if (row < 0 || row >= height) continue;
-                Vote(destTab[static_cast<std::size_t>(i)].PixelAt(col, row));
-            }
+            passX_.push_back(x);
+            passY_.push_back(y);
+            passC_.push_back(std::cos(theta));
+            passS_.push_back(std::sin(theta));
         };
         const T* mag = magnitude.GetFirstPixelPtr();
         const T* dir = direction.GetFirstPixelPtr();
-        for (std::int32_t y = 0; y < height; ++y) {
-            for (std::int32_t x = 0; x < width; ++x, ++mag, ++dir) {
+        for (std::int32_t y = 0; y < height_; ++y) {
+            for (std::int32_t x = 0; x < width_; ++x, ++mag, ++dir) {
                 if (!(*mag >= edgeMin)) continue;
                 double theta = static_cast<double>(*dir) / scale;
                 if (brightness == CircleBrightness::BrightCircle) theta = WrapBelowMinusPi(theta - std::numbers::pi);
@@ -200,10 +200,66 @@ void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edg
                 }
             }
         }
+        const std::size_t padded = (passX_.size() + kPassBlock - 1) / kPassBlock * kPassBlock;
+        for (auto* v : {&passX_, &passY_, &passC_, &passS_}) v->resize(padded, std::numeric_limits<double>::quiet_NaN());
+        return true;
     }
 }
 
+template <class T>
+void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
+    if (!fast_) {
+        const CircleCells& cells = cells_[static_cast<std::size_t>(i)];
+        if (!cells.dx.empty()) VoteCircles(acc, cells, voters_);
+        return;
+    }
+    // One vote per pass, at distance radii_[i] against its direction. The cells of a block of
+    // passes are found apart from the votes, in a loop of constant length that vectorises.
+    const double r = radii_[static_cast<std::size_t>(i)];
+    T* const pixels = acc.GetFirstPixelPtr();
+    const double width = width_, height = height_;
+    std::int64_t at[kPassBlock];
+    for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
+        const double* x = passX_.data() + first;
+        const double* y = passY_.data() + first;
+        const double* c = passC_.data() + first;
+        const double* s = passS_.data() + first;
+#pragma omp simd
+        for (std::size_t k = 0; k < kPassBlock; ++k) {
+            // Truncated toward zero, a column lies in [0, width) exactly when the value lies in
+            // (-1, width); NaN lies nowhere.
+            const double col = x[k] - c[k] * r + 0.5, row = y[k] - s[k] * r + 0.5;
+            const bool inside = col > -1.0 && col < width && row > -1.0 && row < height;
+            const auto wholeCol = static_cast<std::int64_t>(inside ? col : 0.0);
+            const auto wholeRow = static_cast<std::int64_t>(inside ? row : 0.0);
+            at[k] = inside ? wholeRow * width_ + wholeCol : -1;
+        }
+        for (std::size_t k = 0; k < kPassBlock; ++k)
+            if (at[k] >= 0) Vote(pixels[at[k]]);
+    }
+}
+
+}  // namespace hough_detail
+
+template <class T>
+void HoughCircleT(const NumImage<T>& src, double minR, double maxR, double deltaR, CircleAccumulatorTab<T>& destTab) {
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR)) return;
+    if (!PrepareTable(destTab, votes.Steps(), votes.Size())) return;
+    for (int i = 0; i < votes.Steps(); ++i) votes.VoteStep(i, destTab[static_cast<std::size_t>(i)]);
+}
+
+template <class T>
+void FastHoughCircleT(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
+                      double deltaR, CircleAccumulatorTab<T>& destTab) {
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR)) return;
+    if (!PrepareTable(destTab, votes.Steps(), votes.Size())) return;
+    for (int i = 0; i < votes.Steps(); ++i) votes.VoteStep(i, destTab[static_cast<std::size_t>(i)]);
+}
+
 #define KORV_INSTANTIATE(T)                                                                                       \
+    template class hough_detail::CircleVotes<T>;                                                                 \
     template void HoughCircleT(const NumImage<T>&, double, double, double, CircleAccumulatorTab<T>&);             \
     template void FastHoughCircleT(const NumImage<T>&, CircleBrightness, T, double, double, double,              \
                                    CircleAccumulatorTab<T>&);

@@ -2,45 +2,46 @@
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/hough/circle_votes.h"
+#include "ops/hough/circles_by_step.h"
 
 namespace QZ_Korvcore_V3 {
 
+// The circle searches take the transform's votes one radius step at a time: one accumulator, kept
+// in cache, instead of a table of fresh ones.
+//
 // A transform that failed inside a parallel region has deferred its error and left the
 // accumulator unusable: the search is then skipped and the failure value returned.
 template <class T>
 HTCircleResult FindBestCircle(const NumImage<T>& src, double minR, double maxR, double deltaR) {
-    CircleAccumulatorTab<T> table;
-    HoughCircleT(src, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircle(table, minR, maxR, deltaR);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCircleByStep(votes, minR, deltaR);
 }
 
 template <class T>
 std::vector<HTCircleResult> FindBestCircles(const NumImage<T>& src, double minR, double maxR, double deltaR,
                                             int nrCircles, int minDistance, int minHits) {
-    CircleAccumulatorTab<T> table;
-    HoughCircleT(src, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircles(table, minR, maxR, deltaR, nrCircles, minDistance, minHits);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PreparePlain(src, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCirclesByStep(votes, minR, deltaR, nrCircles, minDistance, minHits);
 }
 
 template <class T>
 HTCircleResult FindFastBestCircle(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR,
                                   double maxR, double deltaR) {
-    CircleAccumulatorTab<T> table;
-    FastHoughCircleT(src, brightness, edgeMin, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircle(table, minR, maxR, deltaR);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCircleByStep(votes, minR, deltaR);
 }
 
 template <class T>
 std::vector<HTCircleResult> FindFastBestCircles(const NumImage<T>& src, CircleBrightness brightness, T edgeMin,
                                                 double minR, double maxR, double deltaR, int nrCircles,
                                                 int minDistance, int minHits) {
-    CircleAccumulatorTab<T> table;
-    FastHoughCircleT(src, brightness, edgeMin, minR, maxR, deltaR, table);
-    if (DeferredErrorPending()) return {};
-    return HTBestCircles(table, minR, maxR, deltaR, nrCircles, minDistance, minHits);
+    hough_detail::CircleVotes<T> votes;
+    if (!votes.PrepareFast(src, brightness, edgeMin, minR, maxR, deltaR) || DeferredErrorPending()) return {};
+    return hough_detail::BestCirclesByStep(votes, minR, deltaR, nrCircles, minDistance, minHits);
 }
 
 template <class T>

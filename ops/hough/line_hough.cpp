@@ -120,6 +120,8 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
             const std::size_t n = std::min(kBlock, voters - first);
             const double* bx = xs.data() + first;
             const double* by = ys.data() + first;
+            // GCC at -O2 vectorises a loop of unknown length only when told to.
+#pragma omp simd
             for (std::size_t k = 0; k < n; ++k) {
                 const double r = bx[k] * c + by[k] * s;
                 const bool inside = r >= p.minR && r <= p.maxR;

@@ -12,12 +12,36 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "core/coordinates.h"
 #include "core/fix_edge.h"
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3::hough_detail {
+
+// Whether any of v[0 .. n) reaches low (a whole number of at least 1), tested without a branch
+// per value; an integer type compares in its own width. With n a constant the loop vectorises
+// (GCC at -O2 vectorises only loops that need no remainder).
+template <class T>
+bool AnyReaches(const T* v, std::int32_t n, double low) {
+    int any = 0;
+    if constexpr (std::is_integral_v<T>) {
+        if (low > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        const T t = static_cast<T>(low);
+        for (std::int32_t i = 0; i < n; ++i) any |= v[i] >= t ? 1 : 0;
+    } else {
+        for (std::int32_t i = 0; i < n; ++i) any |= static_cast<double>(v[i]) >= low ? 1 : 0;
+    }
+    return any != 0;
+}
+
+inline constexpr std::int32_t kPeakRun = 64;
+
+template <class T>
+bool RunReaches(const T* v, std::int32_t n, double low) {
+    return n == kPeakRun ? AnyReaches(v, kPeakRun, low) : AnyReaches(v, n, low);
+}
 
 template <class T>
 XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
@@ -31,25 +55,31 @@ XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
     for (std::int32_t y = 0; y < h; ++y) {
         const T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * w;
         const bool borderRow = y == 0 || y == h - 1;
-        for (std::int32_t x = 0; x < w; ++x) {
-            const T v = row[x];
-            if (minHits >= 1 && !(static_cast<double>(v) >= low)) continue;
-            T filtered = v;
-            if (!extend && (!fits || borderRow || x == 0 || x == w - 1)) {
-                filtered = T{};
-            } else if (!(v == T{})) {
-                for (std::int32_t dy = -1; dy <= 1 && !(filtered == T{}); ++dy) {
-                    const std::int32_t ny = std::clamp(y + dy, 0, h - 1);
-                    const T* nrow = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(ny) * w;
-                    for (std::int32_t dx = -1; dx <= 1; ++dx)
-                        if (nrow[std::clamp(x + dx, 0, w - 1)] > v) {
-                            filtered = T{};
-                            break;
-                        }
+        // Most of an accumulator lies below minHits: a run of values none of which reaches it is
+        // passed over at once.
+        for (std::int32_t x0 = 0; x0 < w; x0 += kPeakRun) {
+            const std::int32_t runEnd = std::min(w, x0 + kPeakRun);
+            if (minHits >= 1 && !RunReaches(row + x0, runEnd - x0, low)) continue;
+            for (std::int32_t x = x0; x < runEnd; ++x) {
+                const T v = row[x];
+                if (minHits >= 1 && !(static_cast<double>(v) >= low)) continue;
+                T filtered = v;
+                if (!extend && (!fits || borderRow || x == 0 || x == w - 1)) {
+                    filtered = T{};
+                } else if (!(v == T{})) {
+                    for (std::int32_t dy = -1; dy <= 1 && !(filtered == T{}); ++dy) {
+                        const std::int32_t ny = std::clamp(y + dy, 0, h - 1);
+                        const T* nrow = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(ny) * w;
+                        for (std::int32_t dx = -1; dx <= 1; ++dx)
+                            if (nrow[std::clamp(x + dx, 0, w - 1)] > v) {
+                                filtered = T{};
+                                break;
+                            }
+                    }
                 }
+                const double f = static_cast<double>(filtered);
+                if (f >= low && f <= high) positions.push_back({x, y});
             }
-            const double f = static_cast<double>(filtered);
-            if (f >= low && f <= high) positions.push_back({x, y});
         }
     }
     return positions;

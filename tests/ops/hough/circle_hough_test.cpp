@@ -86,6 +86,30 @@ TYPED_TEST(CircleHoughTest, OnlyExactOnesVoteAndBorderCellsAreDropped) {
     EXPECT_EQ(tab[0].PixelAt(0, 2), T(1));
 }
 
+// Every voter's digital circle drawn cell by cell, clipped cell by cell, against the transform:
+// voters near the border and far from it, radii from 0 to past the image's diagonal.
+TYPED_TEST(CircleHoughTest, CountsAreThoseOfEveryVotersClippedCircle) {
+    using T = typename TypeParam::PixelType;
+    const int height = 40, width = 50;
+    const auto src = korv_test::ScatteredOnes<TypeParam>(height, width, 3, 9);
+    const double minR = 0, maxR = 70, deltaR = 2.5;
+    CircleAccumulatorTab<T> tab;
+    HoughCircleT(src, minR, maxR, deltaR, tab);
+    ASSERT_EQ(tab.size(), 28u);
+    for (std::size_t i = 0; i < tab.size(); ++i) {
+        const int r = static_cast<int>(static_cast<double>(i) * deltaR + minR + 0.5);
+        TypeParam expected(height, width);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (src.PixelAt(x, y) != T(1)) continue;
+                for (const XYCoord& c : korv_test::DigitalCircle(x, y, r))
+                    if (c.x >= 0 && c.x < width && c.y >= 0 && c.y < height)
+                        expected.PixelAt(c.x, c.y) = static_cast<T>(expected.PixelAt(c.x, c.y) + T(1));
+            }
+        EXPECT_TRUE(tab[i] == expected) << "radius " << r;
+    }
+}
+
 // n voters on the digital circle of radius r around c each cast one vote on c, in the pixel type.
 template <class Img>
 double CountAtCentre(int n) {

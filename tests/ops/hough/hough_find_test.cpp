@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/image_classes.h"
 #include "ops/hough/hough_find.h"
@@ -114,4 +116,56 @@ TYPED_TEST(FastHoughFindTest, FindsADarkDiscAndAStep) {
     EXPECT_NEAR(line.phi, kPi / 2, 1e-9);
     EXPECT_NEAR(line.r, 17.5, 0.01);  // rows 17 and 18 vote equally
     EXPECT_EQ(FindFastBestLines(step, p, T(20), 3, 3, 0.1, 1).size(), 1u);
+}
+
+namespace {
+bool SameCircles(const std::vector<HTCircleResult>& a, const std::vector<HTCircleResult>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i].centre == b[i].centre) || a[i].radius != b[i].radius || a[i].hits != b[i].hits) return false;
+    return true;
+}
+}  // namespace
+
+// The list searches take the votes one radius step at a time: their answers are those of the
+// transform's whole table searched, on scenes with many tied peaks, and the search's own checks
+// still come after the transform's.
+TYPED_TEST(HoughFindTest, CirclesStepByStepAreTheTableSearched) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::ScatteredOnes<TypeParam>(60, 70, 5, 6);
+    for (const auto& [nrCircles, minDistance, minHits] : {std::tuple{50, 3, 3}, {400, 1, 1}, {5, 20, 6}}) {
+        CircleAccumulatorTab<T> table;
+        HoughCircleT(src, 2, 9, 1.5, table);
+        EXPECT_TRUE(SameCircles(FindBestCircles(src, 2, 9, 1.5, nrCircles, minDistance, minHits),
+                                HTBestCircles(table, 2, 9, 1.5, nrCircles, minDistance, minHits)))
+            << nrCircles << " " << minDistance << " " << minHits;
+    }
+    for (const auto& [minR, maxR, deltaR] : {std::tuple{2.0, 9.0, 1.5}, {0.0, 40.0, 3.0}, {60.0, 90.0, 10.0}}) {
+        CircleAccumulatorTab<T> table;
+        HoughCircleT(src, minR, maxR, deltaR, table);
+        EXPECT_TRUE(SameCircles({FindBestCircle(src, minR, maxR, deltaR)}, {HTBestCircle(table, minR, maxR, deltaR)}))
+            << minR << " " << maxR << " " << deltaR;
+    }
+    EXPECT_EQ(ErrorOf([&] { FindBestCircles(src, 9, 2, 1.0, 0, 1, 1); }), "[HoughCircleT] InvalidOperand maxR");
+    EXPECT_EQ(ErrorOf([&] { FindBestCircles(src, 2, 9, 1.0, 1, 1, 0); }), "[HTBestCircle] InvalidOperand minHits");
+}
+
+TYPED_TEST(FastHoughFindTest, CirclesStepByStepAreTheTableSearched) {
+    using T = typename TypeParam::PixelType;
+    auto src = korv_test::DiscImage<TypeParam>(64, 72, 30, 28, 11, 2, 7);
+    korv_test::SetPixels(src, korv_test::DigitalCircle(50, 40, 9), 9);
+    for (const CircleBrightness brightness :
+         {CircleBrightness::DarkCircle, CircleBrightness::BrightCircle, CircleBrightness::DarkOrBrightCircle}) {
+        CircleAccumulatorTab<T> table;
+        FastHoughCircleT(src, brightness, T(3), 4, 16, 0.7, table);
+        EXPECT_TRUE(SameCircles(FindFastBestCircles(src, brightness, T(3), 4, 16, 0.7, 30, 2, 2),
+                                HTBestCircles(table, 4, 16, 0.7, 30, 2, 2)))
+            << static_cast<int>(brightness);
+        EXPECT_TRUE(SameCircles({FindFastBestCircle(src, brightness, T(3), 4, 16, 0.7)}, {HTBestCircle(table, 4, 16, 0.7)}))
+            << static_cast<int>(brightness);
+    }
+    EXPECT_EQ(ErrorOf([&] { FindFastBestCircles(src, CircleBrightness::DarkCircle, T(0), 4, 16, 1.0, 0, 1, 1); }),
+              "[FastHoughCircleT] InvalidOperand edgeMin");
+    EXPECT_EQ(ErrorOf([&] { FindFastBestCircles(src, CircleBrightness::DarkCircle, T(3), 4, 16, 1.0, 1, 0, 1); }),
+              "[HTBestCircle] InvalidOperand minDistance");
 }

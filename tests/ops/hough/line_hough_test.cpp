@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -112,6 +113,29 @@ TYPED_TEST(LineHoughTest, AStraightLineGathersItsPixels) {
         if (i != row * acc.GetWidth() + col) {
             ASSERT_LT(acc.GetFirstPixelPtr()[i], T(30)) << i;
         }
+}
+
+// Every voter against every angle by the plain formula, over more voters than the transform
+// takes in one block and a distance range that cuts lines off at both ends.
+TYPED_TEST(LineHoughTest, CountsAreThoseOfThePlainFormula) {
+    using T = typename TypeParam::PixelType;
+    const auto src = korv_test::ScatteredOnes<TypeParam>(40, 700, 9, 20);
+    TypeParam acc;
+    HLParams p{30, 400, 0.7, -kPi / 2, kPi, kPi / 50};
+    HoughLineT(src, p, acc);
+    TypeParam expected(acc.GetHeight(), acc.GetWidth());
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x) {
+            if (src.PixelAt(x, y) != T(1)) continue;
+            for (int i = 0; i < acc.GetHeight(); ++i) {
+                const double phi = i * p.deltaPhi + p.minPhi;
+                const double r = x * std::cos(phi) + y * std::sin(phi);
+                if (!(r >= p.minR && r <= p.maxR)) continue;
+                const int col = static_cast<int>((r - p.minR) / p.deltaR + 0.5);
+                if (col < acc.GetWidth()) expected.PixelAt(col, i) = static_cast<T>(expected.PixelAt(col, i) + T(1));
+            }
+        }
+    EXPECT_TRUE(acc == expected);
 }
 
 TEST(LineHoughWrapTest, CountsWrapInTheirPixelType) {

@@ -63,3 +63,16 @@ TYPED_TEST(PeakCandidatesTest, AgreesWithTheFilterAndTheExtraction) {
         }
     }
 }
+
+// A wide accumulator that is 0 but for lone peaks and a plateau at the edges of the runs of values
+// the search passes over at once.
+TYPED_TEST(PeakCandidatesTest, PeaksAtTheEdgesOfSkippedRunsAreFound) {
+    using T = typename TypeParam::PixelType;
+    NumImage<T> acc(5, 200);
+    for (const int x : {1, 62, 63, 64, 65, 127, 128, 191, 192, 198, 199}) acc.PixelAt(x, 1 + x % 3) = T(9);
+    acc.PixelAt(70, 2) = acc.PixelAt(71, 2) = T(5);
+    for (FixEdge edge : {EdgeZero, EdgeExtend})
+        for (int minHits : {1, 5, 9, 10})
+            EXPECT_TRUE(hough_detail::PeakPositions(acc, edge, minHits) == FilteredPositions(acc, edge, minHits))
+                << "edge " << edge << " minHits " << minHits;
+}
