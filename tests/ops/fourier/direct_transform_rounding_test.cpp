@@ -12,26 +12,11 @@
 #include <vector>
 
 #include "ops/fourier/fourier_transform.h"
+#include "tests/ops/fourier/busy_parts.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
-
-// Parts with many mantissa bits, so that a fused product would round differently.
-template <class C>
-ComplexImage<C> BusyParts(std::int32_t n) {
-    ComplexImage<C> img(n, n);
-    std::uint32_t state = 12345;
-    auto next = [&] {
-        state = state * 214013u + 2531011u;
-        return static_cast<double>(state) / 4294967296.0 * 200.0 - 100.0 + 1.0 / 3.0;
-    };
-    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
-        const double re = next();
-        img.GetFirstPixelPtr()[i] = C(static_cast<typename C::value_type>(re), static_cast<typename C::value_type>(next()));
-    }
-    return img;
-}
 
 // cos and sin of the phase of term p of a side n, as the transform takes them.
 template <class R>
@@ -108,7 +93,7 @@ TYPED_TEST(DirectTransformRounding, EveryProductIsRoundedOnItsOwn) {
     using C = TypeParam;
     for (const std::int32_t n : {2, 6, 8, 16, 18, 34}) {
         for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
-            const ComplexImage<C> src = BusyParts<C>(n);
+            const ComplexImage<C> src = korv_test::BusyParts<C>(n, 12345, 100.0, 1.0 / 3.0);
             ComplexImage<C> image(src);
             DiscreteFourierT(image, direction);
             const ComplexImage<C> expected = UnfusedDirectTransform(src, direction == TransformDirection::ForwardT);

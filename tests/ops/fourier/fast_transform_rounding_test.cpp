@@ -12,26 +12,11 @@
 #include <vector>
 
 #include "ops/fourier/fourier_transform.h"
+#include "tests/ops/fourier/busy_parts.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
-
-// Parts with many mantissa bits and both signs, so that any other rounding shows.
-template <class C>
-ComplexImage<C> RoughParts(std::int32_t n, std::uint32_t seed) {
-    ComplexImage<C> img(n, n);
-    std::uint32_t state = seed;
-    auto next = [&] {
-        state = state * 214013u + 2531011u;
-        return static_cast<double>(state) / 4294967296.0 * 2000.0 - 1000.0 + 1.0 / 7.0;
-    };
-    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
-        const double re = next();
-        img.GetFirstPixelPtr()[i] = C(static_cast<typename C::value_type>(re), static_cast<typename C::value_type>(next()));
-    }
-    return img;
-}
 
 template <class C>
 void PlainFastLine(std::vector<C>& x, bool forward) {
@@ -117,7 +102,7 @@ TYPED_TEST(FastTransformRounding, MatchesThePlainAlgorithmBitForBit) {
     for (const std::int32_t n : {2, 4, 8, 16, 32, 64, 256, 512}) {
         for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
             const bool forward = direction == TransformDirection::ForwardT;
-            const ComplexImage<C> src = RoughParts<C>(n, static_cast<std::uint32_t>(n) + (forward ? 0u : 1u));
+            const ComplexImage<C> src = korv_test::BusyParts<C>(n, static_cast<std::uint32_t>(n) + (forward ? 0u : 1u), 1000.0, 1.0 / 7.0);
             ComplexImage<C> image(src);
             FastFourierT(image, direction);
             EXPECT_TRUE(SameBits(image, PlainFastTransform(src, forward)))
