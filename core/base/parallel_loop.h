@@ -26,11 +26,9 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -51,58 +49,6 @@ namespace parallel_detail {
 // Pieces per thread: enough that a slow thread's share is taken over by the others.
 inline constexpr std::int64_t kPiecesPerThread = 4;
 
-// The pieces each seat ran, in turn, in the last shared loops over a few different counts of
-// elements (a loop over a small table between the two passes over an image does not make the
-// second pass forget the first), each for the next loop over as many elements in as many pieces on
-// as many seats. Loops may start on several threads at once.
-class PieceRecord {
-public:
-    static PieceRecord& Last() {
-        static PieceRecord record;
-        return record;
-    }
-
-    // Copies the rows into `rows` (seats rows of `pieces` entries) when they are for such a loop.
-    bool Recall(std::int64_t units, std::int64_t pieces, std::int64_t seats, std::vector<std::int32_t>& rows) {
-        const std::lock_guard<std::mutex> lock(lock_);
-        for (const Entry& entry : entries_) {
-            if (entry.units != units || entry.pieces != pieces || entry.seats != seats || rows.size() != entry.rows.size())
-                continue;
-            std::copy(entry.rows.begin(), entry.rows.end(), rows.begin());
-            return true;
-        }
-        return false;
-    }
-
-    // Keeps the rows in the entry of the same loop, else in the one used longest ago.
-    void Keep(std::int64_t units, std::int64_t pieces, std::int64_t seats, const std::vector<std::int32_t>& rows) {
-        const std::lock_guard<std::mutex> lock(lock_);
-        Entry* target = &entries_[0];
-        for (Entry& entry : entries_) {
-            if (entry.units == units && entry.pieces == pieces && entry.seats == seats) {
-                target = &entry;
-                break;
-            }
-            if (entry.used < target->used) target = &entry;
-        }
-        target->units = units;
-        target->pieces = pieces;
-        target->seats = seats;
-        target->rows = rows;
-        target->used = ++uses_;
-    }
-
-private:
-    struct Entry {
-        std::int64_t units = -1, pieces = 0, seats = 0;
-        std::uint64_t used = 0;
-        std::vector<std::int32_t> rows;
-    };
-    std::mutex lock_;
-    std::uint64_t uses_ = 0;
-    std::array<Entry, 4> entries_;
-};
-
 // The pieces, each run once. Thread k of the loop (its seat) owns a list of pieces and takes
 // them from the front. A loop over as many elements in as many pieces as the last shared loop
 // (most often the next pass over the same image: its extremes, then its map) hands each seat the
@@ -113,8 +59,8 @@ private:
 // thread's rows moved), so a thread done with its list takes pieces from the back of another's
 // only while that seat is far behind: it has taken fewer pieces than it has left (a thread the
 // system has not run yet has taken none).
-template <class PieceBody>
-struct PieceJob {
+class PieceLists {
+public:
     struct alignas(64) Run {
         // The untaken part of the seat's list: (front << 32) | back, indices into `order`.
         std::atomic<std::uint64_t> ends;
@@ -122,108 +68,43 @@ struct PieceJob {
         std::int64_t ran = 0;  // pieces the seat ran, its row of `took`; written by the seat alone
     };
 
-    PieceBody* body;
     std::int64_t pieces;
     std::int64_t units = 0;
-    DeferredSlot* slot = nullptr;
     std::vector<Run> runs;
     std::vector<std::int32_t> order;  // the seats' lists one after another
     std::vector<std::int32_t> took;   // row k (of `pieces` entries): the pieces seat k ran, in turn
+
+    explicit PieceLists(std::int64_t n) : pieces(n) {}
+
+    // The lists of `seats` seats; the pieces before firstUntaken are done, by the calling thread.
+    void Divide(std::int64_t seats, std::int64_t firstUntaken);
+
+    // Hands this loop's rows on to the next loop over the same elements.
+    void Remember();
+
+    // The next piece of a run, from its front (the owner) or its back (another seat); -1 when none
+    // is left, or none for another seat. Out of line: a piece is far larger than a call.
+    std::int64_t Take(Run& run, bool fromFront);
+
+    // Notes that `seat` took piece p.
+    void Note(int seat, std::int64_t p);
+
+private:
+    bool Recalled(std::int64_t seats, std::int64_t firstUntaken);
+    bool Complete(std::int64_t firstUntaken) const;
+    std::int64_t RowLength(const std::int32_t* row) const;
+};
+
+// A loop's pieces and their work. The lists are no template: one copy of their code serves every
+// loop body.
+template <class PieceBody>
+struct PieceJob : PieceLists {
+    PieceBody* body;
+    DeferredSlot* slot = nullptr;
     bool timeFirst = false;  // the calling thread times the first piece it takes
     std::int64_t firstNs = -1;  // that time; -1 while no piece was timed
 
-    PieceJob(PieceBody* b, std::int64_t n) : body(b), pieces(n) {}
-
-    // The lists of `seats` seats; the pieces before firstUntaken are done, by the calling thread.
-    void Divide(std::int64_t seats, std::int64_t firstUntaken) {
-        runs = std::vector<Run>(static_cast<std::size_t>(seats));
-        took.assign(static_cast<std::size_t>(seats * pieces), 0);
-        if (!PieceRecord::Last().Recall(units, pieces, seats, took) || !Recalled(seats, firstUntaken)) {
-            order.clear();
-            for (std::int64_t k = 0; k < seats; ++k) {
-                const auto front = static_cast<std::uint64_t>(order.size());
-                for (std::int64_t p = std::max(firstUntaken, pieces * k / seats); p < pieces * (k + 1) / seats; ++p)
-                    order.push_back(static_cast<std::int32_t>(p));
-                runs[static_cast<std::size_t>(k)].first = front;
-                runs[static_cast<std::size_t>(k)].ends.store(front << 32 | order.size(), std::memory_order_relaxed);
-            }
-        }
-        // Row 0 starts with the pieces the calling thread ran before the team.
-        for (std::int64_t p = 0; p < firstUntaken; ++p) took[static_cast<std::size_t>(p)] = static_cast<std::int32_t>(p);
-        runs[0].ran = firstUntaken;
-    }
-
-    // The lists from the recalled rows in `took`. A seat holds at most its fair share: the last
-    // pieces of a longer row (taken from a seat far behind) go to the seats short of theirs, so a
-    // thread the system ran late in one loop does not leave its rows to another for good. False
-    // when the rows do not hold every piece once (never expected).
-    bool Recalled(std::int64_t seats, std::int64_t firstUntaken) {
-        std::vector<std::int64_t> length(static_cast<std::size_t>(seats));
-        std::vector<std::int32_t> spare;
-        const std::int64_t fair = (pieces - firstUntaken + seats - 1) / seats;
-        for (std::int64_t k = 0; k < seats; ++k) {
-            std::int32_t* row = took.data() + k * pieces;
-            std::int64_t& kept = length[static_cast<std::size_t>(k)];
-            for (std::int64_t i = 0, n = RowLength(row); i < n; ++i) {
-                if (row[i] < firstUntaken) continue;
-                if (kept < fair) row[kept++] = row[i];
-                else spare.push_back(row[i]);
-            }
-        }
-        order.clear();
-        for (std::int64_t k = 0; k < seats; ++k) {
-            const auto front = static_cast<std::uint64_t>(order.size());
-            const std::int32_t* row = took.data() + k * pieces;
-            std::int64_t& kept = length[static_cast<std::size_t>(k)];
-            order.insert(order.end(), row, row + kept);
-            for (; kept < fair && !spare.empty(); ++kept) {
-                order.push_back(spare.back());
-                spare.pop_back();
-            }
-            runs[static_cast<std::size_t>(k)].first = front;
-            runs[static_cast<std::size_t>(k)].ends.store(front << 32 | order.size(), std::memory_order_relaxed);
-        }
-        return spare.empty() && Complete(firstUntaken);
-    }
-
-    // Whether the lists hold every piece from firstUntaken on once.
-    bool Complete(std::int64_t firstUntaken) const {
-        if (static_cast<std::int64_t>(order.size()) != pieces - firstUntaken) return false;
-        std::vector<bool> seen(static_cast<std::size_t>(pieces));
-        for (const std::int32_t p : order) {
-            if (p < firstUntaken || p >= pieces || seen[static_cast<std::size_t>(p)]) return false;
-            seen[static_cast<std::size_t>(p)] = true;
-        }
-        return true;
-    }
-
-    // The seats' rows end at the first piece -1 (a full row has none).
-    std::int64_t RowLength(const std::int32_t* row) const {
-        std::int64_t length = 0;
-        while (length < pieces && row[length] >= 0) ++length;
-        return length;
-    }
-
-    // Hands this loop's rows on to the next loop over the same elements.
-    void Remember() {
-        for (std::size_t k = 0; k < runs.size(); ++k)
-            if (runs[k].ran < pieces) took[k * static_cast<std::size_t>(pieces) + static_cast<std::size_t>(runs[k].ran)] = -1;
-        PieceRecord::Last().Keep(units, pieces, static_cast<std::int64_t>(runs.size()), took);
-    }
-
-    // The next piece of a run, from its front (the owner) or its back (another seat); -1 when none
-    // is left, or none for another seat.
-    std::int64_t Take(Run& run, bool fromFront) {
-        std::uint64_t ends = run.ends.load(std::memory_order_relaxed);
-        for (;;) {
-            const std::uint64_t front = ends >> 32, back = ends & 0xFFFFFFFFu;
-            if (front >= back) return -1;
-            if (!fromFront && back - front <= front - run.first) return -1;  // the owner is not far behind
-            const std::uint64_t next = fromFront ? ends + (std::uint64_t{1} << 32) : ends - 1;
-            if (run.ends.compare_exchange_weak(ends, next, std::memory_order_relaxed))
-                return order[fromFront ? front : back - 1];
-        }
-    }
+    PieceJob(PieceBody* b, std::int64_t n) : PieceLists(n), body(b) {}
 
     void RunPiece(std::int64_t p) noexcept {
         try {
@@ -234,8 +115,7 @@ struct PieceJob {
     }
 
     void RunTaken(int seat, std::int64_t p) noexcept {
-        Run& mine = runs[static_cast<std::size_t>(seat)];
-        took[static_cast<std::size_t>(seat * pieces + mine.ran++)] = static_cast<std::int32_t>(p);
+        Note(seat, p);
         RunPiece(p);
     }
 
