@@ -16,6 +16,7 @@
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/convolution.h"
+#include "ops/filters/gaussian_rows.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
 
@@ -48,60 +49,13 @@ bool MaskFits(const char* name, std::int64_t cells) {
     return false;
 }
 
-// Up to five cells of a weighted row in one loop across the row, still added one after the
-// other: s[x] (0 for the first cells) plus v[0] p[0][x], then v[1] p[1][x] ..., divided by `sum`
-// after the last cells. Each step is one loop across the row, so that the compiler vectorises
-// across the row and not across the cells.
-template <int K, bool kFirst, bool kLast>
-void CellSteps(double* __restrict s, std::int32_t w, const double* v, const double* const* p, double sum) {
-    const double* __restrict q[K];
-    double c[K];
-    for (int k = 0; k < K; ++k) q[k] = p[k], c[k] = v[k];
-#pragma omp simd
-    for (std::int32_t x = 0; x < w; ++x) {
-        double a = kFirst ? 0.0 : s[x];
-        for (int k = 0; k < K; ++k) a = a + c[k] * q[k][x];
-        s[x] = kLast ? a / sum : a;
-    }
-}
-
-template <int K>
-void CellSteps(bool first, bool last, double* s, std::int32_t w, const double* v, const double* const* p,
-               double sum) {
-    if (first && last) CellSteps<K, true, true>(s, w, v, p, sum);
-    else if (first) CellSteps<K, true, false>(s, w, v, p, sum);
-    else if (last) CellSteps<K, false, true>(s, w, v, p, sum);
-    else CellSteps<K, false, false>(s, w, v, p, sum);
-}
-
-// s[x] = (0 + v0 p0[x] + v1 p1[x] + ...) / sum over the `cells` rows that rowOf(j) gives, added
-// in order as the convolution adds its cells (the 0 start turns a sum of -0 into +0), four cells
-// to a pass (five when five are left).
-template <class RowOf>
-void WeightedRow(double* s, std::int32_t w, const double* values, std::size_t cells, double sum, RowOf rowOf) {
-    for (std::size_t j = 0; j < cells;) {
-        // Five cells in one pass rather than four and one: a 5-wide mask is the common one.
-        const std::size_t k = cells - j == 5 ? 5 : std::min<std::size_t>(4, cells - j);
-        const double* p[5] = {};
-        for (std::size_t i = 0; i < k; ++i) p[i] = rowOf(j + i);
-        const bool first = j == 0, last = j + k == cells;
-        switch (k) {
-            case 1: CellSteps<1>(first, last, s, w, values + j, p, sum); break;
-            case 2: CellSteps<2>(first, last, s, w, values + j, p, sum); break;
-            case 3: CellSteps<3>(first, last, s, w, values + j, p, sum); break;
-            case 4: CellSteps<4>(first, last, s, w, values + j, p, sum); break;
-            default: CellSteps<5>(first, last, s, w, values + j, p, sum); break;
-        }
-        j += k;
-    }
-}
-
 // The two passes of the Gaussian as the convolution with a one-row, then one-column mask and the
 // border extended computes them, without its copies and conversions of whole images: each
 // position's sum starts at 0 and adds weight times pixel over the non-zero weights in order, in
 // double, then divides by `sum`; the second pass casts to T by the plain-cast rule. A horizontal
 // row is computed once into a ring of the rows the vertical pass still needs, from the source row
-// framed by its edge pixels; the vertical pass clamps the row index.
+// framed by its edge pixels, mostly in the same pass across the row as the result row that first
+// needs it; the vertical pass clamps the row index.
 template <class T>
 void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, double sum) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
@@ -135,34 +89,60 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
                 std::copy_n(image.GetFirstPixelPtr() + row * w, w, halo.data() + ((b - 1) * haloRows + k) * w);
     const T* kept = halo.data();
     T* to = image.GetFirstPixelPtr();
-    const double* wv = values.data();
+    std::vector<std::int64_t> shift(cells);
+    for (std::size_t j = 0; j < cells; ++j) shift[j] = at[j] - lo;
+    const gaussian_rows::Taps taps{cells, shift.data(), values.data(), sum};
 
-    ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
-        const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
-        auto source = [&](std::int64_t y) -> const T* {
-            if (y < begin) return kept + ((firstBand - 1) * haloRows + (y - begin + up)) * w;
-            if (y >= end) return kept + ((lastBand - 1) * haloRows + (y - end + up)) * w;
-            return to + y * w;
-        };
-        std::vector<double> framed(static_cast<std::size_t>(w - lo + hi));
-        std::vector<double> ring(static_cast<std::size_t>(span * w)), out(static_cast<std::size_t>(w));
-        auto slot = [&](std::int64_t row) { return ring.data() + (row % span) * w; };
-        auto across = [&](std::int64_t y) {
-            const T* row = source(y);
-            double* f = framed.data();
-            std::fill_n(f, -lo, static_cast<double>(row[0]));
-            for (std::int32_t x = 0; x < w; ++x) f[x - lo] = static_cast<double>(row[x]);
-            std::fill_n(f + (w - lo), hi, static_cast<double>(row[w - 1]));
-            WeightedRow(slot(y), w, wv, cells, sum, [&](std::size_t j) { return f + (at[j] - lo); });
-        };
-        std::int64_t next = std::max<std::int64_t>(0, begin + lo);  // the next row to compute across
-        for (std::int64_t y = begin; y < end; ++y) {
-            for (const std::int64_t need = std::min<std::int64_t>(h - 1, y + hi); next <= need; ++next) across(next);
-            WeightedRow(out.data(), w, wv, cells, sum,
-                        [&](std::size_t j) { return slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1)); });
-            CastRange(out.data(), to + y * w, w);
-        }
-    });
+    // The passes with the source rows framed as F (T or double).
+    auto run = [&]<class F>() {
+        ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
+            const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
+            auto source = [&](std::int64_t y) -> const T* {
+                if (y < begin) return kept + ((firstBand - 1) * haloRows + (y - begin + up)) * w;
+                if (y >= end) return kept + ((lastBand - 1) * haloRows + (y - end + up)) * w;
+                return to + y * w;
+            };
+            // Rows of doubles padded to whole vectors; the framed source row as far as they reach.
+            const std::int32_t padded =
+                (w + gaussian_rows::kLanes - 1) / gaussian_rows::kLanes * gaussian_rows::kLanes;
+            std::vector<F> framed(static_cast<std::size_t>(padded - lo + hi));
+            std::vector<double> ring(static_cast<std::size_t>(span * padded));
+            std::vector<const double*> rows(cells);
+            auto slot = [&](std::int64_t row) { return ring.data() + (row % span) * padded; };
+            auto frame = [&](std::int64_t y) {
+                const T* row = source(y);
+                std::fill_n(framed.data(), -lo, static_cast<F>(row[0]));
+                std::copy_n(row, w, framed.data() - lo);
+                std::fill(framed.data() + (w - lo), framed.data() + framed.size(), static_cast<F>(row[w - 1]));
+            };
+            T* const noOut = nullptr;
+            std::int64_t next = std::max<std::int64_t>(0, begin + lo);  // the next row to compute across
+            for (std::int64_t y = begin; y < end; ++y) {
+                const std::int64_t need = std::min<std::int64_t>(h - 1, y + hi);
+                // Mostly the one new row is the last tap's: computed in the same pass as the result.
+                const bool fused = next == need && need == y + hi;
+                if (!fused)
+                    for (; next <= need; ++next) {
+                        frame(next);
+                        gaussian_rows::GaussianRowOf<T, F, true, false>(taps, framed.data(), slot(next), nullptr,
+                                                                        noOut, w);
+                    }
+                for (std::size_t j = 0; j < cells; ++j)
+                    rows[j] = slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1));
+                if (fused) {
+                    frame(next);
+                    gaussian_rows::GaussianRowOf<T, F, true, true>(taps, framed.data(), slot(next), rows.data(),
+                                                                   to + y * w, w);
+                    ++next;
+                } else {
+                    gaussian_rows::GaussianRowOf<T, F, false, true>(taps, nullptr, nullptr, rows.data(), to + y * w,
+                                                                    w);
+                }
+            }
+        });
+    };
+    if (cells <= gaussian_rows::kFewTaps) run.template operator()<T>();
+    else run.template operator()<double>();
 }
 }  // namespace
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <numeric>
+#include <random>
 #include <typeinfo>
 
 #include "ops/filters/convolution.h"
@@ -13,6 +16,7 @@
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/random_pixels.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -74,7 +78,9 @@ void ExpectGaussianAsDefined() {
         int size, height, width;
     } cases[] = {{1.0, 3, 19, 23}, {0.8, 0, 1, 9}, {1.5, 0, 12, 1}, {1.0, 5, 1, 1}, {0.5, 45, 9, 50}, {2.5, 0, 16, 6},
                  // Tall enough for several bands of rows, each reading rows about its neighbours'.
-                 {1.0, 7, 97, 31}, {0.5, 45, 170, 7}};
+                 {1.0, 7, 97, 31}, {0.5, 45, 170, 7},
+                 // 2 and 3 pixels across or down: the vector's tail is all of the row.
+                 {1.0, 0, 2, 2}, {1.0, 0, 3, 3}, {0.5, 0, 2, 17}, {1.0, 0, 17, 3}, {2.0, 0, 3, 8}};
     for (const auto& c : cases) {
         Img src = korv_test::RandomImage<Img>(c.height, c.width, 3, -128, 127);
         if constexpr (std::is_floating_point_v<T>) {
@@ -101,6 +107,49 @@ TEST(GaussianFilter, EveryTypeAndShapeEqualsTheDefinition) {
     ExpectGaussianAsDefined<Int32Image>();
     ExpectGaussianAsDefined<FloatImage>();
     ExpectGaussianAsDefined<DoubleImage>();
+}
+
+// Pixels for the value scan: every value of a 16-bit type shuffled, so that unlike values meet
+// in every window, then random ones; the other types as RandomPixels gives them (every 8-bit
+// value, the extremes, NaN, infinities, denormals and -0 of the reals).
+template <class Img>
+Img EveryValueImage(int height, int width, unsigned seed) {
+    using T = typename Img::PixelType;
+    Img img = korv_test::RandomPixels<Img>(height, width, seed);
+    if constexpr (sizeof(T) == 2) {
+        std::vector<T> all(65536);
+        std::iota(all.begin(), all.end(), std::numeric_limits<T>::min());
+        std::shuffle(all.begin(), all.end(), std::mt19937(seed));
+        std::copy_n(all.begin(), std::min<std::int64_t>(img.NrPixels(), 65536), img.GetFirstPixelPtr());
+    }
+    return img;
+}
+
+template <class Img>
+void ExpectEveryValueAsDefined(int height, int width) {
+    using T = typename Img::PixelType;
+    const Img src = EveryValueImage<Img>(height, width, 11);
+    for (const double sigma : {0.5, 1.0, 1.7}) {
+        const OrdImage<T> expected = GaussianByDefinition<T>(src, sigma, 0);
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            Img smoothed(src);
+            GaussianFilter(smoothed, sigma, 0);
+            EXPECT_TRUE(korv_test::SamePixelBits(static_cast<OrdImage<T>&>(smoothed), expected))
+                << typeid(T).name() << " sigma " << sigma << " parallel " << parallel;
+        }
+    }
+}
+
+// The whole value range, beyond the small values above: sums that overflow to infinity, NaN,
+// integers that need all 32 bits; widths that leave part of a vector at the row's end.
+TEST(GaussianFilter, EveryValueOfTheNarrowTypesAndRandomWideOnesEqualTheDefinition) {
+    ExpectEveryValueAsDefined<ByteImage>(19, 29);
+    ExpectEveryValueAsDefined<Int8Image>(29, 19);
+    ExpectEveryValueAsDefined<Int16Image>(193, 341);
+    ExpectEveryValueAsDefined<Int32Image>(41, 45);
+    ExpectEveryValueAsDefined<FloatImage>(43, 37);
+    ExpectEveryValueAsDefined<DoubleImage>(37, 43);
 }
 
 TEST(GaussianFilter, ABorderFrameTooLargeForAnImageIsRefused) {
