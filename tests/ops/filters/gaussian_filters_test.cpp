@@ -152,6 +152,22 @@ TEST(GaussianFilter, EveryValueOfTheNarrowTypesAndRandomWideOnesEqualTheDefiniti
     ExpectEveryValueAsDefined<DoubleImage>(37, 43);
 }
 
+// Every sum starts at +0, so windows of -0 give +0, not -0.
+TEST(GaussianFilter, WindowsOfNegativeZeroGivePositiveZero) {
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const double sigma : {0.5, 1.0, 2.0}) {
+            FloatImage f(9, 21);
+            DoubleImage d(9, 21);
+            for (std::int64_t i = 0; i < f.NrPixels(); ++i) f.GetFirstPixelPtr()[i] = -0.0f, d.GetFirstPixelPtr()[i] = -0.0;
+            GaussianFilter(f, sigma, 0);
+            GaussianFilter(d, sigma, 0);
+            EXPECT_TRUE(korv_test::SameBytes(f, FloatImage(9, 21))) << sigma;
+            EXPECT_TRUE(korv_test::SameBytes(d, DoubleImage(9, 21))) << sigma;
+        }
+    }
+}
+
 TEST(GaussianFilter, ABorderFrameTooLargeForAnImageIsRefused) {
     ByteImage img = korv_test::RandomImage<ByteImage>(300, 300, 1, 0, 255);
     const ByteImage before = img;
