@@ -46,7 +46,7 @@ std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
 
 // Rows of a strip at least: a strip's flood stops at its borders, so narrower ones only add
 // joins.
-constexpr std::int32_t kMinStripRows = 16;
+constexpr std::int32_t kMinStripRows = 64;
 
 // The states of the flood, held in the image itself: 0 not weak, 1 weak, 3 strong (a strong
 // pixel is weak too, whichever the brightness), for the n pixels from st on.
