@@ -1,7 +1,7 @@
 #pragma once
-// The angle rule of non-maximum suppression for one direction value, and the table of its
-// interpolation weight for every value of an 8- or 16-bit direction image. Included by the
-// suppression's .cpp file only.
+// The angle rule of non-maximum suppression for one direction value, the table of its
+// interpolation weight for every value of an 8- or 16-bit direction image, and the rule of one
+// pixel. Included by the suppression's .cpp file only.
 
 #include <bit>
 #include <cmath>
@@ -88,6 +88,37 @@ std::shared_ptr<const std::vector<double>> DirectionWeights(double scale) {
     if (kept.size() == kKept) kept.erase(kept.begin());
     kept.emplace_back(key, weights);
     return weights;
+}
+
+// Whether the pixel at mid[0] is cleared: one of its two neighbours along the direction,
+// interpolated between the two nearest of the eight, is larger. up and down point at the pixels
+// above and below it; weights is the table of T's directions at scale (8- and 16-bit T).
+template <class T>
+bool SuppressedByNeighbours(const T* up, const T* mid, const T* down, T direction, double scale,
+                            const double* weights) {
+    const double theta = FoldedAngle(static_cast<double>(direction), scale);
+    const double here = static_cast<double>(mid[0]);
+    // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and b (q0
+    // toward q1).
+    const int sector = SectorOf(theta);
+    double p0, p1, q0, q1;
+    if (sector == 0) {
+        p0 = mid[1], p1 = down[1], q0 = mid[-1], q1 = up[-1];
+    } else if (sector == 1) {
+        p0 = down[0], p1 = down[1], q0 = up[0], q1 = up[-1];
+    } else if (sector == 2) {
+        return down[0] > here || up[0] > here;
+    } else if (sector == 3) {
+        p0 = down[0], p1 = down[-1], q0 = up[0], q1 = up[1];
+    } else {
+        p0 = mid[-1], p1 = down[-1], q0 = mid[1], q1 = up[1];
+    }
+    double wt;
+    if constexpr (kTabledDirections<T>) wt = weights[DirectionIndex(direction)];
+    else wt = SectorWeight(theta, sector);
+    const double a = (1 - wt) * p0 + wt * p1;
+    const double b = (1 - wt) * q0 + wt * q1;
+    return a > here || b > here;
 }
 
 }  // namespace QZ_Korvcore_V3::suppression_detail

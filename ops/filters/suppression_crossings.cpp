@@ -102,10 +102,15 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
         const __m512d a = _mm512_add_pd(_mm512_mul_pd(rest, p0), _mm512_mul_pd(wt, p1));
         const __m512d b = _mm512_add_pd(_mm512_mul_pd(rest, q0), _mm512_mul_pd(wt, q1));
         const __mmask8 clear = _mm512_cmp_pd_mask(a, here, _CMP_GT_OQ) | _mm512_cmp_pd_mask(b, here, _CMP_GT_OQ);
+        // Every pixel written: the kept ones from the source.
         if constexpr (sizeof(T) == 2)
-            _mm_mask_storeu_epi16(out + c, clear, _mm_setzero_si128());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                             _mm_maskz_mov_epi16(static_cast<__mmask8>(~clear),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + c))));
         else
-            _mm_mask_storeu_epi8(out + c, clear, _mm_setzero_si128());
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c),
+                             _mm_maskz_mov_epi8(static_cast<__mmask16>(static_cast<__mmask8>(~clear)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + c))));
     }
     // The last columns one by one, by the same rule.
     for (; c < end; ++c) {
@@ -119,7 +124,7 @@ void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles,
         if (sector == 3) p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
         const double a = (1 - wt) * p0 + wt * p1;
         const double b = (1 - wt) * q0 + wt * q1;
-        if (a > here || b > here) out[c] = T{0};
+        out[c] = a > here || b > here ? T{0} : mid[c];
     }
 }
 #endif
@@ -183,7 +188,11 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     static constexpr const char* kName = "NonMaximumSuppression";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
     if (!src.SameHeightWidth(direction)) return RaiseOrDefer(kName, "image and direction should be of same size");
-    dest = src;
+    // dest takes src's shape and settings; every pixel is written below, so the source's pixels
+    // are not copied first.
+    dest.ResizeUninitialised(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;
+    dest.SetNrChans(src.GetNrChans());
     if constexpr (std::is_integral_v<T>) {
         auto* to = dynamic_cast<IntImage<T>*>(&dest);
         const auto* from = dynamic_cast<const IntImage<T>*>(&src);
@@ -191,9 +200,10 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     }
     const std::int64_t h = src.GetHeight(), w = src.GetWidth();
     T* d = dest.GetFirstPixelPtr();
-    for (std::int64_t c = 0; c < w; ++c) d[c] = d[(h - 1) * w + c] = T{0};
-    for (std::int64_t r = 0; r < h; ++r) d[r * w] = d[r * w + w - 1] = T{0};
-    if (h <= 2 || w <= 2) return;
+    if (h <= 2 || w <= 2) {
+        std::fill_n(d, h * w, T{0});
+        return;
+    }
 
     const T* s = src.GetFirstPixelPtr();
     const T* dir = direction.GetFirstPixelPtr();
@@ -205,41 +215,23 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     // Rows apart (dest is neither src nor direction, so the order does not matter), shared out as
     // a 3 x 3 window per pixel is; a column order missed the cache on every pixel of a large image.
     const bool parallel = UseParallel(OpCode::Convolution, src.NrPixels());
-    ParallelRanges(parallel, h - 2, [=](std::int64_t firstRow, std::int64_t lastRow) {
+    // The outermost rows and columns are 0; the rows between them go through the rule.
+    ParallelRanges(parallel, h, [=](std::int64_t firstRow, std::int64_t lastRow) {
         std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
         std::vector<T> sectorCodes(open.size());
-        for (std::int64_t r = firstRow + 1; r < lastRow + 1; ++r) {
+        for (std::int64_t r = firstRow; r < lastRow; ++r) {
+            T* out = d + r * w;
+            if (r == 0 || r == h - 1) {
+                std::fill_n(out, w, T{0});
+                continue;
+            }
+            out[0] = out[w - 1] = T{0};
             const T* up = s + (r - 1) * w;
             const T* mid = s + r * w;
             const T* down = s + (r + 1) * w;
             const T* angles = dir + r * w;
-            T* out = d + r * w;
-            // The pixel's full rule: the interpolated neighbours along the gradient.
             auto suppress = [&](std::int64_t c) {
-                const double theta = FoldedAngle(static_cast<double>(angles[c]), scale);
-                const double here = static_cast<double>(out[c]);
-                // The two neighbour pairs the sector interpolates between, as a (p0 toward p1) and
-                // b (q0 toward q1).
-                const int sector = SectorOf(theta);
-                double p0, p1, q0, q1;
-                if (sector == 0) {
-                    p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
-                } else if (sector == 1) {
-                    p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
-                } else if (sector == 2) {
-                    if (down[c] > here || up[c] > here) out[c] = T{0};
-                    return;
-                } else if (sector == 3) {
-                    p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
-                } else {
-                    p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
-                }
-                double wt;
-                if constexpr (kTabledDirections<T>) wt = weights[DirectionIndex(angles[c])];
-                else wt = SectorWeight(theta, sector);
-                const double a = (1 - wt) * p0 + wt * p1;
-                const double b = (1 - wt) * q0 + wt * q1;
-                if (a > here || b > here) out[c] = T{0};
+                out[c] = SuppressedByNeighbours(up + c, mid + c, down + c, angles[c], scale, weights) ? T{0} : mid[c];
             };
 #ifdef KORV_NMS_AVX512
             // 8- and 16-bit directions: every pixel by the full rule in vector lanes.
@@ -274,7 +266,7 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
                     const T code = codes[c], count = static_cast<T>(code & 7);
                     const bool s0 = count >= 4, s1 = count >= 3, s2 = count >= 2, s3 = count >= 1;
                     const bool bounded = code >= 8;
-                    const T here = out[c];
+                    const T here = mid[c];
                     const T l = mid[c - 1], rt = mid[c + 1], ul = up[c - 1], u = up[c], ur = up[c + 1];
                     const T dl = down[c - 1], dn = down[c], dr = down[c + 1];
                     // The pairs of sectors 0, 1, 3 and 4 (sector 2: p0 = dn, q0 = u).

@@ -1,6 +1,10 @@
 #include "ops/integer/hysteresis_isodata.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -40,21 +44,14 @@ std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
     return width;
 }
 
-}  // namespace
+// Rows of a strip at least: a strip's flood stops at its borders, so narrower ones only add
+// joins.
+constexpr std::int32_t kMinStripRows = 64;
 
+// The states of the flood, held in the image itself: 0 not weak, 1 weak, 3 strong (a strong
+// pixel is weak too, whichever the brightness), for the n pixels from st on.
 template <class T>
-void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected) {
-    if (!image.IsInitialised()) return RaiseOrDefer("ThresholdHysteresis", "image is not initialised");
-    // Bright objects lie at or above the thresholds, dark ones (low > high) at or below them.
-    const bool bright = low <= high;
-
-    // Grows the weak regions from their strong pixels; a region without one is never reached,
-    // which is what labelling the weak regions and keeping those with a seed gives. The image
-    // itself holds each pixel's state (a strong pixel is weak too, whichever the brightness):
-    // 0 not weak, 1 weak, 3 strong and not yet reached, 2 kept.
-    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
-    const std::int64_t n = image.NrPixels();
-    T* st = image.GetFirstPixelPtr();
+void MarkStates(T* st, std::int64_t n, T low, T high, bool bright) {
     if (bright) {
 #pragma omp simd
         for (std::int64_t i = 0; i < n; ++i)
@@ -64,39 +61,123 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
         for (std::int64_t i = 0; i < n; ++i)
             st[i] = static_cast<T>(static_cast<int>(st[i] <= low) + 2 * static_cast<int>(st[i] <= high));
     }
-    // The stack holds coordinates: no division per pixel taken from it.
+}
+
+// Grows kept regions through weak pixels within the rows [top, bottom): every weak pixel that
+// a pushed pixel reaches there becomes kept. The stack holds coordinates: no division per pixel
+// taken from it.
+template <class T>
+class RegionFlood {
+public:
     struct Point {
         std::int32_t y, x;
     };
-    std::vector<Point> stack;
-    const bool eight = connected == Connected::EightConnected;
-    for (std::int32_t sy = 0; sy < height; ++sy) {
-        const T* row = st + static_cast<std::int64_t>(sy) * width;
-        for (std::int32_t sx = NextSeed(row, 0, width); sx < width; sx = NextSeed(row, sx + 1, width)) {
-            const std::int64_t start = static_cast<std::int64_t>(sy) * width + sx;
-            st[start] = T(2);
-            stack.push_back({sy, sx});
-            while (!stack.empty()) {
-                const Point p = stack.back();
-                stack.pop_back();
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const std::int32_t ny = p.y + dy;
-                    if (ny < 0 || ny >= height) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if ((dx == 0 && dy == 0) || (!eight && dx != 0 && dy != 0)) continue;
-                        const std::int32_t nx = p.x + dx;
-                        if (nx < 0 || nx >= width) continue;
-                        const std::int64_t q = static_cast<std::int64_t>(ny) * width + nx;
-                        if ((st[q] & T(1)) == 0) continue;  // 1 or 3: weak and not yet kept
-                        st[q] = T(2);
-                        stack.push_back({ny, nx});
-                    }
+
+    RegionFlood(T* st, std::int32_t width, bool eight) : st_(st), width_(width), eight_(eight) {}
+
+    // Keeps the weak pixel (y, x) if it is not kept yet and grows from it.
+    void From(std::int32_t y, std::int32_t x, std::int32_t top, std::int32_t bottom) {
+        T& s = st_[static_cast<std::int64_t>(y) * width_ + x];
+        if ((s & T(1)) == 0) return;  // 1 or 3: weak and not yet kept
+        s = T(2);
+        stack_.push_back({y, x});
+        Grow(top, bottom);
+    }
+
+private:
+    void Grow(std::int32_t top, std::int32_t bottom) {
+        while (!stack_.empty()) {
+            const Point p = stack_.back();
+            stack_.pop_back();
+            for (int dy = -1; dy <= 1; ++dy) {
+                const std::int32_t ny = p.y + dy;
+                if (ny < top || ny >= bottom) continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if ((dx == 0 && dy == 0) || (!eight_ && dx != 0 && dy != 0)) continue;
+                    const std::int32_t nx = p.x + dx;
+                    if (nx < 0 || nx >= width_) continue;
+                    T& q = st_[static_cast<std::int64_t>(ny) * width_ + nx];
+                    if ((q & T(1)) == 0) continue;
+                    q = T(2);
+                    stack_.push_back({ny, nx});
                 }
             }
         }
     }
+
+    T* st_;
+    std::int32_t width_;
+    bool eight_;
+    std::vector<Point> stack_;
+};
+
+// Floods from every strong pixel of the rows [top, bottom), staying within them.
+template <class T>
+void FloodStrip(T* st, std::int32_t width, bool eight, std::int32_t top, std::int32_t bottom) {
+    RegionFlood<T> flood(st, width, eight);
+    for (std::int32_t y = top; y < bottom; ++y) {
+        const T* row = st + static_cast<std::int64_t>(y) * width;
+        for (std::int32_t x = NextSeed(row, 0, width); x < width; x = NextSeed(row, x + 1, width))
+            flood.From(y, x, top, bottom);
+    }
+}
+
+// After every strip was flooded on its own: where a kept pixel touches a weak one across the
+// border between rows b - 1 and b, the flood goes on over the whole image. A weak pixel joined
+// to a strong one is reached either within its strip or through the first border its path
+// crosses, so the kept pixels are those of one flood over the whole image.
+template <class T>
+void JoinAcross(T* st, std::int32_t height, std::int32_t width, bool eight, std::int32_t b) {
+    RegionFlood<T> flood(st, width, eight);
+    const int reach = eight ? 1 : 0;
+    for (const auto& [from, to] : {std::pair{b - 1, b}, std::pair{b, b - 1}}) {
+        const T* row = st + static_cast<std::int64_t>(from) * width;
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (row[x] != T(2)) continue;
+            for (std::int32_t nx = std::max(x - reach, 0); nx <= std::min(x + reach, width - 1); ++nx)
+                flood.From(to, nx, 0, height);
+        }
+    }
+}
+
+}  // namespace
+
+template <class T>
+void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected) {
+    if (!image.IsInitialised()) return RaiseOrDefer("ThresholdHysteresis", "image is not initialised");
+    // Bright objects lie at or above the thresholds, dark ones (low > high) at or below them.
+    const bool bright = low <= high;
+
+    // Grows the weak regions from their strong pixels (3 becomes 2 once reached); a region
+    // without one is never reached, which is what labelling the weak regions and keeping those
+    // with a seed gives. Then 1 for every kept pixel, 0 elsewhere.
+    const std::int32_t height = image.GetHeight(), width = image.GetWidth();
+    const std::int64_t n = image.NrPixels();
+    T* st = image.GetFirstPixelPtr();
+    const bool eight = connected == Connected::EightConnected;
+    const bool parallel = UseParallel(OpCode::LUT, n);
+    // On several threads: strips of rows marked and flooded apart, then joined across their
+    // borders.
+    const std::int32_t most =
+        std::max(omp_get_max_threads(), 1) * static_cast<std::int32_t>(parallel_detail::kPiecesPerThread);
+    const std::int32_t strips = parallel ? std::min(height / kMinStripRows, most) : 1;
+    auto top = [=](std::int64_t k) { return static_cast<std::int32_t>(height * k / std::max(strips, 1)); };
+    auto strip = [=](std::int64_t k) {
+        const std::int32_t first = top(k), last = top(k + 1);
+        MarkStates(st + static_cast<std::int64_t>(first) * width, static_cast<std::int64_t>(last - first) * width, low,
+                   high, bright);
+        FloodStrip(st, width, eight, first, last);
+    };
+    if (strips <= 1) {
+        strip(0);
+    } else {
+        ParallelFor(true, strips, strip);
+        for (std::int32_t k = 1; k < strips; ++k) JoinAcross(st, height, width, eight, top(k));
+    }
+    ParallelRanges(parallel, n, 1, [=](std::int64_t begin, std::int64_t end) {
 #pragma omp simd
-    for (std::int64_t i = 0; i < n; ++i) st[i] = static_cast<T>(st[i] == T(2));
+        for (std::int64_t i = begin; i < end; ++i) st[i] = static_cast<T>(st[i] == T(2));
+    }, LoopCost::Steady);
 }
 
 template <class T>

@@ -1,7 +1,7 @@
 // Non-maximum suppression against a plain per-pixel form (a tangent per pixel, column by
 // column) over random magnitudes and directions: directions within the folded angle range,
 // far outside it, a zero and a negative scale, and plateaus where the interpolation decides; rows
-// on the calling thread and shared out.
+// on the calling thread and shared out, into a dest whose old pixels must all be replaced.
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,12 @@ TYPED_TEST(SuppressionReferenceTest, EqualsThePlainForm) {
         const std::vector<T> want = PlainSuppression(mag, dir, k.scale);
         for (bool parallel : {false, true}) {
             korv_test::ParallelMode mode(parallel);
-            NumImage<T> out;
+            // Another shape of the same pixel count keeps its buffer: every pixel must be written.
+            NumImage<T> out(k.w, k.h);
+            for (std::int64_t i = 0; i < out.NrPixels(); ++i) out.GetFirstPixelPtr()[i] = T(7);
             NonMaximumSuppression(mag, out, dir, k.scale);
+            ASSERT_EQ(out.GetHeight(), k.h);
+            ASSERT_EQ(out.GetWidth(), k.w);
             ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size()));
             for (std::int64_t i = 0; i < out.NrPixels(); ++i)
                 ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])

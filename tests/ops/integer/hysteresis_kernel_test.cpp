@@ -1,6 +1,7 @@
 // Hysteresis thresholding against a plain labelling: the weak regions (four- or eight-connected)
 // are labelled one by one and kept where they hold a strong pixel; bright and dark thresholds,
-// random images of odd sizes and every integer type.
+// random images of odd sizes and every integer type; tall images whose regions cross the strips
+// that threads flood apart, on one and on all threads.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "core/image_classes.h"
 #include "ops/integer/hysteresis_isodata.h"
+#include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -73,6 +75,45 @@ TYPED_TEST(HysteresisKernelTest, EqualsThePlainLabelling) {
                     ASSERT_EQ(+img.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
                         << h << "x" << w << " low " << +t.low << " high " << +t.high << " at " << i;
             }
+}
+
+// Regions that wind through many strips: random images near and above the size where weak
+// regions start to span the image, with few seeds, and a single weak path that snakes down the
+// image (turning at alternate ends, so it crosses each strip border once each way) held by a
+// strong pixel at its far end.
+TYPED_TEST(HysteresisKernelTest, StripsOnAllThreadsEqualThePlainLabelling) {
+    using T = TypeParam;
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> value(0, 100);
+    auto snake = [](int h, int w) {
+        IntImage<T> img(h, w);
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; ++x) img.PixelAt(x, y) = T(50);
+        for (int y = 1; y < h; y += 2) img.PixelAt(y % 4 == 1 ? w - 1 : 0, y) = T(50);
+        img.PixelAt(0, h - 1) = T(99);
+        return img;
+    };
+    for (const auto& [h, w] : {std::pair{64, 7}, std::pair{200, 1}, std::pair{531, 61}, std::pair{97, 33}})
+        for (const int low : {45, 60})
+            for (const Connected connected : {Connected::FourConnected, Connected::EightConnected})
+                for (const bool winding : {false, true}) {
+                    IntImage<T> img(h, w);
+                    if (winding) img = snake(h, w);
+                    else
+                        for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+                            img.GetFirstPixelPtr()[i] = static_cast<T>(value(random));
+                    const std::vector<T> want =
+                        LabelledHysteresis(img, T(low), T(99), connected == Connected::EightConnected);
+                    for (const bool parallel : {false, true}) {
+                        korv_test::ParallelMode mode(parallel);
+                        IntImage<T> out(img);
+                        ThresholdHysteresis(out, T(low), T(99), connected);
+                        for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+                            ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                                << h << "x" << w << " low " << low << " winding " << winding << " parallel "
+                                << parallel << " at " << i;
+                    }
+                }
 }
 
 }  // namespace
