@@ -155,7 +155,7 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     const std::int64_t n = image.NrPixels();
     T* st = image.GetFirstPixelPtr();
     const bool eight = connected == Connected::EightConnected;
-    const bool parallel = UseParallel(OpCode::LUT, n);
+    const bool parallel = UseParallel(OpCode::ThresholdHysteresis, n);
     // On several threads: strips of rows marked and flooded apart, then joined across their
     // borders.
     const std::int32_t most =
