@@ -133,9 +133,8 @@ constexpr T WrapSub(T a, T b) {
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // Replaces every byte of p[0, n) by table[byte]; vector lanes where the processor has a byte
-// permute, else one look-up per byte. pastTheCaches: p lies in an image too large for the caches
-// (kMemoryBoundBytes on), which takes narrower lanes.
-void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n, bool pastTheCaches = false);
+// permute, else one look-up per byte.
+void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
 
 // Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
 // has a 16-bit permute.
@@ -158,9 +157,8 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         unsigned char table[256];
         for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(f(static_cast<T>(static_cast<U>(u))));
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
-        ParallelRanges(UseParallel(op, n), n, [pixels, &table, memoryBound](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(table, pixels + begin, end - begin, memoryBound);
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin);
         });
     } else if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
         constexpr std::int32_t kValues = 65536;
@@ -194,9 +192,8 @@ void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
         for (std::int64_t v = first; v < first + count; ++v)
             table[static_cast<U>(v)] = static_cast<unsigned char>(f(static_cast<T>(v)));
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
-        ParallelRanges(UseParallel(op, n), n, [pixels, &table, memoryBound](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(table, pixels + begin, end - begin, memoryBound);
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
+            LookUpBytes(table, pixels + begin, end - begin);
         });
     } else {
         std::vector<T> table(static_cast<std::size_t>(count));

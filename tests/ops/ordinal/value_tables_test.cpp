@@ -23,17 +23,14 @@ TEST(LookUpBytes, EveryValueAtEveryAlignmentAndLength) {
     for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u * 37 + 11);
     std::vector<unsigned char> data(1000);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 151 + i / 256);
-    for (const bool pastTheCaches : {false, true}) {
-        for (std::int64_t offset : {0, 1, 63}) {
-            for (std::int64_t length : {0, 1, 31, 32, 33, 63, 64, 65, 300, 937}) {
-                std::vector<unsigned char> looked = data;
-                ordinal_detail::LookUpBytes(table, looked.data() + offset, length, pastTheCaches);
-                for (std::size_t i = 0; i < data.size(); ++i) {
-                    const bool inside =
-                        static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
-                    ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i])
-                        << offset << " " << length << " " << i << " past the caches " << pastTheCaches;
-                }
+    for (std::int64_t offset : {0, 1, 63}) {
+        for (std::int64_t length : {0, 1, 31, 32, 33, 63, 64, 65, 300, 937}) {
+            std::vector<unsigned char> looked = data;
+            ordinal_detail::LookUpBytes(table, looked.data() + offset, length);
+            for (std::size_t i = 0; i < data.size(); ++i) {
+                const bool inside =
+                    static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
+                ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i]) << offset << " " << length << " " << i;
             }
         }
     }
