@@ -8,8 +8,8 @@
 #endif
 
 #include "core/base/parallel_loop.h"
-#include "ops/integer/lut_small_table.h"
 #include "core/pixel_type_lists.h"
+#include "ops/integer/lut_small_table.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -81,11 +81,12 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
         if (Small::Fits(static_cast<std::int64_t>(table.size()))) {
             const Small small(table.data(), static_cast<std::int64_t>(table.size()), offset);
             std::atomic<bool> missed{false};
-            ParallelRanges(UseParallel(OpCode::LUT, n), n, [&small, pixels, &missed](std::int64_t begin, std::int64_t end) {
-                bool rangeMissed = false;
-                small.Run(pixels, begin, end, rangeMissed);
-                if (rangeMissed) missed.store(true, std::memory_order_relaxed);
-            });
+            ParallelRanges(UseParallel(OpCode::LUT, n), n,
+                           [&small, pixels, &missed](std::int64_t begin, std::int64_t end) {
+                               bool rangeMissed = false;
+                               small.Run(pixels, begin, end, rangeMissed);
+                               if (rangeMissed) missed.store(true, std::memory_order_relaxed);
+                           });
             if (missed.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "pixel value outside the table");
             return;
         }
