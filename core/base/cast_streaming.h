@@ -4,10 +4,11 @@
 // memory first. Made in a buffer in the first-level cache instead (streaming_store.h), the
 // narrowing conversions ran a tenth to a quarter slower than plain stores; made in registers, a
 // tenth faster (measured). Widening from bytes makes its lines in registers the same way, one
-// pass through the first-level cache fewer than the buffer. Widening from 16 bits and more
-// stores its whole lines in place on one thread, and past the caches where the team shares the
-// loop and the memory's bandwidth is the limit. A narrowing conversion whose source lies off the
-// 64-byte boundaries reads whole aligned source vectors and shifts them into place.
+// pass through the first-level cache fewer than the buffer. Widening from 16 bits and more ran
+// a tenth to a sixth faster past the caches than with its whole lines stored in place, on one
+// thread too (measured on a processor with full-width 512-bit units; on all cores, up to a third
+// faster). A narrowing conversion whose source lies off the 64-byte boundaries reads whole
+// aligned source vectors and shifts them into place.
 
 #include <array>
 #include <cstdint>
@@ -35,13 +36,6 @@ inline constexpr bool kCastLines =
 #else
     false;
 #endif
-
-// True where those lines are written past the caches whoever runs the loop: the target no
-// wider than the source, or the source bytes. Widening from 16 bits and more ran slower past
-// the caches on one thread and a few percent faster than the plain loop with its whole lines
-// stored in place; on all cores, past the caches, up to a third faster (measured).
-template <class S, class D>
-inline constexpr bool kCastStreams = kCastLines<S, D> && (sizeof(D) <= sizeof(S) || sizeof(S) == 1);
 
 namespace cast_detail {
 
@@ -197,21 +191,18 @@ inline __m512i Line(const S* p, Load load = {}) {
 
 // The whole lines of `to` from element i (on a 64-byte boundary) on; returns the first element
 // after them.
-template <bool kPastCaches, class S, class D, class Load = Unaligned>
+template <class S, class D, class Load = Unaligned>
 inline std::int64_t Lines(const S* from, D* to, std::int64_t i, std::int64_t n, Load load = {}) {
     constexpr std::int64_t kLine = 64 / sizeof(D);
-    for (; i + kLine <= n; i += kLine) {
-        auto* line = reinterpret_cast<__m512i*>(to + i);
-        if constexpr (kPastCaches) _mm512_stream_si512(line, Line<S, D>(from + i, load));
-        else _mm512_store_si512(line, Line<S, D>(from + i, load));
-    }
+    for (; i + kLine <= n; i += kLine)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), Line<S, D>(from + i, load));
     return i;
 }
 
 // Lines as above; a target no wider than a source that lies off the 64-byte boundaries reads
 // whole aligned source vectors, from the second line to the last whose vectors lie inside the
 // source.
-template <bool kPastCaches, class S, class D>
+template <class S, class D>
 inline std::int64_t AllLines(const S* from, D* to, std::int64_t i, std::int64_t n) {
 #ifdef KORV_CAST_BYTE_PERMUTE
     if constexpr (sizeof(D) <= sizeof(S)) {
@@ -221,12 +212,12 @@ inline std::int64_t AllLines(const S* from, D* to, std::int64_t i, std::int64_t 
         if (shift != 0 && i + 2 * kLine <= n) {
             // The line at j reads up to 64 - shift bytes past its own last source value.
             const std::int64_t inside = n - (64 - static_cast<std::int64_t>(shift) + kSize - 1) / kSize;
-            i = Lines<kPastCaches>(from, to, i, i + kLine);
-            i = Lines<kPastCaches>(from, to, i, inside, Shifted(shift));
+            i = Lines(from, to, i, i + kLine);
+            i = Lines(from, to, i, inside, Shifted(shift));
         }
     }
 #endif
-    return Lines<kPastCaches>(from, to, i, n);
+    return Lines(from, to, i, n);
 }
 #endif
 
@@ -234,10 +225,9 @@ inline std::int64_t AllLines(const S* from, D* to, std::int64_t i, std::int64_t 
 
 // to[i] = CastLane<D>(from[i]) for i in [0, n); from and to do not overlap. Where
 // kCastLines<S, D> holds, the whole 64-byte lines of `to` are made in registers and written
-// past the caches where kCastStreams<S, D> holds or the team shares the loop (teamShares),
-// in place otherwise; other pairs are written plainly.
+// past the caches; other pairs are written plainly.
 template <class S, class D>
-inline void CastRangeStreaming(const S* from, D* to, std::int64_t n, bool teamShares = false) {
+inline void CastRangeStreaming(const S* from, D* to, std::int64_t n) {
 #ifdef KORV_CAST_STREAMING
     if constexpr (kCastLines<S, D>) {
         constexpr std::int64_t kLine = 64 / sizeof(D);
@@ -248,18 +238,13 @@ inline void CastRangeStreaming(const S* from, D* to, std::int64_t n, bool teamSh
         while (i < kLine && (address + static_cast<std::uintptr_t>(i) * sizeof(D)) % 64 != 0) ++i;
         if (i == kLine || i + kLine > n) return CastRange(from, to, n);
         CastRange(from, to, i);
-        if (kCastStreams<S, D> || teamShares) {
-            i = cast_detail::AllLines<true>(from, to, i, n);
-            // Other threads may read the result once the loop ends: the streamed stores are
-            // made visible first.
-            _mm_sfence();
-        } else {
-            i = cast_detail::AllLines<false>(from, to, i, n);
-        }
+        i = cast_detail::AllLines(from, to, i, n);
+        // Other threads may read the result once the loop ends: the streamed stores are made
+        // visible first.
+        _mm_sfence();
         return CastRange(from + i, to + i, n - i);
     }
 #endif
-    (void)teamShares;
     CastRange(from, to, n);
 }
 

@@ -143,6 +143,37 @@ void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32
     }
 }
 
+// The same blend with each row's two mappings of a side combined first (left[b] = yInv * lu[b] +
+// y * lb[b], right[b] likewise): two look-ups a pixel instead of four. The products and sums
+// wrap modulo 2^32, where the terms may be grouped either way, so the blended numbers are the
+// same.
+template <class T, class Divide>
+void BlendCombinedRow(T* cell, const T* greyBin, const U32* left, const U32* right, U32 subX, Divide divide) {
+#pragma omp simd
+    for (U32 x = 0; x < subX; ++x) {
+        const U32 b = static_cast<U32>(greyBin[static_cast<U32>(cell[x])]);
+        cell[x] = static_cast<T>(divide((subX - x) * left[b] + x * right[b]));
+    }
+}
+
+// Tables up to this many bins are combined for cells at least as wide (the combining costs two
+// entries a bin, a pixel saves two look-ups).
+constexpr U32 kMaxCombinedBins = 1024;
+
+template <class T, class Divide>
+void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins,
+               U32 subX, U32 y, U32 yInv, Divide divide) {
+    if (nrBins > kMaxCombinedBins || nrBins > subX)
+        return BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, divide);
+    alignas(64) U32 left[kMaxCombinedBins], right[kMaxCombinedBins];
+#pragma omp simd
+    for (U32 b = 0; b < nrBins; ++b) {
+        left[b] = yInv * lu[b] + y * lb[b];
+        right[b] = yInv * ru[b] + y * rb[b];
+    }
+    BlendCombinedRow(cell, greyBin, left, right, subX, divide);
+}
+
 template <class T>
 int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValue, U32 nrX, U32 nrY, U32 nrBins,
                          float clipLimit, U32 nrGrey) {
@@ -229,9 +260,9 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
             if (area != 0 && (area & (area - 1)) == 0) {
                 const int shift = std::countr_zero(area);
-                BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, [shift](U32 v) { return v >> shift; });
+                BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [shift](U32 v) { return v >> shift; });
             } else {
-                BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, [area](U32 v) { return v / area; });
+                BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [area](U32 v) { return v / area; });
             }
             xStart += subX;
         }

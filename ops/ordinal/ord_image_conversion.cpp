@@ -24,7 +24,7 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
     // Results too large for the caches are made line by line in registers and written past the
-    // caches where that measured faster (see kCastLines and kCastStreams).
+    // caches where that measured faster (see kCastLines).
     const bool parallel = UseParallel(OpCode::OrdImageConversion, n);
     const bool large =
         kCastLines<S, D> && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
@@ -33,7 +33,7 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
             std::memcpy(to + begin, from + begin, static_cast<std::size_t>(end - begin) * sizeof(S));
         } else if (large) {
-            CastRangeStreaming(from + begin, to + begin, end - begin, parallel);
+            CastRangeStreaming(from + begin, to + begin, end - begin);
         } else {
             CastRange(from + begin, to + begin, end - begin);
         }

@@ -153,7 +153,7 @@ TEST(CastKernel, ShortRowsMatchTheScalarRule) {
 
 // The kernel for results too large for the caches, at every start within a 64-byte line of the
 // target and lengths around a line: the elements before the first line, the whole lines and the
-// rest; with its lines stored in place and past the caches (as when the team shares the loop).
+// rest.
 // The source starts 7 * start elements past a 64-byte boundary, so it lies on and off the
 // boundaries (whole aligned vectors are read where it lies off them).
 template <class S, class D>
@@ -165,22 +165,19 @@ void CheckStreamingPair() {
     while (reinterpret_cast<std::uintptr_t>(values) % 64 != 0) ++values;
     constexpr std::size_t kLine = 64 / sizeof(D);
     std::vector<D> out(8 * kLine + 64);
-    for (bool teamShares : {false, true}) {
-        for (std::size_t start = 0; start < 64 / sizeof(D) + 1; ++start) {
-            for (std::size_t n :
-                 {std::size_t{0}, std::size_t{1}, kLine - 1, kLine, kLine + 1, 2 * kLine + 3, 7 * kLine + 5}) {
-                std::fill(out.begin(), out.end(), D(0x5A));
-                const S* from = values + 7 * start;
-                CastRangeStreaming(from, out.data() + start, static_cast<std::int64_t>(n), teamShares);
-                for (std::size_t i = 0; i < out.size(); ++i) {
-                    const bool inside = i >= start && i < start + n;
-                    const D expected = inside ? NumericCast<D>(from[i - start]) : D(0x5A);
-                    if (std::memcmp(&expected, &out[i], sizeof(D)) != 0) {
-                        ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " team " << teamShares
-                                      << " start " << start << " n " << n << " element " << i << ": " << +out[i]
-                                      << ", expected " << +expected;
-                        return;
-                    }
+    for (std::size_t start = 0; start < 64 / sizeof(D) + 1; ++start) {
+        for (std::size_t n :
+             {std::size_t{0}, std::size_t{1}, kLine - 1, kLine, kLine + 1, 2 * kLine + 3, 7 * kLine + 5}) {
+            std::fill(out.begin(), out.end(), D(0x5A));
+            const S* from = values + 7 * start;
+            CastRangeStreaming(from, out.data() + start, static_cast<std::int64_t>(n));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const bool inside = i >= start && i < start + n;
+                const D expected = inside ? NumericCast<D>(from[i - start]) : D(0x5A);
+                if (std::memcmp(&expected, &out[i], sizeof(D)) != 0) {
+                    ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " start " << start << " n "
+                                  << n << " element " << i << ": " << +out[i] << ", expected " << +expected;
+                    return;
                 }
             }
         }

@@ -1,8 +1,8 @@
 // Local equalisation against a plain per-pixel form of its rule, with regions too small for the
 // fixed limit of clip limit 0 to clip anything: each region's cumulative mapping, and every
 // pixel the blend of the four mappings around it. Power-of-two and other cell areas, odd region
-// sizes that leave the last row and column, one bin a value and wider bins, on one thread and
-// on all.
+// sizes that leave the last row and column, one bin a value and wider bins, cells narrower and
+// wider than the bins, on one thread and on all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +107,8 @@ const EqualizeGridCase kEqualizeGrids[] = {
     {64, 66, 2, 2, 256, 0, 255},      // 2 x 2 regions
     {12, 6, 2, 3, 256, 0, 255},       // regions 3 pixels wide, narrower than the four counts
     {40, 36, 2, 2, 5000, 0, 255},     // more bins than the four counts take
+    {64, 1024, 2, 2, 256, 0, 255},    // cells at least as wide as the bins: each row's mappings combined
+    {64, 1030, 2, 2, 300, 0, 255},    // combined inside only, and cell areas of no power of two
 };
 
 TEST(LocalEqualizeKernel, BytesMatchThePlainRule) {
