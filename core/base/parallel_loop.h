@@ -149,6 +149,10 @@ struct PieceJob : PieceLists {
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
 inline constexpr int kMostAloneRuns = 64;
+// After a loss of many times one thread's time: alone until the runs took this many times the
+// loss, at most the second figure of runs.
+inline constexpr double kTrialShare = 10.0;
+inline constexpr int kMostRunsAfterLoss = 1 << 16;
 
 // How far from the limit an estimate must lie to be trusted without a probe: the elements of
 // one loop need not cost alike from run to run (rows of another width).
@@ -204,9 +208,17 @@ struct LoopPace {
             return;
         }
         lostUnits.store(runUnits, std::memory_order_relaxed);
-        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
+        // A run that took more than twice one thread's time (a team thread the system stopped in
+        // its piece, on a machine busy with other work) is a verdict of its own: such losses
+        // cost more than many runs that pay save.
+        const double excess = static_cast<double>(teamNs) - alone;
+        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone && excess <= alone) return;
         const int runs = nextAloneRuns.load(std::memory_order_relaxed);
-        aloneRuns.store(runs, std::memory_order_relaxed);
+        // After a large loss the loop stays alone until its runs have taken kTrialShare times
+        // that loss: the next try costs a small share at most.
+        const double byLoss =
+            alone > 0.0 ? std::min(kTrialShare * excess / alone, static_cast<double>(kMostRunsAfterLoss)) : 0.0;
+        aloneRuns.store(std::max(runs, static_cast<int>(byLoss)), std::memory_order_relaxed);
         nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
     }
 };
@@ -375,19 +387,44 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
 // steps between them), each perhaps too small to wake the sleeping team on its own, together
 // worth it: with `parallel` the team is woken at its start, without waiting for it, and kept
 // watching to its end, so the loops inside share their pieces as with a watching team. Without
-// `parallel`, on one thread, or inside a parallel loop, it does nothing.
+// `parallel`, on one thread, inside a parallel loop or while the team never watches, it does
+// nothing. Whether the hold pays is judged as a loop's team is: each operation (`Site`, a type of
+// its own) remembers its time per element (`units`) without the hold, from its first run, which
+// goes without; after two held runs in a row that saved less than a fifth of that time (a machine
+// busy with other processes) it goes without the hold for a few runs (4, doubling to 64).
+template <class Site>
 class ParallelSteps {
 public:
-    explicit ParallelSteps(bool parallel)
-        : held_(parallel && !InParallelRegion() && omp_get_max_threads() > 1 && HoldTeam(omp_get_max_threads() - 1)) {}
+    ParallelSteps(bool parallel, std::int64_t units) : units_(units) {
+        if (!parallel || InParallelRegion() || omp_get_max_threads() <= 1 || TeamWatchNanoseconds() == 0) return;
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+        timed_ = true;
+        held_ = pace.aloneNsPerUnit.load(std::memory_order_relaxed) > 0.0 && !pace.StaysAlone(units) &&
+                HoldTeam(omp_get_max_threads() - 1);
+        start_ = std::chrono::steady_clock::now();
+    }
     ~ParallelSteps() {
-        if (held_) ReleaseTeam();
+        if (!timed_) return;
+        const std::int64_t ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+        if (!held_) {
+            pace.LearnAlone(ns, units_);
+            return;
+        }
+        ReleaseTeam();
+        pace.Judge(ns, 0, static_cast<double>(units_), units_);
     }
     ParallelSteps(const ParallelSteps&) = delete;
     ParallelSteps& operator=(const ParallelSteps&) = delete;
 
+    bool Held() const { return held_; }
+
 private:
-    bool held_;
+    std::int64_t units_;
+    bool timed_ = false;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point start_;
 };
 
 // body(begin, end) handles the elements [begin, end); the team's pieces hold at least

@@ -96,7 +96,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     const Passes passes(set);
     const OpCode scanOp = passes.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
     // The table's records, the scans and their merges: loops one after another.
-    ParallelSteps steps(UseParallel(scanOp, labelledImage.NrPixels()));
+    ParallelSteps<struct BlobAnalysisSteps> steps(UseParallel(scanOp, labelledImage.NrPixels()),
+                                                  labelledImage.NrPixels());
     // The records start over in the spare buffer, on the team when the scans run there: a
     // table of many blobs takes as long to write as a scan of the image. A piece of fewer
     // records than kRecordsPerPiece would cost less than handing it over.

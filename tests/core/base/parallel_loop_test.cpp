@@ -178,6 +178,10 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
          {0, 4, 8, 16, 32, 64, 64, 64}},
         {"a paying run resets", {kSlow, kSlow, kSlow, kFast, kSlow, kSlow}, {0, 4, 8, 0, 0, 4}},
         {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
+        // 99 us lost on a 1 us loop: alone until ten times that has passed.
+        {"a large loss keeps it alone for ten times as long", {kSlow, 100000}, {0, 990}},
+        {"at most 65536 runs", {kSlow, 100000000}, {0, 65536}},
+        {"a run over twice as long is a verdict alone", {kFast, 2001, kFast, kFast, 2000}, {0, 10, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         LoopPace pace;
@@ -506,14 +510,18 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);  // the team made
     ASSERT_TRUE(TeamBecomes(false));
+    struct Outer;
+    struct Inner;
+    for (parallel_detail::LoopPace* pace : {&parallel_detail::PaceOf<Outer>(), &parallel_detail::PaceOf<Inner>()})
+        pace->aloneNsPerUnit.store(1e9);  // far slower without the hold: every held run pays
     {
-        ParallelSteps steps(true);
+        ParallelSteps<Outer> steps(true, 1000);
         EXPECT_TRUE(TeamHeld());
         EXPECT_TRUE(TeamBecomes(true));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 200 watch times
         EXPECT_TRUE(TeamAwake());
         {
-            ParallelSteps inner(true);
+            ParallelSteps<Inner> inner(true, 1000);
             EXPECT_TRUE(TeamHeld());
         }
         EXPECT_TRUE(TeamHeld()) << "the inner steps released the outer hold";
@@ -531,9 +539,27 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
     for (const Case& c : idle) {
         SetTeamWatchNanoseconds(c.watch);
         omp_set_num_threads(c.threads);
-        ParallelSteps steps(c.parallel);
+        ParallelSteps<Outer> steps(c.parallel, 1000);
         EXPECT_FALSE(TeamHeld()) << c.name;
     }
+}
+
+// The hold is judged as a loop's team is: an operation's first run goes without it, to learn its
+// time; after a held run far slower than that time it goes without for a while (long, for a loss
+// of many times the time without), then tries again.
+TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    struct Site;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+    std::vector<bool> held;
+    for (int run = 0; run < 8; ++run) {
+        if (run == 7) pace.aloneRuns.store(0);  // the time without the hold has passed
+        ParallelSteps<Site> steps(true, 1000);
+        held.push_back(steps.Held());
+        if (run >= 1) pace.aloneNsPerUnit.store(1e-9);  // without the hold, next to no time
+    }
+    EXPECT_EQ(held, (std::vector<bool>{false, true, false, false, false, false, false, true}));
 }
 
 // Inside the steps a loop too small to wake the sleeping team alone shares its pieces: its first
@@ -549,7 +575,10 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     pace.nsPerUnit.store(50000.0 / n);  // 50 us: below the sleeping team's limit, far above the watching one's
     pace.aloneRuns.store(0);
-    ParallelSteps steps(true);
+    struct Site;
+    parallel_detail::PaceOf<Site>().aloneNsPerUnit.store(1e9);
+    ParallelSteps<Site> steps(true, n);
+    ASSERT_TRUE(steps.Held());
     RecordingPieces pieces(n);
     pieces.waitForOther = true;
     EXPECT_TRUE(RunRecording(pieces, n).empty());
