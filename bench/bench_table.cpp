@@ -1,6 +1,16 @@
 #include "bench/bench_table.h"
 
+#include <dirent.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +32,41 @@ int AllCores() {
 std::vector<int> OneAndAllCores() {
     const int all = AllCores();
     return all > 1 ? std::vector<int>{1, all} : std::vector<int>{1};
+}
+
+namespace {
+
+// Processor time (nanoseconds) the process's other threads have run so far: the kernel's count
+// of each thread's time on a processor, read from /proc.
+std::int64_t OtherThreadsBusyNs() {
+    const long self = syscall(SYS_gettid);
+    std::int64_t total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    while (const dirent* entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0 || tid == self) continue;
+        std::ifstream stat("/proc/self/task/" + std::string(entry->d_name) + "/schedstat");
+        std::int64_t ns = 0;
+        if (stat >> ns) total += ns;
+    }
+    closedir(tasks);
+    return total;
+}
+
+}  // namespace
+
+void SettleThreads() {
+    using namespace std::chrono;
+    constexpr auto kWindow = milliseconds(2);
+    constexpr std::int64_t kQuietNs = 20000;  // what the other threads may run in a window
+    const auto until = steady_clock::now() + milliseconds(500);
+    for (std::int64_t before = OtherThreadsBusyNs(); steady_clock::now() < until;) {
+        std::this_thread::sleep_for(kWindow);
+        const std::int64_t after = OtherThreadsBusyNs();
+        if (after - before <= kQuietNs) return;
+        before = after;
+    }
 }
 
 void OurThreads(int threads) {
@@ -49,6 +94,7 @@ void Compare(const std::string& operation, const std::string& type, const Side& 
                                              [s, side, n](benchmark::State& state) {
                                                  if (s.setThreads) s.setThreads(n);
                                                  const Body body = s.setup(side, n);
+                                                 SettleThreads();
                                                  body();
                                                  for (auto _ : state) {
                                                      body();

@@ -5,6 +5,9 @@
 //
 // A side's setup allocates and fills its images outside the timing and returns the timed body;
 // the body runs once more before the timed loop, so no run pays for first-touch page faults.
+// Before that run every other thread of the process has gone quiet (SettleThreads): a side's
+// worker threads that still spin or watch for work after their own row would otherwise take
+// processors from the next row, whichever side runs it.
 
 #include <functional>
 #include <string>
@@ -26,6 +29,10 @@ struct Side {
 
 // The processors this process may run on.
 int AllCores();
+
+// Waits (at most half a second) until the process's other threads have run for at most a few
+// microseconds in the last two milliseconds: no worker of either side spins any more.
+void SettleThreads();
 
 // Our library's multi-core settings: 1 keeps every loop on the calling thread (no operation
 // qualifies for the parallel form), more forces the parallel form on that many threads.

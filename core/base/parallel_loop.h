@@ -149,6 +149,14 @@ struct PieceJob : PieceLists {
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
 inline constexpr int kMostAloneRuns = 64;
+// After a loss of many times one thread's time: alone until the runs took this many times the
+// loss, at most the second figure of runs.
+inline constexpr double kTrialShare = 10.0;
+inline constexpr int kMostRunsAfterLoss = 1 << 16;
+
+// How far from the limit an estimate must lie to be trusted without a probe: the elements of
+// one loop need not cost alike from run to run (rows of another width).
+inline constexpr double kPaceMargin = 2.0;
 
 // A loop's pace at its last run: nanoseconds of one thread per piece, scaled to the loop's
 // `units` (its elements), so that a run over another count of elements can be estimated. 0
@@ -161,6 +169,7 @@ struct LoopPace {
     std::atomic<int> losses{0};  // shared runs in a row that did not pay
     std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
     std::atomic<int> nextAloneRuns{kFirstAloneRuns};
+    std::atomic<std::int64_t> lostUnits{0};  // the elements of the last run that did not pay
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -174,19 +183,23 @@ struct LoopPace {
             aloneNsPerUnit.store(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed);
     }
 
-    // True, and one run fewer left, while the loop stays on the calling thread.
-    bool StaysAlone() {
+    // True, and one run fewer left, while a run over `units` elements stays on the calling
+    // thread. The verdict holds for runs about as large as those that lost: a run over far more
+    // elements (the same loop over a larger image) shares its pieces as usual.
+    bool StaysAlone(std::int64_t units) {
         const int left = aloneRuns.load(std::memory_order_relaxed);
         if (left <= 0) return false;
+        if (static_cast<double>(units) > kPaceMargin * static_cast<double>(lostUnits.load(std::memory_order_relaxed)))
+            return false;
         aloneRuns.store(left - 1, std::memory_order_relaxed);
         return true;
     }
 
-    // The team shared `units` of the loop's elements in teamNs; one thread would have taken
-    // pieceNs for them at the pace of the timed piece. A run that saved less than a fifth of the
-    // time one thread takes (the larger of that estimate and the last run alone: a cheap first
+    // The team shared `units` of the loop's `runUnits` elements in teamNs; one thread would have
+    // taken pieceNs for them at the pace of the timed piece. A run that saved less than a fifth of
+    // the time one thread takes (the larger of that estimate and the last run alone: a cheap first
     // piece must not make the team look slow) does not pay.
-    void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units) {
+    void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units, std::int64_t runUnits) {
         const double alone =
             std::max(static_cast<double>(pieceNs), aloneNsPerUnit.load(std::memory_order_relaxed) * units);
         if (5.0 * static_cast<double>(teamNs) < 4.0 * alone) {
@@ -194,9 +207,18 @@ struct LoopPace {
             nextAloneRuns.store(kFirstAloneRuns, std::memory_order_relaxed);
             return;
         }
-        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
+        lostUnits.store(runUnits, std::memory_order_relaxed);
+        // A run that took more than twice one thread's time (a team thread the system stopped in
+        // its piece, on a machine busy with other work) is a verdict of its own: such losses
+        // cost more than many runs that pay save.
+        const double excess = static_cast<double>(teamNs) - alone;
+        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone && excess <= alone) return;
         const int runs = nextAloneRuns.load(std::memory_order_relaxed);
-        aloneRuns.store(runs, std::memory_order_relaxed);
+        // After a large loss the loop stays alone until its runs have taken kTrialShare times
+        // that loss: the next try costs a small share at most.
+        const double byLoss =
+            alone > 0.0 ? std::min(kTrialShare * excess / alone, static_cast<double>(kMostRunsAfterLoss)) : 0.0;
+        aloneRuns.store(std::max(runs, static_cast<int>(byLoss)), std::memory_order_relaxed);
         nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
     }
 };
@@ -206,10 +228,6 @@ LoopPace& PaceOf() {
     static LoopPace pace;
     return pace;
 }
-
-// How far from the limit an estimate must lie to be trusted without a probe: the elements of
-// one loop need not cost alike from run to run (rows of another width).
-inline constexpr double kPaceMargin = 2.0;
 
 // Below this many nanoseconds of work on one thread a loop stays on the calling thread: about
 // what waking the sleeping team costs. A team still watching for work takes it at once, so then
@@ -293,11 +311,12 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         return RethrowDeferred();
     }
     std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
-    if (small > kAwakeTeamSmallLoopNanoseconds && TeamAwake()) small = kAwakeTeamSmallLoopNanoseconds;
+    // A held team is awake or being woken: its threads join the loop as they come.
+    if (small > kAwakeTeamSmallLoopNanoseconds && (TeamAwake() || TeamHeld())) small = kAwakeTeamSmallLoopNanoseconds;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
     LoopPace& pace = PaceOf<PieceBody>();
-    if (paced && pace.StaysAlone()) {
+    if (paced && pace.StaysAlone(units)) {
         RunAlone(job, pace, units, rest);
         return RethrowDeferred();
     }
@@ -335,7 +354,8 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
     if (paced && shared && job.firstNs >= 0)
         pace.Judge(teamNs, job.firstNs * (pieces - first),
-                   static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces));
+                   static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces),
+                   units);
     RethrowDeferred();
 }
 
@@ -362,6 +382,50 @@ inline std::int64_t SmallLoopLimit() { return parallel_detail::smallLoopNanoseco
 inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
     parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
+
+// The scope of an operation that runs several parallel loops one after another (with serial
+// steps between them), each perhaps too small to wake the sleeping team on its own, together
+// worth it: with `parallel` the team is woken at its start, without waiting for it, and kept
+// watching to its end, so the loops inside share their pieces as with a watching team. Without
+// `parallel`, on one thread, inside a parallel loop or while the team never watches, it does
+// nothing. Whether the hold pays is judged as a loop's team is: each operation (`Site`, a type of
+// its own) remembers its time per element (`units`) without the hold, from its first run, which
+// goes without; after two held runs in a row that saved less than a fifth of that time (a machine
+// busy with other processes) it goes without the hold for a few runs (4, doubling to 64).
+template <class Site>
+class ParallelSteps {
+public:
+    ParallelSteps(bool parallel, std::int64_t units) : units_(units) {
+        if (!parallel || InParallelRegion() || omp_get_max_threads() <= 1 || TeamWatchNanoseconds() == 0) return;
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+        timed_ = true;
+        held_ = pace.aloneNsPerUnit.load(std::memory_order_relaxed) > 0.0 && !pace.StaysAlone(units) &&
+                HoldTeam(omp_get_max_threads() - 1);
+        start_ = std::chrono::steady_clock::now();
+    }
+    ~ParallelSteps() {
+        if (!timed_) return;
+        const std::int64_t ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+        if (!held_) {
+            pace.LearnAlone(ns, units_);
+            return;
+        }
+        ReleaseTeam();
+        pace.Judge(ns, 0, static_cast<double>(units_), units_);
+    }
+    ParallelSteps(const ParallelSteps&) = delete;
+    ParallelSteps& operator=(const ParallelSteps&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    std::int64_t units_;
+    bool timed_ = false;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
 
 // body(begin, end) handles the elements [begin, end); the team's pieces hold at least
 // `minPiece` elements, for a body whose pieces pay a set-up that grows with their number (a

@@ -25,6 +25,8 @@ std::int64_t DefaultWatchNanoseconds() {
 }
 
 std::atomic<std::int64_t> watchNanoseconds{DefaultWatchNanoseconds()};
+// Holders of the team: while any, a watching thread does not fall asleep.
+std::atomic<int> holds{0};
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,26 +36,37 @@ inline void CpuRelax() {
 #endif
 }
 
-// Waits until value != old: first by watching it for up to the watch time, then asleep.
-// `sleepers` counts the threads asleep on `value`, so that a notifier can skip the system call
-// when every thread is still watching.
+// Waits until value != old: first by watching it for up to the watch time (longer while the
+// team is held), then asleep. `sleepers` counts the threads asleep on `value`, so that a notifier
+// can skip the system call when every thread is still watching.
 void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers) {
     const std::int64_t watch = watchNanoseconds.load(std::memory_order_relaxed);
-    if (watch > 0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(watch);
-        for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (value.load(std::memory_order_acquire) != old) return;
-                CpuRelax();
+    for (;;) {
+        if (watch > 0) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(watch);
+            for (;;) {
+                for (int i = 0; i < 64; ++i) {
+                    if (value.load(std::memory_order_acquire) != old) return;
+                    CpuRelax();
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (now < until) continue;
+                if (holds.load(std::memory_order_relaxed) == 0) break;
+                until = now + std::chrono::nanoseconds(watch);
             }
-            if (std::chrono::steady_clock::now() >= until) break;
         }
+        // Counted before the last look, so a notifier that changed the value either sees the
+        // count or this thread sees the change, and a holder that came meanwhile either sees the
+        // count (and wakes it) or this thread sees the hold (all sequentially consistent).
+        sleepers.fetch_add(1, std::memory_order_seq_cst);
+        if (watch > 0 && holds.load(std::memory_order_seq_cst) > 0) {
+            sleepers.fetch_sub(1, std::memory_order_relaxed);
+            continue;
+        }
+        while (value.load(std::memory_order_seq_cst) == old) value.wait(old, std::memory_order_seq_cst);
+        sleepers.fetch_sub(1, std::memory_order_relaxed);
+        return;
     }
-    // Counted before the last look, so a notifier that changed the value either sees the count
-    // or this thread sees the change (both sides are sequentially consistent).
-    sleepers.fetch_add(1, std::memory_order_seq_cst);
-    while (value.load(std::memory_order_seq_cst) == old) value.wait(old, std::memory_order_seq_cst);
-    sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void NotifySleepers(std::atomic<int>& value, std::atomic<int>& sleepers) {
@@ -87,6 +100,19 @@ public:
         return true;
     }
 
+    // Wakes the sleeping threads for no work: they find the door closed and watch. Only one is
+    // woken here; it wakes the rest. Skipped while another thread's work holds the team (then
+    // it is awake).
+    void Wake(int helpers) {
+        std::unique_lock<std::mutex> owner(owner_, std::try_to_lock);
+        if (helpers <= 0 || !owner.owns_lock()) return;
+        Grow(helpers);
+        if (generationSleepers_.load(std::memory_order_seq_cst) == 0) return;
+        wakeOthers_.store(true, std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_seq_cst);
+        generation_.notify_one();
+    }
+
     bool Awake() const {
         return built_.load(std::memory_order_relaxed) && generationSleepers_.load(std::memory_order_relaxed) == 0;
     }
@@ -106,6 +132,8 @@ private:
     void Serve(int seat, int seen) {
         for (;;) {
             AwaitChange(generation_, seen, generationSleepers_);
+            if (wakeOthers_.load(std::memory_order_relaxed) && wakeOthers_.exchange(false, std::memory_order_relaxed))
+                NotifySleepers(generation_, generationSleepers_);
             seen = generation_.load(std::memory_order_acquire);
             const int place = users_.fetch_add(1, std::memory_order_acq_rel);
             if ((place & kClosed) == 0 && seat <= seats_.load(std::memory_order_relaxed)) work_(context_, seat);
@@ -123,6 +151,7 @@ private:
     std::atomic<int> seats_{0};  // team threads the current work may take
     void (*work_)(void*, int) noexcept = nullptr;
     void* context_ = nullptr;
+    std::atomic<bool> wakeOthers_{false};  // the thread a wake-up reaches wakes the others
     alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
     alignas(64) std::atomic<int> generationSleepers_{0};
     std::atomic<int> usersSleepers_{0};
@@ -141,6 +170,17 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
 }
 
 bool TeamAwake() { return TheTeam().Awake(); }
+
+bool HoldTeam(int helpers) {
+    if (watchNanoseconds.load(std::memory_order_relaxed) == 0) return false;
+    holds.fetch_add(1, std::memory_order_seq_cst);
+    TheTeam().Wake(helpers);
+    return true;
+}
+
+void ReleaseTeam() { holds.fetch_sub(1, std::memory_order_relaxed); }
+
+bool TeamHeld() { return holds.load(std::memory_order_relaxed) > 0; }
 
 std::int64_t TeamWatchNanoseconds() { return watchNanoseconds.load(); }
 void SetTeamWatchNanoseconds(std::int64_t nanoseconds) {

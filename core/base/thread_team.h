@@ -24,6 +24,16 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
 // awake): new work reaches them within a microsecond or so.
 bool TeamAwake();
 
+// Keeps `helpers` team threads watching for work while held (made first when missing): the
+// sleeping ones are woken without waiting for them, one by the caller and the others by it, so
+// the caller pays for one wake-up, not one per thread. For an operation whose loops are each too
+// small to wake the team but together worth it. False, and nothing held, while the watch time
+// is 0; each true is undone by one ReleaseTeam.
+bool HoldTeam(int helpers);
+void ReleaseTeam();
+// True while some thread holds the team.
+bool TeamHeld();
+
 // How long (nanoseconds) a team thread watches for new work before it sleeps; 0 sleeps at once.
 std::int64_t TeamWatchNanoseconds();
 void SetTeamWatchNanoseconds(std::int64_t nanoseconds);

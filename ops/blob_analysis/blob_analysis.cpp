@@ -94,13 +94,16 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
         return RaiseOrDefer(kAnalysisName, "nrBlobs larger than the number of pixels");
 
     const Passes passes(set);
+    const OpCode scanOp = passes.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
+    // The table's records, the scans and their merges: loops one after another.
+    ParallelSteps<struct BlobAnalysisSteps> steps(UseParallel(scanOp, labelledImage.NrPixels()),
+                                                  labelledImage.NrPixels());
     // The records start over in the spare buffer, on the team when the scans run there: a
     // table of many blobs takes as long to write as a scan of the image. A piece of fewer
     // records than kRecordsPerPiece would cost less than handing it over.
     constexpr std::int64_t kRecordsPerPiece = 4096;
     BlobAnalyseTab work = std::exchange(spareTable, BlobAnalyseTab{});
     work.resize(static_cast<std::size_t>(nrBlobs));
-    const OpCode scanOp = passes.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;
     ParallelRanges(UseParallel(scanOp, labelledImage.NrPixels()), nrBlobs, kRecordsPerPiece,
                    [&](std::int64_t begin, std::int64_t end) {
         for (std::int64_t k = begin; k < end; ++k) {

@@ -350,6 +350,9 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
         return s * rowsPerStrip + static_cast<std::int32_t>(std::int64_t{stripRows(s)} * c / cuts);
     };
     auto pieceRows = [&](std::int32_t p) { return (p + 1 == pieces ? height : pieceStart(p + 1)) - pieceStart(p); };
+    // The scan and the final labels: two loops around the serial joining.
+    ParallelSteps<struct LabelStripsSteps> steps(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width),
+                                                 std::int64_t{height} * width);
 
     Memory memory(static_cast<std::size_t>(pieces));
     std::vector<Equivalences> tables;

@@ -161,9 +161,9 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     constexpr std::int64_t kSlow = 1000, kFast = 100;  // team ns against 1000 ns on one thread
     // Runs that stay alone after each verdict, with the alone runs spent before the next one.
     auto aloneAfter = [](LoopPace& pace, std::int64_t teamNs) {
-        pace.Judge(teamNs, 1000, 1000.0);
+        pace.Judge(teamNs, 1000, 1000.0, 1000);
         int runs = 0;
-        while (pace.StaysAlone()) ++runs;
+        while (pace.StaysAlone(1000)) ++runs;
         return runs;
     };
     struct Case {
@@ -178,6 +178,10 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
          {0, 4, 8, 16, 32, 64, 64, 64}},
         {"a paying run resets", {kSlow, kSlow, kSlow, kFast, kSlow, kSlow}, {0, 4, 8, 0, 0, 4}},
         {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
+        // 99 us lost on a 1 us loop: alone until ten times that has passed.
+        {"a large loss keeps it alone for ten times as long", {kSlow, 100000}, {0, 990}},
+        {"at most 65536 runs", {kSlow, 100000000}, {0, 65536}},
+        {"a run over twice as long is a verdict alone", {kFast, 2001, kFast, kFast, 2000}, {0, 10, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         LoopPace pace;
@@ -190,9 +194,25 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     // time pays.
     LoopPace cheapFirst;
     cheapFirst.LearnAlone(2000, 1000);
-    for (int run = 0; run < 3; ++run) cheapFirst.Judge(1000, 100, 1000.0);
-    EXPECT_FALSE(cheapFirst.StaysAlone());
+    for (int run = 0; run < 3; ++run) cheapFirst.Judge(1000, 100, 1000.0, 1000);
+    EXPECT_FALSE(cheapFirst.StaysAlone(1000));
     EXPECT_DOUBLE_EQ(cheapFirst.nsPerUnit.load(), 2.0);
+}
+
+// The verdict is on runs about as large as those that lost: the same loop over far more elements
+// (a large image after many small ones) shares its pieces, and leaves the alone runs to the
+// small ones.
+TEST(LoopPaceVerdicts, ALargerRunIsNotKeptAlone) {
+    using parallel_detail::LoopPace;
+    LoopPace pace;
+    for (int run = 0; run < 2; ++run) pace.Judge(1000, 1000, 1000.0, 1000);
+    ASSERT_EQ(pace.aloneRuns.load(), 4);
+    EXPECT_FALSE(pace.StaysAlone(2001));
+    EXPECT_FALSE(pace.StaysAlone(64000));
+    EXPECT_EQ(pace.aloneRuns.load(), 4);
+    EXPECT_TRUE(pace.StaysAlone(2000));
+    EXPECT_TRUE(pace.StaysAlone(10));
+    EXPECT_EQ(pace.aloneRuns.load(), 2);
 }
 
 namespace {
@@ -247,6 +267,7 @@ TEST_F(SharedLoops, LoopThatDidNotPayRunsAloneThenSharesAgain) {
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     constexpr std::int64_t n = 16;
     pace.aloneRuns.store(2);
+    pace.lostUnits.store(n);
 
     RecordingPieces all(n);
     EXPECT_EQ(RunRecording(all, n), std::vector<std::int64_t>{0});
@@ -469,4 +490,98 @@ TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
         for (int seat = 0; seat < 3; ++seat) job.RunPieces(seat);
     });
     EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 1, 4, 2, 3, 5}));
+}
+
+namespace {
+// Waits (at most ten seconds) until the team is awake or asleep as asked.
+bool TeamBecomes(bool awake) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TeamAwake() != awake && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return TeamAwake() == awake;
+}
+}  // namespace
+
+// An operation's chain of loops holds the team: the sleeping team is woken, stays awake past its
+// watch time while held and falls asleep once released. With the threads never watching (the
+// passive wait policy), on one thread or without the parallel form it holds nothing.
+TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    Visits(1000, 1);  // the team made
+    ASSERT_TRUE(TeamBecomes(false));
+    struct Outer;
+    struct Inner;
+    for (parallel_detail::LoopPace* pace : {&parallel_detail::PaceOf<Outer>(), &parallel_detail::PaceOf<Inner>()})
+        pace->aloneNsPerUnit.store(1e9);  // far slower without the hold: every held run pays
+    {
+        ParallelSteps<Outer> steps(true, 1000);
+        EXPECT_TRUE(TeamHeld());
+        EXPECT_TRUE(TeamBecomes(true));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 200 watch times
+        EXPECT_TRUE(TeamAwake());
+        {
+            ParallelSteps<Inner> inner(true, 1000);
+            EXPECT_TRUE(TeamHeld());
+        }
+        EXPECT_TRUE(TeamHeld()) << "the inner steps released the outer hold";
+    }
+    EXPECT_FALSE(TeamHeld());
+    EXPECT_TRUE(TeamBecomes(false));
+
+    struct Case {
+        const char* name;
+        std::int64_t watch;
+        int threads;
+        bool parallel;
+    };
+    const Case idle[] = {{"passive", 0, 2, true}, {"one thread", 100000, 1, true}, {"serial", 100000, 2, false}};
+    for (const Case& c : idle) {
+        SetTeamWatchNanoseconds(c.watch);
+        omp_set_num_threads(c.threads);
+        ParallelSteps<Outer> steps(c.parallel, 1000);
+        EXPECT_FALSE(TeamHeld()) << c.name;
+    }
+}
+
+// The hold is judged as a loop's team is: an operation's first run goes without it, to learn its
+// time; after a held run far slower than that time it goes without for a while (long, for a loss
+// of many times the time without), then tries again.
+TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    struct Site;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+    std::vector<bool> held;
+    for (int run = 0; run < 8; ++run) {
+        if (run == 7) pace.aloneRuns.store(0);  // the time without the hold has passed
+        ParallelSteps<Site> steps(true, 1000);
+        held.push_back(steps.Held());
+        if (run >= 1) pace.aloneNsPerUnit.store(1e-9);  // without the hold, next to no time
+    }
+    EXPECT_EQ(held, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+}
+
+// Inside the steps a loop too small to wake the sleeping team alone shares its pieces: its first
+// piece waits for a piece on another thread, which a loop left on the calling thread would not
+// get past for ten seconds.
+TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    SetSmallLoopLimit(100000);
+    Visits(1000, 1);
+    ASSERT_TRUE(TeamBecomes(false));
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    pace.nsPerUnit.store(50000.0 / n);  // 50 us: below the sleeping team's limit, far above the watching one's
+    pace.aloneRuns.store(0);
+    struct Site;
+    parallel_detail::PaceOf<Site>().aloneNsPerUnit.store(1e9);
+    ParallelSteps<Site> steps(true, n);
+    ASSERT_TRUE(steps.Held());
+    RecordingPieces pieces(n);
+    pieces.waitForOther = true;
+    EXPECT_TRUE(RunRecording(pieces, n).empty());
+    EXPECT_TRUE(pieces.otherStarted.load()) << "the loop stayed on the calling thread";
+    EXPECT_EQ(pieces.pieceCalls.load(), n);
 }
