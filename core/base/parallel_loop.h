@@ -149,8 +149,8 @@ struct PieceJob : PieceLists {
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
 inline constexpr int kMostAloneRuns = 64;
-// After a loss of many times one thread's time: alone until the runs took this many times the
-// loss, at most the second figure of runs.
+// After losses of many times one thread's time: alone until the runs took this many times the
+// smaller loss, at most the second figure of runs.
 inline constexpr double kTrialShare = 10.0;
 inline constexpr int kMostRunsAfterLoss = 1 << 16;
 
@@ -170,6 +170,7 @@ struct LoopPace {
     std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
     std::atomic<int> nextAloneRuns{kFirstAloneRuns};
     std::atomic<std::int64_t> lostUnits{0};  // the elements of the last run that did not pay
+    std::atomic<double> lastExcess{0.0};  // by how many times one thread's time that run lost
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -208,16 +209,18 @@ struct LoopPace {
             return;
         }
         lostUnits.store(runUnits, std::memory_order_relaxed);
-        // A run that took more than twice one thread's time (a team thread the system stopped in
-        // its piece, on a machine busy with other work) is a verdict of its own: such losses
-        // cost more than many runs that pay save.
-        const double excess = static_cast<double>(teamNs) - alone;
-        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone && excess <= alone) return;
+        // One loss alone, however large, is no verdict: a team thread the host stopped in its
+        // piece for a few milliseconds makes one run lose many times one thread's time, and says
+        // nothing of the next.
+        const double excess = alone > 0.0 ? (static_cast<double>(teamNs) - alone) / alone : 0.0;
+        const double previousExcess = lastExcess.exchange(excess, std::memory_order_relaxed);
+        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
         const int runs = nextAloneRuns.load(std::memory_order_relaxed);
-        // After a large loss the loop stays alone until its runs have taken kTrialShare times
-        // that loss: the next try costs a small share at most.
+        // After two large losses in a row (a machine busy with other work) the loop stays alone
+        // until its runs have taken kTrialShare times the smaller of them: the next try costs a
+        // small share at most.
         const double byLoss =
-            alone > 0.0 ? std::min(kTrialShare * excess / alone, static_cast<double>(kMostRunsAfterLoss)) : 0.0;
+            std::min(kTrialShare * std::min(excess, previousExcess), static_cast<double>(kMostRunsAfterLoss));
         aloneRuns.store(std::max(runs, static_cast<int>(byLoss)), std::memory_order_relaxed);
         nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
     }

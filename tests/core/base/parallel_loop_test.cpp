@@ -153,8 +153,8 @@ TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
 }
 
 // The verdicts on shared runs: after two runs in a row that did not pay, the loop stays on the
-// calling thread for a few runs, twice as many after each further loss, at most 64; a run that
-// paid starts the count and the back-off afresh. The time one thread takes is the larger of the
+// calling thread for a few runs, twice as many after each further loss, at most 64, or for ten
+// times the smaller of two large losses; a run that paid starts the count and the back-off afresh. The time one thread takes is the larger of the
 // timed piece's estimate and the last run alone.
 TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     using parallel_detail::LoopPace;
@@ -178,10 +178,12 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
          {0, 4, 8, 16, 32, 64, 64, 64}},
         {"a paying run resets", {kSlow, kSlow, kSlow, kFast, kSlow, kSlow}, {0, 4, 8, 0, 0, 4}},
         {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
-        // 99 us lost on a 1 us loop: alone until ten times that has passed.
-        {"a large loss keeps it alone for ten times as long", {kSlow, 100000}, {0, 990}},
-        {"at most 65536 runs", {kSlow, 100000000}, {0, 65536}},
-        {"a run over twice as long is a verdict alone", {kFast, 2001, kFast, kFast, 2000}, {0, 10, 0, 0, 0}},
+        // 99 us lost twice on a 1 us loop: alone until ten times that has passed.
+        {"two large losses keep it alone for ten times as long", {100000, 100000}, {0, 990}},
+        {"the smaller of the two losses counts", {kSlow, 100000, kFast, 100000, 20000}, {0, 4, 0, 0, 190}},
+        {"at most 65536 runs", {100000000, 100000000}, {0, 65536}},
+        // A team thread the host stopped once: one run far slower, the next ones paying.
+        {"one stall is forgiven", {kFast, 100000000, kFast, kFast}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         LoopPace pace;
@@ -545,8 +547,8 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
 }
 
 // The hold is judged as a loop's team is: an operation's first run goes without it, to learn its
-// time; after a held run far slower than that time it goes without for a while (long, for a loss
-// of many times the time without), then tries again.
+// time; after two held runs far slower than that time it goes without for a while (long, for
+// losses of many times the time without), then tries again.
 TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
@@ -559,7 +561,7 @@ TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
         held.push_back(steps.Held());
         if (run >= 1) pace.aloneNsPerUnit.store(1e-9);  // without the hold, next to no time
     }
-    EXPECT_EQ(held, (std::vector<bool>{false, true, false, false, false, false, false, true}));
+    EXPECT_EQ(held, (std::vector<bool>{false, true, true, false, false, false, false, true}));
 }
 
 // Inside the steps a loop too small to wake the sleeping team alone shares its pieces: its first
