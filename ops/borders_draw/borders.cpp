@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/borders_draw/frame_row.h"
 #include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
 
@@ -66,10 +66,10 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
     }
 }
 
-// Builds dest's rows: row r of dest is a left run, the src row rowOf(r) (one block copy) and a
-// right run, each run filled by the given pixel function of the src row. Rows are independent,
-// so they may be spread over threads. The pieces work on copies of what they read, so their
-// fills stay in vector lanes.
+// Builds dest's rows: row r of dest is a left run, the src row rowOf(r) and a right run, each
+// run filled by the given pixel function of the src row; a row without a src row is the left
+// value whole. Rows are independent, so they may be spread over threads. The pieces work on
+// copies of what they read, so their fills stay in vector lanes.
 template <class T, class RowOf, class Left, class Right>
 void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, int right, RowOf rowOf, Left leftValue,
                Right rightValue) {
@@ -77,15 +77,12 @@ void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, i
     const std::int64_t leftRun = left, rightRun = right;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    const std::size_t rowBytes = static_cast<std::size_t>(srcWidth) * sizeof(T);
     ParallelRanges(UseParallel(op, dest.NrPixels()), dest.GetHeight(), [=](std::int64_t begin, std::int64_t end) {
         for (std::int64_t r = begin; r < end; ++r) {
             const T* srcRow = rowOf(r, from, srcWidth);
             T* row = to + r * destWidth;
-            fill_detail::FillPixels(row, leftRun, leftValue(srcRow));
-            if (srcRow != nullptr) std::memcpy(static_cast<void*>(row + leftRun), srcRow, rowBytes);
-            else fill_detail::FillPixels(row + leftRun, srcWidth, leftValue(srcRow));
-            fill_detail::FillPixels(row + leftRun + srcWidth, rightRun, rightValue(srcRow));
+            if (srcRow == nullptr) fill_detail::FillPixels(row, destWidth, leftValue(srcRow));
+            else fill_detail::FrameRow(row, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow), rightValue(srcRow));
         }
     });
 }

@@ -7,6 +7,7 @@
 
 #include "core/image_classes.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/borders_draw/frame_row.h"
 #include "ops/borders_draw/pixel_fill.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/typed_images.h"
@@ -74,4 +75,43 @@ TYPED_TEST(PixelFillTest, SetAllPixelsWritesEveryByte) {
             for (std::int64_t i = 0; i < img.NrPixels(); ++i) ASSERT_TRUE(SameBytes(p[i], value)) << "pixel " << i;
         }
     }
+}
+
+// A framed row against the plain rule, guards on both sides: border runs from none to past two
+// vectors, middles below one vector (the plain pieces), of exactly one and just over one, and
+// rows and sources starting at pixels 0, 1 and 3, so the middle meets the 64-byte boundaries
+// anywhere.
+TYPED_TEST(PixelFillTest, FramedRowsOfEveryShape) {
+    using T = typename TypeParam::PixelType;
+    const T a = DistinctBytes<T>();
+    T b;
+    std::memset(static_cast<void*>(&b), 0x5A, sizeof(T));
+    T guard;
+    std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
+    const std::int64_t vector = 64 / static_cast<std::int64_t>(sizeof(T));
+    const std::int64_t runs[] = {0, 1, 3, vector - 1, vector, vector + 1, 2 * vector + 5};
+    const std::int64_t middles[] = {1, vector - 1, vector, vector + 1, 4 * vector + 7};
+    for (const std::int64_t first : {0, 1, 3})
+        for (const std::int64_t middle : middles)
+            for (const std::int64_t left : runs)
+                for (const std::int64_t right : runs) {
+                    SCOPED_TRACE("first " + std::to_string(first) + " left " + std::to_string(left) + " middle " +
+                                 std::to_string(middle) + " right " + std::to_string(right));
+                    // Source pixel k has bytes 0x10 + k + j, none equal to a, b or the guard.
+                    std::vector<T> src(static_cast<std::size_t>(first + middle));
+                    for (std::size_t k = 0; k < src.size(); ++k)
+                        for (std::size_t j = 0; j < sizeof(T); ++j)
+                            reinterpret_cast<unsigned char*>(&src[k])[j] = static_cast<unsigned char>(0x10 + (k + j) % 0x20);
+                    const std::int64_t width = left + middle + right;
+                    std::vector<T> row(static_cast<std::size_t>(first + width + 2), guard);
+                    fill_detail::FrameRow(row.data() + first, src.data() + first, left, middle, right, a, b);
+                    for (std::int64_t i = 0; i < static_cast<std::int64_t>(row.size()); ++i) {
+                        const std::int64_t x = i - first;
+                        const T& want = x < 0 || x >= width ? guard
+                                        : x < left          ? a
+                                        : x < left + middle ? src[static_cast<std::size_t>(first + x - left)]
+                                                            : b;
+                        ASSERT_TRUE(SameBytes(row[static_cast<std::size_t>(i)], want)) << "pixel " << i;
+                    }
+                }
 }
