@@ -10,6 +10,7 @@
 #include "core/base/cache_line.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
+#include "core/base/streaming_store.h"  // kStreamingBytes
 #include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
 
@@ -21,8 +22,9 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     T* pixels = image.GetFirstPixelPtr();
     const T value = pixel;
+    const bool pastCaches = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes;
     ParallelRanges(UseParallel(OpCode::SetAllPixels, n), n, [=](std::int64_t begin, std::int64_t end) {
-        fill_detail::FillPixels(pixels + begin, end - begin, value);
+        fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches);
     });
 }
 

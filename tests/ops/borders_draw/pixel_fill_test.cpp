@@ -37,25 +37,49 @@ bool SameBytes(const T& a, const T& b) {
 }  // namespace
 
 // Runs of every length class (empty, shorter than a vector, around the string-store size, long)
-// starting at pixels 0, 1 and 3 of a buffer: every pixel of the run holds the value, the pixels
-// on either side keep theirs.
+// starting at pixels 0, 1 and 3 of a buffer, as runs of a small fill and of one too large for the
+// caches: every pixel of the run holds the value, the pixels on either side keep theirs.
 TYPED_TEST(PixelFillTest, RunsOfEveryLengthAndStart) {
     using T = typename TypeParam::PixelType;
     const T value = DistinctBytes<T>();
     T guard;
     std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
     const std::int64_t atStringStore = fill_detail::kStringStoreBytes / static_cast<std::int64_t>(sizeof(T));
-    for (const std::int64_t first : {0, 1, 3}) {
-        for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
-                                     std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
-                                     atStringStore + 1, std::int64_t{5003}}) {
-            SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n));
-            std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
-            fill_detail::FillPixels(buffer.data() + first, n, value);
-            for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
-                const bool inRun = i >= first && i < first + n;
-                ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard)) << "pixel " << i;
+    for (const bool pastCaches : {false, true}) {
+        for (const std::int64_t first : {0, 1, 3}) {
+            for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
+                                         std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
+                                         atStringStore + 1, std::int64_t{5003}}) {
+                SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n) +
+                             (pastCaches ? " past the caches" : ""));
+                std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
+                fill_detail::FillPixels(buffer.data() + first, n, value, pastCaches);
+                for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
+                    const bool inRun = i >= first && i < first + n;
+                    ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard)) << "pixel " << i;
+                }
             }
+        }
+    }
+}
+
+// A run past the caches starting at every offset from a 64-byte boundary that the pixel's
+// alignment allows (a 16-byte pixel may start 8 bytes into its pattern's place on a line).
+TYPED_TEST(PixelFillTest, RunsPastTheCachesAtEveryAlignment) {
+    using T = typename TypeParam::PixelType;
+    const T value = DistinctBytes<T>();
+    constexpr std::int64_t kPixels = 301;
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    for (std::int64_t offset = 0; offset < 64; offset += static_cast<std::int64_t>(alignof(T))) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        alignas(64) unsigned char bytes[64 + kPixels * sizeof(T) + 64];
+        std::memset(bytes, 0xEE, sizeof(bytes));
+        fill_detail::FillPixels(reinterpret_cast<T*>(bytes + offset), kPixels, value, true);
+        unsigned char want[sizeof(T)];
+        std::memcpy(want, &value, sizeof(T));
+        for (std::int64_t i = 0; i < static_cast<std::int64_t>(sizeof(bytes)); ++i) {
+            const bool inRun = i >= offset && i < offset + kPixels * kSize;
+            ASSERT_EQ(bytes[i], inRun ? want[(i - offset) % kSize] : 0xEE) << "byte " << i;
         }
     }
 }
