@@ -3,9 +3,9 @@
 // divides 8 use the processor's string store (as memset does), which writes whole lines without
 // reading them first; shorter runs and other sizes use plain vector stores. Streaming stores
 // measured slower than the string store here on images that fit in the last-level cache and no
-// faster on the others. Wider pixels (16 bytes) have no string store: for an image too large for
-// the caches their streamed stores ran as fast as memset, plain stores half as slow again
-// (measured at 64 and 256 MiB; the same at 16 MiB).
+// faster on the others. Other sizes (6 and 16 bytes) have no string store: for an image too
+// large for the caches their streamed stores ran as fast as memset, plain stores half as slow
+// again (measured from 64 to 256 MiB; at 16 MiB the two ran alike).
 
 #include <algorithm>
 #include <cstdint>
@@ -46,28 +46,34 @@ concept WordPixel = std::is_trivially_copyable_v<T> && 8 % sizeof(T) == 0;
 // From this many bytes on a run uses the string store (glibc's memset starts it at 2 KiB).
 inline constexpr std::int64_t kStringStoreBytes = 4096;
 
-// bytes[0, count) = the bytes of repeated pixels whose pattern `block` (64 bytes) starts at bytes,
-// the whole 64-byte lines past the caches.
+// bytes[0, count) = the bytes of repeated pixels whose pattern `block` (kBytes, a whole number of
+// 64-byte lines) starts at bytes, the whole 64-byte lines past the caches.
+template <std::int64_t kBytes>
 inline void StreamPattern(unsigned char* bytes, std::int64_t count, const unsigned char* block) {
+    static_assert(kBytes % 64 == 0);
 #ifdef KORV_PIXEL_FILL_STREAMING
     const auto head = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
-    if (count >= head + 64) {
+    if (count >= head + kBytes) {
         std::memcpy(bytes, block, static_cast<std::size_t>(head));
-        // The pattern as it falls on the lines.
-        alignas(64) unsigned char line[64];
-        for (std::int64_t k = 0; k < 64; ++k) line[k] = block[(head + k) % 64];
-        const __m512i v = _mm512_load_si512(line);
+        // The pattern as it falls on the lines from the first boundary on.
+        constexpr std::int64_t kLines = kBytes / 64;
+        alignas(64) unsigned char lines[kBytes];
+        for (std::int64_t k = 0; k < kBytes; ++k) lines[k] = block[(head + k) % kBytes];
+        __m512i line[kLines];
+        for (std::int64_t j = 0; j < kLines; ++j) line[j] = _mm512_load_si512(lines + 64 * j);
         std::int64_t i = head;
-        for (; i + 64 <= count; i += 64) _mm512_stream_si512(reinterpret_cast<__m512i*>(bytes + i), v);
+        for (; i + kBytes <= count; i += kBytes)
+            for (std::int64_t j = 0; j < kLines; ++j)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(bytes + i + 64 * j), line[j]);
         // Other threads may read the pixels once the loop ends: the streamed stores are made
         // visible first.
         _mm_sfence();
-        std::memcpy(bytes + i, line, static_cast<std::size_t>(count - i));
+        std::memcpy(bytes + i, lines, static_cast<std::size_t>(count - i));
         return;
     }
 #endif
-    for (std::int64_t i = 0; i < count; i += 64)
-        std::memcpy(bytes + i, block, static_cast<std::size_t>(std::min<std::int64_t>(64, count - i)));
+    for (std::int64_t i = 0; i < count; i += kBytes)
+        std::memcpy(bytes + i, block, static_cast<std::size_t>(std::min(kBytes, count - i)));
 }
 
 // p[0, n) = value. `pastCaches` says the run belongs to a fill too large for the caches.
@@ -110,9 +116,8 @@ void FillPixels(T* p, std::int64_t n, const T value, bool pastCaches = false) {
         const std::int64_t first = std::min(n, kPixels);
         for (std::int64_t k = 0; k < first; ++k) std::memcpy(block + k * sizeof(T), &value, sizeof(T));
         auto* bytes = reinterpret_cast<unsigned char*>(p);
-        if constexpr (kBytes == 64) {
-            if (pastCaches) return StreamPattern(bytes, n * static_cast<std::int64_t>(sizeof(T)), block);
-        }
+        if (pastCaches)
+            return StreamPattern<static_cast<std::int64_t>(kBytes)>(bytes, n * static_cast<std::int64_t>(sizeof(T)), block);
         if (n <= kPixels) return (void)std::memcpy(bytes, block, static_cast<std::size_t>(n) * sizeof(T));
         const std::int64_t blocks = n / kPixels;
         for (std::int64_t b = 0; b < blocks; ++b) std::memcpy(bytes + b * kBytes, block, kBytes);
