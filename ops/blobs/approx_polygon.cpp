@@ -182,7 +182,7 @@ std::vector<XYCoord> HullCorners(const XYCoordTab& points) {
 // The same pair as LongestChordOfAll. A pair farthest apart joins two corners of the convex
 // hull (along a hull edge the distance to a fixed point is largest at an end only), so the
 // largest distance is found among the corners, and the first pair reaching it among the points
-// that lie on a corner.
+// that lie on a corner at that distance from another.
 std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
     if (points.size() < kSmallChain) return SmallChain(points) ? LongestChordOfSmall(points) : LongestChordOfAll(points);
     const std::vector<XYCoord> hull = HullCorners(points);
@@ -190,11 +190,17 @@ std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
     for (std::size_t i = 0; i < hull.size(); ++i)
         for (std::size_t j = i + 1; j < hull.size(); ++j) best = std::max(best, SquaredDistance(hull[i], hull[j]));
     if (best == 0) return {0, 0};
-    std::vector<XYCoord> corners = hull;
-    std::sort(corners.begin(), corners.end(), XYBefore);
+    std::vector<XYCoord> ends;
+    auto isEnd = [&ends](const XYCoord& p) { return std::find(ends.begin(), ends.end(), p) != ends.end(); };
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        for (std::size_t j = i + 1; j < hull.size(); ++j)
+            if (SquaredDistance(hull[i], hull[j]) == best) {
+                if (!isEnd(hull[i])) ends.push_back(hull[i]);
+                if (!isEnd(hull[j])) ends.push_back(hull[j]);
+            }
     std::vector<std::size_t> onCorner;
     for (std::size_t k = 0; k < points.size(); ++k)
-        if (std::binary_search(corners.begin(), corners.end(), points[k], XYBefore)) onCorner.push_back(k);
+        if (isEnd(points[k])) onCorner.push_back(k);
     for (std::size_t a = 0; a < onCorner.size(); ++a)
         for (std::size_t b = a + 1; b < onCorner.size(); ++b)
             if (SquaredDistance(points[onCorner[a]], points[onCorner[b]]) == best) return {onCorner[a], onCorner[b]};
