@@ -81,7 +81,7 @@ std::pair<std::size_t, std::size_t> LongestChordOfAll(const XYCoordTab& points) 
 
 // LongestChordOfAll for at most kSmallChain points whose coordinates span less than 2^15 on
 // either axis, so that squared distances fit 32 bits: each row of pairs is measured whole in
-// fixed-length loops that vectorise, and searched for its first farthest pair only when that
+// blocks of fixed length that vectorise, and searched for its first farthest pair only when that
 // beats the rows before it.
 constexpr std::size_t kSmallChain = 64;
 
@@ -96,6 +96,7 @@ bool SmallChain(const XYCoordTab& points) {
 }
 
 std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points) {
+    constexpr std::int32_t kBlock = 16;
     alignas(64) std::int32_t xs[kSmallChain], ys[kSmallChain], d[kSmallChain];
     const auto n = static_cast<std::int32_t>(points.size());
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(kSmallChain); ++k) {
@@ -108,11 +109,13 @@ std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points
     for (std::int32_t i = 0; i + 1 < n; ++i) {
         const std::int32_t xi = xs[i], yi = ys[i];
         std::int32_t rowBest = 0;
-        for (std::int32_t j = 0; j < static_cast<std::int32_t>(kSmallChain); ++j) {
-            const std::int32_t dx = xs[j] - xi, dy = ys[j] - yi;
-            d[j] = j > i && j < n ? dx * dx + dy * dy : 0;
-            rowBest = std::max(rowBest, d[j]);
-        }
+        // Blocks of kBlock pairs, from the block holding j = i + 1 to the one holding n - 1.
+        for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock)
+            for (std::int32_t j = block; j < block + kBlock; ++j) {
+                const std::int32_t dx = xs[j] - xi, dy = ys[j] - yi;
+                d[j] = j > i && j < n ? dx * dx + dy * dy : 0;
+                rowBest = std::max(rowBest, d[j]);
+            }
         if (rowBest <= best) continue;
         best = rowBest;
         std::int32_t j = i + 1;
