@@ -105,7 +105,7 @@ void Tracking() {
     };
     auto ref = [](int side, int) -> Body {
         auto input = Discs<ByteImage>(side);
-        return [=, s = MatOf(*input)]() mutable {
+        return [=, held = input, s = MatOf(*input)]() mutable {
             std::vector<std::vector<cv::Point>> contours;
             cv::findContours(s, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
         };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <climits>
+#include <limits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -12,9 +13,10 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The line through two vertices, prepared once per pass: the distance of a point to it is taken
-// to a vertical foot for a horizontal (or degenerate) edge, a horizontal foot for a vertical one,
-// else the foot of the perpendicular, computed from the slope form in this order.
+// The line through two vertices, prepared once: the distance of a point to it is taken to a
+// vertical foot for a horizontal (or degenerate) edge, a horizontal foot for a vertical one, else
+// the foot of the perpendicular, computed from the slope form in this order. Squared distances
+// are compared; the square root, monotonic, is taken of the farthest alone.
 struct EdgeLine {
     enum Kind { Horizontal, Vertical, Sloped } kind;
     double ax, ay, m, c1, m2;
@@ -33,13 +35,13 @@ struct EdgeLine {
         }
     }
 
-    double Distance(const XYCoord& r) const {
-        const double rx = r.x, ry = r.y;
+    template <Kind K>
+    double Squared(double rx, double ry) const {
         double fx, fy;
-        if (kind == Horizontal) {
+        if constexpr (K == Horizontal) {
             fx = rx;
             fy = ay;
-        } else if (kind == Vertical) {
+        } else if constexpr (K == Vertical) {
             fx = ax;
             fy = ry;
         } else {
@@ -48,7 +50,13 @@ struct EdgeLine {
             fy = fx * m2 + c2;
         }
         const double dx = rx - fx, dy = ry - fy;
-        return std::sqrt(dx * dx + dy * dy);
+        return dx * dx + dy * dy;
+    }
+
+    double Squared(double rx, double ry) const {
+        return kind == Horizontal ? Squared<Horizontal>(rx, ry)
+               : kind == Vertical ? Squared<Vertical>(rx, ry)
+                                  : Squared<Sloped>(rx, ry);
     }
 };
 
@@ -68,6 +76,52 @@ std::pair<std::size_t, std::size_t> LongestChordOfAll(const XYCoordTab& points) 
                 best = d;
                 at = {i, j};
             }
+    return at;
+}
+
+// LongestChordOfAll for at most kSmallChain points whose coordinates span less than 2^15 on
+// either axis, so that squared distances fit 32 bits: each row of pairs is measured whole in
+// blocks of fixed length that vectorise, and searched for its first farthest pair only when that
+// beats the rows before it.
+constexpr std::size_t kSmallChain = 64;
+
+bool SmallChain(const XYCoordTab& points) {
+    if (points.size() > kSmallChain) return false;
+    std::int32_t left = points.front().x, right = left, top = points.front().y, bottom = top;
+    for (const XYCoord& p : points) {
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    return std::int64_t{right} - left < (1 << 15) && std::int64_t{bottom} - top < (1 << 15);
+}
+
+std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points) {
+    constexpr std::int32_t kBlock = 16;
+    alignas(64) std::int32_t xs[kSmallChain], ys[kSmallChain], d[kSmallChain];
+    const auto n = static_cast<std::int32_t>(points.size());
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(kSmallChain); ++k) {
+        const XYCoord& p = points[static_cast<std::size_t>(k < n ? k : 0)];
+        xs[k] = p.x;
+        ys[k] = p.y;
+    }
+    std::int32_t best = 0;
+    std::pair<std::size_t, std::size_t> at{0, 0};
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        const std::int32_t xi = xs[i], yi = ys[i];
+        std::int32_t rowBest = 0;
+        // Blocks of kBlock pairs, from the block holding j = i + 1 to the one holding n - 1.
+        for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock)
+            for (std::int32_t j = block; j < block + kBlock; ++j) {
+                const std::int32_t dx = xs[j] - xi, dy = ys[j] - yi;
+                d[j] = j > i && j < n ? dx * dx + dy * dy : 0;
+                rowBest = std::max(rowBest, d[j]);
+            }
+        if (rowBest <= best) continue;
+        best = rowBest;
+        std::int32_t j = i + 1;
+        while (d[j] != rowBest) ++j;
+        at = {static_cast<std::size_t>(i), static_cast<std::size_t>(j)};
+    }
     return at;
 }
 
@@ -131,25 +185,169 @@ std::vector<XYCoord> HullCorners(const XYCoordTab& points) {
 // The same pair as LongestChordOfAll. A pair farthest apart joins two corners of the convex
 // hull (along a hull edge the distance to a fixed point is largest at an end only), so the
 // largest distance is found among the corners, and the first pair reaching it among the points
-// that lie on a corner.
+// that lie on a corner at that distance from another.
 std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
-    constexpr std::size_t kTryAllBelow = 64;
-    if (points.size() < kTryAllBelow) return LongestChordOfAll(points);
+    if (points.size() < kSmallChain) return SmallChain(points) ? LongestChordOfSmall(points) : LongestChordOfAll(points);
     const std::vector<XYCoord> hull = HullCorners(points);
     std::int64_t best = 0;
     for (std::size_t i = 0; i < hull.size(); ++i)
         for (std::size_t j = i + 1; j < hull.size(); ++j) best = std::max(best, SquaredDistance(hull[i], hull[j]));
     if (best == 0) return {0, 0};
-    std::vector<XYCoord> corners = hull;
-    std::sort(corners.begin(), corners.end(), XYBefore);
+    std::vector<XYCoord> ends;
+    auto isEnd = [&ends](const XYCoord& p) { return std::find(ends.begin(), ends.end(), p) != ends.end(); };
+    for (std::size_t i = 0; i < hull.size(); ++i)
+        for (std::size_t j = i + 1; j < hull.size(); ++j)
+            if (SquaredDistance(hull[i], hull[j]) == best) {
+                if (!isEnd(hull[i])) ends.push_back(hull[i]);
+                if (!isEnd(hull[j])) ends.push_back(hull[j]);
+            }
     std::vector<std::size_t> onCorner;
     for (std::size_t k = 0; k < points.size(); ++k)
-        if (std::binary_search(corners.begin(), corners.end(), points[k], XYBefore)) onCorner.push_back(k);
+        if (isEnd(points[k])) onCorner.push_back(k);
     for (std::size_t a = 0; a < onCorner.size(); ++a)
         for (std::size_t b = a + 1; b < onCorner.size(); ++b)
             if (SquaredDistance(points[onCorner[a]], points[onCorner[b]]) == best) return {onCorner[a], onCorner[b]};
     return LongestChordOfAll(points);  // not reached: the corners hold the pair
 }
+
+// Every point's squared distance to its nearest edge line, kept across the rounds: a round
+// measures the points against the edges it adds alone, and again against every edge those points
+// whose nearest edge it removed.
+class NearestEdges {
+public:
+    // The points of a new polygon, none measured yet.
+    void Reset(const XYCoordTab& points) {
+        all_.Resize(points.size());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            all_.x[k] = points[k].x;
+            all_.y[k] = points[k].y;
+        }
+        std::fill(all_.nearest.begin(), all_.nearest.end(), kFar);
+        std::fill(all_.edgeOf.begin(), all_.edgeOf.end(), kNone);
+        edges_.clear();
+        removed_.clear();
+    }
+
+    // The edges of the polygon (vertex e to vertex e + 1, the last to the first) replace those
+    // of the previous round.
+    void Update(const std::vector<XYCoord>& poly) {
+        const std::size_t n = poly.size();
+        const auto firstNew = static_cast<std::int64_t>(removed_.size());
+        next_.clear();
+        for (std::size_t e = 0; e < n; ++e) {
+            const XYCoord& a = poly[e];
+            const XYCoord& b = poly[(e + 1) % n];
+            // A kept edge is mostly found at its old place or one before it.
+            const Edge* kept = nullptr;
+            for (std::size_t t = 0; t < edges_.size() && !kept; ++t) {
+                const Edge& old = edges_[(e + edges_.size() - 1 + t) % edges_.size()];
+                if (old.a == a && old.b == b) kept = &old;
+            }
+            if (kept) {
+                next_.push_back(*kept);
+            } else {
+                next_.push_back({a, b, EdgeLine(a, b), static_cast<std::int64_t>(removed_.size())});
+                removed_.push_back(0);
+            }
+        }
+        for (const Edge& old : edges_) removed_[static_cast<std::size_t>(old.id)] = 1;
+        for (const Edge& e : next_) removed_[static_cast<std::size_t>(e.id)] = 0;
+        std::swap(edges_, next_);
+
+        // The points whose nearest edge went, measured apart against the kept edges.
+        lostAt_.clear();
+        for (std::size_t k = 0; k < all_.Size(); ++k)
+            if (all_.edgeOf[k] != kNone && removed_[static_cast<std::size_t>(all_.edgeOf[k])]) lostAt_.push_back(k);
+        if (!lostAt_.empty()) {
+            lost_.Resize(lostAt_.size());
+            for (std::size_t i = 0; i < lostAt_.size(); ++i) {
+                lost_.x[i] = all_.x[lostAt_[i]];
+                lost_.y[i] = all_.y[lostAt_[i]];
+            }
+            std::fill(lost_.nearest.begin(), lost_.nearest.end(), kFar);
+            std::fill(lost_.edgeOf.begin(), lost_.edgeOf.end(), kNone);
+            for (const Edge& e : edges_)
+                if (e.id < firstNew) Measure(e, lost_);
+            for (std::size_t i = 0; i < lostAt_.size(); ++i) {
+                all_.nearest[lostAt_[i]] = lost_.nearest[i];
+                all_.edgeOf[lostAt_[i]] = lost_.edgeOf[i];
+            }
+        }
+        for (const Edge& e : edges_)
+            if (e.id >= firstNew) Measure(e, all_);
+    }
+
+    // The first point farthest from its nearest edge line, and that distance (0 and 0.0 when
+    // every point lies on one).
+    std::pair<std::size_t, double> Farthest() const {
+        double best = 0.0, bestSquared = 0.0;
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < all_.Size(); ++k)
+            if (all_.nearest[k] > bestSquared) {
+                if (const double d = std::sqrt(all_.nearest[k]); d > best) {
+                    best = d;
+                    bestSquared = all_.nearest[k];
+                    at = k;
+                }
+            }
+        return {at, best};
+    }
+
+private:
+    static constexpr double kFar = std::numeric_limits<double>::infinity();
+    static constexpr std::int64_t kNone = -1;
+
+    struct Edge {
+        XYCoord a, b;
+        EdgeLine line;
+        std::int64_t id;
+    };
+
+    // Points with their squared distance to the nearest edge line measured so far and its id.
+    struct Points {
+        std::vector<double> x, y, nearest;
+        std::vector<std::int64_t> edgeOf;
+        std::size_t Size() const { return x.size(); }
+        void Resize(std::size_t n) {
+            x.resize(n);
+            y.resize(n);
+            nearest.resize(n);
+            edgeOf.resize(n);
+        }
+    };
+
+    // The points against one edge; a loop per kind of line, so that it vectorises.
+    static void Measure(const Edge& e, Points& p) {
+        switch (e.line.kind) {
+            case EdgeLine::Horizontal: return MeasureAs<EdgeLine::Horizontal>(e, p);
+            case EdgeLine::Vertical: return MeasureAs<EdgeLine::Vertical>(e, p);
+            default: return MeasureAs<EdgeLine::Sloped>(e, p);
+        }
+    }
+
+    template <EdgeLine::Kind K>
+    static void MeasureAs(const Edge& e, Points& p) {
+        const EdgeLine line = e.line;
+        const std::int64_t id = e.id;
+        const double* x = p.x.data();
+        const double* y = p.y.data();
+        double* nearest = p.nearest.data();
+        std::int64_t* edgeOf = p.edgeOf.data();
+        const std::size_t n = p.Size();
+#pragma omp simd
+        for (std::size_t k = 0; k < n; ++k) {
+            const double d = line.Squared<K>(x[k], y[k]);
+            const bool closer = d < nearest[k];
+            nearest[k] = closer ? d : nearest[k];
+            edgeOf[k] = closer ? id : edgeOf[k];
+        }
+    }
+
+    Points all_, lost_;
+    std::vector<std::size_t> lostAt_;
+    std::vector<Edge> edges_, next_;
+    std::vector<unsigned char> removed_;  // by edge id: no longer an edge of the polygon
+};
 
 struct Ranked {
     XYCoord p;
@@ -164,7 +362,7 @@ bool Before(const Ranked& a, const Ranked& b) {
 
 // Orders the vertices clockwise about their integer centroid. Insertion sort: the table is
 // sorted but for the newest vertex, and the order needs no strict weak ordering to stay in range.
-void SortByAngle(std::vector<XYCoord>& vertices) {
+void SortByAngle(std::vector<XYCoord>& vertices, std::vector<Ranked>& ranked) {
     std::int64_t sx = 0, sy = 0;
     for (const XYCoord& v : vertices) {
         sx += v.x;
@@ -172,8 +370,7 @@ void SortByAngle(std::vector<XYCoord>& vertices) {
     }
     const auto n = static_cast<std::int64_t>(vertices.size());
     const double cx = static_cast<double>(sx / n), cy = static_cast<double>(sy / n);
-    std::vector<Ranked> ranked;
-    ranked.reserve(vertices.size());
+    ranked.clear();
     for (const XYCoord& v : vertices) {
         const double dx = v.x - cx, dy = v.y - cy;
         ranked.push_back({v, std::atan2(dy, dx), dx * dx + dy * dy});
@@ -200,34 +397,32 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
         RaiseOrDefer(kName, "maxVertices must >= 0");
         return 0;
     }
-    XYCoordTab points;
+    // Buffers kept by each thread: one call per blob must not pay for their allocation.
+    thread_local struct {
+        XYCoordTab points;
+        NearestEdges nearest;
+        std::vector<XYCoord> poly;
+        std::vector<Ranked> ranked;
+    } scratch;
+    XYCoordTab& points = scratch.points;
     ChainCodeToXYCoordTab(chain, points);
     const auto [i, j] = LongestChord(points);
     const double chordX = static_cast<double>(points[j].x) - points[i].x;
     const double chordY = static_cast<double>(points[j].y) - points[i].y;
     if (minDistance > std::sqrt(chordX * chordX + chordY * chordY)) return 0;
 
-    std::vector<XYCoord> poly{points[i], points[j]};
-    std::vector<EdgeLine> edges;
-    poly.reserve(maxVertices > 0 ? static_cast<std::size_t>(maxVertices) : 16);
+    std::vector<XYCoord>& poly = scratch.poly;
+    poly.assign({points[i], points[j]});
+    NearestEdges& nearest = scratch.nearest;
+    nearest.Reset(points);
+    std::vector<Ranked>& ranked = scratch.ranked;
     for (;;) {
         // The point farthest from its nearest edge line; the earliest wins a tie.
-        const std::size_t n = poly.size();
-        edges.clear();
-        for (std::size_t e = 0; e < n; ++e) edges.emplace_back(poly[e], poly[(e + 1) % n]);
-        double best = 0.0;
-        std::size_t bestAt = 0;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            double d = edges[0].Distance(points[k]);
-            for (std::size_t e = 1; e < n; ++e) d = std::min(d, edges[e].Distance(points[k]));
-            if (d > best) {
-                best = d;
-                bestAt = k;
-            }
-        }
+        nearest.Update(poly);
+        const auto [bestAt, best] = nearest.Farthest();
         if (minDistance > best) break;
         poly.push_back(points[bestAt]);
-        SortByAngle(poly);
+        SortByAngle(poly, ranked);
         if (maxVertices > 0 && static_cast<std::int32_t>(poly.size()) >= maxVertices) break;
     }
     vertices.insert(vertices.end(), poly.begin(), poly.end());

@@ -18,9 +18,9 @@ constexpr std::array<int, 4> kDy4 = {0, 1, 0, -1};
 // starts its search with.
 template <int N>
 struct Compass {
-    static int Dx(int d) { return N == 8 ? kDx8[d] : kDx4[d]; }
-    static int Dy(int d) { return N == 8 ? kDy8[d] : kDy4[d]; }
-    static int FirstAfter(int d) { return N == 4 ? (d + 3) % 4 : (d % 2 == 0 ? (d + 7) % 8 : (d + 6) % 8); }
+    static constexpr int Dx(int d) { return N == 8 ? kDx8[d] : kDx4[d]; }
+    static constexpr int Dy(int d) { return N == 8 ? kDy8[d] : kDy4[d]; }
+    static constexpr int FirstAfter(int d) { return N == 4 ? (d + 3) % 4 : (d % 2 == 0 ? (d + 7) % 8 : (d + 6) % 8); }
     static constexpr int kInitial = N == 4 ? 3 : 5;  // N, or NW
 };
 
@@ -33,8 +33,15 @@ void Trace(const IntImage<T>& image, std::int32_t label, const XYCoord& start, C
     if (!inside(start.x, start.y) || static_cast<std::int32_t>(image.PixelAt(start.x, start.y)) != label)
         return RaiseOrDefer(name, broken);
 
-    std::array<std::int64_t, N> offset{};
-    for (int d = 0; d < N; ++d) offset[d] = Compass<N>::Dx(d) + static_cast<std::int64_t>(Compass<N>::Dy(d)) * w;
+    // Directions and their offsets twice over, so that a search starting anywhere runs on
+    // without wrapping.
+    std::array<std::int64_t, 2 * N> offset{};
+    std::array<int, 2 * N> dx{}, dy{};
+    for (int d = 0; d < 2 * N; ++d) {
+        dx[d] = Compass<N>::Dx(d % N);
+        dy[d] = Compass<N>::Dy(d % N);
+        offset[d] = dx[d] + static_cast<std::int64_t>(dy[d]) * w;
+    }
     chain.start = start;
     chain.codes.clear();
 
@@ -46,7 +53,7 @@ void Trace(const IntImage<T>& image, std::int32_t label, const XYCoord& start, C
         if (carries(origin + offset[e])) d = e;
     }
     if (d < 0) return;  // a one-pixel blob
-    std::int32_t x = start.x + Compass<N>::Dx(d), y = start.y + Compass<N>::Dy(d);
+    std::int32_t x = start.x + dx[d], y = start.y + dy[d];
     const T* cur = origin + offset[d];
     const T* const second = cur;
     chain.codes.push_back(d);
@@ -54,21 +61,15 @@ void Trace(const IntImage<T>& image, std::int32_t label, const XYCoord& start, C
         // The blob must not reach the frame: the neighbours are read without bounds tests.
         if (!inside(x, y)) return RaiseOrDefer(name, broken);
         const T* const left = cur;
-        const int first = Compass<N>::FirstAfter(d);
-        int next = -1;
-        for (int k = 0; k < N; ++k) {
-            const int e = (first + k) % N;
-            if (carries(cur + offset[e])) {
-                next = e;
-                break;
-            }
-        }
-        if (next < 0) return RaiseOrDefer(name, broken);
-        d = next;
+        int e = Compass<N>::FirstAfter(d);
+        const int last = e + N;
+        while (e < last && !carries(cur + offset[e])) ++e;
+        if (e == last) return RaiseOrDefer(name, broken);
+        d = e < N ? e : e - N;
         chain.codes.push_back(d);
         cur += offset[d];
-        x += Compass<N>::Dx(d);
-        y += Compass<N>::Dy(d);
+        x += dx[d];
+        y += dy[d];
         if (left == origin && cur == second) {
             chain.codes.pop_back();
             return;

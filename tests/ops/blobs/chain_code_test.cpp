@@ -142,3 +142,62 @@ TEST(ChainCodeNames, WordsOfTheThreeEnums) {
     EXPECT_EQ(QZ_Util::StrToEnum<ChainCode4Dir>("CC4_N"), 3);
     EXPECT_EQ(QZ_Util::EnumToStr(ChainCodeType::ChainCode4), "ChainCode4");
 }
+
+namespace {
+// The plain tracer: from the start, the first neighbour with the label in the turning order,
+// every direction reduced modulo the count; stops on stepping from the start to the second
+// pixel again.
+std::vector<std::int32_t> PlainTrace(const Int32Image& img, int label, XYCoord start, bool eight) {
+    const int n = eight ? 8 : 4;
+    const int dx8[] = {1, 1, 0, -1, -1, -1, 0, 1}, dy8[] = {0, 1, 1, 1, 0, -1, -1, -1};
+    const int dx4[] = {1, 0, -1, 0}, dy4[] = {0, 1, 0, -1};
+    auto dx = [&](int d) { return eight ? dx8[d] : dx4[d]; };
+    auto dy = [&](int d) { return eight ? dy8[d] : dy4[d]; };
+    auto has = [&](XYCoord p, int d) { return img.PixelAt(p.x + dx(d), p.y + dy(d)) == label; };
+    std::vector<std::int32_t> codes;
+    int d = -1;
+    for (int k = 0; k < n && d < 0; ++k)
+        if (has(start, ((eight ? 5 : 3) + k) % n)) d = ((eight ? 5 : 3) + k) % n;
+    if (d < 0) return codes;
+    XYCoord cur{start.x + dx(d), start.y + dy(d)};
+    const XYCoord second = cur;
+    codes.push_back(d);
+    for (;;) {
+        const XYCoord from = cur;
+        const int first = eight ? (d % 2 == 0 ? (d + 7) % 8 : (d + 6) % 8) : (d + 3) % 4;
+        int k = 0;
+        while (!has(cur, (first + k) % n)) ++k;
+        d = (first + k) % n;
+        codes.push_back(d);
+        cur = {cur.x + dx(d), cur.y + dy(d)};
+        if (from == start && cur == second) {
+            codes.pop_back();
+            return codes;
+        }
+    }
+}
+}  // namespace
+
+// Every blob of random images (one-pixel blobs, holes, blobs on the frame's inner edge, lines,
+// blobs that pass their start more than once), both connectivities, against the plain tracer.
+TEST(TrackBoundary, BlobsOfRandomImagesAsThePlainTracer) {
+    for (const double density : {0.25, 0.5, 0.7})
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            const int side = 40;
+            Int32Image img = korv_test::RandomBinary<Int32Image>(side, side, density, 17);
+            for (int k = 0; k < side; ++k)
+                img.PixelAt(k, 0) = img.PixelAt(k, side - 1) = img.PixelAt(0, k) = img.PixelAt(side - 1, k) = 0;
+            const int count = LabelBlobs(img, connected);
+            std::vector<bool> seen(static_cast<std::size_t>(count) + 1, false);
+            for (std::int32_t y = 0; y < side; ++y)
+                for (std::int32_t x = 0; x < side; ++x) {
+                    const int label = img.PixelAt(x, y);
+                    if (label == 0 || seen[label]) continue;
+                    seen[label] = true;
+                    ChainCode chain;
+                    TrackBoundary(img, label, XYCoord{x, y}, chain);
+                    EXPECT_EQ(chain.codes, PlainTrace(img, label, {x, y}, connected == Connected::EightConnected))
+                        << "density " << density << " label " << label;
+                }
+        }
+}
