@@ -107,27 +107,8 @@ void SwapRuns(void* runA, void* runB, std::int64_t n) {
 // Rows and columns exchange places: eight destination rows at a time walk along a band of
 // columns, so one source stream feeds eight destination streams and the source lines of a band
 // stay cached from one group of rows to the next.
-constexpr std::int64_t kRowsAtOnce = 8;
+constexpr std::int64_t kRowsAtOnce = 8;  // the height of a register tile
 constexpr std::int64_t kBand = 512;
-
-// Destination rows y to y + 7, columns [x, end) with end - x a multiple of 8, as tiles of 8 x 8
-// transposed in registers. Each destination column is 8 source pixels in a row: read upward
-// (sy = -1) they are loaded in memory order and the tile's rows stored in reverse.
-template <class W>
-void TransposeTiles(const void* srcPixels, void* destPixels, std::int64_t width, std::int64_t base, std::int64_t sx,
-                    std::int64_t sy, std::int64_t y, std::int64_t x, std::int64_t end) {
-    namespace tt = tile_transpose;
-    const auto* src = static_cast<const unsigned char*>(srcPixels);
-    auto* dest = static_cast<unsigned char*>(destPixels);
-    constexpr auto size = static_cast<std::int64_t>(sizeof(W));
-    const std::int64_t first = base + sy * (sy > 0 ? y : y + 7);  // the lowest source pixel of column x
-    for (; x < end; x += 8) {
-        tt::Row8<W> r[8];
-        for (int j = 0; j < 8; ++j) r[j] = tt::LoadRow<W>(src + (first + sx * (x + j)) * size);
-        tt::Transpose8<W>(r);
-        for (int i = 0; i < 8; ++i) tt::StoreRow<W>(dest + ((y + i) * width + x) * size, r[sy > 0 ? i : 7 - i]);
-    }
-}
 
 template <class W>
 void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, std::int64_t width, std::int64_t base,
@@ -143,8 +124,12 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
             U* to = dest + y * width;
             std::int64_t tiled = x0;
             if constexpr (tile_transpose::kTileWord<W>) {
+                // Columns x0 on as 8 x 8 tiles; the source is read upward when sy is -1.
                 tiled = x0 + (x1 - x0) / 8 * 8;
-                TransposeTiles<W>(src, dest, width, base, sx, sy, y, x0, tiled);
+                const std::int64_t lowest = base + sy * (sy > 0 ? y : y + kRowsAtOnce - 1) + sx * x0;
+                tile_transpose::TransposeRows8<W>(reinterpret_cast<const unsigned char*>(src + lowest), sx * std::int64_t{sizeof(W)},
+                                                  sy < 0, reinterpret_cast<unsigned char*>(to + x0),
+                                                  width * std::int64_t{sizeof(W)}, tiled - x0);
             }
             for (std::int64_t x = tiled; x < x1; ++x) {
                 const U* p = from + sx * x;

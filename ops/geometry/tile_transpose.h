@@ -63,4 +63,20 @@ inline void Transpose8(Row8<W> r[8]) {
     }
 }
 
+// Eight destination rows of n pixels (n a multiple of 8), tile by tile. Destination pixel (i, j)
+// is the source pixel at byte `from` + j·columnStep + i·sizeof(W), or, with `upward`, at `from` +
+// j·columnStep + (7 - i)·sizeof(W): the eight source pixels of a destination column are
+// consecutive and loaded in memory order, the tile's rows then stored in reverse.
+template <class W>
+void TransposeRows8(const unsigned char* from, std::int64_t columnStep, bool upward, unsigned char* to,
+                    std::int64_t destStride, std::int64_t n) {
+    for (std::int64_t x = 0; x < n; x += 8) {
+        Row8<W> r[8];
+        for (int j = 0; j < 8; ++j) r[j] = LoadRow<W>(from + (x + j) * columnStep);
+        Transpose8<W>(r);
+        unsigned char* tile = to + x * static_cast<std::int64_t>(sizeof(W));
+        for (int i = 0; i < 8; ++i) StoreRow<W>(tile + i * destStride, r[upward ? 7 - i : i]);
+    }
+}
+
 }  // namespace QZ_Korvcore_V3::tile_transpose
