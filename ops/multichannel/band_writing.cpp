@@ -163,6 +163,23 @@ void TransposeWordPixels(const T* from, std::int64_t srcStride, std::int32_t hei
             for (std::int64_t r = r0; r < r1; ++r) copyPixel(c, r);
     }
 }
+
+// Pixels of 16 bytes walked the same way, one move per pixel: eight of them fill two whole
+// source lines, and the blocks below would write 128 destination rows at once, which lie a power
+// of two apart often and then compete for the same cache sets (measured twice as slow).
+void TransposeSixteenBytePixels(const unsigned char* from, std::int64_t srcStride, std::int32_t height,
+                                std::int32_t width, unsigned char* to, std::int64_t destStride) {
+    constexpr std::int64_t kBand = 512, kSize = 16;
+    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand);
+        for (std::int64_t c0 = 0; c0 < width; c0 += 8) {
+            const std::int64_t c1 = std::min<std::int64_t>(width, c0 + 8);
+            for (std::int64_t r = r0; r < r1; ++r)
+                for (std::int64_t c = c0; c < c1; ++c)
+                    std::memcpy(to + c * destStride + r * kSize, from + r * srcStride + c * kSize, kSize);
+        }
+    }
+}
 }  // namespace
 
 template <class T>
@@ -186,6 +203,10 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
     if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
         return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+    if (pixelBytes == 16)
+        return TransposeSixteenBytePixels(reinterpret_cast<const unsigned char*>(from), srcStride * std::int64_t{sizeof(T)},
+                                          height, width, reinterpret_cast<unsigned char*>(to),
+                                          destWidth * std::int64_t{sizeof(T)});
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.
