@@ -74,10 +74,14 @@ public:
                     CopyValues(row, first, second, e, e + kBlock);
                     continue;
                 }
-                // Masked loads read nothing outside the window, so nothing outside the row.
+                // Masked loads read nothing outside the window, so nothing outside the row. The
+                // window 1 KiB ahead is asked for now: with rows far larger than the caches the
+                // hardware alone left the loads waiting on memory (a third slower, measured).
+                // A prefetch never faults, past the row's end included.
                 const T* from = row + start_[b];
-                _mm_prefetch(reinterpret_cast<const char*>(from) + 1024, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(from) + 1088, _MM_HINT_T0);
+                const auto ahead = reinterpret_cast<std::uintptr_t>(from) + 1024;  // an address, not a pointer into the row
+                _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + 64), _MM_HINT_T0);
                 const __m512i low = Load(from, std::min<std::int64_t>(length, kBlock));
                 const __m512i high = Load(from + kBlock, std::max<std::int64_t>(length - kBlock, 0));
                 _mm512_storeu_si512(first + e, Permute(low, _mm512_loadu_si512(lanes), high));
