@@ -18,6 +18,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/window_gather.h"
 #include "ops/geometry/zoom.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
@@ -48,6 +49,7 @@ struct ColumnTable {
     std::vector<std::int32_t> offset;
     std::vector<double> fraction;
     std::int32_t inner = 0;  // values before this one have a right-hand neighbour
+    bool whole = false;      // every fraction of those values is 0
 };
 
 ColumnTable ColumnsOf(const ZoomRows& g) {
@@ -66,7 +68,49 @@ ColumnTable ColumnsOf(const ZoomRows& g) {
         }
     }
     t.inner = static_cast<std::int32_t>(innerPixels * bands);
+    t.whole = std::all_of(t.fraction.begin(), t.fraction.begin() + t.inner, [](double f) { return f == 0.0; });
     return t;
+}
+
+// The source value each destination value of a row starts from: the left one of those that
+// interpolate, the last column's for the others.
+std::vector<std::int32_t> LeftOffsets(const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel) {
+    std::vector<std::int32_t> left(t.offset);
+    for (std::size_t e = static_cast<std::size_t>(t.inner); e < left.size(); ++e)
+        left[e] = lastPixel + static_cast<std::int32_t>(e - static_cast<std::size_t>(t.inner)) % bands;
+    return left;
+}
+
+// With every fraction 0 the interpolation's terms other than the first value are products with
+// 0, so an integer result is that value itself: rows whose own fraction is 0 (or that lie on or
+// past the last source row) are then plain gathers of the left values.
+template <class T>
+constexpr bool kWholeIsNearest = std::is_integral_v<T>;
+
+// That gather, empty where it does not apply.
+template <class T>
+WindowGather<T> WholeRowGather(const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel) {
+    if (!kWholeIsNearest<T> || !t.whole) return {};
+    return WindowGather<T>(LeftOffsets(t, bands, lastPixel));
+}
+
+// The gather of the left and right source values of the interpolating destination values.
+template <class T>
+WindowGather<T> InnerGatherOf(const ColumnTable& t, std::int32_t bands) {
+    const auto inner = t.offset.begin() + t.inner;
+    std::vector<std::int32_t> right(t.offset.begin(), inner);
+    for (std::int32_t& o : right) o += bands;
+    return WindowGather<T>(std::vector<std::int32_t>(t.offset.begin(), inner), std::move(right));
+}
+
+// The interpolation of one value when its fractions are both 0. Every product is then a zero (or
+// NaN), and every sum one of the pixel's values or a zero, all exact in float: float lanes give
+// the bits the double arithmetic gives, in twice as many lanes.
+template <class T>
+T WholeSample(T p00, T right, T down, T diagonal) {
+    static_assert(std::is_floating_point_v<T>);
+    const T cross = ((p00 - right) - down) + diagonal;
+    return (((right - p00) * T(0) + p00) + (down - p00) * T(0)) + cross * T(0);
 }
 
 // The left and right values the interpolating destination values take from a source row, in
@@ -75,16 +119,16 @@ ColumnTable ColumnsOf(const ZoomRows& g) {
 template <class T>
 class GatheredRows {
 public:
-    GatheredRows(const T* from, std::int64_t stride, const ColumnTable& t, std::int32_t bands)
-        : from_(from), stride_(stride), t_(t), bands_(bands) {
-        for (Slot& s : slots_) s.left.resize(static_cast<std::size_t>(t.inner)), s.right.resize(s.left.size());
+    GatheredRows(const T* from, std::int64_t stride, const WindowGather<T>& gather)
+        : from_(from), stride_(stride), gather_(gather) {
+        for (Slot& s : slots_) s.left.resize(static_cast<std::size_t>(gather.Size())), s.right.resize(s.left.size());
     }
     // Source row r, gathered now unless it is held; the row `keep` stays held.
     const std::pair<const T*, const T*> Row(std::int64_t r, std::int64_t keep) {
         Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
         if (slot == nullptr) {
             slot = slots_[0].row == keep ? &slots_[1] : &slots_[0];
-            Gather(from_ + r * stride_, slot->left.data(), slot->right.data());
+            gather_.Gather(from_ + r * stride_, slot->left.data(), slot->right.data());
             slot->row = r;
         }
         return {slot->left.data(), slot->right.data()};
@@ -95,20 +139,9 @@ private:
         std::int64_t row = -1;
         std::vector<T> left, right;
     };
-    // Left and right together: in one pass their reads share cache lines, which measured faster
-    // than two gathers in vector lanes.
-    void Gather(const T* __restrict row, T* __restrict left, T* __restrict right) const {
-        const std::int32_t* __restrict offset = t_.offset.data();
-        const std::int32_t n = t_.inner, bands = bands_;
-        for (std::int32_t e = 0; e < n; ++e) {
-            left[e] = row[offset[e]];
-            right[e] = row[offset[e] + bands];
-        }
-    }
     const T* from_;
     std::int64_t stride_;
-    const ColumnTable& t_;
-    std::int32_t bands_;
+    const WindowGather<T>& gather_;
     Slot slots_[2];
 };
 
@@ -120,6 +153,7 @@ void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r,
              std::int32_t n) {
     const double* __restrict fraction = t.fraction.data();
     const std::int32_t inner = t.inner;
+    const bool whole = t.whole;
     const auto [left0, right0] = gathered.Row(r, r + 1);
     const T* __restrict l0 = left0;
     const T* __restrict r0 = right0;
@@ -132,9 +166,20 @@ void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r,
     const auto [left1, right1] = gathered.Row(r + 1, r);
     const T* __restrict l1 = left1;
     const T* __restrict r1 = right1;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (whole && fy == 0.0) {
 #pragma omp simd
-    for (std::int32_t e = 0; e < inner; ++e)
-        out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+            for (std::int32_t e = 0; e < inner; ++e) out[e] = WholeSample(l0[e], r0[e], l1[e], r1[e]);
+        } else {
+#pragma omp simd
+            for (std::int32_t e = 0; e < inner; ++e)
+                out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+        }
+    } else {
+#pragma omp simd
+        for (std::int32_t e = 0; e < inner; ++e)
+            out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+    }
     const T* __restrict below = row + stride;
     for (std::int32_t e = inner; e < n; ++e) {
         const std::int32_t ix = lastPixel + (e - inner) % bands;
@@ -298,7 +343,7 @@ private:
 
 template <class T>
 void ZoomRowsFixed(const T* from, const ZoomRows& g, const FixedColumns& columns, const std::vector<std::int32_t>& rowWeights,
-                   T* to) {
+                   const WindowGather<T>& wholeRow, T* to) {
     constexpr std::int32_t d = std::int32_t{1} << kFixedBits<T>, d2 = d * d;
     const auto n = static_cast<std::int64_t>(columns.left.size());
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * n), g.newHeight,
@@ -309,6 +354,10 @@ void ZoomRowsFixed(const T* from, const ZoomRows& g, const FixedColumns& columns
             const Step r = StepOf(i, g.factorY);
             const std::int64_t top = std::min<std::int64_t>(r.index, g.srcHeight - 1);
             T* __restrict out = to + i * n;
+            if (ky == 0 && wholeRow.Size() == n) {
+                wholeRow.Gather(from + top * g.srcStride, out);
+                continue;
+            }
             const std::int32_t* __restrict h0 = sums.Row(top, top + 1);
             if (ky == 0) {
 #pragma omp simd
@@ -355,22 +404,28 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
     const ColumnTable columns = ColumnsOf(g);
     const std::int64_t rowValues = g.newWidth * static_cast<std::int64_t>(g.bands);
     const auto lastPixel = static_cast<std::int32_t>((g.srcWidth - 1) * static_cast<std::int64_t>(g.bands));
+    const WindowGather<T> wholeRow = WholeRowGather<T>(columns, g.bands, lastPixel);
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
         FixedColumns fixed;
         std::vector<std::int32_t> rowWeights;
         if (FixedColumnsOf(columns, g.bands, lastPixel, kFixedBits<T>, fixed) &&
             FixedRowsOf(g, kFixedBits<T>, rowWeights)) {
             FixedWindowsOf(fixed, sizeof(T), kFixedBits<T>);
-            return ZoomRowsFixed(from, g, fixed, rowWeights, to);
+            return ZoomRowsFixed(from, g, fixed, rowWeights, wholeRow, to);
         }
     }
+    const WindowGather<T> inner = InnerGatherOf<T>(columns, g.bands);
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
-        GatheredRows<T> gathered(from, g.srcStride, columns, g.bands);
+        GatheredRows<T> gathered(from, g.srcStride, inner);
         for (std::int64_t i = begin; i < end; ++i) {
             const Step r = StepOf(i, g.factorY);
             const bool lastRow = r.index >= g.srcHeight - 1;
             const std::int64_t sourceRow = lastRow ? g.srcHeight - 1 : r.index;
+            if ((lastRow || r.fraction == 0.0) && wholeRow.Size() == rowValues) {
+                wholeRow.Gather(from + sourceRow * g.srcStride, to + i * rowValues);
+                continue;
+            }
             ZoomRow(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }

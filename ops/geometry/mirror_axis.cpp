@@ -7,6 +7,7 @@
 
 #include "core/base/error.h"
 #include "core/image_classes.h"
+#include "ops/geometry/tile_transpose.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -106,7 +107,7 @@ void SwapRuns(void* runA, void* runB, std::int64_t n) {
 // Rows and columns exchange places: eight destination rows at a time walk along a band of
 // columns, so one source stream feeds eight destination streams and the source lines of a band
 // stay cached from one group of rows to the next.
-constexpr std::int64_t kRowsAtOnce = 8;
+constexpr std::int64_t kRowsAtOnce = 8;  // the height of a register tile
 constexpr std::int64_t kBand = 512;
 
 template <class W>
@@ -121,7 +122,16 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
         for (; y + kRowsAtOnce <= height; y += kRowsAtOnce) {
             const U* from = src + base + sy * y;
             U* to = dest + y * width;
-            for (std::int64_t x = x0; x < x1; ++x) {
+            std::int64_t tiled = x0;
+            if constexpr (tile_transpose::kTileWord<W>) {
+                // Columns x0 on as 8 x 8 tiles; the source is read upward when sy is -1.
+                tiled = x0 + (x1 - x0) / 8 * 8;
+                const std::int64_t lowest = base + sy * (sy > 0 ? y : y + kRowsAtOnce - 1) + sx * x0;
+                tile_transpose::TransposeRows8<W>(reinterpret_cast<const unsigned char*>(src + lowest), sx * std::int64_t{sizeof(W)},
+                                                  sy < 0, reinterpret_cast<unsigned char*>(to + x0),
+                                                  width * std::int64_t{sizeof(W)}, tiled - x0);
+            }
+            for (std::int64_t x = tiled; x < x1; ++x) {
                 const U* p = from + sx * x;
                 for (std::int64_t k = 0; k < kRowsAtOnce; ++k) to[k * width + x] = p[sy * k];
             }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/pixel_type_lists.h"
+#include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
 #include "ops/multichannel/fixed_bands.h"
 
@@ -126,6 +128,60 @@ void MCTile(const OrdImage<T>& src, OrdImage<T>& dest, int nrH, int nrV) {
     }
 }
 
+namespace {
+// The transposition of pixels of `pixelBytes` bytes (1, 2, 4 or 8) as 8 x 8 tiles in registers,
+// walked as the quarter turns walk them: eight destination rows at a time along a band of
+// source rows whose lines stay cached from one group of destination rows to the next.
+template <class T>
+void TransposeWordPixels(const T* from, std::int64_t srcStride, std::int32_t height, std::int32_t width,
+                         std::int32_t bands, T* to, std::int64_t destStride) {
+    const auto pixelBytes = static_cast<std::int64_t>(bands) * std::int64_t{sizeof(T)};
+    auto copyPixel = [&](std::int64_t c, std::int64_t r) {
+        std::memcpy(to + c * destStride + r * bands, from + r * srcStride + c * bands, static_cast<std::size_t>(pixelBytes));
+    };
+    auto tiles = [&]<class W>(std::int64_t r0, std::int64_t count, std::int64_t c) {
+        tile_transpose::TransposeRows8<W>(reinterpret_cast<const unsigned char*>(from + r0 * srcStride + c * bands),
+                                          srcStride * std::int64_t{sizeof(T)}, false,
+                                          reinterpret_cast<unsigned char*>(to + c * destStride + r0 * bands),
+                                          destStride * std::int64_t{sizeof(T)}, count);
+    };
+    constexpr std::int64_t kBand = 512;
+    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand), tiled = (r1 - r0) / 8 * 8;
+        std::int64_t c = 0;
+        for (; c + 8 <= width; c += 8) {
+            switch (pixelBytes) {
+                case 1: tiles.template operator()<std::uint8_t>(r0, tiled, c); break;
+                case 2: tiles.template operator()<std::uint16_t>(r0, tiled, c); break;
+                case 4: tiles.template operator()<std::uint32_t>(r0, tiled, c); break;
+                default: tiles.template operator()<std::uint64_t>(r0, tiled, c); break;
+            }
+            for (std::int64_t k = c; k < c + 8; ++k)
+                for (std::int64_t r = r0 + tiled; r < r1; ++r) copyPixel(k, r);
+        }
+        for (; c < width; ++c)
+            for (std::int64_t r = r0; r < r1; ++r) copyPixel(c, r);
+    }
+}
+
+// Pixels of 16 bytes walked the same way, one move per pixel: eight of them fill two whole
+// source lines, and the blocks below would write 128 destination rows at once, which lie a power
+// of two apart often and then compete for the same cache sets (measured twice as slow).
+void TransposeSixteenBytePixels(const unsigned char* from, std::int64_t srcStride, std::int32_t height,
+                                std::int32_t width, unsigned char* to, std::int64_t destStride) {
+    constexpr std::int64_t kBand = 512, kSize = 16;
+    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand);
+        for (std::int64_t c0 = 0; c0 < width; c0 += 8) {
+            const std::int64_t c1 = std::min<std::int64_t>(width, c0 + 8);
+            for (std::int64_t r = r0; r < r1; ++r)
+                for (std::int64_t c = c0; c < c1; ++c)
+                    std::memcpy(to + c * destStride + r * kSize, from + r * srcStride + c * kSize, kSize);
+        }
+    }
+}
+}  // namespace
+
 template <class T>
 void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     static constexpr const char* kName = "MCTranspose";
@@ -144,6 +200,13 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const std::int64_t srcStride = src.GetWidth();
+    const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
+    if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
+        return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+    if (pixelBytes == 16)
+        return TransposeSixteenBytePixels(reinterpret_cast<const unsigned char*>(from), srcStride * std::int64_t{sizeof(T)},
+                                          height, width, reinterpret_cast<unsigned char*>(to),
+                                          destWidth * std::int64_t{sizeof(T)});
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.

@@ -69,6 +69,8 @@ TYPED_TEST(MirrorAxisTest, LargeImagesFollowTheTable) {
     ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [](int x, int) { return x; });
     MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInXAxis);
     ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [&](int x, int) { return h - 1 - x; });
+    MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInYAxis);
+    ExpectMapped(src, dest, [](int, int y) { return y; }, [](int x, int) { return x; });
     MapAxis(src, dest, AxisMapping::Rotate180);
     ASSERT_TRUE(dest.SameHeightWidth(h, w));
     ExpectMapped(src, dest, [&](int x, int) { return w - 1 - x; }, [&](int, int y) { return h - 1 - y; });

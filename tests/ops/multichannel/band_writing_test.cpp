@@ -109,7 +109,7 @@ TYPED_TEST(BandWritingTest, TransposeAcrossBlockEdges) {
         int height, width, bands;
     };
     for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}, Case{16, 5, 3},
-                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}}) {
+                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}, Case{21, 45, 2}, Case{24, 40, 8}}) {
         const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
         TypeParam dest;
         MCTranspose(src, dest);

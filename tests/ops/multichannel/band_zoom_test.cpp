@@ -158,7 +158,8 @@ OrdImage<T> ZoomReference(const OrdImage<T>& src, double fx, double fy, PixelInt
 }
 
 // Every value of the 8-bit types; extremes and random values of the wider ones; NaN,
-// infinities and both zeros of the real ones.
+// infinities, both zeros and the extremes of the real ones, often enough that whole-pixel
+// samples (factor 0.5) start from each of them.
 template <class T>
 std::vector<T> ZoomTestValues(std::size_t n) {
     std::mt19937 random(17);
@@ -178,6 +179,10 @@ std::vector<T> ZoomTestValues(std::size_t n) {
         const T reals[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
                            -std::numeric_limits<T>::infinity(), T(-0.0)};
         for (std::size_t k = 0; k < 4; ++k) v[(k * 53 + 3) % n] = reals[k];
+        const T dense[] = {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                           -std::numeric_limits<T>::infinity(), T(-0.0), std::numeric_limits<T>::max(),
+                           std::numeric_limits<T>::lowest(), T(0)};
+        for (std::size_t i = 5; i < n; i += 11) v[i] = dense[(i / 11) % 7];
     }
     return v;
 }
@@ -191,7 +196,8 @@ TYPED_TEST(BandZoomTest, MatchesThePerPixelDefinition) {
     struct Shape {
         int height, storedWidth, bands;
     };
-    const Shape shapes[] = {{23, 29, 1}, {17, 16 * 3, 3}, {9, 11 * 4, 4}, {7, 5 * 3 + 2, 3}, {1, 4, 2}, {6, 7, 3}};
+    const Shape shapes[] = {{23, 29, 1}, {17, 16 * 3, 3}, {9, 11 * 4, 4}, {7, 5 * 3 + 2, 3},
+                            {1, 4, 2},   {6, 7, 3},       {5, 301, 1},   {3, 131 * 3, 3}};
     const std::pair<double, double> factors[] = {{2.0, 2.0}, {1.5, 0.7}, {0.3, 2.6}, {3.0, 1.0}, {0.5, 0.5}, {7.3, 1.9}};
     for (const Shape& s : shapes) {
         TypeParam src(s.height, s.storedWidth);
@@ -225,7 +231,7 @@ TYPED_TEST(BandZoomTest, PowerOfTwoFactorsMatchThePerPixelDefinition) {
     struct Shape {
         int height, storedWidth, bands;
     };
-    const Shape shapes[] = {{5, 67 * 3, 3}, {4, 53, 1}, {3, 37 * 4, 4}, {1, 1, 1}, {2, 7 * 2 + 1, 2}};
+    const Shape shapes[] = {{5, 67 * 3, 3}, {4, 53, 1}, {3, 37 * 4, 4}, {1, 1, 1}, {2, 7 * 2 + 1, 2}, {5, 301, 1}};
     const std::pair<double, double> factors[] = {{2.0, 2.0},   {4.0, 0.5},  {0.25, 8.0},  {16.0, 0.125},
                                                  {2.0, 1.5},   {1.5, 2.0},  {1.0, 1.0},   {0.5, 0.25},
                                                  {1024.0, 1.0}, {1.75, 0.75}};
