@@ -9,6 +9,9 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_NOISE_LANES 1
+#if defined(__AVX512VPOPCNTDQ__)
+#define KORV_NOISE_LISTS 1
+#endif
 #endif
 
 #include "core/base/error.h"
@@ -140,6 +143,48 @@ WalkEnd Walk(std::uint32_t before, std::int64_t count, bool carry, std::uint32_t
     NumberLanes numbers(before);
     alignas(64) std::uint32_t r[64];
     WalkEnd end{0, carry};
+#ifdef KORV_NOISE_LISTS
+    // The amounts of a batch of blocks are listed first, with their pixels, in vector lanes and
+    // without a branch that depends on the numbers; the list is then added in one plain loop.
+    // (Added block by block, the loop over each block's few chosen pixels ends at a different
+    // count every time, and the processor mispredicts that end.)
+    constexpr int kBatchBlocks = 64;
+    alignas(64) std::int32_t pixelOf[64 * kBatchBlocks + 16];
+    alignas(64) std::uint32_t amountOf[64 * kBatchBlocks + 16];
+    // Lane j: the bits below bit j of a group of 16 positions.
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i below16 = _mm512_sub_epi32(_mm512_sllv_epi32(_mm512_set1_epi32(1), lanes), _mm512_set1_epi32(1));
+    std::int64_t left = count;
+    while (left > 0) {
+        int listed = 0;
+        for (int b = 0; b < kBatchBlocks && left > 0; ++b, left -= 64) {
+            const int m = left < 64 ? static_cast<int>(left) : 64;
+            const std::uint64_t valid = m < 64 ? (std::uint64_t{1} << m) - 1 : ~std::uint64_t{0};
+            const std::uint64_t below = numbers.Next64(r, bound) & valid;
+            const std::uint64_t amounts64 = AmountPositions(below, end.carry);
+            if (m < 64) end.carry = (amounts64 >> m & 1) != 0;  // the number after a short block's last
+            const std::uint64_t drawn = valid & ~amounts64;  // one per pixel, in pixel order
+            const std::uint64_t amountAt = amounts64 & valid;
+            // The amount at position k belongs to the draw before it: the pixel cursor - 1 plus
+            // the draws before k (so cursor - 1 for an amount at position 0 that a carry brought).
+            std::int64_t pixel = cursor + end.drawn - 1;
+            for (int v = 0; v < 4; ++v) {
+                const auto group = static_cast<std::uint32_t>(drawn >> (16 * v) & 0xFFFF);
+                const auto take = static_cast<__mmask16>(amountAt >> (16 * v) & 0xFFFF);
+                const __m512i before16 =
+                    _mm512_popcnt_epi32(_mm512_and_si512(_mm512_set1_epi32(static_cast<int>(group)), below16));
+                const __m512i at = _mm512_add_epi32(before16, _mm512_set1_epi32(static_cast<int>(pixel)));
+                _mm512_storeu_si512(pixelOf + listed, _mm512_maskz_compress_epi32(take, at));
+                _mm512_storeu_si512(amountOf + listed,
+                                    _mm512_maskz_compress_epi32(take, _mm512_load_si512(r + 16 * v)));
+                listed += __builtin_popcount(take);
+                pixel += __builtin_popcount(group);
+            }
+            end.drawn += __builtin_popcountll(drawn);
+        }
+        for (int j = 0; j < listed; ++j) add(pixelOf[j], amountOf[j]);
+    }
+#else
     for (std::int64_t left = count; left > 0; left -= 64) {
         const int m = left < 64 ? static_cast<int>(left) : 64;
         const std::uint64_t valid = m < 64 ? (std::uint64_t{1} << m) - 1 : ~std::uint64_t{0};
@@ -150,13 +195,13 @@ WalkEnd Walk(std::uint32_t before, std::int64_t count, bool carry, std::uint32_t
         const std::uint64_t drawn = valid & ~amounts64;  // one per pixel, in pixel order
         const std::int64_t first = cursor + end.drawn;  // the pixel of the first draw
         if (awaiting) add(first - 1, r[0]);
-        // The chosen pixels are independent of one another: no walk from one to the next.
         for (std::uint64_t chosen = drawn & below; chosen != 0; chosen &= chosen - 1) {
             const int e = __builtin_ctzll(chosen);
             if (e + 1 < m) add(first + __builtin_popcountll(drawn & ((std::uint64_t{1} << e) - 1)), r[e + 1]);
         }
         end.drawn += __builtin_popcountll(drawn);
     }
+#endif
     return end;
 }
 
