@@ -223,8 +223,11 @@ std::pair<WalkEnd, WalkEnd> CountBoth(std::uint32_t before, std::int64_t count, 
     return {none, one};
 }
 
-// Numbers a stretch of a shared walk holds at least (a multiple of 64), and the most stretches.
-constexpr std::int64_t kMinStretch = std::int64_t{1} << 14;
+// Numbers a stretch of a shared walk holds at least (a multiple of 64), the fewest stretches
+// worth a shared walk (its count pass and two wake-ups of the team cost a share of a walk on one
+// thread: a round of a few hundred thousand numbers measured no faster shared), and the most.
+constexpr std::int64_t kMinStretch = std::int64_t{1} << 16;
+constexpr std::int64_t kFewestStretches = 8;
 constexpr std::int64_t kMostStretches = 64;
 }  // namespace
 
@@ -275,7 +278,7 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
     for (std::int64_t left; (left = n - cursor + (awaiting ? 1 : 0)) > 0;) {
         const std::uint32_t before = QZ_Util::TakeRandomNumbers(static_cast<std::uint64_t>(left));
         const std::int64_t stretches = std::min(kMostStretches, left / kMinStretch);
-        if (!parallel || stretches < 2) {
+        if (!parallel || stretches < kFewestStretches) {
             const WalkEnd end = Walk(before, left, awaiting, bound, cursor, addAt);
             cursor += end.drawn;
             awaiting = end.carry;

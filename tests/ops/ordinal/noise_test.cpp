@@ -166,10 +166,10 @@ TEST(Noise, OnAllCoresMatchesThePerPixelRule) {
     korv_test::ParallelMode mode(true);
     const double props[] = {100.0 / 32767.0, 10.0, 50.0, 90.0, 99.99, 100.0};
     for (double prop : props) {
-        ExpectNoiseAsPerPixel<Int16Image>(1000, 300, prop, -50, 50);
-        ExpectNoiseAsPerPixel<ByteImage>(997, 131, prop, 3, 250);
+        ExpectNoiseAsPerPixel<Int16Image>(1000, 600, prop, -50, 50);
+        ExpectNoiseAsPerPixel<ByteImage>(997, 601, prop, 3, 250);
     }
-    ExpectNoiseAsPerPixel<FloatImage>(613, 211, 50.0, -0.5, 2.25);
+    ExpectNoiseAsPerPixel<FloatImage>(613, 857, 50.0, -0.5, 2.25);
 }
 
 TEST(Noise, SameSeedSameResultAtAnyThreadCount) {
