@@ -1,5 +1,6 @@
 #include "ops/ordinal/point_operations.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/remembered_values.h"
 #include "ops/ordinal/stretch_rule.h"
@@ -142,9 +144,16 @@ void Gamma(OrdImage<T>& image, double gamma) {
         return CastLane<T>(std::pow(q, gamma) * span + base);
     };
     // A power costs more than a pass over the image: 8- and 16-bit images compute it once for
-    // each value between their extremes, wider ones once for each value they remember.
-    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) MapValueRange(OpCode::Gamma, image, min, max, curve);
-    else MapRememberedValues(OpCode::Gamma, image, curve);
+    // each value between their extremes (kept for the next call with the same gamma and
+    // extremes), wider ones once for each value they remember.
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        static KeptTable<T> kept;
+        using U = std::make_unsigned_t<T>;
+        const TableKey key{std::bit_cast<std::uint64_t>(gamma), static_cast<U>(min), static_cast<U>(max)};
+        MapKeptValueRange(OpCode::Gamma, image, min, max, kept, key, curve);
+    } else {
+        MapRememberedValues(OpCode::Gamma, image, curve);
+    }
 }
 
 template <class T>

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/remembered_values.h"
 
@@ -38,8 +41,19 @@ template <class T>
 void PowPixel(OrdImage<T>& image, T value) {
     if (!image.IsInitialised()) return RaiseOrDefer("PowPixel", "image is not initialised");
     const auto power = [=](T v) { return PowerOf(v, value); };
-    if constexpr (sizeof(T) <= 2) MapValues(OpCode::PowPixel, image, power);
-    else MapRememberedValues(OpCode::PowPixel, image, power);
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        // A power per value costs more than a look-up pass over a small image: the table of
+        // every value is kept for the next call with the same exponent. A 16-bit image smaller
+        // than a few times its table goes pixel by pixel.
+        if (sizeof(T) == 2 && image.NrPixels() < 4 * 65536) return MapPixels(OpCode::PowPixel, image, power);
+        static KeptTable<T> kept;
+        using U = std::make_unsigned_t<T>;
+        const TableKey key{static_cast<U>(value), 0, 0};
+        MapKeptValueRange(OpCode::PowPixel, image, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(),
+                          kept, key, power);
+    } else {
+        MapRememberedValues(OpCode::PowPixel, image, power);
+    }
 }
 
 std::int32_t PowerOf2(std::int32_t n) {

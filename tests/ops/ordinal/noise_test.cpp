@@ -159,6 +159,19 @@ TEST(Noise, MatchesThePerPixelRuleOverManyNumbers) {
     ExpectNoiseAsPerPixel<DoubleImage>(301, 257, 30.0, 0.1, 0.2);
 }
 
+TEST(Noise, OnAllCoresMatchesThePerPixelRule) {
+    // Rounds long enough to be cut into stretches of numbers, each of which must find its first
+    // pixel and whether its first number is an amount: props that make long runs of chosen
+    // pixels (odd and even) across the cuts, sizes that end a round inside a block of 64.
+    korv_test::ParallelMode mode(true);
+    const double props[] = {100.0 / 32767.0, 10.0, 50.0, 90.0, 99.99, 100.0};
+    for (double prop : props) {
+        ExpectNoiseAsPerPixel<Int16Image>(1000, 600, prop, -50, 50);
+        ExpectNoiseAsPerPixel<ByteImage>(997, 601, prop, 3, 250);
+    }
+    ExpectNoiseAsPerPixel<FloatImage>(613, 857, 50.0, -0.5, 2.25);
+}
+
 TEST(Noise, SameSeedSameResultAtAnyThreadCount) {
     Int16Image first(200, 300), second(200, 300);
     {

@@ -194,3 +194,85 @@ TEST(RememberedValues, NoResultCarriesOverToTheNextCall) {
         }
     }
 }
+
+namespace {
+// Gamma of one value v of an image whose extremes are lo and hi, taken from an image of three
+// pixels: no more pixels than values in its range, so it goes pixel by pixel, with no table.
+template <class T>
+T GammaOfOne(T v, T lo, T hi, double gamma) {
+    OrdImage<T> three(1, 3);
+    three.PixelAt(0, 0) = lo;
+    three.PixelAt(1, 0) = hi;
+    three.PixelAt(2, 0) = v;
+    Gamma(three, gamma);
+    return three.PixelAt(2, 0);
+}
+
+// A width x 1 image of the values lo..hi in a scrambled order, every value present.
+template <class T>
+OrdImage<T> Spread(T lo, T hi, int width) {
+    OrdImage<T> img(1, width);
+    const int count = static_cast<int>(hi) - static_cast<int>(lo) + 1;
+    for (int i = 0; i < width; ++i) img.GetFirstPixelPtr()[i] = static_cast<T>(lo + (i * 7919 + i / count) % count);
+    return img;
+}
+
+template <class T>
+void ExpectKeptTablesFollowTheirKeys() {
+    struct Call {
+        T lo, hi;
+        double gamma;
+    };
+    // The same gamma over other extremes, another gamma over the same ones, and back: a table
+    // kept from the call before must serve only a call with the same gamma and extremes.
+    const Call calls[] = {{T(3), T(90), 0.4}, {T(3), T(90), 0.4},  {T(0), T(90), 0.4}, {T(3), T(91), 0.4},
+                          {T(3), T(90), 2.5}, {T(3), T(90), 0.4},  {T(3), T(90), -0.0}, {T(3), T(90), 0.0}};
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const Call& c : calls) {
+            OrdImage<T> img = Spread(c.lo, c.hi, 3001);
+            const OrdImage<T> start = img;
+            Gamma(img, c.gamma);
+            for (int i = 0; i < 3001; ++i) {
+                const T v = start.GetFirstPixelPtr()[i];
+                ASSERT_EQ(img.GetFirstPixelPtr()[i], GammaOfOne(v, c.lo, c.hi, c.gamma))
+                    << "value " << +v << " of " << +c.lo << ".." << +c.hi << " gamma " << c.gamma << " parallel "
+                    << parallel;
+            }
+        }
+    }
+}
+}  // namespace
+
+TEST(KeptTables, GammaTablesServeOnlyTheirGammaAndExtremes) {
+    ExpectKeptTablesFollowTheirKeys<unsigned char>();
+    ExpectKeptTablesFollowTheirKeys<char>();
+    ExpectKeptTablesFollowTheirKeys<short>();
+}
+
+TEST(KeptTables, PowerTablesServeOnlyTheirExponent) {
+    // Bytes and 16-bit images large enough for a table, exponents in turn and back.
+    ByteImage bytes(1, 256);
+    for (int u = 0; u < 256; ++u) bytes.GetFirstPixelPtr()[u] = static_cast<unsigned char>(u);
+    Int16Image small(1, 65536), large(5, 65536);
+    for (std::int64_t i = 0; i < large.NrPixels(); ++i) {
+        const auto v = static_cast<short>(static_cast<std::uint16_t>(i * 7));
+        large.GetFirstPixelPtr()[i] = v;
+        if (i < small.NrPixels()) small.GetFirstPixelPtr()[i] = v;
+    }
+    for (int exponent : {3, 2, 3, 0, 3}) {
+        ByteImage powered(bytes);
+        PowPixel(powered, static_cast<unsigned char>(exponent));
+        for (int u = 0; u < 256; ++u) {
+            ByteImage one(1, 1);
+            one.PixelAt(0, 0) = static_cast<unsigned char>(u);
+            PowPixel(one, static_cast<unsigned char>(exponent));
+            ASSERT_EQ(powered.GetFirstPixelPtr()[u], one.PixelAt(0, 0)) << u << "^" << exponent;
+        }
+        Int16Image s(small), l(large);
+        PowPixel(s, static_cast<short>(exponent));  // pixel by pixel: smaller than a few tables
+        PowPixel(l, static_cast<short>(exponent));
+        for (std::int64_t i = 0; i < l.NrPixels(); ++i)
+            ASSERT_EQ(l.GetFirstPixelPtr()[i], s.GetFirstPixelPtr()[i % 65536]) << "pixel " << i << " ^" << exponent;
+    }
+}
