@@ -33,11 +33,11 @@ using Row8 = typename RowOf<sizeof(W)>::type;
 template <class W>
 inline constexpr bool kTileWord = sizeof(W) == 1 || sizeof(W) == 2 || sizeof(W) == 4 || sizeof(W) == 8;
 
+// Through a reference, not a return value: a build for a processor without wide vectors would
+// return the row in memory, and warns that its calling convention differs.
 template <class W>
-inline Row8<W> LoadRow(const void* p) {
-    Row8<W> v;
+inline void LoadRow(const void* p, Row8<W>& v) {
     std::memcpy(&v, p, sizeof(v));
-    return v;
 }
 template <class W>
 inline void StoreRow(void* p, Row8<W> v) {
@@ -72,7 +72,7 @@ void TransposeRows8(const unsigned char* from, std::int64_t columnStep, bool upw
                     std::int64_t destStride, std::int64_t n) {
     for (std::int64_t x = 0; x < n; x += 8) {
         Row8<W> r[8];
-        for (int j = 0; j < 8; ++j) r[j] = LoadRow<W>(from + (x + j) * columnStep);
+        for (int j = 0; j < 8; ++j) LoadRow<W>(from + (x + j) * columnStep, r[j]);
         Transpose8<W>(r);
         unsigned char* tile = to + x * static_cast<std::int64_t>(sizeof(W));
         for (int i = 0; i < 8; ++i) StoreRow<W>(tile + i * destStride, r[upward ? 7 - i : i]);
