@@ -502,6 +502,37 @@ TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {
     }
 }
 
+// Rows wide enough for the blocks of many positions that sum cell by cell, and their tails: every
+// position still adds its cells in table order. Real pixels span 2^-30 .. 2^30, so that another
+// order would round differently.
+TYPED_TEST(MaskFilterTest, MeanOfWideRowsAddsEachWindowsCellsInOrder) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src = korv_test::RandomImage<TypeParam>(11, 157, 5);
+    if constexpr (std::is_floating_point_v<T>) {
+        T* p = src.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            p[i] = static_cast<T>(std::ldexp(p[i] + T(0.375), static_cast<int>(i % 61) - 30));
+    }
+    const Mask<int> masks[] = {korv_test::RandomMask(3, 5, 4), korv_test::RandomMask(4, 3, 9), Mask<int>(3, 3, 1)};
+    auto at = [](const std::vector<T>& v, const std::vector<int>& w, T origin) {
+        return ReferenceOf<T>("MeanFilter", v, w, origin, {});
+    };
+    for (const Mask<int>& mask : masks) {
+        for (FixEdge edge : kEdges) {
+            const NumImage<T> expected = edge == EdgeExtend
+                                             ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
+                                             : korv_test::Reference<T>(src, edge, mask, at);
+            for (bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                TypeParam dest;
+                MeanFilter(src, dest, edge, mask);
+                EXPECT_TRUE(static_cast<NumImage<T>&>(dest) == expected)
+                    << mask.height << "x" << mask.width << " edge " << edge << " parallel " << parallel;
+            }
+        }
+    }
+}
+
 TEST(RankFilters, MedianIsTheUpperMiddleAndModeTheSmallestMostFrequent) {
     struct Case {
         std::vector<double> window;
