@@ -25,6 +25,7 @@
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
+using korv_test::Framed;
 using korv_test::ImageOf;
 using korv_test::MaskOf;
 
@@ -65,17 +66,6 @@ std::vector<std::pair<const char*, Filter<T>>> SelectionFilters() {
         {"LocalMinFilter", [](auto& s, auto& d, FixEdge e, auto& m) { LocalMinFilter(s, d, T(0), e, m); }},
         {"Convolution", [](auto& s, auto& d, FixEdge e, auto& m) { Convolution(s, d, 1, e, m); }},
     };
-}
-
-// EdgeExtend is EdgeRemove on src framed by repeated edge pixels.
-template <class T>
-NumImage<T> Framed(const NumImage<T>& src, const MaskBase& m) {
-    NumImage<T> out(src.GetHeight() + m.height - 1, src.GetWidth() + m.width - 1);
-    for (int y = 0; y < out.GetHeight(); ++y)
-        for (int x = 0; x < out.GetWidth(); ++x)
-            out.PixelAt(x, y) = src.PixelAt(std::clamp(x - m.orgX, 0, src.GetWidth() - 1),
-                                            std::clamp(y - m.orgY, 0, src.GetHeight() - 1));
-    return out;
 }
 
 // The reference of each filter, from the selected values in cell order and the origin pixel.
