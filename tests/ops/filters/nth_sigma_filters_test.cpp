@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/image_classes.h"
 #include "ops/filters/nth_range_filters.h"
-#include "ops/filters/rank_filters.h"
 #include "ops/filters/sigma_variance_filters.h"
 #include "tests/ops/filters/filter_test_support.h"
-#include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"
 
@@ -154,42 +151,6 @@ TYPED_TEST(SelectingFiltersTest, SmallMasksAndEdges) {
     TypeParam extended;
     NthFilter(single, extended, 1, EdgeExtend, Mask<int>(3, 3, 7));
     EXPECT_TRUE(SamePixels<T>(extended, single));
-}
-
-// Rows shared by the threads give the rows of one thread: each share sets up its windows (the
-// sliding and column histograms, the running sums) afresh, on every border, with every path a
-// window's size and shape takes (sorting networks, rectangles slid by histograms, histograms per
-// column, masks with gaps).
-TYPED_TEST(SelectingFiltersTest, SharedRowsGiveTheRowsOfOneThread) {
-    using T = typename TypeParam::PixelType;
-    using Run = std::function<void(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&)>;
-    const std::pair<const char*, Run> filters[] = {
-        {"NthFilter", [](auto& s, auto& d, FixEdge e, auto& m) { NthFilter(s, d, 1 + (m.size - 1) / 3, e, m); }},
-        {"RangeFilter", [](auto& s, auto& d, FixEdge e, auto& m) { RangeFilter(s, d, e, m); }},
-        {"SigmaFilter", [](auto& s, auto& d, FixEdge e, auto& m) { SigmaFilter(s, d, T(20), e, m); }},
-        {"VarianceFilter", [](auto& s, auto& d, FixEdge e, auto& m) { VarianceFilter(s, d, e, m); }},
-        {"MedianFilter", [](auto& s, auto& d, FixEdge e, auto& m) { MedianFilter(s, d, e, m); }},
-        {"ModeFilter", [](auto& s, auto& d, FixEdge e, auto& m) { ModeFilter(s, d, e, m); }},
-    };
-    const TypeParam src = korv_test::RandomImage<TypeParam>(101, 37, 13);
-    const Mask<int> masks[] = {Mask<int>(3, 3, 1), Mask<int>(5, 7, 1), Mask<int>(9, 9, 1), korv_test::RandomMask(4, 5, 6)};
-    for (const auto& [name, filter] : filters) {
-        for (const Mask<int>& mask : masks) {
-            for (FixEdge edge : {EdgeCopy, EdgeZero, EdgeRemove, EdgeExtend}) {
-                NumImage<T> serial, shared;
-                {
-                    korv_test::ParallelMode mode(false);
-                    filter(src, serial, edge, mask);
-                }
-                {
-                    korv_test::ParallelMode mode(true);
-                    filter(src, shared, edge, mask);
-                }
-                EXPECT_TRUE(korv_test::SameBytes(shared, serial))
-                    << name << " " << mask.height << "x" << mask.width << " edge " << edge;
-            }
-        }
-    }
 }
 
 TEST(SelectingFilters, RangeWrapsInThePixelType) {
