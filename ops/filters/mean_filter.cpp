@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/base/cast_kernel.h"
-#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/cell_sums.h"
 #include "ops/filters/mask_filter_frame.h"
@@ -42,24 +41,15 @@ Sums RunningSumsFor(int n) {
 // with emin and emax over the non-zero pixels, every such sum is a multiple of 2^(emin' - 150)
 // below 2^(emax - 126 + k), k = ceil(log2(n + 1)), which double holds exactly when its 53 bits
 // span the two. An infinity or a NaN rules it out.
-// The scan is shared by the threads like the filter's rows.
 bool ExactFloatSums(const NumImage<float>& image, int n) {
     const auto* bits = reinterpret_cast<const std::uint32_t*>(image.GetFirstPixelPtr());
-    struct Exponents {
-        std::uint32_t low = 255, high = 0;
-    };
-    auto block = [bits](std::int64_t begin, std::int64_t end) {
-        std::uint32_t emin = 255, emax = 0;
-        for (std::int64_t i = begin; i < end; ++i) {
-            const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
-            emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
-            emax = std::max(emax, e);
-        }
-        return Exponents{emin, emax};
-    };
-    auto merge = [](Exponents a, Exponents b) { return Exponents{std::min(a.low, b.low), std::max(a.high, b.high)}; };
-    const Exponents range = ParallelReduce(true, image.NrPixels(), Exponents{}, block, merge);
-    const std::uint32_t emin = range.low, emax = range.high;
+    const std::int64_t count = image.NrPixels();
+    std::uint32_t emin = 255, emax = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
+        emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
+        emax = std::max(emax, e);
+    }
     if (emax == 255) return false;
     if (emin > emax) return true;  // every pixel 0
     int k = 0;
