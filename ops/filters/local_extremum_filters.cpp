@@ -45,7 +45,7 @@ struct PreparedLocalExtremum {
 template <bool kMax, class T>
 void LocalExtremumFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, T background, FixEdge edge,
                          const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{name, mask_frame::LoopForm::PacedRows, OpCode::LocalMaxFilter};
+    const mask_frame::FilterInfo info{name, mask_frame::LoopForm::Serial, OpCode::LocalMaxFilter};
     auto prepare = [&](std::vector<int>& table) {
         PreparedLocalExtremum<T, kMax> p{mask_frame::SelectedOffsets(mask, table, true), 0, background};
         p.n = static_cast<int>(p.offsets.size());

@@ -28,22 +28,14 @@ namespace QZ_Korvcore_V3::mask_frame {
 
 enum class LoopForm {
     ParallelRows,  // origin rows shared out under the multi-core rule, weighted by n / 9
-    // The multi-core rule is not asked: the rows are shared out when the loop's own timing finds
-    // that the team pays (a loop of a few microseconds stays on the calling thread).
-    PacedRows,
+    Serial,        // on the calling thread, no multi-core rule
 };
-
 
 struct FilterInfo {
     const char* name;
     LoopForm form;
     OpCode op;  // for the parallel form
 };
-
-// Whether the rows of a filter over `pixels` source pixels may be shared out.
-inline bool SharesRows(const FilterInfo& info, std::int64_t pixels, int n) {
-    return info.form == LoopForm::PacedRows || UseParallel(info.op, pixels, n / 9.0);
-}
 
 // A prepared filter: `n` selected cells and, per thread, a worker whose
 // Row(origin, out, count) computes `count` consecutive positions, the first with its origin on
@@ -98,7 +90,8 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
             worker.Row(origin, out, cols);
         }
     };
-    const bool parallel = SharesRows(info, src.NrPixels(), filter.n);
+    const bool parallel =
+        info.form == LoopForm::ParallelRows && UseParallel(info.op, src.NrPixels(), filter.n / 9.0);
     // A worker fills its window anew at a piece's first row: pieces of a few window heights.
     ParallelRanges(parallel, rows, 4 * std::int64_t{mask.height}, rowsOf);
 }
@@ -164,7 +157,8 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
         }
         if (rows.size() > kKeptScratchBytes) std::vector<unsigned char>().swap(rows);
     };
-    const bool parallel = SharesRows(info, std::int64_t{framed.height} * framed.width, filter.n);
+    const bool parallel = info.form == LoopForm::ParallelRows &&
+                          UseParallel(info.op, std::int64_t{framed.height} * framed.width, filter.n / 9.0);
     ParallelRanges(parallel, h, 4 * std::int64_t{mh}, rowsOf);
 }
 

@@ -168,7 +168,7 @@ struct PreparedMean {
 
 template <class T>
 void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
-    static constexpr mask_frame::FilterInfo kInfo{"MeanFilter", mask_frame::LoopForm::PacedRows, OpCode::MeanFilter};
+    static constexpr mask_frame::FilterInfo kInfo{"MeanFilter", mask_frame::LoopForm::Serial, OpCode::MeanFilter};
     auto prepare = [&](std::vector<int>& table) {
         PreparedMean<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());

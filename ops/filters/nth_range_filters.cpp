@@ -147,7 +147,7 @@ struct RangePrepared {
 
 template <class T>
 void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge, const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{"NthFilter", mask_frame::LoopForm::PacedRows, OpCode::NthFilter};
+    const mask_frame::FilterInfo info{"NthFilter", mask_frame::LoopForm::Serial, OpCode::NthFilter};
     auto prepare = [&](std::vector<int>& table) {
         NthPrepared<T> p;
         p.offsets = mask_frame::SelectedOffsets(mask, table, false);
@@ -179,7 +179,7 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
 
 template <class T>
 void RangeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{"RangeFilter", mask_frame::LoopForm::PacedRows, OpCode::RangeFilter};
+    const mask_frame::FilterInfo info{"RangeFilter", mask_frame::LoopForm::Serial, OpCode::RangeFilter};
     auto checks = [&] {
         if (mask_frame::SelectedCells(mask) > 0) return true;
         RaiseOrDefer("RangeFilter", "mask has no cell set");

@@ -125,7 +125,7 @@ struct PreparedRank {
 
 template <class Choice, class T>
 void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{name, mask_frame::LoopForm::PacedRows, OpCode::MedianFilter};
+    const mask_frame::FilterInfo info{name, mask_frame::LoopForm::Serial, OpCode::MedianFilter};
     auto checks = [&] {
         if (mask_frame::SelectedCells(mask) > 0) return true;
         RaiseOrDefer(name, "mask has no cell set");

@@ -94,7 +94,7 @@ int SelectedNeighbours(const Mask<int>& mask) {
 
 template <class T>
 void SigmaFilter(const NumImage<T>& src, NumImage<T>& dest, T deviation, FixEdge edge, const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{"SigmaFilter", mask_frame::LoopForm::PacedRows, OpCode::SigmaFilter};
+    const mask_frame::FilterInfo info{"SigmaFilter", mask_frame::LoopForm::Serial, OpCode::SigmaFilter};
     auto checks = [&] {
         if (mask_frame::SelectedCells(mask) > 0) return true;
         RaiseOrDefer("SigmaFilter", "mask has no cell set");
@@ -110,7 +110,7 @@ void SigmaFilter(const NumImage<T>& src, NumImage<T>& dest, T deviation, FixEdge
 
 template <class T>
 void VarianceFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
-    const mask_frame::FilterInfo info{"VarianceFilter", mask_frame::LoopForm::PacedRows, OpCode::VarianceFilter};
+    const mask_frame::FilterInfo info{"VarianceFilter", mask_frame::LoopForm::Serial, OpCode::VarianceFilter};
     auto checks = [&] {
         if (SelectedNeighbours(mask) > 0) return true;
         RaiseOrDefer("VarianceFilter", "mask has no cell set");

@@ -512,13 +512,9 @@ TYPED_TEST(MaskFilterTest, MeanOfWideRowsAddsEachWindowsCellsInOrder) {
             const NumImage<T> expected = edge == EdgeExtend
                                              ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
                                              : korv_test::Reference<T>(src, edge, mask, at);
-            for (bool parallel : {false, true}) {
-                korv_test::ParallelMode mode(parallel);
-                TypeParam dest;
-                MeanFilter(src, dest, edge, mask);
-                EXPECT_TRUE(static_cast<NumImage<T>&>(dest) == expected)
-                    << mask.height << "x" << mask.width << " edge " << edge << " parallel " << parallel;
-            }
+            TypeParam dest;
+            MeanFilter(src, dest, edge, mask);
+            EXPECT_TRUE(static_cast<NumImage<T>&>(dest) == expected) << mask.height << "x" << mask.width << " edge " << edge;
         }
     }
 }
