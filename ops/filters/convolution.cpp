@@ -1,11 +1,13 @@
 #include "ops/filters/convolution.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 #include "core/base/cast_kernel.h"
 #include "core/image_operator_rules.h"
+#include "ops/filters/cell_products.h"
 #include "ops/filters/mask_filter_frame.h"
 
 namespace QZ_Korvcore_V3 {
@@ -86,13 +88,23 @@ struct PreparedConvolution {
     V divideFactor;
     bool divides;
     int n = 0;
+    static constexpr bool kBlocks = cell_products::kApplies<T, V>;
+    // The values spread over vector lanes, for the blocks of positions.
+    std::vector<typename cell_products::Kernel<std::conditional_t<kBlocks, T, float>>::Weight> weights;
 
     struct RowWorker {
         const PreparedConvolution* p;
         std::vector<typename A::Acc> acc;
         void Row(const T* origin, T* out, std::int32_t count) {
-            acc.assign(static_cast<std::size_t>(count), typename A::Acc{});
+            acc.resize(static_cast<std::size_t>(count));
             typename A::Acc* __restrict s = acc.data();
+            // Whole vectors of positions in registers (real and complex pixels), straight into
+            // out when there is no division; the positions from `done` on cell by cell.
+            std::int32_t done = 0;
+            if constexpr (kBlocks)
+                done = cell_products::RowSums(origin, p->offsets.data(), p->weights.data(), p->n, p->divides ? s : out,
+                                              count);
+            std::fill(s + done, s + count, typename A::Acc{});
             // Four cells per pass over the row, still added one after the other, so that the
             // running sums are loaded and stored a quarter as often.
             int j = 0;
@@ -102,19 +114,19 @@ struct PreparedConvolution {
                 const T* __restrict a1 = origin + p->offsets[j + 1];
                 const T* __restrict a2 = origin + p->offsets[j + 2];
                 const T* __restrict a3 = origin + p->offsets[j + 3];
-                for (std::int32_t c = 0; c < count; ++c)
+                for (std::int32_t c = done; c < count; ++c)
                     s[c] = A::Add(A::Add(A::Add(A::Add(s[c], v0, a0[c]), v1, a1[c]), v2, a2[c]), v3, a3[c]);
             }
             for (; j < p->n; ++j) {
                 const V v = p->values[j];
                 const T* __restrict at = origin + p->offsets[j];
-                for (std::int32_t c = 0; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
+                for (std::int32_t c = done; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
             }
             if (p->divides) {
                 const V d = p->divideFactor;
                 for (std::int32_t c = 0; c < count; ++c) out[c] = A::Store(s[c], d);
             } else {
-                for (std::int32_t c = 0; c < count; ++c) out[c] = A::Store(s[c]);
+                for (std::int32_t c = done; c < count; ++c) out[c] = A::Store(s[c]);
             }
         }
     };
@@ -133,10 +145,12 @@ void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixE
     };
     auto prepare = [&](std::vector<int>& table) {
         Mask<V> copy(mask);  // compacting the caller's mask would change it
-        PreparedConvolution<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor)};
+        PreparedConvolution<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor), 0, {}};
         p.n = copy.CompactOffsetsAndValues(table);
         p.offsets = table;
         p.values.assign(copy.values.begin(), copy.values.begin() + p.n);
+        if constexpr (PreparedConvolution<T, V>::kBlocks)
+            for (const V& v : p.values) p.weights.push_back(cell_products::Kernel<T>::Spread(v));
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "core/pixel_type_lists.h"
@@ -79,8 +80,16 @@ void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count
     }
     const T start = Order::template Start<T>();
     const std::int32_t len = count + width - 1;
-    for (std::int32_t c = 0; c + 1 < len; ++c)
-        a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
+    if constexpr (std::is_floating_point_v<T>) {
+        // Each value meets the start value in a pass of its own: in one pass with the pairs, GCC
+        // merges the three choices of real values into compares and blends, three times as slow
+        // as plain max and min instructions.
+        for (std::int32_t c = 0; c < len; ++c) b[c] = FirstWinner<Order>(start, src[c]);
+        for (std::int32_t c = 0; c + 1 < len; ++c) a[c] = FirstWinner<Order>(b[c], b[c + 1]);
+    } else {
+        for (std::int32_t c = 0; c + 1 < len; ++c)
+            a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
+    }
     int span = 2;
     for (; 2 * span <= width; span *= 2) {
         for (std::int32_t c = 0; c + 2 * span - 1 < len; ++c) b[c] = FirstWinner<Order>(a[c], a[c + span]);

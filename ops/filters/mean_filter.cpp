@@ -9,6 +9,7 @@
 
 #include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
+#include "ops/filters/cell_sums.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
@@ -81,14 +82,10 @@ struct PreparedMean {
             } else if (p->running == Sums::Exact) {
                 return Running(origin, out, count, columnsExact, workExact);
             }
-            // Cell by cell across the row's positions: each position's sum still adds its cells
-            // in table order.
-            acc.assign(static_cast<std::size_t>(count), 0.0);
+            // Cell by cell, each position's sum adding its cells in table order.
+            acc.resize(static_cast<std::size_t>(count));
             double* __restrict s = acc.data();
-            for (int j = 0; j < p->n; ++j) {
-                const T* __restrict at = origin + p->offsets[j];
-                for (std::int32_t c = 0; c < count; ++c) s[c] += static_cast<double>(at[c]);
-            }
+            cell_sums::RowSums(origin, p->offsets.data(), p->n, s, count);
             const double n = p->n;
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(s[c] / n);
         }

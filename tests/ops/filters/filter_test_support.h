@@ -86,4 +86,15 @@ QZ_Korvcore_V3::NumImage<T> Reference(const QZ_Korvcore_V3::NumImage<T>& src, QZ
     return dest;
 }
 
+// EdgeExtend is EdgeRemove on src framed by repeated edge pixels.
+template <class T>
+QZ_Korvcore_V3::NumImage<T> Framed(const QZ_Korvcore_V3::NumImage<T>& src, const QZ_Korvcore_V3::MaskBase& m) {
+    QZ_Korvcore_V3::NumImage<T> out(src.GetHeight() + m.height - 1, src.GetWidth() + m.width - 1);
+    for (int y = 0; y < out.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x)
+            out.PixelAt(x, y) = src.PixelAt(std::clamp(x - m.orgX, 0, src.GetWidth() - 1),
+                                            std::clamp(y - m.orgY, 0, src.GetHeight() - 1));
+    return out;
+}
+
 }  // namespace korv_test

@@ -25,6 +25,7 @@
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
+using korv_test::Framed;
 using korv_test::ImageOf;
 using korv_test::MaskOf;
 
@@ -65,17 +66,6 @@ std::vector<std::pair<const char*, Filter<T>>> SelectionFilters() {
         {"LocalMinFilter", [](auto& s, auto& d, FixEdge e, auto& m) { LocalMinFilter(s, d, T(0), e, m); }},
         {"Convolution", [](auto& s, auto& d, FixEdge e, auto& m) { Convolution(s, d, 1, e, m); }},
     };
-}
-
-// EdgeExtend is EdgeRemove on src framed by repeated edge pixels.
-template <class T>
-NumImage<T> Framed(const NumImage<T>& src, const MaskBase& m) {
-    NumImage<T> out(src.GetHeight() + m.height - 1, src.GetWidth() + m.width - 1);
-    for (int y = 0; y < out.GetHeight(); ++y)
-        for (int x = 0; x < out.GetWidth(); ++x)
-            out.PixelAt(x, y) = src.PixelAt(std::clamp(x - m.orgX, 0, src.GetWidth() - 1),
-                                            std::clamp(y - m.orgY, 0, src.GetHeight() - 1));
-    return out;
 }
 
 // The reference of each filter, from the selected values in cell order and the origin pixel.
@@ -499,6 +489,33 @@ TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < dest.GetWidth(); ++x)
                 ASSERT_EQ(dest.PixelAt(x, y), src.PixelAt(0, y)) << "n " << n << " row " << y;
+    }
+}
+
+// Rows wide enough for the blocks of many positions that sum cell by cell, and their tails: every
+// position still adds its cells in table order. Real pixels span 2^-30 .. 2^30, so that another
+// order would round differently.
+TYPED_TEST(MaskFilterTest, MeanOfWideRowsAddsEachWindowsCellsInOrder) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src = korv_test::RandomImage<TypeParam>(11, 157, 5);
+    if constexpr (std::is_floating_point_v<T>) {
+        T* p = src.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            p[i] = static_cast<T>(std::ldexp(p[i] + T(0.375), static_cast<int>(i % 61) - 30));
+    }
+    const Mask<int> masks[] = {korv_test::RandomMask(3, 5, 4), korv_test::RandomMask(4, 3, 9), Mask<int>(3, 3, 1)};
+    auto at = [](const std::vector<T>& v, const std::vector<int>& w, T origin) {
+        return ReferenceOf<T>("MeanFilter", v, w, origin, {});
+    };
+    for (const Mask<int>& mask : masks) {
+        for (FixEdge edge : kEdges) {
+            const NumImage<T> expected = edge == EdgeExtend
+                                             ? korv_test::Reference<T>(Framed<T>(src, mask), EdgeRemove, mask, at)
+                                             : korv_test::Reference<T>(src, edge, mask, at);
+            TypeParam dest;
+            MeanFilter(src, dest, edge, mask);
+            EXPECT_TRUE(static_cast<NumImage<T>&>(dest) == expected) << mask.height << "x" << mask.width << " edge " << edge;
+        }
     }
 }
 

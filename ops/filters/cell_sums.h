@@ -1,0 +1,76 @@
+#pragma once
+// The double sums of a row of window positions, each adding its cells one by one in the order
+// of the offset table (included by the filters' translation units only). A block of positions
+// keeps its sums in vector registers for the whole table: a sum read and written back in memory
+// for every cell would cost more than the addition itself. The order of the additions of each
+// position is that of the plain loop, so the sums are the same bit for bit.
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
+namespace QZ_Korvcore_V3::cell_sums {
+
+typedef double Doubles __attribute__((vector_size(64)));  // 8 sums
+inline constexpr int kLanes = 8;
+// Sums held at once: enough independent additions to hide their latency.
+inline constexpr int kBlockVectors = 8;
+
+// Eight pixels from at[0 .. 8) as doubles.
+template <class T>
+inline Doubles Widened(const T* at) {
+#if defined(__AVX512F__)
+    // One conversion of eight values, integers through 32 bits (the generic form converts in
+    // pieces and joins them). The masked forms: the plain ones trip a false uninitialised
+    // warning in GCC 12.
+    const __m512d zero = _mm512_setzero_pd();
+    const __mmask8 all = 0xFF;
+    if constexpr (std::is_same_v<T, float>) {
+        return reinterpret_cast<Doubles>(_mm512_mask_cvtps_pd(zero, all, _mm256_loadu_ps(at)));
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) {
+        __m256i ints;
+        if constexpr (sizeof(T) == 4) ints = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        else if constexpr (sizeof(T) == 2) ints = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        else if constexpr (std::is_signed_v<T>) ints = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+        else ints = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+        return reinterpret_cast<Doubles>(_mm512_mask_cvtepi32_pd(zero, all, ints));
+    }
+#endif
+    typedef T Pixels __attribute__((vector_size(kLanes * sizeof(T))));
+    Pixels v;
+    std::memcpy(&v, at, sizeof v);
+    return __builtin_convertvector(v, Doubles);
+}
+
+// V vectors of positions from c: sums[c .. c + 8 V).
+template <int V, class T>
+inline void Block(const T* origin, const int* offsets, int n, double* sums, std::int32_t c) {
+    Doubles s[V] = {};
+    for (int j = 0; j < n; ++j) {
+        const T* at = origin + offsets[j] + c;
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) s[v] += Widened(at + kLanes * v);
+    }
+    std::memcpy(sums + c, s, sizeof s);
+}
+
+// sums[c] = 0.0 + origin[c + offsets[0]] + ... + origin[c + offsets[n - 1]], in double, added in
+// that order, for c in [0, count).
+template <class T>
+void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int32_t count) {
+    std::int32_t c = 0;
+    for (; c + kBlockVectors * kLanes <= count; c += kBlockVectors * kLanes)
+        Block<kBlockVectors>(origin, offsets, n, sums, c);
+    for (; c + kLanes <= count; c += kLanes) Block<1>(origin, offsets, n, sums, c);
+    for (; c < count; ++c) {
+        double s = 0.0;
+        for (int j = 0; j < n; ++j) s += static_cast<double>(origin[c + offsets[j]]);
+        sums[c] = s;
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::cell_sums
