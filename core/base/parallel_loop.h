@@ -149,8 +149,11 @@ struct PieceJob : PieceLists {
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
 inline constexpr int kMostAloneRuns = 64;
-// After losses of many times one thread's time: alone until the runs took this many times the
-// smaller loss, at most the second figure of runs.
+// A loss of more than one thread's time again (a team thread the host stopped in its piece) is
+// a large loss. Another within this many shared runs is a verdict of its own: the loop then stays
+// alone until its runs have taken this many times the smaller of the two losses, at most the
+// last figure of runs.
+inline constexpr int kLargeLossWindow = 16;
 inline constexpr double kTrialShare = 10.0;
 inline constexpr int kMostRunsAfterLoss = 1 << 16;
 
@@ -170,7 +173,8 @@ struct LoopPace {
     std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
     std::atomic<int> nextAloneRuns{kFirstAloneRuns};
     std::atomic<std::int64_t> lostUnits{0};  // the elements of the last run that did not pay
-    std::atomic<double> lastExcess{0.0};  // by how many times one thread's time that run lost
+    std::atomic<int> runsSinceLargeLoss{kLargeLossWindow + 1};  // shared runs, counted up to past the window
+    std::atomic<double> lastLargeLoss{0.0};  // by how many times one thread's time the last large loss lost
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -203,25 +207,32 @@ struct LoopPace {
     void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units, std::int64_t runUnits) {
         const double alone =
             std::max(static_cast<double>(pieceNs), aloneNsPerUnit.load(std::memory_order_relaxed) * units);
+        const int sinceLarge = runsSinceLargeLoss.load(std::memory_order_relaxed) + 1;
+        if (sinceLarge <= kLargeLossWindow) runsSinceLargeLoss.store(sinceLarge, std::memory_order_relaxed);
         if (5.0 * static_cast<double>(teamNs) < 4.0 * alone) {
             losses.store(0, std::memory_order_relaxed);
             nextAloneRuns.store(kFirstAloneRuns, std::memory_order_relaxed);
             return;
         }
         lostUnits.store(runUnits, std::memory_order_relaxed);
-        // One loss alone, however large, is no verdict: a team thread the host stopped in its
-        // piece for a few milliseconds makes one run lose many times one thread's time, and says
-        // nothing of the next.
-        const double excess = alone > 0.0 ? (static_cast<double>(teamNs) - alone) / alone : 0.0;
-        const double previousExcess = lastExcess.exchange(excess, std::memory_order_relaxed);
-        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
         const int runs = nextAloneRuns.load(std::memory_order_relaxed);
-        // After two large losses in a row (a machine busy with other work) the loop stays alone
-        // until its runs have taken kTrialShare times the smaller of them: the next try costs a
-        // small share at most.
-        const double byLoss =
-            std::min(kTrialShare * std::min(excess, previousExcess), static_cast<double>(kMostRunsAfterLoss));
-        aloneRuns.store(std::max(runs, static_cast<int>(byLoss)), std::memory_order_relaxed);
+        const double excess = alone > 0.0 ? (static_cast<double>(teamNs) - alone) / alone : 0.0;
+        if (excess > 1.0) {
+            // One large loss alone says nothing of the next run: a host that stopped a team
+            // thread once, on a quiet machine. Two close together are a machine busy with other
+            // work, where such losses cost more than many runs that pay save.
+            const double previous = lastLargeLoss.exchange(excess, std::memory_order_relaxed);
+            runsSinceLargeLoss.store(0, std::memory_order_relaxed);
+            if (sinceLarge <= kLargeLossWindow) {
+                const double byLoss =
+                    std::min(kTrialShare * std::min(excess, previous), static_cast<double>(kMostRunsAfterLoss));
+                aloneRuns.store(std::max(runs, static_cast<int>(byLoss)), std::memory_order_relaxed);
+                nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
+                return;
+            }
+        }
+        if (losses.fetch_add(1, std::memory_order_relaxed) + 1 < kLossesBeforeAlone) return;
+        aloneRuns.store(runs, std::memory_order_relaxed);
         nextAloneRuns.store(std::min(2 * runs, kMostAloneRuns), std::memory_order_relaxed);
     }
 };
@@ -239,13 +250,14 @@ inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
-// `small` nanoseconds at that pace, rest(taken) runs the others in the same region. True then;
+// `small` nanoseconds at that pace, alone(all pieces' nanoseconds) is told and rest(taken) runs
+// the others in the same region. True then;
 // otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
 // remembered as small), a first piece that looks large is checked by a second one, the faster
 // of the two giving the pace: one interruption of the calling thread, a few microseconds, would
 // otherwise send a loop of one microsecond to the team, and keep its threads watching.
-template <class PieceBody, class RestBody>
-bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest,
+template <class PieceBody, class RestBody, class AloneHook>
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest, AloneHook alone,
               std::int64_t& taken) noexcept {
     DeferredSlotScope scope(job.slot);
     const std::int64_t tries = confirm ? 2 : 1;
@@ -260,6 +272,7 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBo
     job.firstNs = ns;
     if (taken == job.pieces) return true;
     if (ns * job.pieces >= small) return false;
+    alone(ns * job.pieces);
     try {
         rest(taken);
     } catch (...) {
@@ -318,9 +331,20 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (small > kAwakeTeamSmallLoopNanoseconds && (TeamAwake() || TeamHeld())) small = kAwakeTeamSmallLoopNanoseconds;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
+    // A loop that stays alone only because the team sleeps, one a watching team would share,
+    // wakes the team meanwhile: loops come in runs (a script, a chain of operations), and the
+    // next one shares. Waking costs the caller one system call, a few percent of such a loop.
+    const auto wakeIfShared = [small, helpers](double aloneNs) {
+        if (small > kAwakeTeamSmallLoopNanoseconds &&
+            aloneNs >= kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds))
+            WakeTeam(static_cast<int>(helpers));
+    };
     LoopPace& pace = PaceOf<PieceBody>();
     if (paced && pace.StaysAlone(units)) {
         RunAlone(job, pace, units, rest);
+        // The last run alone wakes the team: the trial that follows judges a watching team, as
+        // the runs that lost had one, not the cost of waking it.
+        if (pace.aloneRuns.load(std::memory_order_relaxed) == 0) WakeTeam(static_cast<int>(helpers));
         return RethrowDeferred();
     }
     bool timed = paced;
@@ -336,6 +360,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         } else if (cost == LoopCost::Steady && estimate > 0.0 &&
                    kPaceMargin * estimate < static_cast<double>(small)) {
             // Known to be small and steady: the whole loop alone.
+            wakeIfShared(estimate);
             RunAlone(job, pace, units, rest);
             return RethrowDeferred();
         }
@@ -343,7 +368,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     std::int64_t first = 0;
     if (timed) {
         const bool knownSmall = pace.nsPerUnit.load(std::memory_order_relaxed) > 0.0;
-        const bool alone = RunSmall(job, small, knownSmall, rest, first);
+        const bool alone = RunSmall(job, small, knownSmall, rest, wakeIfShared, first);
         pace.Learn(job.firstNs, pieces, units);
         if (alone) return RethrowDeferred();
     }

@@ -178,6 +178,10 @@ bool HoldTeam(int helpers) {
     return true;
 }
 
+void WakeTeam(int helpers) {
+    if (watchNanoseconds.load(std::memory_order_relaxed) > 0) TheTeam().Wake(helpers);
+}
+
 void ReleaseTeam() { holds.fetch_sub(1, std::memory_order_relaxed); }
 
 bool TeamHeld() { return holds.load(std::memory_order_relaxed) > 0; }

@@ -30,6 +30,10 @@ bool TeamAwake();
 // small to wake the team but together worth it. False, and nothing held, while the watch time
 // is 0; each true is undone by one ReleaseTeam.
 bool HoldTeam(int helpers);
+// Wakes the sleeping team threads (the first `helpers`) the same way, without holding them: they
+// watch for the watch time and sleep again if no work comes. For a loop that runs alone because
+// the team sleeps, but that a watching team would share: the next such loop finds it watching.
+void WakeTeam(int helpers);
 void ReleaseTeam();
 // True while some thread holds the team.
 bool TeamHeld();

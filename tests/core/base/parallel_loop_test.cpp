@@ -153,8 +153,9 @@ TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
 }
 
 // The verdicts on shared runs: after two runs in a row that did not pay, the loop stays on the
-// calling thread for a few runs, twice as many after each further loss, at most 64, or for ten
-// times the smaller of two large losses; a run that paid starts the count and the back-off afresh. The time one thread takes is the larger of the
+// calling thread for a few runs, twice as many after each further loss, at most 64; after two
+// large losses within 16 runs, for ten times the smaller of them. A run that paid starts the
+// count and the back-off afresh. The time one thread takes is the larger of the
 // timed piece's estimate and the last run alone.
 TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     using parallel_detail::LoopPace;
@@ -180,7 +181,13 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
         {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
         // 99 us lost twice on a 1 us loop: alone until ten times that has passed.
         {"two large losses keep it alone for ten times as long", {100000, 100000}, {0, 990}},
-        {"the smaller of the two losses counts", {kSlow, 100000, kFast, 100000, 20000}, {0, 4, 0, 0, 190}},
+        {"the smaller of two large losses counts", {100000, 20000}, {0, 190}},
+        {"a second large loss within 16 runs", {kFast, 100000, kFast, kFast, 100000}, {0, 0, 0, 0, 990}},
+        {"large losses further apart are forgiven",
+         {100000, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast, kFast,
+          kFast, kFast, 100000},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a forgiven large loss counts as a loss", {kSlow, 100000}, {0, 4}},
         {"at most 65536 runs", {100000000, 100000000}, {0, 65536}},
         // A team thread the host stopped once: one run far slower, the next ones paying.
         {"one stall is forgiven", {kFast, 100000000, kFast, kFast}, {0, 0, 0, 0}},
@@ -586,4 +593,46 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     EXPECT_TRUE(RunRecording(pieces, n).empty());
     EXPECT_TRUE(pieces.otherStarted.load()) << "the loop stayed on the calling thread";
     EXPECT_EQ(pieces.pieceCalls.load(), n);
+}
+
+// A loop that stays on the calling thread only because the team sleeps, one a watching team
+// would share, wakes the team for the loops that follow; so does the last run a verdict keeps
+// alone, for the trial after it. A loop too small to share with a watching team, and the other
+// runs of a verdict, leave the team asleep.
+TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    Visits(1000, 1);  // the team made
+    constexpr std::int64_t n = 16;
+    struct Case {
+        const char* name;
+        std::int64_t slowPieces;  // 16 pieces at 100 ms each: far below the limit set, far above a watching team's
+        int aloneRuns;  // runs the verdict keeps alone
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"too small for a watching team", 0, 0, false},
+        {"a verdict's earlier run", 0, 2, false},
+        {"shared by a watching team", 1, 0, true},
+        {"a verdict's last run", 0, 1, true},
+    };
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    for (const Case& c : cases) {
+        SetTeamWatchNanoseconds(100000);
+        ASSERT_TRUE(TeamBecomes(false)) << c.name;
+        SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+        SetSmallLoopLimit(10000000000);  // 10 s
+        pace.nsPerUnit.store(0.0);
+        pace.aloneRuns.store(c.aloneRuns);
+        pace.lostUnits.store(n);
+        RecordingPieces pieces(n);
+        pieces.slowPieces = c.slowPieces;
+        RunRecording(pieces, n);
+        if (c.wakes) {
+            EXPECT_TRUE(TeamBecomes(true)) << c.name;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_FALSE(TeamAwake()) << c.name;
+        }
+    }
 }
