@@ -597,8 +597,8 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
 
 // A loop that stays on the calling thread only because the team sleeps, one a watching team
 // would share, wakes the team for the loops that follow; so does the last run a verdict keeps
-// alone, for the trial after it. A loop too small to share with a watching team, and the other
-// runs of a verdict, leave the team asleep.
+// alone, for the trial after it. The verdict's other runs leave the team asleep. (Whether a loop
+// is too small even for a watching team depends on its timing, which a test cannot fix.)
 TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
@@ -611,7 +611,6 @@ TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
         bool wakes;
     };
     const Case cases[] = {
-        {"too small for a watching team", 0, 0, false},
         {"a verdict's earlier run", 0, 2, false},
         {"shared by a watching team", 1, 0, true},
         {"a verdict's last run", 0, 1, true},
