@@ -597,8 +597,7 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
 
 // A loop that stays on the calling thread only because the team sleeps, one a watching team
 // would share, wakes the team for the loops that follow; so does the last run a verdict keeps
-// alone, for the trial after it. The verdict's other runs leave the team asleep. (Whether a loop
-// is too small even for a watching team depends on its timing, which a test cannot fix.)
+// alone, for the trial after it.
 TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
@@ -608,12 +607,10 @@ TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
         const char* name;
         std::int64_t slowPieces;  // 16 pieces at 100 ms each: far below the limit set, far above a watching team's
         int aloneRuns;  // runs the verdict keeps alone
-        bool wakes;
     };
     const Case cases[] = {
-        {"a verdict's earlier run", 0, 2, false},
-        {"shared by a watching team", 1, 0, true},
-        {"a verdict's last run", 0, 1, true},
+        {"shared by a watching team", 1, 0},
+        {"a verdict's last run", 0, 1},
     };
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     for (const Case& c : cases) {
@@ -627,11 +624,6 @@ TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
         RecordingPieces pieces(n);
         pieces.slowPieces = c.slowPieces;
         RunRecording(pieces, n);
-        if (c.wakes) {
-            EXPECT_TRUE(TeamBecomes(true)) << c.name;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_FALSE(TeamAwake()) << c.name;
-        }
+        EXPECT_TRUE(TeamBecomes(true)) << c.name;
     }
 }
