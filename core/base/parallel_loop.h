@@ -250,14 +250,13 @@ inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
-// `small` nanoseconds at that pace, alone(all pieces' nanoseconds) is told and rest(taken) runs
-// the others in the same region. True then;
+// `small` nanoseconds at that pace, rest(taken) runs the others in the same region. True then;
 // otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
 // remembered as small), a first piece that looks large is checked by a second one, the faster
 // of the two giving the pace: one interruption of the calling thread, a few microseconds, would
 // otherwise send a loop of one microsecond to the team, and keep its threads watching.
-template <class PieceBody, class RestBody, class AloneHook>
-bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest, AloneHook alone,
+template <class PieceBody, class RestBody>
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest,
               std::int64_t& taken) noexcept {
     DeferredSlotScope scope(job.slot);
     const std::int64_t tries = confirm ? 2 : 1;
@@ -272,7 +271,6 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBo
     job.firstNs = ns;
     if (taken == job.pieces) return true;
     if (ns * job.pieces >= small) return false;
-    alone(ns * job.pieces);
     try {
         rest(taken);
     } catch (...) {
@@ -331,14 +329,6 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (small > kAwakeTeamSmallLoopNanoseconds && (TeamAwake() || TeamHeld())) small = kAwakeTeamSmallLoopNanoseconds;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
-    // A loop that stays alone only because the team sleeps, one a watching team would share,
-    // wakes the team meanwhile: loops come in runs (a script, a chain of operations), and the
-    // next one shares. Waking costs the caller one system call, a few percent of such a loop.
-    const auto wakeIfShared = [small, helpers](double aloneNs) {
-        if (small > kAwakeTeamSmallLoopNanoseconds &&
-            aloneNs >= kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds))
-            WakeTeam(static_cast<int>(helpers));
-    };
     LoopPace& pace = PaceOf<PieceBody>();
     if (paced && pace.StaysAlone(units)) {
         RunAlone(job, pace, units, rest);
@@ -360,7 +350,6 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         } else if (cost == LoopCost::Steady && estimate > 0.0 &&
                    kPaceMargin * estimate < static_cast<double>(small)) {
             // Known to be small and steady: the whole loop alone.
-            wakeIfShared(estimate);
             RunAlone(job, pace, units, rest);
             return RethrowDeferred();
         }
@@ -368,7 +357,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     std::int64_t first = 0;
     if (timed) {
         const bool knownSmall = pace.nsPerUnit.load(std::memory_order_relaxed) > 0.0;
-        const bool alone = RunSmall(job, small, knownSmall, rest, wakeIfShared, first);
+        const bool alone = RunSmall(job, small, knownSmall, rest, first);
         pace.Learn(job.firstNs, pieces, units);
         if (alone) return RethrowDeferred();
     }

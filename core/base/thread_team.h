@@ -31,8 +31,8 @@ bool TeamAwake();
 // is 0; each true is undone by one ReleaseTeam.
 bool HoldTeam(int helpers);
 // Wakes the sleeping team threads (the first `helpers`) the same way, without holding them: they
-// watch for the watch time and sleep again if no work comes. For a loop that runs alone because
-// the team sleeps, but that a watching team would share: the next such loop finds it watching.
+// watch for the watch time and sleep again if no work comes. For a loop about to share its
+// pieces again after runs alone: its trial finds the team watching.
 void WakeTeam(int helpers);
 void ReleaseTeam();
 // True while some thread holds the team.

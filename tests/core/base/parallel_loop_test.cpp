@@ -595,35 +595,20 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     EXPECT_EQ(pieces.pieceCalls.load(), n);
 }
 
-// A loop that stays on the calling thread only because the team sleeps, one a watching team
-// would share, wakes the team for the loops that follow; so does the last run a verdict keeps
-// alone, for the trial after it.
-TEST_F(SharedLoops, LoopsAloneForASleepingTeamWakeItForTheNext) {
+// The last run a verdict keeps alone wakes the sleeping team, for the trial after it: the trial
+// judges a watching team, as the runs that lost had, not the cost of waking it.
+TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);  // the team made
+    ASSERT_TRUE(TeamBecomes(false));
+    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+    SetSmallLoopLimit(100000);
     constexpr std::int64_t n = 16;
-    struct Case {
-        const char* name;
-        std::int64_t slowPieces;  // 16 pieces at 100 ms each: far below the limit set, far above a watching team's
-        int aloneRuns;  // runs the verdict keeps alone
-    };
-    const Case cases[] = {
-        {"shared by a watching team", 1, 0},
-        {"a verdict's last run", 0, 1},
-    };
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
-    for (const Case& c : cases) {
-        SetTeamWatchNanoseconds(100000);
-        ASSERT_TRUE(TeamBecomes(false)) << c.name;
-        SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
-        SetSmallLoopLimit(10000000000);  // 10 s
-        pace.nsPerUnit.store(0.0);
-        pace.aloneRuns.store(c.aloneRuns);
-        pace.lostUnits.store(n);
-        RecordingPieces pieces(n);
-        pieces.slowPieces = c.slowPieces;
-        RunRecording(pieces, n);
-        EXPECT_TRUE(TeamBecomes(true)) << c.name;
-    }
+    pace.aloneRuns.store(1);
+    pace.lostUnits.store(n);
+    RecordingPieces pieces(n);
+    EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0});
+    EXPECT_TRUE(TeamBecomes(true));
 }
