@@ -1,5 +1,6 @@
 // The bilinear optical correction of the ordinal images.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/base/error.h"
@@ -7,11 +8,16 @@
 #include "core/image_classes.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/bilinear_run.h"
+#include "ops/geometry/lens_positions.h"
 #include "ops/geometry/optical_correction.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
+
+using bilinear_detail::Cross;
+using bilinear_detail::kSampleRun;
+using bilinear_detail::SampleRun;
 
 template <class T>
 void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, double k2, double k3, T border,
@@ -27,25 +33,18 @@ void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, dou
     dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written
     if (!dest.IsInitialised()) return;               // allocation failure, already reported
 
-    const double cx = (width - 1) * 0.5, cy = (height - 1) * 0.5;
-    // The r^4 and r^6 terms only when they count; a NaN coefficient counts.
-    const bool higherTerms = !(k2 == 0 && k3 == 0);
+    const lens_detail::LensTerms lens = lens_detail::MakeLensTerms(height, width, k1, k2, k3);
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::OpticalCorrectionBilinear, dest.NrPixels()), height,
                    [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            const double dy = static_cast<double>(y) - cy;
-            const double dy2 = dy * dy;
-            T* out = to + y * width;
-            for (std::int32_t x = 0; x < width; ++x) {
-                const double dx = x - cx;
-                const double r2 = dx * dx + dy2;
-                const double t = higherTerms ? (k1 * r2 + k2 * (r2 * r2)) + k3 * (r2 * r2 * r2) : k1 * r2;
-                out[x] = bilinear_detail::SampleAt<bilinear_detail::Cross::DiagonalFirst>(
-                    from, width, height, x - dx * t, static_cast<double>(y) - dy * t, border);
+        alignas(64) double xs[kSampleRun], ys[kSampleRun];
+        for (std::int64_t y = begin; y < end; ++y)
+            for (std::int32_t x0 = 0; x0 < width; x0 += kSampleRun) {
+                const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - x0);
+                lens_detail::LensPositions(lens, y, x0, n, xs, ys);
+                SampleRun<Cross::DiagonalFirst>(from, width, height, xs, ys, n, border, to + y * width + x0);
             }
-        }
     });
 }
 

@@ -1,6 +1,7 @@
 // The bilinear rotations of the ordinal images: about a centre into the source's size, and about
 // the origin into an image that holds the whole turned source.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/bilinear_run.h"
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "parallel/mcp_calib.h"
@@ -20,7 +21,30 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 using bilinear_detail::Cross;
-using bilinear_detail::SampleAt;
+using bilinear_detail::kSampleRun;
+using bilinear_detail::SampleRun;
+
+// Rows of a block: a turned row crosses many source rows, and the next rows of a block read the
+// same source lines again while they are still cached.
+constexpr std::int64_t kBlockRows = 32;
+
+// The source positions of n destination pixels of one row: (dx·c - dy·s, dx·s + dy·c), the
+// origin added back when `addOrigin`. Every value comes in as an argument, so the loop runs in
+// vector lanes.
+template <bool addOrigin>
+void TurnPositions(const double* __restrict dxC, const double* __restrict dxS, double dyS, double dyC, double ox,
+                   double oy, std::int64_t n, double* __restrict xs, double* __restrict ys) {
+#pragma omp simd
+    for (std::int64_t x = 0; x < n; ++x) {
+        double px = dxC[x] - dyS, py = dxS[x] + dyC;
+        if constexpr (addOrigin) {
+            px += ox;
+            py += oy;
+        }
+        xs[x] = px;
+        ys[x] = py;
+    }
+}
 
 // dest (x, y), with dx = x - origin.x and dy = y - origin.y, samples src at (dx·c - dy·s,
 // dx·s + dy·c), the origin added back when `addOrigin` (the rotation about a centre).
@@ -41,17 +65,16 @@ void TurnPixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(op, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t y = begin; y < end; ++y) {
-            const auto dy = static_cast<double>(y - origin.y);
-            const double dyS = dy * s, dyC = dy * c;
-            T* row = to + y * width;
-            for (std::int64_t x = 0; x < width; ++x) {
-                double xs = colC[x] - dyS, ys = colS[x] + dyC;
-                if constexpr (addOrigin) {
-                    xs += ox;
-                    ys += oy;
+        alignas(64) double xs[kSampleRun], ys[kSampleRun];
+        for (std::int64_t y0 = begin; y0 < end; y0 += kBlockRows) {
+            const std::int64_t y1 = std::min(end, y0 + kBlockRows);
+            for (std::int64_t x0 = 0; x0 < width; x0 += kSampleRun) {
+                const std::int64_t n = std::min(width - x0, kSampleRun);
+                for (std::int64_t y = y0; y < y1; ++y) {
+                    const auto dy = static_cast<double>(y - origin.y);
+                    TurnPositions<addOrigin>(colC.data() + x0, colS.data() + x0, dy * s, dy * c, ox, oy, n, xs, ys);
+                    SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
                 }
-                row[x] = SampleAt<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, border);
             }
         }
     });

@@ -1,6 +1,7 @@
 // The bilinear perspective warp of the ordinal images. The mapping is built and evaluated in
 // single precision, the sampling in double.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,7 +12,7 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/bilinear_run.h"
 #include "ops/geometry/warp.h"
 #include "parallel/mcp_calib.h"
 
@@ -19,7 +20,8 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 using bilinear_detail::Cross;
-using bilinear_detail::SampleAt;
+using bilinear_detail::kSampleRun;
+using bilinear_detail::SampleRun;
 
 constexpr float kDegenerate = 100.0f * std::numeric_limits<float>::epsilon();
 
@@ -61,6 +63,19 @@ Projective PixelMap(const Projective& q, TransformDirection dir, int height, int
             (m31 * m23 - m21) / k, (m11 - m31 * m13) / k, (m21 * m13 - m11 * m23) / k,
             (m21 * m32 - m22 * m31) / k, (m12 * m31 - m11 * m32) / k};
 }
+// The source positions of destination pixels j0 .. j0 + n - 1 of row `row`, in single
+// precision. Everything arrives by value, so the loop runs in vector lanes.
+void WarpPositions(const Projective m, float row, std::int32_t j0, std::int64_t n, double* __restrict xs,
+                   double* __restrict ys) {
+    const float rowX = m.b * row, rowY = m.e * row, rowW = m.h * row;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const auto col = static_cast<float>(j0 + static_cast<std::int32_t>(k));
+        const float w = (m.g * col + rowW) + 1.0f;
+        xs[k] = ((m.a * col + rowX) + m.c) / w;
+        ys[k] = ((m.d * col + rowY) + m.f) / w;
+    }
+}
 }  // namespace
 
 template <class T>
@@ -91,18 +106,13 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::WarpBilinear, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) {
-            const auto row = static_cast<float>(i);
-            const float rowX = m.b * row, rowY = m.e * row, rowW = m.h * row;
-            T* out = to + i * width;
-            for (std::int64_t j = 0; j < width; ++j) {
-                const auto col = static_cast<float>(j);
-                const float w = (m.g * col + rowW) + 1.0f;
-                const float x = ((m.a * col + rowX) + m.c) / w;
-                const float y = ((m.d * col + rowY) + m.f) / w;
-                out[j] = SampleAt<Cross::DiagonalFirst>(from, srcWidth, srcHeight, x, y, borderValue);
+        alignas(64) double xs[kSampleRun], ys[kSampleRun];
+        for (std::int64_t i = begin; i < end; ++i)
+            for (std::int32_t j0 = 0; j0 < width; j0 += kSampleRun) {
+                const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - j0);
+                WarpPositions(m, static_cast<float>(i), j0, n, xs, ys);
+                SampleRun<Cross::DiagonalFirst>(from, srcWidth, srcHeight, xs, ys, n, borderValue, to + i * width + j0);
             }
-        }
     });
     return true;
 }

@@ -1,0 +1,53 @@
+#pragma once
+// SampleAt over a run of positions, in three passes so that the position arithmetic and the
+// blends run in vector lanes: where each position reads and with which weights, the reads, the
+// blends. The results are SampleAt's, bit for bit.
+
+#include <cstdint>
+
+#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/lane_select.h"
+
+namespace QZ_Korvcore_V3::bilinear_detail {
+
+// The longest run: its scratch stays in the first-level cache.
+inline constexpr std::int64_t kSampleRun = 256;
+
+// out[j] = SampleAt<order>(src, width, height, xs[j], ys[j], border) for j < n <= kSampleRun.
+template <Cross order, class T>
+void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height, const double* __restrict xs,
+               const double* __restrict ys, std::int64_t n, T border, T* __restrict out) {
+    alignas(64) std::int32_t offset[kSampleRun], kind[kSampleRun];  // kind: 0 border, 1 the pixel, 2 a blend
+    alignas(64) double fx[kSampleRun], fy[kSampleRun];
+    alignas(64) T p00[kSampleRun], right[kSampleRun], down[kSampleRun], diagonal[kSampleRun];
+    const double w = width, h = height;
+    const std::int32_t lastColumn = width - 1, lastRow = height - 1;
+#pragma omp simd
+    for (std::int64_t j = 0; j < n; ++j) {
+        const double x = xs[j], y = ys[j];
+        // floor(x) lies in 0 .. width - 1 exactly when 0 <= x < width; NaN fails.
+        const bool in = (x >= 0.0) & (x < w) & (y >= 0.0) & (y < h);
+        // + 0.0 turns a -0 position into +0, the fraction SampleAt's x - floor(x) gives it.
+        const double kx = KeepIf(in, x) + 0.0, ky = KeepIf(in, y) + 0.0;
+        const auto c = static_cast<std::int32_t>(kx), r = static_cast<std::int32_t>(ky);
+        fx[j] = kx - static_cast<double>(c);
+        fy[j] = ky - static_cast<double>(r);
+        offset[j] = r * width + c;  // 0 outside: a safe read, dropped
+        kind[j] = static_cast<std::int32_t>(in) * (1 + static_cast<std::int32_t>((c < lastColumn) & (r < lastRow)));
+    }
+    for (std::int64_t j = 0; j < n; ++j) {
+        const T* p = src + offset[j];
+        const std::int32_t dx = kind[j] == 2 ? 1 : 0, dy = kind[j] == 2 ? width : 0;
+        p00[j] = p[0];
+        right[j] = p[dx];
+        down[j] = p[dy];
+        diagonal[j] = p[dy + dx];
+    }
+#pragma omp simd
+    for (std::int64_t j = 0; j < n; ++j) {
+        const T blend = Interpolate<order>(p00[j], right[j], down[j], diagonal[j], fx[j], fy[j]);
+        out[j] = Choose(kind[j] == 2, blend, Choose(kind[j] == 1, p00[j], border));
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::bilinear_detail
