@@ -1,43 +1,49 @@
 #include "ops/geometry/optical_correction.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
+#include "ops/geometry/lens_positions.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// trunc(v) when it lies in 0 .. last - 1, else -1 (NaN and huge values included).
-std::int32_t TruncatedIndex(double v, std::int32_t last) {
-    return v > -1.0 && v < last ? static_cast<std::int32_t>(v) : -1;
-}
-struct Lens {
-    double cx, cy, k1, k2, k3;
-    bool higherTerms;
-};
+constexpr std::int64_t kRun = 256;
 
-// One destination row. Everything arrives by value or through restrict-qualified pointers, so
-// that stores of small pixels cannot be taken to alias the constants and force their reloads.
+// The source offsets of n positions, -1 where a position truncates outside 0 .. lastColumn - 1
+// or 0 .. lastRow - 1 (NaN and huge values included). Selects rather than branches, and only
+// a position inside is converted, so the loop runs in vector lanes.
+void NearestOffsets(const double* __restrict xs, const double* __restrict ys, std::int64_t n, std::int32_t lastColumn,
+                    std::int32_t lastRow, std::int32_t width, std::int32_t* __restrict offset) {
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const double x = xs[k], y = ys[k];
+        const bool inside = (x > -1.0) & (x < lastColumn) & (y > -1.0) & (y < lastRow);
+        const auto col = static_cast<std::int32_t>(inside ? x : 0.0), row = static_cast<std::int32_t>(inside ? y : 0.0);
+        offset[k] = inside ? row * width + col : -1;
+    }
+}
+
+// One destination row: the positions and offsets in vector lanes, then the reads; a pixel
+// outside reads the first source pixel and drops it, so that no read waits on a branch.
 template <class T>
-void CorrectRow(const Lens lens, const T* __restrict from, T* __restrict out, std::int64_t i, std::int32_t height,
-                std::int32_t width, const T border) {
-    const double dy = static_cast<double>(i) - lens.cy;
-    const double dy2 = dy * dy;
-    for (std::int32_t j = 0; j < width; ++j) {
-        const double dx = j - lens.cx;
-        const double s = dx * dx + dy2;
-        double f = lens.k1 * s;
-        if (lens.higherTerms) {
-            const double s2 = s * s;
-            const double s3 = s2 * s;
-            f = (lens.k1 * s + lens.k2 * s2) + lens.k3 * s3;
+void CorrectRow(const lens_detail::LensTerms& lens, const T* __restrict from, T* __restrict out, std::int64_t i,
+                std::int32_t height, std::int32_t width, const T border) {
+    alignas(64) double xs[kRun], ys[kRun];
+    alignas(64) std::int32_t offset[kRun];
+    for (std::int32_t j0 = 0; j0 < width; j0 += kRun) {
+        const std::int64_t n = std::min<std::int64_t>(kRun, width - j0);
+        lens_detail::LensPositions(lens, i, j0, n, xs, ys);
+        NearestOffsets(xs, ys, n, width - 1, height - 1, width, offset);
+        for (std::int64_t k = 0; k < n; ++k) {
+            const std::int32_t o = offset[k];
+            const T p = from[o < 0 ? 0 : o];
+            out[j0 + k] = o < 0 ? border : p;
         }
-        const std::int32_t col = TruncatedIndex(j - dx * f, width - 1);
-        const std::int32_t row = TruncatedIndex(static_cast<double>(i) - dy * f, height - 1);
-        out[j] = col < 0 || row < 0 ? border : from[static_cast<std::int64_t>(row) * width + col];
     }
 }
 }  // namespace
@@ -52,7 +58,7 @@ void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, dou
     dest.ResizeUninitialised(src.GetHeightWidth());
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
 
-    const Lens lens{(width - 1) * 0.5, (height - 1) * 0.5, k1, k2, k3, k2 != 0 || k3 != 0};
+    const lens_detail::LensTerms lens = lens_detail::MakeLensTerms(height, width, k1, k2, k3);
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelFor(UseParallel(OpCode::OpticalCorrectionNearest, dest.NrPixels()), height, [&](std::int64_t i) {
