@@ -16,6 +16,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/lane_select.h"
 #include "ops/geometry/lens_arctan.h"
 #include "parallel/mcp_calib.h"
 
@@ -23,12 +24,6 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 constexpr const char* kName = "FishEye";
-
-// keep ? v : +0.0 as a mask on the bits: the plain select, next to a conversion to an integer,
-// kept loops scalar.
-[[gnu::always_inline]] inline double KeepIf(bool keep, double v) {
-    return std::bit_cast<double>(std::bit_cast<std::int64_t>(v) & -static_cast<std::int64_t>(keep));
-}
 
 // The distance of v (|v| < 2^62) to the nearest whole number. Floor through a conversion: the
 // library floor kept loops scalar.
@@ -399,7 +394,7 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
         const double value = Blend(t, us[j], vs[j]);
         const T blended = ToPixel<T>(value);
         const std::int32_t kind = kinds[j];
-        out[j] = kind == 2 ? blended : kind == 1 ? q00[j] : fill;
+        out[j] = Choose(kind == 2, blended, Choose(kind == 1, q00[j], fill));
         std::int32_t again = 0;
         if constexpr (kApproximate) {
             const bool flat = (t.du == 0) & (t.dv == 0) & (t.duv == 0);
