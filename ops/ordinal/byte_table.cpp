@@ -29,10 +29,41 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
 void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count, std::uint16_t first, std::uint16_t* p,
                  std::int64_t n) {
     std::int64_t i = 0;
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+    if (count <= kPermutedWords) {
+        // The entries' low and high bytes in two byte tables, looked up as LookUpBytes does: 64
+        // values take four byte permutes where the word permutes below take eight. Every index
+        // fits a byte; the pack puts two vectors' indices into the halves of each 128-bit lane,
+        // an order the unpacks of the results undo.
+        alignas(64) unsigned char low[kPermutedWords] = {}, high[kPermutedWords] = {};
+        for (std::int64_t k = 0; k < count; ++k) {
+            low[k] = static_cast<unsigned char>(table[k]);
+            high[k] = static_cast<unsigned char>(table[k] >> 8);
+        }
+        const __m512i l0 = _mm512_load_si512(low), l1 = _mm512_load_si512(low + 64);
+        const __m512i l2 = _mm512_load_si512(low + 128), l3 = _mm512_load_si512(low + 192);
+        const __m512i h0 = _mm512_load_si512(high), h1 = _mm512_load_si512(high + 64);
+        const __m512i h2 = _mm512_load_si512(high + 128), h3 = _mm512_load_si512(high + 192);
+        const __m512i base = _mm512_set1_epi16(static_cast<short>(first));
+        for (; i + 64 <= n; i += 64) {
+            const __m512i a = _mm512_sub_epi16(_mm512_loadu_si512(p + i), base);
+            const __m512i b = _mm512_sub_epi16(_mm512_loadu_si512(p + i + 32), base);
+            const __m512i index = _mm512_packus_epi16(a, b);
+            const __mmask64 upper = _mm512_movepi8_mask(index);
+            const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(l0, index, l1),
+                                                      _mm512_permutex2var_epi8(l2, index, l3));
+            const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(h0, index, h1),
+                                                      _mm512_permutex2var_epi8(h2, index, h3));
+            _mm512_storeu_si512(p + i, _mm512_unpacklo_epi8(lo, hi));
+            _mm512_storeu_si512(p + i + 32, _mm512_unpackhi_epi8(lo, hi));
+        }
+    }
+#endif
 #if defined(__AVX512BW__)
     if (count <= kPermutedWords) {
-        // The table in eight vectors of 32 entries: a two-vector permute picks an entry of each
-        // 64 by the index's low six bits, bits 6 and 7 pick among the four results.
+        // What is left of the 64-value steps, or every value where the processor has no byte
+        // permute: the table in eight vectors of 32 entries; a two-vector permute picks an entry
+        // of each 64 by the index's low six bits, bits 6 and 7 pick among the four results.
         alignas(64) std::uint16_t padded[kPermutedWords] = {};
         for (std::int64_t k = 0; k < count; ++k) padded[k] = table[k];
         __m512i t[8];

@@ -34,20 +34,26 @@ double DifferenceOf(T a, T b) {
 }
 
 // The stretch of n 16-bit values v: int((v - base) * scale + offset), each value lying in the
-// image's range, so the stretched value is far inside the 32-bit range. The double arithmetic
-// runs in 512-bit lanes, which the compiler's own loop does not use. (The zero-masked forms with
-// every lane set are the plain instructions; the unmasked ones pass GCC 12 an undefined vector
-// it warns about.)
+// image's range, so the stretched value lies in low..high up to a rounding that truncation takes
+// back inside: far inside the 32-bit range, and inside the 16-bit range, where a saturating
+// pack narrows as the plain cast does, at half the cost of a narrowing per eight values. The
+// double arithmetic runs in 512-bit lanes, which the compiler's own loop does not use. (The
+// zero-masked forms with every lane set are the plain instructions; the unmasked ones pass GCC
+// 12 an undefined vector it warns about.)
 void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
     std::int64_t i = 0;
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
     const __m256i b = _mm256_set1_epi32(base);
     const __m512d s = _mm512_set1_pd(scale), o = _mm512_set1_pd(offset);
-    for (; i + 8 <= n; i += 8) {
-        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    const auto stretch = [&](const short* from) {
+        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
         const __m512d d = _mm512_maskz_cvtepi32_pd(0xFF, _mm256_sub_epi32(v, b));
-        const __m256i r = _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(_mm512_mul_pd(d, s), o));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm256_maskz_cvtepi32_epi16(0xFF, r));
+        return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_add_pd(_mm512_mul_pd(d, s), o));
+    };
+    for (; i + 16 <= n; i += 16) {
+        // The pack interleaves the halves' 64-bit quarters; the permute puts them back in order.
+        const __m256i packed = _mm256_packs_epi32(stretch(p + i), stretch(p + i + 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_permute4x64_epi64(packed, 0xD8));
     }
 #endif
     for (; i < n; ++i) {

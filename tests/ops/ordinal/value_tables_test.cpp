@@ -72,13 +72,14 @@ TEST(ValueTables, BytePowersAsOnePixelAtATime) {
 
 // The 16-bit look-up against the table read one value at a time: tables up to and past the
 // vector form's 256 entries, ranges that start at the type's lowest value or wrap past 0, at
-// every alignment and at lengths around a vector.
+// every alignment and at lengths around one and two vectors.
 TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
     struct Case {
         std::int64_t count;
         std::uint16_t first;  // the range's first value as stored
     };
-    const Case cases[] = {{1, 7}, {64, 0}, {65, 0x8000}, {200, 0xFFB0}, {256, 0x7F80}, {257, 3}, {4000, 0xF000}};
+    const Case cases[] = {{1, 7},        {64, 0},       {65, 0x8000}, {128, 0xFF80}, {129, 0x7FC0},
+                          {200, 0xFFB0}, {256, 0x7F80}, {257, 3},     {4000, 0xF000}};
     for (const Case& c : cases) {
         std::vector<std::uint16_t> table(static_cast<std::size_t>(c.count));
         for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(k * 40503u + 17);
@@ -86,7 +87,7 @@ TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<std::uint16_t>(c.first + (i * 7919 + i / 13) % static_cast<std::size_t>(c.count));
         for (std::int64_t offset : {0, 1, 31}) {
-            for (std::int64_t length : {0, 1, 31, 32, 33, 257, 1100}) {
+            for (std::int64_t length : {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 257, 1100}) {
                 std::vector<std::uint16_t> looked = data;
                 ordinal_detail::LookUpWords(table.data(), c.count, c.first, looked.data() + offset, length);
                 for (std::size_t i = 0; i < data.size(); ++i) {
