@@ -8,6 +8,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
+#include "ops/integer/equalize_byte_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
 
@@ -216,10 +217,21 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     const std::int32_t binSize = 1 + static_cast<std::int32_t>(max - min) / binsSigned;
     for (U32 v = min; v <= max; ++v) binOf[v] = static_cast<T>(static_cast<std::int32_t>(v - min) / binSize);
 
+    // Byte images blend from each region's mapping with the bins folded in, 256 bytes a region.
+    bool byteLanes = false;
+    std::vector<std::uint8_t> folded;
+#ifdef KORV_EQUALIZE_BYTE_LANES
+    if constexpr (sizeof(T) == 1) {
+        byteLanes = xSize <= equalize_detail::kMaxByteBlendWidth;
+        if (byteLanes) folded.resize(std::size_t{nrX} * nrY * 256);
+    }
+#endif
+
     // Regions are counted, clipped and mapped independently, each into its own mapping.
     const bool parallel = UseParallel(OpCode::HistogramEqualize, std::int64_t{width} * height);
     const T* const greyBin = binOf.data();
     U32* const allMappings = mappings.data();
+    std::uint8_t* const allFolded = folded.data();
     ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
         const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
         U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
@@ -227,6 +239,11 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
+        // A mapped value is at most max, a byte; values outside min .. max never occur.
+        if (byteLanes)
+            for (U32 v = 0; v < 256; ++v)
+                allFolded[static_cast<std::size_t>(region) * 256 + v] =
+                    static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. Each
@@ -257,8 +274,29 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
             const U32 area = subX * subY;
             T* const cell = row + xStart;
+            const bool powerOfTwo = area != 0 && (area & (area - 1)) == 0;
+#ifdef KORV_EQUALIZE_BYTE_LANES
+            if constexpr (sizeof(T) == 1) {
+                if (byteLanes && area != 0) {
+                    auto folding = [&](U32 regionRow, U32 regionCol) {
+                        return allFolded + std::size_t{256} * (std::size_t{regionRow} * nrX + regionCol);
+                    };
+                    auto* const bytes = reinterpret_cast<std::uint8_t*>(cell);
+                    const std::uint8_t *flu = folding(yu, xl), *fru = folding(yu, xr), *flb = folding(yb, xl),
+                                       *frb = folding(yb, xr);
+                    if (powerOfTwo)
+                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
+                                                      equalize_detail::ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
+                    else
+                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
+                                                      equalize_detail::AreaDivide{_mm512_set1_pd(area)});
+                    xStart += subX;
+                    continue;
+                }
+            }
+#endif
             // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
-            if (area != 0 && (area & (area - 1)) == 0) {
+            if (powerOfTwo) {
                 const int shift = std::countr_zero(area);
                 BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [shift](U32 v) { return v >> shift; });
             } else {
