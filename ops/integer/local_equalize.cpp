@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
+#include "ops/integer/equalize_byte_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
 
@@ -53,6 +55,28 @@ const char* EqualizeMessage(int code) {
 // of pixels in one bin (a smooth region) then does not wait on its own increments.
 template <class T>
 void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyBin, U32 nrBins, U32* bins) {
+    if constexpr (sizeof(T) == 1) {
+        // Bytes: every value counted first, four counts taken in turn from 32-bit words, then
+        // added into its bin (values outside the image's range count 0): a look-up a value
+        // instead of a pixel.
+        U32 counts[4][256] = {};
+        for (U32 y = 0; y < ySize; ++y) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
+            U32 x = 0;
+            for (; x + 4 <= xSize; x += 4) {
+                std::uint32_t word;
+                std::memcpy(&word, row + x, sizeof word);
+                ++counts[0][word & 0xFF];
+                ++counts[1][(word >> 8) & 0xFF];
+                ++counts[2][(word >> 16) & 0xFF];
+                ++counts[3][word >> 24];
+            }
+            for (; x < xSize; ++x) ++counts[0][row[x]];
+        }
+        for (U32 v = 0; v < 256; ++v)
+            bins[static_cast<U32>(greyBin[v])] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+        return;
+    }
     constexpr U32 kPartialBins = 4096;
     if (nrBins > kPartialBins || xSize < 4) {
         for (U32 y = 0; y < ySize; ++y) {
@@ -81,25 +105,25 @@ void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyB
 
 // Clips one region's histogram at limit and spreads the excess over the bins.
 void ClipHistogram(U32* bins, U32 nrBins, U32 limit) {
+    // Selects instead of branches, and sums modulo 2^32 in any order: the loops run in vector lanes.
     U32 excess = 0;
-    for (U32 b = 0; b < nrBins; ++b)
-        if (bins[b] > limit) excess += bins[b] - limit;
+#pragma omp simd reduction(+ : excess)
+    for (U32 b = 0; b < nrBins; ++b) excess += bins[b] > limit ? bins[b] - limit : 0u;
 
     const U32 increment = excess / nrBins;
     const U32 upper = limit - increment;
-    U32 below = 0;  // bins still under the limit
+    U32 below = 0, spent = 0;  // bins still under the limit; the excess they took
+#pragma omp simd reduction(+ : below, spent)
     for (U32 b = 0; b < nrBins; ++b) {
-        if (bins[b] > limit) {
-            bins[b] = limit;
-        } else if (bins[b] > upper) {
-            excess -= bins[b] - upper;
-            bins[b] = limit;
-        } else {
-            bins[b] += increment;
-            excess -= increment;
-        }
-        below += bins[b] < limit;
+        // Above the limit: cut to it; within the increment of it: filled up to it from the
+        // excess; else the increment added.
+        const U32 v = bins[b];
+        const U32 next = v > limit || v > upper ? limit : v + increment;
+        spent += v > limit ? 0u : (v > upper ? v - upper : increment);
+        below += static_cast<U32>(next < limit);
+        bins[b] = next;
     }
+    excess -= spent;
 
     // With every bin at the limit the rest of the excess has no place to go; it is dropped
     // instead of walking the bins forever.
@@ -119,10 +143,15 @@ void ClipHistogram(U32* bins, U32 nrBins, U32 limit) {
 // Turns a clipped histogram into its cumulative mapping onto min..max.
 void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
     const float scale = static_cast<float>(max - min) / static_cast<float>(nrPixels);
+    // The running sums first: each one's mapping is then apart from the others, in vector lanes.
     U32 sum = 0;
     for (U32 b = 0; b < nrBins; ++b) {
         sum += bins[b];
-        const float mapped = static_cast<float>(sum) * scale + static_cast<float>(min);
+        bins[b] = sum;
+    }
+#pragma omp simd
+    for (U32 b = 0; b < nrBins; ++b) {
+        const float mapped = static_cast<float>(bins[b]) * scale + static_cast<float>(min);
         const std::int64_t value = TruncToInt64(mapped);
         bins[b] = value > static_cast<std::int64_t>(max) ? max : static_cast<U32>(value);
     }
@@ -216,10 +245,21 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     const std::int32_t binSize = 1 + static_cast<std::int32_t>(max - min) / binsSigned;
     for (U32 v = min; v <= max; ++v) binOf[v] = static_cast<T>(static_cast<std::int32_t>(v - min) / binSize);
 
+    // Byte images blend from each region's mapping with the bins folded in, 256 bytes a region.
+    bool byteLanes = false;
+    std::vector<std::uint8_t> folded;
+#ifdef KORV_EQUALIZE_BYTE_LANES
+    if constexpr (sizeof(T) == 1) {
+        byteLanes = xSize <= equalize_detail::kMaxByteBlendWidth;
+        if (byteLanes) folded.resize(std::size_t{nrX} * nrY * 256);
+    }
+#endif
+
     // Regions are counted, clipped and mapped independently, each into its own mapping.
     const bool parallel = UseParallel(OpCode::HistogramEqualize, std::int64_t{width} * height);
     const T* const greyBin = binOf.data();
     U32* const allMappings = mappings.data();
+    std::uint8_t* const allFolded = folded.data();
     ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
         const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
         U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
@@ -227,6 +267,11 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
+        // A mapped value is at most max, a byte; values outside min .. max never occur.
+        if (byteLanes)
+            for (U32 v = 0; v < 256; ++v)
+                allFolded[static_cast<std::size_t>(region) * 256 + v] =
+                    static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. Each
@@ -257,8 +302,29 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
             const U32 area = subX * subY;
             T* const cell = row + xStart;
+            const bool powerOfTwo = area != 0 && (area & (area - 1)) == 0;
+#ifdef KORV_EQUALIZE_BYTE_LANES
+            if constexpr (sizeof(T) == 1) {
+                if (byteLanes && area != 0) {
+                    auto folding = [&](U32 regionRow, U32 regionCol) {
+                        return allFolded + std::size_t{256} * (std::size_t{regionRow} * nrX + regionCol);
+                    };
+                    auto* const bytes = reinterpret_cast<std::uint8_t*>(cell);
+                    const std::uint8_t *flu = folding(yu, xl), *fru = folding(yu, xr), *flb = folding(yb, xl),
+                                       *frb = folding(yb, xr);
+                    if (powerOfTwo)
+                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
+                                                      equalize_detail::ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
+                    else
+                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
+                                                      equalize_detail::AreaDivide{_mm512_set1_pd(area)});
+                    xStart += subX;
+                    continue;
+                }
+            }
+#endif
             // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
-            if (area != 0 && (area & (area - 1)) == 0) {
+            if (powerOfTwo) {
                 const int shift = std::countr_zero(area);
                 BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [shift](U32 v) { return v >> shift; });
             } else {

@@ -109,6 +109,9 @@ const EqualizeGridCase kEqualizeGrids[] = {
     {40, 36, 2, 2, 5000, 0, 255},     // more bins than the four counts take
     {64, 1024, 2, 2, 256, 0, 255},    // cells at least as wide as the bins: each row's mappings combined
     {64, 1030, 2, 2, 300, 0, 255},    // combined inside only, and cell areas of no power of two
+    {90, 390, 3, 3, 256, 0, 255},     // byte rows of 65 and 130 pixels: a vector and a tail, areas of no power of two
+    {256, 2048, 4, 2, 256, 0, 255},   // byte rows of 256 and 512 pixels; large areas
+    {20, 4, 2, 2, 256, 40, 200},      // cells one pixel wide
 };
 
 TEST(LocalEqualizeKernel, BytesMatchThePlainRule) {
