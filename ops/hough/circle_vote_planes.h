@@ -113,17 +113,43 @@ namespace vote_planes {
     x = x ^ t ^ (t << 28);
 }
 
-// The 512 counts of the planes, one byte per cell in cell order.
-inline void CountsOf(Bits512 (&plane)[8], std::uint8_t* counts) {
-    // After the byte transpose, word w of plane[u] holds byte 8 w + u of every plane: the bits of
-    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
-    TransposeBytes(plane);
-    std::uint64_t words[64];
-    for (int u = 0; u < 8; ++u) {
-        TransposeBits(plane[u]);
-        for (int w = 0; w < 8; ++w) words[8 * w + u] = plane[u][w];
+// x[i] word c goes to x[c] word i: three rounds of exchanges between vectors w apart, of the
+// words whose index has bit w set in one and clear in the other.
+[[gnu::always_inline]] inline void TransposeWords(Bits512 (&x)[8]) {
+    static constexpr Bits512 kLow[3] = {{0, 1, 2, 3, 8, 9, 10, 11}, {0, 1, 8, 9, 4, 5, 12, 13}, {0, 8, 2, 10, 4, 12, 6, 14}};
+    static constexpr Bits512 kHigh[3] = {{4, 5, 6, 7, 12, 13, 14, 15}, {2, 3, 10, 11, 6, 7, 14, 15}, {1, 9, 3, 11, 5, 13, 7, 15}};
+    for (int r = 0; r < 3; ++r) {
+        const int w = 4 >> r;
+        for (int i = 0; i < 8; ++i) {
+            if ((i & w) != 0) continue;
+            const Bits512 a = x[i], b = x[i + w];
+            x[i] = __builtin_shuffle(a, b, kLow[r]);
+            x[i + w] = __builtin_shuffle(a, b, kHigh[r]);
+        }
     }
-    std::memcpy(counts, words, sizeof(words));
+}
+
+// The 512 counts of the planes, one byte per cell in cell order.
+inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
+    // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
+    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
+    Bits512 x[8];
+#if defined(__GFNI__) && defined(__AVX512F__)
+    // An affine step of the identity bytes with each word as its matrix transposes the bits in
+    // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
+    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
+    TransposeBytes(x);
+    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
+    for (int u = 0; u < 8; ++u)
+        x[u] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, std::bit_cast<__m512i>(x[u]), 0));
+#else
+    for (int b = 0; b < 8; ++b) x[b] = plane[b];
+    TransposeBytes(x);
+    for (int u = 0; u < 8; ++u) TransposeBits(x[u]);
+#endif
+    // Word u of x[w] now holds the counts of cells 64 w + 8 u .. + 7.
+    TransposeWords(x);
+    std::memcpy(counts, x, sizeof(x));
 }
 
 }  // namespace vote_planes
