@@ -98,9 +98,13 @@ namespace vote_planes {
         x[b] ^= t;
         x[a] ^= t << shift;
     };
-    for (int a : {0, 2, 4, 6}) exchange(a, a + 1, 8, 0x00FF00FF00FF00FFull);
-    for (int a : {0, 1, 4, 5}) exchange(a, a + 2, 16, 0x0000FFFF0000FFFFull);
-    for (int a : {0, 1, 2, 3}) exchange(a, a + 4, 32, 0x00000000FFFFFFFFull);
+    // Written out, so that every vector stays in a register.
+    exchange(0, 1, 8, 0x00FF00FF00FF00FFull), exchange(2, 3, 8, 0x00FF00FF00FF00FFull);
+    exchange(4, 5, 8, 0x00FF00FF00FF00FFull), exchange(6, 7, 8, 0x00FF00FF00FF00FFull);
+    exchange(0, 2, 16, 0x0000FFFF0000FFFFull), exchange(1, 3, 16, 0x0000FFFF0000FFFFull);
+    exchange(4, 6, 16, 0x0000FFFF0000FFFFull), exchange(5, 7, 16, 0x0000FFFF0000FFFFull);
+    exchange(0, 4, 32, 0x00000000FFFFFFFFull), exchange(1, 5, 32, 0x00000000FFFFFFFFull);
+    exchange(2, 6, 32, 0x00000000FFFFFFFFull), exchange(3, 7, 32, 0x00000000FFFFFFFFull);
 }
 
 // Bit i of byte b goes to bit b of byte i, in every word.
@@ -118,8 +122,10 @@ namespace vote_planes {
 [[gnu::always_inline]] inline void TransposeWords(Bits512 (&x)[8]) {
     static constexpr Bits512 kLow[3] = {{0, 1, 2, 3, 8, 9, 10, 11}, {0, 1, 8, 9, 4, 5, 12, 13}, {0, 8, 2, 10, 4, 12, 6, 14}};
     static constexpr Bits512 kHigh[3] = {{4, 5, 6, 7, 12, 13, 14, 15}, {2, 3, 10, 11, 6, 7, 14, 15}, {1, 9, 3, 11, 5, 13, 7, 15}};
+#pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
         const int w = 4 >> r;
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             if ((i & w) != 0) continue;
             const Bits512 a = x[i], b = x[i + w];
@@ -130,16 +136,18 @@ namespace vote_planes {
 }
 
 // The 512 counts of the planes, one byte per cell in cell order.
-inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
+[[gnu::always_inline]] inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
     // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
     // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
     Bits512 x[8];
 #if defined(__GFNI__) && defined(__AVX512F__)
     // An affine step of the identity bytes with each word as its matrix transposes the bits in
     // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
+#pragma GCC unroll 8
     for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
     TransposeBytes(x);
     const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
+#pragma GCC unroll 8
     for (int u = 0; u < 8; ++u)
         x[u] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, std::bit_cast<__m512i>(x[u]), 0));
 #else
@@ -211,6 +219,7 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
                 Add3(foursB, plane[1], plane[1], twosA, twosB);
                 Add3(eightsB, plane[2], plane[2], foursA, foursB);
                 Add3(sixteens, plane[3], plane[3], eightsA, eightsB);
+#pragma GCC unroll 4
                 for (int b = 4; b < 8; ++b) {
                     const Bits512 carry = plane[b] & sixteens;
                     plane[b] ^= sixteens;
