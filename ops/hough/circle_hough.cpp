@@ -26,8 +26,10 @@ namespace {
 constexpr double kCellLimit = 2147483648.0;  // 2^31 accumulator cells in the whole table
 
 // Counting cell by cell reads every cell of a circle once per 512 accumulator cells; casting the
-// votes writes it once per voter. Counting pays off from about one voter in kDenseShare pixels.
-constexpr std::int64_t kDenseShare = 400;
+// votes writes it once per voter. Counting pays off from about one voter in kDenseShare pixels
+// (both ways timed on a 512 x 512 scene of circles of radius 12 to 28, one voter in 55 pixels:
+// counting took a fifth of the time, and casting takes time in proportion to the voters).
+constexpr std::int64_t kDenseShare = 300;
 // The largest voter mask made; beyond it the votes are cast.
 constexpr std::int64_t kMaskBytesLimit = std::int64_t{1} << 28;
 // Counting keeps counts modulo 256: what an 8-bit type's votes give, and exact below 256 cells.
