@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
@@ -10,6 +12,55 @@
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// The accumulator column of every voter's distance along (c, s), -1 outside [minR, maxR]; with
+// kMultiply the division by the step is the product with its exact reciprocal. Apart from the
+// votes, so that this loop vectorises.
+template <bool kMultiply>
+void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& p, double reciprocal,
+                  std::int32_t* col) {
+    const std::size_t n = voters.xs.size();
+    const double* xs = voters.xs.data();
+    const double* ys = voters.ys.data();
+    const double minR = p.minR, maxR = p.maxR, deltaR = p.deltaR;
+#pragma omp simd
+    for (std::size_t k = 0; k < n; ++k) {
+        const double r = xs[k] * c + ys[k] * s;
+        const bool inside = r >= minR && r <= maxR;
+        const double scaled = kMultiply ? (r - minR) * reciprocal : (r - minR) / deltaR;
+        col[k] = static_cast<std::int32_t>(inside ? scaled + 0.5 : -1.0);
+    }
+}
+
+// One vote per column in [0, width) into the row, which holds zeros, counted in T (8- and 16-bit
+// counts wrap). Neighbouring voters vote in the same or in alternating cells: counted in one cell,
+// each vote would wait for the one before it to be written. The votes go in turn to four counts
+// per cell (and those outside to a spare count), which are added up at the end.
+template <class T>
+void CastVotes(const std::int32_t* col, std::size_t n, T* row, std::int32_t width, std::vector<std::uint32_t>& counts) {
+    const auto stride = static_cast<std::size_t>(width) + 1;
+    counts.assign(4 * stride, 0);
+    std::uint32_t* const a = counts.data();
+    std::uint32_t* const b = a + stride;
+    std::uint32_t* const c = b + stride;
+    std::uint32_t* const d = c + stride;
+    const auto w = static_cast<std::uint32_t>(width);
+    auto cell = [w](std::int32_t x) { return static_cast<std::uint32_t>(x) < w ? static_cast<std::uint32_t>(x) : w; };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        ++a[cell(col[k])];
+        ++b[cell(col[k + 1])];
+        ++c[cell(col[k + 2])];
+        ++d[cell(col[k + 3])];
+    }
+    for (; k < n; ++k) ++a[cell(col[k])];
+#pragma omp simd
+    for (std::int32_t x = 0; x < width; ++x) row[x] = static_cast<T>(a[x] + b[x] + c[x] + d[x]);
+}
+
+}  // namespace
 
 template <class T>
 std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLParams& params, int nrLines,
@@ -34,29 +85,23 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
     NumImage<T> accumulator(nPhi, nR);
     if (!accumulator.IsInitialised()) return {};
 
+    // A step that is a power of two has an exact reciprocal: multiplying by it rounds exactly as
+    // dividing does, and costs far less in the column loop.
+    int exponent = 0;
+    const double reciprocal = 1.0 / p.deltaR;
+    const bool exactReciprocal = std::frexp(p.deltaR, &exponent) == 0.5 && reciprocal * p.deltaR == 1.0;
+
     // Each angle's row of votes is its own: rows are shared out among the threads.
     ParallelRanges(UseParallel(OpCode::FindCornersRectangle, std::int64_t{nPhi} * static_cast<std::int64_t>(voters.xs.size())),
                    nPhi, [&](std::int64_t rowBegin, std::int64_t rowEnd) {
         const std::size_t n = voters.xs.size();
-        const double* xs = voters.xs.data();
-        const double* ys = voters.ys.data();
         std::vector<std::int32_t> columns(n);
-        std::int32_t* col = columns.data();
-        const double minR = p.minR, maxR = p.maxR, deltaR = p.deltaR, minPhi = p.minPhi, deltaPhi = p.deltaPhi;
-        const std::int32_t width = nR;
+        std::vector<std::uint32_t> counts;
         for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
-            const double phi = static_cast<std::int32_t>(i) * deltaPhi + minPhi;
-            const double c = std::cos(phi), s = std::sin(phi);
-            T* row = accumulator.GetFirstPixelPtr() + i * width;
-            // The columns apart from the votes, so that this loop vectorises.
-#pragma omp simd
-            for (std::size_t k = 0; k < n; ++k) {
-                const double r = xs[k] * c + ys[k] * s;
-                const bool inside = r >= minR && r <= maxR;
-                col[k] = static_cast<std::int32_t>(inside ? (r - minR) / deltaR + 0.5 : -1.0);
-            }
-            for (std::size_t k = 0; k < n; ++k)
-                if (col[k] >= 0 && col[k] < width) row[col[k]] = static_cast<T>(row[col[k]] + T(1));
+            const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
+            if (exactReciprocal) VoterColumns<true>(voters, std::cos(phi), std::sin(phi), p, reciprocal, columns.data());
+            else VoterColumns<false>(voters, std::cos(phi), std::sin(phi), p, reciprocal, columns.data());
+            CastVotes(columns.data(), n, accumulator.GetFirstPixelPtr() + i * nR, nR, counts);
         }
     });
     if (DeferredErrorPending()) return {};

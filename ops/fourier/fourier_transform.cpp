@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/base/complex_product.h"
@@ -232,6 +233,7 @@ public:
                 }
         }
     }
+    std::int32_t Side() const { return n_; }
     std::int32_t Group(std::int32_t k0) const { return k0 + kGroup <= n_ ? kGroup : 1; }
     bool Tabled() const { return cos_ != nullptr; }
     const R* Cos(std::int32_t k0) const { return cos_.get() + static_cast<std::int64_t>(k0) * n_; }
@@ -257,6 +259,27 @@ private:
     float w0f_;
     std::unique_ptr<R[]> cos_, sin_;
 };
+
+// The phases of a side and direction. Making a table takes about N^2 / 3 cosines and sines, for
+// small sides as long as the transform's own sums: the last small table of each direction is kept
+// for the next call of the same side. Larger tables are made per call.
+template <class R>
+std::shared_ptr<const DftPhases<R>> PhasesOf(std::int32_t n, bool forward) {
+    constexpr std::int64_t kKeptBytes = std::int64_t{1} << 20;
+    if (std::int64_t{n} * n * 2 * static_cast<std::int64_t>(sizeof(R)) > kKeptBytes)
+        return std::make_shared<const DftPhases<R>>(n, forward);
+    static std::mutex mutex;
+    static std::shared_ptr<const DftPhases<R>> kept[2];
+    std::shared_ptr<const DftPhases<R>>& slot = kept[forward ? 1 : 0];
+    {
+        const std::lock_guard lock(mutex);
+        if (slot && slot->Side() == n) return slot;
+    }
+    auto made = std::make_shared<const DftPhases<R>>(n, forward);
+    const std::lock_guard lock(mutex);
+    slot = made;
+    return made;
+}
 
 // kLanes lines at once, in place: x[k] = sum over j of x[j] (cos, sin)(phase of j k), divided by
 // N, each lane with exactly the arithmetic and order of one line on its own.
@@ -336,8 +359,8 @@ void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
 
     if (!forward) SwapQuadrantsInPlace(image);
     const std::int32_t n = h;
-    const DftPhases<R> phases(n, forward);
-    DftBlock<R> block(n, phases);
+    const std::shared_ptr<const DftPhases<R>> phases = PhasesOf<R>(n, forward);
+    DftBlock<R> block(n, *phases);
     C* p = image.GetFirstPixelPtr();
     const R nr = static_cast<R>(n), zero = 0;
     // Rows, then columns, kLanes lines at a time (fewer in the last block).

@@ -172,7 +172,6 @@ std::vector<HTCircleResult> BestCirclesByStep(const CircleVotes<T>& votes, doubl
     if (!CountsValid(nrCircles, minDistance, minHits)) return {};
     std::vector<HTCircleCandidate> candidates;
     for (int i = 0; i < votes.Steps(); ++i) {
-        if (i > 0) ClearedAccumulator(acc, votes.Size());
         votes.VoteStep(i, acc);
         AddCandidates(acc, i, minHits, candidates);
     }
@@ -185,14 +184,12 @@ HTCircleResult BestCircleByStep(const CircleVotes<T>& votes, double minR, double
     if (!ClearedAccumulator(acc, votes.Size())) return {};
     BestStep<T> best(static_cast<std::size_t>(votes.Steps()));
     for (int i = 0; i < votes.Steps(); ++i) {
-        if (i > 0) ClearedAccumulator(acc, votes.Size());
         votes.VoteStep(i, acc);
         best.Add(static_cast<std::size_t>(i), acc);
     }
     if (!best.Found()) return {{-1.0, -1.0}, 0.0, 0};
     // The chosen step's votes again, for the refinement around its peak.
     const std::size_t step = best.Step();
-    ClearedAccumulator(acc, votes.Size());
     votes.VoteStep(static_cast<int>(step), acc);
     return ResultAt(acc, best.Position(step, acc.GetWidth()), static_cast<int>(step), minR, deltaR, best.Hits());
 }

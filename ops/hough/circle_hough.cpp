@@ -14,6 +14,7 @@
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
 #include "ops/hough/circle_votes.h"
+#include "ops/hough/circle_vote_planes.h"
 #include "ops/hough/hough_votes.h"
 
 namespace QZ_Korvcore_V3 {
@@ -23,6 +24,19 @@ using hough_detail::Vote;
 
 namespace {
 constexpr double kCellLimit = 2147483648.0;  // 2^31 accumulator cells in the whole table
+
+// Counting cell by cell reads every cell of a circle once per 512 accumulator cells; casting the
+// votes writes it once per voter. Counting pays off from about one voter in kDenseShare pixels
+// (both ways timed on a 512 x 512 scene of circles of radius 12 to 28, one voter in 55 pixels:
+// counting took a fifth of the time, and casting takes time in proportion to the voters).
+constexpr std::int64_t kDenseShare = 300;
+// The largest voter mask made; beyond it the votes are cast.
+constexpr std::int64_t kMaskBytesLimit = std::int64_t{1} << 28;
+// Counting keeps counts modulo 256: what an 8-bit type's votes give, and exact below 256 cells.
+template <class T>
+bool Countable(const CircleCells& cells) {
+    return sizeof(T) == 1 || cells.dx.size() < 256;
+}
 
 // The radius-range checks both transforms share; NaN fails them too.
 bool RadiusRangeValid(const char* name, double minR, double maxR, double deltaR) {
@@ -137,6 +151,11 @@ int NrRadii(double minR, double maxR, double deltaR) {
 namespace hough_detail {
 
 template <class T>
+CircleVotes<T>::CircleVotes() = default;
+template <class T>
+CircleVotes<T>::~CircleVotes() = default;
+
+template <class T>
 bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double maxR, double deltaR) {
     static constexpr const char* kName = "HoughCircleT";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised"), false;
@@ -153,6 +172,15 @@ bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double ma
     for (int i = 0; i < steps_; ++i) {
         const double r = i * deltaR + minR + 0.5;
         if (r < noCellBeyond) cells_[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height_, width_);
+    }
+    if (static_cast<std::int64_t>(voters_.size()) * kDenseShare >= src.NrPixels()) {
+        // The widest column offset any step keeps frames the mask's rows.
+        std::int64_t pad = 0;
+        for (const CircleCells& cells : cells_)
+            if (!cells.dx.empty()) pad = std::max(pad, std::min<std::int64_t>(cells.radius, width_ - 1));
+        const auto pad32 = static_cast<std::int32_t>(pad);
+        if (VoterBits::Bytes(height_, width_, pad32) <= kMaskBytesLimit)
+            mask_ = std::make_unique<VoterBits>(voters_, height_, width_, pad32);
     }
     return true;
 }
@@ -208,15 +236,18 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
 
 template <class T>
 void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
+    T* const pixels = acc.GetFirstPixelPtr();
     if (!fast_) {
         const CircleCells& cells = cells_[static_cast<std::size_t>(i)];
+        if (!cells.dx.empty() && mask_ && Countable<T>(cells)) return CountCircleVotes(*mask_, cells, acc);
+        std::fill_n(pixels, acc.NrPixels(), T{});
         if (!cells.dx.empty()) VoteCircles(acc, cells, voters_);
         return;
     }
+    std::fill_n(pixels, acc.NrPixels(), T{});
     // One vote per pass, at distance radii_[i] against its direction. The cells of a block of
     // passes are found apart from the votes, in a loop of constant length that vectorises.
     const double r = radii_[static_cast<std::size_t>(i)];
-    T* const pixels = acc.GetFirstPixelPtr();
     const double width = width_, height = height_;
     std::int64_t at[kPassBlock];
     for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {

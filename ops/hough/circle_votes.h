@@ -5,6 +5,7 @@
 // holding one accumulator instead of a table of them.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/image.h"
@@ -16,6 +17,8 @@ namespace QZ_Korvcore_V3::hough_detail {
 // The cells of the digital circle of radius r around the origin, one entry per vote, as the
 // midpoint algorithm visits them; only cells that can land in an image of height x width are
 // kept. Sorted by row, so the cells a voter near the border keeps in one accumulator row are one run.
+class VoterBits;
+
 struct CircleCells {
     std::vector<std::int32_t> dx;      // column offsets, grouped by row offset
     std::vector<std::int64_t> rowAt;   // cells of row offset d: [rowAt[d + reach], rowAt[d + reach + 1])
@@ -33,9 +36,12 @@ public:
     bool PrepareFast(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR, double maxR,
                      double deltaR);
 
+    CircleVotes();
+    ~CircleVotes();
+
     int Steps() const { return steps_; }
     HeightWidth Size() const { return {height_, width_}; }
-    // Adds the votes of radius step i to acc, of the source's size.
+    // The votes of radius step i into acc, of the source's size: every cell is set.
     void VoteStep(int i, NumImage<T>& acc) const;
 
 private:
@@ -45,6 +51,7 @@ private:
     static constexpr std::size_t kPassBlock = 64;
     std::vector<XYCoord> voters_;        // plain: the pixels of value 1, in row order
     std::vector<CircleCells> cells_;     // plain: per step; empty when no cell can land in the image
+    std::unique_ptr<VoterBits> mask_;    // plain: the voters as bits, when they are many
     // fast: one line of votes from (x, y) against the direction (c, s) per pass, in whole blocks
     // (the last one padded with NaN, which never votes)
     std::vector<double> passX_, passY_, passC_, passS_;

@@ -110,6 +110,8 @@ TYPED_TEST(VoterLineSearchTest, SameAsTheImageSearch) {
         {{0, 90, 1, 0.7, 0.7, 0.01}, 2, 5, 0.5, 1},        // one angle: its step becomes 1
         {{4, 4, 0.5, -0.5, 0.5, 0.05}, 2, 1, 0.2, 1},      // one distance: its step becomes 1
         {{2.5, 60, 0.75, 1.0, 2.2, 0.003}, 4, 3, 0.3, 4},  // steps and a start that are not whole
+        {{1.5, 70, 0.25, -0.3, 0.3, 0.01}, 2, 3, 0.5, 2},  // a step that is a power of two, below 1
+        {{0.5, 90, 4, pi / 2 - 0.4, pi / 2, 0.01}, 2, 5, 0.5, 1},  // and above 1
         {{0, 400, 1, 1.5, 1.65, 0.01}, 1, 5, 0.5, 0},      // the long row: counts past 255
         {{0, 80, 1, -2.0, 0.3, 0.01}, 2, 5, 0.5, 3},       // refused: minPhi < -pi/2
         {{0, 80, 0, -0.3, 0.3, 0.01}, 2, 5, 0.5, 3},       // refused: deltaR <= 0

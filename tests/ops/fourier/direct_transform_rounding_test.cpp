@@ -88,10 +88,11 @@ using DirectTransformTypes = ::testing::Types<std::complex<float>, std::complex<
 TYPED_TEST_SUITE(DirectTransformRounding, DirectTransformTypes);
 
 // Sides below, at and beyond the lines the transform takes side by side (8 doubles or 16 floats),
-// with a last partial block.
+// with a last partial block; sides met again, straight after themselves and later, take the
+// phases kept from before.
 TYPED_TEST(DirectTransformRounding, EveryProductIsRoundedOnItsOwn) {
     using C = TypeParam;
-    for (const std::int32_t n : {2, 6, 8, 16, 18, 34}) {
+    for (const std::int32_t n : {2, 6, 8, 16, 18, 34, 34, 6}) {
         for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
             const ComplexImage<C> src = korv_test::BusyParts<C>(n, 12345, 100.0, 1.0 / 3.0);
             ComplexImage<C> image(src);

@@ -87,51 +87,71 @@ TYPED_TEST(CircleHoughTest, OnlyExactOnesVoteAndBorderCellsAreDropped) {
 }
 
 // Every voter's digital circle drawn cell by cell, clipped cell by cell, against the transform:
-// voters near the border and far from it, radii from 0 to past the image's diagonal.
+// voters near the border and far from it, radii from 0 to past the image's diagonal. Many voters
+// are counted cell by cell, few are cast one by one: the cases take both ways, on rows that are
+// and are not whole blocks of 64, and on one-row and one-column images.
 TYPED_TEST(CircleHoughTest, CountsAreThoseOfEveryVotersClippedCircle) {
     using T = typename TypeParam::PixelType;
-    const int height = 40, width = 50;
-    const auto src = korv_test::ScatteredOnes<TypeParam>(height, width, 3, 9);
-    const double minR = 0, maxR = 70, deltaR = 2.5;
-    CircleAccumulatorTab<T> tab;
-    HoughCircleT(src, minR, maxR, deltaR, tab);
-    ASSERT_EQ(tab.size(), 28u);
-    for (std::size_t i = 0; i < tab.size(); ++i) {
-        const int r = static_cast<int>(static_cast<double>(i) * deltaR + minR + 0.5);
-        TypeParam expected(height, width);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                if (src.PixelAt(x, y) != T(1)) continue;
-                for (const XYCoord& c : korv_test::DigitalCircle(x, y, r))
-                    if (c.x >= 0 && c.x < width && c.y >= 0 && c.y < height)
-                        expected.PixelAt(c.x, c.y) = static_cast<T>(expected.PixelAt(c.x, c.y) + T(1));
-            }
-        EXPECT_TRUE(tab[i] == expected) << "radius " << r;
+    const struct { int height, width, oneIn; double minR, maxR, deltaR; } cases[] = {
+        {40, 50, 9, 0, 70, 2.5},      // many voters: counted for circles below 256 cells, and for
+                                      // larger ones in the 8-bit types
+        {60, 300, 3000, 0, 70, 2.5},  // few voters
+        {23, 130, 2, 0, 64, 7},       // rows that are not a whole number of blocks of 64 and 512
+        {5, 1100, 2, 0, 30, 6},       // two blocks of 512 and a part of one per row
+        {1, 90, 3, 0, 95, 4},        // one row
+        {70, 1, 2, 0, 75, 5},        // one column
+    };
+    for (const auto& c : cases) {
+        const auto src = korv_test::ScatteredOnes<TypeParam>(c.height, c.width, 3, c.oneIn);
+        ASSERT_GT(korv_test::CountOf(src, 1), 0);
+        CircleAccumulatorTab<T> tab;
+        HoughCircleT(src, c.minR, c.maxR, c.deltaR, tab);
+        ASSERT_EQ(static_cast<int>(tab.size()), NrRadii(c.minR, c.maxR, c.deltaR));
+        for (std::size_t i = 0; i < tab.size(); ++i) {
+            const int r = static_cast<int>(static_cast<double>(i) * c.deltaR + c.minR + 0.5);
+            TypeParam expected(c.height, c.width);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    if (src.PixelAt(x, y) != T(1)) continue;
+                    for (const XYCoord& cell : korv_test::DigitalCircle(x, y, r))
+                        if (cell.x >= 0 && cell.x < c.width && cell.y >= 0 && cell.y < c.height)
+                            expected.PixelAt(cell.x, cell.y) = static_cast<T>(expected.PixelAt(cell.x, cell.y) + T(1));
+                }
+            EXPECT_TRUE(tab[i] == expected) << c.height << "x" << c.width << " one in " << c.oneIn << ", radius " << r;
+        }
     }
 }
 
 // n voters on the digital circle of radius r around c each cast one vote on c, in the pixel type.
+// A disc of voters inside the circle, whose votes all miss c, makes the voters many among the
+// pixels; extra columns on the right make them few.
 template <class Img>
-double CountAtCentre(int n) {
+double CountAtCentre(int n, bool disc, int extraColumns) {
     using T = typename Img::PixelType;
     const int r = 50;  // a circle of more than 257 cells
     const auto cells = korv_test::DigitalCircle(60, 60, r);
     EXPECT_GT(cells.size(), 257u);
-    Img src(121, 121);
+    Img src(121, 121 + extraColumns);
     korv_test::SetPixels(src, {cells.begin(), cells.begin() + n});
+    if (disc)
+        for (int y = 20; y <= 100; ++y)
+            for (int x = 20; x <= 100; ++x)
+                if (std::hypot(x - 60, y - 60) < 40) src.PixelAt(x, y) = T(1);
     CircleAccumulatorTab<T> tab;
     HoughCircleT(src, r, r, 1, tab);
     return static_cast<double>(tab[0].PixelAt(60, 60));
 }
 
 TEST(CircleHoughWrapTest, CountsWrapInTheirPixelType) {
-    EXPECT_EQ(CountAtCentre<ByteImage>(255), 255);
-    EXPECT_EQ(CountAtCentre<ByteImage>(256), 0);
-    EXPECT_EQ(CountAtCentre<ByteImage>(257), 1);
-    EXPECT_EQ(CountAtCentre<Int8Image>(127), 127);
-    EXPECT_EQ(CountAtCentre<Int8Image>(128), -128);
-    EXPECT_EQ(CountAtCentre<Int16Image>(257), 257);
-    EXPECT_EQ(CountAtCentre<FloatImage>(257), 257);
+    for (const auto& [disc, extra] : {std::pair{true, 0}, {false, 2000}}) {
+        EXPECT_EQ(CountAtCentre<ByteImage>(255, disc, extra), 255);
+        EXPECT_EQ(CountAtCentre<ByteImage>(256, disc, extra), 0);
+        EXPECT_EQ(CountAtCentre<ByteImage>(257, disc, extra), 1);
+        EXPECT_EQ(CountAtCentre<Int8Image>(127, disc, extra), 127);
+        EXPECT_EQ(CountAtCentre<Int8Image>(128, disc, extra), -128);
+        EXPECT_EQ(CountAtCentre<Int16Image>(257, disc, extra), 257);
+        EXPECT_EQ(CountAtCentre<FloatImage>(257, disc, extra), 257);
+    }
 }
 
 TYPED_TEST(CircleHoughTest, RefusalsLeaveTheTableAsItWas) {

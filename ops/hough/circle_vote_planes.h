@@ -1,0 +1,244 @@
+#pragma once
+// The plain circle votes counted cell by cell, 512 cells at once (included by ops/hough sources
+// only). Cell (x, y) of a step's accumulator receives one vote per circle cell (dx, dy) whose
+// voter (x - dx, y - dy) lies in the image. With the voters as a mask of bits, the votes of one
+// circle cell for 512 accumulator cells are one load; the loads are added in bit planes, one bit
+// of every count per plane, with carry-save adders, and the planes turned into one byte per cell
+// at the end. Where voters are many, this is far cheaper than casting the votes voter by voter.
+//
+// Eight planes hold counts modulo 256: exact below 256 cells per circle, and what an 8-bit type's
+// own votes give for any number.
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/image.h"
+#include "core/xy_coord.h"
+#include "ops/hough/circle_votes.h"
+
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
+
+namespace QZ_Korvcore_V3::hough_detail {
+
+// 512 bits as 8 words: bit i of word w is the cell 64 w + i of a block.
+typedef std::uint64_t Bits512 __attribute__((vector_size(64)));
+
+// The voters of an image as bits, each row framed by pad columns of 0 on both sides and slack for
+// the last block, in eight copies: copy s holds the row moved s bits towards column 0, so a block
+// of 512 bits from any column is a load from a whole byte of one copy.
+class VoterBits {
+public:
+    static constexpr std::int32_t kBlock = 512;
+
+    VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad)
+        : pad_(pad), rowBytes_((static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8),
+          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0), zeros_(static_cast<std::size_t>(rowBytes_), 0) {
+        for (const XYCoord& v : voters) {
+            const std::int64_t column = std::int64_t{v.x} + pad_;
+            for (std::int64_t s = 0; s < 8 && s <= column; ++s) {
+                const std::int64_t bit = column - s;
+                bytes_[static_cast<std::size_t>(Row(v.y, s) + bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8));
+            }
+        }
+    }
+
+    // Where the bits of row y - dy from column x (at least -pad) on start, from row y's start; a
+    // block b of an accumulator row starts kBlock / 8 * b bytes further.
+    std::int64_t Offset(std::int32_t dy, std::int64_t x) const {
+        const std::int64_t bit = x + pad_;
+        return -dy * 8 * rowBytes_ + (bit % 8) * rowBytes_ + bit / 8;
+    }
+    const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * 8 * rowBytes_; }
+    // A row of zeros as long as the mask's rows.
+    const std::uint8_t* Zeros() const { return zeros_.data(); }
+
+    static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad) {
+        return (static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8 * 8 * height;
+    }
+
+private:
+    std::int64_t Row(std::int32_t y, std::int64_t copy) const { return (std::int64_t{y} * 8 + copy) * rowBytes_; }
+
+    std::int64_t pad_;
+    std::int64_t rowBytes_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> zeros_;
+};
+
+namespace vote_planes {
+
+// Vectors pass by reference: by value they would take another calling convention where the
+// target has no 64-byte registers.
+[[gnu::always_inline]] inline void Load(Bits512& v, const std::uint8_t* p) { std::memcpy(&v, p, sizeof(v)); }
+
+// The sum bit and the carry bit of a + b + c, bit by bit (sum may be a).
+[[gnu::always_inline]] inline void Add3(Bits512& carry, Bits512& sum, const Bits512& a, const Bits512& b,
+                                        const Bits512& c) {
+#ifdef __AVX512F__
+    // One instruction each: the majority and the parity of three.
+    const auto x = std::bit_cast<__m512i>(a), y = std::bit_cast<__m512i>(b), z = std::bit_cast<__m512i>(c);
+    carry = std::bit_cast<Bits512>(_mm512_ternarylogic_epi64(x, y, z, 0xE8));
+    sum = std::bit_cast<Bits512>(_mm512_ternarylogic_epi64(x, y, z, 0x96));
+#else
+    const Bits512 u = a ^ b;
+    carry = (a & b) | (u & c);
+    sum = u ^ c;
+#endif
+}
+
+// x[0 .. 8): byte g of x[b] goes to byte b of x[g], in every word.
+[[gnu::always_inline]] inline void TransposeBytes(Bits512 (&x)[8]) {
+    auto exchange = [&](int a, int b, int shift, std::uint64_t mask) {
+        const Bits512 t = ((x[a] >> shift) ^ x[b]) & mask;
+        x[b] ^= t;
+        x[a] ^= t << shift;
+    };
+    // Written out, so that every vector stays in a register.
+    exchange(0, 1, 8, 0x00FF00FF00FF00FFull), exchange(2, 3, 8, 0x00FF00FF00FF00FFull);
+    exchange(4, 5, 8, 0x00FF00FF00FF00FFull), exchange(6, 7, 8, 0x00FF00FF00FF00FFull);
+    exchange(0, 2, 16, 0x0000FFFF0000FFFFull), exchange(1, 3, 16, 0x0000FFFF0000FFFFull);
+    exchange(4, 6, 16, 0x0000FFFF0000FFFFull), exchange(5, 7, 16, 0x0000FFFF0000FFFFull);
+    exchange(0, 4, 32, 0x00000000FFFFFFFFull), exchange(1, 5, 32, 0x00000000FFFFFFFFull);
+    exchange(2, 6, 32, 0x00000000FFFFFFFFull), exchange(3, 7, 32, 0x00000000FFFFFFFFull);
+}
+
+// Bit i of byte b goes to bit b of byte i, in every word.
+[[gnu::always_inline]] inline void TransposeBits(Bits512& x) {
+    Bits512 t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    x = x ^ t ^ (t << 28);
+}
+
+// x[i] word c goes to x[c] word i: three rounds of exchanges between vectors w apart, of the
+// words whose index has bit w set in one and clear in the other.
+[[gnu::always_inline]] inline void TransposeWords(Bits512 (&x)[8]) {
+    static constexpr Bits512 kLow[3] = {{0, 1, 2, 3, 8, 9, 10, 11}, {0, 1, 8, 9, 4, 5, 12, 13}, {0, 8, 2, 10, 4, 12, 6, 14}};
+    static constexpr Bits512 kHigh[3] = {{4, 5, 6, 7, 12, 13, 14, 15}, {2, 3, 10, 11, 6, 7, 14, 15}, {1, 9, 3, 11, 5, 13, 7, 15}};
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        const int w = 4 >> r;
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            if ((i & w) != 0) continue;
+            const Bits512 a = x[i], b = x[i + w];
+            x[i] = __builtin_shuffle(a, b, kLow[r]);
+            x[i + w] = __builtin_shuffle(a, b, kHigh[r]);
+        }
+    }
+}
+
+// The 512 counts of the planes, one byte per cell in cell order.
+[[gnu::always_inline]] inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
+    // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
+    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
+    Bits512 x[8];
+#if defined(__GFNI__) && defined(__AVX512F__)
+    // An affine step of the identity bytes with each word as its matrix transposes the bits in
+    // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
+    TransposeBytes(x);
+    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u)
+        x[u] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, std::bit_cast<__m512i>(x[u]), 0));
+#else
+    for (int b = 0; b < 8; ++b) x[b] = plane[b];
+    TransposeBytes(x);
+    for (int u = 0; u < 8; ++u) TransposeBits(x[u]);
+#endif
+    // Word u of x[w] now holds the counts of cells 64 w + 8 u .. + 7.
+    TransposeWords(x);
+    std::memcpy(counts, x, sizeof(x));
+}
+
+}  // namespace vote_planes
+
+// A step's counts into acc (of the mask's image size), every cell written: modulo 256, so exact
+// for fewer than 256 cells and what an 8-bit type's votes give. cells keeps no column offset
+// beyond the mask's pad.
+template <class T>
+void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<T>& acc) {
+    using vote_planes::Add3;
+    using vote_planes::Load;
+    constexpr std::int32_t L = VoterBits::kBlock;
+    constexpr std::int64_t kBlockBytes = L / 8;
+    const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
+    // Per cell, sorted by row offset: where its voters' bits lie from the accumulator row's start.
+    std::vector<std::int64_t> offsets(cells.dx.size());
+    for (std::int32_t dy = -cells.reach; dy <= cells.reach; ++dy)
+        for (std::int64_t k = cells.rowAt[static_cast<std::size_t>(dy + cells.reach)];
+             k < cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)]; ++k)
+            offsets[static_cast<std::size_t>(k)] = mask.Offset(dy, -std::int64_t{cells.dx[static_cast<std::size_t>(k)]});
+    alignas(64) std::uint8_t counts[L];
+    for (std::int32_t y = 0; y < height; ++y) {
+        // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
+        const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
+        const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
+        const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
+        const std::uint8_t* const start = mask.RowStart(y);
+        // Inputs go in groups of 16; the last group's missing ones read zeros.
+        const std::size_t whole = first + (last - first) / 16 * 16;
+        const std::uint8_t* rest[16];
+        for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
+        T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
+        for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
+            const std::int64_t offset = block * kBlockBytes;
+            // plane[b] holds bit b of every count; planes 0 to 3 take their inputs through the
+            // adders, a carry out of plane 3 ripples into the planes above.
+            Bits512 plane[8] = {};
+            auto group = [&](auto load) {
+                // The sum of inputs i and i + 1 into plane 0, the carry into twos.
+                auto addPair = [&](Bits512& twos, int i) {
+                    Bits512 a, b;
+                    load(a, i);
+                    load(b, i + 1);
+                    Add3(twos, plane[0], plane[0], a, b);
+                };
+                Bits512 twosA, twosB, foursA, foursB, eightsA, eightsB, sixteens;
+                addPair(twosA, 0);
+                addPair(twosB, 2);
+                Add3(foursA, plane[1], plane[1], twosA, twosB);
+                addPair(twosA, 4);
+                addPair(twosB, 6);
+                Add3(foursB, plane[1], plane[1], twosA, twosB);
+                Add3(eightsA, plane[2], plane[2], foursA, foursB);
+                addPair(twosA, 8);
+                addPair(twosB, 10);
+                Add3(foursA, plane[1], plane[1], twosA, twosB);
+                addPair(twosA, 12);
+                addPair(twosB, 14);
+                Add3(foursB, plane[1], plane[1], twosA, twosB);
+                Add3(eightsB, plane[2], plane[2], foursA, foursB);
+                Add3(sixteens, plane[3], plane[3], eightsA, eightsB);
+#pragma GCC unroll 4
+                for (int b = 4; b < 8; ++b) {
+                    const Bits512 carry = plane[b] & sixteens;
+                    plane[b] ^= sixteens;
+                    sixteens = carry;
+                }
+            };
+            const std::uint8_t* const at = start + offset;
+            for (std::size_t k = first; k < whole; k += 16)
+                group([&](Bits512& v, int i) { Load(v, at + offsets[k + static_cast<std::size_t>(i)]); });
+            if (whole < last) group([&](Bits512& v, int i) { Load(v, rest[i] + offset); });
+            vote_planes::CountsOf(plane, counts);
+            const std::int32_t n = std::min(L, width - x0);
+            if constexpr (sizeof(T) == 1) {
+                std::memcpy(row + x0, counts, static_cast<std::size_t>(n));
+            } else {
+                for (std::int32_t l = 0; l < n; ++l) row[x0 + l] = static_cast<T>(counts[l]);
+            }
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::hough_detail
