@@ -171,6 +171,7 @@ struct LoopPace {
     // The pace of the last run on the calling thread alone (0: none yet), and its elements.
     std::atomic<double> aloneNsPerUnit{0.0};
     std::atomic<std::int64_t> aloneUnits{0};
+    std::atomic<double> priorAloneNsPerUnit{0.0};  // the run alone before it
     std::atomic<int> losses{0};  // shared runs in a row that did not pay
     std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
     std::atomic<int> nextAloneRuns{kFirstAloneRuns};
@@ -187,8 +188,18 @@ struct LoopPace {
     void LearnAlone(std::int64_t ns, std::int64_t units) {
         Learn(ns, 1, units);
         if (units <= 0) return;
-        aloneNsPerUnit.store(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed);
+        priorAloneNsPerUnit.store(
+            aloneNsPerUnit.exchange(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed),
+            std::memory_order_relaxed);
         aloneUnits.store(units, std::memory_order_relaxed);
+    }
+
+    // The shorter of what the last two runs alone would take for `units` elements (0 before the
+    // second): one run the host interrupted does not make a small loop look large.
+    double SteadyAloneNs(std::int64_t units) const {
+        return std::min(aloneNsPerUnit.load(std::memory_order_relaxed),
+                        priorAloneNsPerUnit.load(std::memory_order_relaxed)) *
+               static_cast<double>(units);
     }
 
     // What one thread would take for `units` of a run over runUnits elements. For a steady loop
@@ -369,13 +380,15 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
     LoopEndMark endMark;
-    // A loop that stays alone only because the team sleeps, one a watching team would share,
-    // wakes the team as it starts when it comes in a stream: the next loop finds the team
-    // watching. A loop on its own (a command now and then) leaves it asleep: the wake-up would
-    // cost it a system call and the team a watch for nothing.
+    // A loop that stays alone only because the team sleeps, one a watching team would share
+    // (so were its last two runs alone), wakes the team as it starts when it comes in a stream:
+    // the next loop finds the team watching. A loop on its own (a command now and then) leaves it
+    // asleep: the wake-up would cost it a system call and the team a watch for nothing.
     const bool teamSleeps = small > kAwakeTeamSmallLoopNanoseconds;
+    LoopPace& pace = PaceOf<PieceBody>();
     const auto wakeForNext = [&](double aloneNs) {
-        if (teamSleeps && aloneNs >= kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds) &&
+        const double wakeFrom = kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds);
+        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom &&
             InLoopStream(SteadyNowNs())) {
             try {
                 WakeTeam(static_cast<int>(helpers));
@@ -384,7 +397,6 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
             }
         }
     };
-    LoopPace& pace = PaceOf<PieceBody>();
     if (paced && pace.StaysAlone(units)) {
         RunAlone(job, pace, units, rest);
         // The last run alone wakes the team: the trial that follows judges a watching team, as
