@@ -194,6 +194,10 @@ struct LoopPace {
         aloneUnits.store(units, std::memory_order_relaxed);
     }
 
+    // False from a verdict that kept the loop alone to the next shared run that paid: such a
+    // loop waits for its verdict's trial.
+    bool SharingPays() const { return nextAloneRuns.load(std::memory_order_relaxed) == kFirstAloneRuns; }
+
     // The shorter of what the last two runs alone would take for `units` elements (0 before the
     // second): one run the host interrupted does not make a small loop look large.
     double SteadyAloneNs(std::int64_t units) const {
@@ -381,14 +385,15 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     const bool paced = small > 0;
     LoopEndMark endMark;
     // A loop that stays alone only because the team sleeps, one a watching team would share
-    // (so were its last two runs alone), wakes the team as it starts when it comes in a stream:
+    // (so were its last two runs alone) and whose team paid since its last verdict, wakes the
+    // team as it starts when it comes in a stream:
     // the next loop finds the team watching. A loop on its own (a command now and then) leaves it
     // asleep: the wake-up would cost it a system call and the team a watch for nothing.
     const bool teamSleeps = small > kAwakeTeamSmallLoopNanoseconds;
     LoopPace& pace = PaceOf<PieceBody>();
     const auto wakeForNext = [&](double aloneNs) {
         const double wakeFrom = kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds);
-        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom &&
+        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.SharingPays() &&
             InLoopStream(SteadyNowNs())) {
             try {
                 WakeTeam(static_cast<int>(helpers));

@@ -240,6 +240,37 @@ TEST(LoopPaceVerdicts, ASteadyLoopJudgesByItsLastRunAloneOfTheSameSize) {
     }
 }
 
+// A loop wakes the sleeping team for the next loop only while its team pays: from a verdict
+// to the next shared run that paid, it waits for its verdict's trial instead. A single loss
+// is no verdict.
+TEST(LoopPaceVerdicts, OnlyALoopWhoseTeamPaysWakesItForTheNext) {
+    using parallel_detail::LoopPace;
+    LoopPace pace;
+    EXPECT_TRUE(pace.SharingPays());
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    EXPECT_TRUE(pace.SharingPays()) << "one loss";
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    EXPECT_FALSE(pace.SharingPays()) << "a verdict";
+    while (pace.StaysAlone(1000)) {
+    }
+    EXPECT_FALSE(pace.SharingPays()) << "the verdict's runs spent";
+    pace.Judge(100, 1000, 1000.0, 1000);
+    EXPECT_TRUE(pace.SharingPays()) << "a shared run that paid";
+}
+
+// The shorter of the last two runs alone: one run the host interrupted does not make a small
+// loop look large.
+TEST(LoopPaceVerdicts, OneSlowRunAloneDoesNotMakeALoopLarge) {
+    parallel_detail::LoopPace pace;
+    EXPECT_EQ(pace.SteadyAloneNs(1000), 0.0);
+    pace.LearnAlone(3000, 1000);
+    EXPECT_EQ(pace.SteadyAloneNs(1000), 0.0) << "one run alone";
+    pace.LearnAlone(40000, 1000);
+    EXPECT_DOUBLE_EQ(pace.SteadyAloneNs(1000), 3000.0);
+    pace.LearnAlone(30000, 1000);
+    EXPECT_DOUBLE_EQ(pace.SteadyAloneNs(1000), 30000.0);
+}
+
 // Loops that follow one another within the team's watch time come in a stream; one long after
 // the last, or with a team that never watches, does not.
 TEST(LoopStream, ALoopWithinTheWatchTimeOfTheLastFollowsIt) {
