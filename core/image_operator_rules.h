@@ -571,13 +571,13 @@ void CombineWithImage(NumImage<T>& target, const NumImage<T>& source, const Oper
         ParallelRanges(parallel, n, [t, s, memoryBound](std::int64_t begin, std::int64_t end) {
             if (memoryBound) CombineRange<true, Op>(t, s, begin, end);
             else CombineRange<false, Op>(t, s, begin, end);
-        });
+        }, LoopCost::Steady);
     } else {
         std::atomic<bool> zeroDivisor{false};
         const bool cached = n <= kCachedInt32Elements;
         ParallelRanges(parallel, n, [t, s, cached, &zeroDivisor](std::int64_t begin, std::int64_t end) {
             if (DivideRange<Op>(t, s, begin, end, cached)) zeroDivisor.store(true, std::memory_order_relaxed);
-        });
+        }, LoopCost::Steady);
         if (zeroDivisor.load(std::memory_order_relaxed)) RaiseOrDefer(names.zeroOperation, kDivideByZero);
     }
 }
@@ -598,13 +598,13 @@ void CombineWithValue(NumImage<T>& target, const T& value, const OperatorNames& 
         const ValueDivider<T> divider(v);
         ParallelRanges(parallel, n, [t, divider](std::int64_t begin, std::int64_t end) {
             DivideRangeByValue<Op>(t, divider, begin, end);
-        });
+        }, LoopCost::Steady);
     } else {
         const bool memoryBound = target.GetBufSize() >= kMemoryBoundBytes;
         ParallelRanges(parallel, n, [t, v, memoryBound](std::int64_t begin, std::int64_t end) {
             if (memoryBound) CombineRangeWithValue<true, Op>(t, v, begin, end);
             else CombineRangeWithValue<false, Op>(t, v, begin, end);
-        });
+        }, LoopCost::Steady);
     }
 }
 

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -167,8 +168,10 @@ inline constexpr double kPaceMargin = 2.0;
 // stale verdict one run in the other form.
 struct LoopPace {
     std::atomic<double> nsPerUnit{0.0};
-    // The pace of the last run on the calling thread alone, in one range (0: none yet).
+    // The pace of the last run on the calling thread alone (0: none yet), and its elements.
     std::atomic<double> aloneNsPerUnit{0.0};
+    std::atomic<std::int64_t> aloneUnits{0};
+    std::atomic<double> priorAloneNsPerUnit{0.0};  // the run alone before it
     std::atomic<int> losses{0};  // shared runs in a row that did not pay
     std::atomic<int> aloneRuns{0};  // runs left that stay on the calling thread
     std::atomic<int> nextAloneRuns{kFirstAloneRuns};
@@ -184,8 +187,39 @@ struct LoopPace {
 
     void LearnAlone(std::int64_t ns, std::int64_t units) {
         Learn(ns, 1, units);
-        if (units > 0)
-            aloneNsPerUnit.store(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed);
+        if (units <= 0) return;
+        priorAloneNsPerUnit.store(
+            aloneNsPerUnit.exchange(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed),
+            std::memory_order_relaxed);
+        aloneUnits.store(units, std::memory_order_relaxed);
+    }
+
+    // False from a verdict that kept the loop alone to the next shared run that paid: such a
+    // loop waits for its verdict's trial.
+    bool SharingPays() const { return nextAloneRuns.load(std::memory_order_relaxed) == kFirstAloneRuns; }
+
+    // The shorter of what the last two runs alone would take for `units` elements (0 before the
+    // second): one run the host interrupted does not make a small loop look large.
+    double SteadyAloneNs(std::int64_t units) const {
+        return std::min(aloneNsPerUnit.load(std::memory_order_relaxed),
+                        priorAloneNsPerUnit.load(std::memory_order_relaxed)) *
+               static_cast<double>(units);
+    }
+
+    // What one thread would take for `units` of a run over runUnits elements. For a steady loop
+    // the last run alone tells best when it was about as large: a piece timed while the team
+    // shares the memory bus runs slower than alone, and its estimate would credit the team with
+    // time it did not save. Otherwise the larger of the two: a cheap first piece (rows with
+    // nothing to do) must not make the team look slow, nor a run alone with a smaller mask or
+    // over an image still in the cache.
+    double OneThreadNs(std::int64_t pieceNs, double units, std::int64_t runUnits, LoopCost cost) const {
+        const double pace = aloneNsPerUnit.load(std::memory_order_relaxed);
+        const double paceUnits = static_cast<double>(aloneUnits.load(std::memory_order_relaxed));
+        const double byPace = pace * units;
+        const double run = static_cast<double>(runUnits);
+        if (cost == LoopCost::Steady && pace > 0.0 && run <= kPaceMargin * paceUnits && paceUnits <= kPaceMargin * run)
+            return byPace;
+        return std::max(static_cast<double>(pieceNs), byPace);
     }
 
     // True, and one run fewer left, while a run over `units` elements stays on the calling
@@ -202,11 +236,10 @@ struct LoopPace {
 
     // The team shared `units` of the loop's `runUnits` elements in teamNs; one thread would have
     // taken pieceNs for them at the pace of the timed piece. A run that saved less than a fifth of
-    // the time one thread takes (the larger of that estimate and the last run alone: a cheap first
-    // piece must not make the team look slow) does not pay.
-    void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units, std::int64_t runUnits) {
-        const double alone =
-            std::max(static_cast<double>(pieceNs), aloneNsPerUnit.load(std::memory_order_relaxed) * units);
+    // the time one thread takes (OneThreadNs) does not pay.
+    void Judge(std::int64_t teamNs, std::int64_t pieceNs, double units, std::int64_t runUnits,
+               LoopCost cost = LoopCost::Varies) {
+        const double alone = OneThreadNs(pieceNs, units, runUnits, cost);
         const int sinceLarge = runsSinceLargeLoss.load(std::memory_order_relaxed) + 1;
         if (sinceLarge <= kLargeLossWindow) runsSinceLargeLoss.store(sinceLarge, std::memory_order_relaxed);
         if (5.0 * static_cast<double>(teamNs) < 4.0 * alone) {
@@ -249,14 +282,34 @@ LoopPace& PaceOf() {
 inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
 
+inline std::int64_t SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When the last paced loop ended. Loops that follow one another within the team's watch time
+// come in a stream (a script, a chain of operations, frames), where a team woken now is still
+// watching when the next loop starts.
+inline std::atomic<std::int64_t> lastLoopEndNs{std::numeric_limits<std::int64_t>::min() / 2};
+
+inline bool InLoopStream(std::int64_t nowNs) {
+    return nowNs - lastLoopEndNs.load(std::memory_order_relaxed) < TeamWatchNanoseconds();
+}
+
+// Marks the end of a paced loop when it leaves scope.
+struct LoopEndMark {
+    ~LoopEndMark() { lastLoopEndNs.store(SteadyNowNs(), std::memory_order_relaxed); }
+};
+
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
-// `small` nanoseconds at that pace, rest(taken) runs the others in the same region. True then;
+// `small` nanoseconds at that pace, goingAlone(their nanoseconds) is told and rest(taken) runs
+// the others in the same region. True then;
 // otherwise `taken` pieces are done and the team takes the others. With `confirm` (a loop
 // remembered as small), a first piece that looks large is checked by a second one, the faster
 // of the two giving the pace: one interruption of the calling thread, a few microseconds, would
 // otherwise send a loop of one microsecond to the team, and keep its threads watching.
-template <class PieceBody, class RestBody>
-bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest,
+template <class PieceBody, class RestBody, class AloneHook>
+bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBody& rest, AloneHook& goingAlone,
               std::int64_t& taken) noexcept {
     DeferredSlotScope scope(job.slot);
     const std::int64_t tries = confirm ? 2 : 1;
@@ -271,6 +324,7 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBo
     job.firstNs = ns;
     if (taken == job.pieces) return true;
     if (ns * job.pieces >= small) return false;
+    goingAlone(static_cast<double>(ns * job.pieces));
     try {
         rest(taken);
     } catch (...) {
@@ -329,7 +383,25 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (small > kAwakeTeamSmallLoopNanoseconds && (TeamAwake() || TeamHeld())) small = kAwakeTeamSmallLoopNanoseconds;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
+    LoopEndMark endMark;
+    // A loop that stays alone only because the team sleeps, one a watching team would share
+    // (so were its last two runs alone) and whose team paid since its last verdict, wakes the
+    // team as it starts when it comes in a stream:
+    // the next loop finds the team watching. A loop on its own (a command now and then) leaves it
+    // asleep: the wake-up would cost it a system call and the team a watch for nothing.
+    const bool teamSleeps = small > kAwakeTeamSmallLoopNanoseconds;
     LoopPace& pace = PaceOf<PieceBody>();
+    const auto wakeForNext = [&](double aloneNs) {
+        const double wakeFrom = kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds);
+        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.SharingPays() &&
+            InLoopStream(SteadyNowNs())) {
+            try {
+                WakeTeam(static_cast<int>(helpers));
+            } catch (...) {
+                // A team that cannot grow now only leaves the next loop alone.
+            }
+        }
+    };
     if (paced && pace.StaysAlone(units)) {
         RunAlone(job, pace, units, rest);
         // The last run alone wakes the team: the trial that follows judges a watching team, as
@@ -350,6 +422,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         } else if (cost == LoopCost::Steady && estimate > 0.0 &&
                    kPaceMargin * estimate < static_cast<double>(small)) {
             // Known to be small and steady: the whole loop alone.
+            wakeForNext(estimate);
             RunAlone(job, pace, units, rest);
             return RethrowDeferred();
         }
@@ -357,9 +430,15 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     std::int64_t first = 0;
     if (timed) {
         const bool knownSmall = pace.nsPerUnit.load(std::memory_order_relaxed) > 0.0;
-        const bool alone = RunSmall(job, small, knownSmall, rest, first);
+        const auto start = std::chrono::steady_clock::now();
+        const bool alone = RunSmall(job, small, knownSmall, rest, wakeForNext, first);
+        if (alone) {
+            pace.LearnAlone(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
+                units);
+            return RethrowDeferred();
+        }
         pace.Learn(job.firstNs, pieces, units);
-        if (alone) return RethrowDeferred();
     }
     job.units = units;
     job.Divide(helpers + 1, first);
@@ -372,7 +451,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (paced && shared && job.firstNs >= 0)
         pace.Judge(teamNs, job.firstNs * (pieces - first),
                    static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces),
-                   units);
+                   units, cost);
     RethrowDeferred();
 }
 
@@ -466,8 +545,8 @@ void ParallelRanges(bool parallel, std::int64_t n, std::int64_t minPiece, RangeB
 }
 
 template <class RangeBody>
-void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body) {
-    ParallelRanges(parallel, n, 1, std::forward<RangeBody>(body));
+void ParallelRanges(bool parallel, std::int64_t n, RangeBody&& body, LoopCost cost = LoopCost::Varies) {
+    ParallelRanges(parallel, n, 1, std::forward<RangeBody>(body), cost);
 }
 
 // body(i) handles element i.

@@ -2,7 +2,7 @@
 // The pixel loops of the ordinal point and two-image operations: one pass over the pixel
 // buffer, split by the multi-core rule, with the inner loop left to the vector units. The
 // per-pixel rule is a plain function of the pixel (and of the source pixel), so any split
-// gives the same result.
+// gives the same result. Each operation's rule costs alike at every call: the loops are steady.
 
 #include <cstdint>
 #include <limits>
@@ -56,7 +56,7 @@ void MapPixels(OpCode op, OrdImage<T>& image, F f) {
     ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
         if (memoryBound) MapSpan<true>(pixels + begin, end - begin, f);
         else MapSpan<false>(pixels + begin, end - begin, f);
-    });
+    }, LoopCost::Steady);
 }
 
 // d = f(d, s) for every pixel pair of equal index; the work size is src's pixel count.
@@ -69,7 +69,7 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
         if (memoryBound) CombineSpan<true>(to + begin, from + begin, end - begin, f);
         else CombineSpan<false>(to + begin, from + begin, end - begin, f);
-    });
+    }, LoopCost::Steady);
 }
 
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
@@ -106,7 +106,7 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
             firstZeroAt = zeroAt;
             firstZero = pixels[zeroAt];
         }
-    });
+    }, LoopCost::Steady);
     if constexpr (std::is_floating_point_v<T>) {
         if (lowest == 0) lowest = firstZero;
         if (highest == 0) highest = firstZero;
@@ -159,7 +159,7 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
         ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
             LookUpBytes(table, pixels + begin, end - begin);
-        });
+        }, LoopCost::Steady);
     } else if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
         constexpr std::int32_t kValues = 65536;
         if (n < 4 * kValues) return MapPixels(op, image, f);
@@ -170,7 +170,7 @@ void MapValues(OpCode op, OrdImage<T>& image, F f) {
         const T* values = table.data();
         ParallelRanges(UseParallel(op, n), n, [pixels, values](std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) pixels[i] = values[static_cast<U>(pixels[i])];
-        });
+        }, LoopCost::Steady);
     } else {
         MapPixels(op, image, f);
     }
@@ -194,19 +194,19 @@ void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
         ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
             LookUpBytes(table, pixels + begin, end - begin);
-        });
+        }, LoopCost::Steady);
     } else {
         std::vector<T> table(static_cast<std::size_t>(count));
         T* values = table.data();
         ParallelRanges(UseParallel(op, count), count, [values, first, &f](std::int64_t begin, std::int64_t end) {
             for (std::int64_t i = begin; i < end; ++i) values[i] = f(static_cast<T>(first + i));
-        });
+        }, LoopCost::Steady);
         auto* pixels = reinterpret_cast<std::uint16_t*>(image.GetFirstPixelPtr());
         const auto* words = reinterpret_cast<const std::uint16_t*>(values);
         const auto start = static_cast<std::uint16_t>(min);
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
             LookUpWords(words, count, start, pixels + begin, end - begin);
-        });
+        }, LoopCost::Steady);
     }
 }
 

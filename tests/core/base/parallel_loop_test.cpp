@@ -208,6 +208,85 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     EXPECT_DOUBLE_EQ(cheapFirst.nsPerUnit.load(), 2.0);
 }
 
+// What one thread would have taken, against which a shared run is judged. A piece timed while
+// the team shares the memory runs slower than alone; a steady loop (the same work per element at
+// every call) judges by its last run alone when that run was about as large, so a team slower
+// than the loop alone is found out. Any other loop, or a run alone of another size, keeps the
+// larger of the two estimates.
+TEST(LoopPaceVerdicts, ASteadyLoopJudgesByItsLastRunAloneOfTheSameSize) {
+    using parallel_detail::LoopPace;
+    struct Case {
+        const char* name;
+        LoopCost cost;
+        std::int64_t aloneNs, aloneUnits;  // the last run alone (0 units: none)
+        std::int64_t teamNs;               // two shared runs of 1000 units, each timed piece at 3000 ns
+        bool keptAlone;
+    };
+    const Case cases[] = {
+        {"steady, slower than alone", LoopCost::Steady, 1000, 1000, 900, true},
+        {"steady, a fifth faster than alone", LoopCost::Steady, 1000, 1000, 790, false},
+        {"steady, alone run half as large", LoopCost::Steady, 500, 500, 900, true},
+        {"steady, alone run far smaller", LoopCost::Steady, 100, 100, 900, false},
+        {"steady, alone run far larger", LoopCost::Steady, 100000, 100000, 900, false},
+        {"steady, no run alone yet", LoopCost::Steady, 0, 0, 900, false},
+        {"varies, slower than alone", LoopCost::Varies, 1000, 1000, 900, false},
+        {"varies, slower than the piece", LoopCost::Varies, 1000, 1000, 2900, true},
+    };
+    for (const Case& c : cases) {
+        LoopPace pace;
+        if (c.aloneUnits > 0) pace.LearnAlone(c.aloneNs, c.aloneUnits);
+        for (int run = 0; run < 2; ++run) pace.Judge(c.teamNs, 3000, 1000.0, 1000, c.cost);
+        EXPECT_EQ(pace.StaysAlone(1000), c.keptAlone) << c.name;
+    }
+}
+
+// A loop wakes the sleeping team for the next loop only while its team pays: from a verdict
+// to the next shared run that paid, it waits for its verdict's trial instead. A single loss
+// is no verdict.
+TEST(LoopPaceVerdicts, OnlyALoopWhoseTeamPaysWakesItForTheNext) {
+    using parallel_detail::LoopPace;
+    LoopPace pace;
+    EXPECT_TRUE(pace.SharingPays());
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    EXPECT_TRUE(pace.SharingPays()) << "one loss";
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    EXPECT_FALSE(pace.SharingPays()) << "a verdict";
+    while (pace.StaysAlone(1000)) {
+    }
+    EXPECT_FALSE(pace.SharingPays()) << "the verdict's runs spent";
+    pace.Judge(100, 1000, 1000.0, 1000);
+    EXPECT_TRUE(pace.SharingPays()) << "a shared run that paid";
+}
+
+// The shorter of the last two runs alone: one run the host interrupted does not make a small
+// loop look large.
+TEST(LoopPaceVerdicts, OneSlowRunAloneDoesNotMakeALoopLarge) {
+    parallel_detail::LoopPace pace;
+    EXPECT_EQ(pace.SteadyAloneNs(1000), 0.0);
+    pace.LearnAlone(3000, 1000);
+    EXPECT_EQ(pace.SteadyAloneNs(1000), 0.0) << "one run alone";
+    pace.LearnAlone(40000, 1000);
+    EXPECT_DOUBLE_EQ(pace.SteadyAloneNs(1000), 3000.0);
+    pace.LearnAlone(30000, 1000);
+    EXPECT_DOUBLE_EQ(pace.SteadyAloneNs(1000), 30000.0);
+}
+
+// Loops that follow one another within the team's watch time come in a stream; one long after
+// the last, or with a team that never watches, does not.
+TEST(LoopStream, ALoopWithinTheWatchTimeOfTheLastFollowsIt) {
+    const std::int64_t savedWatch = TeamWatchNanoseconds();
+    const std::int64_t savedEnd = parallel_detail::lastLoopEndNs.load();
+    const std::int64_t end = parallel_detail::SteadyNowNs();
+    parallel_detail::lastLoopEndNs.store(end);
+    SetTeamWatchNanoseconds(100000);
+    EXPECT_TRUE(parallel_detail::InLoopStream(end + 50000));
+    EXPECT_FALSE(parallel_detail::InLoopStream(end + 150000));
+    SetTeamWatchNanoseconds(0);
+    EXPECT_FALSE(parallel_detail::InLoopStream(end + 1));
+    SetTeamWatchNanoseconds(savedWatch);
+    parallel_detail::lastLoopEndNs.store(savedEnd);
+}
+
 // The verdict is on runs about as large as those that lost: the same loop over far more elements
 // (a large image after many small ones) shares its pieces, and leaves the alone runs to the
 // small ones.
