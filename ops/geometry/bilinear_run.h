@@ -7,6 +7,7 @@
 
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/lane_select.h"
+#include "ops/geometry/tap_gather.h"
 
 namespace QZ_Korvcore_V3::bilinear_detail {
 
@@ -35,14 +36,7 @@ void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height,
         offset[j] = r * width + c;  // 0 outside: a safe read, dropped
         kind[j] = static_cast<std::int32_t>(in) * (1 + static_cast<std::int32_t>((c < lastColumn) & (r < lastRow)));
     }
-    for (std::int64_t j = 0; j < n; ++j) {
-        const T* p = src + offset[j];
-        const std::int32_t dx = kind[j] == 2 ? 1 : 0, dy = kind[j] == 2 ? width : 0;
-        p00[j] = p[0];
-        right[j] = p[dx];
-        down[j] = p[dy];
-        diagonal[j] = p[dy + dx];
-    }
+    GatherTaps(src, offset, kind, n, width, p00, right, down, diagonal);
 #pragma omp simd
     for (std::int64_t j = 0; j < n; ++j) {
         const T blend = Interpolate<order>(p00[j], right[j], down[j], diagonal[j], fx[j], fy[j]);

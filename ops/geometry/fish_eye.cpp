@@ -18,6 +18,7 @@
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/lens_arctan.h"
+#include "ops/geometry/tap_gather.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -376,14 +377,7 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
         offsets[j] = in ? r * sw + c : 0;
         kinds[j] = interior ? 2 : in ? 1 : 0;
     }
-    for (std::int64_t j = 0; j < w; ++j) {
-        const T* p = from + offsets[j];
-        const std::int64_t right = kinds[j] == 2 ? 1 : 0, down = kinds[j] == 2 ? sw : 0;
-        q00[j] = p[0];
-        q01[j] = p[right];
-        q10[j] = p[down];
-        q11[j] = p[down + right];
-    }
+    bilinear_detail::GatherTaps(from, offsets, kinds, w, sw, q00, q01, q10, q11);
     // The weights are off by at most the margin; a blend then by the margin times its terms, and
     // each evaluation by a few roundings.
     const double bound = 4 * (lens.Margin() + 1e-15);
