@@ -47,6 +47,11 @@ enum class LoopCost { Varies, Steady };
 
 namespace parallel_detail {
 
+// Nanoseconds from `start` to now.
+inline std::int64_t NsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Pieces per thread: enough that a slow thread's share is taken over by the others.
 inline constexpr std::int64_t kPiecesPerThread = 4;
 
@@ -141,7 +146,7 @@ struct PieceJob : PieceLists {
         if (p < 0) return;
         const auto start = std::chrono::steady_clock::now();
         RunTaken(0, p);
-        firstNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        firstNs = NsSince(start);
     }
 };
 
@@ -317,8 +322,7 @@ bool RunSmall(PieceJob<PieceBody>& job, std::int64_t small, bool confirm, RestBo
     for (taken = 0; taken < tries && (ns < 0 || ns * job.pieces >= small);) {
         const auto start = std::chrono::steady_clock::now();
         job.RunPiece(taken++);
-        const auto pieceNs =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto pieceNs = NsSince(start);
         ns = ns < 0 ? pieceNs : std::min(ns, pieceNs);
     }
     job.firstNs = ns;
@@ -349,8 +353,7 @@ template <class PieceBody, class RestBody>
 void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest) noexcept {
     const auto start = std::chrono::steady_clock::now();
     RunWhole(job, rest);
-    pace.LearnAlone(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(), units);
+    pace.LearnAlone(NsSince(start), units);
 }
 
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
@@ -433,9 +436,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         const auto start = std::chrono::steady_clock::now();
         const bool alone = RunSmall(job, small, knownSmall, rest, wakeForNext, first);
         if (alone) {
-            pace.LearnAlone(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
-                units);
+            pace.LearnAlone(NsSince(start), units);
             return RethrowDeferred();
         }
         pace.Learn(job.firstNs, pieces, units);
@@ -444,8 +445,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     job.Divide(helpers + 1, first);
     const auto start = std::chrono::steady_clock::now();
     const bool shared = RunWithHelpers(static_cast<int>(helpers), &PieceJob<PieceBody>::Share, &job);
-    const auto teamNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto teamNs = NsSince(start);
     if (shared) job.Remember();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
     if (paced && shared && job.firstNs >= 0)
@@ -501,8 +501,7 @@ public:
     }
     ~ParallelSteps() {
         if (!timed_) return;
-        const std::int64_t ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+        const std::int64_t ns = parallel_detail::NsSince(start_);
         parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
         if (!held_) {
             pace.LearnAlone(ns, units_);

@@ -24,8 +24,7 @@ using bilinear_detail::Cross;
 using bilinear_detail::kSampleRun;
 using bilinear_detail::SampleRun;
 
-// Rows of a block: a turned row crosses many source rows, and the next rows of a block read the
-// same source lines again while they are still cached.
+// Rows of a block of the walk over the destination (ForTurnedBlocks).
 constexpr std::int64_t kBlockRows = 32;
 
 // The source positions of n destination pixels of one row: (dx·c - dy·s, dx·s + dy·c), the
@@ -66,17 +65,12 @@ void TurnPixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(op, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
         alignas(64) double xs[kSampleRun], ys[kSampleRun];
-        for (std::int64_t y0 = begin; y0 < end; y0 += kBlockRows) {
-            const std::int64_t y1 = std::min(end, y0 + kBlockRows);
-            for (std::int64_t x0 = 0; x0 < width; x0 += kSampleRun) {
-                const std::int64_t n = std::min(width - x0, kSampleRun);
-                for (std::int64_t y = y0; y < y1; ++y) {
-                    const auto dy = static_cast<double>(y - origin.y);
-                    TurnPositions<addOrigin>(colC.data() + x0, colS.data() + x0, dy * s, dy * c, ox, oy, n, xs, ys);
-                    SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
-                }
-            }
-        }
+        geometry_detail::ForTurnedBlocks(begin, end, width, kBlockRows, kSampleRun,
+                                         [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
+            const auto dy = static_cast<double>(y - origin.y);
+            TurnPositions<addOrigin>(colC.data() + x0, colS.data() + x0, dy * s, dy * c, ox, oy, n, xs, ys);
+            SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
+        });
     });
 }
 }  // namespace

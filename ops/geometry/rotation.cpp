@@ -57,21 +57,13 @@ void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& orig
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(UseParallel(static_cast<OpCode>(op), dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        // Blocks of kBlockRows x kBlockColumns: a turned row crosses many source rows, and a block
-        // reads the same source lines again from row to row while they are still cached.
         std::int32_t offset[kBlockColumns];
-        for (std::int64_t y0 = begin; y0 < end; y0 += kBlockRows) {
-            const std::int64_t y1 = std::min(end, y0 + kBlockRows);
-            for (std::int64_t x0 = 0; x0 < width; x0 += kBlockColumns) {
-                const std::int64_t n = std::min(width - x0, kBlockColumns);
-                for (std::int64_t y = y0; y < y1; ++y) {
-                    const auto dy = static_cast<double>(y - origin.y);
-                    RotationSourceOffsets(colC.data() + x0, colS.data() + x0, dy * s, dy * c, shiftX, shiftY, srcWidth,
+        ForTurnedBlocks(begin, end, width, kBlockRows, kBlockColumns, [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
+            const auto dy = static_cast<double>(y - origin.y);
+            RotationSourceOffsets(colC.data() + x0, colS.data() + x0, dy * s, dy * c, shiftX, shiftY, srcWidth,
                                   srcHeight, offset, n);
-                    CopyFromOffsets(from, offset, to + y * width + x0, n, border);
-                }
-            }
-        }
+            CopyFromOffsets(from, offset, to + y * width + x0, n, border);
+        });
     });
 }
 

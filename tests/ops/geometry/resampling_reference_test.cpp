@@ -227,32 +227,45 @@ const Lens kLenses[] = {{0, 0, 0},       {0.01, 0, 0},    {-0.01, 0, 0},     {1e
                         {3.0, 0, 0},     {0, 0.002, 0},   {0, 0, -1e-5},     {kNaN, 0, 0},         {0, kNaN, 0},
                         {kInf, 0, 0},    {-kInf, 1, 0},   {1e-300, 0, 1e300}};
 
-TYPED_TEST(ResamplingReference, OpticalCorrection) {
-    using T = typename TypeParam::PixelType;
-    ForRandomSources<TypeParam>(14, [&](const TypeParam& src, T border, std::mt19937& gen) {
+// ours(src, out, lens, border) against reference(src, out, lens, border) over the fixed lenses
+// and three random ones, on random sources.
+template <class Img, class Ours, class Reference>
+void CheckLenses(unsigned seed, Ours ours, Reference reference) {
+    using T = typename Img::PixelType;
+    ForRandomSources<Img>(seed, [&](const Img& src, T border, std::mt19937& gen) {
         std::uniform_real_distribution<double> coefficient(-0.02, 0.02);
         for (int k = 0; k < 16; ++k) {
             const Lens lens = k < 13 ? kLenses[k] : Lens{coefficient(gen), coefficient(gen) * 1e-3, coefficient(gen) * 1e-5};
-            TypeParam ours, reference;
-            OpticalCorrection(src, ours, lens.k1, lens.k2, lens.k3, border, kBilinear);
-            ReferenceOpticalBilinear(src, reference, lens.k1, lens.k2, lens.k3, border);
-            EXPECT_TRUE(korv_test::SamePixelBits(ours, reference)) << lens.k1 << " " << lens.k2 << " " << lens.k3;
+            Img mine, theirs;
+            ours(src, mine, lens, border);
+            reference(src, theirs, lens, border);
+            EXPECT_TRUE(korv_test::SamePixelBits(mine, theirs)) << lens.k1 << " " << lens.k2 << " " << lens.k3;
         }
     });
 }
 
+TYPED_TEST(ResamplingReference, OpticalCorrection) {
+    using T = typename TypeParam::PixelType;
+    CheckLenses<TypeParam>(
+        14,
+        [](const TypeParam& src, TypeParam& out, const Lens& l, T border) {
+            OpticalCorrection(src, out, l.k1, l.k2, l.k3, border, kBilinear);
+        },
+        [](const TypeParam& src, TypeParam& out, const Lens& l, T border) {
+            ReferenceOpticalBilinear(src, out, l.k1, l.k2, l.k3, border);
+        });
+}
+
 TYPED_TEST(OpticalNearestReference, OpticalCorrection) {
     using T = typename TypeParam::PixelType;
-    ForRandomSources<TypeParam>(15, [&](const TypeParam& src, T border, std::mt19937& gen) {
-        std::uniform_real_distribution<double> coefficient(-0.02, 0.02);
-        for (int k = 0; k < 16; ++k) {
-            const Lens lens = k < 13 ? kLenses[k] : Lens{coefficient(gen), coefficient(gen) * 1e-3, coefficient(gen) * 1e-5};
-            TypeParam ours, reference;
-            OpticalCorrection(src, ours, lens.k1, lens.k2, lens.k3, border);
-            ReferenceOpticalNearest(src, reference, lens.k1, lens.k2, lens.k3, border);
-            EXPECT_TRUE(korv_test::SamePixelBits(ours, reference)) << lens.k1 << " " << lens.k2 << " " << lens.k3;
-        }
-    });
+    CheckLenses<TypeParam>(
+        15,
+        [](const TypeParam& src, TypeParam& out, const Lens& l, T border) {
+            OpticalCorrection(src, out, l.k1, l.k2, l.k3, border);
+        },
+        [](const TypeParam& src, TypeParam& out, const Lens& l, T border) {
+            ReferenceOpticalNearest(src, out, l.k1, l.k2, l.k3, border);
+        });
 }
 
 }  // namespace resampling_reference_test
