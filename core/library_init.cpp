@@ -8,6 +8,7 @@
 
 #include "core/base/error.h"
 #include "parallel/mcp_calib.h"
+#include "platform/heap_reuse.h"
 #include "platform/process_priority.h"
 
 namespace QZ_Korvcore_V3 {
@@ -37,6 +38,7 @@ int InitLibrary(const QZ_OS_Specific::NiceAccess& priorityAccess) {
     } catch (const std::exception& e) {
         std::cerr << "warning: " << e.what() << ", the process keeps its priority" << std::endl;
     }
+    QZ_OS_Specific::KeepFreedHeapBlocks();
     mcpCalib.Init();
     return 0;
 }

@@ -283,9 +283,14 @@ LoopPace& PaceOf() {
 
 // Below this many nanoseconds of work on one thread a loop stays on the calling thread: about
 // what waking the sleeping team costs. A team still watching for work takes it at once, so then
-// the loop stays alone only below the second figure.
+// the loop stays alone only below a tenth of it (10 microseconds by default).
 inline std::atomic<std::int64_t> smallLoopNanoseconds{100000};
-inline constexpr std::int64_t kAwakeTeamSmallLoopNanoseconds = 10000;
+inline constexpr std::int64_t kAwakeTeamCheaper = 10;
+
+// The limit for a loop that finds the team watching, of a limit of `small` for a sleeping team.
+inline std::int64_t AwakeTeamSmallLoop(std::int64_t small) {
+    return std::max(small / kAwakeTeamCheaper, std::min<std::int64_t>(small, 1));
+}
 
 inline std::int64_t SteadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -381,9 +386,10 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         RunWhole(job, rest);
         return RethrowDeferred();
     }
-    std::int64_t small = smallLoopNanoseconds.load(std::memory_order_relaxed);
+    const std::int64_t sleepingSmall = smallLoopNanoseconds.load(std::memory_order_relaxed);
+    const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
     // A held team is awake or being woken: its threads join the loop as they come.
-    if (small > kAwakeTeamSmallLoopNanoseconds && (TeamAwake() || TeamHeld())) small = kAwakeTeamSmallLoopNanoseconds;
+    const std::int64_t small = TeamAwake() || TeamHeld() ? awakeSmall : sleepingSmall;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
     LoopEndMark endMark;
@@ -392,10 +398,10 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     // team as it starts when it comes in a stream:
     // the next loop finds the team watching. A loop on its own (a command now and then) leaves it
     // asleep: the wake-up would cost it a system call and the team a watch for nothing.
-    const bool teamSleeps = small > kAwakeTeamSmallLoopNanoseconds;
+    const bool teamSleeps = small > awakeSmall;
     LoopPace& pace = PaceOf<PieceBody>();
     const auto wakeForNext = [&](double aloneNs) {
-        const double wakeFrom = kPaceMargin * static_cast<double>(kAwakeTeamSmallLoopNanoseconds);
+        const double wakeFrom = kPaceMargin * static_cast<double>(awakeSmall);
         if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.SharingPays() &&
             InLoopStream(SteadyNowNs())) {
             try {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +28,11 @@ std::int64_t DefaultWatchNanoseconds() {
 std::atomic<std::int64_t> watchNanoseconds{DefaultWatchNanoseconds()};
 // Holders of the team: while any, a watching thread does not fall asleep.
 std::atomic<int> holds{0};
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,12 +115,17 @@ public:
         Grow(helpers);
         if (generationSleepers_.load(std::memory_order_seq_cst) == 0) return;
         wakeOthers_.store(true, std::memory_order_relaxed);
+        wokenAtNs_.store(NowNs(), std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_seq_cst);
         generation_.notify_one();
     }
 
+    // Awake, or woken so lately that its threads are still on their way: they join a loop as
+    // they come (waking the threads of a virtual machine can take longer than a small loop).
     bool Awake() const {
-        return built_.load(std::memory_order_relaxed) && generationSleepers_.load(std::memory_order_relaxed) == 0;
+        if (!built_.load(std::memory_order_relaxed)) return false;
+        if (generationSleepers_.load(std::memory_order_relaxed) < size_.load(std::memory_order_relaxed)) return true;
+        return NowNs() - wokenAtNs_.load(std::memory_order_relaxed) < watchNanoseconds.load(std::memory_order_relaxed);
     }
 
 private:
@@ -126,6 +137,7 @@ private:
             threads_.emplace_back([this, seat = static_cast<int>(threads_.size()) + 1, seen = generation_.load()] {
                 Serve(seat, seen);
             });
+        size_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
         built_.store(true, std::memory_order_relaxed);
     }
 
@@ -145,6 +157,7 @@ private:
     std::mutex owner_;  // one piece of work on the team at a time
     std::vector<std::thread> threads_;
     std::atomic<bool> built_{false};
+    std::atomic<int> size_{0};
     // What the woken threads only read, on a cache line apart from the count every thread
     // changes on its way in and out.
     alignas(64) std::atomic<int> generation_{0};
@@ -152,6 +165,7 @@ private:
     void (*work_)(void*, int) noexcept = nullptr;
     void* context_ = nullptr;
     std::atomic<bool> wakeOthers_{false};  // the thread a wake-up reaches wakes the others
+    std::atomic<std::int64_t> wokenAtNs_{std::numeric_limits<std::int64_t>::min() / 2};  // the last Wake
     alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
     alignas(64) std::atomic<int> generationSleepers_{0};
     std::atomic<int> usersSleepers_{0};

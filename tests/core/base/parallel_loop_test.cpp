@@ -90,6 +90,24 @@ TEST_F(SharedLoops, IdleTeamFallsAsleep) {
     EXPECT_FALSE(TeamAwake());
 }
 
+// A sleeping team counts as awake as soon as it is woken: a loop that starts meanwhile shares
+// its pieces and the threads join as they come, instead of running alone until every thread is
+// up (which can take longer than the loop).
+TEST_F(SharedLoops, ATeamBeingWokenCountsAsAwake) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    Visits(1000, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TeamAwake() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(TeamAwake());
+    // A long watch, so that a slow test machine still checks within it.
+    SetTeamWatchNanoseconds(100000000);
+    WakeTeam(omp_get_max_threads() - 1);
+    EXPECT_TRUE(TeamAwake());
+    SetTeamWatchNanoseconds(100000);
+}
+
 namespace {
 // One loop (one body type, so one remembered pace) whose pieces last at least `pieceSleep`, and
 // whose piece 0 may wait for piece 1 to start (at most ten seconds, so a broken loop fails
