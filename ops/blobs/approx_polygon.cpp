@@ -80,9 +80,9 @@ std::pair<std::size_t, std::size_t> LongestChordOfAll(const XYCoordTab& points) 
 }
 
 // LongestChordOfAll for at most kSmallChain points whose coordinates span less than 2^15 on
-// either axis, so that squared distances fit 32 bits: each row of pairs is measured whole in
-// blocks of fixed length that vectorise, and searched for its first farthest pair only when that
-// beats the rows before it.
+// either axis, so that squared distances fit 32 bits. Pairs are measured in blocks of fixed length
+// that vectorise: a first pass finds the largest distance, lane by lane, with no reduction per
+// row; a second finds the first pair reaching it.
 constexpr std::size_t kSmallChain = 64;
 
 bool SmallChain(const XYCoordTab& points) {
@@ -97,32 +97,34 @@ bool SmallChain(const XYCoordTab& points) {
 
 std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points) {
     constexpr std::int32_t kBlock = 16;
-    alignas(64) std::int32_t xs[kSmallChain], ys[kSmallChain], d[kSmallChain];
+    alignas(64) std::int32_t xs[kSmallChain], ys[kSmallChain];
     const auto n = static_cast<std::int32_t>(points.size());
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(kSmallChain); ++k) {
         const XYCoord& p = points[static_cast<std::size_t>(k < n ? k : 0)];
         xs[k] = p.x;
         ys[k] = p.y;
     }
-    std::int32_t best = 0;
-    std::pair<std::size_t, std::size_t> at{0, 0};
-    for (std::int32_t i = 0; i + 1 < n; ++i) {
-        const std::int32_t xi = xs[i], yi = ys[i];
-        std::int32_t rowBest = 0;
-        // Blocks of kBlock pairs, from the block holding j = i + 1 to the one holding n - 1.
+    // Pair (i, j) of a block from the one holding j = i + 1 to the one holding n - 1; 0 outside i < j < n.
+    const auto distance = [&](std::int32_t i, std::int32_t j) {
+        const std::int32_t dx = xs[j] - xs[i], dy = ys[j] - ys[i];
+        return j > i && j < n ? dx * dx + dy * dy : 0;
+    };
+    alignas(64) std::int32_t lanes[kBlock] = {};
+    for (std::int32_t i = 0; i + 1 < n; ++i)
         for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock)
-            for (std::int32_t j = block; j < block + kBlock; ++j) {
-                const std::int32_t dx = xs[j] - xi, dy = ys[j] - yi;
-                d[j] = j > i && j < n ? dx * dx + dy * dy : 0;
-                rowBest = std::max(rowBest, d[j]);
-            }
-        if (rowBest <= best) continue;
-        best = rowBest;
-        std::int32_t j = i + 1;
-        while (d[j] != rowBest) ++j;
-        at = {static_cast<std::size_t>(i), static_cast<std::size_t>(j)};
-    }
-    return at;
+            for (std::int32_t l = 0; l < kBlock; ++l) lanes[l] = std::max(lanes[l], distance(i, block + l));
+    const std::int32_t best = *std::max_element(lanes, lanes + kBlock);
+    if (best == 0) return {0, 0};
+    for (std::int32_t i = 0; i + 1 < n; ++i)
+        for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock) {
+            bool hit = false;
+            for (std::int32_t l = 0; l < kBlock; ++l) hit |= distance(i, block + l) == best;
+            if (!hit) continue;
+            std::int32_t j = block;
+            while (distance(i, j) != best) ++j;
+            return {static_cast<std::size_t>(i), static_cast<std::size_t>(j)};
+        }
+    return {0, 0};  // not reached: some pair reaches the largest distance
 }
 
 bool XYBefore(const XYCoord& a, const XYCoord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
@@ -255,9 +257,15 @@ public:
         std::swap(edges_, next_);
 
         // The points whose nearest edge went, measured apart against the kept edges.
-        lostAt_.clear();
-        for (std::size_t k = 0; k < all_.Size(); ++k)
-            if (all_.edgeOf[k] != kNone && removed_[static_cast<std::size_t>(all_.edgeOf[k])]) lostAt_.push_back(k);
+        // Without a branch per point: most points keep their edge, in no predictable pattern.
+        lostAt_.resize(all_.Size());
+        std::size_t lost = 0;
+        for (std::size_t k = 0; k < all_.Size(); ++k) {
+            const std::int64_t edge = all_.edgeOf[k];
+            lostAt_[lost] = k;
+            lost += edge != kNone && removed_[static_cast<std::size_t>(edge)];
+        }
+        lostAt_.resize(lost);
         if (!lostAt_.empty()) {
             lost_.Resize(lostAt_.size());
             for (std::size_t i = 0; i < lostAt_.size(); ++i) {
