@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/error.h"
@@ -141,6 +144,39 @@ std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
 double WrapBelowMinusPi(double theta) {
     return theta < -std::numbers::pi ? theta + 2 * std::numbers::pi : theta;
 }
+
+// The cosine and sine of the directions of an integer gradient image, each computed once per
+// transform: the edge pixels of an image take a few thousand directions (whole radians times
+// kAngleScale), and the two calls cost more than the rest of a pixel's preparation.
+class TurnMemo {
+public:
+    explicit TurnMemo(std::int32_t reach)
+        : reach_(reach), known_(static_cast<std::size_t>(2 * reach + 1), 0),
+          turns_(new double[2 * static_cast<std::size_t>(2 * reach + 1)]) {}
+
+    // (cos, sin) of theta(), the angle of direction dir.
+    template <class Theta>
+    std::pair<double, double> At(std::int64_t dir, Theta&& theta) {
+        if (dir < -reach_ || dir > reach_) {
+            const double t = theta();
+            return {std::cos(t), std::sin(t)};
+        }
+        const auto at = static_cast<std::size_t>(dir + reach_);
+        double* turn = turns_.get() + 2 * at;
+        if (!known_[at]) {
+            const double t = theta();
+            turn[0] = std::cos(t);
+            turn[1] = std::sin(t);
+            known_[at] = 1;
+        }
+        return {turn[0], turn[1]};
+    }
+
+private:
+    std::int64_t reach_;
+    std::vector<unsigned char> known_;
+    std::unique_ptr<double[]> turns_;  // cos, sin of each direction; read only where known
+};
 }  // namespace
 
 int NrRadii(double minR, double maxR, double deltaR) {
@@ -208,23 +244,42 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
         double r = minR;
         for (int i = 0; i < steps_; ++i, r += deltaR) radii_.push_back(r);
         const double scale = static_cast<double>(kAngleScale<T>);
-        // One pass along the line through (x, y) at angle theta.
-        auto pass = [&](std::int32_t x, std::int32_t y, double theta) {
+        // One pass along the line through (x, y) at the angle (of cosine and sine) turn.
+        auto pass = [&](std::int32_t x, std::int32_t y, std::pair<double, double> turn) {
             passX_.push_back(x);
             passY_.push_back(y);
-            passC_.push_back(std::cos(theta));
-            passS_.push_back(std::sin(theta));
+            passC_.push_back(turn.first);
+            passS_.push_back(turn.second);
         };
+        auto turnOf = [](double theta) { return std::pair<double, double>{std::cos(theta), std::sin(theta)}; };
+        // Integer directions lie within pi times the scale; two memos, for the angle and for
+        // the angle turned by pi.
+        const auto reach = static_cast<std::int32_t>(std::ceil(std::numbers::pi * scale)) + 1;
+        std::optional<TurnMemo> along, against;
+        if constexpr (std::is_integral_v<T>) {
+            if (brightness != CircleBrightness::BrightCircle) along.emplace(reach);
+            if (brightness != CircleBrightness::DarkCircle) against.emplace(reach);
+        }
         const T* mag = magnitude.GetFirstPixelPtr();
         const T* dir = direction.GetFirstPixelPtr();
         for (std::int32_t y = 0; y < height_; ++y) {
             for (std::int32_t x = 0; x < width_; ++x, ++mag, ++dir) {
                 if (!(*mag >= edgeMin)) continue;
-                double theta = static_cast<double>(*dir) / scale;
-                if (brightness == CircleBrightness::BrightCircle) theta = WrapBelowMinusPi(theta - std::numbers::pi);
-                pass(x, y, theta);
-                if (brightness == CircleBrightness::DarkOrBrightCircle) {
-                    pass(x, y, WrapBelowMinusPi(theta - std::numbers::pi));
+                const double theta = static_cast<double>(*dir) / scale;
+                auto turned = [theta] { return WrapBelowMinusPi(theta - std::numbers::pi); };
+                if (brightness != CircleBrightness::BrightCircle) {
+                    if constexpr (std::is_integral_v<T>) {
+                        pass(x, y, along->At(*dir, [theta] { return theta; }));
+                    } else {
+                        pass(x, y, turnOf(theta));
+                    }
+                }
+                if (brightness != CircleBrightness::DarkCircle) {
+                    if constexpr (std::is_integral_v<T>) {
+                        pass(x, y, against->At(*dir, turned));
+                    } else {
+                        pass(x, y, turnOf(turned()));
+                    }
                 }
             }
         }

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/image_classes.h"
 #include "ops/hough/circle_hough.h"
+#include "ops/hough/hough_votes.h"
 #include "tests/ops/hough/hough_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
@@ -249,4 +251,66 @@ TYPED_TEST(FastCircleHoughTest, AccumulatorsAreTheSameOnOneAndOnAllThreads) {
     }
     ASSERT_EQ(serial.size(), 4u);
     for (std::size_t i = 0; i < serial.size(); ++i) EXPECT_TRUE(serial[i] == parallel[i]) << "entry " << i;
+}
+
+namespace {
+// The fast transform written plainly: every edge pixel votes along its gradient direction (and
+// against it, turned by pi, for bright circles) at every radius, with cos and sin taken anew.
+template <class T>
+CircleAccumulatorTab<T> PlainFastCircles(const NumImage<T>& src, CircleBrightness brightness, T edgeMin, double minR,
+                                         double maxR, double deltaR) {
+    NumImage<T> magnitude, direction;
+    hough_detail::HoughGradients(src, magnitude, direction, edgeMin);
+    const int h = src.GetHeight(), w = src.GetWidth();
+    std::vector<double> radii;
+    double r = minR;
+    for (int i = 0; i < NrRadii(minR, maxR, deltaR); ++i, r += deltaR) radii.push_back(r);
+    CircleAccumulatorTab<T> tab;
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        tab.emplace_back(h, w);
+        std::fill_n(tab.back().GetFirstPixelPtr(), tab.back().NrPixels(), T{});
+    }
+    const double scale = static_cast<double>(hough_detail::kAngleScale<T>);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!(magnitude.PixelAt(x, y) >= edgeMin)) continue;
+            const double theta = static_cast<double>(direction.PixelAt(x, y)) / scale;
+            double turned = theta - std::numbers::pi;
+            if (turned < -std::numbers::pi) turned += 2 * std::numbers::pi;
+            std::vector<double> angles;
+            if (brightness != CircleBrightness::BrightCircle) angles.push_back(theta);
+            if (brightness != CircleBrightness::DarkCircle) angles.push_back(turned);
+            for (const double a : angles)
+                for (std::size_t i = 0; i < radii.size(); ++i) {
+                    const double col = x - std::cos(a) * radii[i] + 0.5, row = y - std::sin(a) * radii[i] + 0.5;
+                    if (col > -1.0 && col < w && row > -1.0 && row < h)
+                        hough_detail::Vote(tab[i].PixelAt(static_cast<int>(col), static_cast<int>(row)));
+                }
+        }
+    return tab;
+}
+}  // namespace
+
+// Edges of every direction (a noisy image of discs and steps): the accumulators of each brightness
+// are those of the plain transform, directions remembered or not.
+TYPED_TEST(FastCircleHoughTest, AccumulatorsAreThoseOfThePlainTransform) {
+    using T = typename TypeParam::PixelType;
+    TypeParam src(48, 56);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 56; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const double disc = std::hypot(x - 20, y - 22) < 12 ? 40 : 0;
+            const double step = x > 40 ? 25 : 0;
+            src.PixelAt(x, y) = static_cast<T>(disc + step + static_cast<double>((state >> 16) % 9));
+        }
+    for (const CircleBrightness b :
+         {CircleBrightness::DarkCircle, CircleBrightness::BrightCircle, CircleBrightness::DarkOrBrightCircle}) {
+        CircleAccumulatorTab<T> tab;
+        FastHoughCircleT(src, b, T(3), 3, 15, 2.5, tab);
+        const CircleAccumulatorTab<T> plain = PlainFastCircles(src, b, T(3), 3, 15, 2.5);
+        ASSERT_EQ(tab.size(), plain.size());
+        for (std::size_t i = 0; i < tab.size(); ++i)
+            EXPECT_TRUE(tab[i] == plain[i]) << "brightness " << static_cast<int>(b) << " entry " << i;
+    }
 }
