@@ -79,6 +79,16 @@ TEST_F(SharedLoops, TeamWakesFromSleepForTheNextLoop) {
     }
 }
 
+namespace {
+// Waits (at most ten seconds) until the team is awake or asleep as asked.
+bool TeamBecomes(bool awake) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TeamAwake() != awake && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return TeamAwake() == awake;
+}
+}  // namespace
+
 // An idle team costs no processor time: after its watch time it sleeps.
 TEST_F(SharedLoops, IdleTeamFallsAsleep) {
     omp_set_num_threads(std::max(savedThreads_, 2));
@@ -97,10 +107,7 @@ TEST_F(SharedLoops, ATeamBeingWokenCountsAsAwake) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TeamAwake() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(TeamAwake());
+    ASSERT_TRUE(TeamBecomes(false));
     // A long watch, so that a slow test machine still checks within it.
     SetTeamWatchNanoseconds(100000000);
     WakeTeam(omp_get_max_threads() - 1);
@@ -597,16 +604,6 @@ TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
     });
     EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 1, 4, 2, 3, 5}));
 }
-
-namespace {
-// Waits (at most ten seconds) until the team is awake or asleep as asked.
-bool TeamBecomes(bool awake) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TeamAwake() != awake && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return TeamAwake() == awake;
-}
-}  // namespace
 
 // An operation's chain of loops holds the team: the sleeping team is woken, stays awake past its
 // watch time while held and falls asleep once released. With the threads never watching (the
