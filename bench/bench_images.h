@@ -2,16 +2,17 @@
 // Images for the benchmarks: a short name of each pixel type, images filled with a fixed
 // pattern, and the memory references (memcpy, memset) split over a thread count.
 
-#include <omp.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
+#include "core/base/thread_team.h"
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
 
@@ -61,19 +62,37 @@ std::shared_ptr<Img> Pattern(int height, int width, int low = 0, int range = 200
     return img;
 }
 
-// Contiguous blocks of n bytes, one per thread, as the library splits its loops.
+// n bytes in contiguous blocks, a few per thread, taken in turn by the threads of the library's
+// team as they come, the calling thread among them. Not an OpenMP region of `threads` threads:
+// its end waits for every one of them, so on a machine where other processes run, one thread the
+// system runs late held each call up for a time slice (a 256 KiB copy measured 8-12 ms on all
+// cores instead of a few microseconds, every thread waiting half the time for a processor).
+// Here a thread that comes late finds the blocks taken and stays out, as in the library's loops.
 template <class Block>
 void SplitBytes(std::int64_t n, int threads, Block&& block) {
     if (threads <= 1) {
         block(std::int64_t{0}, n);
         return;
     }
-#pragma omp parallel num_threads(threads)
-    {
-        const std::int64_t t = omp_get_num_threads(), id = omp_get_thread_num();
-        const std::int64_t begin = n * id / t, end = n * (id + 1) / t;
-        block(begin, end);
-    }
+    struct Job {
+        std::remove_reference_t<Block>* block;
+        std::int64_t n, blocks;
+        std::atomic<std::int64_t> next{0};
+    };
+    constexpr std::int64_t kBlocksPerThread = 4;
+    Job job{&block, n, std::int64_t{threads} * kBlocksPerThread};
+    RunWithHelpers(
+        threads - 1,
+        [](void* context, int) noexcept {
+            Job& j = *static_cast<Job*>(context);
+            constexpr std::int64_t kLine = 64;  // blocks start on a cache line of a line-aligned buffer
+            for (std::int64_t b; (b = j.next.fetch_add(1, std::memory_order_relaxed)) < j.blocks;) {
+                const std::int64_t begin = j.n * b / j.blocks / kLine * kLine;
+                const std::int64_t end = b + 1 == j.blocks ? j.n : j.n * (b + 1) / j.blocks / kLine * kLine;
+                (*j.block)(begin, end);
+            }
+        },
+        &job);
 }
 
 inline void Memcpy(void* dst, const void* src, std::int64_t n, int threads) {

@@ -102,6 +102,7 @@ void Compare(const std::string& operation, const std::string& type, const Side& 
                                                  }
                                              })
                     ->UseRealTime()
+                    ->MeasureProcessCPUTime()
                     ->Unit(benchmark::kMicrosecond);
             }
         }

@@ -8,6 +8,8 @@
 // Before that run every other thread of the process has gone quiet (SettleThreads): a side's
 // worker threads that still spin or watch for work after their own row would otherwise take
 // processors from the next row, whichever side runs it.
+// The CPU column is the processor time of the whole process per call: over the wall-clock time
+// it tells how many threads a row kept busy (about 1 for code that runs on the calling thread).
 
 #include <functional>
 #include <string>
