@@ -64,33 +64,4 @@ std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, 
     return FindRemembered(reinterpret_cast<const RememberedSlot<float>*>(slots), p, i, end);
 }
 
-std::int64_t FindRemembered(const RememberedSlot<double>* slots, std::uint64_t* p, std::int64_t i, std::int64_t end) {
-#if defined(__AVX512F__) && defined(__AVX512DQ__)
-    using Slot = RememberedSlot<double>;
-    static_assert(sizeof(Slot) == 16, "a slot is two 64-bit words: the key, then the result");
-    const __m512i mix = _mm512_set1_epi64(static_cast<long long>(Slot::kMix));
-    const __m512i one = _mm512_set1_epi64(1), two = _mm512_set1_epi64(2), zero = _mm512_setzero_si512();
-    for (; end - i >= 8; i += 8) {
-        const __m512i v = _mm512_loadu_si512(p + i);
-        // The first slot's key, in 64-bit words: four per pair.
-        const __m512i pair = _mm512_maskz_srli_epi64(0xFF, _mm512_mullo_epi64(v, mix), Slot::kShift);
-        const __m512i first = _mm512_maskz_slli_epi64(0xFF, pair, 2);
-        const __mmask8 inFirst = _mm512_cmpeq_epi64_mask(_mm512_mask_i64gather_epi64(zero, 0xFF, first, slots, 8), v);
-        __m512i key = first;
-        if (inFirst != 0xFF) {
-            const __mmask8 others = static_cast<__mmask8>(~inFirst);
-            const __m512i second = _mm512_add_epi64(first, two);
-            const __mmask8 inSecond =
-                _mm512_mask_cmpeq_epi64_mask(others, _mm512_mask_i64gather_epi64(v, others, second, slots, 8), v);
-            if ((inFirst | inSecond) != 0xFF) return i;
-            key = _mm512_mask_mov_epi64(first, inSecond, second);
-        }
-        _mm512_storeu_si512(p + i, _mm512_mask_i64gather_epi64(zero, 0xFF, _mm512_add_epi64(key, one), slots, 8));
-    }
-#else
-    (void)slots, (void)p, (void)end;
-#endif
-    return i;
-}
-
 }  // namespace QZ_Korvcore_V3::ordinal_detail

@@ -19,11 +19,14 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
-// Results remembered per thread, in 2^kRememberedPairBits pairs of slots. A few hundred values
-// in a few thousand pairs share pairs often enough that whole vectors of pixels seldom find
-// every result in the first slot of its pair; in this many, a tenth as often.
-inline constexpr int kRememberedPairBits = 14;
-inline constexpr std::size_t kRememberedPairs = std::size_t{1} << kRememberedPairBits;
+// Results remembered per thread, in 2^kRememberedPairBits<T> pairs of slots. 32-bit pixels,
+// looked up a vector at a time: a few hundred values in two thousand pairs share pairs often
+// enough that whole vectors seldom find every result in the first slot of its pair, so 8192
+// pairs (128 KB; twice that measured slower again). 64-bit pixels, one by one: 2048 pairs.
+template <class T>
+inline constexpr int kRememberedPairBits = sizeof(T) == 4 ? 13 : 11;
+template <class T>
+inline constexpr std::size_t kRememberedPairs = std::size_t{1} << kRememberedPairBits<T>;
 // An image with fewer pixels gains nothing from the table.
 inline constexpr std::int32_t kRememberedFrom = 4096;
 
@@ -36,7 +39,7 @@ struct RememberedSlot {
     // The pair of slots a value's bits pick: a multiplicative hash, whose top bits mix every bit
     // of the value.
     static constexpr Bits kMix = sizeof(T) == 4 ? Bits(0x9E3779B1u) : Bits(0x9E3779B97F4A7C15ull);
-    static constexpr int kShift = 8 * static_cast<int>(sizeof(Bits)) - kRememberedPairBits;
+    static constexpr int kShift = 8 * static_cast<int>(sizeof(Bits)) - kRememberedPairBits<T>;
     static std::size_t PairOf(Bits bits) { return static_cast<Bits>(bits * kMix) >> kShift; }
 
     // An empty slot of a pair holds the bits of a value that picks another pair: no pixel finds
@@ -52,7 +55,8 @@ struct RememberedSlot {
 template <class T>
 struct RememberedTable {
     using Slot = RememberedSlot<T>;
-    static constexpr std::size_t kMostListed = kRememberedPairs / 4;
+    static constexpr std::size_t kPairs = kRememberedPairs<T>;
+    static constexpr std::size_t kMostListed = kPairs / 4;
 
     std::uint64_t loop = 0;
     std::vector<Slot> slots;
@@ -61,8 +65,8 @@ struct RememberedTable {
 
     void Start(std::uint64_t newLoop) {
         if (unlisted) {
-            slots.resize(2 * kRememberedPairs);
-            for (std::size_t p = 0; p < kRememberedPairs; ++p) slots[2 * p] = slots[2 * p + 1] = Slot::Empty(p);
+            slots.resize(2 * kPairs);
+            for (std::size_t p = 0; p < kPairs; ++p) slots[2 * p] = slots[2 * p + 1] = Slot::Empty(p);
             filled.reserve(kMostListed);
         } else {
             for (const std::uint32_t p : filled) slots[2 * p] = slots[2 * p + 1] = Slot::Empty(p);
@@ -86,12 +90,11 @@ RememberedTable<T>& ThreadRememberedTable() {
     return table;
 }
 
-// Replaces the pixels of p[i, end) by their remembered results, a vector of pixels at a time,
+// Replaces the 32-bit pixels of p[i, end) by their remembered results, a vector of pixels at a time,
 // up to the first vector with a pixel in neither slot of its pair, or fewer pixels left than a
 // vector holds; returns where it stopped (i itself where the processor lacks the vector form).
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
-std::int64_t FindRemembered(const RememberedSlot<double>* slots, std::uint64_t* p, std::int64_t i, std::int64_t end);
 
 template <class T, class F>
 void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
@@ -102,21 +105,22 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
     if (n < kRememberedFrom) return MapPixels(op, image, f);
     T* pixels = image.GetFirstPixelPtr();
     const std::uint64_t loop = rememberedLoops.fetch_add(1, std::memory_order_relaxed) + 1;
-    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-        RememberedTable<T>& mine = ThreadRememberedTable<T>();
-        if (mine.loop != loop) mine.Start(loop);
-        Slot* table = mine.slots.data();
-        // Vectors of pixels whose results are all remembered go at once; the vector that
-        // stopped them goes pixel by pixel. A value in neither slot of its pair takes the
-        // first, the old value moving to the second, so two values met in turn that pick the
-        // same pair both stay.
-        constexpr std::int64_t kVector = 64 / sizeof(T);
-        for (std::int64_t i = begin; i < end;) {
-            i = FindRemembered(table, reinterpret_cast<Bits*>(pixels), i, end);
-            for (const std::int64_t stop = std::min(end, i + kVector); i < stop; ++i) {
+    if constexpr (sizeof(T) == 8) {
+        // 64-bit pixels go one by one in a table started afresh, every slot as the result of 0
+        // (+0.0, all bits zero): gathers of their keys and results, and the table above, measured
+        // slower than this plain loop.
+        const Slot start{Bits{0}, f(T{0})};
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            if (mine.loop != loop) {
+                mine.slots.assign(2 * kRememberedPairs<T>, start);
+                mine.loop = loop;
+                mine.unlisted = true;  // the slots hold this loop's results of 0
+            }
+            Slot* table = mine.slots.data();
+            for (std::int64_t i = begin; i < end; ++i) {
                 const auto bits = std::bit_cast<Bits>(pixels[i]);
-                const std::size_t p = Slot::PairOf(bits);
-                Slot* pair = table + 2 * p;
+                Slot* pair = table + 2 * Slot::PairOf(bits);
                 if (pair[0].key == bits) {
                     pixels[i] = pair[0].value;
                 } else if (pair[1].key == bits) {
@@ -125,11 +129,38 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
                     pair[1] = pair[0];
                     pair[0] = {bits, f(pixels[i])};
                     pixels[i] = pair[0].value;
-                    mine.Filled(p);
                 }
             }
-        }
-    });
+        });
+    } else {
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            if (mine.loop != loop) mine.Start(loop);
+            Slot* table = mine.slots.data();
+            // Vectors of pixels whose results are all remembered go at once; the vector that
+            // stopped them goes pixel by pixel. A value in neither slot of its pair takes the
+            // first, the old value moving to the second, so two values met in turn that pick the
+            // same pair both stay.
+            for (std::int64_t i = begin; i < end;) {
+                i = FindRemembered(table, reinterpret_cast<Bits*>(pixels), i, end);
+                for (const std::int64_t stop = std::min<std::int64_t>(end, i + 16); i < stop; ++i) {
+                    const auto bits = std::bit_cast<Bits>(pixels[i]);
+                    const std::size_t p = Slot::PairOf(bits);
+                    Slot* pair = table + 2 * p;
+                    if (pair[0].key == bits) {
+                        pixels[i] = pair[0].value;
+                    } else if (pair[1].key == bits) {
+                        pixels[i] = pair[1].value;
+                    } else {
+                        pair[1] = pair[0];
+                        pair[0] = {bits, f(pixels[i])};
+                        pixels[i] = pair[0].value;
+                        mine.Filled(p);
+                    }
+                }
+            }
+        });
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::ordinal_detail
