@@ -2,13 +2,13 @@
 
 #include "ops/ordinal/remembered_values.h"
 
-#if defined(__AVX512F__) && defined(__AVX512DQ__)
+#if defined(__AVX512F__)
 #include <immintrin.h>
 #endif
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
-#if defined(__AVX512F__) && defined(__AVX512DQ__)
+#if defined(__AVX512F__)
 namespace {
 // The lower and the upper 256 bits. (The zero-masked forms with every lane set are the plain
 // instructions; the unmasked ones pass GCC 12 an undefined vector it warns about.)
@@ -25,7 +25,7 @@ __m256i UpperHalf(__m512i v) {
 // gathered; a block where some pixel is in neither slot is left to the caller, which computes
 // and remembers it. The hash is PairOf's, lane by lane, so both forms find the same slots.
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
-#if defined(__AVX512F__) && defined(__AVX512DQ__)
+#if defined(__AVX512F__)
     using Slot = RememberedSlot<float>;
     static_assert(sizeof(Slot) == 8, "a slot is one 64-bit word: the key below, the result above");
     const __m512i mix = _mm512_set1_epi32(static_cast<int>(Slot::kMix));

@@ -40,11 +40,14 @@ struct RememberedSlot {
     // of the value.
     static constexpr Bits kMix = sizeof(T) == 4 ? Bits(0x9E3779B1u) : Bits(0x9E3779B97F4A7C15ull);
     static constexpr int kShift = 8 * static_cast<int>(sizeof(Bits)) - kRememberedPairBits<T>;
-    static std::size_t PairOf(Bits bits) { return static_cast<Bits>(bits * kMix) >> kShift; }
+    static constexpr std::size_t PairOf(Bits bits) { return static_cast<Bits>(bits * kMix) >> kShift; }
 
     // An empty slot of a pair holds the bits of a value that picks another pair: no pixel finds
     // it there, whatever the pixel's bits, and it holds no result of any loop's rule.
-    static RememberedSlot Empty(std::size_t pair) { return {PairOf(Bits{0}) == pair ? Bits{1} : Bits{0}, T{}}; }
+    static RememberedSlot Empty(std::size_t pair) {
+        static_assert(PairOf(Bits{0}) != PairOf(Bits{1}));
+        return {PairOf(Bits{0}) == pair ? Bits{1} : Bits{0}, T{}};
+    }
 };
 
 // A thread's slots, kept from one piece of a loop to the next it runs: the pieces after its first
@@ -90,9 +93,9 @@ RememberedTable<T>& ThreadRememberedTable() {
     return table;
 }
 
-// Replaces the 32-bit pixels of p[i, end) by their remembered results, a vector of pixels at a time,
-// up to the first vector with a pixel in neither slot of its pair, or fewer pixels left than a
-// vector holds; returns where it stopped (i itself where the processor lacks the vector form).
+// Replaces the 32-bit pixels of p[i, end) by their remembered results, 16 pixels at a time, up
+// to the first 16 with a pixel in neither slot of its pair, or fewer than 16 left; returns where
+// it stopped (i itself where the processor lacks the vector form).
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 
