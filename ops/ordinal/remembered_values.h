@@ -1,10 +1,11 @@
 #pragma once
 // The pixel loop of an expensive rule of the value alone over 32- and 64-bit pixels (a power):
-// each thread remembers the results of the values it met last, in a small table keyed by the
-// value's bits, so an image of few distinct values (one made from 8-, 12- or 16-bit data)
-// computes each of them about once. The rule is a plain function of the value, so a remembered
-// result is the one it would compute again; a value met anew costs a look-up more than the rule.
+// each thread remembers the results of the values it met last, in a table keyed by the value's
+// bits, so an image of few distinct values (one made from 8-, 12- or 16-bit data) computes each
+// of them about once. The rule is a plain function of the value, so a remembered result is the
+// one it would compute again; a value met anew costs a look-up more than the rule.
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -18,8 +19,16 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
-// Results remembered per thread, in pairs of slots: small enough for the first two caches.
-inline constexpr int kRememberedBits = 12;
+// Results remembered per thread, in 2^kRememberedPairBits<T> pairs of slots. 32-bit pixels,
+// looked up a vector at a time: a few hundred values in two thousand pairs share pairs often
+// enough that whole vectors seldom find every result in the first slot of its pair, so 8192
+// pairs (128 KB; twice that measured slower again). 64-bit pixels, one by one: 2048 pairs.
+template <class T>
+inline constexpr int kRememberedPairBits = sizeof(T) == 4 ? 13 : 11;
+template <class T>
+inline constexpr std::size_t kRememberedPairs = std::size_t{1} << kRememberedPairBits<T>;
+// An image with fewer pixels gains nothing from the table.
+inline constexpr std::int32_t kRememberedFrom = 4096;
 
 template <class T>
 struct RememberedSlot {
@@ -27,21 +36,53 @@ struct RememberedSlot {
     Bits key;
     T value;
 
-    // The pair of slots (its first slot's index) a value's bits pick: a multiplicative hash,
-    // whose top bits mix every bit of the value.
+    // The pair of slots a value's bits pick: a multiplicative hash, whose top bits mix every bit
+    // of the value.
     static constexpr Bits kMix = sizeof(T) == 4 ? Bits(0x9E3779B1u) : Bits(0x9E3779B97F4A7C15ull);
-    static constexpr int kShift = 8 * static_cast<int>(sizeof(Bits)) - kRememberedBits + 1;
-    static std::size_t PairOf(Bits bits) { return 2 * static_cast<std::size_t>(static_cast<Bits>(bits * kMix) >> kShift); }
+    static constexpr int kShift = 8 * static_cast<int>(sizeof(Bits)) - kRememberedPairBits<T>;
+    static constexpr std::size_t PairOf(Bits bits) { return static_cast<Bits>(bits * kMix) >> kShift; }
+
+    // An empty slot of a pair holds the bits of a value that picks another pair: no pixel finds
+    // it there, whatever the pixel's bits, and it holds no result of any loop's rule.
+    static RememberedSlot Empty(std::size_t pair) {
+        static_assert(PairOf(Bits{0}) != PairOf(Bits{1}));
+        return {PairOf(Bits{0}) == pair ? Bits{1} : Bits{0}, T{}};
+    }
 };
 
 // A thread's slots, kept from one piece of a loop to the next it runs: the pieces after its first
 // start with the results met so far rather than computing them again (an image of a few hundred
 // values, cut into a few dozen pieces, otherwise computes each value once per piece). `loop`
-// names the loop that filled them; a new loop starts them afresh.
+// names the loop that filled them; a new loop empties them first: only the pairs the last loop
+// filled, unless it filled too many to list.
 template <class T>
 struct RememberedTable {
+    using Slot = RememberedSlot<T>;
+    static constexpr std::size_t kPairs = kRememberedPairs<T>;
+    static constexpr std::size_t kMostListed = kPairs / 4;
+
     std::uint64_t loop = 0;
-    std::vector<RememberedSlot<T>> slots;
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> filled;  // the pairs given a result since the loop started
+    bool unlisted = true;               // some pair was filled but not listed (or none is empty yet)
+
+    void Start(std::uint64_t newLoop) {
+        if (unlisted) {
+            slots.resize(2 * kPairs);
+            for (std::size_t p = 0; p < kPairs; ++p) slots[2 * p] = slots[2 * p + 1] = Slot::Empty(p);
+            filled.reserve(kMostListed);
+        } else {
+            for (const std::uint32_t p : filled) slots[2 * p] = slots[2 * p + 1] = Slot::Empty(p);
+        }
+        filled.clear();
+        unlisted = false;
+        loop = newLoop;
+    }
+
+    void Filled(std::size_t pair) {
+        if (filled.size() < kMostListed) filled.push_back(static_cast<std::uint32_t>(pair));
+        else unlisted = true;
+    }
 };
 
 inline std::atomic<std::uint64_t> rememberedLoops{0};
@@ -52,42 +93,77 @@ RememberedTable<T>& ThreadRememberedTable() {
     return table;
 }
 
+// Replaces the 32-bit pixels of p[i, end) by their remembered results, 16 pixels at a time, up
+// to the first 16 with a pixel in neither slot of its pair, or fewer than 16 left; returns where
+// it stopped (i itself where the processor lacks the vector form).
+std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
+std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
+
 template <class T, class F>
 void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8);
     using Slot = RememberedSlot<T>;
     using Bits = typename Slot::Bits;
     const auto n = static_cast<std::int32_t>(image.NrPixels());
-    // An image with fewer pixels than the table has slots gains nothing from it.
-    if (n < (1 << kRememberedBits)) return MapPixels(op, image, f);
+    if (n < kRememberedFrom) return MapPixels(op, image, f);
     T* pixels = image.GetFirstPixelPtr();
-    // Every slot starts as the result of 0 (+0.0), whose bits are all zero.
-    const Slot start{Bits{0}, f(T{0})};
     const std::uint64_t loop = rememberedLoops.fetch_add(1, std::memory_order_relaxed) + 1;
-    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-        RememberedTable<T>& mine = ThreadRememberedTable<T>();
-        if (mine.loop != loop) {
-            mine.slots.assign(std::size_t{1} << kRememberedBits, start);
-            mine.loop = loop;
-        }
-        Slot* table = mine.slots.data();
-        // A value in neither slot of its pair takes the first, the old value moving to the
-        // second, so two values met in turn that pick the same pair both stay. (Looking up a
-        // line of pixels at once with gathers measured no faster.)
-        for (std::int64_t i = begin; i < end; ++i) {
-            const auto bits = std::bit_cast<Bits>(pixels[i]);
-            Slot* pair = table + Slot::PairOf(bits);
-            if (pair[0].key == bits) {
-                pixels[i] = pair[0].value;
-            } else if (pair[1].key == bits) {
-                pixels[i] = pair[1].value;
-            } else {
-                pair[1] = pair[0];
-                pair[0] = {bits, f(pixels[i])};
-                pixels[i] = pair[0].value;
+    if constexpr (sizeof(T) == 8) {
+        // 64-bit pixels go one by one in a table started afresh, every slot as the result of 0
+        // (+0.0, all bits zero): gathers of their keys and results, and the table above, measured
+        // slower than this plain loop.
+        const Slot start{Bits{0}, f(T{0})};
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            if (mine.loop != loop) {
+                mine.slots.assign(2 * kRememberedPairs<T>, start);
+                mine.loop = loop;
+                mine.unlisted = true;  // the slots hold this loop's results of 0
             }
-        }
-    });
+            Slot* table = mine.slots.data();
+            for (std::int64_t i = begin; i < end; ++i) {
+                const auto bits = std::bit_cast<Bits>(pixels[i]);
+                Slot* pair = table + 2 * Slot::PairOf(bits);
+                if (pair[0].key == bits) {
+                    pixels[i] = pair[0].value;
+                } else if (pair[1].key == bits) {
+                    pixels[i] = pair[1].value;
+                } else {
+                    pair[1] = pair[0];
+                    pair[0] = {bits, f(pixels[i])};
+                    pixels[i] = pair[0].value;
+                }
+            }
+        });
+    } else {
+        ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            if (mine.loop != loop) mine.Start(loop);
+            Slot* table = mine.slots.data();
+            // Vectors of pixels whose results are all remembered go at once; the vector that
+            // stopped them goes pixel by pixel. A value in neither slot of its pair takes the
+            // first, the old value moving to the second, so two values met in turn that pick the
+            // same pair both stay.
+            for (std::int64_t i = begin; i < end;) {
+                i = FindRemembered(table, reinterpret_cast<Bits*>(pixels), i, end);
+                for (const std::int64_t stop = std::min<std::int64_t>(end, i + 16); i < stop; ++i) {
+                    const auto bits = std::bit_cast<Bits>(pixels[i]);
+                    const std::size_t p = Slot::PairOf(bits);
+                    Slot* pair = table + 2 * p;
+                    if (pair[0].key == bits) {
+                        pixels[i] = pair[0].value;
+                    } else if (pair[1].key == bits) {
+                        pixels[i] = pair[1].value;
+                    } else {
+                        pair[1] = pair[0];
+                        pair[0] = {bits, f(pixels[i])};
+                        pixels[i] = pair[0].value;
+                        mine.Filled(p);
+                    }
+                }
+            }
+        });
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::ordinal_detail

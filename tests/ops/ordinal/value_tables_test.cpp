@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
+#include "core/base/numeric_cast.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
+#include "ops/ordinal/remembered_values.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
@@ -128,9 +131,37 @@ bool SameBits(T a, T b) {
                                                         std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(b);
 }
 
+// A wide image of few values met over and over, so whole vectors of pixels find their results
+// remembered: the type's extremes, the values whose bits are 0 and 1 (those an empty slot
+// holds), for a real type NaN (quiet and signalling, either sign), the infinities, -0, and
+// three values that pick the same pair of slots (one of them displaced by the others in turn),
+// each at scattered places.
 template <class T>
-void ExpectRememberedAsPerPixel(int width, int height) {
-    const std::vector<T> values = RepeatedValues<T>(std::int64_t{width} * height);
+std::vector<T> FewValues(std::int64_t n) {
+    using Slot = ordinal_detail::RememberedSlot<T>;
+    using Bits = typename Slot::Bits;
+    using L = std::numeric_limits<T>;
+    std::vector<T> set = {L::lowest(), L::max(), L::min(), T(0), std::bit_cast<T>(Bits{1}), T(1), T(3), T(250)};
+    if constexpr (!std::is_integral_v<T>) {
+        const T special[] = {L::quiet_NaN(), -L::quiet_NaN(), L::signaling_NaN(), L::infinity(), -L::infinity(),
+                             -T(0), T(-2.5), T(0.37)};
+        set.insert(set.end(), std::begin(special), std::end(special));
+    }
+    const std::size_t pair = Slot::PairOf(std::bit_cast<Bits>(T(7))), want = set.size() + 3;
+    set.push_back(T(7));
+    for (Bits b = std::bit_cast<Bits>(T(7)) + 1; set.size() < want; ++b)
+        if (Slot::PairOf(b) == pair) set.push_back(std::bit_cast<T>(b));
+    std::vector<T> values;
+    std::uint32_t seed = 12345;
+    for (std::int64_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(set[(seed >> 8) % set.size()]);
+    }
+    return values;
+}
+
+template <class T>
+void ExpectRememberedAsPerPixel(const std::vector<T>& values, int width, int height) {
     const auto image = [&] {
         OrdImage<T> img(height, width);
         for (std::size_t i = 0; i < values.size(); ++i) img.GetFirstPixelPtr()[i] = values[i];
@@ -143,11 +174,16 @@ void ExpectRememberedAsPerPixel(int width, int height) {
     std::vector<T> finite = values;
     for (T& v : finite)
         if (!std::isfinite(static_cast<double>(v))) v = T(1);
-    double lo = finite[0], hi = finite[0];
+    T lo = finite[0], hi = finite[0];
     for (T v : finite) {
-        lo = std::fmin(lo, static_cast<double>(v));
-        hi = std::fmax(hi, static_cast<double>(v));
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
+    // Differences exact for the integer types, in the pixel's precision for the reals.
+    using D = std::conditional_t<std::is_integral_v<T>, std::int64_t, T>;
+    const auto difference = [](T a, T b) {
+        return static_cast<double>(static_cast<D>(static_cast<D>(a) - static_cast<D>(b)));
+    };
     for (bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         OrdImage<T> powered = image();
@@ -156,13 +192,13 @@ void ExpectRememberedAsPerPixel(int width, int height) {
         for (std::size_t i = 0; i < finite.size(); ++i) curved.GetFirstPixelPtr()[i] = finite[i];
         Gamma(curved, 0.4);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            const T power = static_cast<T>(std::pow(static_cast<double>(values[i]), static_cast<double>(exponent)));
+            const T power = NumericCast<T>(std::pow(static_cast<double>(values[i]), static_cast<double>(exponent)));
             ASSERT_TRUE(SameBits(powered.GetFirstPixelPtr()[i], power))
                 << "PowPixel pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
-            const double span = hi - lo;
-            const double q = static_cast<double>(static_cast<T>(finite[i] - static_cast<T>(lo))) / span;
+            const double span = difference(hi, lo);
+            const double q = difference(finite[i], lo) / span;
             // An image of one value stays as it is.
-            const T curve = span == 0 ? finite[i] : static_cast<T>(std::pow(q, 0.4) * span + lo);
+            const T curve = lo == hi ? finite[i] : NumericCast<T>(std::pow(q, 0.4) * span + static_cast<double>(lo));
             ASSERT_TRUE(SameBits(curved.GetFirstPixelPtr()[i], curve))
                 << "Gamma pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
         }
@@ -171,11 +207,23 @@ void ExpectRememberedAsPerPixel(int width, int height) {
 }  // namespace
 
 TEST(RememberedValues, WidePowersAndGammaAsPixelByPixel) {
-    // Below the table's 4096 slots, at it, and images of many pieces.
-    for (int width : {1, 4095, 4096, 4097}) ExpectRememberedAsPerPixel<float>(width, 1);
-    ExpectRememberedAsPerPixel<float>(333, 257);
-    ExpectRememberedAsPerPixel<double>(257, 333);
-    ExpectRememberedAsPerPixel<int>(511, 129);
+    // Below the 4096 pixels from which results are remembered, at them, and images of many pieces.
+    for (int width : {1, 4095, 4096, 4097}) ExpectRememberedAsPerPixel(RepeatedValues<float>(width), width, 1);
+    ExpectRememberedAsPerPixel(RepeatedValues<float>(333 * 257), 333, 257);
+    ExpectRememberedAsPerPixel(RepeatedValues<double>(257 * 333), 257, 333);
+    ExpectRememberedAsPerPixel(RepeatedValues<int>(511 * 129), 511, 129);
+}
+
+TEST(RememberedValues, FewValuesAsPixelByPixel) {
+    // Widths that end in part of a vector of pixels, and an image of many pieces.
+    for (int width : {4096, 4103}) {
+        ExpectRememberedAsPerPixel(FewValues<float>(width), width, 1);
+        ExpectRememberedAsPerPixel(FewValues<double>(width), width, 1);
+        ExpectRememberedAsPerPixel(FewValues<int>(width), width, 1);
+    }
+    ExpectRememberedAsPerPixel(FewValues<float>(333 * 257), 333, 257);
+    ExpectRememberedAsPerPixel(FewValues<double>(257 * 333), 257, 333);
+    ExpectRememberedAsPerPixel(FewValues<int>(511 * 129), 511, 129);
 }
 
 // Each call computes its own rule: results remembered by one call (on any thread) are not met

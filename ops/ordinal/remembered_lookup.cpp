@@ -1,0 +1,67 @@
+#include <cstdint>
+
+#include "ops/ordinal/remembered_values.h"
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
+namespace QZ_Korvcore_V3::ordinal_detail {
+
+#if defined(__AVX512F__)
+namespace {
+// The lower and the upper 256 bits. (The zero-masked forms with every lane set are the plain
+// instructions; the unmasked ones pass GCC 12 an undefined vector it warns about.)
+__m256i LowerHalf(__m512i v) {
+    return _mm512_maskz_extracti64x4_epi64(0xF, v, 0);
+}
+__m256i UpperHalf(__m512i v) {
+    return _mm512_maskz_extracti64x4_epi64(0xF, v, 1);
+}
+}  // namespace
+#endif
+
+// A block of pixels at a time: the hash and both slots of each pixel's pair in vector lanes,
+// gathered; a block where some pixel is in neither slot is left to the caller, which computes
+// and remembers it. The hash is PairOf's, lane by lane, so both forms find the same slots.
+std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
+#if defined(__AVX512F__)
+    using Slot = RememberedSlot<float>;
+    static_assert(sizeof(Slot) == 8, "a slot is one 64-bit word: the key below, the result above");
+    const __m512i mix = _mm512_set1_epi32(static_cast<int>(Slot::kMix));
+    const __m512i keysOf = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i resultsOf = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512i one = _mm512_set1_epi32(1), zero = _mm512_setzero_si512();
+    constexpr __mmask16 kAll = 0xFFFF;
+    for (; end - i >= 16; i += 16) {
+        const __m512i v = _mm512_loadu_si512(p + i);
+        // The index of the pair's first slot, in slots: twice the pair's.
+        const __m512i pair = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(v, mix), Slot::kShift);
+        const __m512i first = _mm512_maskz_slli_epi32(kAll, pair, 1);
+        __m512i low = _mm512_mask_i32gather_epi64(zero, 0xFF, LowerHalf(first), slots, 8);
+        __m512i high = _mm512_mask_i32gather_epi64(zero, 0xFF, UpperHalf(first), slots, 8);
+        const __mmask16 inFirst = _mm512_cmpeq_epi32_mask(_mm512_permutex2var_epi32(low, keysOf, high), v);
+        if (inFirst != 0xFFFF) {
+            // The second slot for the others: their words replace the first slot's.
+            const __mmask16 others = static_cast<__mmask16>(~inFirst);
+            const __m512i second = _mm512_add_epi32(first, one);
+            low = _mm512_mask_i32gather_epi64(low, static_cast<__mmask8>(others), LowerHalf(second), slots, 8);
+            high = _mm512_mask_i32gather_epi64(high, static_cast<__mmask8>(others >> 8), UpperHalf(second), slots, 8);
+            const __mmask16 inSecond =
+                _mm512_mask_cmpeq_epi32_mask(others, _mm512_permutex2var_epi32(low, keysOf, high), v);
+            if ((inFirst | inSecond) != 0xFFFF) return i;
+        }
+        _mm512_storeu_si512(p + i, _mm512_permutex2var_epi32(low, resultsOf, high));
+    }
+#else
+    (void)slots, (void)p, (void)end;
+#endif
+    return i;
+}
+
+std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
+    // The same layout as a float slot's: a 32-bit key and a 32-bit result.
+    return FindRemembered(reinterpret_cast<const RememberedSlot<float>*>(slots), p, i, end);
+}
+
+}  // namespace QZ_Korvcore_V3::ordinal_detail
