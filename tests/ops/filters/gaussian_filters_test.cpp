@@ -80,7 +80,10 @@ void ExpectGaussianAsDefined() {
                  // Tall enough for several bands of rows, each reading rows about its neighbours'.
                  {1.0, 7, 97, 31}, {0.5, 45, 170, 7},
                  // 2 and 3 pixels across or down: the vector's tail is all of the row.
-                 {1.0, 0, 2, 2}, {1.0, 0, 3, 3}, {0.5, 0, 2, 17}, {1.0, 0, 17, 3}, {2.0, 0, 3, 8}};
+                 {1.0, 0, 2, 2}, {1.0, 0, 3, 3}, {0.5, 0, 2, 17}, {1.0, 0, 17, 3}, {2.0, 0, 3, 8},
+                 // Only the centre weight left (the others underflow to 0), and nine to fifteen taps
+                 // over rows of a few vectors and a tail.
+                 {0.02, 5, 7, 19}, {1.7, 0, 11, 45}, {2.2, 0, 23, 37}};
     for (const auto& c : cases) {
         Img src = korv_test::RandomImage<Img>(c.height, c.width, 3, -128, 127);
         if constexpr (std::is_floating_point_v<T>) {

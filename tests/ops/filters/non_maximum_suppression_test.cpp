@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -121,6 +122,45 @@ TEST(SuppressionReference, LargeShortImagesWithTheCannyScale) {
         for (std::int64_t i = 0; i < out.NrPixels(); ++i)
             ASSERT_EQ(out.GetFirstPixelPtr()[i], want[i]) << "parallel " << parallel << " at " << i;
     }
+}
+
+// The 8- and 16-bit types over their whole range: the extremes, negative magnitudes, zeros
+// beside non-zero neighbours, and every direction value, each at several scales, so that pixels
+// are decided with and without their interpolation weight.
+template <class T>
+void ExpectFullRangeAsPlain(std::mt19937& random) {
+    using L = std::numeric_limits<T>;
+    const std::vector<T> special = {L::min(), static_cast<T>(L::min() + 1), T(0), T(0), T(1), static_cast<T>(L::max() - 1),
+                                    L::max()};
+    std::uniform_int_distribution<int> full(L::min(), L::max()), pick(0, static_cast<int>(special.size()) - 1),
+        kind(0, 3);
+    std::vector<T> scales = {T(1), T(31), static_cast<T>(std::is_signed_v<T> ? -7 : 7), L::max()};
+    if constexpr (sizeof(T) == 2) scales.push_back(static_cast<T>(10000));
+    for (const T scale : scales) {
+        NumImage<T> mag(37, 45), dir(37, 45);
+        for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+            const int k = kind(random);
+            mag.GetFirstPixelPtr()[i] = k == 0 ? special[static_cast<std::size_t>(pick(random))]
+                                               : static_cast<T>(k == 1 ? full(random) : full(random) % 50);
+            dir.GetFirstPixelPtr()[i] = static_cast<T>(full(random));
+        }
+        const std::vector<T> want = PlainSuppression(mag, dir, scale);
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            NumImage<T> out;
+            NonMaximumSuppression(mag, out, dir, scale);
+            for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+                ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                    << "scale " << +scale << " parallel " << parallel << " at " << i;
+        }
+    }
+}
+
+TEST(SuppressionReference, NarrowTypesOverTheirWholeRange) {
+    std::mt19937 random(41);
+    ExpectFullRangeAsPlain<char>(random);
+    ExpectFullRangeAsPlain<unsigned char>(random);
+    ExpectFullRangeAsPlain<short>(random);
 }
 
 }  // namespace
