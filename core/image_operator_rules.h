@@ -414,6 +414,27 @@ bool DivideIntegersIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     return zeroSeen != 0;
 }
 
+// 8- and 16-bit elements by DivideRange's rule; true when a divisor was zero. Every quotient
+// of two such values is exact in float after truncation, and -1 needs no case of its own: the
+// negated smallest value (2^7 or 2^15) wraps back to itself when it is stored. A zero divisor
+// divides by 1 and its lane is then 0: half the vector instructions of DividedElementIn.
+template <class Op, IntegerPixel T>
+bool DivideNarrowIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
+    static_assert(sizeof(T) <= 2);
+    int zeroSeen = 0;
+#pragma omp simd reduction(| : zeroSeen)
+    for (std::int64_t i = begin; i < end; ++i) {
+        // A mask, not a condition: see DividedElementIn.
+        const std::int32_t x = t[i], y = s[i];
+        const std::int32_t zero = -static_cast<std::int32_t>(y == 0);
+        zeroSeen |= zero;
+        const auto q = static_cast<std::int32_t>(static_cast<float>(x) / static_cast<float>(y | (zero & 1)));
+        const std::int32_t kept = Op::kRemainder ? x - q * y : q;
+        t[i] = static_cast<T>(kept & ~zero);
+    }
+    return zeroSeen != 0;
+}
+
 // 32-bit elements: a double division costs more than the loop's memory traffic, so each block
 // is divided in float, in place, while its dividends are kept in a buffer; a block where one of
 // them lies outside float's exact range (pixel data almost never does) is divided again in
@@ -492,8 +513,10 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
 #else
         return cached ? DivideInt32sIn<16, Op>(t, s, begin, end) : DivideInt32sIn<8, Op>(t, s, begin, end);
 #endif
+    } else if constexpr (IntegerPixel<T> && sizeof(T) <= 2) {
+        return DivideNarrowIn<Op>(t, s, begin, end);
     } else if constexpr (IntegerPixel<T>) {
-        return DivideIntegersIn<std::conditional_t<(sizeof(T) < 4), float, double>, Op>(t, s, begin, end);
+        return DivideIntegersIn<double, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
         bool zeroSeen = false;
 #ifdef KORV_DIVISION_RUNS
