@@ -99,6 +99,27 @@ RememberedTable<T>& ThreadRememberedTable() {
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 
+// The pixel's result from its pair of slots, or computed and remembered: a value in neither slot
+// takes the first, the old value moving to the second, so two values met in turn that pick the
+// same pair both stay. filled(pair index) is told of a computed result.
+template <class T, class F, class Filled>
+void LookUpOrRemember(RememberedSlot<T>* table, T* pixel, const F& f, Filled&& filled) {
+    using Slot = RememberedSlot<T>;
+    const auto bits = std::bit_cast<typename Slot::Bits>(*pixel);
+    const std::size_t p = Slot::PairOf(bits);
+    Slot* pair = table + 2 * p;
+    if (pair[0].key == bits) {
+        *pixel = pair[0].value;
+    } else if (pair[1].key == bits) {
+        *pixel = pair[1].value;
+    } else {
+        pair[1] = pair[0];
+        pair[0] = {bits, f(*pixel)};
+        *pixel = pair[0].value;
+        filled(p);
+    }
+}
+
 template <class T, class F>
 void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
     static_assert(sizeof(T) == 4 || sizeof(T) == 8);
@@ -121,19 +142,7 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
                 mine.unlisted = true;  // the slots hold this loop's results of 0
             }
             Slot* table = mine.slots.data();
-            for (std::int64_t i = begin; i < end; ++i) {
-                const auto bits = std::bit_cast<Bits>(pixels[i]);
-                Slot* pair = table + 2 * Slot::PairOf(bits);
-                if (pair[0].key == bits) {
-                    pixels[i] = pair[0].value;
-                } else if (pair[1].key == bits) {
-                    pixels[i] = pair[1].value;
-                } else {
-                    pair[1] = pair[0];
-                    pair[0] = {bits, f(pixels[i])};
-                    pixels[i] = pair[0].value;
-                }
-            }
+            for (std::int64_t i = begin; i < end; ++i) LookUpOrRemember(table, pixels + i, f, [](std::size_t) {});
         });
     } else {
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
@@ -141,26 +150,11 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
             if (mine.loop != loop) mine.Start(loop);
             Slot* table = mine.slots.data();
             // Vectors of pixels whose results are all remembered go at once; the vector that
-            // stopped them goes pixel by pixel. A value in neither slot of its pair takes the
-            // first, the old value moving to the second, so two values met in turn that pick the
-            // same pair both stay.
+            // stopped them goes pixel by pixel.
             for (std::int64_t i = begin; i < end;) {
                 i = FindRemembered(table, reinterpret_cast<Bits*>(pixels), i, end);
-                for (const std::int64_t stop = std::min<std::int64_t>(end, i + 16); i < stop; ++i) {
-                    const auto bits = std::bit_cast<Bits>(pixels[i]);
-                    const std::size_t p = Slot::PairOf(bits);
-                    Slot* pair = table + 2 * p;
-                    if (pair[0].key == bits) {
-                        pixels[i] = pair[0].value;
-                    } else if (pair[1].key == bits) {
-                        pixels[i] = pair[1].value;
-                    } else {
-                        pair[1] = pair[0];
-                        pair[0] = {bits, f(pixels[i])};
-                        pixels[i] = pair[0].value;
-                        mine.Filled(p);
-                    }
-                }
+                for (const std::int64_t stop = std::min<std::int64_t>(end, i + 16); i < stop; ++i)
+                    LookUpOrRemember(table, pixels + i, f, [&mine](std::size_t p) { mine.Filled(p); });
             }
         });
     }
