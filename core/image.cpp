@@ -78,10 +78,13 @@ void CopyBytes(void* to, const void* from, std::int64_t bytes) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
     const bool parallel = !mcpCalib.autoMultiCore && bytes >= 2 * kBlock;
-    ParallelRanges(parallel, (bytes + kBlock - 1) / kBlock, [d, s, bytes](std::int64_t begin, std::int64_t end) {
-        const std::int64_t first = begin * kBlock, last = std::min(bytes, end * kBlock);
-        std::memcpy(d + first, s + first, static_cast<std::size_t>(last - first));
-    });
+    ParallelRanges(
+        parallel, (bytes + kBlock - 1) / kBlock,
+        [d, s, bytes](std::int64_t begin, std::int64_t end) {
+            const std::int64_t first = begin * kBlock, last = std::min(bytes, end * kBlock);
+            std::memcpy(d + first, s + first, static_cast<std::size_t>(last - first));
+        },
+        LoopCost::Steady);
 }
 }  // namespace
 

@@ -388,8 +388,12 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     }
     const std::int64_t sleepingSmall = smallLoopNanoseconds.load(std::memory_order_relaxed);
     const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
-    // A held team is awake or being woken: its threads join the loop as they come.
-    const std::int64_t small = TeamAwake() || TeamHeld() ? awakeSmall : sleepingSmall;
+    // A held team is awake or being woken: its threads join the loop as they come. A steady
+    // loop, whose verdicts judge the team against its own runs alone, takes a team one of whose
+    // threads watches; another loop's verdict can credit a team that shares it with time it does
+    // not save (a loop whose every piece pays a set-up), so it waits for the whole team.
+    const bool teamAwake = TeamAwake(cost == LoopCost::Steady) || TeamHeld();
+    const std::int64_t small = teamAwake ? awakeSmall : sleepingSmall;
     // The pace rules hold unless every loop is to share its pieces (small is 0).
     const bool paced = small > 0;
     LoopEndMark endMark;

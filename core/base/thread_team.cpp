@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,11 +27,6 @@ std::int64_t DefaultWatchNanoseconds() {
 std::atomic<std::int64_t> watchNanoseconds{DefaultWatchNanoseconds()};
 // Holders of the team: while any, a watching thread does not fall asleep.
 std::atomic<int> holds{0};
-
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -115,17 +109,15 @@ public:
         Grow(helpers);
         if (generationSleepers_.load(std::memory_order_seq_cst) == 0) return;
         wakeOthers_.store(true, std::memory_order_relaxed);
-        wokenAtNs_.store(NowNs(), std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_seq_cst);
         generation_.notify_one();
     }
 
-    // Awake, or woken so lately that its threads are still on their way: they join a loop as
-    // they come (waking the threads of a virtual machine can take longer than a small loop).
-    bool Awake() const {
+    // Every thread watching, or with `anyWatching` one of them.
+    bool Awake(bool anyWatching) const {
         if (!built_.load(std::memory_order_relaxed)) return false;
-        if (generationSleepers_.load(std::memory_order_relaxed) < size_.load(std::memory_order_relaxed)) return true;
-        return NowNs() - wokenAtNs_.load(std::memory_order_relaxed) < watchNanoseconds.load(std::memory_order_relaxed);
+        const int sleepers = generationSleepers_.load(std::memory_order_relaxed);
+        return sleepers == 0 || (anyWatching && sleepers < size_.load(std::memory_order_relaxed));
     }
 
 private:
@@ -165,7 +157,6 @@ private:
     void (*work_)(void*, int) noexcept = nullptr;
     void* context_ = nullptr;
     std::atomic<bool> wakeOthers_{false};  // the thread a wake-up reaches wakes the others
-    std::atomic<std::int64_t> wokenAtNs_{std::numeric_limits<std::int64_t>::min() / 2};  // the last Wake
     alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
     alignas(64) std::atomic<int> generationSleepers_{0};
     std::atomic<int> usersSleepers_{0};
@@ -183,7 +174,7 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
     return TheTeam().Run(helpers, work, context);
 }
 
-bool TeamAwake() { return TheTeam().Awake(); }
+bool TeamAwake(bool anyWatching) { return TheTeam().Awake(anyWatching); }
 
 bool HoldTeam(int helpers) {
     if (watchNanoseconds.load(std::memory_order_relaxed) == 0) return false;

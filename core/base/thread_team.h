@@ -20,12 +20,12 @@ namespace QZ_Korvcore_V3 {
 // offered the work (no helpers, or the team busy).
 bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* context);
 
-// True while a team thread is watching for work, or while a wake-up is on its way to the
-// sleeping ones (for the watch time after it): new work then reaches a thread within a
-// microsecond or so, and the others join as they come. Waking the threads of a virtual machine
-// can take longer than a loop of 50 microseconds, so a loop that waited for every thread to be
-// up would run alone again and again while its team was being woken for it.
-bool TeamAwake();
+// True while every team thread is watching for work (none asleep, none made yet is not
+// awake), or with `anyWatching` while one is: new work reaches it within a microsecond or so,
+// and the others join as they come. Waking the threads of a virtual machine can take longer
+// than a loop of 50 microseconds, so a loop that waited for every thread to be up could run
+// alone again and again while its team was being woken for it.
+bool TeamAwake(bool anyWatching = false);
 
 // Keeps `helpers` team threads watching for work while held (made first when missing): the
 // sleeping ones are woken without waiting for them, one by the caller and the others by it, so

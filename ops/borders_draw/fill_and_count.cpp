@@ -23,9 +23,10 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     T* pixels = image.GetFirstPixelPtr();
     const T value = pixel;
     const bool pastCaches = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes;
-    ParallelRanges(UseParallel(OpCode::SetAllPixels, n), n, [=](std::int64_t begin, std::int64_t end) {
-        fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches);
-    });
+    ParallelRanges(
+        UseParallel(OpCode::SetAllPixels, n), n,
+        [=](std::int64_t begin, std::int64_t end) { fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches); },
+        LoopCost::Steady);
 }
 
 void SetToZeros(Image& image) {

@@ -80,12 +80,12 @@ TEST_F(SharedLoops, TeamWakesFromSleepForTheNextLoop) {
 }
 
 namespace {
-// Waits (at most ten seconds) until the team is awake or asleep as asked.
-bool TeamBecomes(bool awake) {
+// Waits (at most ten seconds) until the team is awake or asleep as asked (TeamAwake(anyWatching)).
+bool TeamBecomes(bool awake, bool anyWatching = false) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TeamAwake() != awake && std::chrono::steady_clock::now() < deadline)
+    while (TeamAwake(anyWatching) != awake && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return TeamAwake() == awake;
+    return TeamAwake(anyWatching) == awake;
 }
 }  // namespace
 
@@ -100,19 +100,20 @@ TEST_F(SharedLoops, IdleTeamFallsAsleep) {
     EXPECT_FALSE(TeamAwake());
 }
 
-// A sleeping team counts as awake as soon as it is woken: a loop that starts meanwhile shares
-// its pieces and the threads join as they come, instead of running alone until every thread is
-// up (which can take longer than the loop).
-TEST_F(SharedLoops, ATeamBeingWokenCountsAsAwake) {
+// A sleeping team woken for the next loop watches for work (a steady loop takes it as soon as
+// one of its threads watches, every loop once all do), and after its watch time it sleeps again.
+TEST_F(SharedLoops, AWokenTeamWatchesAndFallsAsleepAgain) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);
-    ASSERT_TRUE(TeamBecomes(false));
-    // A long watch, so that a slow test machine still checks within it.
+    ASSERT_TRUE(TeamBecomes(false, true));  // every thread asleep
+    // A long watch, so that a slow test machine still sees the team awake.
     SetTeamWatchNanoseconds(100000000);
     WakeTeam(omp_get_max_threads() - 1);
-    EXPECT_TRUE(TeamAwake());
+    EXPECT_TRUE(TeamBecomes(true));
+    EXPECT_TRUE(TeamAwake(true));
     SetTeamWatchNanoseconds(100000);
+    EXPECT_TRUE(TeamBecomes(false, true));
 }
 
 namespace {
