@@ -90,8 +90,16 @@ public:
         // A thread that woke for an earlier piece of work may be counting itself in and out.
         for (int closed = kClosed; !users_.compare_exchange_weak(closed, 0, std::memory_order_acq_rel);)
             closed = kClosed;
+        // A thread still watching wakes the sleeping ones as it comes in: the system call, tens of
+        // microseconds on a virtual machine, then delays none of the work. With none watching,
+        // the caller wakes one, which wakes the rest.
+        wakeOthers_.store(true, std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_seq_cst);
-        NotifySleepers(generation_, generationSleepers_);
+        const int sleepers = generationSleepers_.load(std::memory_order_seq_cst);
+        if (sleepers == 0)
+            wakeOthers_.store(false, std::memory_order_relaxed);
+        else if (sleepers >= size_.load(std::memory_order_relaxed))
+            generation_.notify_one();
         work(context, 0);
         // All pieces are taken now: close the door and wait for those still inside.
         for (int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; users != kClosed;
