@@ -116,6 +116,23 @@ TEST_F(SharedLoops, AWokenTeamWatchesAndFallsAsleepAgain) {
     EXPECT_TRUE(TeamBecomes(false, true));
 }
 
+// Work offered to a sleeping team wakes every thread, though its caller wakes only one: the
+// others are woken by the threads that come, so the next loop finds the whole team watching.
+TEST_F(SharedLoops, WorkForASleepingTeamWakesEveryThread) {
+    omp_set_num_threads(std::max(savedThreads_, 3));
+    SetTeamWatchNanoseconds(100000);
+    Visits(1000, 1);
+    ASSERT_TRUE(TeamBecomes(false, true));  // every thread asleep
+    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+    std::atomic<int> calls{0};
+    const auto count = [](void* c, int) noexcept { static_cast<std::atomic<int>*>(c)->fetch_add(1); };
+    RunWithHelpers(omp_get_max_threads() - 1, count, &calls);
+    EXPECT_GE(calls.load(), 1);
+    EXPECT_TRUE(TeamBecomes(true));
+    SetTeamWatchNanoseconds(100000);
+    EXPECT_TRUE(TeamBecomes(false, true));
+}
+
 namespace {
 // One loop (one body type, so one remembered pace) whose pieces last at least `pieceSleep`, and
 // whose piece 0 may wait for piece 1 to start (at most ten seconds, so a broken loop fails
