@@ -299,10 +299,29 @@ BlobAnalyseTab MeasureRuns(const ImageRuns& labelled, std::int32_t n, Connected 
     return tab;
 }
 
+// The box image of the last call on this thread, taken by the next: a box written into fresh
+// memory pays a page fault every few thousand pixels, more than the writing. Boxes of up to
+// kSpareBoxPixels are kept.
+thread_local ByteImage spareBox;
+constexpr std::int64_t kSpareBoxPixels = std::int64_t{64} << 20;
+
+// The spare box, for one use.
+class BoxLease {
+public:
+    BoxLease() = default;
+    ~BoxLease() {
+        if (spareBox.NrPixels() > kSpareBoxPixels) spareBox.Free();
+    }
+    BoxLease(const BoxLease&) = delete;
+    BoxLease& operator=(const BoxLease&) = delete;
+    ByteImage& operator*() { return spareBox; }
+};
+
 // The blob's pixels as 1 in a byte image of its bounding box framed by 0 (the tracer and the
 // boundary test only tell the blob from the rest), from the labelled runs; the box's pixel
-// (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written, so a buffer kept
-// from an earlier box of the same size costs no fresh pages. False when it cannot be allocated.
+// (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written once, so a buffer
+// kept from an earlier box of the same size costs no fresh pages. False when it cannot be
+// allocated.
 bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected connected, ByteImage& box) {
     const std::int32_t h = b.bottom - b.top + 3, w = b.right - b.left + 3;
     box.ResizeUninitialised(HeightWidth{h, w});
@@ -313,13 +332,18 @@ bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected co
     std::fill(pix + std::int64_t{h - 1} * w, pix + std::int64_t{h} * w, 0);
     for (std::int32_t y = b.top; y <= b.bottom; ++y) {
         unsigned char* row = pix + std::int64_t{y - b.top + 1} * w;
-        std::fill(row, row + w, 0);
-        unsigned char* at = row + 1 - b.left;
+        // Box columns: the frame, then the image's from b.left on.
+        std::int32_t done = 0;
         for (std::size_t i = labelled.rowStart[static_cast<std::size_t>(y)];
              i < labelled.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
             const ObjectRun& r = labelled.runs[i];
-            if (r.label == b.label) std::fill(at + r.x0, at + r.x1 + 1, 1);
+            if (r.label != b.label) continue;
+            const std::int32_t x0 = r.x0 - b.left + 1, x1 = r.x1 - b.left + 1;
+            std::fill(row + done, row + x0, 0);
+            std::fill(row + x0, row + x1 + 1, 1);
+            done = x1 + 1;
         }
+        std::fill(row + done, row + w, 0);
     }
     return true;
 }
@@ -357,7 +381,8 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    ByteImage blobBox;
+    BoxLease lease;
+    ByteImage& blobBox = *lease;
     if (!BlobBox(labelled, blob, connected, blobBox)) return false;
     OrientedBox(blobBox, blob);
     if (ErrorDeferred()) return false;
@@ -450,7 +475,8 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
     if (tab.empty()) return false;
     const BlobAnalyseResult& blob = tab.front();
     ChainCode chain;
-    ByteImage blobBox;
+    BoxLease lease;
+    ByteImage& blobBox = *lease;
     if (!BlobBox(framed, blob, connected, blobBox)) return false;
     TrackBoundary(blobBox, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chain);
     chain.start = XYCoord{blob.topMostLeft, blob.top};
