@@ -303,7 +303,7 @@ BlobAnalyseTab MeasureRuns(const ImageRuns& labelled, std::int32_t n, Connected 
 // memory pays a page fault every few thousand pixels, more than the writing. Boxes of up to
 // kSpareBoxPixels are kept.
 thread_local ByteImage spareBox;
-constexpr std::int64_t kSpareBoxPixels = std::int64_t{64} << 20;
+constexpr std::int64_t kSpareBoxPixels = std::int64_t{32} << 20;
 
 // The spare box, for one use.
 class BoxLease {

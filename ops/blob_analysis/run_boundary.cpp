@@ -48,8 +48,14 @@ std::size_t Common(const Span* a, std::size_t na, const Span* b, std::size_t nb,
 LineVoters InnerBoundaryOfRuns(const ImageRuns& labelled, std::int32_t label, std::int32_t top, std::int32_t bottom,
                                std::int32_t left) {
     std::size_t most = 0;
-    for (std::int32_t y = top; y <= bottom; ++y)
-        most = std::max(most, labelled.rowStart[static_cast<std::size_t>(y) + 1] - labelled.rowStart[static_cast<std::size_t>(y)]);
+    std::int32_t right = left;
+    for (std::int32_t y = top; y <= bottom; ++y) {
+        const std::size_t begin = labelled.rowStart[static_cast<std::size_t>(y)];
+        const std::size_t end = labelled.rowStart[static_cast<std::size_t>(y) + 1];
+        most = std::max(most, end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            if (labelled.runs[i].label == label) right = std::max(right, labelled.runs[i].x1);
+    }
     // The spans of the rows above, at and below the row, those of two rows common (shrunk), and
     // those of all three.
     const std::size_t room = 2 * most + 1;
@@ -62,6 +68,10 @@ LineVoters InnerBoundaryOfRuns(const ImageRuns& labelled, std::int32_t label, st
     Span* const inner = midDown + room;
     std::size_t nUp = 0, nMid = 0, nDown = BlobSpans(labelled, label, top, top, bottom, down);
     LineVoters boundary;
+    // Room for the outline of the blob's box, about what the boundary of a plain blob holds.
+    const auto outline = 2 * (static_cast<std::size_t>(bottom - top + 1) + static_cast<std::size_t>(right - left + 1));
+    boundary.xs.reserve(outline);
+    boundary.ys.reserve(outline);
     for (std::int32_t y = top; y <= bottom; ++y) {
         std::swap(up, mid), std::swap(nUp, nMid);
         std::swap(mid, down), std::swap(nMid, nDown);
