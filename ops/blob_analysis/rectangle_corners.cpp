@@ -8,7 +8,6 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
 #include "core/coordinates.h"
 #include "core/image_size.h"
 #include "core/line_geometry.h"
@@ -16,12 +15,11 @@
 #include "ops/blob_analysis/blob_chain_passes.h"
 #include "ops/blob_analysis/blob_pixel_passes.h"
 #include "ops/blob_analysis/blob_tables.h"
+#include "ops/blob_analysis/run_boundary.h"
 #include "ops/blob_analysis/voter_line_search.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
-#include "ops/blobs/zero_runs.h"
-#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -301,10 +299,29 @@ BlobAnalyseTab MeasureRuns(const ImageRuns& labelled, std::int32_t n, Connected 
     return tab;
 }
 
+// The box image of the last call on this thread, taken by the next: a box written into fresh
+// memory pays a page fault every few thousand pixels, more than the writing. Boxes of up to
+// kSpareBoxPixels are kept.
+thread_local ByteImage spareBox;
+constexpr std::int64_t kSpareBoxPixels = std::int64_t{32} << 20;
+
+// The spare box, for one use.
+class BoxLease {
+public:
+    BoxLease() = default;
+    ~BoxLease() {
+        if (spareBox.NrPixels() > kSpareBoxPixels) spareBox.Free();
+    }
+    BoxLease(const BoxLease&) = delete;
+    BoxLease& operator=(const BoxLease&) = delete;
+    ByteImage& operator*() { return spareBox; }
+};
+
 // The blob's pixels as 1 in a byte image of its bounding box framed by 0 (the tracer and the
 // boundary test only tell the blob from the rest), from the labelled runs; the box's pixel
-// (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written, so a buffer kept
-// from an earlier box of the same size costs no fresh pages. False when it cannot be allocated.
+// (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written once, so a buffer
+// kept from an earlier box of the same size costs no fresh pages. False when it cannot be
+// allocated.
 bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected connected, ByteImage& box) {
     const std::int32_t h = b.bottom - b.top + 3, w = b.right - b.left + 3;
     box.ResizeUninitialised(HeightWidth{h, w});
@@ -315,73 +332,20 @@ bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected co
     std::fill(pix + std::int64_t{h - 1} * w, pix + std::int64_t{h} * w, 0);
     for (std::int32_t y = b.top; y <= b.bottom; ++y) {
         unsigned char* row = pix + std::int64_t{y - b.top + 1} * w;
-        std::fill(row, row + w, 0);
-        unsigned char* at = row + 1 - b.left;
+        // Box columns: the frame, then the image's from b.left on.
+        std::int32_t done = 0;
         for (std::size_t i = labelled.rowStart[static_cast<std::size_t>(y)];
              i < labelled.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
             const ObjectRun& r = labelled.runs[i];
-            if (r.label == b.label) std::fill(at + r.x0, at + r.x1 + 1, 1);
+            if (r.label != b.label) continue;
+            const std::int32_t x0 = r.x0 - b.left + 1, x1 = r.x1 - b.left + 1;
+            std::fill(row + done, row + x0, 0);
+            std::fill(row + x0, row + x1 + 1, 1);
+            done = x1 + 1;
         }
+        std::fill(row + done, row + w, 0);
     }
     return true;
-}
-
-// The blob's pixels that have a pixel outside the blob among their eight neighbours, or lie on
-// the outermost rows and columns of its bounding box, in raster order and box coordinates, read
-// from the framed box image of the blob (its pixels 1). Bands of rows are searched in parallel,
-// each into its own list.
-BoundaryPixels InnerBoundary(const ByteImage& box, std::int32_t height, std::int32_t width) {
-    const std::int64_t stride = box.GetWidth();
-    constexpr std::int32_t kBandRows = 64;
-    const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
-    std::vector<std::vector<std::int32_t>> found(static_cast<std::size_t>(bands));
-    ParallelFor(UseParallel(OpCode::Erosion, std::int64_t{height} * width), bands, [&](std::int64_t band) {
-        // Locals, so that the loops over the row vectorise.
-        const std::int32_t h = height, w = width;
-        const std::int64_t rowStride = stride;
-        // flags[x] is 1 on a boundary pixel; inner[x] is 1 where the column x of the three rows
-        // holds the blob throughout.
-        std::vector<unsigned char> flags(static_cast<std::size_t>(width)), inner(static_cast<std::size_t>(width));
-        unsigned char* flag = flags.data();
-        unsigned char* in3 = inner.data();
-        std::vector<std::int32_t>& out = found[static_cast<std::size_t>(band)];
-        const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
-        const std::int32_t last = std::min(h, first + kBandRows);
-        const unsigned char l = 1;
-        for (std::int32_t y = first; y < last; ++y) {
-            const unsigned char* mid = &box.PixelAt(1, y + 1);
-            if (y == 0 || y == h - 1) {
-#pragma omp simd
-                for (std::int32_t x = 0; x < w; ++x) flag[x] = mid[x] == l;
-            } else {
-                const unsigned char* up = mid - rowStride;
-                const unsigned char* down = mid + rowStride;
-#pragma omp simd
-                for (std::int32_t x = 0; x < w; ++x)
-                    in3[x] = static_cast<unsigned char>((up[x] == l) & (mid[x] == l) & (down[x] == l));
-                flag[0] = mid[0] == l;
-#pragma omp simd
-                for (std::int32_t x = 1; x < w - 1; ++x)
-                    flag[x] = static_cast<unsigned char>((mid[x] == l) & !(in3[x - 1] & in3[x] & in3[x + 1]));
-                flag[w - 1] = mid[w - 1] == l;
-            }
-            for (std::int64_t x = SkipZeros(flag, 0, w); x < w; x = SkipZeros(flag, x + 1, w)) {
-                out.push_back(static_cast<std::int32_t>(x));
-                out.push_back(y);
-            }
-        }
-    });
-    BoundaryPixels pixels;
-    std::size_t total = 0;
-    for (const auto& band : found) total += band.size() / 2;
-    pixels.xs.reserve(total);
-    pixels.ys.reserve(total);
-    for (const auto& band : found)
-        for (std::size_t i = 0; i < band.size(); i += 2) {
-            pixels.xs.push_back(band[i]);
-            pixels.ys.push_back(band[i + 1]);
-        }
-    return pixels;
 }
 
 // The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
@@ -417,11 +381,12 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    ByteImage blobBox;
+    BoxLease lease;
+    ByteImage& blobBox = *lease;
     if (!BlobBox(labelled, blob, connected, blobBox)) return false;
     OrientedBox(blobBox, blob);
     if (ErrorDeferred()) return false;
-    boundary = InnerBoundary(blobBox, height, width);
+    boundary = InnerBoundaryOfRuns(labelled, blob.label, blob.top, blob.bottom, blob.left);
     box = HeightWidth{height, width};
     return true;
 }
@@ -510,7 +475,8 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
     if (tab.empty()) return false;
     const BlobAnalyseResult& blob = tab.front();
     ChainCode chain;
-    ByteImage blobBox;
+    BoxLease lease;
+    ByteImage& blobBox = *lease;
     if (!BlobBox(framed, blob, connected, blobBox)) return false;
     TrackBoundary(blobBox, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chain);
     chain.start = XYCoord{blob.topMostLeft, blob.top};

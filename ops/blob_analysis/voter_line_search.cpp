@@ -34,14 +34,14 @@ void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& 
     }
 }
 
-// One vote per column in [0, width) into the row, which holds zeros, counted in T (8- and 16-bit
-// counts wrap). Neighbouring voters vote in the same or in alternating cells: counted in one cell,
-// each vote would wait for the one before it to be written. The votes go in turn to four counts
-// per cell (and those outside to a spare count), which are added up at the end.
+// One vote per column in [0, width) into the row, counted in T (8- and 16-bit counts wrap).
+// Neighbouring voters vote in the same or in alternating cells: counted in one cell, each vote
+// would wait for the one before it to be written. The votes go in turn to four counts per cell
+// (and those outside to a spare count), which are added up at the end and left at zero for the
+// next row; `counts` holds zeros, 4 * (width + 1) of them.
 template <class T>
 void CastVotes(const std::int32_t* col, std::size_t n, T* row, std::int32_t width, std::vector<std::uint32_t>& counts) {
     const auto stride = static_cast<std::size_t>(width) + 1;
-    counts.assign(4 * stride, 0);
     std::uint32_t* const a = counts.data();
     std::uint32_t* const b = a + stride;
     std::uint32_t* const c = b + stride;
@@ -57,7 +57,11 @@ void CastVotes(const std::int32_t* col, std::size_t n, T* row, std::int32_t widt
     }
     for (; k < n; ++k) ++a[cell(col[k])];
 #pragma omp simd
-    for (std::int32_t x = 0; x < width; ++x) row[x] = static_cast<T>(a[x] + b[x] + c[x] + d[x]);
+    for (std::int32_t x = 0; x < width; ++x) {
+        row[x] = static_cast<T>(a[x] + b[x] + c[x] + d[x]);
+        a[x] = b[x] = c[x] = d[x] = 0;
+    }
+    a[width] = b[width] = c[width] = d[width] = 0;
 }
 
 }  // namespace
@@ -82,7 +86,9 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
         return {};
     }
     params = p;
-    NumImage<T> accumulator(nPhi, nR);
+    // Every row is written whole below.
+    NumImage<T> accumulator;
+    accumulator.ResizeUninitialised(HeightWidth{nPhi, nR});
     if (!accumulator.IsInitialised()) return {};
 
     // A step that is a power of two has an exact reciprocal: multiplying by it rounds exactly as
@@ -96,7 +102,7 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
                    nPhi, [&](std::int64_t rowBegin, std::int64_t rowEnd) {
         const std::size_t n = voters.xs.size();
         std::vector<std::int32_t> columns(n);
-        std::vector<std::uint32_t> counts;
+        std::vector<std::uint32_t> counts(4 * (static_cast<std::size_t>(nR) + 1), 0);
         for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
             const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
             if (exactReciprocal) VoterColumns<true>(voters, std::cos(phi), std::sin(phi), p, reciprocal, columns.data());

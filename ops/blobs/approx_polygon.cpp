@@ -133,21 +133,31 @@ std::int64_t Cross(const XYCoord& o, const XYCoord& a, const XYCoord& b) {
     return (std::int64_t{a.x} - o.x) * (std::int64_t{b.y} - o.y) - (std::int64_t{a.y} - o.y) * (std::int64_t{b.x} - o.x);
 }
 
-// The topmost and bottommost point of every column, in XYBefore order, each once: a point
-// between two others of its column is no hull corner, so these have the hull of all points.
-// The points of a chain step by at most one column, so the columns span no more than there
-// are points.
-std::vector<XYCoord> ColumnExtremes(const XYCoordTab& points) {
+// Points in XYBefore order, each once, and for each whether it is the topmost (kTop) or the
+// bottommost (kBottom) of its column, or both.
+constexpr unsigned char kTop = 1, kBottom = 2;
+struct SortedPoints {
+    std::vector<XYCoord> points;
+    std::vector<unsigned char> ends;
+};
+
+// The topmost and bottommost point of every column: a point between two others of its column is
+// no hull corner, so these have the hull of all points. The points of a chain step by at most one
+// column, so the columns span no more than there are points.
+SortedPoints ColumnExtremes(const XYCoordTab& points) {
     std::int32_t left = points.front().x, right = left;
     for (const XYCoord& p : points) left = std::min(left, p.x), right = std::max(right, p.x);
     const std::int64_t columns = std::int64_t{right} - left + 1;
+    SortedPoints extremes;
     if (columns > static_cast<std::int64_t>(points.size())) {  // not a chain: every point, sorted
-        std::vector<XYCoord> sorted(points.begin(), points.end());
+        std::vector<XYCoord>& sorted = extremes.points;
+        sorted.assign(points.begin(), points.end());
         std::sort(sorted.begin(), sorted.end(), XYBefore);
         sorted.erase(std::unique(sorted.begin(), sorted.end(),
                                  [](const XYCoord& a, const XYCoord& b) { return a.x == b.x && a.y == b.y; }),
                      sorted.end());
-        return sorted;
+        extremes.ends.assign(sorted.size(), kTop | kBottom);
+        return extremes;
     }
     std::vector<std::int32_t> top(static_cast<std::size_t>(columns), INT32_MAX), bottom(top.size(), INT32_MIN);
     for (const XYCoord& p : points) {
@@ -155,28 +165,40 @@ std::vector<XYCoord> ColumnExtremes(const XYCoordTab& points) {
         top[c] = std::min(top[c], p.y);
         bottom[c] = std::max(bottom[c], p.y);
     }
-    std::vector<XYCoord> extremes;
-    extremes.reserve(2 * top.size());
+    extremes.points.reserve(2 * top.size());
+    extremes.ends.reserve(2 * top.size());
     for (std::size_t c = 0; c < top.size(); ++c) {
         if (top[c] > bottom[c]) continue;  // no point in this column
         const auto x = static_cast<std::int32_t>(left + static_cast<std::int64_t>(c));
-        extremes.push_back({x, top[c]});
-        if (bottom[c] != top[c]) extremes.push_back({x, bottom[c]});
+        if (bottom[c] == top[c]) {
+            extremes.points.push_back({x, top[c]});
+            extremes.ends.push_back(kTop | kBottom);
+        } else {
+            extremes.points.insert(extremes.points.end(), {{x, top[c]}, {x, bottom[c]}});
+            extremes.ends.insert(extremes.ends.end(), {kTop, kBottom});
+        }
     }
     return extremes;
 }
 
-// The corners of the convex hull (no point on a hull edge between two corners), each once.
+// The corners of the convex hull (no point on a hull edge between two corners), each once. The
+// chain of smallest y, from the first point to the last, has no corner below the top of a column
+// but the last point; the chain of largest y, back to the first, none above the bottom of a
+// column but the first point: each chain skips those points.
 std::vector<XYCoord> HullCorners(const XYCoordTab& points) {
-    const std::vector<XYCoord> sorted = ColumnExtremes(points);
+    const SortedPoints extremes = ColumnExtremes(points);
+    const std::vector<XYCoord>& sorted = extremes.points;
     if (sorted.size() < 3) return sorted;
+    const std::size_t last = sorted.size() - 1;
     std::vector<XYCoord> hull(2 * sorted.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (!(extremes.ends[i] & kTop) && i != last) continue;
         while (k >= 2 && Cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
         hull[k++] = sorted[i];
     }
-    for (std::size_t i = sorted.size() - 1, lower = k + 1; i-- > 0;) {
+    for (std::size_t i = last, lower = k + 1; i-- > 0;) {
+        if (!(extremes.ends[i] & kBottom) && i != 0) continue;
         while (k >= lower && Cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0) --k;
         hull[k++] = sorted[i];
     }
@@ -203,9 +225,15 @@ std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
                 if (!isEnd(hull[i])) ends.push_back(hull[i]);
                 if (!isEnd(hull[j])) ends.push_back(hull[j]);
             }
+    // Read through local pointers: the look-up must not reload the tables' bounds at every point.
     std::vector<std::size_t> onCorner;
-    for (std::size_t k = 0; k < points.size(); ++k)
-        if (isEnd(points[k])) onCorner.push_back(k);
+    const XYCoord* const p = points.data();
+    const XYCoord* const e = ends.data();
+    for (std::size_t k = 0, n = points.size(), m = ends.size(); k < n; ++k) {
+        bool end = false;
+        for (std::size_t i = 0; i < m; ++i) end |= e[i] == p[k];
+        if (end) onCorner.push_back(k);
+    }
     for (std::size_t a = 0; a < onCorner.size(); ++a)
         for (std::size_t b = a + 1; b < onCorner.size(); ++b)
             if (SquaredDistance(points[onCorner[a]], points[onCorner[b]]) == best) return {onCorner[a], onCorner[b]};

@@ -386,6 +386,14 @@ Img CornerFixture(int kind, std::uint32_t seed) {
                                                 "11111111."},
                                                Connected::EightConnected);
         }
+        case 5: {  // a comb (several spans of one blob in a row) and a turned bar cut by the border
+            Img image(40, 50);
+            RectangleShape{20, 3, 18, 2, 0}.DrawInto(image, 4);
+            for (int tooth = 0; tooth < 6; ++tooth)
+                RectangleShape{4.0 + 6 * tooth, 14, 1.0 + tooth % 2, 10, 0}.DrawInto(image, 4);
+            RectangleShape{46, 30, 14, 3, 60 + static_cast<double>(seed)}.DrawInto(image, 6);
+            return image;
+        }
         default:  // nothing at all
             return Img(7, 9);
     }
@@ -486,7 +494,7 @@ std::string OutcomeOf(F&& f) {
 TYPED_TEST(RectangleCornersTest, SearchInputsMatchTheLibrarySteps) {
     for (const bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
-        for (int kind = 0; kind <= 5; ++kind)
+        for (int kind = 0; kind <= 6; ++kind)
             for (const std::uint32_t seed : {1u, 2u, 3u})
                 for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
                     SCOPED_TRACE(std::to_string(kind) + " seed " + std::to_string(seed) + " " +
