@@ -31,6 +31,8 @@ TYPED_TEST_SUITE(SpanExtremesTest, OrdImageClasses);
 template <class T>
 std::vector<T> Samples(std::mt19937& random) {
     std::vector<T> v = korv_test::SampleValues<T>(random, 600);
+    // The 8-bit types give each value once; repeated, every span the checks walk lies inside.
+    for (std::size_t i = 0; v.size() < 600; ++i) v.push_back(v[i]);
     std::shuffle(v.begin(), v.end(), random);
     return v;
 }
@@ -66,6 +68,7 @@ void CheckLower(const std::string& lowerName) {
     constexpr std::int64_t kLine = 64 / static_cast<std::int64_t>(sizeof(T));
     std::mt19937 random(7);
     const std::vector<T> samples = Samples<T>(random);
+    ASSERT_LE(kLine + 3 * kPair + 5, static_cast<std::int64_t>(samples.size()));
     // Every start in a cache line (every count of pixels before the vectors), every length
     // through three vector pairs and a tail.
     for (std::int64_t begin = 0; begin <= kLine; ++begin) {
