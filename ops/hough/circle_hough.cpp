@@ -131,13 +131,30 @@ void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<X
     }
 }
 
+// Whether any of v[0 .. n) votes, tested without a branch per value (the loop vectorises for a
+// constant n).
+template <class T>
+bool AnyVoter(const T* v, std::int32_t n) {
+    int any = 0;
+    for (std::int32_t i = 0; i < n; ++i) any |= hough_detail::IsVoter(v[i]) ? 1 : 0;
+    return any != 0;
+}
+
 template <class T>
 std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
+    // Voters are few: a run without any is passed over at once, instead of a branch per pixel.
+    constexpr std::int32_t kRun = 64;
     std::vector<XYCoord> voters;
-    const T* p = src.GetFirstPixelPtr();
-    for (std::int32_t y = 0; y < src.GetHeight(); ++y)
-        for (std::int32_t x = 0; x < src.GetWidth(); ++x, ++p)
-            if (hough_detail::IsVoter(*p)) voters.push_back({x, y});
+    const std::int32_t width = src.GetWidth();
+    for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
+        const T* row = src.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
+        for (std::int32_t x0 = 0; x0 < width; x0 += kRun) {
+            const std::int32_t end = std::min(width, x0 + kRun);
+            if (end - x0 == kRun ? !AnyVoter(row + x0, kRun) : !AnyVoter(row + x0, end - x0)) continue;
+            for (std::int32_t x = x0; x < end; ++x)
+                if (hough_detail::IsVoter(row[x])) voters.push_back({x, y});
+        }
+    }
     return voters;
 }
 

@@ -230,11 +230,18 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
             for (std::size_t k = first; k < whole; k += 16)
                 group([&](Bits512& v, int i) { Load(v, at + offsets[k + static_cast<std::size_t>(i)]); });
             if (whole < last) group([&](Bits512& v, int i) { Load(v, rest[i] + offset); });
-            vote_planes::CountsOf(plane, counts);
             const std::int32_t n = std::min(L, width - x0);
             if constexpr (sizeof(T) == 1) {
+                // A whole block goes straight into the row: a copy of a length unknown at compile
+                // time is a library call per row.
+                if (n == L) {
+                    vote_planes::CountsOf(plane, reinterpret_cast<std::uint8_t*>(row + x0));
+                    continue;
+                }
+                vote_planes::CountsOf(plane, counts);
                 std::memcpy(row + x0, counts, static_cast<std::size_t>(n));
             } else {
+                vote_planes::CountsOf(plane, counts);
                 for (std::int32_t l = 0; l < n; ++l) row[x0 + l] = static_cast<T>(counts[l]);
             }
         }
