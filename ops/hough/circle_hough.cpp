@@ -131,30 +131,37 @@ void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<X
     }
 }
 
-// Whether any of v[0 .. n) votes, tested without a branch per value (the loop vectorises for a
-// constant n).
-template <class T>
-bool AnyVoter(const T* v, std::int32_t n) {
+// Whether pick accepts any of v[0 .. n), tested without a branch per value (the loop vectorises
+// for a constant n).
+template <class T, class Pick>
+bool AnyPicked(const T* v, std::int32_t n, Pick pick) {
     int any = 0;
-    for (std::int32_t i = 0; i < n; ++i) any |= hough_detail::IsVoter(v[i]) ? 1 : 0;
+    for (std::int32_t i = 0; i < n; ++i) any |= pick(v[i]) ? 1 : 0;
     return any != 0;
 }
 
-template <class T>
-std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
-    // Voters are few: a run without any is passed over at once, instead of a branch per pixel.
+// visit(x, y) for every pixel of src that pick accepts, in storage order. Such pixels are few (the
+// voters, the edges): a run of 64 without any is passed over at once, instead of a branch per pixel.
+template <class T, class Pick, class Visit>
+void ForEachPicked(const NumImage<T>& src, Pick pick, Visit visit) {
     constexpr std::int32_t kRun = 64;
-    std::vector<XYCoord> voters;
     const std::int32_t width = src.GetWidth();
     for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
         const T* row = src.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
         for (std::int32_t x0 = 0; x0 < width; x0 += kRun) {
             const std::int32_t end = std::min(width, x0 + kRun);
-            if (end - x0 == kRun ? !AnyVoter(row + x0, kRun) : !AnyVoter(row + x0, end - x0)) continue;
+            if (end - x0 == kRun ? !AnyPicked(row + x0, kRun, pick) : !AnyPicked(row + x0, end - x0, pick)) continue;
             for (std::int32_t x = x0; x < end; ++x)
-                if (hough_detail::IsVoter(row[x])) voters.push_back({x, y});
+                if (pick(row[x])) visit(x, y);
         }
     }
+}
+
+template <class T>
+std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
+    std::vector<XYCoord> voters;
+    ForEachPicked(src, [](T v) { return hough_detail::IsVoter(v); },
+                  [&](std::int32_t x, std::int32_t y) { voters.push_back({x, y}); });
     return voters;
 }
 
@@ -277,29 +284,26 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
             if (brightness != CircleBrightness::BrightCircle) along.emplace(reach);
             if (brightness != CircleBrightness::DarkCircle) against.emplace(reach);
         }
-        const T* mag = magnitude.GetFirstPixelPtr();
-        const T* dir = direction.GetFirstPixelPtr();
-        for (std::int32_t y = 0; y < height_; ++y) {
-            for (std::int32_t x = 0; x < width_; ++x, ++mag, ++dir) {
-                if (!(*mag >= edgeMin)) continue;
-                const double theta = static_cast<double>(*dir) / scale;
-                auto turned = [theta] { return WrapBelowMinusPi(theta - std::numbers::pi); };
-                if (brightness != CircleBrightness::BrightCircle) {
-                    if constexpr (std::is_integral_v<T>) {
-                        pass(x, y, along->At(*dir, [theta] { return theta; }));
-                    } else {
-                        pass(x, y, turnOf(theta));
-                    }
-                }
-                if (brightness != CircleBrightness::DarkCircle) {
-                    if constexpr (std::is_integral_v<T>) {
-                        pass(x, y, against->At(*dir, turned));
-                    } else {
-                        pass(x, y, turnOf(turned()));
-                    }
+        const T* const dirs = direction.GetFirstPixelPtr();
+        ForEachPicked(magnitude, [edgeMin](T m) { return m >= edgeMin; }, [&](std::int32_t x, std::int32_t y) {
+            const T* dir = dirs + static_cast<std::int64_t>(y) * width_ + x;
+            const double theta = static_cast<double>(*dir) / scale;
+            auto turned = [theta] { return WrapBelowMinusPi(theta - std::numbers::pi); };
+            if (brightness != CircleBrightness::BrightCircle) {
+                if constexpr (std::is_integral_v<T>) {
+                    pass(x, y, along->At(*dir, [theta] { return theta; }));
+                } else {
+                    pass(x, y, turnOf(theta));
                 }
             }
-        }
+            if (brightness != CircleBrightness::DarkCircle) {
+                if constexpr (std::is_integral_v<T>) {
+                    pass(x, y, against->At(*dir, turned));
+                } else {
+                    pass(x, y, turnOf(turned()));
+                }
+            }
+        });
         const std::size_t padded = (passX_.size() + kPassBlock - 1) / kPassBlock * kPassBlock;
         for (auto* v : {&passX_, &passY_, &passC_, &passS_}) v->resize(padded, std::numeric_limits<double>::quiet_NaN());
         return true;
