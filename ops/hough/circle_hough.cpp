@@ -1,8 +1,10 @@
 #include "ops/hough/circle_hough.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -131,17 +133,25 @@ void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<X
     }
 }
 
-// Whether pick accepts any of v[0 .. n), tested without a branch per value (the loop vectorises
-// for a constant n).
+// Bit i set where pick accepts v[i], i < n <= 64. The flags as bytes come without a branch per
+// value (the loop vectorises for a constant n); eight of them gather into their bits with one
+// multiplication, as each byte's 1 lands on its own bit of the top byte.
 template <class T, class Pick>
-bool AnyPicked(const T* v, std::int32_t n, Pick pick) {
-    int any = 0;
-    for (std::int32_t i = 0; i < n; ++i) any |= pick(v[i]) ? 1 : 0;
-    return any != 0;
+std::uint64_t PickedBits(const T* v, std::int32_t n, Pick pick) {
+    std::uint8_t flags[64] = {};
+    for (std::int32_t i = 0; i < n; ++i) flags[i] = pick(v[i]) ? 1 : 0;
+    std::uint64_t bits = 0;
+    for (int g = 0; g < 8; ++g) {
+        std::uint64_t eight;
+        std::memcpy(&eight, flags + 8 * g, sizeof(eight));
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        bits |= ((eight * 0x0102040810204080ull) >> 56) << (8 * g);
+    }
+    return bits;
 }
 
 // visit(x, y) for every pixel of src that pick accepts, in storage order. Such pixels are few (the
-// voters, the edges): a run of 64 without any is passed over at once, instead of a branch per pixel.
+// voters, the edges): each run of 64 is tested at once, and only its accepted pixels are visited.
 template <class T, class Pick, class Visit>
 void ForEachPicked(const NumImage<T>& src, Pick pick, Visit visit) {
     constexpr std::int32_t kRun = 64;
@@ -149,10 +159,10 @@ void ForEachPicked(const NumImage<T>& src, Pick pick, Visit visit) {
     for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
         const T* row = src.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
         for (std::int32_t x0 = 0; x0 < width; x0 += kRun) {
-            const std::int32_t end = std::min(width, x0 + kRun);
-            if (end - x0 == kRun ? !AnyPicked(row + x0, kRun, pick) : !AnyPicked(row + x0, end - x0, pick)) continue;
-            for (std::int32_t x = x0; x < end; ++x)
-                if (pick(row[x])) visit(x, y);
+            const std::int32_t n = std::min(kRun, width - x0);
+            for (std::uint64_t bits = n == kRun ? PickedBits(row + x0, kRun, pick) : PickedBits(row + x0, n, pick);
+                 bits != 0; bits &= bits - 1)
+                visit(x0 + std::countr_zero(bits), y);
         }
     }
 }
