@@ -28,15 +28,16 @@ namespace QZ_Korvcore_V3::hough_detail {
 // 512 bits as 8 words: bit i of word w is the cell 64 w + i of a block.
 typedef std::uint64_t Bits512 __attribute__((vector_size(64)));
 
-// The voters of an image as bits, each row framed by pad columns of 0 on both sides and slack for
-// the last block, in eight copies: copy s holds the row moved s bits towards column 0, so a block
-// of 512 bits from any column is a load from a whole byte of one copy.
+// The voters of an image as bits, each row framed by pad columns of 0 on both sides and slack up
+// to the end of the last block, in eight copies: copy s holds the row moved s bits towards column
+// 0, so a block of 512 bits from any column is a load from a whole byte of one copy. Rows are no
+// longer than that: the rows one accumulator row reads stay in the first-level cache.
 class VoterBits {
 public:
     static constexpr std::int32_t kBlock = 512;
 
     VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad)
-        : pad_(pad), rowBytes_((static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8),
+        : pad_(pad), rowBytes_(RowBytes(width, pad)),
           bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0), zeros_(static_cast<std::size_t>(rowBytes_), 0) {
         for (const XYCoord& v : voters) {
             const std::int64_t column = std::int64_t{v.x} + pad_;
@@ -58,10 +59,16 @@ public:
     const std::uint8_t* Zeros() const { return zeros_.data(); }
 
     static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad) {
-        return (static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8 * 8 * height;
+        return RowBytes(width, pad) * 8 * height;
     }
 
 private:
+    // A block read from the byte of bit pad - dx + 512 b ends before byte 2 pad / 8 + 64 (b + 1).
+    static std::int64_t RowBytes(std::int32_t width, std::int32_t pad) {
+        const std::int64_t blocks = (std::int64_t{width} + kBlock - 1) / kBlock;
+        return (blocks * kBlock + 2 * std::int64_t{pad} + 64) / 64 * 8;
+    }
+
     std::int64_t Row(std::int32_t y, std::int64_t copy) const { return (std::int64_t{y} * 8 + copy) * rowBytes_; }
 
     std::int64_t pad_;
