@@ -28,51 +28,62 @@ namespace QZ_Korvcore_V3::hough_detail {
 // 512 bits as 8 words: bit i of word w is the cell 64 w + i of a block.
 typedef std::uint64_t Bits512 __attribute__((vector_size(64)));
 
-// The voters of an image as bits, each row framed by pad columns of 0 on both sides and slack up
-// to the end of the last block, in eight copies: copy s holds the row moved s bits towards column
-// 0, so a block of 512 bits from any column is a load from a whole byte of one copy. Rows are no
-// longer than that: the rows one accumulator row reads stay in the first-level cache.
+// The voters of an image as bits, per row and block of 512 columns: the block's bits framed by
+// pad columns on both sides (the neighbouring blocks' bits, or 0 beyond the image), in eight
+// copies, copy s moved s bits towards the block's start, so 512 bits from any column of the frame
+// are a load from a whole byte of one copy. A block's eight copies lie together: the rows one
+// block of an accumulator row reads stay in the first-level cache.
 class VoterBits {
 public:
     static constexpr std::int32_t kBlock = 512;
 
     VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad)
-        : pad_(pad), rowBytes_(RowBytes(width, pad)),
-          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0), zeros_(static_cast<std::size_t>(rowBytes_), 0) {
+        : pad_(pad), copyBytes_(CopyBytes(pad)), blocks_(Blocks(width)),
+          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0),
+          zeros_(static_cast<std::size_t>(blocks_ * 8 * copyBytes_), 0) {
+        const std::int64_t copyBits = copyBytes_ * 8;
         for (const XYCoord& v : voters) {
-            const std::int64_t column = std::int64_t{v.x} + pad_;
-            for (std::int64_t s = 0; s < 8 && s <= column; ++s) {
-                const std::int64_t bit = column - s;
-                bytes_[static_cast<std::size_t>(Row(v.y, s) + bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8));
+            // Bit b of a block's frame is column 512 block + b - pad.
+            const std::int64_t bit = std::int64_t{v.x} + pad_;
+            for (std::int64_t block = std::min(bit / kBlock, blocks_ - 1); block >= 0; --block) {
+                const std::int64_t local = bit - block * kBlock;
+                if (local - 7 >= copyBits) break;
+                for (std::int64_t s = 0; s < 8 && s <= local; ++s) {
+                    const std::int64_t at = local - s;
+                    if (at >= copyBits) continue;
+                    bytes_[static_cast<std::size_t>(Copy(v.y, block, s) + at / 8)] |= static_cast<std::uint8_t>(1u << (at % 8));
+                }
             }
         }
     }
 
-    // Where the bits of row y - dy from column x (at least -pad) on start, from row y's start; a
-    // block b of an accumulator row starts kBlock / 8 * b bytes further.
+    // Where the bits of row y - dy from column x (at least -pad) of a block on start, from row y's
+    // start; block b of an accumulator row starts BlockBytes() * b bytes further.
     std::int64_t Offset(std::int32_t dy, std::int64_t x) const {
         const std::int64_t bit = x + pad_;
-        return -dy * 8 * rowBytes_ + (bit % 8) * rowBytes_ + bit / 8;
+        return -dy * RowBytes() + (bit % 8) * copyBytes_ + bit / 8;
     }
-    const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * 8 * rowBytes_; }
+    const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * RowBytes(); }
+    std::int64_t BlockBytes() const { return 8 * copyBytes_; }
     // A row of zeros as long as the mask's rows.
     const std::uint8_t* Zeros() const { return zeros_.data(); }
 
     static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad) {
-        return RowBytes(width, pad) * 8 * height;
+        return Blocks(width) * 8 * CopyBytes(pad) * height;
     }
 
 private:
-    // A block read from the byte of bit pad - dx + 512 b ends before byte 2 pad / 8 + 64 (b + 1).
-    static std::int64_t RowBytes(std::int32_t width, std::int32_t pad) {
-        const std::int64_t blocks = (std::int64_t{width} + kBlock - 1) / kBlock;
-        return (blocks * kBlock + 2 * std::int64_t{pad} + 64) / 64 * 8;
+    static std::int64_t Blocks(std::int32_t width) { return (std::int64_t{width} + kBlock - 1) / kBlock; }
+    // A read from the byte of frame bit pad - dx ends before byte 2 pad / 8 + 64.
+    static std::int64_t CopyBytes(std::int32_t pad) { return (kBlock + 2 * std::int64_t{pad} + 64) / 64 * 8; }
+    std::int64_t RowBytes() const { return blocks_ * 8 * copyBytes_; }
+    std::int64_t Copy(std::int32_t y, std::int64_t block, std::int64_t s) const {
+        return std::int64_t{y} * RowBytes() + (block * 8 + s) * copyBytes_;
     }
 
-    std::int64_t Row(std::int32_t y, std::int64_t copy) const { return (std::int64_t{y} * 8 + copy) * rowBytes_; }
-
     std::int64_t pad_;
-    std::int64_t rowBytes_;
+    std::int64_t copyBytes_;
+    std::int64_t blocks_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint8_t> zeros_;
 };
@@ -177,7 +188,6 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
     using vote_planes::Add3;
     using vote_planes::Load;
     constexpr std::int32_t L = VoterBits::kBlock;
-    constexpr std::int64_t kBlockBytes = L / 8;
     const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
     // Per cell, sorted by row offset: where its voters' bits lie from the accumulator row's start.
     std::vector<std::int64_t> offsets(cells.dx.size());
@@ -186,19 +196,20 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
              k < cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)]; ++k)
             offsets[static_cast<std::size_t>(k)] = mask.Offset(dy, -std::int64_t{cells.dx[static_cast<std::size_t>(k)]});
     alignas(64) std::uint8_t counts[L];
-    for (std::int32_t y = 0; y < height; ++y) {
-        // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
-        const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
-        const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
-        const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
-        const std::uint8_t* const start = mask.RowStart(y);
-        // Inputs go in groups of 16; the last group's missing ones read zeros.
-        const std::size_t whole = first + (last - first) / 16 * 16;
-        const std::uint8_t* rest[16];
-        for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
-        T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-        for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
-            const std::int64_t offset = block * kBlockBytes;
+    // Block by block down the rows: the mask rows the block reads stay in cache from row to row.
+    for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
+        const std::int64_t offset = block * mask.BlockBytes();
+        for (std::int32_t y = 0; y < height; ++y) {
+            // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
+            const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
+            const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
+            const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
+            const std::uint8_t* const start = mask.RowStart(y);
+            // Inputs go in groups of 16; the last group's missing ones read zeros.
+            const std::size_t whole = first + (last - first) / 16 * 16;
+            const std::uint8_t* rest[16];
+            for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
+            T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
             // plane[b] holds bit b of every count; planes 0 to 3 take their inputs through the
             // adders, a carry out of plane 3 ripples into the planes above.
             Bits512 plane[8] = {};
