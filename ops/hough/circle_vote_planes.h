@@ -158,7 +158,25 @@ namespace vote_planes {
     // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
     // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
     Bits512 x[8];
-#if defined(__GFNI__) && defined(__AVX512F__)
+#if defined(__GFNI__) && defined(__AVX512VBMI__)
+    // Word w of every plane into x[w] (plane 7 first), then the 8 x 8 bytes of each x[w]
+    // transposed with one byte permutation: word u of x[w] holds byte 8 w + u of every plane. The
+    // affine step below makes them counts, already in cell order.
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
+    TransposeWords(x);
+    const __m512i byteOrder = _mm512_set_epi64(0x3F372F271F170F07ll, 0x3E362E261E160E06ll, 0x3D352D251D150D05ll,
+                                               0x3C342C241C140C04ll, 0x3B332B231B130B03ll, 0x3A322A221A120A02ll,
+                                               0x3931292119110901ll, 0x3830282018100800ll);
+    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, byteOrder, std::bit_cast<__m512i>(x[w]));
+        x[w] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
+    }
+    std::memcpy(counts, x, sizeof(x));
+    return;
+#elif defined(__GFNI__) && defined(__AVX512F__)
     // An affine step of the identity bytes with each word as its matrix transposes the bits in
     // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
 #pragma GCC unroll 8
