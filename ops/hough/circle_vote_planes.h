@@ -41,17 +41,34 @@ public:
         : pad_(pad), copyBytes_(CopyBytes(pad)), blocks_(Blocks(width)),
           bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0),
           zeros_(static_cast<std::size_t>(blocks_ * 8 * copyBytes_), 0) {
+        // Each voter's bit into copy 0 of the blocks whose frame holds it, the rows with voters
+        // noted; the other copies are copy 0 moved, eight bytes at a time.
         const std::int64_t copyBits = copyBytes_ * 8;
+        std::vector<std::uint8_t> hasVoters(static_cast<std::size_t>(height), 0);
         for (const XYCoord& v : voters) {
             // Bit b of a block's frame is column 512 block + b - pad.
             const std::int64_t bit = std::int64_t{v.x} + pad_;
             for (std::int64_t block = std::min(bit / kBlock, blocks_ - 1); block >= 0; --block) {
                 const std::int64_t local = bit - block * kBlock;
-                if (local - 7 >= copyBits) break;
-                for (std::int64_t s = 0; s < 8 && s <= local; ++s) {
-                    const std::int64_t at = local - s;
-                    if (at >= copyBits) continue;
-                    bytes_[static_cast<std::size_t>(Copy(v.y, block, s) + at / 8)] |= static_cast<std::uint8_t>(1u << (at % 8));
+                if (local >= copyBits) break;
+                bytes_[static_cast<std::size_t>(Copy(v.y, block, 0) + local / 8)] |= static_cast<std::uint8_t>(1u << (local % 8));
+            }
+            hasVoters[static_cast<std::size_t>(v.y)] = 1;
+        }
+        const std::int64_t words = copyBytes_ / 8;
+        for (std::int32_t y = 0; y < height; ++y) {
+            if (!hasVoters[static_cast<std::size_t>(y)]) continue;
+            for (std::int64_t block = 0; block < blocks_; ++block) {
+                const std::uint8_t* first = bytes_.data() + Copy(y, block, 0);
+                for (std::int64_t s = 1; s < 8; ++s) {
+                    std::uint8_t* copy = bytes_.data() + Copy(y, block, s);
+                    for (std::int64_t w = 0; w < words; ++w) {
+                        std::uint64_t low, high = 0;
+                        std::memcpy(&low, first + 8 * w, 8);
+                        if (w + 1 < words) std::memcpy(&high, first + 8 * w + 8, 8);
+                        const std::uint64_t moved = (low >> s) | (high << (64 - s));
+                        std::memcpy(copy + 8 * w, &moved, 8);
+                    }
                 }
             }
         }
@@ -74,8 +91,9 @@ public:
 
 private:
     static std::int64_t Blocks(std::int32_t width) { return (std::int64_t{width} + kBlock - 1) / kBlock; }
-    // A read from the byte of frame bit pad - dx ends before byte 2 pad / 8 + 64.
-    static std::int64_t CopyBytes(std::int32_t pad) { return (kBlock + 2 * std::int64_t{pad} + 64) / 64 * 8; }
+    // A read from frame bit pad - dx, in the copy moved by up to 7 bits, ends before bit 2 pad +
+    // 512 + 7 of copy 0.
+    static std::int64_t CopyBytes(std::int32_t pad) { return (kBlock + 2 * std::int64_t{pad} + 7 + 63) / 64 * 8; }
     std::int64_t RowBytes() const { return blocks_ * 8 * copyBytes_; }
     std::int64_t Copy(std::int32_t y, std::int64_t block, std::int64_t s) const {
         return std::int64_t{y} * RowBytes() + (block * 8 + s) * copyBytes_;
