@@ -297,13 +297,14 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
         const T* const dirs = direction.GetFirstPixelPtr();
         ForEachPicked(magnitude, [edgeMin](T m) { return m >= edgeMin; }, [&](std::int32_t x, std::int32_t y) {
             const T* dir = dirs + static_cast<std::int64_t>(y) * width_ + x;
-            const double theta = static_cast<double>(*dir) / scale;
-            auto turned = [theta] { return WrapBelowMinusPi(theta - std::numbers::pi); };
+            // The angle is only worked out where a memo does not know its direction yet.
+            auto theta = [dir, scale] { return static_cast<double>(*dir) / scale; };
+            auto turned = [theta] { return WrapBelowMinusPi(theta() - std::numbers::pi); };
             if (brightness != CircleBrightness::BrightCircle) {
                 if constexpr (std::is_integral_v<T>) {
-                    pass(x, y, along->At(*dir, [theta] { return theta; }));
+                    pass(x, y, along->At(*dir, theta));
                 } else {
-                    pass(x, y, turnOf(theta));
+                    pass(x, y, turnOf(theta()));
                 }
             }
             if (brightness != CircleBrightness::DarkCircle) {
