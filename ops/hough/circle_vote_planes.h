@@ -173,8 +173,6 @@ namespace vote_planes {
 
 // The 512 counts of the planes, one byte per cell in cell order.
 [[gnu::always_inline]] inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
-    // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
-    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
     Bits512 x[8];
 #if defined(__GFNI__) && defined(__AVX512VBMI__)
     // Word w of every plane into x[w] (plane 7 first), then the 8 x 8 bytes of each x[w]
@@ -192,9 +190,10 @@ namespace vote_planes {
         const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, byteOrder, std::bit_cast<__m512i>(x[w]));
         x[w] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
     }
-    std::memcpy(counts, x, sizeof(x));
-    return;
-#elif defined(__GFNI__) && defined(__AVX512F__)
+#else
+    // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
+    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
+#if defined(__GFNI__) && defined(__AVX512F__)
     // An affine step of the identity bytes with each word as its matrix transposes the bits in
     // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
 #pragma GCC unroll 8
@@ -211,6 +210,7 @@ namespace vote_planes {
 #endif
     // Word u of x[w] now holds the counts of cells 64 w + 8 u .. + 7.
     TransposeWords(x);
+#endif
     std::memcpy(counts, x, sizeof(x));
 }
 
