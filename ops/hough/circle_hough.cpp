@@ -1,8 +1,10 @@
 #include "ops/hough/circle_hough.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -131,13 +133,45 @@ void VoteCircles(NumImage<T>& acc, const CircleCells& cells, const std::vector<X
     }
 }
 
+// Bit i set where pick accepts v[i], i < n <= 64. The flags as bytes come without a branch per
+// value (the loop vectorises for a constant n); eight of them gather into their bits with one
+// multiplication, as each byte's 1 lands on its own bit of the top byte.
+template <class T, class Pick>
+std::uint64_t PickedBits(const T* v, std::int32_t n, Pick pick) {
+    std::uint8_t flags[64] = {};
+    for (std::int32_t i = 0; i < n; ++i) flags[i] = pick(v[i]) ? 1 : 0;
+    std::uint64_t bits = 0;
+    for (int g = 0; g < 8; ++g) {
+        std::uint64_t eight;
+        std::memcpy(&eight, flags + 8 * g, sizeof(eight));
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        bits |= ((eight * 0x0102040810204080ull) >> 56) << (8 * g);
+    }
+    return bits;
+}
+
+// visit(x, y) for every pixel of src that pick accepts, in storage order. Such pixels are few (the
+// voters, the edges): each run of 64 is tested at once, and only its accepted pixels are visited.
+template <class T, class Pick, class Visit>
+void ForEachPicked(const NumImage<T>& src, Pick pick, Visit visit) {
+    constexpr std::int32_t kRun = 64;
+    const std::int32_t width = src.GetWidth();
+    for (std::int32_t y = 0; y < src.GetHeight(); ++y) {
+        const T* row = src.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
+        for (std::int32_t x0 = 0; x0 < width; x0 += kRun) {
+            const std::int32_t n = std::min(kRun, width - x0);
+            for (std::uint64_t bits = n == kRun ? PickedBits(row + x0, kRun, pick) : PickedBits(row + x0, n, pick);
+                 bits != 0; bits &= bits - 1)
+                visit(x0 + std::countr_zero(bits), y);
+        }
+    }
+}
+
 template <class T>
 std::vector<XYCoord> VotersOf(const NumImage<T>& src) {
     std::vector<XYCoord> voters;
-    const T* p = src.GetFirstPixelPtr();
-    for (std::int32_t y = 0; y < src.GetHeight(); ++y)
-        for (std::int32_t x = 0; x < src.GetWidth(); ++x, ++p)
-            if (hough_detail::IsVoter(*p)) voters.push_back({x, y});
+    ForEachPicked(src, [](T v) { return hough_detail::IsVoter(v); },
+                  [&](std::int32_t x, std::int32_t y) { voters.push_back({x, y}); });
     return voters;
 }
 
@@ -260,29 +294,27 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
             if (brightness != CircleBrightness::BrightCircle) along.emplace(reach);
             if (brightness != CircleBrightness::DarkCircle) against.emplace(reach);
         }
-        const T* mag = magnitude.GetFirstPixelPtr();
-        const T* dir = direction.GetFirstPixelPtr();
-        for (std::int32_t y = 0; y < height_; ++y) {
-            for (std::int32_t x = 0; x < width_; ++x, ++mag, ++dir) {
-                if (!(*mag >= edgeMin)) continue;
-                const double theta = static_cast<double>(*dir) / scale;
-                auto turned = [theta] { return WrapBelowMinusPi(theta - std::numbers::pi); };
-                if (brightness != CircleBrightness::BrightCircle) {
-                    if constexpr (std::is_integral_v<T>) {
-                        pass(x, y, along->At(*dir, [theta] { return theta; }));
-                    } else {
-                        pass(x, y, turnOf(theta));
-                    }
-                }
-                if (brightness != CircleBrightness::DarkCircle) {
-                    if constexpr (std::is_integral_v<T>) {
-                        pass(x, y, against->At(*dir, turned));
-                    } else {
-                        pass(x, y, turnOf(turned()));
-                    }
+        const T* const dirs = direction.GetFirstPixelPtr();
+        ForEachPicked(magnitude, [edgeMin](T m) { return m >= edgeMin; }, [&](std::int32_t x, std::int32_t y) {
+            const T* dir = dirs + static_cast<std::int64_t>(y) * width_ + x;
+            // The angle is only worked out where a memo does not know its direction yet.
+            auto theta = [dir, scale] { return static_cast<double>(*dir) / scale; };
+            auto turned = [theta] { return WrapBelowMinusPi(theta() - std::numbers::pi); };
+            if (brightness != CircleBrightness::BrightCircle) {
+                if constexpr (std::is_integral_v<T>) {
+                    pass(x, y, along->At(*dir, theta));
+                } else {
+                    pass(x, y, turnOf(theta()));
                 }
             }
-        }
+            if (brightness != CircleBrightness::DarkCircle) {
+                if constexpr (std::is_integral_v<T>) {
+                    pass(x, y, against->At(*dir, turned));
+                } else {
+                    pass(x, y, turnOf(turned()));
+                }
+            }
+        });
         const std::size_t padded = (passX_.size() + kPassBlock - 1) / kPassBlock * kPassBlock;
         for (auto* v : {&passX_, &passY_, &passC_, &passS_}) v->resize(padded, std::numeric_limits<double>::quiet_NaN());
         return true;

@@ -28,44 +28,80 @@ namespace QZ_Korvcore_V3::hough_detail {
 // 512 bits as 8 words: bit i of word w is the cell 64 w + i of a block.
 typedef std::uint64_t Bits512 __attribute__((vector_size(64)));
 
-// The voters of an image as bits, each row framed by pad columns of 0 on both sides and slack for
-// the last block, in eight copies: copy s holds the row moved s bits towards column 0, so a block
-// of 512 bits from any column is a load from a whole byte of one copy.
+// The voters of an image as bits, per row and block of 512 columns: the block's bits framed by
+// pad columns on both sides (the neighbouring blocks' bits, or 0 beyond the image), in eight
+// copies, copy s moved s bits towards the block's start, so 512 bits from any column of the frame
+// are a load from a whole byte of one copy. A block's eight copies lie together: the rows one
+// block of an accumulator row reads stay in the first-level cache.
 class VoterBits {
 public:
     static constexpr std::int32_t kBlock = 512;
 
     VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad)
-        : pad_(pad), rowBytes_((static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8),
-          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0), zeros_(static_cast<std::size_t>(rowBytes_), 0) {
+        : pad_(pad), copyBytes_(CopyBytes(pad)), blocks_(Blocks(width)),
+          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0),
+          zeros_(static_cast<std::size_t>(blocks_ * 8 * copyBytes_), 0) {
+        // Each voter's bit into copy 0 of the blocks whose frame holds it, the rows with voters
+        // noted; the other copies are copy 0 moved, eight bytes at a time.
+        const std::int64_t copyBits = copyBytes_ * 8;
+        std::vector<std::uint8_t> hasVoters(static_cast<std::size_t>(height), 0);
         for (const XYCoord& v : voters) {
-            const std::int64_t column = std::int64_t{v.x} + pad_;
-            for (std::int64_t s = 0; s < 8 && s <= column; ++s) {
-                const std::int64_t bit = column - s;
-                bytes_[static_cast<std::size_t>(Row(v.y, s) + bit / 8)] |= static_cast<std::uint8_t>(1u << (bit % 8));
+            // Bit b of a block's frame is column 512 block + b - pad.
+            const std::int64_t bit = std::int64_t{v.x} + pad_;
+            for (std::int64_t block = std::min(bit / kBlock, blocks_ - 1); block >= 0; --block) {
+                const std::int64_t local = bit - block * kBlock;
+                if (local >= copyBits) break;
+                bytes_[static_cast<std::size_t>(Copy(v.y, block, 0) + local / 8)] |= static_cast<std::uint8_t>(1u << (local % 8));
+            }
+            hasVoters[static_cast<std::size_t>(v.y)] = 1;
+        }
+        const std::int64_t words = copyBytes_ / 8;
+        for (std::int32_t y = 0; y < height; ++y) {
+            if (!hasVoters[static_cast<std::size_t>(y)]) continue;
+            for (std::int64_t block = 0; block < blocks_; ++block) {
+                const std::uint8_t* first = bytes_.data() + Copy(y, block, 0);
+                for (std::int64_t s = 1; s < 8; ++s) {
+                    std::uint8_t* copy = bytes_.data() + Copy(y, block, s);
+                    for (std::int64_t w = 0; w < words; ++w) {
+                        std::uint64_t low, high = 0;
+                        std::memcpy(&low, first + 8 * w, 8);
+                        if (w + 1 < words) std::memcpy(&high, first + 8 * w + 8, 8);
+                        const std::uint64_t moved = (low >> s) | (high << (64 - s));
+                        std::memcpy(copy + 8 * w, &moved, 8);
+                    }
+                }
             }
         }
     }
 
-    // Where the bits of row y - dy from column x (at least -pad) on start, from row y's start; a
-    // block b of an accumulator row starts kBlock / 8 * b bytes further.
+    // Where the bits of row y - dy from column x (at least -pad) of a block on start, from row y's
+    // start; block b of an accumulator row starts BlockBytes() * b bytes further.
     std::int64_t Offset(std::int32_t dy, std::int64_t x) const {
         const std::int64_t bit = x + pad_;
-        return -dy * 8 * rowBytes_ + (bit % 8) * rowBytes_ + bit / 8;
+        return -dy * RowBytes() + (bit % 8) * copyBytes_ + bit / 8;
     }
-    const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * 8 * rowBytes_; }
+    const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * RowBytes(); }
+    std::int64_t BlockBytes() const { return 8 * copyBytes_; }
     // A row of zeros as long as the mask's rows.
     const std::uint8_t* Zeros() const { return zeros_.data(); }
 
     static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad) {
-        return (static_cast<std::int64_t>(width) + 2 * std::int64_t{pad} + kBlock + 64) / 64 * 8 * 8 * height;
+        return Blocks(width) * 8 * CopyBytes(pad) * height;
     }
 
 private:
-    std::int64_t Row(std::int32_t y, std::int64_t copy) const { return (std::int64_t{y} * 8 + copy) * rowBytes_; }
+    static std::int64_t Blocks(std::int32_t width) { return (std::int64_t{width} + kBlock - 1) / kBlock; }
+    // A read from frame bit pad - dx, in the copy moved by up to 7 bits, ends before bit 2 pad +
+    // 512 + 7 of copy 0.
+    static std::int64_t CopyBytes(std::int32_t pad) { return (kBlock + 2 * std::int64_t{pad} + 7 + 63) / 64 * 8; }
+    std::int64_t RowBytes() const { return blocks_ * 8 * copyBytes_; }
+    std::int64_t Copy(std::int32_t y, std::int64_t block, std::int64_t s) const {
+        return std::int64_t{y} * RowBytes() + (block * 8 + s) * copyBytes_;
+    }
 
     std::int64_t pad_;
-    std::int64_t rowBytes_;
+    std::int64_t copyBytes_;
+    std::int64_t blocks_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint8_t> zeros_;
 };
@@ -137,9 +173,26 @@ namespace vote_planes {
 
 // The 512 counts of the planes, one byte per cell in cell order.
 [[gnu::always_inline]] inline void CountsOf(const Bits512 (&plane)[8], std::uint8_t* counts) {
+    Bits512 x[8];
+#if defined(__GFNI__) && defined(__AVX512VBMI__)
+    // Word w of every plane into x[w] (plane 7 first), then the 8 x 8 bytes of each x[w]
+    // transposed with one byte permutation: word u of x[w] holds byte 8 w + u of every plane. The
+    // affine step below makes them counts, already in cell order.
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
+    TransposeWords(x);
+    const __m512i byteOrder = _mm512_set_epi64(0x3F372F271F170F07ll, 0x3E362E261E160E06ll, 0x3D352D251D150D05ll,
+                                               0x3C342C241C140C04ll, 0x3B332B231B130B03ll, 0x3A322A221A120A02ll,
+                                               0x3931292119110901ll, 0x3830282018100800ll);
+    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
+#pragma GCC unroll 8
+    for (int w = 0; w < 8; ++w) {
+        const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, byteOrder, std::bit_cast<__m512i>(x[w]));
+        x[w] = std::bit_cast<Bits512>(_mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
+    }
+#else
     // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
     // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
-    Bits512 x[8];
 #if defined(__GFNI__) && defined(__AVX512F__)
     // An affine step of the identity bytes with each word as its matrix transposes the bits in
     // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
@@ -157,6 +210,7 @@ namespace vote_planes {
 #endif
     // Word u of x[w] now holds the counts of cells 64 w + 8 u .. + 7.
     TransposeWords(x);
+#endif
     std::memcpy(counts, x, sizeof(x));
 }
 
@@ -170,7 +224,6 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
     using vote_planes::Add3;
     using vote_planes::Load;
     constexpr std::int32_t L = VoterBits::kBlock;
-    constexpr std::int64_t kBlockBytes = L / 8;
     const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
     // Per cell, sorted by row offset: where its voters' bits lie from the accumulator row's start.
     std::vector<std::int64_t> offsets(cells.dx.size());
@@ -179,19 +232,20 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
              k < cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)]; ++k)
             offsets[static_cast<std::size_t>(k)] = mask.Offset(dy, -std::int64_t{cells.dx[static_cast<std::size_t>(k)]});
     alignas(64) std::uint8_t counts[L];
-    for (std::int32_t y = 0; y < height; ++y) {
-        // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
-        const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
-        const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
-        const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
-        const std::uint8_t* const start = mask.RowStart(y);
-        // Inputs go in groups of 16; the last group's missing ones read zeros.
-        const std::size_t whole = first + (last - first) / 16 * 16;
-        const std::uint8_t* rest[16];
-        for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
-        T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-        for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
-            const std::int64_t offset = block * kBlockBytes;
+    // Block by block down the rows: the mask rows the block reads stay in cache from row to row.
+    for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
+        const std::int64_t offset = block * mask.BlockBytes();
+        for (std::int32_t y = 0; y < height; ++y) {
+            // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
+            const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
+            const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
+            const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
+            const std::uint8_t* const start = mask.RowStart(y);
+            // Inputs go in groups of 16; the last group's missing ones read zeros.
+            const std::size_t whole = first + (last - first) / 16 * 16;
+            const std::uint8_t* rest[16];
+            for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
+            T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
             // plane[b] holds bit b of every count; planes 0 to 3 take their inputs through the
             // adders, a carry out of plane 3 ripples into the planes above.
             Bits512 plane[8] = {};
@@ -230,11 +284,18 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
             for (std::size_t k = first; k < whole; k += 16)
                 group([&](Bits512& v, int i) { Load(v, at + offsets[k + static_cast<std::size_t>(i)]); });
             if (whole < last) group([&](Bits512& v, int i) { Load(v, rest[i] + offset); });
-            vote_planes::CountsOf(plane, counts);
             const std::int32_t n = std::min(L, width - x0);
             if constexpr (sizeof(T) == 1) {
+                // A whole block goes straight into the row: a copy of a length unknown at compile
+                // time is a library call per row.
+                if (n == L) {
+                    vote_planes::CountsOf(plane, reinterpret_cast<std::uint8_t*>(row + x0));
+                    continue;
+                }
+                vote_planes::CountsOf(plane, counts);
                 std::memcpy(row + x0, counts, static_cast<std::size_t>(n));
             } else {
+                vote_planes::CountsOf(plane, counts);
                 for (std::int32_t l = 0; l < n; ++l) row[x0 + l] = static_cast<T>(counts[l]);
             }
         }

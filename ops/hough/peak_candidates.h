@@ -43,6 +43,23 @@ bool RunReaches(const T* v, std::int32_t n, double low) {
     return n == kPeakRun ? AnyReaches(v, kPeakRun, low) : AnyReaches(v, n, low);
 }
 
+// Whether any of a row's n values reaches low: the largest value per lane over the row, so a row
+// costs one vector maximum per vector of values and one test at the end (most rows of an
+// accumulator reach nothing). NaN never wins a lane, as it reaches nothing.
+template <class T>
+bool RowReaches(const T* v, std::int32_t n, double low) {
+    constexpr std::int32_t kLanes = 64 / sizeof(T);
+    if constexpr (std::is_integral_v<T>) {
+        if (low > static_cast<double>(std::numeric_limits<T>::max())) return false;
+    }
+    T top[kLanes];
+    std::fill_n(top, kLanes, std::numeric_limits<T>::lowest());
+    std::int32_t c = 0;
+    for (; c + kLanes <= n; c += kLanes)
+        for (std::int32_t l = 0; l < kLanes; ++l) top[l] = v[c + l] > top[l] ? v[c + l] : top[l];
+    return AnyReaches(top, kLanes, low) || (c < n && AnyReaches(v + c, n - c, low));
+}
+
 template <class T>
 XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
     XYCoordTab positions;
@@ -54,6 +71,7 @@ XYCoordTab PeakPositions(const NumImage<T>& acc, FixEdge edge, int minHits) {
     const bool fits = h >= 3 && w >= 3;
     for (std::int32_t y = 0; y < h; ++y) {
         const T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * w;
+        if (minHits >= 1 && !RowReaches(row, w, low)) continue;
         const bool borderRow = y == 0 || y == h - 1;
         // Most of an accumulator lies below minHits: a run of values none of which reaches it is
         // passed over at once.

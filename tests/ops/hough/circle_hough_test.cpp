@@ -291,26 +291,34 @@ CircleAccumulatorTab<T> PlainFastCircles(const NumImage<T>& src, CircleBrightnes
 }
 }  // namespace
 
-// Edges of every direction (a noisy image of discs and steps): the accumulators of each brightness
-// are those of the plain transform, directions remembered or not.
+// Edges of every direction (a disc and a step, on noise or not): the accumulators of each
+// brightness are those of the plain transform, directions remembered or not. The wide scene
+// without noise has rows of 64 pixels without an edge, and edges in the rest of a row behind them.
 TYPED_TEST(FastCircleHoughTest, AccumulatorsAreThoseOfThePlainTransform) {
     using T = typename TypeParam::PixelType;
-    TypeParam src(48, 56);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 56; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const double disc = std::hypot(x - 20, y - 22) < 12 ? 40 : 0;
-            const double step = x > 40 ? 25 : 0;
-            src.PixelAt(x, y) = static_cast<T>(disc + step + static_cast<double>((state >> 16) % 9));
+    const struct { int height, width, cx, cy, stepX, noise; } cases[] = {
+        {48, 56, 20, 22, 40, 9},
+        {30, 200, 100, 14, 194, 1},
+    };
+    for (const auto& c : cases) {
+        TypeParam src(c.height, c.width);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const double disc = std::hypot(x - c.cx, y - c.cy) < 12 ? 40 : 0;
+                const double step = x > c.stepX ? 25 : 0;
+                src.PixelAt(x, y) = static_cast<T>(disc + step + static_cast<double>((state >> 16) % c.noise));
+            }
+        for (const CircleBrightness b :
+             {CircleBrightness::DarkCircle, CircleBrightness::BrightCircle, CircleBrightness::DarkOrBrightCircle}) {
+            CircleAccumulatorTab<T> tab;
+            FastHoughCircleT(src, b, T(3), 3, 15, 2.5, tab);
+            const CircleAccumulatorTab<T> plain = PlainFastCircles(src, b, T(3), 3, 15, 2.5);
+            ASSERT_EQ(tab.size(), plain.size());
+            for (std::size_t i = 0; i < tab.size(); ++i)
+                EXPECT_TRUE(tab[i] == plain[i])
+                    << c.width << " wide, brightness " << static_cast<int>(b) << " entry " << i;
         }
-    for (const CircleBrightness b :
-         {CircleBrightness::DarkCircle, CircleBrightness::BrightCircle, CircleBrightness::DarkOrBrightCircle}) {
-        CircleAccumulatorTab<T> tab;
-        FastHoughCircleT(src, b, T(3), 3, 15, 2.5, tab);
-        const CircleAccumulatorTab<T> plain = PlainFastCircles(src, b, T(3), 3, 15, 2.5);
-        ASSERT_EQ(tab.size(), plain.size());
-        for (std::size_t i = 0; i < tab.size(); ++i)
-            EXPECT_TRUE(tab[i] == plain[i]) << "brightness " << static_cast<int>(b) << " entry " << i;
     }
 }

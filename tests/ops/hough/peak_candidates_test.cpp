@@ -76,3 +76,24 @@ TYPED_TEST(PeakCandidatesTest, PeaksAtTheEdgesOfSkippedRunsAreFound) {
             EXPECT_TRUE(hough_detail::PeakPositions(acc, edge, minHits) == FilteredPositions(acc, edge, minHits))
                 << "edge " << edge << " minHits " << minHits;
 }
+
+// A row is passed over when no value of it reaches minHits: a lone peak anywhere in a wide row,
+// in the whole vectors or in the rest behind them, keeps its row; NaN around it hides nothing.
+TYPED_TEST(PeakCandidatesTest, ALonePeakKeepsItsRow) {
+    using T = typename TypeParam::PixelType;
+    for (const int x : {1, 31, 64, 100, 191, 192, 197, 198}) {
+        for (const bool nanAround : {false, true}) {
+            if (nanAround && !std::is_floating_point_v<T>) continue;
+            NumImage<T> acc(4, 200);
+            if (nanAround)
+                for (std::int32_t c = 0; c < acc.GetWidth(); ++c) acc.PixelAt(c, 2) = std::numeric_limits<T>::quiet_NaN();
+            acc.PixelAt(x, 2) = T(9);
+            for (FixEdge edge : {EdgeZero, EdgeExtend}) {
+                const XYCoordTab found = hough_detail::PeakPositions(acc, edge, 9);
+                EXPECT_TRUE(found == FilteredPositions(acc, edge, 9)) << "x " << x << " edge " << edge;
+                ASSERT_EQ(found.size(), 1u) << "x " << x << " edge " << edge << " NaN " << nanAround;
+                EXPECT_EQ(found[0].x, x);
+            }
+        }
+    }
+}
