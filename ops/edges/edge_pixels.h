@@ -2,6 +2,7 @@
 // Per-pixel rules shared by the edge operators: the magnitude of two derivative values and the
 // conversion of a scaled direction to the pixel type. Included by the operators' .cpp files.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -158,13 +159,10 @@ void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScr
     }
 }
 
-// The direction of integer derivatives without a library arc tangent per pixel: a polynomial
-// arc tangent (error below 1e-13) gives the scaled angle; where it is whole-number exact (no
-// gradient, or along an axis) or clearly inside an integer step, its truncation is the one the
-// library's angle gives. The few pixels near a step (or out of the 32-bit range) are marked in
-// retry for the exact rule. With a magnitude row, a pixel below minEdge gets 0 and no mark.
+// ApproxDirectionRow's work on n pixels. Out of line: inlined into the row loop it grew the
+// gradient passes past what the compiler inlines into one unit, and slowed all of them.
 template <class T, bool kWithMagnitude>
-void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
+[[gnu::noinline]] void ApproxDirectionRun(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
                         std::uint8_t* retry) {
     static_assert(std::is_integral_v<T>);
     constexpr double kPi = 3.141592653589793;
@@ -212,6 +210,36 @@ void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gra
         const std::int32_t truncated = v < 0.0 ? -whole : whole;
         out[c] = below ? T(0) : static_cast<T>(truncated);
         retry[c] = static_cast<std::uint8_t>((!below) & (nearStep | (!inRange)));
+    }
+}
+
+// The direction of integer derivatives without a library arc tangent per pixel: a polynomial
+// arc tangent (error below 1e-13) gives the scaled angle; where it is whole-number exact (no
+// gradient, or along an axis) or clearly inside an integer step, its truncation is the one the
+// library's angle gives. The few pixels near a step (or out of the 32-bit range) are marked in
+// retry for the exact rule. With a magnitude row, a pixel below minEdge gets 0 and no mark.
+template <class T, bool kWithMagnitude>
+void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
+                        std::uint8_t* retry) {
+    if constexpr (!kWithMagnitude) {
+        ApproxDirectionRun<T, false>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
+    } else {
+        // Most of a scene lies below minEdge: a run of pixels none of which reaches it only gets
+        // zeros, without the arc tangent.
+        constexpr std::int32_t kRun = 64;
+        for (std::int32_t c0 = 0; c0 < n; c0 += kRun) {
+            const std::int32_t m = std::min(kRun, n - c0);
+            const T* runMag = mag + c0;
+            bool reaches = false;
+#pragma omp simd reduction(| : reaches)
+            for (std::int32_t c = 0; c < m; ++c) reaches |= runMag[c] >= minEdge;
+            if (reaches) {
+                ApproxDirectionRun<T, true>(dy + c0, dx + c0, runMag, minEdge, gradientScale, m, out + c0, retry + c0);
+            } else {
+                std::fill_n(out + c0, m, T(0));
+                std::fill_n(retry + c0, m, std::uint8_t{0});
+            }
+        }
     }
 }
 

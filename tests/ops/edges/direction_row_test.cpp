@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -27,7 +28,7 @@ std::vector<T> DirectionsOfRow(const std::vector<T>& dy, const std::vector<T>& d
                                T minEdge, T scale) {
     const auto n = static_cast<std::int32_t>(dy.size());
     std::vector<T> out(dy.size());
-    std::vector<std::uint8_t> retry(dy.size());
+    std::vector<std::uint8_t> retry(dy.size(), 1);  // every mark must be written, cleared or set
     if (mag)
         edge_detail::ApproxDirectionRow<T, true>(dy.data(), dx.data(), mag->data(), minEdge, scale, n, out.data(),
                                                  retry.data());
@@ -97,6 +98,36 @@ TYPED_TEST(DirectionRowTest, BelowMinEdgeGivesZeroAndOddLengthsHaveNoTail) {
         for (std::int32_t i = 0; i < n; ++i) {
             const T want = mag[i] < 10 ? T(0) : edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
             EXPECT_EQ(+got[i], +want) << "n " << n << " at " << i;
+        }
+    }
+}
+
+// Long rows where whole runs lie below minEdge, beside runs where a single pixel reaches it (at a
+// run's first or last place, or in the short run at the end) or all do: the retries are set and
+// left exactly as pixel by pixel.
+TYPED_TEST(DirectionRowTest, RunsBelowMinEdgeAndRunsReachingIt) {
+    using T = TypeParam;
+    const struct {
+        std::int32_t n;
+        std::vector<std::int32_t> reaching;  // the pixels at minEdge; -1: every pixel
+    } cases[] = {
+        {64, {}}, {200, {}}, {200, {64}}, {200, {127}}, {200, {199}}, {130, {0, 129}}, {192, {-1}},
+    };
+    for (const auto& c : cases) {
+        std::vector<T> dy, dx, mag;
+        for (std::int32_t i = 0; i < c.n; ++i) {
+            // Diagonals and axes among them, whose exact angles mark no retry.
+            dy.push_back(static_cast<T>(i % 7 - 3)), dx.push_back(static_cast<T>(i % 5 - 2));
+            mag.push_back(T(9));
+        }
+        for (const std::int32_t at : c.reaching) {
+            if (at < 0) std::fill(mag.begin(), mag.end(), T(10));
+            else mag[static_cast<std::size_t>(at)] = T(10);
+        }
+        const std::vector<T> got = DirectionsOfRow<T>(dy, dx, &mag, T(10), T(31));
+        for (std::int32_t i = 0; i < c.n; ++i) {
+            const T want = mag[i] < 10 ? T(0) : edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
+            EXPECT_EQ(+got[i], +want) << "n " << c.n << " at " << i;
         }
     }
 }
