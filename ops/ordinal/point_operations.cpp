@@ -105,6 +105,12 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
     const auto [min, max] = MapExtremes(OpCode::ContrastStretch, image);
     if (min == max) return;
+    // Onto the image's own range the rule keeps every integer pixel (scale 1 and offset min are
+    // exact in double), so no pass is needed; a real pixel can change, v - min rounding in its
+    // own precision.
+    if constexpr (std::is_integral_v<T>) {
+        if (low == min && high == max) return;
+    }
 
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
     const auto stretch = [=](T v) { return rule(v); };
