@@ -26,8 +26,8 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     for (; i < n; ++i) p[i] = table[p[i]];
 }
 
-void LookUpByteRange(const unsigned char table[256], unsigned char first, std::int64_t count, unsigned char* p,
-                     std::int64_t n) {
+void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned char first, std::int64_t count,
+                     unsigned char* p, std::int64_t n) {
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
     if (count <= 128) {
