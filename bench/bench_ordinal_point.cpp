@@ -74,6 +74,9 @@ void OneImage() {
         {"ClipPixelValue", [](Img& t) { ClipPixelValue(t, T(50), T(150)); }},
         {"SetSelectedToValue", [](Img& t) { SetSelectedToValue(t, T(64), T(100), T(64)); }},
         {"ContrastStretch", [](Img& t) { ContrastStretch(t, T(0), T(199)); }},
+        // Onto the image's range reversed: every run mirrors the pixels in [0, 100] (the first
+        // puts them there), so each run maps every pixel.
+        {"ContrastStretch reversed", [](Img& t) { ContrastStretch(t, T(100), T(0)); }},
         {"Gamma", [](Img& t) { Gamma(t, 0.25); }},
     };
     for (const Row& row : rows) {
@@ -145,9 +148,9 @@ void PowerPixel() {
     Compare("PowPixel", TypeName<Img>(), Ours(ours), {Cv("cv::pow", ref), MemcpyOf<Img>()});
 }
 
-// A 16-bit image whose values span far more than a table in vector registers holds: the
-// stretch computes every pixel. The bounds are the image's own extremes, so every run does the
-// same work.
+// A 16-bit image whose values span far more than a table in vector registers holds. The bounds
+// are the image's own extremes, so every run does the same work: the extremes alone, since the
+// stretch then keeps every pixel; reversed, it computes every pixel.
 void WideStretch() {
     auto ours = [](int side, int) -> Body {
         auto image = Pattern<Int16Image>(side, side, -30000, 60000);
@@ -156,6 +159,14 @@ void WideStretch() {
         return [=] { ContrastStretch(*image, min, max); };
     };
     Compare("ContrastStretch wide range", "Int16", Ours(ours), {MemcpyOf<Int16Image>()});
+    // The same range reversed: every run mirrors the pixels within it.
+    auto reversed = [](int side, int) -> Body {
+        auto image = Pattern<Int16Image>(side, side, -30000, 60000);
+        short min = 0, max = 0;
+        MinMaxPixel(*image, min, max);
+        return [=] { ContrastStretch(*image, max, min); };
+    };
+    Compare("ContrastStretch wide range reversed", "Int16", Ours(reversed), {MemcpyOf<Int16Image>()});
 }
 
 // Noise draws from one sequence on one thread; beside memcpy for its cost per pixel.

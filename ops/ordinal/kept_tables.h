@@ -71,8 +71,9 @@ void MapKeptValueRange(OpCode op, OrdImage<T>& image, T min, T max, KeptTable<T>
         for (std::int64_t i = 0; i < count; ++i)
             bytes[static_cast<unsigned char>(first + i)] = static_cast<unsigned char>((*table)[i]);
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        ParallelRanges(UseParallel(op, n), n, [pixels, &bytes](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(bytes, pixels + begin, end - begin);
+        const auto start = static_cast<unsigned char>(min);
+        ParallelRanges(UseParallel(op, n), n, [pixels, &bytes, start, count](std::int64_t begin, std::int64_t end) {
+            LookUpByteRange(bytes, start, count, pixels + begin, end - begin);
         });
     } else {
         auto* pixels = reinterpret_cast<std::uint16_t*>(image.GetFirstPixelPtr());

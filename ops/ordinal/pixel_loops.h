@@ -136,6 +136,11 @@ namespace QZ_Korvcore_V3::ordinal_detail {
 // permute, else one look-up per byte.
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n);
 
+// LookUpBytes for bytes that all lie in [first, first + count) (wrapping in 8 bits): a range of
+// at most 128 values takes one permute per vector.
+void LookUpByteRange(const unsigned char table[256], unsigned char first, std::int64_t count, unsigned char* p,
+                     std::int64_t n);
+
 // Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
 // has a 16-bit permute.
 inline constexpr std::int64_t kPermutedWords = 256;
@@ -192,8 +197,9 @@ void MapValueRange(OpCode op, OrdImage<T>& image, T min, T max, F f) {
         for (std::int64_t v = first; v < first + count; ++v)
             table[static_cast<U>(v)] = static_cast<unsigned char>(f(static_cast<T>(v)));
         auto* pixels = reinterpret_cast<unsigned char*>(image.GetFirstPixelPtr());
-        ParallelRanges(UseParallel(op, n), n, [pixels, &table](std::int64_t begin, std::int64_t end) {
-            LookUpBytes(table, pixels + begin, end - begin);
+        const auto start = static_cast<unsigned char>(min);
+        ParallelRanges(UseParallel(op, n), n, [pixels, &table, start, count](std::int64_t begin, std::int64_t end) {
+            LookUpByteRange(table, start, count, pixels + begin, end - begin);
         }, LoopCost::Steady);
     } else {
         std::vector<T> table(static_cast<std::size_t>(count));

@@ -105,13 +105,19 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
     const auto [min, max] = MapExtremes(OpCode::ContrastStretch, image);
     if (min == max) return;
+    // Onto the image's own range the rule keeps every integer pixel (scale 1 and offset min are
+    // exact in double), so no pass is needed; a real pixel can change, v - min rounding in its
+    // own precision.
+    if constexpr (std::is_integral_v<T>) {
+        if (low == min && high == max) return;
+    }
 
     const StretchRule<T> rule = StretchRule<T>::Of(min, max, low, high);
     const auto stretch = [=](T v) { return rule(v); };
     // Cheap in vector lanes: a table only where its look-up in vector lanes is cheaper still
-    // (the 256 byte values; a 16-bit range of at most kPermutedWords values).
+    // (the byte values of the image's range; a 16-bit range of at most kPermutedWords values).
     if constexpr (sizeof(T) == 1) {
-        MapValues(OpCode::ContrastStretch, image, stretch);
+        MapValueRange(OpCode::ContrastStretch, image, min, max, stretch);
     } else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) {
         // A narrow range is a table looked up in vector lanes. Otherwise: every pixel lies in
         // [min, max], so the stretched value lies in low..high up to a rounding, far inside the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/error.h"
@@ -17,7 +18,16 @@ void SetSelectedToValue(OrdImage<T>& image, T low, T high, T value) {
     static constexpr const char* kName = "SetSelectedToValue";
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
     if (high < low) return RaiseOrDefer(kName, "low > high");
-    MapPixels(OpCode::SetSelectedToValue, image, [=](T v) { return v >= low && v <= high ? value : v; });
+    if constexpr (std::is_integral_v<T>) {
+        // With low <= high, v lies in [low, high] exactly when v - low, wrapped to T's width, is
+        // at most high - low: one compare in vector lanes instead of two and their union.
+        using U = Unsigned<T>;
+        const auto span = static_cast<U>(WrapSub(high, low));
+        MapPixels(OpCode::SetSelectedToValue, image,
+                  [=](T v) { return static_cast<U>(WrapSub(v, low)) <= span ? value : v; });
+    } else {
+        MapPixels(OpCode::SetSelectedToValue, image, [=](T v) { return v >= low && v <= high ? value : v; });
+    }
 }
 
 template <class T>

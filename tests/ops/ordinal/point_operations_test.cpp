@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -146,6 +147,26 @@ TEST(ContrastStretch, OneValueImagesOfEveryTypeStayAsTheyAre) {
         auto op = [](auto& img) { ContrastStretch(img, Px<PixelOf<decltype(img)>>(0), Px<PixelOf<decltype(img)>>(100)); };
         EXPECT_TRUE(SameValues(After(type, {42, 42}, op), {42, 42})) << ImageTypeName(type);
     }
+}
+
+// Bounds equal to the image's own extremes: every integer pixel stays (at the ends of each type
+// too), while a real pixel can still move, since v - min rounds in the pixel's precision.
+TEST(ContrastStretch, OntoTheImagesOwnRange) {
+    const auto ontoOwnRange = [](auto& img) {
+        using P = PixelOf<decltype(img)>;
+        const P* p = img.GetFirstPixelPtr();
+        const auto [min, max] = std::minmax_element(p, p + img.NrPixels());
+        ContrastStretch(img, *min, *max);
+    };
+    ExpectCases("ContrastStretch onto its own range", {
+        {T::Byte, {0, 77, 255}, {0, 77, 255}},
+        {T::Int8, {-128, -1, 0, 127}, {-128, -1, 0, 127}},
+        {T::Int16, {-32768, 5, 32767}, {-32768, 5, 32767}},
+        {T::Int32, {kIntMin, -1, 0, kIntMax}, {kIntMin, -1, 0, kIntMax}},
+        {T::Int32, {3, 7, 50}, {3, 7, 50}},
+        {T::Float, {-3, 1e-8, 1}, {-3, 0, 1}},
+        {T::Double, {-3, 1e-17, 1}, {-3, 0, 1}},
+    }, ontoOwnRange);
 }
 
 TEST(Gamma, MapsOverTheImagesRange) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ops/ordinal/select_replace.h"
@@ -47,6 +52,62 @@ TEST(SetSelectedToValue, ClosedRangeInThePixelTypesOrder) {
     EXPECT_TRUE(SameValues(After(T::Float, {kNaN, 1}, SetSelected(-10, 10, 0)), {kNaN, 0}));
     EXPECT_TRUE(SameValues(After(T::Double, {1, 2}, SetSelected(kNaN, 10, 0)), {1, 2}));
     EXPECT_TRUE(SameValues(After(T::Double, {1, 2}, SetSelected(0, kNaN, 0)), {1, 2}));
+}
+
+namespace {
+// Every pixel of img after SetSelectedToValue beside the plain rule on its value.
+template <class Img>
+void ExpectSelectedAsThePlainRule(const Img& before, typename Img::PixelType low, typename Img::PixelType high) {
+    using P = typename Img::PixelType;
+    const P value = static_cast<P>(low ^ high ^ 0x5A);
+    Img img(before);
+    SetSelectedToValue(img, low, high, value);
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+        const P v = before.GetFirstPixelPtr()[i];
+        ASSERT_EQ(img.GetFirstPixelPtr()[i], v >= low && v <= high ? value : v)
+            << "value " << +v << " in [" << +low << ", " << +high << "]";
+    }
+}
+
+// Every value of an 8- or 16-bit type, each once; random values and the extremes of a wider one.
+template <class Img>
+Img AllValues() {
+    using P = typename Img::PixelType;
+    if constexpr (sizeof(P) <= 2) {
+        using U = std::make_unsigned_t<P>;
+        Img img(1 << (8 * sizeof(P) - 6), 64);
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = static_cast<P>(static_cast<U>(i));
+        return img;
+    } else {
+        Img img(61, 67);
+        std::mt19937 random(7);
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = static_cast<P>(random());
+        img.GetFirstPixelPtr()[0] = std::numeric_limits<P>::min();
+        img.GetFirstPixelPtr()[1] = std::numeric_limits<P>::max();
+        return img;
+    }
+}
+
+template <class Img>
+void ExpectSelectedOverTheTypesRanges() {
+    using P = typename Img::PixelType;
+    using L = std::numeric_limits<P>;
+    const Img img = AllValues<Img>();
+    const std::pair<P, P> ranges[] = {{L::min(), L::max()}, {L::min(), L::min()}, {L::max(), L::max()},
+                                      {static_cast<P>(L::min() + 1), static_cast<P>(L::max() - 1)},
+                                      {P(0), P(0)}, {P(3), P(100)}, {static_cast<P>(L::max() / 2), L::max()}};
+    for (const auto& [low, high] : ranges) ExpectSelectedAsThePlainRule(img, low, high);
+    if constexpr (std::is_signed_v<P>) ExpectSelectedAsThePlainRule(img, P(-1), P(1));
+}
+}  // namespace
+
+// The integer types in vector lanes, over every value of the 8- and 16-bit types and ranges
+// that touch the ends of each type.
+TEST(SetSelectedToValue, IntegerTypesAsThePlainRule) {
+    ExpectSelectedOverTheTypesRanges<ByteImage>();
+    ExpectSelectedOverTheTypesRanges<Int8Image>();
+    ExpectSelectedOverTheTypesRanges<Int16Image>();
+    ExpectSelectedOverTheTypesRanges<Int32Image>();
 }
 
 TEST(RemoveSelectedLabels, ClearsTheRange) {

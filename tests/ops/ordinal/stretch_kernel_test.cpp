@@ -66,6 +66,43 @@ TEST(StretchKernel, Int16MatchesTheValueRule) {
     }
 }
 
+// The 8-bit stretch, a table of the image's range looked up in vector lanes, beside the value
+// rule applied pixel by pixel: ranges of at most 64 and 128 values and wider ones, wrapping
+// through the signed type's zero, bounds in either order and at the ends of the type.
+TEST(StretchKernel, BytesMatchTheValueRule) {
+    struct Case {
+        int lo, hi;  // pixel values drawn from [lo, hi]
+        int low, high;
+    };
+    const Case byteCases[] = {{0, 255, 0, 199}, {10, 73, 255, 0}, {10, 74, 3, 250}, {100, 227, 0, 255}, {5, 133, 1, 2}};
+    const Case charCases[] = {{-128, 127, 100, 0}, {-32, 31, -128, 127}, {-100, 27, 127, -128}, {-64, 64, 0, 1}};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        unsigned seed = 11;
+        const auto check = [&]<class Img>(const Case& c, Img img) {
+            using P = typename Img::PixelType;
+            SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " to " + std::to_string(c.low) + ".." +
+                         std::to_string(c.high) + (parallel ? " all threads" : " one thread"));
+            std::mt19937 random(seed++);
+            std::uniform_int_distribution<int> draw(c.lo, c.hi);
+            P* p = img.GetFirstPixelPtr();
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i) p[i] = static_cast<P>(draw(random));
+            p[0] = static_cast<P>(c.lo);
+            p[img.NrPixels() - 1] = static_cast<P>(c.hi);
+            const std::vector<P> before(p, p + img.NrPixels());
+            ContrastStretch(img, static_cast<P>(c.low), static_cast<P>(c.high));
+            const auto rule = StretchRule<P>::Of(static_cast<P>(c.lo), static_cast<P>(c.hi), static_cast<P>(c.low),
+                                                 static_cast<P>(c.high));
+            for (std::size_t i = 0; i < before.size(); ++i)
+                ASSERT_EQ(+img.GetFirstPixelPtr()[i], +rule(before[i])) << "pixel " << i << " value " << +before[i];
+        };
+        for (const auto& [h, w] : {std::pair{3, 37}, {61, 67}, {517, 519}}) {
+            for (const Case& c : byteCases) check(c, ByteImage(h, w));
+            for (const Case& c : charCases) check(c, Int8Image(h, w));
+        }
+    }
+}
+
 namespace {
 // The gamma curve of one pixel, written out: the value's place in [min, max] to the power gamma,
 // put back onto the range, truncated to 32 bits and kept in T's low bits.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/numeric_cast.h"
@@ -34,6 +35,31 @@ TEST(LookUpBytes, EveryValueAtEveryAlignmentAndLength) {
                 const bool inside =
                     static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
                 ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i]) << offset << " " << length << " " << i;
+            }
+        }
+    }
+}
+
+// Ranges of one vector's entries, of two, and wider; ranges that wrap past 255.
+TEST(LookUpByteRange, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
+    unsigned char table[256];
+    for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u * 37 + 11);
+    const std::pair<int, int> ranges[] = {{0, 1}, {17, 64}, {0, 65}, {100, 101}, {200, 100}, {128, 128}, {5, 129}, {0, 256}};
+    for (const auto& [first, count] : ranges) {
+        std::vector<unsigned char> data(1000);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<unsigned char>(first + static_cast<int>((i * 151 + i / 256) % count));
+        for (std::int64_t offset : {0, 1, 63}) {
+            for (std::int64_t length : {0, 1, 63, 64, 65, 300, 937}) {
+                std::vector<unsigned char> looked = data;
+                ordinal_detail::LookUpByteRange(table, static_cast<unsigned char>(first), count, looked.data() + offset,
+                                                length);
+                for (std::size_t i = 0; i < data.size(); ++i) {
+                    const bool inside =
+                        static_cast<std::int64_t>(i) >= offset && static_cast<std::int64_t>(i) < offset + length;
+                    ASSERT_EQ(looked[i], inside ? table[data[i]] : data[i])
+                        << first << "+" << count << " " << offset << " " << length << " " << i;
+                }
             }
         }
     }
