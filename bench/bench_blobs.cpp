@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
+#include "bench/bench_images.h"
 #include "core/base/parallel_loop.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
@@ -65,24 +66,26 @@ std::shared_ptr<Img> Comb(int side) {
 // beyond all of them.
 const std::vector<int> kLabelSides = {256, 512, 1024, 2048, 4096};
 
-template <std::shared_ptr<Int32Image> (*Input)(int), std::shared_ptr<ByteImage> (*CvInput)(int)>
-void Labelling(Connected connected, int cvConnectivity, const std::string& name) {
+// Our labelling of an image of Img pixels against OpenCV's into labels of as many bits.
+template <class Img, std::shared_ptr<Img> (*Input)(int), std::shared_ptr<ByteImage> (*CvInput)(int)>
+void Labelling(Connected connected, int cvConnectivity, const std::string& name,
+               const std::vector<int>& sides = kLabelSides) {
     auto ours = [connected](int side, int) -> Body {
-        auto input = Input(side), work = std::make_shared<Int32Image>(side, side);
+        auto input = Input(side), work = std::make_shared<Img>(side, side);
         return [=] {
             *work = *input;
             LabelBlobs(*work, connected);
         };
     };
+    constexpr int cvLabels = sizeof(typename Img::PixelType) == 2 ? CV_16U : CV_32S;
     auto ref = [cvConnectivity](int side, int) -> Body {
         auto input = CvInput(side);
-        auto labels = std::make_shared<Int32Image>(side, side);
-        return [=, held = std::tuple(input, labels), s = MatOf(*input), d = MatOf(*labels)]() mutable {
-            cv::connectedComponents(s, d, cvConnectivity, CV_32S);
+        return [=, held = input, s = MatOf(*input), d = cv::Mat(side, side, cvLabels)]() mutable {
+            cv::connectedComponents(s, d, cvConnectivity, cvLabels);
         };
     };
-    Compare(name, "Int32", Ours(ours), {Cv(std::string("cv::connectedComponents ") + (cvConnectivity == 8 ? "8" : "4"), ref)},
-            kLabelSides);
+    Compare(name, TypeName<Img>(), Ours(ours),
+            {Cv(std::string("cv::connectedComponents ") + (cvConnectivity == 8 ? "8" : "4"), ref)}, sides);
 }
 
 // The labelled disc image and the chains of all its blobs.
@@ -161,9 +164,13 @@ void Polygons() {
 
 int main(int argc, char** argv) {
     using namespace korv_bench;
-    Labelling<Discs<Int32Image>, Discs<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8");
-    Labelling<Discs<Int32Image>, Discs<ByteImage>>(Connected::FourConnected, 4, "LabelBlobs 4");
-    Labelling<Comb<Int32Image>, Comb<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8 one comb");
+    Labelling<Int32Image, Discs<Int32Image>, Discs<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8");
+    Labelling<Int32Image, Discs<Int32Image>, Discs<ByteImage>>(Connected::FourConnected, 4, "LabelBlobs 4");
+    // Int16 labels, whose strips' limits keep them on small images too; 4096 x 4096 holds more
+    // discs than Int16 labels.
+    Labelling<Int16Image, Discs<Int16Image>, Discs<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8",
+                                                               {256, 512, 1024, 2048});
+    Labelling<Int32Image, Comb<Int32Image>, Comb<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8 one comb");
     Tracking();
     Polygons();
     return Main(argc, argv);

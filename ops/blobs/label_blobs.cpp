@@ -183,12 +183,14 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
             prevEnd = runs.size();
         }
         const std::size_t curBegin = runs.size();
-        // Room for the row's runs, guessed from the rows so far: a run list grown by doubling
-        // copies itself over and over.
+        // Room for the row's runs, guessed from the y rows so far: a run list grown by doubling
+        // copies itself over and over (and, far larger than the memory kept between calls,
+        // pays the page faults of both copies).
         const std::size_t mostPerRow = static_cast<std::size_t>(width) / 2 + 1;
         if (runs.capacity() - curBegin < mostPerRow) {
-            const std::size_t guess =
-                keepAll ? curBegin / static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(rows - y) : 0;
+            const std::size_t guess = keepAll && y > 0 ? curBegin / static_cast<std::size_t>(y) *
+                                                             static_cast<std::size_t>(rows - y)
+                                                       : 0;
             runs.reserve(std::max(curBegin + mostPerRow + guess, 2 * runs.capacity()));
         }
         source.Append(y, width, runs);
@@ -416,10 +418,11 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     return n;
 }
 
-// Below this many pixels the team does not pay for the strips: waking it, and rows spread over
-// the cores' caches, cost more than one core takes to label the whole image (on 5 threads an
-// image of many small blobs labelled slower than on one up to 1448 x 1448, faster from 2048 x 2048).
-constexpr std::int64_t kTeamPixels = std::int64_t{4} << 20;
+// Below this many pixels the team does not reliably pay for the strips: waking it, and rows
+// spread over the cores' caches, cost about as much as one core takes to label the whole image.
+// On 5 threads of a busy machine an image of many small blobs labelled slower than on one up to
+// 1448 x 1448, and at 2048 x 2048 now faster, now twice as slow; at 4096 x 4096 always faster.
+constexpr std::int64_t kTeamPixels = std::int64_t{8} << 20;
 
 // The labelling on the calling thread, or in strips when the team has more than one thread, of
 // a height x width image whose rows makeRows gives. The strips and their limits follow from the

@@ -583,10 +583,15 @@ TEST(LabelBlobsTeam, WhoRunsTheStripsChangesNoLabelAndNoRefusal) {
             c.check(connected, std::string(c.what) + (connected == Connected::EightConnected ? ", 8" : ", 4"));
 }
 
-// An image large enough for the team to share its strips in the library's own choice labels as
-// one scan does.
+// An image large enough (8 M pixels) for the team to share its strips in the library's own
+// choice labels as one scan does.
 TEST(LabelBlobsTeam, ALargeImageSharedByTheTeamLabelsAsOneScan) {
-    const auto input = korv_test::RandomBinary<Int32Image>(2048, 2100, 0.35, 11);
+    Int32Image input(8192, 1024);
+    std::uint32_t state = 11;
+    for (std::int64_t i = 0; i < input.NrPixels(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        input.GetFirstPixelPtr()[i] = (state >> 24) < 90 ? 1 : 0;  // about 35 % object pixels
+    }
     Int32Image serial(input);
     const std::int32_t expected = LabelBlobsSerial(serial, Connected::EightConnected);
     const bool savedAuto = mcpCalib.autoMultiCore;
