@@ -347,7 +347,8 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
     auto stripRows = [&](std::int32_t s) { return s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip; };
-    const std::int32_t cuts = std::min(kPiecesPerStrip, rowsPerStrip);
+    // On the calling thread alone a strip is one piece: pieces only cost joins there.
+    const std::int32_t cuts = team ? std::min(kPiecesPerStrip, rowsPerStrip) : 1;
     const std::int32_t pieces = strips * cuts;
     auto pieceStart = [&](std::int32_t p) {
         const std::int32_t s = p / cuts, c = p % cuts;
