@@ -340,7 +340,8 @@ constexpr std::int32_t kPiecesPerStrip = 4;
 // candidate labels, as many as a scan of the whole strip would make: the pieces' labels, less
 // those of the runs that a piece above would have lent its class. A strip that needs more is
 // refused; the pixels of the image then get what a scan of each strip leaves.
-// With `team` false the pieces run on the calling thread, one after another, with the same result.
+// With `team` false the strips run on the calling thread one after another, each one piece,
+// with the same result.
 template <class T, class MakeRows>
 std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> target, bool eight, std::int32_t strips,
                          bool team, bool relabel, MakeRows makeRows) {
