@@ -420,11 +420,11 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     return n;
 }
 
-// Below this many pixels the team does not reliably pay for the strips: waking it, and rows
-// spread over the cores' caches, cost about as much as one core takes to label the whole image.
-// On 5 threads of a busy machine an image of many small blobs labelled slower than on one up to
-// 1448 x 1448, and at 2048 x 2048 now faster, now twice as slow; at 4096 x 4096 always faster.
-constexpr std::int64_t kTeamPixels = std::int64_t{8} << 20;
+// Below this many pixels the team does not pay for the strips: waking it, and rows spread over
+// the cores' caches, cost more than one core takes to label the whole image. On 5 threads an
+// image of many small blobs labelled up to twice as slow as on one at 512 x 512; at 1024 x 1024
+// the team won by a third on a machine with some load (and lost only under a heavy one).
+constexpr std::int64_t kTeamPixels = std::int64_t{1} << 20;
 
 // The labelling on the calling thread, or in strips when the team has more than one thread, of
 // a height x width image whose rows makeRows gives. The strips and their limits follow from the
