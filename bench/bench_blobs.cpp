@@ -1,5 +1,6 @@
 // Labelling, boundary tracking and polygon approximation beside OpenCV, on images of many blobs:
-// one disc of radius 2 ... 7 in every 16 x 16 cell, at a pseudo-random place.
+// one disc of radius 2 ... 7 in every 16 x 16 cell, at a pseudo-random place; the labelling also
+// on one comb-shaped blob over the whole image.
 //   labelling: our in-place labelling of an Int32Image (its binary input copied back in every
 //     run by the image assignment, on the side's threads, inside the timing) against
 //     cv::connectedComponents from an 8-bit image to 32-bit labels;
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
+#include "bench/bench_images.h"
 #include "core/base/parallel_loop.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
@@ -49,22 +51,41 @@ std::shared_ptr<Img> Discs(int side) {
     return img;
 }
 
-void Labelling(Connected connected, int cvConnectivity, const char* name) {
+// One blob over the whole image: a comb of one-pixel teeth two pixels apart on a spine along the
+// bottom row. Every tooth starts a candidate label of its own, and the spine joins them all at the
+// end: the most joining the labelling can meet.
+template <class Img>
+std::shared_ptr<Img> Comb(int side) {
+    auto img = std::make_shared<Img>(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) img->PixelAt(x, y) = (x % 2 == 0 || y == side - 1) ? 1 : 0;
+    return img;
+}
+
+// The sides the labelling is measured at: the image from well inside one core's cache to far
+// beyond all of them.
+const std::vector<int> kLabelSides = {256, 512, 1024, 2048, 4096};
+
+// Our labelling of an image of Img pixels against OpenCV's into labels of as many bits.
+template <class Img, std::shared_ptr<Img> (*Input)(int), std::shared_ptr<ByteImage> (*CvInput)(int)>
+void Labelling(Connected connected, int cvConnectivity, const std::string& name,
+               const std::vector<int>& sides = kLabelSides) {
     auto ours = [connected](int side, int) -> Body {
-        auto input = Discs<Int32Image>(side), work = std::make_shared<Int32Image>(side, side);
+        auto input = Input(side), work = std::make_shared<Img>(side, side);
         return [=] {
             *work = *input;
             LabelBlobs(*work, connected);
         };
     };
+    constexpr int cvLabels = sizeof(typename Img::PixelType) == 2 ? CV_16U : CV_32S;
     auto ref = [cvConnectivity](int side, int) -> Body {
-        auto input = Discs<ByteImage>(side);
-        auto labels = std::make_shared<Int32Image>(side, side);
-        return [=, held = std::tuple(input, labels), s = MatOf(*input), d = MatOf(*labels)]() mutable {
-            cv::connectedComponents(s, d, cvConnectivity, CV_32S);
+        auto input = CvInput(side);
+        return [=, held = input, s = MatOf(*input), d = cv::Mat(side, side, cvLabels)]() mutable {
+            cv::connectedComponents(s, d, cvConnectivity, cvLabels);
         };
     };
-    Compare(name, "Int32", Ours(ours), {Cv(std::string("cv::connectedComponents ") + (cvConnectivity == 8 ? "8" : "4"), ref)});
+    Compare(name, TypeName<Img>(), Ours(ours),
+            {Cv(std::string("cv::connectedComponents ") + (cvConnectivity == 8 ? "8" : "4"), ref)}, sides);
 }
 
 // The labelled disc image and the chains of all its blobs.
@@ -143,8 +164,13 @@ void Polygons() {
 
 int main(int argc, char** argv) {
     using namespace korv_bench;
-    Labelling(Connected::EightConnected, 8, "LabelBlobs 8");
-    Labelling(Connected::FourConnected, 4, "LabelBlobs 4");
+    Labelling<Int32Image, Discs<Int32Image>, Discs<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8");
+    Labelling<Int32Image, Discs<Int32Image>, Discs<ByteImage>>(Connected::FourConnected, 4, "LabelBlobs 4");
+    // Int16 labels, whose strips' limits keep them on small images too; 4096 x 4096 holds more
+    // discs than Int16 labels.
+    Labelling<Int16Image, Discs<Int16Image>, Discs<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8",
+                                                               {256, 512, 1024, 2048});
+    Labelling<Int32Image, Comb<Int32Image>, Comb<ByteImage>>(Connected::EightConnected, 8, "LabelBlobs 8 one comb");
     Tracking();
     Polygons();
     return Main(argc, argv);

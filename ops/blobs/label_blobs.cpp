@@ -183,12 +183,14 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
             prevEnd = runs.size();
         }
         const std::size_t curBegin = runs.size();
-        // Room for the row's runs, guessed from the rows so far: a run list grown by doubling
-        // copies itself over and over.
+        // Room for the row's runs, guessed from the y rows so far: a run list grown by doubling
+        // copies itself over and over (and, far larger than the memory kept between calls,
+        // pays the page faults of both copies).
         const std::size_t mostPerRow = static_cast<std::size_t>(width) / 2 + 1;
         if (runs.capacity() - curBegin < mostPerRow) {
-            const std::size_t guess =
-                keepAll ? curBegin / static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(rows - y) : 0;
+            const std::size_t guess = keepAll && y > 0 ? curBegin / static_cast<std::size_t>(y) *
+                                                             static_cast<std::size_t>(rows - y)
+                                                       : 0;
             runs.reserve(std::max(curBegin + mostPerRow + guess, 2 * runs.capacity()));
         }
         source.Append(y, width, runs);
@@ -287,10 +289,11 @@ void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstR
 
 // The labelling of a height x width image whose rows `MakeRows(firstRow)` gives (BufferRows,
 // RingRows or GivenRuns). With `relabel` false only the count is made and the pixels keep their
-// values; with it true the final labels go to `target`.
+// values; with it true the final labels go to `target`, shared with the team when `team` is
+// true and the image large enough.
 template <class T, class MakeRows>
-std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> target, bool eight, bool relabel,
-                         MakeRows makeRows) {
+std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> target, bool eight, bool team,
+                         bool relabel, MakeRows makeRows) {
     T* pix = target.pix;
     const char* name = !eight ? "LabelBlobs4" : width == 1 ? "LabelBlobs8Width1" : "LabelBlobs8";
     Memory memory(1);
@@ -305,7 +308,7 @@ std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> targ
     const std::int32_t n = NumberClasses(eq.parent, memory->numbers);
     if (!relabel) return n;
     const std::int32_t* table = memory->numbers.data();
-    ParallelRanges(UseParallel(OpCode::LUT, std::int64_t{height} * width), height,
+    ParallelRanges(team && UseParallel(OpCode::LUT, std::int64_t{height} * width), height,
                    [&](std::int64_t begin, std::int64_t end) { WriteFinal(target, width, 0, runs, begin, end, table); });
     return n;
 }
@@ -337,13 +340,16 @@ constexpr std::int32_t kPiecesPerStrip = 4;
 // candidate labels, as many as a scan of the whole strip would make: the pieces' labels, less
 // those of the runs that a piece above would have lent its class. A strip that needs more is
 // refused; the pixels of the image then get what a scan of each strip leaves.
+// With `team` false the strips run on the calling thread one after another, each one piece,
+// with the same result.
 template <class T, class MakeRows>
 std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> target, bool eight, std::int32_t strips,
-                         bool relabel, MakeRows makeRows) {
+                         bool team, bool relabel, MakeRows makeRows) {
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
     auto stripRows = [&](std::int32_t s) { return s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip; };
-    const std::int32_t cuts = std::min(kPiecesPerStrip, rowsPerStrip);
+    // On the calling thread alone a strip is one piece: pieces only cost joins there.
+    const std::int32_t cuts = team ? std::min(kPiecesPerStrip, rowsPerStrip) : 1;
     const std::int32_t pieces = strips * cuts;
     auto pieceStart = [&](std::int32_t p) {
         const std::int32_t s = p / cuts, c = p % cuts;
@@ -351,8 +357,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     };
     auto pieceRows = [&](std::int32_t p) { return (p + 1 == pieces ? height : pieceStart(p + 1)) - pieceStart(p); };
     // The scan and the final labels: two loops around the serial joining.
-    ParallelSteps<struct LabelStripsSteps> steps(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width),
-                                                 std::int64_t{height} * width);
+    ParallelSteps<struct LabelStripsSteps> steps(team, std::int64_t{height} * width);
 
     Memory memory(static_cast<std::size_t>(pieces));
     std::vector<Equivalences> tables;
@@ -364,7 +369,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     for (std::int32_t p = 0; p < pieces; ++p) sources.push_back(makeRows(pieceStart(p)));
     std::vector<StripRuns>& runs = memory->runs;
     const bool keepAll = target.KeepsRuns();
-    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), pieces, [&](std::int64_t p) {
+    ParallelFor(team, pieces, [&](std::int64_t p) {
         Scan<T>(sources[p], pieceRows(static_cast<std::int32_t>(p)), width, std::numeric_limits<std::int32_t>::max(),
                 eight, keepAll, tables[p], runs[p]);
     });
@@ -408,15 +413,25 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     const std::int32_t n = NumberClasses(all.parent, memory->numbers);
     if (!relabel) return n;
     const std::int32_t* numbers = memory->numbers.data();
-    ParallelFor(UseParallel(OpCode::Threshold, std::int64_t{height} * width), pieces, [&](std::int64_t p) {
+    ParallelFor(team && UseParallel(OpCode::Threshold, std::int64_t{height} * width), pieces, [&](std::int64_t p) {
         const auto piece = static_cast<std::int32_t>(p);
         WriteFinal(target, width, pieceStart(piece), runs[p], 0, pieceRows(piece), numbers + offset[p]);
     });
     return n;
 }
 
+// Below this many pixels the team does not pay for the strips: waking it, and rows spread over
+// the cores' caches, cost more than one core takes to label the whole image. On 5 threads an
+// image of many small blobs labelled up to twice as slow as on one at 512 x 512; at 1024 x 1024
+// the team won by a third on a machine with some load (and lost only under a heavy one).
+constexpr std::int64_t kTeamPixels = std::int64_t{1} << 20;
+
 // The labelling on the calling thread, or in strips when the team has more than one thread, of
-// a height x width image whose rows makeRows gives.
+// a height x width image whose rows makeRows gives. The strips and their limits follow from the
+// thread count alone, so that whether an image is refused never depends on its size; a small
+// image's strips run on the calling thread. When no strip can reach its limit (fewer runs in the
+// whole image than a strip may hold labels) the strips give what one scan gives, and the image is
+// scanned whole.
 template <class T, class MakeRows>
 std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target, Connected connected, bool relabel,
                        MakeRows makeRows) {
@@ -425,8 +440,15 @@ std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target
     // More strips than labels would leave a strip without any: such a team labels serially.
     if (threads <= 1 || height < 2 * static_cast<std::int64_t>(threads) || width == 1 ||
         std::numeric_limits<T>::max() / threads == 0)
-        return LabelSerial(height, width, target, eight, relabel, makeRows);
-    return LabelStrips(height, width, target, eight, threads, relabel, makeRows);
+        return LabelSerial(height, width, target, eight, true, relabel, makeRows);
+    const std::int64_t pixels = std::int64_t{height} * width;
+    // No limit for small loops (the tests of the threads) shares every image's strips.
+    const bool team = (pixels >= kTeamPixels || SmallLoopLimit() == 0) && UseParallel(OpCode::LabelBlobs, pixels);
+    // A row holds at most (width + 1) / 2 runs, and a run takes at most one candidate label.
+    const std::int64_t mostRuns = std::int64_t{height} * ((std::int64_t{width} + 1) / 2);
+    if (!team && mostRuns <= std::numeric_limits<T>::max() / threads)
+        return LabelSerial(height, width, target, eight, false, relabel, makeRows);
+    return LabelStrips(height, width, target, eight, threads, team, relabel, makeRows);
 }
 
 template <class T>
@@ -454,7 +476,7 @@ std::int32_t LabelBlobsSerial(IntImage<T>& image, Connected connected) {
     T* pix = image.GetFirstPixelPtr();
     const std::int64_t width = image.GetWidth();
     return LabelSerial(image.GetHeight(), image.GetWidth(), Target<T>{pix}, connected == Connected::EightConnected, true,
-                       [=](std::int32_t firstRow) {
+                       true, [=](std::int32_t firstRow) {
         return BufferRows<T>{pix + firstRow * width, width, firstRow, nullptr};
     });
 }

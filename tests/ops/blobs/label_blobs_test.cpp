@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -471,4 +472,135 @@ TEST(LabelBlobsOverflow, StripRefusalLeavesTheCandidateLabels) {
     EXPECT_EQ(img.PixelAt(126, 0), 1);
     EXPECT_EQ(img.PixelAt(0, 5), 64);
     EXPECT_EQ(img.PixelAt(1, 5), 64);
+}
+
+namespace {
+// One blob of one-pixel teeth every other column on a bar along the bottom row: a candidate
+// label per tooth, all joined in the last row.
+template <class Img>
+Img Comb(int height, int width) {
+    Img img(height, width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) img.PixelAt(x, y) = (x % 2 == 0 || y == height - 1) ? 1 : 0;
+    return img;
+}
+
+// Isolated pixels on every other column of every other row: a candidate label each.
+template <class Img>
+Img DotGrid(int height, int width) {
+    Img img(height, width);
+    for (int y = 0; y < height; y += 2)
+        for (int x = 0; x < width; x += 2) img.PixelAt(x, y) = 1;
+    return img;
+}
+
+// LabelBlobs of `input` at the current thread count, with the strips shared by the team and in
+// the library's own choice (a small image's strips on the calling thread, or one scan when no
+// strip can overflow): the same refusal, count and pixels. Returns the pixels of the choice.
+template <class Img>
+std::vector<int> ExpectTeamAndOwnChoiceAgree(const Img& input, Connected connected, const std::string& what,
+                                             std::string& error, std::int32_t& n) {
+    Img team(input), own(input);
+    std::int32_t nTeam = -1;
+    std::string teamError;
+    {
+        korv_test::ParallelMode mode(true);
+        teamError = ErrorOf([&] { nTeam = LabelBlobs(team, connected); });
+    }
+    n = -1;
+    error = ErrorOf([&] { n = LabelBlobs(own, connected); });
+    EXPECT_EQ(error, teamError) << what;
+    EXPECT_EQ(n, nTeam) << what;
+    EXPECT_EQ(korv_test::PixelsAsInts(own), korv_test::PixelsAsInts(team)) << what;
+    return korv_test::PixelsAsInts(own);
+}
+}  // namespace
+
+// Whoever runs the strips, the labels and refusals are those of the strips the thread count
+// gives: on many blobs, on one blob of many candidate labels, and on narrow label images that
+// overflow at some thread counts and not at others. Where nothing overflows, every thread count
+// gives the flood-fill labels.
+TEST(LabelBlobsTeam, WhoRunsTheStripsChangesNoLabelAndNoRefusal) {
+    const std::string refusal = "[LabelBlobs] too many candidate components, advice: use Int16 or Int32Image";
+    struct Case {
+        const char* what;
+        std::function<void(Connected, const std::string&)> check;
+    };
+    // Checks `input` at every thread count; overflowsAt(threads): whether it is refused then.
+    auto checkAll = [&](const auto& input, Connected connected, const std::string& what, auto overflowsAt) {
+        int floodCount = 0;
+        const auto flood = korv_test::FloodLabels(input, connected == Connected::EightConnected, floodCount);
+        for (const int threads : {1, 2, 3, 5, 8}) {
+            korv_test::ThreadCount count(threads);
+            const std::string at = what + ", threads " + std::to_string(threads);
+            std::string error;
+            std::int32_t n = -1;
+            const auto pixels = ExpectTeamAndOwnChoiceAgree(input, connected, at, error, n);
+            if (overflowsAt(threads)) {
+                EXPECT_EQ(error, threads == 1 ? ErrorOf([&] {
+                    auto serial = input;
+                    LabelBlobsSerial(serial, connected);
+                }) : refusal) << at;
+            } else {
+                EXPECT_EQ(error, "no error") << at;
+                EXPECT_EQ(n, floodCount) << at;
+                EXPECT_EQ(pixels, flood) << at;
+            }
+        }
+    };
+    auto never = [](int) { return false; };
+    const std::vector<Case> cases = {
+        {"many blobs, Int32", [&](Connected c, const std::string& w) {
+             checkAll(korv_test::RandomBinary<Int32Image>(120, 97, 0.4, 3), c, w, never);
+         }},
+        {"many blobs, Int16", [&](Connected c, const std::string& w) {
+             checkAll(korv_test::RandomBinary<Int16Image>(90, 61, 0.3, 4), c, w, never);
+         }},
+        {"one comb, Int32", [&](Connected c, const std::string& w) { checkAll(Comb<Int32Image>(80, 301), c, w, never); }},
+        // 75 teeth, a candidate label each in every strip's first row: more than the 255 / 4
+        // = 63 labels a strip holds from 4 threads on.
+        {"one comb, Byte", [&](Connected c, const std::string& w) {
+             checkAll(Comb<ByteImage>(40, 149), c, w, [](int threads) { return threads >= 4; });
+         }},
+        // 5000 teeth: more than 32767 / 8 = 4095, not more than 32767 / 5 = 6553.
+        {"one comb, Int16", [&](Connected c, const std::string& w) {
+             checkAll(Comb<Int16Image>(16, 9999), c, w, [](int threads) { return threads >= 8; });
+         }},
+        // 40 x 40 dots, a candidate label each: at most 400 in a strip fit every Int16 strip;
+        // Byte labels overflow at every thread count.
+        {"dots, Int16", [&](Connected c, const std::string& w) { checkAll(DotGrid<Int16Image>(80, 80), c, w, never); }},
+        {"dots, Byte", [&](Connected c, const std::string& w) {
+             checkAll(DotGrid<ByteImage>(80, 80), c, w, [](int) { return true; });
+         }},
+        // 200 x 200 dots: each strip needs about 40000 / strips labels, a little more than its
+        // 32767 / strips.
+        {"dots, Int16 refused", [&](Connected c, const std::string& w) {
+             checkAll(DotGrid<Int16Image>(400, 400), c, w, [](int) { return true; });
+         }},
+    };
+    for (const Case& c : cases)
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected})
+            c.check(connected, std::string(c.what) + (connected == Connected::EightConnected ? ", 8" : ", 4"));
+}
+
+// An image large enough (8 M pixels) for the team to share its strips in the library's own
+// choice labels as one scan does.
+TEST(LabelBlobsTeam, ALargeImageSharedByTheTeamLabelsAsOneScan) {
+    Int32Image input(8192, 1024);
+    std::uint32_t state = 11;
+    for (std::int64_t i = 0; i < input.NrPixels(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        input.GetFirstPixelPtr()[i] = (state >> 24) < 90 ? 1 : 0;  // about 35 % object pixels
+    }
+    Int32Image serial(input);
+    const std::int32_t expected = LabelBlobsSerial(serial, Connected::EightConnected);
+    const bool savedAuto = mcpCalib.autoMultiCore;
+    mcpCalib.autoMultiCore = false;  // every loop may take the team
+    for (const int threads : {3, 5}) {
+        korv_test::ThreadCount count(threads);
+        Int32Image img(input);
+        EXPECT_EQ(LabelBlobs(img, Connected::EightConnected), expected) << threads;
+        EXPECT_TRUE(korv_test::PixelsAsInts(img) == korv_test::PixelsAsInts(serial)) << threads;
+    }
+    mcpCalib.autoMultiCore = savedAuto;
 }
