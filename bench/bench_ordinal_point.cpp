@@ -152,21 +152,18 @@ void PowerPixel() {
 // are the image's own extremes, so every run does the same work: the extremes alone, since the
 // stretch then keeps every pixel; reversed, it computes every pixel.
 void WideStretch() {
-    auto ours = [](int side, int) -> Body {
-        auto image = Pattern<Int16Image>(side, side, -30000, 60000);
-        short min = 0, max = 0;
-        MinMaxPixel(*image, min, max);
-        return [=] { ContrastStretch(*image, min, max); };
+    // Onto the range as it is, or reversed (every run then mirrors the pixels within it).
+    const auto stretch = [](bool reversed) {
+        return [reversed](int side, int) -> Body {
+            auto image = Pattern<Int16Image>(side, side, -30000, 60000);
+            short min = 0, max = 0;
+            MinMaxPixel(*image, min, max);
+            const short low = reversed ? max : min, high = reversed ? min : max;
+            return [=] { ContrastStretch(*image, low, high); };
+        };
     };
-    Compare("ContrastStretch wide range", "Int16", Ours(ours), {MemcpyOf<Int16Image>()});
-    // The same range reversed: every run mirrors the pixels within it.
-    auto reversed = [](int side, int) -> Body {
-        auto image = Pattern<Int16Image>(side, side, -30000, 60000);
-        short min = 0, max = 0;
-        MinMaxPixel(*image, min, max);
-        return [=] { ContrastStretch(*image, max, min); };
-    };
-    Compare("ContrastStretch wide range reversed", "Int16", Ours(reversed), {MemcpyOf<Int16Image>()});
+    Compare("ContrastStretch wide range", "Int16", Ours(stretch(false)), {MemcpyOf<Int16Image>()});
+    Compare("ContrastStretch wide range reversed", "Int16", Ours(stretch(true)), {MemcpyOf<Int16Image>()});
 }
 
 // Noise draws from one sequence on one thread; beside memcpy for its cost per pixel.
