@@ -299,24 +299,6 @@ BlobAnalyseTab MeasureRuns(const ImageRuns& labelled, std::int32_t n, Connected 
     return tab;
 }
 
-// The box image of the last call on this thread, taken by the next: a box written into fresh
-// memory pays a page fault every few thousand pixels, more than the writing. Boxes of up to
-// kSpareBoxPixels are kept.
-thread_local ByteImage spareBox;
-constexpr std::int64_t kSpareBoxPixels = std::int64_t{32} << 20;
-
-// The spare box, for one use.
-class BoxLease {
-public:
-    BoxLease() = default;
-    ~BoxLease() {
-        if (spareBox.NrPixels() > kSpareBoxPixels) spareBox.Free();
-    }
-    BoxLease(const BoxLease&) = delete;
-    BoxLease& operator=(const BoxLease&) = delete;
-    ByteImage& operator*() { return spareBox; }
-};
-
 // The blob's pixels as 1 in a byte image of its bounding box framed by 0 (the tracer and the
 // boundary test only tell the blob from the rest), from the labelled runs; the box's pixel
 // (x, y) is the image's (left + x - 1, top + y - 1). Every pixel is written once, so a buffer
@@ -381,8 +363,7 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    BoxLease lease;
-    ByteImage& blobBox = *lease;
+    ByteImage blobBox;
     if (!BlobBox(labelled, blob, connected, blobBox)) return false;
     OrientedBox(blobBox, blob);
     if (ErrorDeferred()) return false;
@@ -475,8 +456,7 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
     if (tab.empty()) return false;
     const BlobAnalyseResult& blob = tab.front();
     ChainCode chain;
-    BoxLease lease;
-    ByteImage& blobBox = *lease;
+    ByteImage blobBox;
     if (!BlobBox(framed, blob, connected, blobBox)) return false;
     TrackBoundary(blobBox, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chain);
     chain.start = XYCoord{blob.topMostLeft, blob.top};
