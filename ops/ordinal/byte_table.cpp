@@ -28,30 +28,28 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
 
 void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned char first, std::int64_t count,
                      unsigned char* p, std::int64_t n) {
+    if (count > 128) return LookUpBytes(table, p, n);
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-    if (count <= 128) {
-        // The range's entries from index 0 (v - first, wrapping in 8 bits): one or two vectors,
-        // one permute per 64 bytes instead of two and a blend. (The zero-masked permute with
-        // every lane set is the plain one, without the undefined vector GCC 12 warns about.)
-        alignas(64) unsigned char range[128] = {};
-        for (std::int64_t k = 0; k < count; ++k) range[k] = table[static_cast<unsigned char>(first + k)];
-        const __m512i r0 = _mm512_load_si512(range), r1 = _mm512_load_si512(range + 64);
-        const __m512i base = _mm512_set1_epi8(static_cast<char>(first));
-        if (count <= 64) {
-            for (; i + 64 <= n; i += 64) {
-                const __m512i index = _mm512_sub_epi8(_mm512_loadu_si512(p + i), base);
-                _mm512_storeu_si512(p + i, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, r0));
-            }
-        } else {
-            for (; i + 64 <= n; i += 64) {
-                const __m512i index = _mm512_sub_epi8(_mm512_loadu_si512(p + i), base);
-                _mm512_storeu_si512(p + i, _mm512_permutex2var_epi8(r0, index, r1));
-            }
+    // The range's entries from index 0 (v - first, wrapping in 8 bits): one or two vectors,
+    // one permute per 64 bytes instead of two and a blend. (The zero-masked permute with
+    // every lane set is the plain one, without the undefined vector GCC 12 warns about.)
+    alignas(64) unsigned char range[128] = {};
+    for (std::int64_t k = 0; k < count; ++k) range[k] = table[static_cast<unsigned char>(first + k)];
+    const __m512i r0 = _mm512_load_si512(range), r1 = _mm512_load_si512(range + 64);
+    const __m512i base = _mm512_set1_epi8(static_cast<char>(first));
+    if (count <= 64) {
+        for (; i + 64 <= n; i += 64) {
+            const __m512i index = _mm512_sub_epi8(_mm512_loadu_si512(p + i), base);
+            _mm512_storeu_si512(p + i, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, r0));
+        }
+    } else {
+        for (; i + 64 <= n; i += 64) {
+            const __m512i index = _mm512_sub_epi8(_mm512_loadu_si512(p + i), base);
+            _mm512_storeu_si512(p + i, _mm512_permutex2var_epi8(r0, index, r1));
         }
     }
 #endif
-    if (count > 128) return LookUpBytes(table, p, n);
     for (; i < n; ++i) p[i] = table[p[i]];
 }
 
