@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -311,6 +312,19 @@ struct LoopEndMark {
     ~LoopEndMark() { lastLoopEndNs.store(SteadyNowNs(), std::memory_order_relaxed); }
 };
 
+// Wakes the team for work about to come; a team that cannot grow now only leaves that work alone.
+inline void WakeTeamForNext(int helpers) noexcept {
+    try {
+        WakeTeam(helpers);
+    } catch (...) {
+    }
+}
+
+// The verdict of the operation (JointLoops) whose loops the calling thread runs now: all on the
+// calling thread, all shared with the team, or none (each loop decides for itself).
+enum class JointVerdict : std::uint8_t { None, Alone, Shared };
+inline thread_local JointVerdict jointVerdict = JointVerdict::None;
+
 // The first piece, run the way the team runs pieces and timed; when all pieces take less than
 // `small` nanoseconds at that pace, goingAlone(their nanoseconds) is told and rest(taken) runs
 // the others in the same region. True then;
@@ -386,6 +400,17 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         RunWhole(job, rest);
         return RethrowDeferred();
     }
+    // The operation's verdict, where one holds for all its loops.
+    if (jointVerdict == JointVerdict::Alone) {
+        RunWhole(job, rest);
+        return RethrowDeferred();
+    }
+    if (jointVerdict == JointVerdict::Shared) {
+        job.units = units;
+        job.Divide(helpers + 1, 0);
+        if (RunWithHelpers(static_cast<int>(helpers), &PieceJob<PieceBody>::Share, &job)) job.Remember();
+        return RethrowDeferred();
+    }
     const std::int64_t sleepingSmall = smallLoopNanoseconds.load(std::memory_order_relaxed);
     const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
     // A held team is awake or being woken: its threads join the loop as they come. A steady
@@ -408,11 +433,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         const double wakeFrom = kPaceMargin * static_cast<double>(awakeSmall);
         if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.SharingPays() &&
             InLoopStream(SteadyNowNs())) {
-            try {
-                WakeTeam(static_cast<int>(helpers));
-            } catch (...) {
-                // A team that cannot grow now only leaves the next loop alone.
-            }
+            WakeTeamForNext(static_cast<int>(helpers));
         }
     };
     if (paced && pace.StaysAlone(units)) {
@@ -489,6 +510,29 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
     parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
 
+namespace parallel_detail {
+
+// The time of one run of an operation of several loops (a Site, whose pace holds what its runs
+// taught), per element (`units`): a run on the calling thread alone is its pace, a run with the
+// team is judged against that pace as a loop's team is.
+class OperationClock {
+public:
+    OperationClock(LoopPace& pace, std::int64_t units)
+        : pace_(pace), units_(units), start_(std::chrono::steady_clock::now()) {}
+    void Finish(bool withTeam) const {
+        const std::int64_t ns = NsSince(start_);
+        if (withTeam) pace_.Judge(ns, 0, static_cast<double>(units_), units_);
+        else pace_.LearnAlone(ns, units_);
+    }
+
+private:
+    LoopPace& pace_;
+    std::int64_t units_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace parallel_detail
+
 // The scope of an operation that runs several parallel loops one after another (with serial
 // steps between them), each perhaps too small to wake the sleeping team on its own, together
 // worth it: with `parallel` the team is woken at its start, without waiting for it, and kept
@@ -501,24 +545,17 @@ inline void SetSmallLoopLimit(std::int64_t nanoseconds) {
 template <class Site>
 class ParallelSteps {
 public:
-    ParallelSteps(bool parallel, std::int64_t units) : units_(units) {
+    ParallelSteps(bool parallel, std::int64_t units) {
         if (!parallel || InParallelRegion() || omp_get_max_threads() <= 1 || TeamWatchNanoseconds() == 0) return;
         parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
-        timed_ = true;
         held_ = pace.aloneNsPerUnit.load(std::memory_order_relaxed) > 0.0 && !pace.StaysAlone(units) &&
                 HoldTeam(omp_get_max_threads() - 1);
-        start_ = std::chrono::steady_clock::now();
+        clock_.emplace(pace, units);
     }
     ~ParallelSteps() {
-        if (!timed_) return;
-        const std::int64_t ns = parallel_detail::NsSince(start_);
-        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
-        if (!held_) {
-            pace.LearnAlone(ns, units_);
-            return;
-        }
-        ReleaseTeam();
-        pace.Judge(ns, 0, static_cast<double>(units_), units_);
+        if (!clock_) return;
+        if (held_) ReleaseTeam();
+        clock_->Finish(held_);
     }
     ParallelSteps(const ParallelSteps&) = delete;
     ParallelSteps& operator=(const ParallelSteps&) = delete;
@@ -526,10 +563,61 @@ public:
     bool Held() const { return held_; }
 
 private:
-    std::int64_t units_;
-    bool timed_ = false;
     bool held_ = false;
-    std::chrono::steady_clock::time_point start_;
+    std::optional<parallel_detail::OperationClock> clock_;
+};
+
+// The scope of an operation whose parallel loops pass over the same pixels one after another
+// (the image's extremes, then its map): they follow one verdict, taken for the operation as a
+// whole. Loops that decide apart can differ (a cheap pass alone, the dearer one shared), and
+// each switch moves the image's rows between the processors' caches, which costs more than the
+// pass; on all cores each thread then maps the rows it has just read. The operation (`Site`, a
+// type of its own) learns its time per element (`units`) from its runs alone, the first two of
+// them: it shares its loops when that time reaches the small-loop limit for the team as it
+// finds it (asleep or watching), and its shared runs are judged as a loop's team is. Without
+// `parallel`, on one thread, inside a parallel loop or another such scope, or while every loop
+// is to share its pieces (the limit 0), each loop decides for itself.
+template <class Site>
+class JointLoops {
+public:
+    JointLoops(bool parallel, std::int64_t units) {
+        using namespace parallel_detail;
+        const std::int64_t sleepingSmall = smallLoopNanoseconds.load(std::memory_order_relaxed);
+        const int helpers = omp_get_max_threads() - 1;
+        if (!parallel || InParallelRegion() || helpers <= 0 || sleepingSmall <= 0 ||
+            jointVerdict != JointVerdict::None)
+            return;
+        LoopPace& pace = PaceOf<Site>();
+        const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
+        const double aloneNs = pace.SteadyAloneNs(units);
+        bool shared = false;
+        if (aloneNs > 0.0 && !pace.StaysAlone(units)) {
+            const bool awake = TeamAwake(true) || TeamHeld();
+            shared = aloneNs >= static_cast<double>(awake ? awakeSmall : sleepingSmall);
+            // Alone only because the team sleeps, in a stream of operations: the next one finds
+            // it watching.
+            if (!shared && !awake && aloneNs >= kPaceMargin * static_cast<double>(awakeSmall) && pace.SharingPays() &&
+                InLoopStream(SteadyNowNs()))
+                WakeTeamForNext(helpers);
+        } else if (aloneNs > 0.0 && pace.aloneRuns.load(std::memory_order_relaxed) == 0) {
+            // The last run alone of a verdict: the trial that follows judges a watching team.
+            WakeTeamForNext(helpers);
+        }
+        jointVerdict = shared ? JointVerdict::Shared : JointVerdict::Alone;
+        clock_.emplace(pace, units);
+    }
+    ~JointLoops() {
+        if (!clock_) return;
+        const bool shared = parallel_detail::jointVerdict == parallel_detail::JointVerdict::Shared;
+        parallel_detail::jointVerdict = parallel_detail::JointVerdict::None;
+        clock_->Finish(shared);
+        parallel_detail::lastLoopEndNs.store(parallel_detail::SteadyNowNs(), std::memory_order_relaxed);
+    }
+    JointLoops(const JointLoops&) = delete;
+    JointLoops& operator=(const JointLoops&) = delete;
+
+private:
+    std::optional<parallel_detail::OperationClock> clock_;
 };
 
 // body(begin, end) handles the elements [begin, end); the team's pieces hold at least

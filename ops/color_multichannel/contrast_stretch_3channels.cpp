@@ -109,11 +109,11 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     };
     const Extremes start{std::is_same_v<Channel, std::uint8_t> ? Channel(255) : Channel(32767), Channel(0)};
     const bool parallel = UseParallel(OpCode::ContrastStretch, n);
-    // The extremes are exact, whatever the blocks: on one thread the whole image is one.
-    Extremes found = start;
-    if (!parallel) ChannelExtremes(pixels, n, found.lo, found.hi);
-    else found = ParallelReduce(
-        true, n, start,
+    const JointLoops<struct StretchPasses> passes(parallel, n);
+    // The extremes are exact however the image is cut. The pieces are those the map below cuts,
+    // so on all cores each thread maps the rows it has just read, still in its own cache.
+    const Extremes found = ParallelCombine(
+        parallel, n, 1, start,
         [&](std::int64_t begin, std::int64_t end) {
             Extremes e = start;
             ChannelExtremes(pixels + begin, end - begin, e.lo, e.hi);

@@ -80,6 +80,7 @@ void HistogramEqualize(IntImage<T>& image) {
 template <class T>
 void InvertLUT(IntImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
+    const auto passes = ordinal_detail::JointPixelPasses<struct InvertLUTPasses>(OpCode::LUT, image);
     const auto [min, max] = ordinal_detail::MapExtremes(OpCode::LUT, image);
     if (min == max) return;
 

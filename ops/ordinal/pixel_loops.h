@@ -72,6 +72,13 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     }, LoopCost::Steady);
 }
 
+// One verdict, all on the calling thread or all shared, for the passes of an operation over the
+// image's pixels (its extremes, then its map); `Site` names the operation.
+template <class Site, class T>
+JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
+    return JointLoops<Site>(UseParallel(op, image.NrPixels()), image.NrPixels());
+}
+
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
 // nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
 // pieces MapPixels cuts for the same operation: on all cores each thread then maps the rows it

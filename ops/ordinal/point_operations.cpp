@@ -103,6 +103,7 @@ void ClipPixelValue(OrdImage<T>& image, T low, T high) {
 template <class T>
 void ContrastStretch(OrdImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
+    const auto passes = JointPixelPasses<struct StretchPasses>(OpCode::ContrastStretch, image);
     const auto [min, max] = MapExtremes(OpCode::ContrastStretch, image);
     if (min == max) return;
     // Onto the image's own range the rule keeps every integer pixel (scale 1 and offset min are
@@ -146,6 +147,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
 template <class T>
 void Gamma(OrdImage<T>& image, double gamma) {
     if (!image.IsInitialised()) return RaiseOrDefer("Gamma", "image is not initialised");
+    const auto passes = JointPixelPasses<struct GammaPasses>(OpCode::Gamma, image);
     const auto [min, max] = MapExtremes(OpCode::Gamma, image);
     if (min == max) return;
 
@@ -171,6 +173,7 @@ void Gamma(OrdImage<T>& image, double gamma) {
 template <class T>
 void Invert(OrdImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
+    const auto passes = JointPixelPasses<struct InvertPasses>(OpCode::Invert, image);
     const auto [min, max] = MapExtremes(OpCode::Invert, image);
     if constexpr (std::is_integral_v<T>) {
         // The true result lies within [min, max], so wrap-around arithmetic gives it exactly.

@@ -368,11 +368,13 @@ struct RecordingPieces {
     void operator()(std::int64_t p) {
         pieceCalls.fetch_add(1);
         if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (p == 0 && waitForOther) {
+        if (std::this_thread::get_id() != caller) {
+            otherStarted.store(true);
+        } else if (p == 0 && waitForOther) {
+            // Piece 0 on the calling thread waits for a piece on another; on another thread it
+            // shows the loop shared (a team thread given piece 0 first must not wait for itself).
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!otherStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-        } else if (std::this_thread::get_id() != caller) {
-            otherStarted.store(true);
         }
         Run(p);
     }
@@ -723,4 +725,77 @@ TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
     RecordingPieces pieces(n);
     EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0});
     EXPECT_TRUE(TeamBecomes(true));
+}
+
+// The loops of an operation follow one verdict. Its first two runs, which learn its time, keep
+// every loop on the calling thread in one range, even a loop known to be large; an operation
+// known to be large shares every loop, even one known to be small (its first piece waits for a
+// piece on another thread, which a loop left alone would not get past for ten seconds). An
+// error in a shared loop is rethrown and ends the verdict with the scope.
+TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    SetSmallLoopLimit(100000);
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& loop = parallel_detail::PaceOf<RecordingPieces>();
+    struct Site;
+    for (int run = 0; run < 2; ++run) {
+        loop.aloneRuns.store(0);
+        loop.nsPerUnit.store(1e9);  // alone, this loop would share from its first piece
+        JointLoops<Site> passes(true, n);
+        RecordingPieces pieces(n);
+        EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0}) << "run " << run;
+        for (const std::thread::id id : pieces.ranOn) EXPECT_EQ(id, pieces.caller) << "run " << run;
+    }
+
+    parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
+    site.aloneNsPerUnit.store(1e9);
+    site.priorAloneNsPerUnit.store(1e9);
+    loop.nsPerUnit.store(1.0);  // alone, this loop would stay on the calling thread
+    {
+        JointLoops<Site> passes(true, n);
+        RecordingPieces pieces(n);
+        pieces.waitForOther = true;
+        EXPECT_TRUE(RunRecording(pieces, n).empty());
+        EXPECT_TRUE(pieces.otherStarted.load()) << "the loop stayed on the calling thread";
+        RecordingPieces failing(n);
+        failing.failAt = n - 1;
+        EXPECT_THROW(RunRecording(failing, n), QZ_Korvcore_V3::Error);
+        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Shared);
+    }
+    EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
+}
+
+// Without the parallel form, on one thread, while every loop is to share (the limit 0) and
+// inside another operation's scope, an operation takes no verdict of its own.
+TEST_F(SharedLoops, JointLoopsLeaveTheLoopsTheirOwnWayOrTheOuterVerdict) {
+    struct Outer;
+    struct Inner;
+    struct Case {
+        const char* name;
+        bool parallel;
+        int threads;
+        std::int64_t limit;
+    };
+    const Case free[] = {{"serial", false, 2, 100000}, {"one thread", true, 1, 100000}, {"limit 0", true, 2, 0}};
+    for (const Case& c : free) {
+        omp_set_num_threads(c.threads);
+        SetSmallLoopLimit(c.limit);
+        JointLoops<Outer> passes(c.parallel, 1000);
+        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None) << c.name;
+    }
+    omp_set_num_threads(2);
+    SetSmallLoopLimit(100000);
+    {
+        JointLoops<Outer> outer(true, 1000);  // its first run: alone
+        ASSERT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+        parallel_detail::PaceOf<Inner>().aloneNsPerUnit.store(1e9);
+        parallel_detail::PaceOf<Inner>().priorAloneNsPerUnit.store(1e9);
+        {
+            JointLoops<Inner> inner(true, 1000);
+            EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+        }
+        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone) << "the inner scope ended it";
+    }
+    EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
 }
