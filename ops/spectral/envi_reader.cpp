@@ -9,8 +9,10 @@
 
 #include "core/base/error.h"
 #include "core/base/number_text.h"
+#include "core/base/streaming_store.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/spectral/band_interleave.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -19,6 +21,8 @@ constexpr const char* kName = "ReadENVI";
 // Far beyond any real header (wavelength lists included); bounds what a hostile file costs.
 constexpr std::int64_t kMaxHeaderBytes = std::int64_t{16} << 20;
 constexpr std::int64_t kMaxBlockBytes = std::int64_t{1} << 31;
+// Lines read at once: as many as fit this many bytes, at least one.
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -53,24 +57,8 @@ std::int64_t FileLength(std::FILE* f) {
     return length;
 }
 
-// One line from band-sequential to pixel-interleaved, a block of samples at a time: the band
-// rows of a line lie a multiple of 4 KB apart, and walking them all for every pixel makes the
-// reads evict one another from the first-level cache.
-template <class T>
-void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t bands) {
-    constexpr std::int32_t kBlock = 256;
-    for (std::int32_t x0 = 0; x0 < samples; x0 += kBlock) {
-        const std::int32_t x1 = std::min(samples, x0 + kBlock);
-        for (std::int32_t b = 0; b < bands; ++b) {
-            const T* row = in + static_cast<std::size_t>(b) * samples;
-            T* column = out + b;
-            for (std::int32_t x = x0; x < x1; ++x) column[static_cast<std::size_t>(x) * bands] = row[x];
-        }
-    }
-}
-
-// Reads the block line by line: one line's bands (band-sequential within the line) into a
-// buffer, then out interleaved by pixel into that line of the result.
+// Reads the block a few lines at a time into a buffer that stays in the cache (large reads cost
+// fewer calls), then each line out interleaved by pixel into that line of the result.
 template <class T>
 std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, std::int32_t samples,
                                  std::int32_t lines, std::int32_t bands) {
@@ -80,13 +68,20 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
     if (!result->IsInitialised()) throw Error(kName, "out of memory reading " + dataName);
     result->SetNrChans(bands);
     const std::size_t lineCount = static_cast<std::size_t>(samples) * static_cast<std::size_t>(bands);
-    std::vector<T> lineBuf(lineCount);
+    const std::int32_t linesPerRead = static_cast<std::int32_t>(
+        std::clamp<std::size_t>(kReadBytes / (lineCount * sizeof(T)), 1, static_cast<std::size_t>(lines)));
+    const bool stream = static_cast<std::int64_t>(lineCount * sizeof(T)) * lines >= kStreamingBytes;
+    std::vector<T> staging(lineCount * static_cast<std::size_t>(linesPerRead));
     T* out = result->GetFirstPixelPtr();
-    for (std::int32_t y = 0; y < lines; ++y) {
-        if (std::fread(lineBuf.data(), sizeof(T), lineCount, data) != lineCount)
+    for (std::int32_t y = 0; y < lines; y += linesPerRead) {
+        const std::int32_t n = std::min(linesPerRead, lines - y);
+        const std::size_t count = lineCount * static_cast<std::size_t>(n);
+        if (std::fread(staging.data(), sizeof(T), count, data) != count)
             throw Error(kName, "read error in file " + dataName);
-        InterleaveLine(lineBuf.data(), out, samples, bands);
-        out += lineCount;
+        for (std::int32_t i = 0; i < n; ++i) {
+            InterleaveLine(staging.data() + lineCount * static_cast<std::size_t>(i), out, samples, bands, stream);
+            out += lineCount;
+        }
     }
     return result;
 }

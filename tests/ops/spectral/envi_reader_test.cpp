@@ -72,6 +72,65 @@ TEST_F(EnviReaderTest, ReadsEverySampleWidthBackExactly) {
     }
 }
 
+// Shapes around the reader's vector tiles (16, 8 or 4 bands of 1, 2 or 4 bytes by four times as
+// many samples): too narrow for one tile, exactly one, one more band or sample than whole tiles
+// (the last tile overlaps), and several tiles with both remainders.
+TEST_F(EnviReaderTest, ReadsShapesAroundTheVectorTiles) {
+    auto shapes = [](int tileBands) {
+        std::vector<std::pair<int, int>> bandsSamples;
+        for (int bands : {tileBands - 1, tileBands, tileBands + 1, 2 * tileBands + 3})
+            for (int samples : {4 * tileBands - 1, 4 * tileBands, 4 * tileBands + 1, 9 * tileBands + 5})
+                bandsSamples.emplace_back(bands, samples);
+        return bandsSamples;
+    };
+    for (const auto& [bands, samples] : shapes(16)) {
+        SCOPED_TRACE(testing::Message() << samples << " samples x " << bands << " bands");
+        RoundTrip<unsigned char>(*this, 1, samples, 3, bands);
+    }
+    for (const auto& [bands, samples] : shapes(8)) {
+        SCOPED_TRACE(testing::Message() << samples << " samples x " << bands << " bands");
+        RoundTrip<short>(*this, 12, samples, 3, bands);
+    }
+    for (const auto& [bands, samples] : shapes(4)) {
+        SCOPED_TRACE(testing::Message() << samples << " samples x " << bands << " bands");
+        RoundTrip<int>(*this, 32, samples, 3, bands);
+    }
+}
+
+// Results of 16 MiB and more are written past the caches a block of pixels at a time; lines here
+// are no whole number of blocks and start off the 64-byte lines. Every 8- and 16-bit value
+// occurs; 32-bit values are random.
+template <class T>
+void ReadsLargeBlockExactly(EnviReaderTest& t, int dataType, int samples, int bands) {
+    const std::int64_t lineCount = std::int64_t{samples} * bands;
+    const int lines = static_cast<int>((std::int64_t{16} << 20) / (lineCount * std::int64_t{sizeof(T)}) + 1);
+    std::vector<T> block(static_cast<std::size_t>(lineCount * lines));
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = sizeof(T) == 4 ? static_cast<T>(random()) : static_cast<T>(i * 40503u);
+    t.WriteText("big.hdr", EnviReaderTest::Header(samples, lines, bands, dataType));
+    t.WriteSamples("big.raw", block);
+    const auto image = ReadENVI(t.Path("big.hdr"));
+    const auto* typed = dynamic_cast<const IntImage<T>*>(image.get());
+    ASSERT_NE(typed, nullptr);
+    ASSERT_EQ(typed->GetHeight(), lines);
+    ASSERT_EQ(typed->GetWidth(), samples * bands);
+    const T* p = typed->GetFirstPixelPtr();
+    std::int64_t wrong = 0, first = -1;
+    for (std::int64_t y = 0; y < lines; ++y)
+        for (std::int64_t x = 0; x < samples; ++x)
+            for (std::int64_t b = 0; b < bands; ++b, ++p)
+                if (*p != block[static_cast<std::size_t>((y * bands + b) * samples + x)] && wrong++ == 0)
+                    first = (y * samples + x) * bands + b;
+    EXPECT_EQ(wrong, 0) << "first wrong value at " << first;
+}
+
+TEST_F(EnviReaderTest, ReadsLargeBlocksExactly) {
+    ReadsLargeBlockExactly<unsigned char>(*this, 1, 999, 37);
+    ReadsLargeBlockExactly<short>(*this, 12, 1000, 20);
+    ReadsLargeBlockExactly<int>(*this, 32, 1001, 6);
+}
+
 TEST_F(EnviReaderTest, InterleavesBandsPerPixel) {
     WriteText("s.hdr", Header(2, 1, 3, 1));
     WriteSamples<unsigned char>("s.raw", {1, 2, 3, 4, 5, 6});

@@ -1,0 +1,164 @@
+#pragma once
+// One line of band-interleaved-by-line samples (the bands one after another, each a row of
+// `samples` values) to bands interleaved by pixel: a transpose of the bands x samples matrix.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__AVX512BW__)
+#include <immintrin.h>
+#endif
+
+namespace QZ_Korvcore_V3 {
+
+namespace band_interleave_detail {
+
+// The plain transpose, a block of samples at a time: the band rows of a line often lie a
+// multiple of 4 KB apart, and walking them all for every pixel makes the reads evict one another
+// from the first-level cache.
+template <class T>
+void InterleavePlain(const T* in, T* out, std::int32_t samples, std::int32_t bands) {
+    constexpr std::int32_t kBlock = 256;
+    for (std::int32_t xb = 0; xb < samples; xb += kBlock) {
+        const std::int32_t xe = std::min(samples, xb + kBlock);
+        for (std::int32_t b = 0; b < bands; ++b) {
+            const T* row = in + static_cast<std::size_t>(b) * samples;
+            T* column = out + b;
+            for (std::int32_t x = xb; x < xe; ++x) column[static_cast<std::size_t>(x) * bands] = row[x];
+        }
+    }
+}
+
+#if defined(__AVX512BW__)
+// GCC 12 takes the undefined pass-through inside the unpack and extract intrinsics for a use of
+// an uninitialised value; every lane of their results comes from the sources.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <int Bytes>
+inline __m512i UnpackLo(__m512i a, __m512i b) {
+    if constexpr (Bytes == 1) return _mm512_unpacklo_epi8(a, b);
+    else if constexpr (Bytes == 2) return _mm512_unpacklo_epi16(a, b);
+    else if constexpr (Bytes == 4) return _mm512_unpacklo_epi32(a, b);
+    else return _mm512_unpacklo_epi64(a, b);
+}
+template <int Bytes>
+inline __m512i UnpackHi(__m512i a, __m512i b) {
+    if constexpr (Bytes == 1) return _mm512_unpackhi_epi8(a, b);
+    else if constexpr (Bytes == 2) return _mm512_unpackhi_epi16(a, b);
+    else if constexpr (Bytes == 4) return _mm512_unpackhi_epi32(a, b);
+    else return _mm512_unpackhi_epi64(a, b);
+}
+
+// Row i of a tile is band kBitReversed<N>[i] of it.
+template <int N>
+constexpr std::array<int, N> kBitReversed = [] {
+    std::array<int, N> order{};
+    for (int i = 0; i < N; ++i)
+        for (int bit = 1, rest = i; bit < N; bit <<= 1, rest >>= 1) order[i] = (order[i] << 1) | (rest & 1);
+    return order;
+}();
+
+// One round of the transpose: row j unpacked with row j + N/2, Bytes at a time.
+template <int Bytes, int N>
+inline void UnpackRound(__m512i (&r)[N]) {
+    __m512i t[N];
+#pragma GCC unroll 16
+    for (int j = 0; j < N / 2; ++j) {
+        t[2 * j] = UnpackLo<Bytes>(r[j], r[j + N / 2]);
+        t[2 * j + 1] = UnpackHi<Bytes>(r[j], r[j + N / 2]);
+    }
+#pragma GCC unroll 16
+    for (int j = 0; j < N; ++j) r[j] = t[j];
+}
+
+// A tile of N = 16 / sizeof(T) bands x 4N samples. Each 128-bit lane of a register holds N
+// values, so the tile is four N x N transposes side by side, one per lane: log2(N) rounds of
+// unpacking row j with row j + N/2 at doubling widths. Loading the rows in bit-reversed order
+// makes the rounds leave pixel l*N + k in lane l of register k, its N bands in order.
+template <class T>
+inline void InterleaveTile(const T* in, std::size_t rowStep, T* out, std::size_t pixelStep) {
+    constexpr int N = 16 / static_cast<int>(sizeof(T));
+    __m512i r[N];
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) r[i] = _mm512_loadu_si512(in + kBitReversed<N>[i] * rowStep);
+    if constexpr (sizeof(T) == 1) UnpackRound<1>(r);
+    if constexpr (sizeof(T) <= 2) UnpackRound<2>(r);
+    UnpackRound<4>(r);
+    UnpackRound<8>(r);
+#pragma GCC unroll 16
+    for (int k = 0; k < N; ++k) {
+        auto pixel = [&](int lane) { return reinterpret_cast<__m128i*>(out + (lane * N + k) * pixelStep); };
+        _mm_storeu_si128(pixel(0), _mm512_castsi512_si128(r[k]));
+        _mm_storeu_si128(pixel(1), _mm512_extracti32x4_epi32(r[k], 1));
+        _mm_storeu_si128(pixel(2), _mm512_extracti32x4_epi32(r[k], 2));
+        _mm_storeu_si128(pixel(3), _mm512_extracti32x4_epi32(r[k], 3));
+    }
+}
+#pragma GCC diagnostic pop
+
+// Columns [0, width) of the band rows (rowStep apart) to pixels of `bands` values from out on;
+// width >= 4N, bands >= N. The last tile of a row or column overlaps its neighbour and writes
+// some values twice, the same each time.
+template <class T>
+void InterleaveTiles(const T* in, std::size_t rowStep, T* out, std::int32_t width, std::int32_t bands) {
+    constexpr std::int32_t N = 16 / static_cast<std::int32_t>(sizeof(T));
+    const auto pixelStep = static_cast<std::size_t>(bands);
+    for (std::int32_t b0 = 0;; b0 = std::min(b0 + N, bands - N)) {
+        for (std::int32_t x0 = 0;; x0 = std::min(x0 + 4 * N, width - 4 * N)) {
+            InterleaveTile(in + b0 * rowStep + x0, rowStep, out + x0 * pixelStep + b0, pixelStep);
+            if (x0 + 4 * N == width) break;
+        }
+        if (b0 + N == bands) break;
+    }
+}
+
+// Copies bytes with stores past the caches for the whole 64-byte lines of `to`.
+inline void StreamBytes(void* to, const void* from, std::size_t bytes) {
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+    const std::size_t head = std::min(bytes, (64 - reinterpret_cast<std::uintptr_t>(d) % 64) % 64);
+    std::memcpy(d, s, head);
+    std::size_t i = head;
+    for (; i + 64 <= bytes; i += 64)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), _mm512_loadu_si512(s + i));
+    std::memcpy(d + i, s + i, bytes - i);
+}
+#endif
+
+}  // namespace band_interleave_detail
+
+// stream: the result is too large to stay in the caches. It is then written past them, a block
+// of pixels at a time made in a buffer first, so its lines are not read from memory only to be
+// overwritten.
+template <class T>
+void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t bands, bool stream) {
+    using namespace band_interleave_detail;
+#if defined(__AVX512BW__)
+    constexpr std::int32_t N = 16 / static_cast<std::int32_t>(sizeof(T));
+    if (bands >= N && samples >= 4 * N) {  // narrower lines go plain
+        constexpr std::size_t kBlockBytes = std::size_t{16} << 10;
+        const auto rowStep = static_cast<std::size_t>(samples), pixelStep = static_cast<std::size_t>(bands);
+        const auto blockPixels = static_cast<std::int32_t>(std::min<std::size_t>(
+            rowStep, kBlockBytes / (pixelStep * sizeof(T)) / (4 * N) * (4 * N)));
+        if (!stream || blockPixels < 4 * N) return InterleaveTiles(in, rowStep, out, samples, bands);
+        alignas(64) T block[kBlockBytes / sizeof(T)];
+        // The last block overlaps its neighbour when the line is no whole number of blocks.
+        for (std::int32_t x0 = 0;; x0 = std::min(x0 + blockPixels, samples - blockPixels)) {
+            InterleaveTiles(in + x0, rowStep, block, blockPixels, bands);
+            StreamBytes(out + x0 * pixelStep, block, static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T));
+            if (x0 + blockPixels == samples) break;
+        }
+        _mm_sfence();  // whoever reads the result next sees the streamed stores
+        return;
+    }
+#else
+    (void)stream;
+#endif
+    InterleavePlain(in, out, samples, bands);
+}
+
+}  // namespace QZ_Korvcore_V3
