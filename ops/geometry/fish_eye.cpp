@@ -19,7 +19,7 @@
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/lens_arctan.h"
 #include "ops/geometry/offset_gather.h"
-#include "ops/geometry/tap_gather.h"
+#include "ops/geometry/pair_gather.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -337,8 +337,7 @@ private:
 struct RowPairScratch {
     ScratchRow<double> gains, theta, xs, us, vs;
     ScratchRow<unsigned char> pixels;
-    ScratchRow<std::int32_t> valid, near, columns, kinds, top, bottom;
-    ScratchRow<std::int64_t> offsets;
+    ScratchRow<std::int32_t> valid, near, columns, kinds, top, bottom, offsets;
     explicit RowPairScratch(std::int64_t w)
         : gains(w), theta(w), xs(w), us(w), vs(w), pixels(4 * static_cast<std::int64_t>(sizeof(double)) * w), valid(w),
           near(w), columns(w), kinds(w), top(w), bottom(w), offsets(w) {}
@@ -361,7 +360,7 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
     double* __restrict vs = scratch.vs.data();
     std::int32_t* __restrict kinds = scratch.kinds.data();  // 0 outside, 1 a corner pixel, 2 a blend
     std::int32_t* __restrict retry = scratch.near.data();
-    std::int64_t* __restrict offsets = scratch.offsets.data();
+    std::int32_t* __restrict offsets = scratch.offsets.data();
     T* __restrict q00 = reinterpret_cast<T*>(scratch.pixels.data());
     T* __restrict q01 = q00 + w;
     T* __restrict q10 = q01 + w;
@@ -377,10 +376,10 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
         const auto r = static_cast<std::int32_t>(kept), c = cols[j];  // its floor: 0 <= kept < height
         vs[j] = kept - static_cast<double>(r);
         const bool interior = in & (c < lastColumn) & (r < lastRow);
-        offsets[j] = in ? r * sw + c : 0;
+        offsets[j] = in ? r * srcWidth + c : 0;
         kinds[j] = interior ? 2 : in ? 1 : 0;
     }
-    bilinear_detail::GatherTaps(from, offsets, kinds, w, sw, q00, q01, q10, q11);
+    GatherTapPairs(from, offsets, kinds, w, srcWidth, q00, q01, q10, q11);
     // The weights are off by at most the margin; a blend then by the margin times its terms, and
     // each evaluation by a few roundings.
     const double bound = 4 * (lens.Margin() + 1e-15);
