@@ -7,7 +7,7 @@
 
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/lane_select.h"
-#include "ops/geometry/tap_gather.h"
+#include "ops/geometry/pair_gather.h"
 
 namespace QZ_Korvcore_V3::bilinear_detail {
 
@@ -36,7 +36,12 @@ void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height,
         offset[j] = r * width + c;  // 0 outside: a safe read, dropped
         kind[j] = static_cast<std::int32_t>(in) * (1 + static_cast<std::int32_t>((c < lastColumn) & (r < lastRow)));
     }
-    GatherTaps(src, offset, kind, n, width, p00, right, down, diagonal);
+// The gather's vector loads of the first n entries read only what the pass above wrote; GCC 12
+// cannot see that through them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    GatherTapPairs(src, offset, kind, n, width, p00, right, down, diagonal);
+#pragma GCC diagnostic pop
 #pragma omp simd
     for (std::int64_t j = 0; j < n; ++j) {
         const T blend = Interpolate<order>(p00[j], right[j], down[j], diagonal[j], fx[j], fy[j]);

@@ -18,7 +18,8 @@
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/lens_arctan.h"
-#include "ops/geometry/tap_gather.h"
+#include "ops/geometry/offset_gather.h"
+#include "ops/geometry/pair_gather.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -87,6 +88,22 @@ void MirrorRight(E* v, std::int64_t half, std::int64_t width) {
         std::memcpy(v + j, &out, sizeof(out));
     }
     for (; j < width; ++j) v[j] = v[width - 1 - j];
+}
+
+// The nearest-pixel index of a position: trunc(v + 0.5) when it lies in 0 .. last - 1, else -1
+// (NaN and huge values included). Selects rather than branches, so that it runs in vector
+// lanes; only a position in range is converted.
+[[gnu::always_inline]] inline std::int32_t NearestIndex(double v, std::int32_t last) {
+    const double p = v + 0.5;
+    const bool inside = (p > -1.0) & (p < last);
+    const double kept = inside ? p : 0.0;
+    return inside ? static_cast<std::int32_t>(kept) : -1;
+}
+
+// The offset of source pixel (row, col) in rows of sw pixels, -1 where either index is -1. On the
+// bits, not a select: GCC 12 leaves a loop scalar that combines several integer comparisons.
+[[gnu::always_inline]] inline std::int32_t PixelOffset(std::int32_t row, std::int32_t col, std::int32_t sw) {
+    return (row * sw + col) | ((row | col) >> 31);
 }
 
 // The lens mapping from a destination pixel to a source position, constants fixed once per call.
@@ -177,6 +194,32 @@ public:
         for (std::int64_t j = 0; j < width; ++j) xs[j] = sx0 + gains[j] * ((static_cast<double>(j) - cx0) * f0);
     }
 
+    // The source offsets of nearest pixels (-1: the border value) in destination rows `row` and
+    // `mirror`, from the gains of the left half: column j and its mirror column width - 1 - j share
+    // gains[j], so one pass over the left half writes all four, with the positions Columns and
+    // RowOffset give.
+    void NearestOffsets(std::int64_t row, std::int64_t mirror, std::int64_t width, const double* __restrict gains,
+                        const std::int32_t* __restrict valid, std::int32_t srcWidth, std::int32_t srcHeight,
+                        std::int32_t* __restrict top, std::int32_t* __restrict bottom) const {
+        const std::int64_t half = (width + 1) / 2;
+        const double sx0 = sx, sy0 = sy, cx0 = cx, f0 = f, w1 = static_cast<double>(width - 1);
+        const double dyTop = RowOffset(row), dyBottom = RowOffset(mirror);
+        const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1, sw = srcWidth;
+#pragma omp simd
+        for (std::int64_t j = 0; j < half; ++j) {
+            const double g = gains[j], jj = static_cast<double>(j);
+            const std::int32_t l = NearestIndex(sx0 + g * ((jj - cx0) * f0), lastColumn),
+                               r = NearestIndex(sx0 + g * ((w1 - jj - cx0) * f0), lastColumn),
+                               upper = NearestIndex(sy0 + g * dyTop, lastRow),
+                               lower = NearestIndex(sy0 + g * dyBottom, lastRow);
+            const std::int32_t left = valid[j] != 0 ? l : -1, right = valid[j] != 0 ? r : -1;
+            top[j] = PixelOffset(upper, left, sw);
+            top[width - 1 - j] = PixelOffset(upper, right, sw);
+            bottom[j] = PixelOffset(lower, left, sw);
+            bottom[width - 1 - j] = PixelOffset(lower, right, sw);
+        }
+    }
+
     // Column j's source position with gain g, as Columns makes it.
     double Column(std::int64_t j, double g) const { return sx + g * ((static_cast<double>(j) - cx) * f); }
 
@@ -210,15 +253,6 @@ bool PrepareFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t heig
     return dest.IsInitialised();
 }
 
-// The nearest-pixel index of a position: trunc(v + 0.5) when it lies in 0 .. last - 1, else -1
-// (NaN and huge values included). Selects rather than branches, so that it runs in vector
-// lanes; only a position in range is converted.
-[[gnu::always_inline]] inline std::int32_t NearestIndex(double v, std::int32_t last) {
-    const double p = v + 0.5;
-    const bool inside = (p > -1.0) & (p < last);
-    const double kept = inside ? p : 0.0;
-    return inside ? static_cast<std::int32_t>(kept) : -1;
-}
 
 // The differences of the bilinear weights in the pixel's own arithmetic: int (wrapping) for the
 // integer types, the pixel's precision for the reals.
@@ -268,37 +302,6 @@ template <class T>
     }
 }
 
-// The nearest source column of each destination column, -1 where the lens does not reach it or
-// it lies outside the source. Plain parameters, so that the loops run in vector lanes.
-void NearestColumns(const double* __restrict xs, const std::int32_t* __restrict valid, std::int32_t lastColumn,
-                    std::int32_t* __restrict cols, std::int64_t w) {
-#pragma omp simd
-    for (std::int64_t j = 0; j < w; ++j) {
-        const std::int32_t c = NearestIndex(xs[j], lastColumn);
-        cols[j] = valid[j] != 0 ? c : -1;
-    }
-}
-
-// One destination row at offset dy from the centre: the source offsets in vector lanes (-1: the
-// border value), then the reads (vector lanes where the pixel type allows a gather). A pixel
-// outside reads the first source pixel and drops it, so that no read waits on a branch.
-template <class T>
-void NearestRow(const T* __restrict from, std::int64_t sw, std::int32_t lastRow, double sy, double dy,
-                const double* __restrict gains, const std::int32_t* __restrict cols, std::int64_t* __restrict offsets,
-                T fill, T* __restrict out, std::int64_t w) {
-#pragma omp simd
-    for (std::int64_t j = 0; j < w; ++j) {
-        const std::int32_t r = NearestIndex(sy + gains[j] * dy, lastRow), c = cols[j];
-        offsets[j] = (c < 0) | (r < 0) ? -1 : r * sw + c;
-    }
-#pragma omp simd
-    for (std::int64_t j = 0; j < w; ++j) {
-        const std::int64_t o = offsets[j];
-        const T p = from[o < 0 ? 0 : o];
-        out[j] = o < 0 ? fill : p;
-    }
-}
-
 // Per destination column of the bilinear form: inside when the lens reaches it and
 // 0 <= x < width (so its floor fits an int), then its source column and weight.
 void BilinearColumns(const double* __restrict xs, std::int32_t srcWidth, std::int32_t* __restrict inside,
@@ -330,15 +333,14 @@ private:
 
 // The scratch rows of one parallel piece: per destination column the gain, whether the lens
 // reaches it, its source column position, and what a form derives from that (`pixels`: room for
-// four rows of the widest pixel type).
+// four rows of the widest pixel type; `top` and `bottom`: the nearest form's offsets of a row pair).
 struct RowPairScratch {
     ScratchRow<double> gains, theta, xs, us, vs;
     ScratchRow<unsigned char> pixels;
-    ScratchRow<std::int32_t> valid, near, columns, kinds;
-    ScratchRow<std::int64_t> offsets;
+    ScratchRow<std::int32_t> valid, near, columns, kinds, top, bottom, offsets;
     explicit RowPairScratch(std::int64_t w)
         : gains(w), theta(w), xs(w), us(w), vs(w), pixels(4 * static_cast<std::int64_t>(sizeof(double)) * w), valid(w),
-          near(w), columns(w), kinds(w), offsets(w) {}
+          near(w), columns(w), kinds(w), top(w), bottom(w), offsets(w) {}
 };
 
 // One destination row of the bilinear form at offset dy from the centre: where each pixel reads
@@ -358,7 +360,7 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
     double* __restrict vs = scratch.vs.data();
     std::int32_t* __restrict kinds = scratch.kinds.data();  // 0 outside, 1 a corner pixel, 2 a blend
     std::int32_t* __restrict retry = scratch.near.data();
-    std::int64_t* __restrict offsets = scratch.offsets.data();
+    std::int32_t* __restrict offsets = scratch.offsets.data();
     T* __restrict q00 = reinterpret_cast<T*>(scratch.pixels.data());
     T* __restrict q01 = q00 + w;
     T* __restrict q10 = q01 + w;
@@ -374,10 +376,10 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
         const auto r = static_cast<std::int32_t>(kept), c = cols[j];  // its floor: 0 <= kept < height
         vs[j] = kept - static_cast<double>(r);
         const bool interior = in & (c < lastColumn) & (r < lastRow);
-        offsets[j] = in ? r * sw + c : 0;
+        offsets[j] = in ? r * srcWidth + c : 0;
         kinds[j] = interior ? 2 : in ? 1 : 0;
     }
-    bilinear_detail::GatherTaps(from, offsets, kinds, w, sw, q00, q01, q10, q11);
+    GatherTapPairs(from, offsets, kinds, w, srcWidth, q00, q01, q10, q11);
     // The weights are off by at most the margin; a blend then by the margin times its terms, and
     // each evaluation by a few roundings.
     const double bound = 4 * (lens.Margin() + 1e-15);
@@ -412,8 +414,8 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
 }
 
 // Runs perPair(row, mirror, scratch) for the row pairs (row, height - 1 - row) of the top half,
-// in parallel pieces: the gains (trigonometry per pixel, the dominant cost) and the source
-// columns of a row serve its mirror row too. `mirror` equals `row` for an odd height's middle row.
+// in parallel pieces: the gains (trigonometry per pixel, the dominant cost) of a row serve its
+// mirror row too. `mirror` equals `row` for an odd height's middle row.
 template <class PerPair>
 void ForRowPairs(bool parallel, bool approximate, const LensMap& lens, std::int32_t height, std::int32_t width,
                  PerPair&& perPair) {
@@ -422,7 +424,6 @@ void ForRowPairs(bool parallel, bool approximate, const LensMap& lens, std::int3
         for (std::int64_t i = begin; i < end; ++i) {
             lens.RowGains(i, height - 1 - i, width, approximate, scratch.gains.data(), scratch.valid.data(),
                           scratch.theta.data(), scratch.near.data());
-            lens.Columns(width, scratch.gains.data(), scratch.xs.data());
             perPair(i, height - 1 - i, scratch);
         }
     });
@@ -439,21 +440,16 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     T* to = dest.GetFirstPixelPtr();
     // The nearest form stays on the calling thread: only the bilinear form takes the multi-core
     // decision. Its result takes from the gains only whole source positions.
+    // Reading 4 bytes at a sampled pixel stays inside the source: its last row and column are never
+    // sampled once it has two of each.
+    const bool wideReads = srcWidth >= 2 && srcHeight >= 2;
     ForRowPairs(false, true, lens, height, width, [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
-        const std::int64_t w = width, sw = srcWidth;
-        const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1;
-        const double sy = lens.SourceRowCentre();
-        const T fill = border;
-        const double* gains = scratch.gains.data();
-        const std::int32_t* valid = scratch.valid.data();
-        const double* xs = scratch.xs.data();
-        std::int32_t* cols = scratch.columns.data();
-        NearestColumns(xs, valid, lastColumn, cols, w);
-        auto mapRow = [&](std::int64_t y) {
-            NearestRow(from, sw, lastRow, sy, lens.RowOffset(y), gains, cols, scratch.offsets.data(), fill, to + y * w, w);
-        };
-        mapRow(row);
-        if (mirror != row) mapRow(mirror);
+        const std::int64_t w = width;
+        std::int32_t* top = scratch.top.data();
+        std::int32_t* bottom = scratch.bottom.data();
+        lens.NearestOffsets(row, mirror, w, scratch.gains.data(), scratch.valid.data(), srcWidth, srcHeight, top, bottom);
+        GatherPixels(from, top, w, border, wideReads, to + row * w);
+        if (mirror != row) GatherPixels(from, bottom, w, border, wideReads, to + mirror * w);
     });
 }
 
@@ -472,6 +468,7 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     ForRowPairs(UseParallel(OpCode::FishEye, dest.NrPixels()), approximate, lens, height, width,
                 [&](std::int64_t row, std::int64_t mirror, RowPairScratch& scratch) {
         const std::int64_t w = width;
+        lens.Columns(w, scratch.gains.data(), scratch.xs.data());
         BilinearColumns(scratch.xs.data(), srcWidth, scratch.valid.data(), scratch.columns.data(), scratch.us.data(), w);
         auto mapRow = [&](std::int64_t y) {
             if constexpr (std::is_integral_v<T>) {

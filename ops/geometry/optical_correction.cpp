@@ -7,6 +7,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/geometry/lens_positions.h"
+#include "ops/geometry/offset_gather.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -28,22 +29,19 @@ void NearestOffsets(const double* __restrict xs, const double* __restrict ys, st
     }
 }
 
-// One destination row: the positions and offsets in vector lanes, then the reads; a pixel
-// outside reads the first source pixel and drops it, so that no read waits on a branch.
+// One destination row: the positions and offsets in vector lanes, then the reads. The last row
+// and column are never read, so with two of each a 4-byte read at any pixel read stays inside.
 template <class T>
 void CorrectRow(const lens_detail::LensTerms& lens, const T* __restrict from, T* __restrict out, std::int64_t i,
                 std::int32_t height, std::int32_t width, const T border) {
     alignas(64) double xs[kRun], ys[kRun];
     alignas(64) std::int32_t offset[kRun];
+    const bool wideReads = height >= 2 && width >= 2;
     for (std::int32_t j0 = 0; j0 < width; j0 += kRun) {
         const std::int64_t n = std::min<std::int64_t>(kRun, width - j0);
         lens_detail::LensPositions(lens, i, j0, n, xs, ys);
         NearestOffsets(xs, ys, n, width - 1, height - 1, width, offset);
-        for (std::int64_t k = 0; k < n; ++k) {
-            const std::int32_t o = offset[k];
-            const T p = from[o < 0 ? 0 : o];
-            out[j0 + k] = o < 0 ? border : p;
-        }
+        GatherPixels(from, offset, n, border, wideReads, out + j0);
     }
 }
 }  // namespace

@@ -242,22 +242,28 @@ T PlainBilinear(const NumImage<T>& src, int c, int r, double u, double v) {
 // calling thread and on the team.
 TYPED_TEST(FishEyeOrdinalTest, BothFormsMatchThePlainMapping) {
     using T = typename TypeParam::PixelType;
-    const auto src = korv_test::RandomPixels<TypeParam>(19, 23, 5);
     const T border = T(kBorder);
     struct Case {
         int height, width;
         double omega, scale;
+        int srcHeight = 19, srcWidth = 23;
     };
     // Also: gains within 1e-12 of 1 (positions at the steps of both forms: the approximate gains
-    // are replaced), a scale so large that every position's error bound spans a step, and an
-    // image wider than a few vector lengths. The integer pixels' full range makes many blends
-    // come within their error bound of a whole number.
+    // are replaced), a scale so large that every position's error bound spans a step, an image
+    // wider than a few vector lengths, omega 0 (no lens), a negative scale (a half turn), and
+    // sources of one or two rows or columns (the reads near the source's first and last bytes).
+    // The integer pixels' full range makes many blends come within their error bound of a whole
+    // number.
     const Case cases[] = {{1, 1, 0.3, 1.0},    {1, 37, 0.05, 0.6},   {7, 9, 0.3, 0.8},      {8, 7, -0.2, 0.8},
                           {33, 35, 0.02, 1.3}, {40, 17, -0.03, 0.9}, {25, 26, 0.1, 2.5},    {30, 31, 1e-7, 1.0},
-                          {12, 11, 0.3, 1e200}, {64, 70, 0.05, 0.4}, {19, 23, 0.002, 1.0}};
+                          {12, 11, 0.3, 1e200}, {64, 70, 0.05, 0.4}, {19, 23, 0.002, 1.0}, {21, 40, 0.0, 1.0},
+                          {20, 37, 0.0, -1.3}, {23, 34, 0.04, -0.7}, {30, 45, 0.01, 1.1, 2, 2},
+                          {17, 40, 0.2, 0.1, 1, 30}, {40, 17, -0.1, 0.1, 30, 1}, {24, 48, 0.0, 0.05, 2, 3}};
     for (const bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         for (const Case& c : cases) {
+            const auto src = korv_test::RandomPixels<TypeParam>(c.srcHeight, c.srcWidth, 5);
+            const int sh = c.srcHeight, sw = c.srcWidth;
             TypeParam nearest, bilinear;
             FishEye(src, nearest, c.height, c.width, c.omega, c.scale, border);
             FishEye(src, bilinear, c.height, c.width, c.omega, c.scale, border, kBilinear);
@@ -265,24 +271,56 @@ TYPED_TEST(FishEyeOrdinalTest, BothFormsMatchThePlainMapping) {
             for (int i = 0; i < c.height; ++i)
                 for (int j = 0; j < c.width; ++j) {
                     double x = 0, y = 0;
-                    const bool reached = PlainLensPosition(i, j, c.height, c.width, 19, 23, c.omega, c.scale, x, y);
+                    const bool reached = PlainLensPosition(i, j, c.height, c.width, sh, sw, c.omega, c.scale, x, y);
                     const double nx = x + 0.5, ny = y + 0.5;
-                    const bool near = reached && nx > -1 && nx < 22 && ny > -1 && ny < 18;
+                    const bool near = reached && nx > -1 && nx < sw - 1 && ny > -1 && ny < sh - 1;
                     wantNearest.PixelAt(j, i) =
                         near ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
                     T& b = wantBilinear.PixelAt(j, i);
-                    if (!reached || !(x >= 0 && x < 23 && y >= 0 && y < 19)) {
+                    if (!reached || !(x >= 0 && x < sw && y >= 0 && y < sh)) {
                         b = border;
                         continue;
                     }
                     const int col = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
-                    b = col < 22 && row < 18 ? PlainBilinear(src, col, row, x - std::floor(x), y - std::floor(y))
-                                             : src.PixelAt(col, row);
+                    b = col < sw - 1 && row < sh - 1
+                            ? PlainBilinear(src, col, row, x - std::floor(x), y - std::floor(y))
+                            : src.PixelAt(col, row);
                 }
             const std::string where = std::to_string(c.height) + "x" + std::to_string(c.width) + " " +
-                                      std::to_string(c.omega) + (parallel ? " parallel" : " serial");
+                                      std::to_string(c.omega) + " " + std::to_string(c.scale) + " from " +
+                                      std::to_string(sh) + "x" + std::to_string(sw) +
+                                      (parallel ? " parallel" : " serial");
             EXPECT_TRUE(korv_test::SamePixelBits(nearest, wantNearest)) << where;
             EXPECT_TRUE(korv_test::SamePixelBits(bilinear, wantBilinear)) << where;
         }
+    }
+}
+
+// The nearest form of every pixel class against the plain mapping: rows wider than the reads'
+// vector lengths, and sources of one or two rows or columns.
+TYPED_TEST(FishEyeTest, NearestMatchesThePlainMapping) {
+    using T = typename TypeParam::PixelType;
+    struct Case {
+        int height, width, srcHeight, srcWidth;
+        double omega, scale;
+    };
+    const Case cases[] = {{31, 45, 19, 23, 0.03, 1.2}, {20, 37, 19, 23, -0.05, 0.9}, {18, 40, 2, 2, 0.2, 0.1},
+                          {17, 41, 1, 30, 0.0, 0.8},   {41, 17, 30, 1, 0.1, 0.7}};
+    for (const Case& c : cases) {
+        const auto src = korv_test::RandomPixels<TypeParam>(c.srcHeight, c.srcWidth, 7);
+        const T border = korv_test::RandomPixels<TypeParam>(1, 1, 3).PixelAt(0, 0);
+        TypeParam dest, want(c.height, c.width);
+        FishEye(src, dest, c.height, c.width, c.omega, c.scale, border);
+        for (int i = 0; i < c.height; ++i)
+            for (int j = 0; j < c.width; ++j) {
+                double x = 0, y = 0;
+                const bool reached =
+                    PlainLensPosition(i, j, c.height, c.width, c.srcHeight, c.srcWidth, c.omega, c.scale, x, y);
+                const double nx = x + 0.5, ny = y + 0.5;
+                const bool inside = reached && nx > -1 && nx < c.srcWidth - 1 && ny > -1 && ny < c.srcHeight - 1;
+                want.PixelAt(j, i) = inside ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
+            }
+        EXPECT_TRUE(korv_test::SamePixelBits(dest, want))
+            << c.height << "x" << c.width << " from " << c.srcHeight << "x" << c.srcWidth << " omega " << c.omega;
     }
 }

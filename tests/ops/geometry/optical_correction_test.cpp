@@ -7,6 +7,7 @@
 #include "tests/ops/geometry/geometry_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/random_pixels.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -89,4 +90,32 @@ TEST(OpticalCorrection, Refusals) {
               "[OpticalCorrection] src and dest are the same image");
     EXPECT_TRUE(dest.SameHeightWidth(1, 2));
     EXPECT_TRUE(src.SameHeightWidth(4, 4));
+}
+
+// Random pixels of every class against the rule written out plainly: rows wider than the reads'
+// vector lengths, barrel and pincushion, higher terms, and sources of one or two rows or columns.
+TYPED_TEST(OpticalCorrectionTest, EveryPixelFollowsThePlainRule) {
+    using T = typename TypeParam::PixelType;
+    struct Case {
+        int height, width;
+        double k1, k2, k3;
+    };
+    const Case cases[] = {{31, 45, 2e-4, 0, 0}, {40, 37, -3e-4, 0, 0}, {33, 50, 1e-4, 2e-7, -1e-10},
+                          {2, 2, 0.3, 0, 0},   {1, 40, 1e-3, 0, 0},   {40, 1, -1e-3, 0, 0}, {2, 41, 5e-4, 0, 0}};
+    for (const Case& c : cases) {
+        const auto src = korv_test::RandomPixels<TypeParam>(c.height, c.width, 11);
+        const T border = korv_test::RandomPixels<TypeParam>(1, 1, 4).PixelAt(0, 0);
+        TypeParam dest, want(c.height, c.width);
+        OpticalCorrection(src, dest, c.k1, c.k2, c.k3, border);
+        const double cy = (c.height - 1) * 0.5, cx = (c.width - 1) * 0.5;
+        for (int i = 0; i < c.height; ++i)
+            for (int j = 0; j < c.width; ++j) {
+                const double dy = i - cy, dx = j - cx, r2 = dx * dx + dy * dy;
+                const double t = c.k2 == 0 && c.k3 == 0 ? c.k1 * r2 : (c.k1 * r2 + c.k2 * (r2 * r2)) + c.k3 * (r2 * r2 * r2);
+                const double x = j - dx * t, y = i - dy * t;
+                const bool inside = x > -1 && x < c.width - 1 && y > -1 && y < c.height - 1;
+                want.PixelAt(j, i) = inside ? src.PixelAt(static_cast<int>(x), static_cast<int>(y)) : border;
+            }
+        EXPECT_TRUE(korv_test::SamePixelBits(dest, want)) << c.height << "x" << c.width << " k1 " << c.k1;
+    }
 }
