@@ -79,7 +79,7 @@ struct RowsAbout {
     PreparedRow above, row, below;
 };
 
-// The largest column span one call of EdgeColumns sums: its 32-bit lane sums stay exact.
+// The largest column span one call of EdgeColumns adds: its 32-bit sums stay exact.
 constexpr std::int64_t kSpanColumns = 16384;
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
@@ -136,15 +136,51 @@ inline __m512i AddProductPairs(__m512i acc, __m512i a, __m512i b) {
 }
 #endif
 
-// The sums of row y's columns [from, to), at most kSpanColumns of them; pixels is the row.
+// Sums carried across calls. In lanes: 32-bit lane sums, folded into 64-bit totals before a lane
+// could overflow (a block adds at most 4 x 255^2 to a lane). A signed pixel is summed as
+// pixel + 128 (its bits with the top one flipped), the 128 x edge sum taken off in the total.
+#ifdef KORV_RATS_LANES
+struct LaneSums {
+    static constexpr std::int64_t kFoldBlocks = 4096;
+    __m512i weighted = _mm512_setzero_si512(), edges = _mm512_setzero_si512();
+    std::int64_t blocks = 0;
+    EdgeSums folded;
+
+    void Fold() {
+        alignas(64) std::int32_t w[16], e[16];
+        _mm512_store_si512(w, weighted);
+        _mm512_store_si512(e, edges);
+        for (int k = 0; k < 16; ++k) folded.weighted += w[k], folded.edges += e[k];
+        weighted = edges = _mm512_setzero_si512();
+        blocks = 0;
+    }
+    template <class T>
+    EdgeSums Total() {
+        Fold();
+        EdgeSums total = folded;
+        if constexpr (std::is_signed_v<T>) total.weighted -= 128 * total.edges;
+        return total;
+    }
+};
+#else
+struct LaneSums {
+    EdgeSums folded;
+    template <class T>
+    EdgeSums Total() const { return folded; }
+};
+#endif
+
+// Adds row y's columns [from, to), at most kSpanColumns of them, to sums; pixels is the row.
 template <class T>
-EdgeSums EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, std::int64_t to, std::int32_t low) {
+void EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, std::int64_t to, std::int32_t low,
+                 LaneSums& sums) {
 #ifdef KORV_RATS_LANES
     // 64 pixels a block. Masked loads stop at `to`: lanes past it get derivatives 0, magnitude 0,
-    // cleared. A signed pixel is summed as pixel + 128 (its bits with the top one flipped), the
-    // 128 x edge sum taken off at the end.
-    constexpr bool kSigned = std::is_signed_v<T>;
-    __m512i weighted = _mm512_setzero_si512(), edges = _mm512_setzero_si512();
+    // cleared.
+    if (sums.blocks + (to - from + 63) / 64 > LaneSums::kFoldBlocks) sums.Fold();
+    sums.blocks += (to - from + 63) / 64;
+    // Local copies stay in registers: the byte loads could alias the sums.
+    __m512i weighted = sums.weighted, edges = sums.edges;
     const __m512i lowWords = _mm512_set1_epi16(static_cast<short>(low)), ones = _mm512_set1_epi16(1);
     const __m512i zero = _mm512_setzero_si512();
     for (std::int64_t x = from; x < to; x += 64) {
@@ -159,19 +195,13 @@ EdgeSums EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, 
         const __m512i keptLo = _mm512_maskz_mov_epi16(_mm512_cmpgt_epu16_mask(e.lo, lowWords), e.lo);
         const __m512i keptHi = _mm512_maskz_mov_epi16(_mm512_cmpgt_epu16_mask(e.hi, lowWords), e.hi);
         __m512i p = load(pixels);
-        if constexpr (kSigned) p = _mm512_xor_si512(p, _mm512_set1_epi8(static_cast<char>(0x80)));
+        if constexpr (std::is_signed_v<T>) p = _mm512_xor_si512(p, _mm512_set1_epi8(static_cast<char>(0x80)));
         weighted = AddProductPairs(weighted, _mm512_unpacklo_epi8(p, zero), keptLo);
         weighted = AddProductPairs(weighted, _mm512_unpackhi_epi8(p, zero), keptHi);
         edges = AddProductPairs(edges, _mm512_add_epi16(keptLo, keptHi), ones);
     }
-    // Per lane at most 4 x 255^2 a block: kSpanColumns / 64 blocks stay below 2^31.
-    alignas(64) std::int32_t w[16], e[16];
-    _mm512_store_si512(w, weighted);
-    _mm512_store_si512(e, edges);
-    EdgeSums sums;
-    for (int k = 0; k < 16; ++k) sums.weighted += w[k], sums.edges += e[k];
-    if constexpr (kSigned) sums.weighted -= 128 * sums.edges;
-    return sums;
+    sums.weighted = weighted;
+    sums.edges = edges;
 #else
     const auto* sa = rows.above.smooth;
     const auto* sc = rows.below.smooth;
@@ -186,7 +216,8 @@ EdgeSums EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, 
         weighted += pixels[x] * kept;
         edges += kept;
     }
-    return {weighted, edges};
+    sums.folded.weighted += weighted;
+    sums.folded.edges += edges;
 #endif
 }
 
@@ -215,16 +246,12 @@ void ForEachRowAbout(const OrdImage<T>& image, std::int64_t begin, std::int64_t 
     }
 }
 
-// The sums of row y's columns [from, to), of any length.
+// Adds row y's columns [from, to), of any length, to sums.
 template <class T>
-EdgeSums EdgeSpan(const RowsAbout& rows, const T* pixels, std::int64_t from, std::int64_t to, std::int32_t low) {
-    EdgeSums sums;
-    for (std::int64_t x = from; x < to; x += kSpanColumns) {
-        const EdgeSums part = EdgeColumns<T>(rows, pixels, x, std::min(to, x + kSpanColumns), low);
-        sums.weighted += part.weighted;
-        sums.edges += part.edges;
-    }
-    return sums;
+void EdgeSpan(const RowsAbout& rows, const T* pixels, std::int64_t from, std::int64_t to, std::int32_t low,
+              LaneSums& sums) {
+    for (std::int64_t x = from; x < to; x += kSpanColumns)
+        EdgeColumns<T>(rows, pixels, x, std::min(to, x + kSpanColumns), low, sums);
 }
 
 // The whole image's sums. Rows are shared out as the Sobel pass shares them.
@@ -234,14 +261,13 @@ EdgeSums ByteEdgeSums(const OrdImage<T>& image, T minEdge) {
     const std::int64_t w = image.GetWidth();
     std::atomic<std::int64_t> weighted{0}, edges{0};
     auto rows = [&](std::int64_t begin, std::int64_t end) {
-        EdgeSums sums;
+        LaneSums sums;
         ForEachRowAbout(image, begin, end, [&](std::int64_t, const RowsAbout& about, const T* pixels) {
-            const EdgeSums row = EdgeSpan(about, pixels, 0, w, minEdge);
-            sums.weighted += row.weighted;
-            sums.edges += row.edges;
+            EdgeSpan(about, pixels, 0, w, minEdge, sums);
         });
-        weighted.fetch_add(sums.weighted, std::memory_order_relaxed);
-        edges.fetch_add(sums.edges, std::memory_order_relaxed);
+        const EdgeSums total = sums.template Total<T>();
+        weighted.fetch_add(total.weighted, std::memory_order_relaxed);
+        edges.fetch_add(total.edges, std::memory_order_relaxed);
     };
     ParallelRanges(UseParallel(OpCode::DGEdgeMagnitude, image.NrPixels()), image.GetHeight(), rows);
     return {weighted.load(), edges.load()};
@@ -255,23 +281,21 @@ std::vector<EdgeSums> ByteTileSums(const OrdImage<T>& image, T minEdge, std::int
     const std::int64_t side = image.GetWidth() / tilesPerSide;
     std::vector<EdgeSums> tiles(static_cast<std::size_t>(tilesPerSide) * static_cast<std::size_t>(tilesPerSide));
     auto rows = [&](std::int64_t begin, std::int64_t end) {
-        std::vector<EdgeSums> band(static_cast<std::size_t>(tilesPerSide));
+        std::vector<LaneSums> band(static_cast<std::size_t>(tilesPerSide));
         std::int64_t bandRow = begin / side;
         auto flush = [&] {
             EdgeSums* shared = tiles.data() + bandRow * tilesPerSide;
             for (std::size_t t = 0; t < band.size(); ++t) {
-                std::atomic_ref(shared[t].weighted).fetch_add(band[t].weighted, std::memory_order_relaxed);
-                std::atomic_ref(shared[t].edges).fetch_add(band[t].edges, std::memory_order_relaxed);
-                band[t] = EdgeSums{};
+                const EdgeSums total = band[t].template Total<T>();
+                std::atomic_ref(shared[t].weighted).fetch_add(total.weighted, std::memory_order_relaxed);
+                std::atomic_ref(shared[t].edges).fetch_add(total.edges, std::memory_order_relaxed);
+                band[t] = LaneSums{};
             }
         };
         ForEachRowAbout(image, begin, end, [&](std::int64_t y, const RowsAbout& about, const T* pixels) {
             if (y / side != bandRow) flush(), bandRow = y / side;
-            for (std::int64_t t = 0; t < tilesPerSide; ++t) {
-                const EdgeSums part = EdgeSpan(about, pixels, t * side, (t + 1) * side, minEdge);
-                band[static_cast<std::size_t>(t)].weighted += part.weighted;
-                band[static_cast<std::size_t>(t)].edges += part.edges;
-            }
+            for (std::int64_t t = 0; t < tilesPerSide; ++t)
+                EdgeSpan(about, pixels, t * side, (t + 1) * side, minEdge, band[static_cast<std::size_t>(t)]);
         });
         flush();
     };

@@ -91,10 +91,10 @@ void ExpectRatsAsTheEdgeImage() {
     struct Size {
         int height, width;
     };
-    // Widths about the 64-lane blocks and the split of long rows too.
+    // Widths about the 64-lane blocks, the split of long rows and the folding of lane sums too.
     const Size sizes[] = {{1, 1},  {1, 40},  {40, 1},  {2, 2},   {3, 70},  {97, 131}, {64, 300},
                           {5, 15}, {4, 16},  {6, 17},  {2, 33},  {9, 47},  {3, 63},   {4, 64},
-                          {5, 65}, {3, 127}, {2, 129}, {2, 16385}};
+                          {5, 65}, {3, 127}, {2, 129}, {2, 16385}, {520, 520}};
     std::mt19937 gen(5);
     for (const Size& size : sizes) {
         Img image(size.height, size.width);
