@@ -136,39 +136,26 @@ inline __m512i AddProductPairs(__m512i acc, __m512i a, __m512i b) {
 }
 #endif
 
-// Sums carried across calls. In lanes: 32-bit lane sums, folded into 64-bit totals before a lane
-// could overflow (a block adds at most 4 x 255^2 to a lane). A signed pixel is summed as
-// pixel + 128 (its bits with the top one flipped), the 128 x edge sum taken off in the total.
-#ifdef KORV_RATS_LANES
+// Sums carried across calls: 32-bit lane sums, folded into 64-bit totals before a lane could
+// overflow (a block adds at most 4 x 255^2 to a lane). The same layout with and without lanes:
+// translation units built for other processors share it.
 struct LaneSums {
     static constexpr std::int64_t kFoldBlocks = 4096;
-    __m512i weighted = _mm512_setzero_si512(), edges = _mm512_setzero_si512();
+    alignas(64) std::int32_t weighted[16] = {}, edges[16] = {};
     std::int64_t blocks = 0;
     EdgeSums folded;
 
     void Fold() {
-        alignas(64) std::int32_t w[16], e[16];
-        _mm512_store_si512(w, weighted);
-        _mm512_store_si512(e, edges);
-        for (int k = 0; k < 16; ++k) folded.weighted += w[k], folded.edges += e[k];
-        weighted = edges = _mm512_setzero_si512();
+        for (int k = 0; k < 16; ++k) folded.weighted += weighted[k], folded.edges += edges[k];
+        std::fill_n(weighted, 16, 0);
+        std::fill_n(edges, 16, 0);
         blocks = 0;
     }
-    template <class T>
     EdgeSums Total() {
         Fold();
-        EdgeSums total = folded;
-        if constexpr (std::is_signed_v<T>) total.weighted -= 128 * total.edges;
-        return total;
+        return folded;
     }
 };
-#else
-struct LaneSums {
-    EdgeSums folded;
-    template <class T>
-    EdgeSums Total() const { return folded; }
-};
-#endif
 
 // Adds row y's columns [from, to), at most kSpanColumns of them, to sums; pixels is the row.
 template <class T>
@@ -180,8 +167,11 @@ void EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, std:
     if (sums.blocks + (to - from + 63) / 64 > LaneSums::kFoldBlocks) sums.Fold();
     sums.blocks += (to - from + 63) / 64;
     // Local copies stay in registers: the byte loads could alias the sums.
-    __m512i weighted = sums.weighted, edges = sums.edges;
+    __m512i weighted = _mm512_load_si512(sums.weighted), edges = _mm512_load_si512(sums.edges);
     const __m512i lowWords = _mm512_set1_epi16(static_cast<short>(low)), ones = _mm512_set1_epi16(1);
+    // A signed pixel is summed as pixel + 128 (its bits with the top one flipped), 128 x edge
+    // taken off again.
+    const __m512i offset = _mm512_set1_epi16(-128);
     const __m512i zero = _mm512_setzero_si512();
     for (std::int64_t x = from; x < to; x += 64) {
         const __mmask64 lanes = to - x >= 64 ? ~__mmask64{0} : (__mmask64{1} << (to - x)) - 1;
@@ -198,10 +188,12 @@ void EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, std:
         if constexpr (std::is_signed_v<T>) p = _mm512_xor_si512(p, _mm512_set1_epi8(static_cast<char>(0x80)));
         weighted = AddProductPairs(weighted, _mm512_unpacklo_epi8(p, zero), keptLo);
         weighted = AddProductPairs(weighted, _mm512_unpackhi_epi8(p, zero), keptHi);
-        edges = AddProductPairs(edges, _mm512_add_epi16(keptLo, keptHi), ones);
+        const __m512i kept = _mm512_add_epi16(keptLo, keptHi);
+        if constexpr (std::is_signed_v<T>) weighted = AddProductPairs(weighted, kept, offset);
+        edges = AddProductPairs(edges, kept, ones);
     }
-    sums.weighted = weighted;
-    sums.edges = edges;
+    _mm512_store_si512(sums.weighted, weighted);
+    _mm512_store_si512(sums.edges, edges);
 #else
     const auto* sa = rows.above.smooth;
     const auto* sc = rows.below.smooth;
@@ -265,7 +257,7 @@ EdgeSums ByteEdgeSums(const OrdImage<T>& image, T minEdge) {
         ForEachRowAbout(image, begin, end, [&](std::int64_t, const RowsAbout& about, const T* pixels) {
             EdgeSpan(about, pixels, 0, w, minEdge, sums);
         });
-        const EdgeSums total = sums.template Total<T>();
+        const EdgeSums total = sums.Total();
         weighted.fetch_add(total.weighted, std::memory_order_relaxed);
         edges.fetch_add(total.edges, std::memory_order_relaxed);
     };
@@ -286,7 +278,7 @@ std::vector<EdgeSums> ByteTileSums(const OrdImage<T>& image, T minEdge, std::int
         auto flush = [&] {
             EdgeSums* shared = tiles.data() + bandRow * tilesPerSide;
             for (std::size_t t = 0; t < band.size(); ++t) {
-                const EdgeSums total = band[t].template Total<T>();
+                const EdgeSums total = band[t].Total();
                 std::atomic_ref(shared[t].weighted).fetch_add(total.weighted, std::memory_order_relaxed);
                 std::atomic_ref(shared[t].edges).fetch_add(total.edges, std::memory_order_relaxed);
                 band[t] = LaneSums{};
