@@ -8,6 +8,7 @@
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_sums.h"
+#include "ops/ordinal/rats/rats_byte_sums.h"
 #include "ops/ordinal/rats/rats_edges.h"
 #include "ops/ordinal/thresholds.h"
 #include "parallel/mcp_calib.h"

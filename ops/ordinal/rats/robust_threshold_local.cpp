@@ -7,6 +7,7 @@
 #include "core/pixel_type_lists.h"
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"
+#include "ops/ordinal/rats/rats_byte_sums.h"
 #include "ops/ordinal/rats/rats_edges.h"
 #include "ops/ordinal/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
@@ -125,11 +126,16 @@ double RATSLocal(const OrdImage<T>& image, OrdImage<T>& thresholdImage, T minEdg
     thresholdImage.Resize(HeightWidth(height, width));
 
     std::vector<std::vector<Tile>> levels(static_cast<std::size_t>(nrLevels) + 1);
-    {
+    for (int level = 0; level <= nrLevels; ++level)
+        levels[static_cast<std::size_t>(level)].resize(std::size_t{1} << (2 * level));
+    if constexpr (sizeof(T) == 1) {
+        // Integer sums: the double sums of any order.
+        const std::vector<rats_detail::EdgeSums> sums = rats_detail::ByteTileSums(image, minEdge, tilesPerSide);
+        for (std::size_t k = 0; k < sums.size(); ++k)
+            levels.back()[k] = Tile{static_cast<double>(sums[k].edges), static_cast<double>(sums[k].weighted), 0.0};
+    } else {
         OrdImage<T> edges;
         if (!EdgeImage(image, nullptr, minEdge, edges)) return 0.0;
-        for (int level = 0; level <= nrLevels; ++level)
-            levels[static_cast<std::size_t>(level)].resize(std::size_t{1} << (2 * level));
         FinestTiles(image, edges, tilesPerSide, levels.back());
     }
     JoinLevels(levels);
