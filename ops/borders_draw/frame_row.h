@@ -2,10 +2,10 @@
 // One row of a framed image: a run of one value, a block of source pixels, a run of another
 // value. Pixels whose size divides 8 are written one 64-byte line of memory at a time, each line
 // made in a vector from the two values and a masked load of the source, so every line is stored
-// once and whole (the row's first and last lines under a mask, as neighbouring rows share them).
-// That made a 512 x 512 Byte frame a fifth faster than writing the border runs and the middle as
-// overlapping unaligned vectors (measured); three separate pieces (two short fills and a memcpy
-// call) were slower still. Rows of a result too large for the caches stream their whole lines.
+// once and whole (the row's first and last lines under a mask, as neighbouring rows share them);
+// three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte or Int16 row a
+// fifth slower (measured). Rows of a result too large for the caches stream their whole lines,
+// which made a 4096 x 4096 Byte frame a third faster, below memcpy of its bytes (measured).
 
 #include <cstdint>
 #include <cstring>
