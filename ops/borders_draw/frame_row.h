@@ -1,11 +1,14 @@
 #pragma once
 // One row of a framed image: a run of one value, a block of source pixels, a run of another
-// value. Pixels whose size divides 8 are written one 64-byte line of memory at a time, each line
-// made in a vector from the two values and a masked load of the source, so every line is stored
-// once and whole (the row's first and last lines under a mask, as neighbouring rows share them);
-// three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte or Int16 row a
-// fifth slower (measured). Rows of a result too large for the caches stream their whole lines,
-// which made a 4096 x 4096 Byte frame a third faster, below memcpy of its bytes (measured).
+// value. Pixels whose size divides 8 are written in 64-byte vectors, the border runs first (a
+// vector may reach into the middle) and the middle last, its stores on the row's 64-byte
+// boundaries. Three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte
+// or Int16 row a fifth slower (measured). Rows of a result too large for the caches are written
+// one 64-byte line of memory at a time instead, each line made in a vector from the two values
+// and a masked load of the source and streamed past the caches whole (the row's first and last
+// lines stored under a mask, as neighbouring rows share them): that made a 4096 x 4096 Byte frame
+// a third faster, below memcpy of its bytes; for a frame in the caches the lines measured slower
+// than the overlapping vectors (measured).
 
 #include <cstdint>
 #include <cstring>
@@ -31,15 +34,40 @@ inline __m512i Repeated(const T& value) {
     else return _mm512_set1_epi64(static_cast<long long>(word));
 }
 
+// The row in vectors; the middle holds at least one vector, so no store leaves the row.
+template <WordPixel T>
+inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
+                              const T& leftValue, const T& rightValue) {
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    const std::int64_t leftEnd = left * kSize, middleBytes = middle * kSize;
+    const std::int64_t rightBegin = leftEnd + middleBytes, total = rightBegin + right * kSize;
+    auto* out = reinterpret_cast<char*>(row);
+    const auto* in = reinterpret_cast<const char*>(src);
+    if (leftEnd > 0) {
+        const __m512i v = Repeated(leftValue);
+        for (std::int64_t o = 0; o < leftEnd; o += 64) _mm512_storeu_si512(out + o, v);
+    }
+    if (rightBegin < total) {
+        const __m512i v = Repeated(rightValue);
+        for (std::int64_t o = total - 64; o + 64 > rightBegin; o -= 64) _mm512_storeu_si512(out + o, v);
+    }
+    // The middle: its first vector, the whole vectors from its first 64-byte boundary on, and a
+    // last vector ending with it (the three may overlap).
+    char* mid = out + leftEnd;
+    _mm512_storeu_si512(mid, _mm512_loadu_si512(in));
+    std::int64_t o = 64 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(mid) % 64);
+    for (; o + 64 <= middleBytes; o += 64) _mm512_store_si512(mid + o, _mm512_loadu_si512(in + o));
+    _mm512_storeu_si512(mid + middleBytes - 64, _mm512_loadu_si512(in + middleBytes - 64));
+}
 // The lanes [begin, end) of a 64-byte vector, the bounds held to 0 .. 64.
 inline __mmask64 Lanes(std::int64_t begin, std::int64_t end) {
     const auto bound = [](std::int64_t v) { return static_cast<unsigned>(v < 0 ? 0 : v > 64 ? 64 : v); };
     return _bzhi_u64(~std::uint64_t{0}, bound(end)) & ~_bzhi_u64(~std::uint64_t{0}, bound(begin));
 }
 
-// The row in 64-byte lines; its address is a whole number of pixels from a line's start, so the
-// repeated values fall on the line in the row's own phase.
-template <bool kStream, WordPixel T>
+// The row in 64-byte lines, the whole ones streamed; its address is a whole number of pixels from
+// a line's start, so the repeated values fall on the line in the row's own phase.
+template <WordPixel T>
 inline void FrameRowInLines(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
                             const T& leftValue, const T& rightValue) {
     constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
@@ -55,8 +83,7 @@ inline void FrameRowInLines(T* row, const T* src, std::int64_t left, std::int64_
         v = _mm512_mask_loadu_epi8(v, Lanes(midBegin - o, midEnd - o),
                                    reinterpret_cast<const void*>(in + static_cast<std::uintptr_t>(o - midBegin)));
         if (o >= 0 && o + 64 <= total) {
-            if constexpr (kStream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
-            else _mm512_store_si512(out + o, v);
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
         } else {
             _mm512_mask_storeu_epi8(out + o, Lanes(-o, total - o), v);
         }
@@ -66,8 +93,7 @@ inline void FrameRowInLines(T* row, const T* src, std::int64_t left, std::int64_
     // The lines wholly inside the middle: plain copies.
     for (; o + 64 <= midEnd; o += 64) {
         const __m512i v = _mm512_loadu_si512(reinterpret_cast<const void*>(in + static_cast<std::uintptr_t>(o - midBegin)));
-        if constexpr (kStream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
-        else _mm512_store_si512(out + o, v);
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
     }
     for (; o < total; o += 64) line(o);
 }
@@ -81,8 +107,10 @@ inline void FrameRow(T* row, const T* src, std::int64_t left, std::int64_t middl
                      const T& leftValue, const T& rightValue) {
 #ifdef KORV_FRAME_ROW_VECTORS
     if constexpr (WordPixel<T>) {
-        if (reinterpret_cast<std::uintptr_t>(row) % sizeof(T) == 0)
-            return FrameRowInLines<kStream>(row, src, left, middle, right, leftValue, rightValue);
+        if (kStream && reinterpret_cast<std::uintptr_t>(row) % sizeof(T) == 0)
+            return FrameRowInLines(row, src, left, middle, right, leftValue, rightValue);
+        if (!kStream && middle * static_cast<std::int64_t>(sizeof(T)) >= 64)
+            return FrameRowInVectors(row, src, left, middle, right, leftValue, rightValue);
     }
 #endif
     FillPixels(row, left, leftValue);

@@ -163,11 +163,14 @@ TYPED_TEST(BordersTest, RunsOfEveryLengthMatchAPlainFrame) {
     }
 }
 
-// Frames too large for the caches are written with streamed stores, on every thread.
+// Frames too large for the caches are written line by line with streamed stores, on every
+// thread: wide middles, and middles narrower than a line between long border runs.
 TEST(Borders, LargeFramesMatchAPlainFrame) {
     korv_test::ParallelMode mode(true);
     ExpectPlainFrames(Tagged<Int32Image>(2041, 2043), Widths{3, 4, 3, 5});
     ExpectPlainFrames(Tagged<DoubleImage>(1440, 1437), Widths{5, 9, 2, 5});
+    ExpectPlainFrames(Tagged<DoubleImage>(2058, 3), Widths{1, 517, 500, 1});
+    ExpectPlainFrames(Tagged<Int16Image>(4100, 5), Widths{0, 1021, 1024, 0});
 }
 
 TEST(Borders, OnePixelExtendedEverywhere) {
