@@ -90,9 +90,12 @@ void FillAndCount() {
         Require(std::memcmp(image->GetBuf(), check->GetBuf(), image->GetBufSize()) == 0, "fill");
         return [=, held = image]() mutable { mat.setTo(cv::Scalar(9, 9, 9, 0)); };
     };
+    // memset writes a byte that is not zero, as the fill does: this machine writes lines of
+    // zeros to memory faster (64 MiB in 1.25 ms against 1.78 ms for any other byte, measured), so
+    // a zero memset is no reference for a fill with 9.
     auto memset = [](int side, int threads) -> Body {
         auto image = Pattern<Img>(side, side);
-        return [=] { Memset(image->GetBuf(), 0, image->GetBufSize(), threads); };
+        return [=] { Memset(image->GetBuf(), 9, image->GetBufSize(), threads); };
     };
     Compare("SetAllPixels", TypeName<Img>(), Ours(fill),
             {Cv("Mat::setTo", setTo), {"memset", nullptr, memset}, MemcpyOf<Img>()});

@@ -6,6 +6,7 @@
 
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
+#include "core/base/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/frame_row.h"
@@ -77,14 +78,24 @@ void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, i
     const std::int64_t leftRun = left, rightRun = right;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(op, dest.NrPixels()), dest.GetHeight(), [=](std::int64_t begin, std::int64_t end) {
+    const auto rows = [=]<bool kStream>(std::int64_t begin, std::int64_t end) {
         for (std::int64_t r = begin; r < end; ++r) {
             const T* srcRow = rowOf(r, from, srcWidth);
             T* row = to + r * destWidth;
             if (srcRow == nullptr) fill_detail::FillPixels(row, destWidth, leftValue(srcRow));
-            else fill_detail::FrameRow(row, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow), rightValue(srcRow));
+            else
+                fill_detail::FrameRow<kStream>(row, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow),
+                                               rightValue(srcRow));
         }
-    });
+        if constexpr (kStream) fill_detail::FrameRowFence();
+    };
+    const bool parallel = UseParallel(op, dest.NrPixels());
+    if (dest.NrPixels() * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes)
+        ParallelRanges(parallel, dest.GetHeight(),
+                       [&](std::int64_t begin, std::int64_t end) { rows.template operator()<true>(begin, end); });
+    else
+        ParallelRanges(parallel, dest.GetHeight(),
+                       [&](std::int64_t begin, std::int64_t end) { rows.template operator()<false>(begin, end); });
 }
 }  // namespace
 

@@ -3,14 +3,19 @@
 // value. Pixels whose size divides 8 are written in 64-byte vectors, the border runs first (a
 // vector may reach into the middle) and the middle last, its stores on the row's 64-byte
 // boundaries. Three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte
-// or Int16 row a fifth slower, and a 4096-pixel Byte row a tenth slower (measured).
+// or Int16 row a fifth slower (measured). Rows of a result too large for the caches are written
+// one 64-byte line of memory at a time instead, each line made in a vector from the two values
+// and a masked load of the source and streamed past the caches whole (the row's first and last
+// lines stored under a mask, as neighbouring rows share them): that made a 4096 x 4096 Byte frame
+// a third faster, below memcpy of its bytes; for a frame in the caches the lines measured slower
+// than the overlapping vectors (measured).
 
 #include <cstdint>
 #include <cstring>
 
 #include "ops/borders_draw/pixel_fill.h"
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__BMI2__)
 #include <immintrin.h>
 #define KORV_FRAME_ROW_VECTORS 1
 #endif
@@ -54,22 +59,70 @@ inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int6
     for (; o + 64 <= middleBytes; o += 64) _mm512_store_si512(mid + o, _mm512_loadu_si512(in + o));
     _mm512_storeu_si512(mid + middleBytes - 64, _mm512_loadu_si512(in + middleBytes - 64));
 }
+// The lanes [begin, end) of a 64-byte vector, the bounds held to 0 .. 64.
+inline __mmask64 Lanes(std::int64_t begin, std::int64_t end) {
+    const auto bound = [](std::int64_t v) { return static_cast<unsigned>(v < 0 ? 0 : v > 64 ? 64 : v); };
+    return _bzhi_u64(~std::uint64_t{0}, bound(end)) & ~_bzhi_u64(~std::uint64_t{0}, bound(begin));
+}
+
+// The row in 64-byte lines, the whole ones streamed; its address is a whole number of pixels from
+// a line's start, so the repeated values fall on the line in the row's own phase.
+template <WordPixel T>
+inline void FrameRowInLines(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
+                            const T& leftValue, const T& rightValue) {
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    const std::int64_t midBegin = left * kSize, midEnd = midBegin + middle * kSize;
+    const std::int64_t total = midEnd + right * kSize;
+    auto* out = reinterpret_cast<char*>(row);
+    const auto in = reinterpret_cast<std::uintptr_t>(src);
+    const __m512i leftLine = Repeated(leftValue), rightLine = Repeated(rightValue);
+    // Bytes [o, o + 64) of the row, o relative to the row's first byte; lanes outside the row are
+    // neither loaded nor stored (a masked load does not touch the memory of masked-off lanes).
+    const auto line = [&](std::int64_t o) {
+        __m512i v = _mm512_mask_mov_epi8(leftLine, Lanes(midEnd - o, 64), rightLine);
+        v = _mm512_mask_loadu_epi8(v, Lanes(midBegin - o, midEnd - o),
+                                   reinterpret_cast<const void*>(in + static_cast<std::uintptr_t>(o - midBegin)));
+        if (o >= 0 && o + 64 <= total) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
+        } else {
+            _mm512_mask_storeu_epi8(out + o, Lanes(-o, total - o), v);
+        }
+    };
+    std::int64_t o = -static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(out) % 64);
+    for (; o < total && o < midBegin; o += 64) line(o);
+    // The lines wholly inside the middle: plain copies.
+    for (; o + 64 <= midEnd; o += 64) {
+        const __m512i v = _mm512_loadu_si512(reinterpret_cast<const void*>(in + static_cast<std::uintptr_t>(o - midBegin)));
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + o), v);
+    }
+    for (; o < total; o += 64) line(o);
+}
 #endif
 
 // row[0, left) = leftValue, row[left, left + middle) = src[0, middle),
-// row[left + middle, left + middle + right) = rightValue; src and row do not overlap.
-template <class T>
+// row[left + middle, left + middle + right) = rightValue; src and row do not overlap. kStream
+// (for a result too large for the caches) may leave stores unordered: the caller fences.
+template <bool kStream = false, class T>
 inline void FrameRow(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
                      const T& leftValue, const T& rightValue) {
 #ifdef KORV_FRAME_ROW_VECTORS
     if constexpr (WordPixel<T>) {
-        if (middle * static_cast<std::int64_t>(sizeof(T)) >= 64)
+        if (kStream && reinterpret_cast<std::uintptr_t>(row) % sizeof(T) == 0)
+            return FrameRowInLines(row, src, left, middle, right, leftValue, rightValue);
+        if (!kStream && middle * static_cast<std::int64_t>(sizeof(T)) >= 64)
             return FrameRowInVectors(row, src, left, middle, right, leftValue, rightValue);
     }
 #endif
     FillPixels(row, left, leftValue);
     std::memcpy(static_cast<void*>(row + left), src, static_cast<std::size_t>(middle) * sizeof(T));
     FillPixels(row + left + middle, right, rightValue);
+}
+
+// Makes the streamed stores of FrameRow<true> visible to other threads.
+inline void FrameRowFence() {
+#ifdef KORV_FRAME_ROW_VECTORS
+    _mm_sfence();
+#endif
 }
 
 }  // namespace QZ_Korvcore_V3::fill_detail

@@ -1,10 +1,11 @@
 #include "ops/geometry/quadrants.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "core/base/error.h"
+#include "core/base/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
+#include "ops/geometry/run_copy.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -15,15 +16,24 @@ std::int64_t Remainder(std::int64_t v, std::int64_t n) {
     return r < 0 ? r + n : r;
 }
 
-// Each row is two block copies: the row shifted by dx columns with wrap-around.
-template <class T>
-void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
+// Each row is two runs: the row shifted by dx columns with wrap-around.
+template <bool kStream, class T>
+void ShiftRowsAs(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    // Row i lands on row i + dy, the last dy rows wrapping to the top (no division per row).
     for (std::int64_t i = 0; i < h; ++i) {
         const T* s = from + i * w;
-        T* d = to + ((i + dy) % h) * w;
-        std::copy_n(s, w - dx, d + dx);
-        std::copy_n(s + w - dx, dx, d);
+        T* d = to + (i < h - dy ? i + dy : i + dy - h) * w;
+        run_copy::CopyRun<kStream>(d, s + w - dx, dx * kSize);
+        run_copy::CopyRun<kStream>(d + dx, s, (w - dx) * kSize);
     }
+    if constexpr (kStream) run_copy::Fence();
+}
+
+template <class T>
+void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
+    if (h * w * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes) ShiftRowsAs<true>(from, to, h, w, dx, dy);
+    else ShiftRowsAs<false>(from, to, h, w, dx, dy);
 }
 
 // The shared frame: checks, then dest resized to the source's size.

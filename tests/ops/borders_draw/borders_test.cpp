@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,6 +53,40 @@ void ExpectFramed(const Img& src, const Img& dest, Widths w, Border border) {
 }
 
 const Widths kWidthTable[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 2, 3, 4}, {0, 5, 0, 2}, {3, 0, 1, 0}};
+
+// src framed pixel by pixel: whole pixels copied (the fourth byte of a colour pixel too), the
+// border from `value` or, without one, from the nearest edge pixel.
+template <class Img>
+Img PlainFrame(const Img& src, Widths w, const typename Img::PixelType* value) {
+    const int h = src.GetHeight(), wd = src.GetWidth();
+    Img dest(w.top + h + w.bottom, w.left + wd + w.right);
+    for (int y = 0; y < dest.GetHeight(); ++y)
+        for (int x = 0; x < dest.GetWidth(); ++x) {
+            const int sx = x - w.left, sy = y - w.top;
+            const bool inside = sx >= 0 && sx < wd && sy >= 0 && sy < h;
+            dest.PixelAt(x, y) = inside || value == nullptr ? src.PixelAt(std::clamp(sx, 0, wd - 1), std::clamp(sy, 0, h - 1))
+                                                            : *value;
+        }
+    return dest;
+}
+
+template <class Img>
+bool SameImageBytes(const Img& a, const Img& b) {
+    return a.GetBufSize() == b.GetBufSize() && std::memcmp(a.GetBuf(), b.GetBuf(), a.GetBufSize()) == 0;
+}
+
+// Both framings of src with the widths against the plain ones, byte for byte.
+template <class Img>
+void ExpectPlainFrames(const Img& src, Widths w) {
+    SCOPED_TRACE(std::to_string(src.GetWidth()) + " wide, widths " + std::to_string(w.top) + " " +
+                 std::to_string(w.left) + " " + std::to_string(w.right) + " " + std::to_string(w.bottom));
+    const auto value = Tag<typename Img::PixelType>(77);
+    Img added, extended;
+    AddBorder(src, added, w.top, w.left, w.right, w.bottom, value);
+    EXPECT_TRUE(SameImageBytes(added, PlainFrame(src, w, &value)));
+    ExtendBorder(src, extended, w.top, w.left, w.right, w.bottom);
+    EXPECT_TRUE(SameImageBytes(extended, PlainFrame<Img>(src, w, nullptr)));
+}
 }  // namespace
 
 TYPED_TEST(BordersTest, AddBorderFramesWithTheValue) {
@@ -117,6 +152,25 @@ TYPED_TEST(BordersTest, ParallelAndSerialAgreeOnALargeImage) {
     }
     EXPECT_TRUE(serial == parallel);
     EXPECT_TRUE(serialExt == parallelExt);
+}
+
+// Border runs and middles from one pixel to several 64-byte lines, ending anywhere in a line.
+TYPED_TEST(BordersTest, RunsOfEveryLengthMatchAPlainFrame) {
+    const Widths widths[] = {{1, 0, 0, 1}, {0, 1, 2, 0}, {2, 15, 17, 1}, {1, 64, 63, 1}, {0, 70, 1, 0}, {1, 0, 129, 0}};
+    for (int width : {1, 3, 16, 33, 64, 65, 129}) {
+        const auto src = Tagged<TypeParam>(2, width);
+        for (const Widths& w : widths) ExpectPlainFrames(src, w);
+    }
+}
+
+// Frames too large for the caches are written line by line with streamed stores, on every
+// thread: wide middles, and middles narrower than a line between long border runs.
+TEST(Borders, LargeFramesMatchAPlainFrame) {
+    korv_test::ParallelMode mode(true);
+    ExpectPlainFrames(Tagged<Int32Image>(2041, 2043), Widths{3, 4, 3, 5});
+    ExpectPlainFrames(Tagged<DoubleImage>(1440, 1437), Widths{5, 9, 2, 5});
+    ExpectPlainFrames(Tagged<DoubleImage>(2058, 3), Widths{1, 517, 500, 1});
+    ExpectPlainFrames(Tagged<Int16Image>(4100, 5), Widths{0, 1021, 1024, 0});
 }
 
 TEST(Borders, OnePixelExtendedEverywhere) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -23,6 +24,22 @@ std::vector<int> Shifted(XYCoord shift) {
     for (int i = 0; i < 6; ++i) src.GetFirstPixelPtr()[i] = i + 1;
     TranslateCyclic(src, dest, shift);
     return korv_test::Values(dest);
+}
+
+// src shifted pixel by pixel: (x, y) lands on ((x + dx) mod width, (y + dy) mod height), for
+// shifts in 0 .. size - 1.
+template <class Img>
+Img PlainShift(const Img& src, int dx, int dy) {
+    const int h = src.GetHeight(), w = src.GetWidth();
+    Img dest(h, w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) dest.PixelAt((x + dx) % w, (y + dy) % h) = src.PixelAt(x, y);
+    return dest;
+}
+
+template <class Img>
+bool SameBytes(const Img& a, const Img& b) {
+    return a.GetBufSize() == b.GetBufSize() && std::memcmp(a.GetBuf(), b.GetBuf(), a.GetBufSize()) == 0;
 }
 }  // namespace
 
@@ -48,6 +65,42 @@ TYPED_TEST(QuadrantsTest, ShiftsOfAnySizeActAsTheirRemainders) {
     const auto one = Tagged<TypeParam>(1, 1, 4);
     TranslateCyclic(one, big, XYCoord{-3, 8});
     EXPECT_TRUE(big == one);
+}
+
+// Row runs from one pixel to several 64-byte vectors, starting anywhere in a line; compared byte
+// for byte (the fourth byte of a colour pixel too).
+TYPED_TEST(QuadrantsTest, RunsOfEveryLengthMatchAPlainShift) {
+    for (int width : {1, 2, 3, 17, 63, 64, 65, 130, 200}) {
+        const auto src = Tagged<TypeParam>(3, width, 7);
+        for (int dx : {0, 1, width / 2, width - 1}) {
+            TypeParam dest;
+            TranslateCyclic(src, dest, XYCoord{dx, 2});
+            EXPECT_TRUE(SameBytes(dest, PlainShift(src, dx, 2))) << width << " " << dx;
+        }
+        if (width % 2 != 0) continue;
+        const auto even = Tagged<TypeParam>(4, width, 3);
+        TypeParam swapped;
+        SwapQuadrants(even, swapped);
+        EXPECT_TRUE(SameBytes(swapped, PlainShift(even, width / 2, 2))) << width;
+    }
+}
+
+// Images too large for the caches are written with streamed stores.
+template <class Img>
+void ExpectLargeShiftsPlain(int height, int width) {
+    Img src(height, width);
+    auto* bytes = static_cast<unsigned char*>(src.GetBuf());
+    for (std::int64_t i = 0; i < src.GetBufSize(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + i / 4093);
+    Img dest;
+    TranslateCyclic(src, dest, XYCoord{width / 2 + 3, 5});
+    EXPECT_TRUE(SameBytes(dest, PlainShift(src, width / 2 + 3, 5)));
+    SwapQuadrants(src, dest);
+    EXPECT_TRUE(SameBytes(dest, PlainShift(src, width / 2, height / 2)));
+}
+
+TEST(SwapQuadrantsAndTranslateCyclic, LargeImagesMatchAPlainShift) {
+    ExpectLargeShiftsPlain<IntImage<int>>(2048, 2050);
+    ExpectLargeShiftsPlain<RGB161616Image>(1400, 2002);
 }
 
 TEST(TranslateCyclic, SmallShiftTable) {

@@ -1,0 +1,47 @@
+#pragma once
+// Copies of the runs a cyclic shift is made of: two per row. The runs of a result too large for
+// the caches are stored past them (non-temporal stores), from the run's first 64-byte boundary
+// to its last, so the destination's lines are not read from memory first: that made a
+// 4096 x 4096 Byte quadrant swap a fifth faster than a memmove per run (measured). Smaller
+// results are likely read again from the cache, and their runs are plain copies.
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#define KORV_RUN_COPY_STREAMING 1
+#endif
+
+namespace QZ_Korvcore_V3::run_copy {
+
+// to[0, bytes) = from[0, bytes); the two do not overlap. A streamed copy leaves its stores
+// unordered with later ones: the caller ends with Fence() before anything else reads them.
+template <bool kStream>
+inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
+#ifdef KORV_RUN_COPY_STREAMING
+    if constexpr (kStream) {
+        auto* to = static_cast<char*>(toBytes);
+        const auto* from = static_cast<const char*>(fromBytes);
+        // The bytes before the first 64-byte boundary, the whole lines from there on, the rest;
+        // a streamed line is never also written by a plain store.
+        std::int64_t o = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
+        if (o >= bytes) return (void)std::memcpy(to, from, static_cast<std::size_t>(bytes));
+        std::memcpy(to, from, static_cast<std::size_t>(o));
+        for (; o + 64 <= bytes; o += 64)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(to + o), _mm512_loadu_si512(from + o));
+        std::memcpy(to + o, from + o, static_cast<std::size_t>(bytes - o));
+        return;
+    }
+#endif
+    std::memcpy(toBytes, fromBytes, static_cast<std::size_t>(bytes));
+}
+
+// Makes streamed stores visible to other threads.
+inline void Fence() {
+#ifdef KORV_RUN_COPY_STREAMING
+    _mm_sfence();
+#endif
+}
+
+}  // namespace QZ_Korvcore_V3::run_copy
