@@ -574,7 +574,8 @@ private:
 // pass; on all cores each thread then maps the rows it has just read. The operation (`Site`, a
 // type of its own) learns its time per element (`units`) from its runs alone, the first two of
 // them: it shares its loops when that time reaches the small-loop limit for the team as it
-// finds it (asleep or watching), and its shared runs are judged as a loop's team is. Without
+// finds it (asleep or watching), and its shared runs but the first after runs alone are judged
+// as a loop's team is. Without
 // `parallel`, on one thread, inside a parallel loop or another such scope, or while every loop
 // is to share its pieces (the limit 0), each loop decides for itself.
 template <class Site>
@@ -610,13 +611,18 @@ public:
         if (!clock_) return;
         const bool shared = parallel_detail::jointVerdict == parallel_detail::JointVerdict::Shared;
         parallel_detail::jointVerdict = parallel_detail::JointVerdict::None;
-        clock_->Finish(shared);
+        // The first shared run after runs alone moves the image's rows into the team's caches
+        // (a 16 MB image took three times as long as alone): it is not judged.
+        const bool movedRows = shared && lastRunAlone.exchange(false, std::memory_order_relaxed);
+        if (!shared) lastRunAlone.store(true, std::memory_order_relaxed);
+        if (!movedRows) clock_->Finish(shared);
         parallel_detail::lastLoopEndNs.store(parallel_detail::SteadyNowNs(), std::memory_order_relaxed);
     }
     JointLoops(const JointLoops&) = delete;
     JointLoops& operator=(const JointLoops&) = delete;
 
 private:
+    inline static std::atomic<bool> lastRunAlone{true};
     std::optional<parallel_detail::OperationClock> clock_;
 };
 

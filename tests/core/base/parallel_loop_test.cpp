@@ -799,3 +799,24 @@ TEST_F(SharedLoops, JointLoopsLeaveTheLoopsTheirOwnWayOrTheOuterVerdict) {
     }
     EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
 }
+
+// The first shared run after runs alone pays for moving the rows into the team's caches and is
+// not judged: an operation whose shared runs are far slower than alone goes back to the calling
+// thread after the two judged runs that follow it, not after the first two.
+TEST_F(SharedLoops, JointLoopsJudgeNotTheRunThatMovesTheRows) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    SetSmallLoopLimit(1);
+    struct Site;
+    parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
+    std::vector<bool> shared;
+    for (int run = 0; run < 6; ++run) {
+        if (run == 2) {
+            site.aloneNsPerUnit.store(0.01);  // 10 ns for 1000 elements: every shared run loses
+            site.priorAloneNsPerUnit.store(0.01);
+        }
+        JointLoops<Site> passes(true, 1000);
+        shared.push_back(parallel_detail::jointVerdict == parallel_detail::JointVerdict::Shared);
+    }
+    EXPECT_EQ(shared, (std::vector<bool>{false, false, true, true, true, false}));
+}
