@@ -109,7 +109,8 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     };
     const Extremes start{std::is_same_v<Channel, std::uint8_t> ? Channel(255) : Channel(32767), Channel(0)};
     const bool parallel = UseParallel(OpCode::ContrastStretch, n);
-    const JointLoops<struct StretchPasses> passes(parallel, n);
+    // One verdict for both passes where the image stays in the caches (see JointPixelPasses).
+    const JointLoops<struct StretchPasses> passes(parallel && image.GetBufSize() < ordinal_detail::kMemoryBoundBytes, n);
     // The extremes are exact however the image is cut. The pieces are those the map below cuts,
     // so on all cores each thread maps the rows it has just read, still in its own cache.
     const Extremes found = ParallelCombine(

@@ -73,10 +73,12 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
 }
 
 // One verdict, all on the calling thread or all shared, for the passes of an operation over the
-// image's pixels (its extremes, then its map); `Site` names the operation.
+// pixels of an image that stays in the caches (its extremes, then its map); `Site` names the
+// operation. A larger image is read from memory in every pass anyway: each pass decides alone.
 template <class Site, class T>
 JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
-    return JointLoops<Site>(UseParallel(op, image.NrPixels()), image.NrPixels());
+    const bool inCaches = image.GetBufSize() < kMemoryBoundBytes;
+    return JointLoops<Site>(inCaches && UseParallel(op, image.NrPixels()), image.NrPixels());
 }
 
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
