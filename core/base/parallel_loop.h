@@ -200,9 +200,15 @@ struct LoopPace {
         aloneUnits.store(units, std::memory_order_relaxed);
     }
 
-    // False from a verdict that kept the loop alone to the next shared run that paid: such a
-    // loop waits for its verdict's trial.
-    bool SharingPays() const { return nextAloneRuns.load(std::memory_order_relaxed) == kFirstAloneRuns; }
+    // Whether a loop that runs alone only because the team sleeps wakes it for its next run:
+    // while its team pays, and from a verdict that kept it alone to the next shared run that
+    // paid only once the verdict's runs alone are spent, for its trial. The team the verdict's
+    // last run wakes may not be up when the trial comes; a loop that then ran alone on the
+    // sleeping team's limit and woke no one would never be tried again.
+    bool WakesTeam() const {
+        return nextAloneRuns.load(std::memory_order_relaxed) == kFirstAloneRuns ||
+               aloneRuns.load(std::memory_order_relaxed) == 0;
+    }
 
     // The shorter of what the last two runs alone would take for `units` elements (0 before the
     // second): one run the host interrupted does not make a small loop look large.
@@ -431,7 +437,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     LoopPace& pace = PaceOf<PieceBody>();
     const auto wakeForNext = [&](double aloneNs) {
         const double wakeFrom = kPaceMargin * static_cast<double>(awakeSmall);
-        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.SharingPays() &&
+        if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.WakesTeam() &&
             InLoopStream(SteadyNowNs())) {
             WakeTeamForNext(static_cast<int>(helpers));
         }
@@ -597,7 +603,7 @@ public:
             shared = aloneNs >= static_cast<double>(awake ? awakeSmall : sleepingSmall);
             // Alone only because the team sleeps, in a stream of operations: the next one finds
             // it watching.
-            if (!shared && !awake && aloneNs >= kPaceMargin * static_cast<double>(awakeSmall) && pace.SharingPays() &&
+            if (!shared && !awake && aloneNs >= kPaceMargin * static_cast<double>(awakeSmall) && pace.WakesTeam() &&
                 InLoopStream(SteadyNowNs()))
                 WakeTeamForNext(helpers);
         } else if (aloneNs > 0.0 && pace.aloneRuns.load(std::memory_order_relaxed) == 0) {

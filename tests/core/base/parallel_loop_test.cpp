@@ -283,22 +283,31 @@ TEST(LoopPaceVerdicts, ASteadyLoopJudgesByItsLastRunAloneOfTheSameSize) {
     }
 }
 
-// A loop wakes the sleeping team for the next loop only while its team pays: from a verdict
-// to the next shared run that paid, it waits for its verdict's trial instead. A single loss
-// is no verdict.
-TEST(LoopPaceVerdicts, OnlyALoopWhoseTeamPaysWakesItForTheNext) {
+// A loop wakes the sleeping team for the next loop while its team pays. From a verdict on, it
+// wakes it only once the verdict's runs alone are spent, for the trial: a team woken by the
+// verdict's last run alone may not be up yet when the trial comes, and a loop that then waited
+// for a trial that only a watching team can give stayed alone for good (a 7x7 maximum filter
+// of 512x512 bytes on three threads, 43 against 25 us). A single loss is no verdict.
+TEST(LoopPaceVerdicts, ALoopWakesTheTeamWhileItPaysAndForTheTrialOfAVerdict) {
     using parallel_detail::LoopPace;
     LoopPace pace;
-    EXPECT_TRUE(pace.SharingPays());
+    EXPECT_TRUE(pace.WakesTeam());
     pace.Judge(1000, 1000, 1000.0, 1000);
-    EXPECT_TRUE(pace.SharingPays()) << "one loss";
+    EXPECT_TRUE(pace.WakesTeam()) << "one loss";
     pace.Judge(1000, 1000, 1000.0, 1000);
-    EXPECT_FALSE(pace.SharingPays()) << "a verdict";
+    EXPECT_FALSE(pace.WakesTeam()) << "a verdict";
+    ASSERT_TRUE(pace.StaysAlone(1000));
+    EXPECT_FALSE(pace.WakesTeam()) << "a run alone of the verdict";
     while (pace.StaysAlone(1000)) {
     }
-    EXPECT_FALSE(pace.SharingPays()) << "the verdict's runs spent";
+    EXPECT_TRUE(pace.WakesTeam()) << "the verdict's runs spent: its trial";
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    pace.Judge(1000, 1000, 1000.0, 1000);
+    EXPECT_FALSE(pace.WakesTeam()) << "a trial that lost: the next verdict";
+    while (pace.StaysAlone(1000)) {
+    }
     pace.Judge(100, 1000, 1000.0, 1000);
-    EXPECT_TRUE(pace.SharingPays()) << "a shared run that paid";
+    EXPECT_TRUE(pace.WakesTeam()) << "a shared run that paid";
 }
 
 // The shorter of the last two runs alone: one run the host interrupted does not make a small
