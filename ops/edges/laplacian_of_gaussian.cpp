@@ -13,6 +13,7 @@
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/gaussian_filters.h"
+#include "ops/filters/gaussian_rows.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -79,11 +80,17 @@ void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std
 }
 
 // The row in double framed by `half` copies of its edge pixels each side, then zeros up to the
-// padded length (their results are never kept).
+// padded length (their results are never kept). Widened eight pixels at a time: the plain loop
+// stayed scalar, a tenth of Marr-Hildreth's time.
 template <class T>
 void FrameRow(const T* p, std::int32_t w, std::int32_t half, std::size_t length, double* f) {
     std::fill_n(f, half, static_cast<double>(p[0]));
-    for (std::int32_t x = 0; x < w; ++x) f[half + x] = static_cast<double>(p[x]);
+    std::int32_t x = 0;
+    for (; x + kLanes <= w; x += kLanes) {
+        const Lanes v = gaussian_rows::LoadAsDouble(p + x);
+        std::memcpy(f + half + x, &v, sizeof v);
+    }
+    for (; x < w; ++x) f[half + x] = static_cast<double>(p[x]);
     std::fill_n(f + half + w, half, static_cast<double>(p[w - 1]));
     std::fill(f + (std::size_t{2} * half + w), f + length, 0.0);
 }

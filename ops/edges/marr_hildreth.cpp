@@ -16,8 +16,8 @@ namespace QZ_Korvcore_V3 {
 template <class T>
 void MarrHildreth(const OrdImage<T>& src, OrdImage<T>& dest, double sigmaG, double sigmaLoG, T minEdge) {
     if (!src.IsInitialised()) return RaiseOrDefer("MarrHildreth", "src is not initialised");
-    OrdImage<T> smoothed(src);
-    GaussianFilter(smoothed, sigmaG, 0);
+    OrdImage<T> smoothed;
+    GaussianFilter(src, smoothed, sigmaG, 0);
     Sobel(smoothed, dest, dest, GradientMagnitude, T(0), T(0));
     Threshold(dest, minEdge, std::numeric_limits<T>::max());
     OrdImage<T> response;

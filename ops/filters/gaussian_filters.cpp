@@ -57,7 +57,7 @@ bool MaskFits(const char* name, std::int64_t cells) {
 // framed by its edge pixels, mostly in the same pass across the row as the result row that first
 // needs it; the vertical pass clamps the row index.
 template <class T>
-void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, double sum) {
+void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>& weights, double sum) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
     const std::int64_t half = static_cast<std::int64_t>(weights.size()) / 2;
     std::vector<std::int64_t> at;  // the non-zero weights' distances from the origin
@@ -81,7 +81,7 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
     const std::int64_t up = std::max<std::int64_t>(0, -lo), down = std::max<std::int64_t>(0, hi);
     const std::int64_t wanted = 4 * std::max(omp_get_max_threads(), 1);
     const std::int64_t bandRows = parallel ? std::max<std::int64_t>(span * 4, (h + wanted - 1) / wanted) : h;
-    const std::int64_t bands = (h + bandRows - 1) / bandRows, haloRows = up + down;
+    const std::int64_t bands = (h + bandRows - 1) / bandRows, haloRows = from ? 0 : up + down;
     std::vector<T> halo(static_cast<std::size_t>((bands - 1) * haloRows * w));
     for (std::int64_t b = 1; b < bands; ++b)
         for (std::int64_t k = 0; k < haloRows; ++k)
@@ -98,6 +98,7 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
         ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
             const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
             auto source = [&](std::int64_t y) -> const T* {
+                if (from) return from + y * w;
                 if (y < begin) return kept + ((firstBand - 1) * haloRows + (y - begin + up)) * w;
                 if (y >= end) return kept + ((lastBand - 1) * haloRows + (y - end + up)) * w;
                 return to + y * w;
@@ -146,18 +147,19 @@ void GaussianPasses(OrdImage<T>& image, const std::vector<double>& weights, doub
 }
 }  // namespace
 
-template <class T>
-void GaussianFilter(OrdImage<T>& image, double sigma, int size) {
+namespace {
+// GaussianFilter's checks, then its weights and their sum; false when the image is left as it is.
+bool GaussianWeights(const Image& image, double sigma, int size, std::vector<double>& weights, double& sum) {
     static constexpr const char* kName = "GaussianFilter";
-    if (!SigmaWanted(image, kName, sigma)) return;
+    if (!SigmaWanted(image, kName, sigma)) return false;
     const int n = GaussianMaskSide(sigma, size), h = n / 2;
-    if (!MaskFits(kName, n)) return;
+    if (!MaskFits(kName, n)) return false;
     const double d = (sigma + sigma) * sigma;
 
     // Only the middle row (then column) of the n x n mask is non-zero, and the convolution keeps
     // only non-zero cells: the weights of one row, run as two separable passes.
-    std::vector<double> weights(static_cast<std::size_t>(n));
-    double sum = 0.0;
+    weights.assign(static_cast<std::size_t>(n), 0.0);
+    sum = 0.0;
     for (int k = 0; k < n; ++k) {
         const std::int64_t dk = static_cast<std::int64_t>(k) - h;
         weights[static_cast<std::size_t>(k)] = std::exp(-(static_cast<double>(dk * dk) / d));
@@ -165,11 +167,37 @@ void GaussianFilter(OrdImage<T>& image, double sigma, int size) {
     }
     // The border frames of the two passes are refused as too large images, as before.
     const std::int64_t ih = image.GetHeight(), iw = image.GetWidth();
-    if (!ImageSizeAllowed(ih, iw + 2 * h, sizeof(double)))
-        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih, iw + 2 * h));
-    if (!ImageSizeAllowed(ih + 2 * h, iw, sizeof(double)))
-        return RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih + 2 * h, iw));
-    GaussianPasses(image, weights, sum);
+    if (!ImageSizeAllowed(ih, iw + 2 * h, sizeof(double))) {
+        RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih, iw + 2 * h));
+        return false;
+    }
+    if (!ImageSizeAllowed(ih + 2 * h, iw, sizeof(double))) {
+        RaiseOrDefer("ExtendBorder", ImageTooLargeMessage(ih + 2 * h, iw));
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+template <class T>
+void GaussianFilter(OrdImage<T>& image, double sigma, int size) {
+    std::vector<double> weights;
+    double sum;
+    if (GaussianWeights(image, sigma, size, weights, sum)) GaussianPasses(image, static_cast<const T*>(nullptr), weights, sum);
+}
+
+template <class T>
+void GaussianFilter(const OrdImage<T>& src, OrdImage<T>& dest, double sigma, int size) {
+    std::vector<double> weights;
+    double sum;
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return GaussianFilter(dest, sigma, size);
+    // A refusal raised leaves dest as it was; one deferred leaves the copy, as on a copy.
+    if (!GaussianWeights(src, sigma, size, weights, sum)) {
+        static_cast<NumImage<T>&>(dest) = src;
+        return;
+    }
+    dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
+    if (dest.IsInitialised()) GaussianPasses(dest, src.GetFirstPixelPtr(), weights, sum);
 }
 
 template <class T>
@@ -219,6 +247,7 @@ void LoGFilter(OrdImage<T>& image, double sigma, int size) {
 
 #define KORV_INSTANTIATE(T)                                                \
     template void GaussianFilter(OrdImage<T>&, double, int);             \
+    template void GaussianFilter(const OrdImage<T>&, OrdImage<T>&, double, int); \
     template void DoGFilter(OrdImage<T>&, double, double, int);          \
     template void LoGFilter(OrdImage<T>&, double, int);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)

@@ -19,6 +19,11 @@ int GaussianMaskSide(double sigma, int size);
 template <class T>
 void GaussianFilter(OrdImage<T>& image, double sigma, int size);
 
+// dest becomes what GaussianFilter makes of a copy of src, read from src without the copy; its
+// errors are raised before dest changes. dest keeps its connectivity and may be src.
+template <class T>
+void GaussianFilter(const OrdImage<T>& src, OrdImage<T>& dest, double sigma, int size);
+
 // The image becomes its Gaussian with sigmaLow minus its Gaussian with sigmaHigh, subtracted in
 // the pixel type. "image is not initialised" under "DoGFilter", then GaussianFilter's errors.
 template <class T>

@@ -96,6 +96,8 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
     const std::size_t centre = cells / 2;
     // The centre weight is exp(-0) = 1 exactly: its product is the value itself. Integer pixels
     // never give a -0 product, so their sums may start with the first product instead of 0.
+    // Neither do the horizontal sums: starting at 0 only turns a sum of -0 terms into +0, and the
+    // vertical sum, which does start at 0, gives the same result from either zero.
     auto term = [&](std::size_t j, const Lanes& v) { return j == centre ? v : value[j] * v; };
     auto first = [&](const Lanes& t) {
         if constexpr (std::is_integral_v<T>) return t;
@@ -107,7 +109,7 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
         Lanes across[kB] = {};
         if constexpr (kAcross) {
             Lanes a[kB];
-            for (int b = 0; b < kB; ++b) a[b] = first(term(0, LoadAsDouble(framed + x + kLanes * b + at[0])));
+            for (int b = 0; b < kB; ++b) a[b] = term(0, LoadAsDouble(framed + x + kLanes * b + at[0]));
             for (std::size_t j = 1; j < cells; ++j)
                 for (int b = 0; b < kB; ++b) a[b] = a[b] + term(j, LoadAsDouble(framed + x + kLanes * b + at[j]));
             for (int b = 0; b < kB; ++b) {

@@ -19,6 +19,7 @@
 #include "tests/ops/edges/edge_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
+#include "tests/support/random_pixels.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
@@ -113,6 +114,20 @@ TYPED_TEST(LaplacianOfGaussianTyped, EveryPixelAsThePlainSumAndAsLoGFilter) {
             EXPECT_TRUE(SameBits(dest.GetFirstPixelPtr(), want.data(), src.NrPixels())) << where;
             EXPECT_TRUE(SameBits(dest.GetFirstPixelPtr(), viaFilter.GetFirstPixelPtr(), src.NrPixels())) << where;
         }
+    }
+}
+
+// Every value of the 8-bit types, random ones of the others with the reals' extremes, NaN,
+// infinities and denormals, over widths that end inside a vector of eight pixels.
+TYPED_TEST(LaplacianOfGaussianTyped, EveryValueAsThePlainSum) {
+    using T = typename TypeParam::PixelType;
+    for (const int width : {45, 8, 7}) {
+        const TypeParam src = korv_test::RandomPixels<TypeParam>(23, width, 5);
+        const std::vector<T> plain = PlainLoG<T>(src, 1.0, GaussianMaskSide(1.0, 0));
+        TypeParam want(23, width), dest;
+        std::copy(plain.begin(), plain.end(), want.GetFirstPixelPtr());
+        LaplacianOfGaussian(src, dest, 1.0, 0);
+        EXPECT_TRUE(korv_test::SamePixelBits(dest, want)) << width;
     }
 }
 

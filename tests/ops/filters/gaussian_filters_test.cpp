@@ -95,9 +95,13 @@ void ExpectGaussianAsDefined() {
         const OrdImage<T> expected = GaussianByDefinition<T>(src, c.sigma, c.size);
         for (bool parallel : {false, true}) {
             korv_test::ParallelMode mode(parallel);
-            Img smoothed(src);
+            Img smoothed(src), into;
             GaussianFilter(smoothed, c.sigma, c.size);
             EXPECT_TRUE(korv_test::SameBytes(smoothed, expected))
+                << typeid(T).name() << " sigma " << c.sigma << " size " << c.size << " parallel " << parallel;
+            // From src into another image: its bands read their neighbours' rows from src.
+            GaussianFilter(src, into, c.sigma, c.size);
+            EXPECT_TRUE(korv_test::SameBytes(into, expected))
                 << typeid(T).name() << " sigma " << c.sigma << " size " << c.size << " parallel " << parallel;
         }
     }
@@ -192,6 +196,19 @@ TEST(GaussianFilter, RefusesBeforeTouchingTheImage) {
               "[LoGFilter] mask of 25010001 cells is too large (at most 16777216 cells)");
     GaussianFilter(img, 1e-17, 3);
     EXPECT_TRUE(img == before);
+    // Into another image: refused before it changes, a copy where the image is left as it is,
+    // in place when it is the source.
+    ByteImage other = korv_test::RandomImage<ByteImage>(2, 4, 2, 0, 255);
+    const ByteImage otherBefore = other;
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(img, other, -0.5, 3); }), "[GaussianFilter] insane value for sigma");
+    EXPECT_EQ(ErrorOf([&] { GaussianFilter(empty, other, 1, 3); }), "[GaussianFilter] image is not initialised");
+    EXPECT_TRUE(other == otherBefore);
+    GaussianFilter(img, other, 1e-17, 3);
+    EXPECT_TRUE(other == before);
+    ByteImage inPlace(img), expected(img);
+    GaussianFilter(expected, 1.0, 3);
+    GaussianFilter(inPlace, inPlace, 1.0, 3);
+    EXPECT_TRUE(inPlace == expected);
 }
 
 TEST(DoGAndLoG, DifferenceWrapsAndTheLaplacianOfAFlatImageIsZero) {
