@@ -25,23 +25,32 @@ constexpr const char* kEvenText = "height and width should be even";
 // The centring exchange of an image with an even side, in place: pixel (y, x) and pixel
 // ((y + H/2) mod H, (x + W/2) mod W) trade places, exactly what the quadrant swap into a second
 // image and the copy back give.
+// a[i] and b[i] trade places, a vector at a time (a loop of element swaps over std::complex stays
+// scalar).
+template <class R>
+void SwapParts(R* a, R* b, std::int64_t count) {
+    using V = LaneVec<R>;
+    std::int64_t i = 0;
+    for (; i + kLanes<R> <= count; i += kLanes<R>) {
+        V x, y;
+        std::memcpy(&x, a + i, sizeof(V));
+        std::memcpy(&y, b + i, sizeof(V));
+        std::memcpy(a + i, &y, sizeof(V));
+        std::memcpy(b + i, &x, sizeof(V));
+    }
+    for (; i < count; ++i) std::swap(a[i], b[i]);
+}
+
 template <class C>
 void SwapQuadrantsInPlace(ComplexImage<C>& image) {
+    using R = typename C::value_type;
     const std::int64_t h = image.GetHeight(), w = image.GetWidth(), hh = h / 2, hw = w / 2;
-    C* p = image.GetFirstPixelPtr();
-    // Whole half rows through a buffer: element swaps over std::complex stay scalar.
-    std::vector<C> held(static_cast<std::size_t>(hw));
-    const std::size_t bytes = held.size() * sizeof(C);
-    const auto exchange = [&](C* a, C* b) {
-        std::memcpy(held.data(), a, bytes);
-        std::memcpy(a, b, bytes);
-        std::memcpy(b, held.data(), bytes);
-    };
+    R* p = reinterpret_cast<R*>(image.GetFirstPixelPtr());
     for (std::int64_t y = 0; y < hh; ++y) {
-        C* a = p + y * w;
-        C* b = p + (y + hh) * w;
-        exchange(a, b + hw);
-        exchange(a + hw, b);
+        R* a = p + 2 * y * w;
+        R* b = p + 2 * (y + hh) * w;
+        SwapParts(a, b + 2 * hw, 2 * hw);
+        SwapParts(a + 2 * hw, b, 2 * hw);
     }
 }
 
