@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/base/complex_product.h"
@@ -22,9 +23,6 @@ using fourier_detail::LaneVec;
 namespace {
 constexpr const char* kEvenText = "height and width should be even";
 
-// The centring exchange of an image with an even side, in place: pixel (y, x) and pixel
-// ((y + H/2) mod H, (x + W/2) mod W) trade places, exactly what the quadrant swap into a second
-// image and the copy back give.
 // a[i] and b[i] trade places, a vector at a time (a loop of element swaps over std::complex stays
 // scalar).
 template <class R>
@@ -41,6 +39,9 @@ void SwapParts(R* a, R* b, std::int64_t count) {
     for (; i < count; ++i) std::swap(a[i], b[i]);
 }
 
+// The centring exchange of an image with an even side, in place: pixel (y, x) and pixel
+// ((y + H/2) mod H, (x + W/2) mod W) trade places, exactly what the quadrant swap into a second
+// image and the copy back give.
 template <class C>
 void SwapQuadrantsInPlace(ComplexImage<C>& image) {
     using R = typename C::value_type;
