@@ -1,12 +1,14 @@
 // The fast Fourier transform beside OpenCV's dft and idft, complex to complex, for the
 // power-of-two sides the transform takes. Our forward transform includes its centring swap and
 // our reverse transform the swap back and the 1/N^2 scaling, as cv::idft with DFT_SCALE scales;
-// and the direct transform, forward and back, on small sides.
+// the direct transform, forward and back, on small sides; and the convolution through the
+// frequency domain beside the same steps in OpenCV.
 #include <opencv2/core.hpp>
 
 #include <tuple>
 
 #include "bench/bench_cv.h"
+#include "ops/fourier/fourier_filters.h"
 #include "ops/fourier/fourier_transform.h"
 
 namespace korv_bench {
@@ -54,6 +56,44 @@ void DirectRoundTrip() {
             {64, 128});
 }
 
+// A 3 x 3 box of weight 1/9 centred at row N/2, column N/2: the image keeps its mean, so it can be
+// convolved again on every run.
+template <class Img>
+std::shared_ptr<Img> CentredBox(int side) {
+    auto mask = std::make_shared<Img>(side, side);
+    for (int y = side / 2 - 1; y <= side / 2 + 1; ++y)
+        for (int x = side / 2 - 1; x <= side / 2 + 1; ++x) mask->PixelAt(x, y) = static_cast<typename Img::PixelType>(1.0 / 9.0);
+    return mask;
+}
+
+// Ours: both spectra in double precision, their product back, its magnitude into the pixel type.
+// OpenCV: the same steps, from the float image converted to double.
+void Convolution() {
+    auto ours = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto mask = CentredBox<FloatImage>(side);
+        return [=] { ConvolutionFFT(*img, *mask); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto mask = CentredBox<FloatImage>(side);
+        return [=, held = std::tuple(img, mask), m = MatOf(*img), k = MatOf(*mask)]() mutable {
+            cv::Mat a, b, spectrumA, spectrumB, back, parts[2], magnitude;
+            m.convertTo(a, CV_64F);
+            k.convertTo(b, CV_64F);
+            cv::dft(a, spectrumA, cv::DFT_COMPLEX_OUTPUT);
+            cv::dft(b, spectrumB, cv::DFT_COMPLEX_OUTPUT);
+            cv::mulSpectrums(spectrumA, spectrumB, spectrumA, 0);
+            cv::idft(spectrumA, back, cv::DFT_SCALE | cv::DFT_COMPLEX_OUTPUT);
+            cv::split(back, parts);
+            cv::magnitude(parts[0], parts[1], magnitude);
+            magnitude.convertTo(m, CV_32F);
+        };
+    };
+    Compare("ConvolutionFFT", TypeName<FloatImage>(), Ours(ours),
+            {Cv("cv::dft x2 + mulSpectrums + cv::idft + magnitude", ref)}, {256, 1024});
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -64,5 +104,6 @@ int main(int argc, char** argv) {
         Transform<Img>(TransformDirection::ReverseT, "cv::idft DFT_SCALE", cv::DFT_SCALE, true);
         DirectRoundTrip<Img>();
     });
+    Convolution();
     return Main(argc, argv);
 }

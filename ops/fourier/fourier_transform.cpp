@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/base/complex_product.h"
@@ -21,18 +23,35 @@ using fourier_detail::LaneVec;
 namespace {
 constexpr const char* kEvenText = "height and width should be even";
 
+// a[i] and b[i] trade places, a vector at a time (a loop of element swaps over std::complex stays
+// scalar).
+template <class R>
+void SwapParts(R* a, R* b, std::int64_t count) {
+    using V = LaneVec<R>;
+    std::int64_t i = 0;
+    for (; i + kLanes<R> <= count; i += kLanes<R>) {
+        V x, y;
+        std::memcpy(&x, a + i, sizeof(V));
+        std::memcpy(&y, b + i, sizeof(V));
+        std::memcpy(a + i, &y, sizeof(V));
+        std::memcpy(b + i, &x, sizeof(V));
+    }
+    for (; i < count; ++i) std::swap(a[i], b[i]);
+}
+
 // The centring exchange of an image with an even side, in place: pixel (y, x) and pixel
 // ((y + H/2) mod H, (x + W/2) mod W) trade places, exactly what the quadrant swap into a second
 // image and the copy back give.
 template <class C>
 void SwapQuadrantsInPlace(ComplexImage<C>& image) {
+    using R = typename C::value_type;
     const std::int64_t h = image.GetHeight(), w = image.GetWidth(), hh = h / 2, hw = w / 2;
-    C* p = image.GetFirstPixelPtr();
+    R* p = reinterpret_cast<R*>(image.GetFirstPixelPtr());
     for (std::int64_t y = 0; y < hh; ++y) {
-        C* a = p + y * w;
-        C* b = p + (y + hh) * w;
-        std::swap_ranges(a, a + hw, b + hw);
-        std::swap_ranges(a + hw, a + w, b);
+        R* a = p + 2 * y * w;
+        R* b = p + 2 * (y + hh) * w;
+        SwapParts(a, b + 2 * hw, 2 * hw);
+        SwapParts(a + 2 * hw, b, 2 * hw);
     }
 }
 
@@ -287,7 +306,13 @@ template <class R>
 class DftBlock : public LaneLines<R> {
 public:
     DftBlock(std::int32_t n, const DftPhases<R>& phases)
-        : LaneLines<R>(n), phases_(phases), sumRe_(this->re_.size()), sumIm_(this->re_.size()) {}
+        : LaneLines<R>(n),
+          phases_(phases),
+          sumRe_(this->re_.size()),
+          sumIm_(this->re_.size()),
+          side_(static_cast<R>(n)),
+          reciprocalIsExact_((n & (n - 1)) == 0),
+          reciprocal_(R(1) / side_) {}
 
     void Transform() {
         // A group of frequencies shares the loads and keeps its sums of each lane in flight.
@@ -303,6 +328,17 @@ public:
         }
         this->re_.swap(sumRe_);
         this->im_.swap(sumIm_);
+    }
+
+    // Every element times (N, 0), the complex product of ProductParts, lane by lane.
+    void TimesSide() {
+        using V = LaneVec<R>;
+        const V side = V{} + side_, zero = V{};
+        for (std::size_t j = 0; j < this->re_.size(); ++j) {
+            const ComplexParts<V> product = ProductParts(this->re_[j], this->im_[j], side, zero);
+            this->re_[j] = product.re;
+            this->im_[j] = product.im;
+        }
     }
 
 private:
@@ -331,16 +367,22 @@ private:
                 si[q] += a * s - minusB * c;
             }
         }
-        const R d = static_cast<R>(n_);
         for (std::int32_t q = 0; q < K; ++q) {
-            sumRe_[static_cast<std::size_t>(k0 + q)] = sr[q] / d;
-            sumIm_[static_cast<std::size_t>(k0 + q)] = si[q] / d;
+            sumRe_[static_cast<std::size_t>(k0 + q)] = DividedBySide(sr[q]);
+            sumIm_[static_cast<std::size_t>(k0 + q)] = DividedBySide(si[q]);
         }
     }
+
+    // x / N. The reciprocal of a power of two is exact, and the product with it rounds exactly as
+    // the quotient does, without a division's latency.
+    LaneVec<R> DividedBySide(LaneVec<R> x) const { return reciprocalIsExact_ ? x * reciprocal_ : x / side_; }
 
     using LaneLines<R>::n_;
     const DftPhases<R>& phases_;
     std::vector<LaneVec<R>> sumRe_, sumIm_;
+    R side_;
+    bool reciprocalIsExact_;
+    R reciprocal_;
 };
 }  // namespace
 
@@ -362,19 +404,15 @@ void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
     const std::shared_ptr<const DftPhases<R>> phases = PhasesOf<R>(n, forward);
     DftBlock<R> block(n, *phases);
     C* p = image.GetFirstPixelPtr();
-    const R nr = static_cast<R>(n), zero = 0;
     // Rows, then columns, kLanes lines at a time (fewer in the last block).
     for (std::int32_t y = 0; y < n; y += kLanes<R>) {
         const std::int32_t lanes = std::min(kLanes<R>, n - y);
         C* first = p + static_cast<std::int64_t>(y) * n;
         block.Load(first, n, 1, lanes);
         block.Transform();
-        block.Store(first, n, 1, lanes);
         // The product with (N, 0), which cancels the row pass's division.
-        for (C* q = first; q < first + static_cast<std::int64_t>(lanes) * n; ++q) {
-            const ComplexParts<R> product = ProductParts(q->real(), q->imag(), nr, zero);
-            *q = C(product.re, product.im);
-        }
+        block.TimesSide();
+        block.Store(first, n, 1, lanes);
     }
     for (std::int32_t x = 0; x < n; x += kLanes<R>) {
         const std::int32_t lanes = std::min(kLanes<R>, n - x);

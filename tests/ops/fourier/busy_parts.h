@@ -1,8 +1,11 @@
 #pragma once
 // Complex test images whose parts have many mantissa bits and both signs, so that a product fused
-// into a multiply-add, or any other rounding, shows in the result.
+// into a multiply-add, or any other rounding, shows in the result; and the bit-for-bit comparison
+// of two results.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/image_classes.h"
 
@@ -23,6 +26,18 @@ QZ_Korvcore_V3::ComplexImage<C> BusyParts(std::int32_t n, std::uint32_t seed, do
         img.GetFirstPixelPtr()[i] = C(static_cast<typename C::value_type>(re), static_cast<typename C::value_type>(next()));
     }
     return img;
+}
+
+// Equal bits in every part, where a NaN matches any NaN: which operand's payload a NaN carries is
+// the processor's choice, not the algorithm's.
+template <class C>
+bool SameBits(const QZ_Korvcore_V3::ComplexImage<C>& a, const QZ_Korvcore_V3::ComplexImage<C>& b) {
+    using R = typename C::value_type;
+    const R* pa = reinterpret_cast<const R*>(a.GetFirstPixelPtr());
+    const R* pb = reinterpret_cast<const R*>(b.GetFirstPixelPtr());
+    for (std::int64_t i = 0; i < 2 * a.NrPixels(); ++i)
+        if (std::memcmp(pa + i, pb + i, sizeof(R)) != 0 && !(std::isnan(pa[i]) && std::isnan(pb[i]))) return false;
+    return true;
 }
 
 }  // namespace korv_test

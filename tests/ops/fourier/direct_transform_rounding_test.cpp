@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -82,26 +84,50 @@ ComplexImage<C> UnfusedDirectTransform(ComplexImage<C> img, bool forward) {
     return img;
 }
 
+// (1, 0) at one pixel, (0, 0) elsewhere.
+template <class C>
+ComplexImage<C> Impulse(std::int32_t n, std::int32_t x, std::int32_t y) {
+    ComplexImage<C> img(n, n);
+    img.PixelAt(x, y) = C(1, 0);
+    return img;
+}
+
 template <class C>
 class DirectTransformRounding : public ::testing::Test {};
 using DirectTransformTypes = ::testing::Types<std::complex<float>, std::complex<double>>;
 TYPED_TEST_SUITE(DirectTransformRounding, DirectTransformTypes);
 
 // Sides below, at and beyond the lines the transform takes side by side (8 doubles or 16 floats),
-// with a last partial block; sides met again, straight after themselves and later, take the
-// phases kept from before.
+// with a last partial block; powers of two, whose division by N is a product with the reciprocal,
+// beside sides that divide; sides met again, straight after themselves and later, take the phases
+// kept from before. Each input goes forward, and its spectrum back.
 TYPED_TEST(DirectTransformRounding, EveryProductIsRoundedOnItsOwn) {
     using C = TypeParam;
-    for (const std::int32_t n : {2, 6, 8, 16, 18, 34, 34, 6}) {
-        for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
-            const ComplexImage<C> src = korv_test::BusyParts<C>(n, 12345, 100.0, 1.0 / 3.0);
+    using R = typename C::value_type;
+    enum class Input { Busy, ImpulseAtOrigin, ImpulseOffCentre, SpecialValues };
+    for (const std::int32_t n : {2, 6, 8, 16, 18, 34, 34, 6, 48, 64}) {
+        for (const Input input : {Input::Busy, Input::ImpulseAtOrigin, Input::ImpulseOffCentre, Input::SpecialValues}) {
+            ComplexImage<C> src = input == Input::ImpulseAtOrigin    ? Impulse<C>(n, 0, 0)
+                                  : input == Input::ImpulseOffCentre ? Impulse<C>(n, n - 1, n / 2 - 1)
+                                                                     : korv_test::BusyParts<C>(n, 12345, 100.0, 1.0 / 3.0);
+            if (input == Input::SpecialValues) {
+                // A negative zero, an infinity and parts whose products overflow.
+                src.PixelAt(1, 0) = C(R(-0.0), std::numeric_limits<R>::infinity());
+                src.PixelAt(0, 1) = C(std::numeric_limits<R>::max(), -std::numeric_limits<R>::max() / 2);
+            }
+            const auto label = [&](const char* direction) {
+                return "side " + std::to_string(n) + ", input " + std::to_string(static_cast<int>(input)) + ", " + direction;
+            };
             ComplexImage<C> image(src);
-            DiscreteFourierT(image, direction);
-            const ComplexImage<C> expected = UnfusedDirectTransform(src, direction == TransformDirection::ForwardT);
-            EXPECT_EQ(std::memcmp(image.GetFirstPixelPtr(), expected.GetFirstPixelPtr(),
-                                  static_cast<std::size_t>(image.NrPixels()) * sizeof(C)),
-                      0)
-                << "side " << n << (direction == TransformDirection::ForwardT ? ", forward" : ", reverse");
+            DiscreteFourierT(image, TransformDirection::ForwardT);
+            const ComplexImage<C> spectrum = UnfusedDirectTransform(src, true);
+            EXPECT_TRUE(korv_test::SameBits(image, spectrum)) << label("forward");
+            DiscreteFourierT(image, TransformDirection::ReverseT);
+            EXPECT_TRUE(korv_test::SameBits(image, UnfusedDirectTransform(spectrum, false))) << label("reverse of the spectrum");
+            // The reverse transform of the input itself: another direction's phases, kept beside.
+            ComplexImage<C> reversed(src);
+            DiscreteFourierT(reversed, TransformDirection::ReverseT);
+            EXPECT_TRUE(korv_test::SameBits(reversed, UnfusedDirectTransform(src, false))) << label("reverse");
         }
     }
 }

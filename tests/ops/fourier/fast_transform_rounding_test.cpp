@@ -78,18 +78,6 @@ ComplexImage<C> PlainFastTransform(ComplexImage<C> img, bool forward) {
     return img;
 }
 
-// Equal bits in every part, where a NaN matches any NaN: which operand's payload a NaN carries is
-// the processor's choice, not the algorithm's.
-template <class C>
-bool SameBits(const ComplexImage<C>& a, const ComplexImage<C>& b) {
-    using R = typename C::value_type;
-    const R* pa = reinterpret_cast<const R*>(a.GetFirstPixelPtr());
-    const R* pb = reinterpret_cast<const R*>(b.GetFirstPixelPtr());
-    for (std::int64_t i = 0; i < 2 * a.NrPixels(); ++i)
-        if (std::memcmp(pa + i, pb + i, sizeof(R)) != 0 && !(std::isnan(pa[i]) && std::isnan(pb[i]))) return false;
-    return true;
-}
-
 template <class C>
 class FastTransformRounding : public ::testing::Test {};
 using FastTransformTypes = ::testing::Types<std::complex<float>, std::complex<double>>;
@@ -105,7 +93,7 @@ TYPED_TEST(FastTransformRounding, MatchesThePlainAlgorithmBitForBit) {
             const ComplexImage<C> src = korv_test::BusyParts<C>(n, static_cast<std::uint32_t>(n) + (forward ? 0u : 1u), 1000.0, 1.0 / 7.0);
             ComplexImage<C> image(src);
             FastFourierT(image, direction);
-            EXPECT_TRUE(SameBits(image, PlainFastTransform(src, forward)))
+            EXPECT_TRUE(korv_test::SameBits(image, PlainFastTransform(src, forward)))
                 << "side " << n << (forward ? ", forward" : ", reverse");
         }
     }
@@ -127,7 +115,7 @@ TYPED_TEST(FastTransformRounding, SpecialValuesTakeTheSameArithmetic) {
     for (const TransformDirection direction : {TransformDirection::ForwardT, TransformDirection::ReverseT}) {
         ComplexImage<C> image(src);
         FastFourierT(image, direction);
-        EXPECT_TRUE(SameBits(image, PlainFastTransform(src, direction == TransformDirection::ForwardT)));
+        EXPECT_TRUE(korv_test::SameBits(image, PlainFastTransform(src, direction == TransformDirection::ForwardT)));
     }
 }
 
