@@ -27,7 +27,11 @@ void Canny(const IntImage<T>& src, IntImage<T>& dest, double sigma, T low, T hig
     IntImage<T> smoothed(src);
     GaussianFilter(smoothed, sigma, 0);
     IntImage<T> magnitude, direction;
-    Sobel(smoothed, magnitude, direction, GradientBoth, kCannyScale<T>, T(0));
+    // A pixel's direction only decides whether it keeps its magnitude or gets 0; where both lie
+    // below a positive low threshold of bright edges, neither is weak, so its direction is not
+    // needed and Sobel leaves it 0 (no arc tangent there).
+    const T minEdge = low <= high && low > T(0) ? low : T(0);
+    Sobel(smoothed, magnitude, direction, GradientBoth, kCannyScale<T>, minEdge);
     NonMaximumSuppression(magnitude, dest, direction, kCannyScale<T>);
     ThresholdHysteresis(dest, low, high, connected);
 }

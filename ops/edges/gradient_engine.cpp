@@ -1,9 +1,14 @@
 #include "ops/edges/gradient_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 #include "core/base/cast_kernel.h"
 #include "core/base/error.h"
@@ -206,9 +211,103 @@ void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
         if (marks[c]) fix(c);
 }
 
+// Work space of the direction rows that take the pixels reaching minEdge alone.
+template <class T>
+struct EdgeScratch {
+    std::vector<T> dy, dx, dir;
+    std::vector<std::int32_t> at;
+    std::vector<std::uint8_t> retry;
+    explicit EdgeScratch(std::int32_t n)
+        : dy(static_cast<std::size_t>(n)), dx(dy.size()), dir(dy.size()), at(dy.size()), retry(dy.size()) {}
+};
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512VBMI2__)
+#define KORV_EDGE_COMPRESS 1
+// One vector of signed integer pixels: which reach a bound, and their packing to the front
+// (compress) and back to their places (expand), with the bytes of the marks alike.
+template <class T>
+struct PixelLanes {
+    static constexpr std::int32_t kCount = 64 / static_cast<std::int32_t>(sizeof(T));
+    using Mask = std::conditional_t<sizeof(T) == 1, __mmask64, std::conditional_t<sizeof(T) == 2, __mmask32, __mmask16>>;
+
+    static Mask Reaching(const T* p, T bound) {
+        const __m512i v = _mm512_loadu_si512(p);
+        if constexpr (sizeof(T) == 1) return _mm512_cmpge_epi8_mask(v, _mm512_set1_epi8(bound));
+        else if constexpr (sizeof(T) == 2) return _mm512_cmpge_epi16_mask(v, _mm512_set1_epi16(bound));
+        else return _mm512_cmpge_epi32_mask(v, _mm512_set1_epi32(bound));
+    }
+    static void Compress(T* to, Mask m, const T* from) {
+        const __m512i v = _mm512_loadu_si512(from);
+        if constexpr (sizeof(T) == 1) _mm512_mask_compressstoreu_epi8(to, m, v);
+        else if constexpr (sizeof(T) == 2) _mm512_mask_compressstoreu_epi16(to, m, v);
+        else _mm512_mask_compressstoreu_epi32(to, m, v);
+    }
+    static void Expand(T* to, Mask m, const T* from) {
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
+        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi16(m, from));
+        else _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi32(m, from));
+    }
+    static void ExpandMarks(std::uint8_t* to, Mask m, const std::uint8_t* from) {
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
+        else if constexpr (sizeof(T) == 2)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_expandloadu_epi8(m, from));
+        else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_maskz_expandloadu_epi8(m, from));
+    }
+};
+#endif
+
+// ApproxDirectionRow with a magnitude row. Where few pixels reach minEdge (Canny's low threshold
+// leaves most below it), they are packed together first and the arc tangent runs on them alone;
+// the others get 0 and no mark, as the row rule gives them.
+template <class T>
+void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
+                      std::uint8_t* retry, EdgeScratch<T>& s) {
+    std::int32_t reaching = 0;
+#pragma omp simd reduction(+ : reaching)
+    for (std::int32_t c = 0; c < n; ++c) reaching += static_cast<std::int32_t>(mag[c] >= minEdge);
+    if (4 * static_cast<std::int64_t>(reaching) > 3 * static_cast<std::int64_t>(n))
+        return edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
+    T *gy = s.dy.data(), *gx = s.dx.data(), *dir = s.dir.data();
+    std::uint8_t* mark = s.retry.data();
+    std::int32_t c = 0, k = 0;
+#ifdef KORV_EDGE_COMPRESS
+    using Lanes = PixelLanes<T>;
+    for (; c + Lanes::kCount <= n; c += Lanes::kCount) {
+        const auto m = Lanes::Reaching(mag + c, minEdge);
+        Lanes::Compress(gy + k, m, dy + c);
+        Lanes::Compress(gx + k, m, dx + c);
+        k += std::popcount(static_cast<std::uint64_t>(m));
+    }
+#endif
+    const std::int32_t vectorEnd = c;
+    std::int32_t* at = s.at.data();
+    for (std::int32_t tail = k; c < n; ++c) {  // written always, kept by advancing k
+        gy[k] = dy[c];
+        gx[k] = dx[c];
+        at[k - tail] = c;
+        k += static_cast<std::int32_t>(mag[c] >= minEdge);
+    }
+    edge_detail::ApproxDirectionRow<T, false>(gy, gx, nullptr, T(0), gradientScale, k, dir, mark);
+    std::int32_t j = 0;
+#ifdef KORV_EDGE_COMPRESS
+    for (c = 0; c < vectorEnd; c += Lanes::kCount) {
+        const auto m = Lanes::Reaching(mag + c, minEdge);
+        Lanes::Expand(out + c, m, dir + j);
+        Lanes::ExpandMarks(retry + c, m, mark + j);
+        j += std::popcount(static_cast<std::uint64_t>(m));
+    }
+#endif
+    std::fill(out + vectorEnd, out + n, T(0));
+    std::fill(retry + vectorEnd, retry + n, std::uint8_t{0});
+    for (std::int32_t i = 0; j < k; ++i, ++j) {
+        out[at[i]] = dir[j];
+        retry[at[i]] = mark[j];
+    }
+}
+
 // The derivatives of every row, row after row, rows shared out under the decision for op;
-// rowOp(first index, dy row, dx row, width, flags, scratch) takes a row at once (flags: width
-// bytes; scratch: the magnitude rows' work space).
+// rowOp(first index, dy row, dx row, width, flags, scratch, edges) takes a row at once (flags:
+// width bytes; scratch, edges: the magnitude and direction rows' work space).
 template <class T, class RowOp>
 void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, RowOp&& rowOp) {
     const std::int32_t height = src.GetHeight(), width = src.GetWidth();
@@ -218,12 +317,13 @@ void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask&
         std::vector<T> dy(static_cast<std::size_t>(width)), dx(static_cast<std::size_t>(width));
         std::vector<std::uint8_t> flags(static_cast<std::size_t>(width));
         edge_detail::MagnitudeScratch scratch(width);
+        EdgeScratch<T> edges(width);
         for (std::int64_t r = begin; r < end; ++r) {
             const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
                                       first + std::min<std::int64_t>(r + 1, height - 1) * width};
             DerivativeRow(ky, rows, width, acc.data(), dy.data());
             DerivativeRow(kx, rows, width, acc.data(), dx.data());
-            rowOp(r * width, dy.data(), dx.data(), width, flags.data(), scratch);
+            rowOp(r * width, dy.data(), dx.data(), width, flags.data(), scratch, edges);
         }
     });
 }
@@ -244,7 +344,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         T* m = mag.GetFirstPixelPtr();
         return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
                          [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*,
-                             edge_detail::MagnitudeScratch& scratch) {
+                             edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>&) {
             edge_detail::MagnitudeRow(dy, dx, n, m + at, scratch);
         });
     }
@@ -257,7 +357,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         T* d = dir.GetFirstPixelPtr();
         return FusedPass(src, ky, kx, OpCode::DGEdgeDirection,
                          [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n,
-                                            std::uint8_t* retry, edge_detail::MagnitudeScratch&) {
+                                            std::uint8_t* retry, edge_detail::MagnitudeScratch&, EdgeScratch<T>&) {
             T* out = d + at;
             if constexpr (std::is_integral_v<T>) {
                 edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
@@ -277,12 +377,12 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         T* d = dir.GetFirstPixelPtr();
         FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir,
                   [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t* retry,
-                      edge_detail::MagnitudeScratch& scratch) {
+                      edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>& edges) {
             T* mo = m + at;
             T* out = d + at;
             edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
             if constexpr (std::is_integral_v<T>) {
-                edge_detail::ApproxDirectionRow<T, true>(dy, dx, mo, minEdge, gradientScale, n, out, retry);
+                EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
                 ForMarked(retry, n, [&](std::int32_t c) {
                     out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
                 });

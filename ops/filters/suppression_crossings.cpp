@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -152,11 +153,25 @@ bool MarkedBy(const T* p, std::int64_t at) {
 template <bool kEight, class T>
 bool InnerCrossing(const T* p, std::int64_t w) {
     bool opposite = OppositeSigns(p[-1], p[1]) | OppositeSigns(p[-w], p[w]);
-    bool m = MarkedBy(p, 1) | MarkedBy(p, w) | MarkedBy(p, -1) | MarkedBy(p, -w);
-    if constexpr (kEight) {
-        opposite = opposite | OppositeSigns(p[-w - 1], p[w + 1]) | OppositeSigns(p[w - 1], p[-w + 1]);
-        m = m | MarkedBy(p, w + 1) | MarkedBy(p, w - 1) | MarkedBy(p, -w - 1) | MarkedBy(p, -w + 1);
+    bool m;
+    if constexpr (std::is_floating_point_v<T>) {
+        // A real x is marked by the o within one interval: x > 0 by o <= -x (which is below 0
+        // and not nearer to it), x < 0 by o >= -x, a zero or NaN by none; a NaN o lies in none.
+        // Two comparisons per neighbour instead of the signs and magnitudes of both.
+        constexpr T kInf = std::numeric_limits<T>::infinity();
+        const T x = p[0];
+        const T lo = x > T{0} ? -kInf : (x < T{0} ? -x : kInf);
+        const T hi = x > T{0} ? -x : (x < T{0} ? kInf : -kInf);
+        auto by = [lo, hi](T o) { return (o >= lo) & (o <= hi); };
+        m = by(p[1]) | by(p[w]) | by(p[-1]) | by(p[-w]);
+        if constexpr (kEight) m = m | by(p[w + 1]) | by(p[w - 1]) | by(p[-w - 1]) | by(p[-w + 1]);
+    } else {
+        m = MarkedBy(p, 1) | MarkedBy(p, w) | MarkedBy(p, -1) | MarkedBy(p, -w);
+        if constexpr (kEight)
+            m = m | MarkedBy(p, w + 1) | MarkedBy(p, w - 1) | MarkedBy(p, -w - 1) | MarkedBy(p, -w + 1);
     }
+    if constexpr (kEight)
+        opposite = opposite | OppositeSigns(p[-w - 1], p[w + 1]) | OppositeSigns(p[w - 1], p[-w + 1]);
     return m | ((p[0] == T{0}) & opposite);
 }
 

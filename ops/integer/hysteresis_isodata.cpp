@@ -2,7 +2,12 @@
 
 #include <omp.h>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -28,17 +33,30 @@ void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
 }
 
 // The first column from `from` on whose state is 3 (a seed not yet reached), else width: most
-// of a row holds none, and blocks of it are passed over in vector lanes.
+// of a row holds none. A vector's worth of columns is compared at once and the first match
+// found from the bits of the comparison.
 template <class T>
 std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
-    constexpr std::int32_t kBlock = 64;
     std::int32_t x = from;
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    constexpr std::int32_t kLanes = 64 / static_cast<std::int32_t>(sizeof(T));
+    for (; x + kLanes <= width; x += kLanes) {
+        const __m512i v = _mm512_loadu_si512(row + x);
+        std::uint64_t bits;
+        if constexpr (sizeof(T) == 1) bits = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(3));
+        else if constexpr (sizeof(T) == 2) bits = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(3));
+        else bits = _mm512_cmpeq_epi32_mask(v, _mm512_set1_epi32(3));
+        if (bits) return x + std::countr_zero(bits);
+    }
+#else
+    constexpr std::int32_t kBlock = 64;
     for (; x + kBlock <= width; x += kBlock) {
         int any = 0;
 #pragma omp simd reduction(| : any)
         for (std::int32_t k = 0; k < kBlock; ++k) any |= static_cast<int>(row[x + k] == T(3));
         if (any) break;
     }
+#endif
     for (; x < width; ++x)
         if (row[x] == T(3)) return x;
     return width;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image_classes.h"
 #include "ops/edges/canny.h"
+#include "ops/edges/gradient_operators.h"
+#include "ops/filters/gaussian_filters.h"
+#include "ops/filters/suppression_crossings.h"
+#include "ops/integer/hysteresis_isodata.h"
 #include "tests/ops/edges/edge_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
@@ -107,4 +113,29 @@ TEST(CannyTest, Refusals) {
         EXPECT_EQ(ErrorOf([&] { Canny(src, dest, sigma, short(1), short(2), Connected::EightConnected); }),
                   "[GaussianFilter] insane value for sigma");
     EXPECT_EQ(dest.GetWidth(), 1);
+}
+
+// Canny skips the directions its low threshold makes irrelevant: the result must be that of
+// the steps run one after another, for thresholds of either order and at the ends of the type.
+TYPED_TEST(CannyTyped, EqualsItsStepsForEveryThresholdPair) {
+    using T = typename TypeParam::PixelType;
+    constexpr T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    constexpr T scale = sizeof(T) == 1 ? T(31) : T(10000);
+    const std::pair<T, T> thresholds[] = {{T(1), T(1)},  {T(20), T(60)}, {T(0), T(50)}, {T(-5), T(30)},
+                                          {T(60), T(20)}, {T(3), T(-4)},  {lo, hi},      {hi, lo},
+                                          {hi, hi},       {lo, lo},       {T(1), hi}};
+    for (auto [height, width] : {std::pair{1, 9}, {9, 1}, {3, 3}, {17, 31}, {12, 33}, {40, 65}, {8, 130}}) {
+        TypeParam src = korv_edges_test::Noise<TypeParam>(height, width, static_cast<unsigned>(height * width));
+        for (auto [low, high] : thresholds)
+            for (Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                TypeParam dest, smoothed(src), mag, dir, expected;
+                Canny(src, dest, 0.8, low, high, connected);
+                GaussianFilter(smoothed, 0.8, 0);
+                Sobel(smoothed, mag, dir, GradientBoth, scale, T(0));
+                NonMaximumSuppression(mag, expected, dir, scale);
+                ThresholdHysteresis(expected, low, high, connected);
+                EXPECT_TRUE(korv_edges_test::SameImage(dest, expected))
+                    << height << "x" << width << " " << +low << " " << +high;
+            }
+    }
 }

@@ -324,3 +324,37 @@ TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
                 }
     }
 }
+
+// Directions with a magnitude threshold: the direct pass takes the arc tangent only for the
+// pixels that reach minEdge, packed together. Against the convolutions' per-pixel rule, on
+// random rows around the vector widths and with thresholds from nothing kept to all kept.
+template <class Img>
+class SignedDirectionsTyped : public ::testing::Test {};
+using SignedIntClasses = ::testing::Types<Int8Image, Int16Image, Int32Image>;
+TYPED_TEST_SUITE(SignedDirectionsTyped, SignedIntClasses);
+
+TYPED_TEST(SignedDirectionsTyped, ThresholdedDirectionsMatchThePerPixelRule) {
+    using T = typename TypeParam::PixelType;
+    const std::vector<int> y = {-1, -2, -1, 0, 0, 0, 1, 2, 1}, x = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
+    std::vector<int> wideY(25, 0), wideX(25, 0);
+    for (int i = 0; i < 9; ++i) {
+        wideY[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = y[static_cast<std::size_t>(i)];
+        wideX[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = x[static_cast<std::size_t>(i)];
+    }
+    const Mask<int> padY(5, 5, 2, 2, wideY), padX(5, 5, 2, 2, wideX);
+    const T minEdges[] = {std::numeric_limits<T>::min(), T(0), T(1), T(40), T(100), T(180),
+                          std::numeric_limits<T>::max()};
+    for (int width : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 130}) {
+        TypeParam src = korv_edges_test::Noise<TypeParam>(5, width, static_cast<unsigned>(width));
+        // Flat stretches give zero gradients, whose direction is exact.
+        for (int c = 0; c < width / 3; ++c) src.PixelAt(c, 2) = src.PixelAt(c, 1) = src.PixelAt(c, 3) = T(7);
+        for (T minEdge : minEdges)
+            for (T scale : {T(31), T(-17)}) {
+                TypeParam mag3, dir3, mag5, dir5;
+                Sobel(src, mag3, dir3, GradientBoth, scale, minEdge);
+                DGEdgeDetection(src, mag5, dir5, padY, 1, padX, 1, GradientBoth, scale, minEdge);
+                EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << width << " " << +minEdge;
+                EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << width << " " << +minEdge << " " << +scale;
+            }
+    }
+}

@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -92,6 +95,34 @@ TYPED_TEST(ZeroCrossingsReferenceTest, EqualsTheScatterForm) {
                         << k.h << "x" << k.w << (connected == Connected::EightConnected ? " eight" : " four")
                         << " parallel " << parallel << " at " << i;
             }
+}
+
+
+// Real pixels beyond whole numbers: signed zeros, NaN, infinities, the smallest subnormals and
+// equal magnitudes of either sign, over rows around the vector widths.
+template <class T>
+class ZeroCrossingsRealTest : public ::testing::Test {};
+using RealTypes = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(ZeroCrossingsRealTest, RealTypes);
+
+TYPED_TEST(ZeroCrossingsRealTest, SpecialValuesEqualTheScatterForm) {
+    using T = TypeParam;
+    using Limits = std::numeric_limits<T>;
+    const T pool[] = {T(0),          -T(0),           T(1),           T(-1),          T(2.5),
+                      T(-2.5),       Limits::denorm_min(), -Limits::denorm_min(), Limits::infinity(),
+                      -Limits::infinity(), Limits::quiet_NaN(), Limits::max(),  Limits::lowest(), T(0.75)};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+    for (auto [h, w] : {std::pair{1, 20}, {20, 1}, {2, 17}, {5, 15}, {6, 16}, {4, 17}, {7, 31}, {3, 33}, {9, 65}})
+        for (const Connected connected : {Connected::FourConnected, Connected::EightConnected}) {
+            NumImage<T> src(h, w), out;
+            for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = pool[pick(random)];
+            ZeroCrossings(src, out, connected);
+            const std::vector<T> want = PlainCrossings(src, connected == Connected::EightConnected);
+            for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+                ASSERT_EQ(out.GetFirstPixelPtr()[i], want[static_cast<std::size_t>(i)])
+                    << h << "x" << w << " at " << i << " value " << src.GetFirstPixelPtr()[i];
+        }
 }
 
 }  // namespace

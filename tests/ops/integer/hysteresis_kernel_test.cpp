@@ -63,8 +63,11 @@ TYPED_TEST(HysteresisKernelTest, EqualsThePlainLabelling) {
     struct Thresholds {
         T low, high;
     };
-    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 40}, std::pair{33, 1}, std::pair{19, 23}, std::pair{40, 41}})
-        for (const Thresholds t : {Thresholds{T(40), T(90)}, Thresholds{T(60), T(10)}, Thresholds{T(50), T(50)}})
+    // Rows around the vector widths the seeds are looked for in (16, 32 or 64 pixels).
+    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 40}, std::pair{33, 1}, std::pair{19, 23}, std::pair{40, 41},
+                               std::pair{3, 64}, std::pair{4, 65}, std::pair{5, 127}, std::pair{2, 130}})
+        for (const Thresholds t : {Thresholds{T(40), T(90)}, Thresholds{T(60), T(10)}, Thresholds{T(50), T(50)},
+                                   Thresholds{T(0), T(100)}, Thresholds{T(100), T(0)}})
             for (const Connected connected : {Connected::FourConnected, Connected::EightConnected}) {
                 IntImage<T> img(h, w);
                 for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = static_cast<T>(value(random));
