@@ -35,6 +35,17 @@ Sums RunningSumsFor(int n) {
     }
 }
 
+// Whether every sum of n pixels of an integer type lies below 2^24 in magnitude.
+template <class T>
+bool FloatExactSums(int n) {
+    if constexpr (!std::is_integral_v<T>) return false;
+    else {
+        const double largest = std::max(-static_cast<double>(std::numeric_limits<T>::lowest()),
+                                         static_cast<double>(std::numeric_limits<T>::max()));
+        return static_cast<double>(n) * largest < 16777216.0;
+    }
+}
+
 // Whether every sum and difference of up to n pixels of the image is exact in double, so that
 // any order of adding gives the specified sum. Each finite float is a multiple of the unit of its
 // lowest mantissa bit, 2^(max(e, 1) - 150) for the exponent field e, and lies below 2^(e - 126):
@@ -63,6 +74,7 @@ struct PreparedMean {
     int n = 0;
     // A mask whose cells are all selected, on an integer type: running sums.
     Sums running = Sums::None;
+    bool floatQuotients = false;  // running sums below 2^24 in magnitude
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
 
@@ -144,6 +156,14 @@ struct PreparedMean {
                 // The quotient of the exact sum, as the cell-by-cell sum gives it.
                 const double n = p->n;
                 for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(sums[c] / n);
+            } else if (p->floatQuotients) {
+                // Sums below 2^24 in magnitude are exact in float, and so is their truncated float
+                // quotient: short of a whole number by at least 1 / n, the quotient rounds by less.
+                // Twice the lanes of double, and no correction.
+                const float n = static_cast<float>(p->n);
+#pragma omp simd
+                for (std::int32_t c = 0; c < count; ++c)
+                    out[c] = static_cast<T>(static_cast<std::int32_t>(static_cast<float>(sums[c]) / n));
             } else {
                 // The mean of T values lies within T's range, so the plain cast of the double
                 // quotient is the truncating integer quotient (an exact sum below 2^53 puts a
@@ -173,6 +193,7 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
         PreparedMean<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
         p.running = p.n == mask.size ? RunningSumsFor<T>(p.n) : Sums::None;
+        p.floatQuotients = p.running == Sums::Narrow && FloatExactSums<T>(p.n);
         // Worth the scan of src once a window holds more cells than the scan costs per pixel.
         if constexpr (std::is_same_v<T, float>)
             if (p.n == mask.size && p.n >= 16 && ExactFloatSums(src, p.n)) p.running = Sums::Exact;
