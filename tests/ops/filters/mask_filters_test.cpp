@@ -475,13 +475,13 @@ TEST(MeanFilter, FloatWindowsGiveTheCellByCellSumBitForBit) {
 }
 
 // Each window's quotient against the double division of its sum, truncated: every sum n pixels
-// of an 8-bit type can have, and for the wider types the sums beside each of many multiples of n
+// of an 8-bit type can have (up to the ends of the 16-bit sums), and for the wider types the sums beside each of many multiples of n
 // and at the ends. One window per row, a row of n pixels adding up to its sum.
 TYPED_TEST(MaskFilterTest, MeanOfEverySumIsItsTruncatedQuotient) {
     using T = typename TypeParam::PixelType;
     if constexpr (std::is_integral_v<T>) {
         const long long lowest = std::numeric_limits<T>::lowest(), highest = std::numeric_limits<T>::max();
-        std::vector<int> counts{225};
+        std::vector<int> counts{225, 256, 257};  // 257 x 255 fills 16 bits
         for (int n = 2; n <= 50; ++n) counts.push_back(n);
         for (int n : counts) {
             std::vector<long long> sums;
