@@ -406,7 +406,7 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
     if (std::is_floating_point_v<T> && columns.whole)
         wholeLeft.assign(columns.offset.begin(), columns.offset.begin() + columns.inner);
     const zoom_detail::WholeRows<T> wholeRows(std::move(wholeLeft), g.bands, g.srcWidth * std::int64_t{g.bands});
-    const bool blendWhole = std::is_floating_point_v<T> && columns.whole;
+    const bool blendWhole = std::is_floating_point_v<T> && columns.whole && wholeRows.MostlyWindowed();
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);

@@ -53,6 +53,13 @@ public:
         }
     }
 
+    // Whether most blocks take their values from a window: otherwise gathered copies of the rows
+    // serve better.
+    bool MostlyWindowed() const {
+        const auto windowed = std::count_if(start_.begin(), start_.end(), [](std::int32_t s) { return s >= 0; });
+        return !start_.empty() && 8 * windowed >= 7 * static_cast<std::int64_t>(start_.size());
+    }
+
     // out[e] for every destination value e, from source rows `top` and `below`.
     void Blend(const T* top, const T* below, T* __restrict out) const {
         typedef T Vec __attribute__((vector_size(64)));

@@ -174,7 +174,8 @@ TYPED_TEST(RealZoomTest, WholeFractionsGiveThePlainFormula) {
         int h, w;
     };
     const Size sizes[] = {{1, 1}, {1, 64}, {64, 1}, {2, 15}, {3, 16}, {4, 17}, {5, 31}, {6, 32},
-                          {7, 33}, {8, 47}, {9, 64}, {10, 65}, {11, 96}, {12, 131}, {33, 200}};
+                          {7, 33}, {8, 47}, {9, 64}, {10, 65}, {11, 96}, {12, 131}, {33, 200},
+                          {3, 255}};  // the last block's window would pass the row's end
     const double factors[][2] = {{0.5, 0.5}, {0.25, 0.5}, {0.5, 1.0}, {1.0, 0.5}, {0.5, 2.0}};
     for (const Size& size : sizes) {
         TypeParam src(size.h, size.w);
