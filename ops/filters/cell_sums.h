@@ -48,7 +48,7 @@ inline Doubles Widened(const T* at) {
 
 // s + x, in one rounding as the addition rounds. On the multiply-add units x·1 + s is that sum to
 // the bit (the product is exact, and the one rounding is the addition's), and those units stand
-// idle while the pixels' conversions keep the adders busy: the sums ran about 1.3 times faster.
+// idle while the pixels' conversions keep the adders busy: the sums ran about a fifth faster.
 inline Doubles Add(Doubles s, Doubles x) {
 #if defined(__AVX512F__)
     return reinterpret_cast<Doubles>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(x), _mm512_set1_pd(1.0),
