@@ -46,6 +46,18 @@ inline Doubles Widened(const T* at) {
     return __builtin_convertvector(v, Doubles);
 }
 
+// s + x, in one rounding as the addition rounds. On the multiply-add units x·1 + s is that sum to
+// the bit (the product is exact, and the one rounding is the addition's), and those units stand
+// idle while the pixels' conversions keep the adders busy: the sums ran about a fifth faster.
+inline Doubles Add(Doubles s, Doubles x) {
+#if defined(__AVX512F__)
+    return reinterpret_cast<Doubles>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(x), _mm512_set1_pd(1.0),
+                                                     reinterpret_cast<__m512d>(s)));
+#else
+    return s + x;
+#endif
+}
+
 // V vectors of positions from c: sums[c .. c + 8 V).
 template <int V, class T>
 inline void Block(const T* origin, const int* offsets, int n, double* sums, std::int32_t c) {
@@ -53,7 +65,7 @@ inline void Block(const T* origin, const int* offsets, int n, double* sums, std:
     for (int j = 0; j < n; ++j) {
         const T* at = origin + offsets[j] + c;
 #pragma GCC unroll 8
-        for (int v = 0; v < V; ++v) s[v] += Widened(at + kLanes * v);
+        for (int v = 0; v < V; ++v) s[v] = Add(s[v], Widened(at + kLanes * v));
     }
     std::memcpy(sums + c, s, sizeof s);
 }

@@ -16,11 +16,17 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// Running sums apply to integer types: in 32 bits while n pixels cannot leave its range, in 64
+// Running sums apply to integer types: in 16 bits of the type's signedness while n pixels cannot
+// leave their range (a column's change, entering minus leaving, then wraps harmlessly), in 32 bits
+// while n pixels cannot leave its range, in 64
 // while their sum is exact in double however it is ordered, so that they give the specified
 // double sum bit for bit; otherwise not at all. Float images take them in double where every sum
 // of up to n of their pixels is exact (ExactFloatSums).
-enum class Sums { None, Narrow, Wide, Exact };
+enum class Sums { None, Short, Narrow, Wide, Exact };
+
+// The 16-bit sums of T.
+template <class T>
+using ShortSum = std::conditional_t<std::is_signed_v<T>, std::int16_t, std::uint16_t>;
 
 template <class T>
 Sums RunningSumsFor(int n) {
@@ -28,10 +34,26 @@ Sums RunningSumsFor(int n) {
     else {
         const double largest = std::max(-static_cast<double>(std::numeric_limits<T>::lowest()),
                                         static_cast<double>(std::numeric_limits<T>::max()));
+        using S = ShortSum<T>;
+        if (sizeof(T) <= sizeof(S) &&
+            static_cast<double>(n) * std::numeric_limits<T>::max() <= std::numeric_limits<S>::max() &&
+            static_cast<double>(n) * std::numeric_limits<T>::lowest() >= std::numeric_limits<S>::lowest())
+            return Sums::Short;
         // Narrow sums also hold a column's change, entering minus leaving, and n times 2^31.
         if (2.0 * static_cast<double>(n) * largest < 2147483648.0) return Sums::Narrow;
         if (static_cast<double>(n) * largest < 9007199254740992.0) return Sums::Wide;  // 2^53
         return Sums::None;
+    }
+}
+
+// Whether every sum of n pixels of an integer type lies below 2^24 in magnitude.
+template <class T>
+bool FloatExactSums(int n) {
+    if constexpr (!std::is_integral_v<T>) return false;
+    else {
+        const double largest = std::max(-static_cast<double>(std::numeric_limits<T>::lowest()),
+                                         static_cast<double>(std::numeric_limits<T>::max()));
+        return static_cast<double>(n) * largest < 16777216.0;
     }
 }
 
@@ -63,13 +85,15 @@ struct PreparedMean {
     int n = 0;
     // A mask whose cells are all selected, on an integer type: running sums.
     Sums running = Sums::None;
+    bool floatQuotients = false;  // running sums below 2^24 in magnitude
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
 
     struct RowWorker {
-        const PreparedMean* p;
+        const PreparedMean* p = nullptr;
         std::vector<double> acc;
         // Running sums: down the window's columns, and along the row with two work rows.
+        std::vector<ShortSum<T>> columns16, work16;
         std::vector<std::int32_t> columns32, work32;
         std::vector<std::int64_t> columns64, work64;
         std::vector<double> columnsExact, workExact;
@@ -77,6 +101,8 @@ struct PreparedMean {
 
         void Row(const T* origin, T* out, std::int32_t count) {
             if constexpr (std::is_integral_v<T>) {
+                if constexpr (sizeof(T) <= 2)
+                    if (p->running == Sums::Short) return Running(origin, out, count, columns16, work16);
                 if (p->running == Sums::Narrow) return Running(origin, out, count, columns32, work32);
                 if (p->running == Sums::Wide) return Running(origin, out, count, columns64, work64);
             } else if (p->running == Sums::Exact) {
@@ -144,6 +170,14 @@ struct PreparedMean {
                 // The quotient of the exact sum, as the cell-by-cell sum gives it.
                 const double n = p->n;
                 for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(sums[c] / n);
+            } else if (p->floatQuotients) {
+                // Sums below 2^24 in magnitude are exact in float, and so is their truncated float
+                // quotient: short of a whole number by at least 1 / n, the quotient rounds by less.
+                // Twice the lanes of double, and no correction.
+                const float n = static_cast<float>(p->n);
+#pragma omp simd
+                for (std::int32_t c = 0; c < count; ++c)
+                    out[c] = static_cast<T>(static_cast<std::int32_t>(static_cast<float>(sums[c]) / n));
             } else {
                 // The mean of T values lies within T's range, so the plain cast of the double
                 // quotient is the truncating integer quotient (an exact sum below 2^53 puts a
@@ -162,7 +196,11 @@ struct PreparedMean {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, {}, {}, {}, {}, nullptr}; }
+    RowWorker Worker() const {
+        RowWorker w;
+        w.p = this;
+        return w;
+    }
 };
 }  // namespace
 
@@ -173,6 +211,7 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
         PreparedMean<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
         p.running = p.n == mask.size ? RunningSumsFor<T>(p.n) : Sums::None;
+        p.floatQuotients = (p.running == Sums::Short || p.running == Sums::Narrow) && FloatExactSums<T>(p.n);
         // Worth the scan of src once a window holds more cells than the scan costs per pixel.
         if constexpr (std::is_same_v<T, float>)
             if (p.n == mask.size && p.n >= 16 && ExactFloatSums(src, p.n)) p.running = Sums::Exact;

@@ -21,6 +21,7 @@
 #include "ops/geometry/window_gather.h"
 #include "ops/geometry/zoom.h"
 #include "ops/geometry/zoom_bands.h"
+#include "ops/geometry/zoom_whole_rows.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -103,16 +104,6 @@ WindowGather<T> InnerGatherOf(const ColumnTable& t, std::int32_t bands) {
     return WindowGather<T>(std::vector<std::int32_t>(t.offset.begin(), inner), std::move(right));
 }
 
-// The interpolation of one value when its fractions are both 0. Every product is then a zero (or
-// NaN), and every sum one of the pixel's values or a zero, all exact in float: float lanes give
-// the bits the double arithmetic gives, in twice as many lanes.
-template <class T>
-T WholeSample(T p00, T right, T down, T diagonal) {
-    static_assert(std::is_floating_point_v<T>);
-    const T cross = ((p00 - right) - down) + diagonal;
-    return (((right - p00) * T(0) + p00) + (down - p00) * T(0)) + cross * T(0);
-}
-
 // The left and right values the interpolating destination values take from a source row, in
 // destination order, so the interpolation reads them in vector lanes without gathering. Two rows
 // are kept: the rows of an enlargement gather each source row once.
@@ -147,13 +138,24 @@ private:
 
 // One destination row from source rows r and r + 1 (row r alone when the sample lies on or past
 // the last source row, `lastRow` then true). The values past `inner` take the last column.
+// `wholeRows`, for the reals with every column fraction 0, blends the rows whose fraction is 0.
 template <class T>
-void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, bool lastRow,
-             double fy, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out,
-             std::int32_t n) {
+void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::WholeRows<T>* wholeRows, const T* __restrict row,
+             std::int64_t r, std::int64_t stride, bool lastRow, double fy, const ColumnTable& t, std::int32_t bands,
+             std::int32_t lastPixel, T* __restrict out, std::int32_t n) {
     const double* __restrict fraction = t.fraction.data();
     const std::int32_t inner = t.inner;
-    const bool whole = t.whole;
+    const T* __restrict below = row + stride;
+    auto lastColumn = [&] {
+        for (std::int32_t e = inner; e < n; ++e) {
+            const std::int32_t ix = lastPixel + (e - inner) % bands;
+            out[e] = Linear(row[ix], below[ix], fy);
+        }
+    };
+    if (!lastRow && wholeRows != nullptr && fy == 0.0) {
+        wholeRows->Blend(row, below, out);
+        return lastColumn();
+    }
     const auto [left0, right0] = gathered.Row(r, r + 1);
     const T* __restrict l0 = left0;
     const T* __restrict r0 = right0;
@@ -166,25 +168,10 @@ void ZoomRow(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r,
     const auto [left1, right1] = gathered.Row(r + 1, r);
     const T* __restrict l1 = left1;
     const T* __restrict r1 = right1;
-    if constexpr (std::is_floating_point_v<T>) {
-        if (whole && fy == 0.0) {
 #pragma omp simd
-            for (std::int32_t e = 0; e < inner; ++e) out[e] = WholeSample(l0[e], r0[e], l1[e], r1[e]);
-        } else {
-#pragma omp simd
-            for (std::int32_t e = 0; e < inner; ++e)
-                out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
-        }
-    } else {
-#pragma omp simd
-        for (std::int32_t e = 0; e < inner; ++e)
-            out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
-    }
-    const T* __restrict below = row + stride;
-    for (std::int32_t e = inner; e < n; ++e) {
-        const std::int32_t ix = lastPixel + (e - inner) % bands;
-        out[e] = Linear(row[ix], below[ix], fy);
-    }
+    for (std::int32_t e = 0; e < inner; ++e)
+        out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
+    lastColumn();
 }
 
 // The 8- and 16-bit types when every fraction used is a whole multiple of 2^-bits (as with the
@@ -415,6 +402,11 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
         }
     }
     const WindowGather<T> inner = InnerGatherOf<T>(columns, g.bands);
+    std::vector<std::int32_t> wholeLeft;
+    if (std::is_floating_point_v<T> && columns.whole)
+        wholeLeft.assign(columns.offset.begin(), columns.offset.begin() + columns.inner);
+    const zoom_detail::WholeRows<T> wholeRows(std::move(wholeLeft), g.bands, g.srcWidth * std::int64_t{g.bands});
+    const bool blendWhole = std::is_floating_point_v<T> && columns.whole && wholeRows.MostlyWindowed();
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);
@@ -426,7 +418,7 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
                 wholeRow.Gather(from + sourceRow * g.srcStride, to + i * rowValues);
                 continue;
             }
-            ZoomRow(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
+            ZoomRow(gathered, blendWhole ? &wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }
     });

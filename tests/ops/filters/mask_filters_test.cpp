@@ -474,6 +474,45 @@ TEST(MeanFilter, FloatWindowsGiveTheCellByCellSumBitForBit) {
     }
 }
 
+// Each window's quotient against the double division of its sum, truncated: every sum n pixels
+// of an 8-bit type can have (up to the ends of the 16-bit sums), and for the wider types the sums beside each of many multiples of n
+// and at the ends. One window per row, a row of n pixels adding up to its sum.
+TYPED_TEST(MaskFilterTest, MeanOfEverySumIsItsTruncatedQuotient) {
+    using T = typename TypeParam::PixelType;
+    if constexpr (std::is_integral_v<T>) {
+        const long long lowest = std::numeric_limits<T>::lowest(), highest = std::numeric_limits<T>::max();
+        std::vector<int> counts{225, 256, 257};  // 257 x 255 fills 16 bits
+        for (int n = 2; n <= 50; ++n) counts.push_back(n);
+        for (int n : counts) {
+            std::vector<long long> sums;
+            if (sizeof(T) == 1) {
+                for (long long s = n * lowest; s <= n * highest; ++s) sums.push_back(s);
+            } else {
+                const long long step = (highest - lowest) / 997;
+                for (long long k = lowest; k <= highest - step; k += step)
+                    for (long long d = -2; d <= 2; ++d)
+                        if (k * n + d >= n * lowest) sums.push_back(k * n + d);
+                for (long long d = 0; d < 3; ++d) sums.insert(sums.end(), {n * lowest + d, n * highest - d});
+            }
+            TypeParam src(static_cast<int>(sums.size()), n);
+            for (std::size_t r = 0; r < sums.size(); ++r) {
+                long long left = sums[r] - n * lowest;  // above the lowest pixels, at most n x (highest - lowest)
+                for (int x = 0; x < n; ++x) {
+                    const long long add = std::min(left, highest - lowest);
+                    src.PixelAt(x, static_cast<int>(r)) = static_cast<T>(lowest + add);
+                    left -= add;
+                }
+            }
+            TypeParam dest;
+            MeanFilter(src, dest, EdgeRemove, Mask<int>(1, n, 1));
+            for (std::size_t r = 0; r < sums.size(); ++r) {
+                const auto expected = static_cast<T>(static_cast<double>(sums[r]) / n);
+                ASSERT_EQ(dest.PixelAt(0, static_cast<int>(r)), expected) << "n " << n << " sum " << sums[r];
+            }
+        }
+    }
+}
+
 // Windows whose sum is an exact multiple of the cell count: the quotient must come out whole
 // (a reciprocal alone rounds some of them just below). Rows of one value each, for many values.
 TYPED_TEST(MaskFilterTest, MeanOfEqualValuesIsThatValue) {

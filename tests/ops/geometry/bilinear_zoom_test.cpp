@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/image_classes.h"
 #include "ops/geometry/bilinear.h"
+#include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/zoom.h"
 #include "tests/ops/geometry/bilinear_cases.h"
 #include "tests/support/error_text.h"
@@ -21,6 +26,39 @@ using korv_test::kNearestPi;
 namespace {
 Grid ZoomedGrid(ImageType type, const Grid& src, double fx, double fy) {
     return GridAfter(type, src, [&](const auto& s, auto& d) { Zoom(s, d, fx, fy, kBilinearPi); });
+}
+
+// The zoom pixel by pixel: dest (i, j) from the source around (i / fy, j / fx), along the last
+// row or column alone on or past it.
+template <class T>
+NumImage<T> PlainZoom(const NumImage<T>& src, double fx, double fy) {
+    using namespace bilinear_detail;
+    const int h = src.GetHeight(), w = src.GetWidth();
+    NumImage<T> out(static_cast<int>(h * fy + 0.5), static_cast<int>(w * fx + 0.5));
+    for (int i = 0; i < out.GetHeight(); ++i)
+        for (int j = 0; j < out.GetWidth(); ++j) {
+            const double sy = i / fy, sx = j / fx, y0 = std::floor(sy), x0 = std::floor(sx);
+            const int r = static_cast<int>(y0), c = static_cast<int>(x0);
+            const bool lastRow = r >= h - 1, lastColumn = c >= w - 1;
+            auto at = [&](int x, int y) { return src.PixelAt(x, y); };
+            T& v = out.PixelAt(j, i);
+            if (lastRow && lastColumn) v = at(w - 1, h - 1);
+            else if (lastRow) v = Linear(at(c, h - 1), at(c + 1, h - 1), sx - x0);
+            else if (lastColumn) v = Linear(at(w - 1, r), at(w - 1, r + 1), sy - y0);
+            else v = Interpolate<Cross::RightFirst>(at(c, r), at(c + 1, r), at(c, r + 1), at(c + 1, r + 1), sx - x0, sy - y0);
+        }
+    return out;
+}
+
+// The same bits, except that any two NaNs match: which operand's NaN comes out is the processor's choice.
+template <class T>
+bool SameBitsUpToNaN(const NumImage<T>& a, const NumImage<T>& b) {
+    if (a.GetHeight() != b.GetHeight() || a.GetWidth() != b.GetWidth()) return false;
+    for (std::int64_t i = 0; i < a.NrPixels(); ++i) {
+        const T x = a.GetFirstPixelPtr()[i], y = b.GetFirstPixelPtr()[i];
+        if (!(std::isnan(x) && std::isnan(y)) && std::memcmp(&x, &y, sizeof(T)) != 0) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -116,6 +154,42 @@ TEST(BilinearZoom, NearestIsTheZoomOfEveryType) {
             Zoom(src, all, HeightWidth(5, 3));
             EXPECT_TRUE(ours == all) << static_cast<int>(type);
         });
+}
+
+// Zooms of reals whose fractions are all 0 (0.5, 0.25) blend each value with weights 0: the value
+// itself, but an infinity or NaN beside it spreads and -0 becomes +0. Random values with those
+// sprinkled in, widths around the vector blocks, odd and even sizes, one row, one column.
+template <class Img>
+class RealZoomTest : public ::testing::Test {};
+using RealImages = ::testing::Types<FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(RealZoomTest, RealImages);
+
+TYPED_TEST(RealZoomTest, WholeFractionsGiveThePlainFormula) {
+    using T = typename TypeParam::PixelType;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+    const T specials[] = {std::numeric_limits<T>::infinity(), -std::numeric_limits<T>::infinity(),
+                          std::numeric_limits<T>::quiet_NaN(), T(-0.0), T(0.0)};
+    struct Size {
+        int h, w;
+    };
+    const Size sizes[] = {{1, 1}, {1, 64}, {64, 1}, {2, 15}, {3, 16}, {4, 17}, {5, 31}, {6, 32},
+                          {7, 33}, {8, 47}, {9, 64}, {10, 65}, {11, 96}, {12, 131}, {33, 200},
+                          {3, 255}};  // the last block's window would pass the row's end
+    const double factors[][2] = {{0.5, 0.5}, {0.25, 0.5}, {0.5, 1.0}, {1.0, 0.5}, {0.5, 2.0}};
+    for (const Size& size : sizes) {
+        TypeParam src(size.h, size.w);
+        T* p = src.GetFirstPixelPtr();
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            p[i] = gen() % 16 == 0 ? specials[gen() % std::size(specials)] : static_cast<T>(value(gen));
+        for (const auto& f : factors) {
+            if (size.w * f[0] + 0.5 < 1.0) continue;  // refused: no column left
+            TypeParam dest;
+            Zoom(src, dest, f[0], f[1], kBilinearPi);
+            EXPECT_TRUE(SameBitsUpToNaN<T>(dest, PlainZoom<T>(src, f[0], f[1])))
+                << size.h << "x" << size.w << " by " << f[0] << ", " << f[1];
+        }
+    }
 }
 
 TEST(BilinearZoom, SameResultOnOneAndOnAllThreads) {
