@@ -71,10 +71,14 @@ struct BufferRows {
     std::int32_t firstRow;  // its row in the image
     const RowFill<T>* fill;  // nullptr: the buffer holds the pixels already
 
-    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) const {
+    // Row y, filled first when the pixels come from elsewhere; once per row.
+    T* Load(std::int32_t y) const {
         T* row = first + y * width;
         if (fill != nullptr) (*fill)(firstRow + y, row);
-        AppendObjectRuns(row, w, runs);
+        return row;
+    }
+    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) const {
+        AppendObjectRuns(Load(y), w, runs);
     }
     // Where a scan may leave the candidate labels of row y instead of keeping its runs.
     T* Row(std::int32_t y) const { return first + y * width; }
@@ -161,6 +165,45 @@ private:
     LabelMemory m_;
 };
 
+// Whether CopyRoots serves rows of T pixels: 16 labels looked up at once beat a fill per run
+// of one or two pixels.
+#if defined(__AVX512F__)
+template <class T>
+constexpr bool kRootsByPixel = sizeof(T) == 4;
+#else
+template <class T>
+constexpr bool kRootsByPixel = false;
+#endif
+
+// row[x] = the root of the class of above[x] on the object pixels of row[0 .. width), whose
+// object pixels are those of `above`, which holds labels.
+template <class T>
+void CopyRoots(const T* above, T* row, std::int32_t width, Equivalences& eq) {
+#if defined(__AVX512F__)
+    if constexpr (sizeof(T) == 4) {
+        const std::int32_t* parent = eq.parent.data();
+        auto copy = [&](std::int32_t x, __mmask16 lanes) {
+            const __m512i v = _mm512_maskz_loadu_epi32(lanes, above + x);
+            const __mmask16 objects = _mm512_test_epi32_mask(v, v);
+            const __m512i up = _mm512_mask_i32gather_epi32(v, objects, v, parent, 4);
+            if (_mm512_mask_cmpneq_epi32_mask(objects, up, v) == 0) {
+                // The labels above are roots still, as a row's labels mostly stay.
+                _mm512_mask_storeu_epi32(row + x, lanes, v);
+                return;
+            }
+            for (std::int32_t k = 0; k < 16 && x + k < width; ++k)
+                row[x + k] = above[x + k] != 0 ? static_cast<T>(eq.Find(static_cast<std::int32_t>(above[x + k]))) : T(0);
+        };
+        std::int32_t x = 0;
+        for (; x + 16 <= width; x += 16) copy(x, 0xFFFF);
+        if (x < width) copy(x, static_cast<__mmask16>((1u << (width - x)) - 1));
+        return;
+    }
+#endif
+    for (std::int32_t x = 0; x < width; ++x)
+        row[x] = above[x] != 0 ? static_cast<T>(eq.Find(static_cast<std::int32_t>(above[x]))) : T(0);
+}
+
 // Rows with more runs than one per kDensePixels pixels cost less as labels in their pixels,
 // mapped pixel by pixel at the end, than as runs kept for the end: a run list that holds most
 // of the image's pixels is written and read again from memory (and, beyond the memory kept
@@ -204,6 +247,27 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
             prevBegin = keptEnd;
             prevEnd = runs.size();
         }
+        T* loaded = nullptr;  // the row, when it was read already
+        if constexpr (requires { source.Row(y); }) {
+            if (inPixels && y > out.keptRows) {
+                // A row whose object pixels are those of the row above, which holds labels:
+                // each run touches its twin above alone, so it takes its class and needs no
+                // label and no join; the runs above stand for the row's own further on.
+                loaded = source.Load(y);
+                if (SameObjects(loaded, source.Row(y - 1), width)) {
+                    if constexpr (kRootsByPixel<T>) {
+                        CopyRoots(source.Row(y - 1), loaded, width, eq);
+                    } else {
+                        ObjectRun* r = runs.data();
+                        for (std::size_t k = prevBegin; k < prevEnd; ++k) {
+                            r[k].label = eq.Find(r[k].label);
+                            FillRun(loaded + r[k].x0, r[k].x1 - r[k].x0 + 1, static_cast<T>(r[k].label));
+                        }
+                    }
+                    continue;
+                }
+            }
+        }
         const std::size_t curBegin = runs.size();
         // Room for the row's runs, guessed from the y rows so far: a run list grown by doubling
         // copies itself over and over (and, far larger than the memory kept between calls,
@@ -215,7 +279,11 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
                                                                     : 0;
             runs.reserve(std::max(curBegin + mostPerRow + guess, 2 * runs.capacity()));
         }
-        source.Append(y, width, runs);
+        if (loaded != nullptr) {
+            AppendObjectRuns(loaded, width, runs);
+        } else {
+            source.Append(y, width, runs);
+        }
         const std::size_t curEnd = runs.size();
         ObjectRun* r = runs.data();
         // The candidate labels of this row's runs [curBegin, end) in its pixels.

@@ -155,6 +155,18 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 #endif
 }
 
+// Whether a[x] and b[x] are both 0 or both not 0 for every x < width: rows of the same object
+// pixels, 64 at a time.
+template <class T>
+bool SameObjects(const T* a, const T* b, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; x + 64 <= width; x += 64)
+        if (NonZeroMask64(a + x) != NonZeroMask64(b + x)) return false;
+    for (; x < width; ++x)
+        if ((a[x] != 0) != (b[x] != 0)) return false;
+    return true;
+}
+
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.
 template <class T>
 void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& runs) {

@@ -634,6 +634,11 @@ const std::vector<ShapeCase> kShapeCases = {
     {"comb above, sparse below", 24, 30,
      [](int x, int y, int h, int) { return y < h / 2 ? x % 2 == 0 || y == h / 2 - 1 : (x == y || x == 29 - y); }},
     {"teeth joined by a diagonal", 16, 24, [](int x, int y, int, int) { return x % 2 == 0 || x == 2 * y + 1; }},
+    // Rows repeated: a row like the one above takes its labels, some joined late in that row.
+    {"random rows, each three times", 30, 40, [](int x, int y, int, int) {
+         const std::uint32_t bits = (static_cast<std::uint32_t>(x) * 7919u + static_cast<std::uint32_t>(y / 3) * 104729u) * 2654435761u;
+         return (bits >> 13) % 5 < 3;
+     }},
 };
 
 template <class Img>
@@ -686,4 +691,29 @@ TEST(LabelBlobsOverflow, RefusalInDenseRowsLeavesTheCandidateLabels) {
             EXPECT_EQ(img.PixelAt(2 * i, y), label <= 255 ? label : 3) << 2 * i << "," << y;
             EXPECT_EQ(img.PixelAt(2 * i + 1, y), 0);
         }
+}
+
+// A row like the one above whose labels were joined later in their row takes their class's
+// root, as a scan run by run gives it: a refusal further down leaves that root on its pixels.
+TEST(LabelBlobsOverflow, RepeatedRowLeavesTheRootOnARefusal) {
+    const std::vector<std::string> top = {
+        "..........#.....",  // label 1, then the teeth 2 ... 291
+        "..###.....#.....",  // label 292 on the left
+        "..#.#.#.#.#.#.#.",  // 293 ... 296 beside 292 and 1
+        "..#.#######.....",  // the right run joins 292, 293, 294 under 1 after the left run took 292
+        "..#.#######.....",  // the same objects: the left run's root is 1
+    };
+    Int16Image img(7 + 2 * 120, 600);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 16; ++x) img.PixelAt(x, y) = top[y][x] == '#' ? 1 : 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 20; x < 600; x += 2) img.PixelAt(x, y) = 1;  // teeth: rows dense from the start
+    for (int y = 7; y < img.GetHeight(); y += 2)
+        for (int x = 0; x < 600; x += 2) img.PixelAt(x, y) = 1;  // 300 candidate labels a row
+    EXPECT_EQ(ErrorOf([&] { LabelBlobsSerial(img, Connected::EightConnected); }),
+              "[LabelBlobs8] too many candidate components, advice: use Int16 or Int32Image");
+    EXPECT_EQ(img.PixelAt(2, 3), 292);
+    EXPECT_EQ(img.PixelAt(4, 3), 1);
+    EXPECT_EQ(img.PixelAt(2, 4), 1);
+    EXPECT_EQ(img.PixelAt(598, img.GetHeight() - 2), 1);  // beyond the refusal: the input value
 }
