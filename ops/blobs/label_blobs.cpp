@@ -51,6 +51,7 @@ public:
     std::int32_t Unite(std::int32_t a, std::int32_t b) {
         a = Find(a);
         b = Find(b);
+        joins += a != b;
         if (a < b) {
             parent[b] = a;
             return a;
@@ -58,8 +59,13 @@ public:
         parent[a] = b;
         return b;
     }
+    // How many times two classes were joined: while it stays, every root stays one.
+    std::int64_t Joins() const { return joins; }
 
     std::vector<std::int32_t>& parent;
+
+private:
+    std::int64_t joins = 0;
 };
 
 // Where a scan finds its rows: Append(y, width, runs) appends the runs of row y of the strip.
@@ -165,7 +171,7 @@ private:
     LabelMemory m_;
 };
 
-// Whether CopyRoots serves rows of T pixels: 16 labels looked up at once beat a fill per run
+// Whether RootsInRow serves rows of T pixels: 16 labels looked up at once beat a fill per run
 // of one or two pixels.
 #if defined(__AVX512F__)
 template <class T>
@@ -175,33 +181,28 @@ template <class T>
 constexpr bool kRootsByPixel = false;
 #endif
 
-// row[x] = the root of the class of above[x] on the object pixels of row[0 .. width), whose
-// object pixels are those of `above`, which holds labels.
+// row[x] = the root of the class of label row[x], on the object pixels of row[0 .. width).
 template <class T>
-void CopyRoots(const T* above, T* row, std::int32_t width, Equivalences& eq) {
+void RootsInRow(T* row, std::int32_t width, Equivalences& eq) {
 #if defined(__AVX512F__)
     if constexpr (sizeof(T) == 4) {
         const std::int32_t* parent = eq.parent.data();
-        auto copy = [&](std::int32_t x, __mmask16 lanes) {
-            const __m512i v = _mm512_maskz_loadu_epi32(lanes, above + x);
+        auto roots = [&](std::int32_t x, __mmask16 lanes) {
+            const __m512i v = _mm512_maskz_loadu_epi32(lanes, row + x);
             const __mmask16 objects = _mm512_test_epi32_mask(v, v);
             const __m512i up = _mm512_mask_i32gather_epi32(v, objects, v, parent, 4);
-            if (_mm512_mask_cmpneq_epi32_mask(objects, up, v) == 0) {
-                // The labels above are roots still, as a row's labels mostly stay.
-                _mm512_mask_storeu_epi32(row + x, lanes, v);
-                return;
-            }
+            if (_mm512_mask_cmpneq_epi32_mask(objects, up, v) == 0) return;  // roots already
             for (std::int32_t k = 0; k < 16 && x + k < width; ++k)
-                row[x + k] = above[x + k] != 0 ? static_cast<T>(eq.Find(static_cast<std::int32_t>(above[x + k]))) : T(0);
+                if (row[x + k] != 0) row[x + k] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x + k])));
         };
         std::int32_t x = 0;
-        for (; x + 16 <= width; x += 16) copy(x, 0xFFFF);
-        if (x < width) copy(x, static_cast<__mmask16>((1u << (width - x)) - 1));
+        for (; x + 16 <= width; x += 16) roots(x, 0xFFFF);
+        if (x < width) roots(x, static_cast<__mmask16>((1u << (width - x)) - 1));
         return;
     }
 #endif
     for (std::int32_t x = 0; x < width; ++x)
-        row[x] = above[x] != 0 ? static_cast<T>(eq.Find(static_cast<std::int32_t>(above[x]))) : T(0);
+        if (row[x] != 0) row[x] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x])));
 }
 
 // Rows with more runs than one per kDensePixels pixels cost less as labels in their pixels,
@@ -238,6 +239,7 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
     // The runs before keptEnd stay; the row above is moved to follow them.
     std::size_t keptEnd = std::numeric_limits<std::size_t>::max();
     bool inPixels = false;
+    std::int64_t joinsAtRow = 0;  // eq.Joins() when the row began
     std::size_t prevBegin = 0, prevEnd = 0;
     for (std::int32_t y = 0; y < rows; ++y) {
         if (prevBegin > keptEnd) {
@@ -247,16 +249,21 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
             prevBegin = keptEnd;
             prevEnd = runs.size();
         }
+        const std::int64_t joinsAtAbove = joinsAtRow;
+        joinsAtRow = eq.Joins();
         T* loaded = nullptr;  // the row, when it was read already
         if constexpr (requires { source.Row(y); }) {
             if (inPixels && y > out.keptRows) {
                 // A row whose object pixels are those of the row above, which holds labels:
                 // each run touches its twin above alone, so it takes its class and needs no
                 // label and no join; the runs above stand for the row's own further on.
+                // The labels above are roots still when no classes were joined since that row
+                // began; otherwise their roots are looked up.
                 loaded = source.Load(y);
-                if (SameObjects(loaded, source.Row(y - 1), width)) {
+                if (CopyIfSameObjects(source.Row(y - 1), loaded, width)) {
+                    if (eq.Joins() == joinsAtAbove) continue;
                     if constexpr (kRootsByPixel<T>) {
-                        CopyRoots(source.Row(y - 1), loaded, width, eq);
+                        RootsInRow(loaded, width, eq);
                     } else {
                         ObjectRun* r = runs.data();
                         for (std::size_t k = prevBegin; k < prevEnd; ++k) {

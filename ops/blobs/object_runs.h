@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__AVX2__)
@@ -155,15 +156,19 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 #endif
 }
 
-// Whether a[x] and b[x] are both 0 or both not 0 for every x < width: rows of the same object
-// pixels, 64 at a time.
+// Copies from[0 .. width) to to[0 .. width) when the two rows have the same object pixels (both
+// 0 or both not 0 at every x) and returns true; returns false otherwise, when the object pixels
+// of `to` are still those they were. 64 pixels are compared, then copied, at a time.
 template <class T>
-bool SameObjects(const T* a, const T* b, std::int32_t width) {
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
     std::int32_t x = 0;
-    for (; x + 64 <= width; x += 64)
-        if (NonZeroMask64(a + x) != NonZeroMask64(b + x)) return false;
-    for (; x < width; ++x)
-        if ((a[x] != 0) != (b[x] != 0)) return false;
+    for (; x + 64 <= width; x += 64) {
+        if (NonZeroMask64(from + x) != NonZeroMask64(to + x)) return false;
+        std::memcpy(to + x, from + x, 64 * sizeof(T));
+    }
+    for (std::int32_t k = x; k < width; ++k)
+        if ((from[k] != 0) != (to[k] != 0)) return false;
+    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
     return true;
 }
 
