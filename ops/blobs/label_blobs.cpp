@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -435,8 +436,19 @@ void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstR
         T* pix = target.pix + firstRow * width;
         const std::int64_t kept = std::min<std::int64_t>(end, s.keptRows);
         FillRuns(pix, width, s, begin, kept, [table](std::int32_t l) { return static_cast<T>(table[l]); });
-        for (std::int64_t y = std::max(begin, kept); y < end; ++y)
-            MapCandidates(pix + y * width, static_cast<std::int32_t>(width), table);
+        // A row of the candidates of the row above (a dense row like the one above holds a copy
+        // of its labels) takes a copy of its final labels.
+        std::vector<T> above;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(T);
+        for (std::int64_t y = std::max(begin, kept); y < end; ++y) {
+            T* row = pix + y * width;
+            if (!above.empty() && std::memcmp(row, above.data(), rowBytes) == 0) {
+                std::memcpy(row, row - width, rowBytes);
+                continue;
+            }
+            above.assign(row, row + width);
+            MapCandidates(row, static_cast<std::int32_t>(width), table);
+        }
         return;
     }
     ObjectRun* out = target.runs->runs.data() + target.runs->rowStart[static_cast<std::size_t>(firstRow)];
