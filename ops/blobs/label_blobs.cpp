@@ -3,8 +3,13 @@
 
 #include <omp.h>
 
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -47,6 +52,7 @@ public:
     std::int32_t Unite(std::int32_t a, std::int32_t b) {
         a = Find(a);
         b = Find(b);
+        joins += a != b;
         if (a < b) {
             parent[b] = a;
             return a;
@@ -54,8 +60,13 @@ public:
         parent[a] = b;
         return b;
     }
+    // How many times two classes were joined: while it stays, every root stays one.
+    std::int64_t Joins() const { return joins; }
 
     std::vector<std::int32_t>& parent;
+
+private:
+    std::int64_t joins = 0;
 };
 
 // Where a scan finds its rows: Append(y, width, runs) appends the runs of row y of the strip.
@@ -67,11 +78,17 @@ struct BufferRows {
     std::int32_t firstRow;  // its row in the image
     const RowFill<T>* fill;  // nullptr: the buffer holds the pixels already
 
-    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) const {
+    // Row y, filled first when the pixels come from elsewhere; once per row.
+    T* Load(std::int32_t y) const {
         T* row = first + y * width;
         if (fill != nullptr) (*fill)(firstRow + y, row);
-        AppendObjectRuns(row, w, runs);
+        return row;
     }
+    void Append(std::int32_t y, std::int32_t w, std::vector<ObjectRun>& runs) const {
+        AppendObjectRuns(Load(y), w, runs);
+    }
+    // Where a scan may leave the candidate labels of row y instead of keeping its runs.
+    T* Row(std::int32_t y) const { return first + y * width; }
 };
 
 // Rows that are only counted: each is written into one row buffer just before it is read.
@@ -102,13 +119,15 @@ struct GivenRuns {
 };
 
 // The runs a scan found in its strip, each with its candidate label (without the strip's base).
-// With every row kept, the runs of row y are [rowStart[y], rowStart[y + 1]); otherwise only the
-// first and the last row are kept, and rowStart is empty.
+// With every row kept, the runs of row y < keptRows are [rowStart[y], rowStart[y + 1]), and the
+// rows from keptRows on hold their candidate labels in their pixels; otherwise only the first
+// and the last row are kept, and rowStart is empty.
 struct StripRuns {
     std::vector<ObjectRun> runs;
     std::vector<std::size_t> rowStart;
     std::size_t firstEnd = 0;  // the first row's runs are [0, firstEnd)
     std::size_t lastBegin = 0;  // the last row's runs are [lastBegin, runs.size())
+    std::int32_t keptRows = 0;
 };
 
 // The working memory of one labelling: a run list and a class table per piece of rows, the
@@ -153,34 +172,109 @@ private:
     LabelMemory m_;
 };
 
+// Whether RootsInRow serves rows of T pixels: 16 labels looked up at once beat a fill per run
+// of one or two pixels.
+#if defined(__AVX512F__)
+template <class T>
+constexpr bool kRootsByPixel = sizeof(T) == 4;
+#else
+template <class T>
+constexpr bool kRootsByPixel = false;
+#endif
+
+// row[x] = the root of the class of label row[x], on the object pixels of row[0 .. width).
+template <class T>
+void RootsInRow(T* row, std::int32_t width, Equivalences& eq) {
+#if defined(__AVX512F__)
+    if constexpr (sizeof(T) == 4) {
+        const std::int32_t* parent = eq.parent.data();
+        auto roots = [&](std::int32_t x, __mmask16 lanes) {
+            const __m512i v = _mm512_maskz_loadu_epi32(lanes, row + x);
+            const __mmask16 objects = _mm512_test_epi32_mask(v, v);
+            const __m512i up = _mm512_mask_i32gather_epi32(v, objects, v, parent, 4);
+            if (_mm512_mask_cmpneq_epi32_mask(objects, up, v) == 0) return;  // roots already
+            for (std::int32_t k = 0; k < 16 && x + k < width; ++k)
+                if (row[x + k] != 0) row[x + k] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x + k])));
+        };
+        std::int32_t x = 0;
+        for (; x + 16 <= width; x += 16) roots(x, 0xFFFF);
+        if (x < width) roots(x, static_cast<__mmask16>((1u << (width - x)) - 1));
+        return;
+    }
+#endif
+    for (std::int32_t x = 0; x < width; ++x)
+        if (row[x] != 0) row[x] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x])));
+}
+
+// Rows with more runs than one per kDensePixels pixels cost less as labels in their pixels,
+// mapped pixel by pixel at the end, than as runs kept for the end: a run list that holds most
+// of the image's pixels is written and read again from memory (and, beyond the memory kept
+// between calls, pays a page fault every few hundred runs).
+constexpr std::size_t kDensePixels = 8;
+constexpr std::size_t kMostKeptRuns = kSpareBytes / 2 / sizeof(ObjectRun);
+
 // First pass over the `rows` rows of `source`; the first of them counts as the image's first
 // row. A run takes the class of the run above that touches its first pixel, and a new
 // candidate label when there is none, as a scan pixel by pixel would give them, so the labels
 // needed are the same; then it joins the classes of the other runs it touches above. Returns
 // false when the rows need more than `limit` labels: the runs before the one that needed label
 // limit + 1 are kept (rowStart then ends at the last of them).
+// With `toPixels` (the source's rows writable, and the labels within the pixel type), the rows
+// after the runs turn dense, or too many to keep, get their candidate labels in their pixels
+// instead of in kept runs; a refusal then leaves them there as it would have written them.
 template <class T, bool Eight, class Rows>
-bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limit, bool keepAll,
+bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limit, bool keepAll, bool toPixels,
                Equivalences& eq, StripRuns& out) {
     // How far a run above may lie beside a run and still touch it.
     constexpr std::int32_t d = Eight ? 1 : 0;
+    if constexpr (!requires { source.Row(0); }) toPixels = false;
     std::vector<ObjectRun>& runs = out.runs;
     runs.clear();
     out.rowStart.clear();
     out.firstEnd = out.lastBegin = 0;
+    out.keptRows = rows;
     if (keepAll) {
         out.rowStart.reserve(static_cast<std::size_t>(rows) + 1);
         out.rowStart.push_back(0);
     }
+    // The runs before keptEnd stay; the row above is moved to follow them.
+    std::size_t keptEnd = std::numeric_limits<std::size_t>::max();
+    bool inPixels = false;
+    std::int64_t joinsAtRow = 0;  // eq.Joins() when the row began
     std::size_t prevBegin = 0, prevEnd = 0;
     for (std::int32_t y = 0; y < rows; ++y) {
-        if (!keepAll && y >= 2 && prevBegin != out.firstEnd) {
-            // Only the first row and the one above are needed further on.
+        if (prevBegin > keptEnd) {
             std::copy(runs.begin() + static_cast<std::ptrdiff_t>(prevBegin), runs.end(),
-                      runs.begin() + static_cast<std::ptrdiff_t>(out.firstEnd));
-            runs.resize(out.firstEnd + (prevEnd - prevBegin));
-            prevBegin = out.firstEnd;
+                      runs.begin() + static_cast<std::ptrdiff_t>(keptEnd));
+            runs.resize(keptEnd + (prevEnd - prevBegin));
+            prevBegin = keptEnd;
             prevEnd = runs.size();
+        }
+        const std::int64_t joinsAtAbove = joinsAtRow;
+        joinsAtRow = eq.Joins();
+        T* loaded = nullptr;  // the row, when it was read already
+        if constexpr (requires { source.Row(y); }) {
+            if (inPixels && y > out.keptRows) {
+                // A row whose object pixels are those of the row above, which holds labels:
+                // each run touches its twin above alone, so it takes its class and needs no
+                // label and no join; the runs above stand for the row's own further on.
+                // The labels above are roots still when no classes were joined since that row
+                // began; otherwise their roots are looked up.
+                loaded = source.Load(y);
+                if (CopyIfSameObjects(source.Row(y - 1), loaded, width)) {
+                    if (eq.Joins() == joinsAtAbove) continue;
+                    if constexpr (kRootsByPixel<T>) {
+                        RootsInRow(loaded, width, eq);
+                    } else {
+                        ObjectRun* r = runs.data();
+                        for (std::size_t k = prevBegin; k < prevEnd; ++k) {
+                            r[k].label = eq.Find(r[k].label);
+                            FillRun(loaded + r[k].x0, r[k].x1 - r[k].x0 + 1, static_cast<T>(r[k].label));
+                        }
+                    }
+                    continue;
+                }
+            }
         }
         const std::size_t curBegin = runs.size();
         // Room for the row's runs, guessed from the y rows so far: a run list grown by doubling
@@ -188,14 +282,26 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
         // pays the page faults of both copies).
         const std::size_t mostPerRow = static_cast<std::size_t>(width) / 2 + 1;
         if (runs.capacity() - curBegin < mostPerRow) {
-            const std::size_t guess = keepAll && y > 0 ? curBegin / static_cast<std::size_t>(y) *
-                                                             static_cast<std::size_t>(rows - y)
-                                                       : 0;
+            const std::size_t guess = keepAll && !inPixels && y > 0 ? curBegin / static_cast<std::size_t>(y) *
+                                                                          static_cast<std::size_t>(rows - y)
+                                                                    : 0;
             runs.reserve(std::max(curBegin + mostPerRow + guess, 2 * runs.capacity()));
         }
-        source.Append(y, width, runs);
+        if (loaded != nullptr) {
+            AppendObjectRuns(loaded, width, runs);
+        } else {
+            source.Append(y, width, runs);
+        }
         const std::size_t curEnd = runs.size();
         ObjectRun* r = runs.data();
+        // The candidate labels of this row's runs [curBegin, end) in its pixels.
+        auto toRow = [&](std::size_t end) {
+            if constexpr (requires { source.Row(y); }) {
+                T* row = source.Row(y);
+                for (std::size_t i = curBegin; i < end; ++i)
+                    FillRun(row + r[i].x0, r[i].x1 - r[i].x0 + 1, static_cast<T>(r[i].label));
+            }
+        };
         std::size_t j = prevBegin;
         for (std::size_t i = curBegin; i < curEnd; ++i) {
             const std::int32_t x0 = r[i].x0, x1 = r[i].x1;
@@ -206,8 +312,12 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
                 l = eq.Find(r[k].label);
                 ++k;
             } else if (eq.Count() == limit) {
-                runs.resize(i);
-                if (keepAll) out.rowStart.push_back(i);
+                if (inPixels) {
+                    toRow(i);
+                } else {
+                    runs.resize(i);
+                    if (keepAll) out.rowStart.push_back(i);
+                }
                 return false;
             } else {
                 l = eq.Add();
@@ -215,8 +325,21 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
             for (; k < prevEnd && r[k].x0 <= x1 + d; ++k) l = eq.Unite(l, r[k].label);
             r[i].label = l;
         }
-        if (keepAll) out.rowStart.push_back(curEnd);
-        if (y == 0) out.firstEnd = curEnd;
+        if (inPixels) {
+            toRow(curEnd);
+        } else if (keepAll) {
+            out.rowStart.push_back(curEnd);
+            if (toPixels && (curEnd * kDensePixels > static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(width) ||
+                             curEnd > kMostKeptRuns)) {
+                inPixels = true;
+                out.keptRows = y + 1;
+                keptEnd = curEnd;
+            }
+        }
+        if (y == 0) {
+            out.firstEnd = curEnd;
+            if (!keepAll) keptEnd = curEnd;
+        }
         prevBegin = curBegin;
         prevEnd = curEnd;
     }
@@ -226,10 +349,10 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
 
 template <class T, class Rows>
 bool Scan(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t limit, bool eight, bool keepAll,
-          Equivalences& eq, StripRuns& out) {
+          bool toPixels, Equivalences& eq, StripRuns& out) {
     // One column: the 8-neighbourhood adds nothing to the pixel above.
-    if (eight && width > 1) return ScanStrip<T, true>(source, rows, width, limit, keepAll, eq, out);
-    return ScanStrip<T, false>(source, rows, width, limit, keepAll, eq, out);
+    if (eight && width > 1) return ScanStrip<T, true>(source, rows, width, limit, keepAll, toPixels, eq, out);
+    return ScanStrip<T, false>(source, rows, width, limit, keepAll, toPixels, eq, out);
 }
 
 // Final numbers 1, 2, ... of the classes in the order of their smallest labels; entry 0 is 0.
@@ -263,6 +386,38 @@ void WriteCandidates(T* pix, std::int64_t width, const StripRuns& s, std::int32_
              [base](std::int32_t l) { return static_cast<T>(base + l); });
 }
 
+// row[x] = table[row[x]] on the object pixels of row[0 .. width), which hold candidate labels.
+template <class T>
+void MapCandidates(T* row, std::int32_t width, const std::int32_t* table) {
+    std::int32_t x = 0;
+#if defined(__AVX512F__)
+    if constexpr (sizeof(T) == 4) {
+        // 16 labels looked up at once; background lanes keep their 0.
+        auto map = [table](T* p, __mmask16 lanes) {
+            const __m512i v = _mm512_maskz_loadu_epi32(lanes, p);
+            const __mmask16 objects = _mm512_test_epi32_mask(v, v);
+            if (objects != 0) _mm512_mask_storeu_epi32(p, objects, _mm512_mask_i32gather_epi32(v, objects, v, table, 4));
+        };
+        for (; x + 16 <= width; x += 16) map(row + x, 0xFFFF);
+        if (x < width) map(row + x, static_cast<__mmask16>((1u << (width - x)) - 1));
+        return;
+    }
+#endif
+    for (; x < width; x += 64) {
+        const std::int32_t n = std::min<std::int32_t>(64, width - x);
+        std::uint64_t m = 0;
+        if (n == 64) {
+            m = NonZeroMask64(row + x);
+        } else {
+            for (std::int32_t k = 0; k < n; ++k) m |= std::uint64_t{row[x + k] != 0} << k;
+        }
+        for (; m != 0; m &= m - 1) {
+            T& p = row[x + __builtin_ctzll(m)];
+            p = static_cast<T>(table[static_cast<std::int32_t>(p)]);
+        }
+    }
+}
+
 // Where the final labels go: the pixels of the image buffer `pix`, or the label fields of the
 // runs `runs`; neither when both are nullptr (a count alone).
 template <class T>
@@ -278,8 +433,22 @@ template <class T>
 void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstRow, const StripRuns& s,
                 std::int64_t begin, std::int64_t end, const std::int32_t* table) {
     if (target.pix != nullptr) {
-        FillRuns(target.pix + firstRow * width, width, s, begin, end,
-                 [table](std::int32_t l) { return static_cast<T>(table[l]); });
+        T* pix = target.pix + firstRow * width;
+        const std::int64_t kept = std::min<std::int64_t>(end, s.keptRows);
+        FillRuns(pix, width, s, begin, kept, [table](std::int32_t l) { return static_cast<T>(table[l]); });
+        // A row of the candidates of the row above (a dense row like the one above holds a copy
+        // of its labels) takes a copy of its final labels.
+        std::vector<T> above;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(T);
+        for (std::int64_t y = std::max(begin, kept); y < end; ++y) {
+            T* row = pix + y * width;
+            if (!above.empty() && std::memcmp(row, above.data(), rowBytes) == 0) {
+                std::memcpy(row, row - width, rowBytes);
+                continue;
+            }
+            above.assign(row, row + width);
+            MapCandidates(row, static_cast<std::int32_t>(width), table);
+        }
         return;
     }
     ObjectRun* out = target.runs->runs.data() + target.runs->rowStart[static_cast<std::size_t>(firstRow)];
@@ -300,7 +469,9 @@ std::int32_t LabelSerial(std::int32_t height, std::int32_t width, Target<T> targ
     Equivalences eq(memory->tables[0]);
     auto rows = makeRows(0);
     StripRuns& runs = memory->runs[0];
-    if (!Scan<T>(rows, height, width, std::numeric_limits<T>::max(), eight, target.KeepsRuns(), eq, runs)) {
+    // The final labels are written over the candidates only when relabelling; the labels fit
+    // the pixels as the limit is the type's.
+    if (!Scan<T>(rows, height, width, std::numeric_limits<T>::max(), eight, target.KeepsRuns(), relabel, eq, runs)) {
         if (pix != nullptr) WriteCandidates(pix, width, runs, 0);
         RaiseOrDefer(name, kOverflow);
         return 0;
@@ -369,9 +540,13 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     for (std::int32_t p = 0; p < pieces; ++p) sources.push_back(makeRows(pieceStart(p)));
     std::vector<StripRuns>& runs = memory->runs;
     const bool keepAll = target.KeepsRuns();
+    // Candidate labels may go to the pixels when relabelling, they fit the pixel type and no
+    // strip can be refused (its refusal leaves other pixels).
+    const bool toPixels = relabel && std::numeric_limits<T>::max() == std::numeric_limits<std::int32_t>::max() &&
+                          std::int64_t{height - (strips - 1) * rowsPerStrip} * ((std::int64_t{width} + 1) / 2) <= perStrip;
     ParallelFor(team, pieces, [&](std::int64_t p) {
         Scan<T>(sources[p], pieceRows(static_cast<std::int32_t>(p)), width, std::numeric_limits<std::int32_t>::max(),
-                eight, keepAll, tables[p], runs[p]);
+                eight, keepAll, toPixels, tables[p], runs[p]);
     });
 
     // One table of all candidate labels, piece after piece: piece p's label l is entry
@@ -402,7 +577,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
                 BufferRows<T> rows{target.pix + std::int64_t{first} * width, width, first, nullptr};
                 Equivalences eq(memory->tables[0]);
                 StripRuns& stripRuns = runs[0];
-                Scan<T>(rows, stripRows(s), width, perStrip, eight, true, eq, stripRuns);
+                Scan<T>(rows, stripRows(s), width, perStrip, eight, true, false, eq, stripRuns);
                 WriteCandidates(rows.first, width, stripRuns, s * perStrip);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__AVX2__)
@@ -153,6 +154,22 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 #else
     std::fill_n(p, n, v);
 #endif
+}
+
+// Copies from[0 .. width) to to[0 .. width) when the two rows have the same object pixels (both
+// 0 or both not 0 at every x) and returns true; returns false otherwise, when the object pixels
+// of `to` are still those they were. 64 pixels are compared, then copied, at a time.
+template <class T>
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; x + 64 <= width; x += 64) {
+        if (NonZeroMask64(from + x) != NonZeroMask64(to + x)) return false;
+        std::memcpy(to + x, from + x, 64 * sizeof(T));
+    }
+    for (std::int32_t k = x; k < width; ++k)
+        if ((from[k] != 0) != (to[k] != 0)) return false;
+    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
+    return true;
 }
 
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.

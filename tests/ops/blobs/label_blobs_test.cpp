@@ -604,3 +604,116 @@ TEST(LabelBlobsTeam, ALargeImageSharedByTheTeamLabelsAsOneScan) {
     }
     mcpCalib.autoMultiCore = savedAuto;
 }
+
+namespace {
+// Shapes whose runs are dense (a run every other pixel, so the labelling keeps their labels in
+// the pixels rather than as runs), sparse, or dense only below or above sparse rows.
+struct ShapeCase {
+    const char* what;
+    int height, width;
+    std::function<bool(int x, int y, int h, int w)> on;
+};
+
+const std::vector<ShapeCase> kShapeCases = {
+    {"comb, teeth up", 12, 21, [](int x, int y, int h, int) { return x % 2 == 0 || y == h - 1; }},
+    {"comb, teeth down", 12, 21, [](int x, int y, int, int) { return x % 2 == 0 || y == 0; }},
+    {"comb, teeth left", 21, 12, [](int x, int y, int, int w) { return y % 2 == 0 || x == w - 1; }},
+    {"checkerboard", 8, 13, [](int x, int y, int, int) { return (x + y) % 2 == 0; }},
+    {"spiral",
+     15, 17,
+     [](int x, int y, int h, int w) {
+         // The ring a pixel lies on, and whether the spiral's wall runs there.
+         const int ring = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+         if (ring % 2 == 1) return x == ring - 1 && y == ring;  // the step into the next ring
+         return !(x == ring && y == ring + 1 && ring + 1 < h - 1 - ring);
+     }},
+    {"one column", 23, 1, [](int, int y, int, int) { return y % 3 != 2; }},
+    {"one row", 1, 31, [](int x, int, int, int) { return x % 3 != 1; }},
+    {"sparse above, comb below", 24, 30,
+     [](int x, int y, int h, int) { return y < h / 2 ? x == 3 * (y % 4) : x % 2 == 1 || y == h - 1; }},
+    {"comb above, sparse below", 24, 30,
+     [](int x, int y, int h, int) { return y < h / 2 ? x % 2 == 0 || y == h / 2 - 1 : (x == y || x == 29 - y); }},
+    {"teeth joined by a diagonal", 16, 24, [](int x, int y, int, int) { return x % 2 == 0 || x == 2 * y + 1; }},
+    // Rows repeated: a row like the one above takes its labels, some joined late in that row.
+    {"random rows, each three times", 30, 40, [](int x, int y, int, int) {
+         const std::uint32_t bits = (static_cast<std::uint32_t>(x) * 7919u + static_cast<std::uint32_t>(y / 3) * 104729u) * 2654435761u;
+         return (bits >> 13) % 5 < 3;
+     }},
+};
+
+template <class Img>
+Img ShapeImage(const ShapeCase& c) {
+    Img img(c.height, c.width);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) img.PixelAt(x, y) = c.on(x, y, c.height, c.width) ? 1 : 0;
+    return img;
+}
+}  // namespace
+
+// Dense and sparse shapes, and shapes dense in one part only, give the flood-fill labels on
+// every path and pixel type; counting them leaves every pixel as it was.
+TYPED_TEST(LabelBlobsTest, DenseAndSparseShapesMatchFloodFill) {
+    for (const ShapeCase& c : kShapeCases)
+        for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            const auto input = ShapeImage<TypeParam>(c);
+            int expectedCount = 0;
+            const auto expected = korv_test::FloodLabels(input, connected == Connected::EightConnected, expectedCount);
+            const std::string what = std::string(c.what) + (connected == Connected::EightConnected ? ", 8" : ", 4");
+            for (const int threads : {1, 3})
+                for (const bool parallel : {false, true}) {
+                    korv_test::ThreadCount count(threads);
+                    korv_test::ParallelMode mode(parallel);
+                    const std::string at = what + ", threads " + std::to_string(threads);
+                    auto img = input;
+                    EXPECT_EQ(LabelBlobs(img, connected), expectedCount) << at;
+                    EXPECT_EQ(korv_test::PixelsAsInts(img), expected) << at;
+                    auto serial = input;
+                    EXPECT_EQ(LabelBlobsSerial(serial, connected), expectedCount) << at;
+                    EXPECT_EQ(korv_test::PixelsAsInts(serial), expected) << at;
+                    auto counted = input;
+                    EXPECT_EQ(CountBlobs(counted, connected), expectedCount) << at;
+                    EXPECT_EQ(korv_test::PixelsAsInts(counted), korv_test::PixelsAsInts(input)) << at;
+                }
+        }
+}
+
+// A refusal in rows whose labels were already kept in the pixels leaves the candidate labels on
+// the pixels labelled before it, and the input values on the rest, as in sparse rows.
+TEST(LabelBlobsOverflow, RefusalInDenseRowsLeavesTheCandidateLabels) {
+    ByteImage img(5, 200);
+    for (int y = 0; y < 5; y += 2)
+        for (int x = 0; x < 200; x += 2) img.PixelAt(x, y) = 3;  // 100 dots a row: 300 candidates
+    EXPECT_EQ(ErrorOf([&] { LabelBlobsSerial(img, Connected::EightConnected); }),
+              "[LabelBlobs8] too many candidate components, advice: use Int16 or Int32Image");
+    for (int y = 0; y < 5; y += 2)
+        for (int i = 0; i < 100; ++i) {
+            const int label = y / 2 * 100 + i + 1;
+            EXPECT_EQ(img.PixelAt(2 * i, y), label <= 255 ? label : 3) << 2 * i << "," << y;
+            EXPECT_EQ(img.PixelAt(2 * i + 1, y), 0);
+        }
+}
+
+// A row like the one above whose labels were joined later in their row takes their class's
+// root, as a scan run by run gives it: a refusal further down leaves that root on its pixels.
+TEST(LabelBlobsOverflow, RepeatedRowLeavesTheRootOnARefusal) {
+    const std::vector<std::string> top = {
+        "..........#.....",  // label 1, then the teeth 2 ... 291
+        "..###.....#.....",  // label 292 on the left
+        "..#.#.#.#.#.#.#.",  // 293 ... 296 beside 292 and 1
+        "..#.#######.....",  // the right run joins 292, 293, 294 under 1 after the left run took 292
+        "..#.#######.....",  // the same objects: the left run's root is 1
+    };
+    Int16Image img(7 + 2 * 120, 600);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 16; ++x) img.PixelAt(x, y) = top[y][x] == '#' ? 1 : 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 20; x < 600; x += 2) img.PixelAt(x, y) = 1;  // teeth: rows dense from the start
+    for (int y = 7; y < img.GetHeight(); y += 2)
+        for (int x = 0; x < 600; x += 2) img.PixelAt(x, y) = 1;  // 300 candidate labels a row
+    EXPECT_EQ(ErrorOf([&] { LabelBlobsSerial(img, Connected::EightConnected); }),
+              "[LabelBlobs8] too many candidate components, advice: use Int16 or Int32Image");
+    EXPECT_EQ(img.PixelAt(2, 3), 292);
+    EXPECT_EQ(img.PixelAt(4, 3), 1);
+    EXPECT_EQ(img.PixelAt(2, 4), 1);
+    EXPECT_EQ(img.PixelAt(598, img.GetHeight() - 2), 1);  // beyond the refusal: the input value
+}
