@@ -404,13 +404,7 @@ void MapCandidates(T* row, std::int32_t width, const std::int32_t* table) {
     }
 #endif
     for (; x < width; x += 64) {
-        const std::int32_t n = std::min<std::int32_t>(64, width - x);
-        std::uint64_t m = 0;
-        if (n == 64) {
-            m = NonZeroMask64(row + x);
-        } else {
-            for (std::int32_t k = 0; k < n; ++k) m |= std::uint64_t{row[x + k] != 0} << k;
-        }
+        std::uint64_t m = NonZeroMaskOf(row + x, std::min<std::int32_t>(64, width - x));
         for (; m != 0; m &= m - 1) {
             T& p = row[x + __builtin_ctzll(m)];
             p = static_cast<T>(table[static_cast<std::int32_t>(p)]);

@@ -66,6 +66,15 @@ inline std::uint64_t NonZeroMask64(const T* p) {
 #endif
 }
 
+// Bit k set when p[k] is not 0, for k < n <= 64; reads p[0] ... p[n - 1].
+template <class T>
+inline std::uint64_t NonZeroMaskOf(const T* p, std::int32_t n) {
+    if (n == 64) return NonZeroMask64(p);
+    std::uint64_t m = 0;
+    for (std::int32_t k = 0; k < n; ++k) m |= std::uint64_t{p[k] != 0} << k;
+    return m;
+}
+
 // Bit k set when p[k] differs from p[k + 1], for k < 64; reads p[0] ... p[64].
 template <class T>
 inline std::uint64_t ChangeMask64(const T* p) {
@@ -177,13 +186,7 @@ template <class T>
 void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& runs) {
     std::int32_t open = -1;  // the first column of the run still open at the block's start, or -1
     for (std::int32_t x = 0; x < width; x += 64) {
-        const std::int32_t n = std::min<std::int32_t>(64, width - x);
-        std::uint64_t m = 0;
-        if (n == 64) {
-            m = NonZeroMask64(row + x);
-        } else {
-            for (std::int32_t k = 0; k < n; ++k) m |= std::uint64_t{row[x + k] != 0} << k;
-        }
+        const std::uint64_t m = NonZeroMaskOf(row + x, std::min<std::int32_t>(64, width - x));
         const std::uint64_t before = open >= 0 ? 1 : 0;  // the pixel left of the block, as bit 0
         if (m == (before != 0 ? ~std::uint64_t{0} : 0)) continue;
         // Bits where a run starts, and where one has ended (the first background pixel after it).
