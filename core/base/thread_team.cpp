@@ -144,9 +144,12 @@ private:
     void Serve(int seat, int seen) {
         for (;;) {
             AwaitChange(generation_, seen, generationSleepers_);
+            // The generation first, then the request to wake the others: a thread that took a
+            // new generation as seen without looking for its request would never pass it on,
+            // and a sleeping thread the work counted on would sleep through it.
+            seen = generation_.load(std::memory_order_acquire);
             if (wakeOthers_.load(std::memory_order_relaxed) && wakeOthers_.exchange(false, std::memory_order_relaxed))
                 NotifySleepers(generation_, generationSleepers_);
-            seen = generation_.load(std::memory_order_acquire);
             const int place = users_.fetch_add(1, std::memory_order_acq_rel);
             if ((place & kClosed) == 0 && seat <= seats_.load(std::memory_order_relaxed)) work_(context_, seat);
             users_.fetch_sub(1, std::memory_order_seq_cst);
