@@ -65,6 +65,11 @@ inline Lanes LoadAsDouble(const T* p) {
 // The last `n` (1 .. 8) lanes are dropped; the plain-cast rule to T.
 template <class T>
 inline void StoreAs(const Lanes& v, T* to, std::int32_t n) {
+#ifdef __AVX512F__
+    // One narrowing conversion for a whole vector; it rounds as the scalar cast does.
+    if constexpr (std::is_same_v<T, float>)
+        if (n == kLanes) return _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(0xFF, __m512d(v)));
+#endif
     double lanes[kLanes];
     std::memcpy(lanes, &v, sizeof v);
     CastRange(lanes, to, n);
