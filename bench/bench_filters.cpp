@@ -36,6 +36,24 @@ void Case(const char* operation, const char* cvName, int k, OurCall ourCall, CvC
     Compare(Sized(operation, k), TypeName<Img>(), Ours(ours), {Cv(cvName, ref)}, kFilterSides);
 }
 
+// The Gaussian from src into dst, as cv::GaussianBlur works: the small masks also on large images.
+template <class Img>
+void Gaussians(const std::vector<int>& sizes, const std::vector<int>& sides) {
+    for (int k : sizes) {
+        auto ours = [=](int side, int) -> Body {
+            auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
+            return [=] { GaussianFilter(*src, *dst, k / 6.0, k); };
+        };
+        auto ref = [=](int side, int) -> Body {
+            auto src = Pattern<Img>(side, side), dst = std::make_shared<Img>(side, side);
+            return [=, held = std::tuple(src, dst), s = MatOf(*src), d = MatOf(*dst)]() mutable {
+                cv::GaussianBlur(s, d, cv::Size(k, k), k / 6.0, k / 6.0, cv::BORDER_REPLICATE);
+            };
+        };
+        Compare(Sized("GaussianFilter", k), TypeName<Img>(), Ours(ours), {Cv("cv::GaussianBlur", ref)}, sides);
+    }
+}
+
 template <class Img>
 void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes) {
     using T = typename Img::PixelType;
@@ -51,12 +69,6 @@ void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes)
                   [border](cv::Mat& s, cv::Mat& d, int k) {
                       cv::filter2D(s, d, -1, cv::Mat::ones(k, k, CV_32F) / (k * k), cv::Point(-1, -1), 0, border);
                   });
-        Case<Img>("GaussianFilter", "cv::GaussianBlur", k,
-                  [](const Img& s, Img& d, int k) {
-                      d = s;
-                      GaussianFilter(d, k / 6.0, k);
-                  },
-                  [border](cv::Mat& s, cv::Mat& d, int k) { cv::GaussianBlur(s, d, cv::Size(k, k), k / 6.0, k / 6.0, border); });
         Case<Img>("MeanFilter", "cv::blur", k, [ones](const Img& s, Img& d, int) { MeanFilter(s, d, EdgeExtend, ones); },
                   [border](cv::Mat& s, cv::Mat& d, int k) { cv::blur(s, d, cv::Size(k, k), cv::Point(-1, -1), border); });
         Case<Img>("MaximumFilter", "cv::dilate", k,
@@ -127,6 +139,11 @@ int main(int argc, char** argv) {
     // cv::medianBlur takes float images only up to 5 x 5.
     Filters<ByteImage>({3, 7, 15}, {3, 7, 15, 21});
     Filters<FloatImage>({3, 7, 15}, {3, 5});
+    for (const std::vector<int>& sides : {kFilterSides, std::vector<int>{4096}}) {
+        const std::vector<int> sizes = sides == kFilterSides ? std::vector<int>{3, 5, 7, 15} : std::vector<int>{3, 5};
+        Gaussians<ByteImage>(sizes, sides);
+        Gaussians<FloatImage>(sizes, sides);
+    }
     WideRangeFloatMean(7);
     ComplexConvolution<ComplexFloatImage>(3);
     ComplexConvolution<ComplexFloatImage>(7);
