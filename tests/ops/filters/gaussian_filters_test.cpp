@@ -9,6 +9,7 @@
 #include <random>
 #include <typeinfo>
 
+#include "core/base/cast_kernel.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/gaussian_filters.h"
 #include "ops/ordinal/ord_image_conversion.h"
@@ -157,6 +158,77 @@ TEST(GaussianFilter, EveryValueOfTheNarrowTypesAndRandomWideOnesEqualTheDefiniti
     ExpectEveryValueAsDefined<Int32Image>(41, 45);
     ExpectEveryValueAsDefined<FloatImage>(43, 37);
     ExpectEveryValueAsDefined<DoubleImage>(37, 43);
+}
+
+// The Gaussian pixel by pixel: each pass sums weight times pixel over the non-zero weights in
+// order from 0, with the edge pixel repeated, divides by the weight sum, and the result is cast
+// by the plain-cast rule.
+template <class T>
+OrdImage<T> PlainGaussian(const OrdImage<T>& src, double sigma, int size) {
+    const int n = GaussianMaskSide(sigma, size), half = n / 2, h = src.GetHeight(), w = src.GetWidth();
+    const double d = (sigma + sigma) * sigma;
+    std::vector<double> weights(static_cast<std::size_t>(n));
+    double sum = 0;
+    for (int k = 0; k < n; ++k) sum += weights[k] = std::exp(-(static_cast<double>((k - half) * (k - half)) / d));
+    auto pass = [&](auto&& value, int x, int y, int dx, int dy) {
+        double s = 0;
+        for (int k = 0; k < n; ++k)
+            if (weights[k] != 0)
+                s += weights[k] * value(std::clamp(x + (k - half) * dx, 0, w - 1), std::clamp(y + (k - half) * dy, 0, h - 1));
+        return s / sum;
+    };
+    std::vector<double> across(static_cast<std::size_t>(h) * w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            across[std::size_t(y) * w + x] =
+                pass([&](int i, int j) { return static_cast<double>(src.GetFirstPixelPtr()[std::size_t(j) * w + i]); }, x, y, 1, 0);
+    OrdImage<T> out(h, w);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.GetFirstPixelPtr()[std::size_t(y) * w + x] =
+                CastLane<T>(pass([&](int i, int j) { return across[std::size_t(j) * w + i]; }, x, y, 0, 1));
+    return out;
+}
+
+// Every width a vector's tail can leave, one row, one column, and masks of 3, 5 and 7 taps (the
+// kernels with a fixed tap count) and of 9; pixels with every 8-bit value and the reals'
+// specials, and plain finite ones.
+template <class Img>
+void ExpectEveryTailAsThePlainReference() {
+    using T = typename Img::PixelType;
+    std::vector<std::pair<int, int>> shapes;  // height, width
+    for (int width = 1; width <= 70; ++width) shapes.insert(shapes.end(), {{1, width}, {4, width}});
+    for (int width : {127, 128, 129}) shapes.insert(shapes.end(), {{1, width}, {3, width}});
+    for (int height : {2, 5, 9, 70, 129}) shapes.push_back({height, 1});
+    const struct {
+        double sigma;
+        int size;
+    } masks[] = {{0.5, 3}, {1.0, 5}, {7 / 6.0, 7}, {1.5, 9}};
+    unsigned seed = 1;
+    for (const auto& [height, width] : shapes) {
+        for (const auto& m : masks) {
+            for (const Img& src : {korv_test::RandomPixels<Img>(height, width, seed++),
+                                   korv_test::RandomImage<Img>(height, width, seed++, -128, 127)}) {
+                const OrdImage<T> expected = PlainGaussian<T>(src, m.sigma, m.size);
+                Img inPlace(src), into;
+                GaussianFilter(inPlace, m.sigma, m.size);
+                GaussianFilter(src, into, m.sigma, m.size);
+                ASSERT_TRUE(korv_test::SamePixelBits(static_cast<OrdImage<T>&>(inPlace), expected))
+                    << typeid(T).name() << " " << height << " x " << width << " size " << m.size;
+                ASSERT_TRUE(korv_test::SamePixelBits(static_cast<OrdImage<T>&>(into), expected))
+                    << typeid(T).name() << " " << height << " x " << width << " size " << m.size;
+            }
+        }
+    }
+}
+
+TEST(GaussianFilter, EveryTailWidthEqualsThePlainReference) {
+    ExpectEveryTailAsThePlainReference<ByteImage>();
+    ExpectEveryTailAsThePlainReference<Int8Image>();
+    ExpectEveryTailAsThePlainReference<Int16Image>();
+    ExpectEveryTailAsThePlainReference<Int32Image>();
+    ExpectEveryTailAsThePlainReference<FloatImage>();
+    ExpectEveryTailAsThePlainReference<DoubleImage>();
 }
 
 // Every sum starts at +0, so windows of -0 give +0, not -0.
