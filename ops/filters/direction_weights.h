@@ -71,17 +71,43 @@ inline std::uint8_t DirectionCode(int sector, double weight) {
 
 // The weight and code of every direction value of T at one scale, indexed by DirectionIndex.
 // Codes has three bytes more than values: four bytes read from any index stay inside it.
-// The codes also as runs over the directions in increasing order, while there are few: run k
-// holds runCodes[k] and starts at starts[k - 1] (run 0 at the lowest value). Few runs at a
-// usual scale, whose angles lie within -pi .. pi: a direction's code is then found by
-// comparisons with the starts instead of a look-up.
+// The codes also by buckets, where a usual scale (angles within -pi .. pi) allows: the values in
+// increasing order cut into kBuckets runs of equal length, each holding at most one change of
+// code. A value's code is then first[b], or next[b] from start[b] on, b its bucket (its key, the
+// distance from T's lowest value, shifted right by bucketShift): three look-ups in registers
+// instead of a gather from memory.
 struct DirectionTable {
-    static constexpr std::size_t kMostRuns = 16;
+    static constexpr int kBuckets = 64;
     std::vector<double> weights;
     std::vector<std::uint8_t> codes;
-    std::vector<std::int32_t> starts;
-    std::vector<std::uint8_t> runCodes;  // empty: more runs than kMostRuns
+    bool byBuckets = false;
+    int bucketShift = 0;
+    std::uint16_t first[kBuckets] = {}, next[kBuckets] = {}, start[kBuckets] = {};
 };
+
+// Fills the buckets of a table whose codes are set, if every bucket holds at most one change.
+template <class T>
+void FillBuckets(DirectionTable& table) {
+    constexpr int kValues = 1 << (8 * sizeof(T));
+    table.bucketShift = 8 * static_cast<int>(sizeof(T)) - 6;
+    static_assert(kValues >> (8 * sizeof(T) - 6) == DirectionTable::kBuckets);
+    auto codeAt = [&](int key) {
+        return table.codes[DirectionIndex(static_cast<T>(key + std::numeric_limits<T>::lowest()))];
+    };
+    for (int key = 0; key < kValues; ++key) {
+        const int b = key >> table.bucketShift;
+        const std::uint8_t code = codeAt(key);
+        if (key == b << table.bucketShift) {
+            table.first[b] = table.next[b] = code;
+            table.start[b] = static_cast<std::uint16_t>(key);
+        } else if (code != codeAt(key - 1)) {
+            if (table.next[b] != table.first[b]) return;  // a second change: no buckets
+            table.next[b] = code;
+            table.start[b] = static_cast<std::uint16_t>(key);
+        }
+    }
+    table.byBuckets = true;
+}
 
 // The table of every direction value of T at `scale`; sector 2 gets weight 0 ((1 - 0) p0 + 0 p0
 // is p0 exactly for whole numbers, so one interpolation serves all five sectors). A tangent per
@@ -115,17 +141,7 @@ std::shared_ptr<const DirectionTable> DirectionWeights(double scale) {
             codes[i] = DirectionCode(sector, w[i]);
         }
     });
-    for (std::int32_t v = std::numeric_limits<T>::lowest(); v <= std::numeric_limits<T>::max(); ++v) {
-        const std::uint8_t code = codes[DirectionIndex(static_cast<T>(v))];
-        if (!table->runCodes.empty() && code == table->runCodes.back()) continue;
-        if (table->runCodes.size() == DirectionTable::kMostRuns) {
-            table->starts.clear();
-            table->runCodes.clear();
-            break;
-        }
-        if (!table->runCodes.empty()) table->starts.push_back(v);
-        table->runCodes.push_back(code);
-    }
+    FillBuckets<T>(*table);
     if (kept.size() == kKept) kept.erase(kept.begin());
     kept.emplace_back(key, table);
     return table;

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -82,30 +83,33 @@ inline __m512i GatherCodes(__m512i index, const std::uint8_t* codes) {
     return _mm512_and_si512(_mm512_permutex2var_epi16(a, even, b), _mm512_set1_epi16(0xFF));
 }
 
-// The codes of 32 directions (value lanes) from the runs of the table: a direction's run is the
-// count of run starts at or below it.
-class RunLookup {
+// The codes of 32 directions (value lanes) from the buckets of the table, each 64-entry table
+// in two registers.
+class BucketLookup {
 public:
-    explicit RunLookup(const DirectionTable& table) : count_(static_cast<int>(table.starts.size())) {
-        alignas(64) std::uint16_t codes[32] = {};
-        for (std::size_t k = 0; k < table.runCodes.size(); ++k) codes[k] = table.runCodes[k];
-        codes_ = _mm512_load_si512(codes);
-        for (int k = 0; k < count_; ++k) starts_[k] = _mm512_set1_epi16(static_cast<short>(table.starts[k]));
+    explicit BucketLookup(const DirectionTable& table) : shift_(table.bucketShift) {
+        Fill(first_, table.first);
+        Fill(next_, table.next);
+        Fill(start_, table.start);
     }
 
     template <class T>
     __m512i Codes(__m512i direction) const {
-        const __m512i one = _mm512_set1_epi16(1);
-        __m512i run = _mm512_setzero_si512();
-        for (int k = 0; k < count_; ++k)
-            run = _mm512_mask_add_epi16(run, static_cast<__mmask32>(~Above<T>(starts_[k], direction)), run, one);
-        return _mm512_permutexvar_epi16(run, codes_);
+        const __m512i key = _mm512_sub_epi16(direction, _mm512_set1_epi16(static_cast<short>(std::numeric_limits<T>::lowest())));
+        const __m512i bucket = _mm512_srl_epi16(key, _mm_cvtsi32_si128(shift_));
+        const __mmask32 later = _mm512_cmpge_epu16_mask(key, _mm512_permutex2var_epi16(start_[0], bucket, start_[1]));
+        return _mm512_mask_blend_epi16(later, _mm512_permutex2var_epi16(first_[0], bucket, first_[1]),
+                                       _mm512_permutex2var_epi16(next_[0], bucket, next_[1]));
     }
 
 private:
-    int count_;
-    __m512i codes_;
-    __m512i starts_[DirectionTable::kMostRuns];
+    static void Fill(__m512i* to, const std::uint16_t* from) {
+        to[0] = _mm512_loadu_si512(from);
+        to[1] = _mm512_loadu_si512(from + 32);
+    }
+
+    int shift_;
+    __m512i first_[2], next_[2], start_[2];
 };
 
 // Eight packed 16-bit values widened to double lanes.
@@ -144,8 +148,8 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
                         const DirectionTable& table, T floor, OpenPixels& open) {
     using Packed = OpenPixels;
     const std::uint8_t* codes = table.codes.data();
-    const bool byRuns = !table.runCodes.empty();
-    const RunLookup runs(table);
+    const bool byBuckets = table.byBuckets;
+    const BucketLookup buckets(table);
     const __m512i sectorBits = _mm512_set1_epi16(kSectorBits), tame = _mm512_set1_epi16(kTame);
     const __m512i floorLanes = _mm512_set1_epi16(static_cast<short>(floor));
     std::uint16_t* packed[Packed::kArrays];
@@ -158,7 +162,7 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
         const std::int64_t left = end - c;
         const __mmask32 m = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1);
         const __m512i code =
-            byRuns ? runs.Codes<T>(LoadLanes(angles + c, m)) : GatherCodes(LoadIndices(angles + c, m), codes);
+            byBuckets ? buckets.Codes<T>(LoadLanes(angles + c, m)) : GatherCodes(LoadIndices(angles + c, m), codes);
         const __m512i sector = _mm512_and_si512(code, sectorBits);
         const __mmask32 s0 = _mm512_cmpeq_epi16_mask(sector, _mm512_setzero_si512());
         const __mmask32 s1 = _mm512_cmpeq_epi16_mask(sector, _mm512_set1_epi16(1));
