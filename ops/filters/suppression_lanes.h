@@ -161,6 +161,13 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
     for (std::int64_t c = 1, b = 0; c < end; c += 32, ++b) {
         const std::int64_t left = end - c;
         const __mmask32 m = left >= 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << left) - 1);
+        const __m512i here = LoadLanes(mid + c, m);
+        const __mmask32 low = Above<T>(floorLanes, here);
+        if ((m & ~low) == 0) {  // all below the floor: flat parts of an image under Canny's threshold
+            StoreLanes(out + c, m, _mm512_setzero_si512());
+            blockOpen[b] = 0;
+            continue;
+        }
         const __m512i code =
             byBuckets ? buckets.Codes<T>(LoadLanes(angles + c, m)) : GatherCodes(LoadIndices(angles + c, m), codes);
         const __m512i sector = _mm512_and_si512(code, sectorBits);
@@ -169,7 +176,6 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
         const __mmask32 s2 = _mm512_cmpeq_epi16_mask(sector, _mm512_set1_epi16(2));
         const __mmask32 s3 = _mm512_cmpeq_epi16_mask(sector, _mm512_set1_epi16(3));
         const __mmask32 tamed = _mm512_test_epi16_mask(code, tame);
-        const __m512i here = LoadLanes(mid + c, m);
         const __m512i l = LoadLanes(mid + c - 1, m), rt = LoadLanes(mid + c + 1, m);
         const __m512i ul = LoadLanes(up + c - 1, m), u = LoadLanes(up + c, m), ur = LoadLanes(up + c + 1, m);
         const __m512i dl = LoadLanes(down + c - 1, m), dn = LoadLanes(down + c, m), dr = LoadLanes(down + c + 1, m);
@@ -180,7 +186,6 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
         const __m512i q1 = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(ur, s2, u), s1 | s0, ul);
         const __mmask32 kept = Above<T>(here, Larger<T>(p0, p1)) & Above<T>(here, Larger<T>(q0, q1));
         const __mmask32 cleared = Above<T>(Smaller<T>(p0, p1), here) | Above<T>(Smaller<T>(q0, q1), here);
-        const __mmask32 low = Above<T>(floorLanes, here);
         const __mmask32 zero = low | (tamed & cleared);
         const __mmask32 undecided = m & ~low & ~(tamed & (kept | cleared));
         StoreLanes(out + c, m, _mm512_maskz_mov_epi16(~zero, here));
