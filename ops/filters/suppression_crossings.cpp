@@ -305,7 +305,7 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
 }
 
 #define KORV_INSTANTIATE(T)                                                                              \
-    template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T); \
+    template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T);         \
     template void NonMaximumSuppressionAbove(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T, T); \
     template void ZeroCrossings(const NumImage<T>&, NumImage<T>&, Connected);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)

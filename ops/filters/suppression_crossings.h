@@ -18,7 +18,9 @@ template <class T>
 void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale);
 
 // NonMaximumSuppression for a caller that only tells apart the pixels at or above floor: every
-// pixel below it becomes 0 without the rule (it becomes 0 or stays below floor under the rule).
+// pixel below it becomes 0 without the rule. With a positive floor the rule would leave such a
+// pixel below the floor too (0 or its own value), so a threshold at the floor or above sees the
+// same image.
 template <class T>
 void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
                                 T floor);

@@ -95,7 +95,8 @@ public:
 
     template <class T>
     __m512i Codes(__m512i direction) const {
-        const __m512i key = _mm512_sub_epi16(direction, _mm512_set1_epi16(static_cast<short>(std::numeric_limits<T>::lowest())));
+        const __m512i lowest = _mm512_set1_epi16(static_cast<short>(std::numeric_limits<T>::lowest()));
+        const __m512i key = _mm512_sub_epi16(direction, lowest);
         const __m512i bucket = _mm512_srl_epi16(key, _mm_cvtsi32_si128(shift_));
         const __mmask32 later = _mm512_cmpge_epu16_mask(key, _mm512_permutex2var_epi16(start_[0], bucket, start_[1]));
         return _mm512_mask_blend_epi16(later, _mm512_permutex2var_epi16(first_[0], bucket, first_[1]),
