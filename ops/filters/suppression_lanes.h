@@ -185,8 +185,9 @@ void SuppressRowInLanes(const T* up, const T* mid, const T* down, const T* angle
         const __m512i p1 = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(dl, s2, dn), s1 | s0, dr);
         const __m512i q0 = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(rt, s3 | s2 | s1, u), s0, l);
         const __m512i q1 = _mm512_mask_mov_epi16(_mm512_mask_mov_epi16(ur, s2, u), s1 | s0, ul);
-        const __mmask32 kept = Above<T>(here, Larger<T>(p0, p1)) & Above<T>(here, Larger<T>(q0, q1));
-        const __mmask32 cleared = Above<T>(Smaller<T>(p0, p1), here) | Above<T>(Smaller<T>(q0, q1), here);
+        // Above all four ends: kept; below both ends of a pair: cleared.
+        const __mmask32 kept = Above<T>(here, Larger<T>(Larger<T>(p0, p1), Larger<T>(q0, q1)));
+        const __mmask32 cleared = Above<T>(Larger<T>(Smaller<T>(p0, p1), Smaller<T>(q0, q1)), here);
         const __mmask32 zero = low | (tamed & cleared);
         const __mmask32 undecided = m & ~low & ~(tamed & (kept | cleared));
         StoreLanes(out + c, m, _mm512_maskz_mov_epi16(~zero, here));
