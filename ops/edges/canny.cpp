@@ -32,7 +32,10 @@ void Canny(const IntImage<T>& src, IntImage<T>& dest, double sigma, T low, T hig
     // needed and Sobel leaves it 0 (no arc tangent there).
     const T minEdge = low <= high && low > T(0) ? low : T(0);
     Sobel(smoothed, magnitude, direction, GradientBoth, kCannyScale<T>, minEdge);
-    NonMaximumSuppression(magnitude, dest, direction, kCannyScale<T>);
+    // Below a positive low threshold of bright edges a pixel is neither weak nor strong whether
+    // the suppression keeps it or clears it, so its neighbours are not compared there.
+    if (minEdge > T(0)) NonMaximumSuppressionAbove(magnitude, dest, direction, kCannyScale<T>, minEdge);
+    else NonMaximumSuppression(magnitude, dest, direction, kCannyScale<T>);
     ThresholdHysteresis(dest, low, high, connected);
 }
 

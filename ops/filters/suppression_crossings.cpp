@@ -9,14 +9,11 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX512F__)
-#include <immintrin.h>
-#endif
-
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
+#include "ops/filters/suppression_lanes.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -44,91 +41,6 @@ double Magnitude(T v) {
 
 // Just above pi: a folded angle of a direction made from an angle within -pi .. pi.
 constexpr double kPiBound = 3.1416;
-
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
-#define KORV_NMS_AVX512 1
-
-// Eight pixels of T widened to 32-bit lanes.
-template <class T>
-__m256i Widen(const T* p) {
-    if constexpr (sizeof(T) == 2) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return std::is_signed_v<T> ? _mm256_cvtepi16_epi32(v) : _mm256_cvtepu16_epi32(v);
-    } else {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        return std::is_signed_v<T> ? _mm256_cvtepi8_epi32(v) : _mm256_cvtepu8_epi32(v);
-    }
-}
-template <class T>
-__m512d Lanes(const T* p) {
-    return _mm512_maskz_cvtepi32_pd(0xFF, Widen(p));  // the masked form: GCC 12 warns about the other
-}
-
-// The full rule for columns [1, end) of an interior row, eight pixels at a time in double lanes:
-// the same products and sums as the per-pixel rule, so the same comparisons.
-template <class T>
-void SuppressRowLanes(const T* up, const T* mid, const T* down, const T* angles, T* out, std::int64_t end,
-                      const double* weights, double dirScale) {
-    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd(), pi = _mm512_set1_pd(kPi);
-    const __m512d scale = _mm512_set1_pd(dirScale);
-    std::int64_t c = 1;
-    for (; c + 8 <= end; c += 8) {
-        // The table index: the direction's bits read unsigned.
-        const __m256i index =
-            sizeof(T) == 2 ? _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(angles + c)))
-                           : _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(angles + c)));
-        const __m512d wt = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, weights, 8);
-        // The sector from the folded angle, as the per-pixel rule compares it (NaN: sector 4).
-        const __m512d raw = _mm512_div_pd(Lanes(angles + c), scale);
-        const __m512d theta = _mm512_mask_add_pd(raw, _mm512_cmp_pd_mask(raw, zero, _CMP_LT_OQ), raw, pi);
-        const __mmask8 lt0 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kQuarterPi), _CMP_LT_OQ);
-        const __mmask8 lt1 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kBelowHalfPi), _CMP_LT_OQ);
-        const __mmask8 lt2 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kAboveHalfPi), _CMP_LT_OQ);
-        const __mmask8 lt3 = _mm512_cmp_pd_mask(theta, _mm512_set1_pd(kThreeQuarterPi), _CMP_LT_OQ);
-        const __mmask8 s0 = lt0, s1 = lt1 & ~lt0, s2 = lt2 & ~lt1, s3 = lt3 & ~lt2;
-        const __m512d here = Lanes(mid + c);
-        const __m512d l = Lanes(mid + c - 1), rt = Lanes(mid + c + 1);
-        const __m512d ul = Lanes(up + c - 1), u = Lanes(up + c), ur = Lanes(up + c + 1);
-        const __m512d dl = Lanes(down + c - 1), dn = Lanes(down + c), dr = Lanes(down + c + 1);
-        // Sector 4 first, then 3, 2, 1 and 0 laid over it.
-        __m512d p0 = _mm512_mask_mov_pd(l, s3 | s2 | s1, dn);
-        p0 = _mm512_mask_mov_pd(p0, s0, rt);
-        __m512d p1 = _mm512_mask_mov_pd(dl, s2, dn);
-        p1 = _mm512_mask_mov_pd(p1, s1 | s0, dr);
-        __m512d q0 = _mm512_mask_mov_pd(rt, s3 | s2 | s1, u);
-        q0 = _mm512_mask_mov_pd(q0, s0, l);
-        __m512d q1 = _mm512_mask_mov_pd(ur, s2, u);
-        q1 = _mm512_mask_mov_pd(q1, s1 | s0, ul);
-        const __m512d rest = _mm512_sub_pd(one, wt);
-        const __m512d a = _mm512_add_pd(_mm512_mul_pd(rest, p0), _mm512_mul_pd(wt, p1));
-        const __m512d b = _mm512_add_pd(_mm512_mul_pd(rest, q0), _mm512_mul_pd(wt, q1));
-        const __mmask8 clear = _mm512_cmp_pd_mask(a, here, _CMP_GT_OQ) | _mm512_cmp_pd_mask(b, here, _CMP_GT_OQ);
-        // Every pixel written: the kept ones from the source.
-        if constexpr (sizeof(T) == 2)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
-                             _mm_maskz_mov_epi16(static_cast<__mmask8>(~clear),
-                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + c))));
-        else
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + c),
-                             _mm_maskz_mov_epi8(static_cast<__mmask16>(static_cast<__mmask8>(~clear)),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + c))));
-    }
-    // The last columns one by one, by the same rule.
-    for (; c < end; ++c) {
-        const int sector = SectorOf(FoldedAngle(static_cast<double>(angles[c]), dirScale));
-        const double wt = weights[DirectionIndex(angles[c])];
-        const double here = mid[c];
-        double p0 = mid[c - 1], p1 = down[c - 1], q0 = mid[c + 1], q1 = up[c + 1];
-        if (sector == 0) p0 = mid[c + 1], p1 = down[c + 1], q0 = mid[c - 1], q1 = up[c - 1];
-        if (sector == 1) p0 = down[c], p1 = down[c + 1], q0 = up[c], q1 = up[c - 1];
-        if (sector == 2) p0 = p1 = down[c], q0 = q1 = up[c];
-        if (sector == 3) p0 = down[c], p1 = down[c - 1], q0 = up[c], q1 = up[c + 1];
-        const double a = (1 - wt) * p0 + wt * p1;
-        const double b = (1 - wt) * q0 + wt * q1;
-        out[c] = a > here || b > here ? T{0} : mid[c];
-    }
-}
-#endif
 
 // The distance from 0 in a type that holds it exactly: it orders as Magnitude does, and keeps
 // the lanes at the pixel's width (a double per float pixel kept the loop scalar).
@@ -196,10 +108,9 @@ bool Crossing(const T* row, std::int64_t w, std::int64_t h, std::int64_t r, std:
     return m;
 }
 
-}  // namespace
-
+// Non-maximum suppression, with every pixel below floor 0 without the rule.
 template <class T>
-void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
+void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale, T floor) {
     static constexpr const char* kName = "NonMaximumSuppression";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
     if (!src.SameHeightWidth(direction)) return RaiseOrDefer(kName, "image and direction should be of same size");
@@ -223,15 +134,31 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
     const T* s = src.GetFirstPixelPtr();
     const T* dir = direction.GetFirstPixelPtr();
     const double scale = static_cast<double>(dirScale);
-    // 8- and 16-bit directions take their weights from the table of their scale.
-    std::shared_ptr<const std::vector<double>> table;
+    // 8- and 16-bit directions take their weights and sectors from the table of their scale.
+    std::shared_ptr<const DirectionTable> table;
     if constexpr (kTabledDirections<T>) table = DirectionWeights<T>(scale);
-    const double* weights = table ? table->data() : nullptr;
+    const double* weights = table ? table->weights.data() : nullptr;
     // Rows apart (dest is neither src nor direction, so the order does not matter), shared out as
     // a 3 x 3 window per pixel is; a column order missed the cache on every pixel of a large image.
     const bool parallel = UseParallel(OpCode::Convolution, src.NrPixels());
     // The outermost rows and columns are 0; the rows between them go through the rule.
     ParallelRanges(parallel, h, [=](std::int64_t firstRow, std::int64_t lastRow) {
+#ifdef KORV_NMS_LANES
+        if constexpr (kTabledDirections<T>) {
+            OpenPixels open(w);
+            for (std::int64_t r = firstRow; r < lastRow; ++r) {
+                T* out = d + r * w;
+                if (r == 0 || r == h - 1) {
+                    std::fill_n(out, w, T{0});
+                    continue;
+                }
+                out[0] = out[w - 1] = T{0};
+                SuppressRowInLanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table, floor,
+                                   open);
+            }
+            return;
+        }
+#endif
         std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
         std::vector<T> sectorCodes(open.size());
         for (std::int64_t r = firstRow; r < lastRow; ++r) {
@@ -246,15 +173,10 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
             const T* down = s + (r + 1) * w;
             const T* angles = dir + r * w;
             auto suppress = [&](std::int64_t c) {
-                out[c] = SuppressedByNeighbours(up + c, mid + c, down + c, angles[c], scale, weights) ? T{0} : mid[c];
+                out[c] = mid[c] < floor || SuppressedByNeighbours(up + c, mid + c, down + c, angles[c], scale, weights)
+                             ? T{0}
+                             : mid[c];
             };
-#ifdef KORV_NMS_AVX512
-            // 8- and 16-bit directions: every pixel by the full rule in vector lanes.
-            if constexpr (kTabledDirections<T>) {
-                SuppressRowLanes(up, mid, down, angles, out, w - 1, weights, scale);
-                continue;
-            }
-#endif
             if constexpr (std::is_integral_v<T>) {
                 // Most pixels are decided without the interpolation, in vector lanes: for an angle
                 // within 0 .. pi every weight lies within 0 .. 1 up to rounding, so an
@@ -293,8 +215,9 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
                     const bool above = (here > (p0 > p1 ? p0 : p1)) & (here > (q0 > q1 ? q0 : q1));
                     const bool below = (here < (p0 < p1 ? p0 : p1)) | (here < (q0 < q1 ? q0 : q1));
                     const bool clearVertical = (dn > here) | (u > here);
-                    const bool clear = vertical ? clearVertical : (bounded & below);
-                    const bool decided = vertical | (bounded & (above | below));
+                    const bool low = here < floor;
+                    const bool clear = low | (vertical ? clearVertical : (bounded & below));
+                    const bool decided = low | vertical | (bounded & (above | below));
                     out[c] = clear ? T{0} : here;
                     undecided[c] = static_cast<std::uint8_t>(!decided);
                 }
@@ -305,6 +228,24 @@ void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumI
             }
         }
     });
+}
+
+// The floor that no pixel is below.
+template <class T>
+constexpr T kNoFloor = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                            : std::numeric_limits<T>::lowest();
+
+}  // namespace
+
+template <class T>
+void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
+    Suppress(src, dest, direction, dirScale, kNoFloor<T>);
+}
+
+template <class T>
+void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
+                                T floor) {
+    Suppress(src, dest, direction, dirScale, floor);
 }
 
 template <class T>
@@ -364,7 +305,8 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
 }
 
 #define KORV_INSTANTIATE(T)                                                                              \
-    template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T); \
+    template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T);         \
+    template void NonMaximumSuppressionAbove(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T, T); \
     template void ZeroCrossings(const NumImage<T>&, NumImage<T>&, Connected);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE

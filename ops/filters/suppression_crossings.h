@@ -17,6 +17,14 @@ namespace QZ_Korvcore_V3 {
 template <class T>
 void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale);
 
+// NonMaximumSuppression for a caller that only tells apart the pixels at or above floor: every
+// pixel below it becomes 0 without the rule. With a positive floor the rule would leave such a
+// pixel below the floor too (0 or its own value), so a threshold at the floor or above sees the
+// same image.
+template <class T>
+void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
+                                T floor);
+
 // dest (src's size) is 1 where src changes sign: of two neighbours of opposite sign the one
 // nearer to zero (both on equal magnitudes), and a zero between two neighbours of opposite sign.
 // Eight neighbours with EightConnected, four otherwise; a single row or column is a line.

@@ -1,7 +1,9 @@
 // Non-maximum suppression against a plain per-pixel form (a tangent per pixel, column by
 // column) over random magnitudes and directions: directions within the folded angle range,
 // far outside it, a zero and a negative scale, and plateaus where the interpolation decides; rows
-// on the calling thread and shared out, into a dest whose old pixels must all be replaced.
+// on the calling thread and shared out, into a dest whose old pixels must all be replaced. The
+// narrow types also over every direction value and every width up to a few vectors, and the
+// form with a floor against the plain form with the pixels below the floor cleared.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -153,6 +157,125 @@ void ExpectFullRangeAsPlain(std::mt19937& random) {
                 ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
                     << "scale " << +scale << " parallel " << parallel << " at " << i;
         }
+    }
+}
+
+// Magnitudes mostly from a few small values (ties and plateaus, where only the interpolation
+// decides), some from the whole range of T, some at its ends.
+template <class T>
+T MixedMagnitude(std::mt19937& random) {
+    using L = std::numeric_limits<T>;
+    const int k = std::uniform_int_distribution<int>(0, 9)(random);
+    if (k == 0) return std::uniform_int_distribution<int>(0, 1)(random) ? L::min() : L::max();
+    if (k == 1) return static_cast<T>(std::uniform_int_distribution<int>(L::min(), L::max())(random));
+    return static_cast<T>(std::uniform_int_distribution<int>(0, 4)(random));
+}
+
+template <class T>
+void ExpectAsPlain(const NumImage<T>& mag, const NumImage<T>& dir, T scale, const std::string& what) {
+    const std::vector<T> want = PlainSuppression(mag, dir, scale);
+    for (bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        NumImage<T> out;
+        NonMaximumSuppression(mag, out, dir, scale);
+        ASSERT_EQ(out.NrPixels(), static_cast<std::int64_t>(want.size())) << what;
+        for (std::int64_t i = 0; i < out.NrPixels(); ++i)
+            ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
+                << what << " scale " << +scale << " parallel " << parallel << " at " << i;
+    }
+}
+
+// The scales: the ones Canny uses, a large, a small, a negative and a zero one. Directions
+// outside -pi .. pi come with weights outside 0 .. 1, NaN or none (a zero scale).
+template <class T>
+std::vector<T> NarrowScales() {
+    if constexpr (sizeof(T) == 2) return {T(10000), T(31), T(1), T(-7), T(0), std::numeric_limits<T>::max()};
+    else if constexpr (std::is_signed_v<T>) return {T(31), T(1), T(-7), T(0), std::numeric_limits<T>::max()};
+    else return {T(16), T(31), T(1), T(0), std::numeric_limits<T>::max()};
+}
+
+template <class T>
+class NarrowSuppressionTest : public ::testing::Test {};
+using NarrowTypes = ::testing::Types<char, unsigned char, short>;
+TYPED_TEST_SUITE(NarrowSuppressionTest, NarrowTypes);
+
+// Every direction value of T at least once, beside every mix of magnitudes.
+TYPED_TEST(NarrowSuppressionTest, EveryDirectionValue) {
+    using T = TypeParam;
+    std::mt19937 random(61);
+    constexpr int kValues = 1 << (8 * sizeof(T));
+    const int side = sizeof(T) == 2 ? 258 : 18;  // side x side holds every value
+    for (const T scale : NarrowScales<T>()) {
+        NumImage<T> mag(side, side), dir(side, side);
+        for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+            mag.GetFirstPixelPtr()[i] = MixedMagnitude<T>(random);
+            dir.GetFirstPixelPtr()[i] = static_cast<T>(i % kValues);
+        }
+        ExpectAsPlain(mag, dir, scale, "every direction");
+    }
+}
+
+// Every width up to two vectors of 32 and beyond, around four, one row and one column.
+TYPED_TEST(NarrowSuppressionTest, EveryWidthAndTail) {
+    using T = TypeParam;
+    std::mt19937 random(67);
+    std::vector<std::pair<int, int>> shapes;
+    for (int w = 1; w <= 70; ++w) shapes.push_back({w % 2 ? 3 : 5, w});
+    for (int w : {127, 128, 129}) shapes.push_back({4, w});
+    for (int n : {1, 2, 3, 40, 129}) {
+        shapes.push_back({1, n});
+        shapes.push_back({n, 1});
+    }
+    using L = std::numeric_limits<T>;
+    std::uniform_int_distribution<int> full(L::min(), L::max());
+    for (const T scale : NarrowScales<T>())
+        for (auto [h, w] : shapes) {
+            NumImage<T> mag(h, w), dir(h, w);
+            for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+                mag.GetFirstPixelPtr()[i] = MixedMagnitude<T>(random);
+                dir.GetFirstPixelPtr()[i] = static_cast<T>(full(random));
+            }
+            ExpectAsPlain(mag, dir, scale, std::to_string(h) + "x" + std::to_string(w));
+        }
+}
+
+template <class T>
+class SuppressionFloorTest : public ::testing::Test {};
+using FloorTypes = ::testing::Types<char, unsigned char, short, int, float>;
+TYPED_TEST_SUITE(SuppressionFloorTest, FloorTypes);
+
+// With a floor: the plain result where the pixel reaches the floor, 0 below it; the lowest value
+// (and minus infinity) as the floor is the plain result throughout.
+TYPED_TEST(SuppressionFloorTest, ClearsBelowTheFloorOnly) {
+    using T = TypeParam;
+    using L = std::numeric_limits<T>;
+    std::mt19937 random(71);
+    const T scale = sizeof(T) == 1 ? T(31) : T(10000);
+    const T directionRange = sizeof(T) == 1 ? T(97) : T(31416);
+    std::vector<T> floors = {L::lowest(), T(0), T(1), T(3), T(40), L::max()};
+    if constexpr (std::is_signed_v<T>) floors.push_back(T(-2));
+    if constexpr (L::has_infinity) floors.push_back(-L::infinity());
+    std::uniform_int_distribution<int> d(std::is_signed_v<T> ? -directionRange : 0, directionRange), m(-3, 60);
+    for (auto [h, w] : {std::pair{3, 3}, {9, 37}, {33, 70}, {6, 129}}) {
+        NumImage<T> mag(h, w), dir(h, w);
+        for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+            const int v = m(random);
+            mag.GetFirstPixelPtr()[i] = std::is_unsigned_v<T> && v < 0 ? L::max() : static_cast<T>(v);
+            dir.GetFirstPixelPtr()[i] = static_cast<T>(d(random));
+        }
+        const std::vector<T> plain = PlainSuppression(mag, dir, scale);
+        for (const T floor : floors)
+            for (bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                NumImage<T> out;
+                NonMaximumSuppressionAbove(mag, out, dir, scale, floor);
+                ASSERT_EQ(out.NrPixels(), mag.NrPixels());
+                for (std::int64_t i = 0; i < out.NrPixels(); ++i) {
+                    const T want = mag.GetFirstPixelPtr()[i] < floor ? T{0} : plain[static_cast<std::size_t>(i)];
+                    ASSERT_EQ(+out.GetFirstPixelPtr()[i], +want)
+                        << h << "x" << w << " floor " << +floor << " parallel " << parallel << " at " << i;
+                }
+            }
     }
 }
 
