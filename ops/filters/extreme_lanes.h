@@ -83,8 +83,11 @@ void Fold(T* out, const T* const* in, std::int32_t count) {
     if (count < kLanes) return FoldLoop<Order, K, kFrom>(out, in, count);
     const std::int32_t whole = count / kLanes * kLanes;
     if constexpr (std::is_floating_point_v<T>) {
-        for (std::int32_t c = 0; c < whole; c += kLanes) FoldVector<Order, K, kFrom>(out, in, c);
-        if (whole < count) FoldVector<Order, K, kFrom>(out, in, count - kLanes);
+        // The input pointers in registers: the stores through out would make them read again.
+        const T* q[K];
+        for (int k = 0; k < K; ++k) q[k] = in[k];
+        for (std::int32_t c = 0; c < whole; c += kLanes) FoldVector<Order, K, kFrom>(out, q, c);
+        if (whole < count) FoldVector<Order, K, kFrom>(out, q, count - kLanes);
     } else {
         // Integer loops vectorise well (one max or min instruction on each input, where choices
         // on vectors come out as compares and masked moves).
