@@ -26,21 +26,23 @@ template <class T>
 constexpr From kSourceFrom = std::is_floating_point_v<T> ? From::Start : From::First;
 
 // out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count).
-// Windows of up to eight cells fold in one pass. Wider ones first fold spans of four cells (each
+// Windows of up to four cells fold in one pass. Wider ones first fold spans of four cells (each
 // value meeting the start value, so NaN never takes part), then join spans of 8, 16 ... cells,
 // and the last two overlapping spans give the width: with overlapping spans the first winner of
 // each is still the first winner of their union, as a winner met twice stays the first.
 // a and b hold count + width - 1 values each.
 template <class Order, class T>
 void FoldAlongRow(const T* src, T* out, std::int32_t count, int width, T* a, T* b) {
-    if (width <= 8) {
-        const T* shifted[8];
-        for (int k = 0; k < width; ++k) shifted[k] = src + k;
-        return extreme_lanes::FoldInOrder<Order, kSourceFrom<T>>(out, shifted, width, count);
+    if (width <= 4) {
+        switch (width) {
+            case 1: return extreme_lanes::FoldShifted<Order, 1, kSourceFrom<T>>(out, src, count);
+            case 2: return extreme_lanes::FoldShifted<Order, 2, kSourceFrom<T>>(out, src, count);
+            case 3: return extreme_lanes::FoldShifted<Order, 3, kSourceFrom<T>>(out, src, count);
+            default: return extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
+        }
     }
     const std::int32_t len = count + width - 1;
-    const T* quad[4] = {src, src + 1, src + 2, src + 3};
-    extreme_lanes::Fold<Order, 4, kSourceFrom<T>>(a, quad, len - 3);
+    extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(a, src, len - 3);
     int span = 4;
     for (; 2 * span <= width; span *= 2) {
         const T* pair[2] = {a, a + span};

@@ -2,24 +2,27 @@
 // The row kernels of the maximum and minimum filters (included by extreme_filters.cpp only):
 // folds of a few rows of values, position by position, in whole vectors.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace QZ_Korvcore_V3::extreme_lanes {
 
-// Of a running value and a pixel the pixel wins only when strictly greater (smaller): a NaN
-// never wins and of equal values the first stays. On vectors too, lane by lane.
+// Of a running value a and a pixel b the pixel wins only when strictly greater (smaller): a NaN
+// never wins and of equal values the first stays. On vectors too, lane by lane: the choice is
+// written on the compare itself, which the compiler turns into one max or min instruction.
 struct Greater {
     template <class T>
-    static auto Wins(T p, T running) { return p > running; }
+    static T FirstWinner(T a, T b) { return b > a ? b : a; }
     template <class T>
     static T Start() { return std::numeric_limits<T>::lowest(); }
 };
 struct Less {
     template <class T>
-    static auto Wins(T p, T running) { return p < running; }
+    static T FirstWinner(T a, T b) { return b < a ? b : a; }
     template <class T>
     static T Start() { return std::numeric_limits<T>::max(); }
 };
@@ -27,7 +30,7 @@ struct Less {
 // The first winner in order of two running values, a before b.
 template <class Order, class T>
 inline T FirstWinner(T a, T b) {
-    return Order::Wins(b, a) ? b : a;
+    return Order::FirstWinner(a, b);
 }
 
 // Where a fold begins: at Order's start value (every input then meets it, so a NaN never takes
@@ -97,6 +100,73 @@ void Fold(T* out, const T* const* in, std::int32_t count) {
         for (int k = 0; k < K; ++k) tail[k] = in[k] + (count - kLanes);
         FoldLoop<Order, K, kFrom>(out + (count - kLanes), tail, kLanes);
     }
+}
+
+template <std::size_t kSize>
+struct LaneIndexOf;
+template <>
+struct LaneIndexOf<1> { using type = std::int8_t; };
+template <>
+struct LaneIndexOf<2> { using type = std::int16_t; };
+template <>
+struct LaneIndexOf<4> { using type = std::int32_t; };
+template <>
+struct LaneIndexOf<8> { using type = std::int64_t; };
+
+// The lane indices that take src[c + k .. c + k + kLanes) from a = src[c ..) and
+// b = src[c + K - 1 ..), as a permutation of the two (indices from kLanes on pick b's lanes).
+template <int k, int K, int kLanes, class E>
+struct ShiftIndices {
+    static constexpr std::array<E, kLanes> values = [] {
+        std::array<E, kLanes> m{};
+        for (int l = 0; l < kLanes; ++l) m[l] = static_cast<E>(l + k < kLanes ? l + k : kLanes + l + k - (K - 1));
+        return m;
+    }();
+};
+
+template <int k, int K, class V, class I>
+inline V Shifted(V a, V b) {
+    constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(a[0]));
+    if constexpr (k == 0) {
+        return a;
+    } else if constexpr (k == K - 1) {
+        return b;
+    } else {
+        I m;
+        std::memcpy(&m, ShiftIndices<k, K, kLanes, std::remove_cv_t<std::remove_reference_t<decltype(m[0])>>>::values.data(),
+                    sizeof m);
+        return __builtin_shuffle(a, b, m);
+    }
+}
+
+template <class Order, int K, From kFrom, class T, int... k>
+inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer_sequence<int, k...>) {
+    using V = typename VectorOf<T>::type;
+    using I = typename VectorOf<typename LaneIndexOf<sizeof(T)>::type>::type;
+    V a, b;
+    std::memcpy(&a, src + c, sizeof a);
+    std::memcpy(&b, src + c + K - 1, sizeof b);
+    V v = kFrom == From::Start ? V{} + Order::template Start<T>() : a;
+    ((v = kFrom == From::First && k == 0 ? v : FirstWinner<Order>(v, Shifted<k, K, V, I>(a, b))), ...);
+    std::memcpy(out + c, &v, sizeof v);
+}
+
+// out[c] = the fold of Order over src[c .. c + K) in that order, for c in [0, count): src holds
+// count + K - 1 values. Two loads a vector, the shifted ones taken from them by a permutation:
+// the loads, not the arithmetic, bound the loop of K loads.
+template <class Order, int K, From kFrom, class T>
+void FoldShifted(T* out, const T* src, std::int32_t count) {
+    constexpr std::int32_t kLanes = 64 / sizeof(T);
+    if (K == 1 || count < kLanes) {
+        const T* in[K];
+        for (int k = 0; k < K; ++k) in[k] = src + k;
+        return Fold<Order, K, kFrom>(out, in, count);
+    }
+    const std::int32_t whole = count / kLanes * kLanes;
+    for (std::int32_t c = 0; c < whole; c += kLanes)
+        FoldShiftedVector<Order, K, kFrom>(out, src, c, std::make_integer_sequence<int, K>{});
+    if (whole < count)
+        FoldShiftedVector<Order, K, kFrom>(out, src, count - kLanes, std::make_integer_sequence<int, K>{});
 }
 
 // The fold over n inputs in their order, eight to a pass; no inputs leave the start value.
