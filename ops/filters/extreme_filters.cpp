@@ -33,12 +33,16 @@ constexpr From kSourceFrom = std::is_floating_point_v<T> ? From::Start : From::F
 // a and b hold count + width - 1 values each.
 template <class Order, class T>
 void FoldAlongRow(const T* src, T* out, std::int32_t count, int width, T* a, T* b) {
-    if (width <= 4) {
+    if (width <= 8) {
         switch (width) {
             case 1: return extreme_lanes::FoldShifted<Order, 1, kSourceFrom<T>>(out, src, count);
             case 2: return extreme_lanes::FoldShifted<Order, 2, kSourceFrom<T>>(out, src, count);
             case 3: return extreme_lanes::FoldShifted<Order, 3, kSourceFrom<T>>(out, src, count);
-            default: return extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
+            case 4: return extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
+            case 5: return extreme_lanes::FoldShifted<Order, 5, kSourceFrom<T>>(out, src, count);
+            case 6: return extreme_lanes::FoldShifted<Order, 6, kSourceFrom<T>>(out, src, count);
+            case 7: return extreme_lanes::FoldShifted<Order, 7, kSourceFrom<T>>(out, src, count);
+            default: return extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(out, src, count);
         }
     }
     const std::int32_t len = count + width - 1;
