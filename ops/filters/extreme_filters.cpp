@@ -26,8 +26,8 @@ template <class T>
 constexpr From kSourceFrom = std::is_floating_point_v<T> ? From::Start : From::First;
 
 // out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count).
-// Windows of up to four cells fold in one pass. Wider ones first fold spans of four cells (each
-// value meeting the start value, so NaN never takes part), then join spans of 8, 16 ... cells,
+// Windows of up to eight cells fold in one pass. Wider ones first fold spans of eight cells (each
+// value meeting the start value, so NaN never takes part), then join spans of 16, 32 ... cells,
 // and the last two overlapping spans give the width: with overlapping spans the first winner of
 // each is still the first winner of their union, as a winner met twice stays the first.
 // a and b hold count + width - 1 values each.
@@ -46,8 +46,8 @@ void FoldAlongRow(const T* src, T* out, std::int32_t count, int width, T* a, T* 
         }
     }
     const std::int32_t len = count + width - 1;
-    extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(a, src, len - 3);
-    int span = 4;
+    extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(a, src, len - 7);
+    int span = 8;
     for (; 2 * span <= width; span *= 2) {
         const T* pair[2] = {a, a + span};
         extreme_lanes::Fold<Order, 2, From::First>(b, pair, len - 2 * span + 1);
