@@ -37,6 +37,20 @@ void Case(const char* operation, const char* cvName, int k, OurCall ourCall, CvC
 }
 
 template <class Img>
+void Extremes(int k) {
+    const Mask<int> ones(k, k, 1);
+    const cv::BorderTypes border = cv::BORDER_REPLICATE;
+    Case<Img>("MaximumFilter", "cv::dilate", k, [ones](const Img& s, Img& d, int) { MaximumFilter(s, d, EdgeExtend, ones); },
+              [border](cv::Mat& s, cv::Mat& d, int k) {
+                  cv::dilate(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+              });
+    Case<Img>("MinimumFilter", "cv::erode", k, [ones](const Img& s, Img& d, int) { MinimumFilter(s, d, EdgeExtend, ones); },
+              [border](cv::Mat& s, cv::Mat& d, int k) {
+                  cv::erode(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+              });
+}
+
+template <class Img>
 void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes) {
     using T = typename Img::PixelType;
     using V = std::conditional_t<std::is_integral_v<T>, int, T>;
@@ -59,16 +73,7 @@ void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes)
                   [border](cv::Mat& s, cv::Mat& d, int k) { cv::GaussianBlur(s, d, cv::Size(k, k), k / 6.0, k / 6.0, border); });
         Case<Img>("MeanFilter", "cv::blur", k, [ones](const Img& s, Img& d, int) { MeanFilter(s, d, EdgeExtend, ones); },
                   [border](cv::Mat& s, cv::Mat& d, int k) { cv::blur(s, d, cv::Size(k, k), cv::Point(-1, -1), border); });
-        Case<Img>("MaximumFilter", "cv::dilate", k,
-                  [ones](const Img& s, Img& d, int) { MaximumFilter(s, d, EdgeExtend, ones); },
-                  [border](cv::Mat& s, cv::Mat& d, int k) {
-                      cv::dilate(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
-                  });
-        Case<Img>("MinimumFilter", "cv::erode", k,
-                  [ones](const Img& s, Img& d, int) { MinimumFilter(s, d, EdgeExtend, ones); },
-                  [border](cv::Mat& s, cv::Mat& d, int k) {
-                      cv::erode(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
-                  });
+        Extremes<Img>(k);
     }
     for (int k : medianSizes) {
         const Mask<int> ones(k, k, 1);
@@ -127,6 +132,11 @@ int main(int argc, char** argv) {
     // cv::medianBlur takes float images only up to 5 x 5.
     Filters<ByteImage>({3, 7, 15}, {3, 7, 15, 21});
     Filters<FloatImage>({3, 7, 15}, {3, 5});
+    // The maximum and minimum filters of the other pixel types OpenCV's morphology takes.
+    for (int k : {3, 7, 15}) {
+        Extremes<Int16Image>(k);
+        Extremes<DoubleImage>(k);
+    }
     WideRangeFloatMean(7);
     ComplexConvolution<ComplexFloatImage>(3);
     ComplexConvolution<ComplexFloatImage>(7);
