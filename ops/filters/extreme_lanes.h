@@ -92,8 +92,7 @@ void Fold(T* out, const T* const* in, std::int32_t count) {
         for (std::int32_t c = 0; c < whole; c += kLanes) FoldVector<Order, K, kFrom>(out, q, c);
         if (whole < count) FoldVector<Order, K, kFrom>(out, q, count - kLanes);
     } else {
-        // Integer loops vectorise well (one max or min instruction on each input, where choices
-        // on vectors come out as compares and masked moves).
+        // Integer loops vectorise into one max or min instruction an input, the load folded in.
         FoldLoop<Order, K, kFrom>(out, in, whole);
         if (whole == count) return;
         const T* tail[K];
@@ -102,6 +101,7 @@ void Fold(T* out, const T* const* in, std::int32_t count) {
     }
 }
 
+// The signed integer of a pixel's size: the lane indices of a permutation.
 template <std::size_t kSize>
 struct LaneIndexOf;
 template <>
@@ -141,6 +141,7 @@ inline V Shifted(V a, V b) {
 
 template <class Order, int K, From kFrom, class T, int... k>
 inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer_sequence<int, k...>) {
+    static_assert(kFrom != From::Out);
     using V = typename VectorOf<T>::type;
     using I = typename VectorOf<typename LaneIndexOf<sizeof(T)>::type>::type;
     V a, b;
@@ -152,8 +153,8 @@ inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer
 }
 
 // out[c] = the fold of Order over src[c .. c + K) in that order, for c in [0, count): src holds
-// count + K - 1 values. Two loads a vector, the shifted ones taken from them by a permutation:
-// the loads, not the arithmetic, bound the loop of K loads.
+// count + K - 1 values. A fold of K shifted rows is bound by its K loads a vector; here two
+// loads give the first and the last shift, and permutations of the two the ones between.
 template <class Order, int K, From kFrom, class T>
 void FoldShifted(T* out, const T* src, std::int32_t count) {
     constexpr std::int32_t kLanes = 64 / sizeof(T);
