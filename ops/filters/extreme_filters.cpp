@@ -102,7 +102,6 @@ struct PreparedExtremes {
             const int mh = p->maskH;
             const T* top = origin + p->offsets[0];
             const std::size_t len = static_cast<std::size_t>(count) + static_cast<std::size_t>(p->maskW) - 1;
-            spans.resize(2 * len);
             auto slotRow = [&](int slot) { return rows.data() + static_cast<std::size_t>(slot) * pitch; };
             auto rowOf = [&](int slot, const T* src) {
                 FoldAlongRow<Order>(src, slotRow(slot), count, p->maskW, spans.data(), spans.data() + len);
@@ -114,9 +113,13 @@ struct PreparedExtremes {
                 rowOf(first, top + (mh - 1) * p->stride);
                 if (++first == mh) first = 0;
             } else {
+                // The work rows are sized here only: a row one down has the same count.
                 pitch = PitchOf(count);
                 lastCount = count;
                 rows.resize(pitch * static_cast<std::size_t>(mh));
+                spans.resize(2 * len);
+                ringRows.resize(static_cast<std::size_t>(mh));
+                lower.resize(static_cast<std::size_t>(count));
                 for (int y = 0; y < mh; ++y) rowOf(y, top + y * p->stride);
                 first = 0;
                 lowerReady = false;
@@ -132,10 +135,8 @@ struct PreparedExtremes {
                 lowerReady = false;
                 return;
             }
-            ringRows.resize(static_cast<std::size_t>(mh));
             for (int y = 0, slot = first; y < mh; ++y, slot = slot + 1 == mh ? 0 : slot + 1) ringRows[y] = slotRow(slot);
             if (mh < 5) return extreme_lanes::FoldInOrder<Order, From::First>(out, ringRows.data(), mh, count);
-            lower.resize(static_cast<std::size_t>(count));
             extreme_lanes::FoldInOrder<Order, From::First>(lower.data(), ringRows.data() + 1, mh - 1, count);
             const T* two[2] = {ringRows[0], lower.data()};
             extreme_lanes::Fold<Order, 2, From::First>(out, two, count);
