@@ -55,6 +55,20 @@ void Gaussians(const std::vector<int>& sizes, const std::vector<int>& sides) {
 }
 
 template <class Img>
+void Extremes(int k) {
+    const Mask<int> ones(k, k, 1);
+    const cv::BorderTypes border = cv::BORDER_REPLICATE;
+    Case<Img>("MaximumFilter", "cv::dilate", k, [ones](const Img& s, Img& d, int) { MaximumFilter(s, d, EdgeExtend, ones); },
+              [border](cv::Mat& s, cv::Mat& d, int k) {
+                  cv::dilate(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+              });
+    Case<Img>("MinimumFilter", "cv::erode", k, [ones](const Img& s, Img& d, int) { MinimumFilter(s, d, EdgeExtend, ones); },
+              [border](cv::Mat& s, cv::Mat& d, int k) {
+                  cv::erode(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
+              });
+}
+
+template <class Img>
 void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes) {
     using T = typename Img::PixelType;
     using V = std::conditional_t<std::is_integral_v<T>, int, T>;
@@ -71,16 +85,7 @@ void Filters(const std::vector<int>& sizes, const std::vector<int>& medianSizes)
                   });
         Case<Img>("MeanFilter", "cv::blur", k, [ones](const Img& s, Img& d, int) { MeanFilter(s, d, EdgeExtend, ones); },
                   [border](cv::Mat& s, cv::Mat& d, int k) { cv::blur(s, d, cv::Size(k, k), cv::Point(-1, -1), border); });
-        Case<Img>("MaximumFilter", "cv::dilate", k,
-                  [ones](const Img& s, Img& d, int) { MaximumFilter(s, d, EdgeExtend, ones); },
-                  [border](cv::Mat& s, cv::Mat& d, int k) {
-                      cv::dilate(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
-                  });
-        Case<Img>("MinimumFilter", "cv::erode", k,
-                  [ones](const Img& s, Img& d, int) { MinimumFilter(s, d, EdgeExtend, ones); },
-                  [border](cv::Mat& s, cv::Mat& d, int k) {
-                      cv::erode(s, d, cv::Mat::ones(k, k, CV_8U), cv::Point(-1, -1), 1, border);
-                  });
+        Extremes<Img>(k);
     }
     for (int k : medianSizes) {
         const Mask<int> ones(k, k, 1);
@@ -143,6 +148,11 @@ int main(int argc, char** argv) {
         const std::vector<int> sizes = sides == kFilterSides ? std::vector<int>{3, 5, 7, 15} : std::vector<int>{3, 5};
         Gaussians<ByteImage>(sizes, sides);
         Gaussians<FloatImage>(sizes, sides);
+    }
+    // The maximum and minimum filters of the other pixel types OpenCV's morphology takes.
+    for (int k : {3, 7, 15}) {
+        Extremes<Int16Image>(k);
+        Extremes<DoubleImage>(k);
     }
     WideRangeFloatMean(7);
     ComplexConvolution<ComplexFloatImage>(3);

@@ -9,94 +9,52 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
+#include "ops/filters/extreme_lanes.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-struct Greater {
-    template <class T>
-    static bool Wins(T p, T running) { return p > running; }
-    template <class T>
-    static T Start() { return std::numeric_limits<T>::lowest(); }
-};
-struct Less {
-    template <class T>
-    static bool Wins(T p, T running) { return p < running; }
-    template <class T>
-    static T Start() { return std::numeric_limits<T>::max(); }
-};
+using extreme_lanes::From;
+using extreme_lanes::Greater;
+using extreme_lanes::Less;
 
-// The first winner in order of two running values, a before b; with overlapping spans of cells
-// still the first winner of their union, as a winner met twice stays the first.
-template <class Order, class T>
-inline T FirstWinner(T a, T b) {
-    return Order::Wins(b, a) ? b : a;
-}
+// Source pixels meet the start value first. The start value is the lowest (highest) of an
+// integer type, which no pixel loses to, so integer folds begin at their first input instead.
+template <class T>
+constexpr From kSourceFrom = std::is_floating_point_v<T> ? From::Start : From::First;
 
-// out[c] = the fold of Order over K rows at[0 .. K)[c] in their order, starting from Order's
-// start value or, after earlier rows, from out[c]: one loop across the row for up to four rows.
-template <class Order, int K, bool kFromStart, class T>
-void FoldRows(T* __restrict out, const T* const* at, std::int32_t count) {
-    const T* __restrict q[K];
-    for (int k = 0; k < K; ++k) q[k] = at[k];
-    const T start = Order::template Start<T>();
-    for (std::int32_t c = 0; c < count; ++c) {
-        T v = kFromStart ? start : out[c];
-        for (int k = 0; k < K; ++k) v = FirstWinner<Order>(v, q[k][c]);
-        out[c] = v;
-    }
-}
-
-// The fold over `n` rows in their order, four rows to a pass; no rows leave the start value.
-template <class Order, class T>
-void FoldRowsInOrder(T* out, const T* const* rows, int n, std::int32_t count) {
-    if (n == 0) std::fill_n(out, count, Order::template Start<T>());
-    for (int j = 0; j < n;) {
-        const int k = std::min(4, n - j);
-        const bool first = j == 0;
-        switch (k) {
-            case 1: first ? FoldRows<Order, 1, true>(out, rows + j, count) : FoldRows<Order, 1, false>(out, rows + j, count); break;
-            case 2: first ? FoldRows<Order, 2, true>(out, rows + j, count) : FoldRows<Order, 2, false>(out, rows + j, count); break;
-            case 3: first ? FoldRows<Order, 3, true>(out, rows + j, count) : FoldRows<Order, 3, false>(out, rows + j, count); break;
-            default: first ? FoldRows<Order, 4, true>(out, rows + j, count) : FoldRows<Order, 4, false>(out, rows + j, count); break;
-        }
-        j += k;
-    }
-}
-
-// out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count),
-// in log2(width) + 1 passes: each value first meets the start value (so NaN never takes part),
-// then spans of 2, 4, 8 ... cells are joined, and the last two overlapping spans give the width.
+// out[c] = the fold of Order from its start value over src[c .. c + width), for c in [0, count).
+// Windows of up to eight cells fold in one pass. Wider ones first fold spans of eight cells (each
+// value meeting the start value, so NaN never takes part), then join spans of 16, 32 ... cells,
+// and the last two overlapping spans give the width: with overlapping spans the first winner of
+// each is still the first winner of their union, as a winner met twice stays the first.
 // a and b hold count + width - 1 values each.
 template <class Order, class T>
-void FoldAlongRow(const T* __restrict src, T* __restrict out, std::int32_t count, int width, T* __restrict a,
-                  T* __restrict b) {
-    if (width <= 4) {
-        // Short windows fold cell by cell in one pass.
-        const T* shifted[4] = {src, src + 1, src + 2, src + 3};
-        return FoldRowsInOrder<Order>(out, shifted, width, count);
+void FoldAlongRow(const T* src, T* out, std::int32_t count, int width, T* a, T* b) {
+    if (width <= 8) {
+        switch (width) {
+            case 1: return extreme_lanes::FoldShifted<Order, 1, kSourceFrom<T>>(out, src, count);
+            case 2: return extreme_lanes::FoldShifted<Order, 2, kSourceFrom<T>>(out, src, count);
+            case 3: return extreme_lanes::FoldShifted<Order, 3, kSourceFrom<T>>(out, src, count);
+            case 4: return extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
+            case 5: return extreme_lanes::FoldShifted<Order, 5, kSourceFrom<T>>(out, src, count);
+            case 6: return extreme_lanes::FoldShifted<Order, 6, kSourceFrom<T>>(out, src, count);
+            case 7: return extreme_lanes::FoldShifted<Order, 7, kSourceFrom<T>>(out, src, count);
+            default: return extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(out, src, count);
+        }
     }
-    const T start = Order::template Start<T>();
     const std::int32_t len = count + width - 1;
-    if constexpr (std::is_floating_point_v<T>) {
-        // Each value meets the start value in a pass of its own: in one pass with the pairs, GCC
-        // merges the three choices of real values into compares and blends, three times as slow
-        // as plain max and min instructions.
-        for (std::int32_t c = 0; c < len; ++c) b[c] = FirstWinner<Order>(start, src[c]);
-        for (std::int32_t c = 0; c + 1 < len; ++c) a[c] = FirstWinner<Order>(b[c], b[c + 1]);
-    } else {
-        for (std::int32_t c = 0; c + 1 < len; ++c)
-            a[c] = FirstWinner<Order>(FirstWinner<Order>(start, src[c]), FirstWinner<Order>(start, src[c + 1]));
-    }
-    int span = 2;
+    extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(a, src, len - 7);
+    int span = 8;
     for (; 2 * span <= width; span *= 2) {
-        for (std::int32_t c = 0; c + 2 * span - 1 < len; ++c) b[c] = FirstWinner<Order>(a[c], a[c + span]);
+        const T* pair[2] = {a, a + span};
+        extreme_lanes::Fold<Order, 2, From::First>(b, pair, len - 2 * span + 1);
         std::swap(a, b);
     }
-    const int rest = width - span;
-    for (std::int32_t c = 0; c < count; ++c) out[c] = FirstWinner<Order>(a[c], a[c + rest]);
+    const T* last[2] = {a, a + (width - span)};
+    extreme_lanes::Fold<Order, 2, From::First>(out, last, count);
 }
 
 template <class T, class Order>
@@ -113,45 +71,79 @@ struct PreparedExtremes {
 
     struct RowWorker {
         const PreparedExtremes* p;
-        std::vector<T> rows;  // ring of the window's row results, maskH rows of `count`
+        std::vector<T> rows;  // ring of the window's row results, maskH rows `pitch` apart
         std::vector<T> spans;  // two work rows of FoldAlongRow
+        std::vector<T> lower;  // the fold of the window's rows below its top, for the next row
         std::vector<const T*> ringRows;  // the rows folded into one position, in order
         const T* lastTop = nullptr;
+        std::int32_t lastCount = -1;
+        std::size_t pitch = 0;
         int first = 0;  // ring slot of the window's top row
+        bool lowerReady = false;  // `lower` holds the current window's rows 1 .. maskH - 1
 
-        void Row(const T* origin, T* __restrict out, std::int32_t count) {
+        // The row results' pitch: whole cache lines, an odd number of them, so that the rows a
+        // position folds fall into different cache sets (rows 2 KiB apart, as 512 floats are,
+        // shared eight sets and evicted each other).
+        static std::size_t PitchOf(std::int32_t count) {
+            constexpr std::size_t kLine = 64 / sizeof(T);
+            std::size_t lines = (static_cast<std::size_t>(count) + kLine - 1) / kLine;
+            if (lines % 2 == 0) ++lines;
+            return lines * kLine;
+        }
+
+        void Row(const T* origin, T* out, std::int32_t count) {
             if (!p->full) {
                 // A row cell by cell across all its positions: each position still meets its
                 // cells in table order, and the loop across the row runs in vector lanes.
                 ringRows.resize(static_cast<std::size_t>(p->n));
                 for (int j = 0; j < p->n; ++j) ringRows[j] = origin + p->offsets[j];
-                return FoldRowsInOrder<Order>(out, ringRows.data(), p->n, count);
+                return extreme_lanes::FoldInOrder<Order, kSourceFrom<T>>(out, ringRows.data(), p->n, count);
             }
             const int mh = p->maskH;
-            const std::size_t width = static_cast<std::size_t>(count);
             const T* top = origin + p->offsets[0];
-            const std::size_t len = width + static_cast<std::size_t>(p->maskW) - 1;
-            spans.resize(2 * len);
+            const std::size_t len = static_cast<std::size_t>(count) + static_cast<std::size_t>(p->maskW) - 1;
+            auto slotRow = [&](int slot) { return rows.data() + static_cast<std::size_t>(slot) * pitch; };
             auto rowOf = [&](int slot, const T* src) {
-                FoldAlongRow<Order>(src, rows.data() + static_cast<std::size_t>(slot) * width, count, p->maskW,
-                                    spans.data(), spans.data() + len);
+                FoldAlongRow<Order>(src, slotRow(slot), count, p->maskW, spans.data(), spans.data() + len);
             };
-            if (lastTop != nullptr && top == lastTop + p->stride && rows.size() == width * mh) {
+            const bool down = lastTop != nullptr && top == lastTop + p->stride && count == lastCount;
+            lastTop = top;
+            if (down) {
                 // One row down: the old top row leaves the ring, the new bottom row takes its slot.
                 rowOf(first, top + (mh - 1) * p->stride);
-                first = (first + 1) % mh;
+                if (++first == mh) first = 0;
             } else {
-                rows.resize(width * static_cast<std::size_t>(mh));
+                // The work rows are sized here only: a row one down has the same count.
+                pitch = PitchOf(count);
+                lastCount = count;
+                rows.resize(pitch * static_cast<std::size_t>(mh));
+                spans.resize(2 * len);
+                ringRows.resize(static_cast<std::size_t>(mh));
+                lower.resize(static_cast<std::size_t>(count));
                 for (int y = 0; y < mh; ++y) rowOf(y, top + y * p->stride);
                 first = 0;
+                lowerReady = false;
             }
-            lastTop = top;
-            ringRows.resize(static_cast<std::size_t>(mh));
-            for (int y = 0; y < mh; ++y) ringRows[y] = rows.data() + static_cast<std::size_t>((first + y) % mh) * width;
-            FoldRowsInOrder<Order>(out, ringRows.data(), mh, count);
+            // The row results have met the start value already, so their folds begin at the
+            // first. The first winner of rows in order is that of the first row and of the
+            // rest, so a window of five rows or more is folded in two parts on every other
+            // row: the lower rows once, which are the next window's upper rows.
+            const int bottom = first == 0 ? mh - 1 : first - 1;
+            if (down && lowerReady) {
+                const T* two[2] = {lower.data(), slotRow(bottom)};
+                extreme_lanes::Fold<Order, 2, From::First>(out, two, count);
+                lowerReady = false;
+                return;
+            }
+            for (int y = 0, slot = first; y < mh; ++y, slot = slot + 1 == mh ? 0 : slot + 1) ringRows[y] = slotRow(slot);
+            if (mh < 5) return extreme_lanes::FoldInOrder<Order, From::First>(out, ringRows.data(), mh, count);
+            extreme_lanes::FoldInOrder<Order, From::First>(lower.data(), ringRows.data() + 1, mh - 1, count);
+            const T* two[2] = {ringRows[0], lower.data()};
+            extreme_lanes::Fold<Order, 2, From::First>(out, two, count);
+            lowerReady = true;
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, nullptr, 0}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}, {}, {}, nullptr, -1, 0, 0, false}; }
 };
 
 template <class Order, class T>
