@@ -281,7 +281,7 @@ public:
             if (kept) {
                 next_.push_back(*kept);
             } else {
-                next_.push_back({a, b, EdgeLine(a, b), static_cast<std::int32_t>(removed_.size())});
+                next_.emplace_back(a, b, static_cast<std::int32_t>(removed_.size()));
                 removed_.push_back(0);
             }
         }
@@ -326,9 +326,12 @@ public:
         // can have the same root.
         const double* nearest = all_.nearest.data();
         const std::size_t n = all_.padded;
+        double lanes[Points::kLanes] = {};
+        for (std::size_t k = 0; k < n; k += Points::kLanes)
+            for (std::size_t l = 0; l < Points::kLanes; ++l)
+                lanes[l] = nearest[k + l] > lanes[l] ? nearest[k + l] : lanes[l];
         double most = 0.0;
-#pragma omp simd reduction(max : most)
-        for (std::size_t k = 0; k < n; ++k) most = nearest[k] > most ? nearest[k] : most;
+        for (const double lane : lanes) most = lane > most ? lane : most;
         if (!(most > 0.0)) return {0, 0.0};
         const double best = std::sqrt(most), near = most * (1.0 - 0x1p-40);
         std::size_t at = 0;
@@ -343,6 +346,7 @@ private:
         XYCoord a, b;
         EdgeLine line;
         std::int32_t id;
+        Edge(const XYCoord& from, const XYCoord& to, std::int32_t edgeId) : a(from), b(to), line(from, to), id(edgeId) {}
     };
 
     // Points with their squared distance to the nearest edge line measured so far and its id.
