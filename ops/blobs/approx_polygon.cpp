@@ -289,17 +289,33 @@ public:
         for (const Edge& e : next_) removed_[static_cast<std::size_t>(e.id)] = 0;
         std::swap(edges_, next_);
 
-        // The points whose nearest edge went, measured apart against the kept edges.
-        // Without a branch per point: most points keep their edge, in no predictable pattern.
+        // The points whose nearest edge went start again from no edge, and are measured against
+        // the kept edges: all points at once where the lost are many or the points few (a kept
+        // edge is no nearer than the nearest one of a point that kept its edge, which so stays as
+        // it is), else the lost ones gathered apart. Without a branch per point: most points keep
+        // their edge, in no predictable pattern.
         if (firstNew > 0) {
             const std::size_t count = all_.padded;
-            if (lostAt_.size() < count) lostAt_.resize(count);
+            const std::int32_t* removed = removed_.data();
+            const std::int32_t* edgeOf = all_.edgeOf.data();
+            double* nearest = all_.nearest.data();
             std::size_t lost = 0;
+#pragma omp simd reduction(+ : lost)
             for (std::size_t k = 0; k < count; ++k) {
-                lostAt_[lost] = k;
-                lost += removed_[static_cast<std::size_t>(all_.edgeOf[k])];
+                const bool gone = removed[edgeOf[k]] != 0;
+                nearest[k] = gone ? kFar : nearest[k];
+                lost += gone;
             }
-            if (lost > 0) {
+            if (lost > 0 && (count <= kFewPoints || 4 * lost >= count)) {
+                for (const Edge& e : edges_)
+                    if (e.id < firstNew) Measure(e, all_);
+            } else if (lost > 0) {
+                if (lostAt_.size() < count) lostAt_.resize(count);
+                std::size_t at = 0;
+                for (std::size_t k = 0; k < count; ++k) {
+                    lostAt_[at] = k;
+                    at += removed[edgeOf[k]] != 0;
+                }
                 lost_.Resize(lost);
                 for (std::size_t i = 0; i < lost_.padded; ++i) {
                     const std::size_t k = lostAt_[i < lost ? i : 0];
@@ -328,6 +344,7 @@ public:
         const std::size_t n = all_.padded;
         double lanes[Points::kLanes] = {};
         for (std::size_t k = 0; k < n; k += Points::kLanes)
+#pragma omp simd
             for (std::size_t l = 0; l < Points::kLanes; ++l)
                 lanes[l] = nearest[k + l] > lanes[l] ? nearest[k + l] : lanes[l];
         double most = 0.0;
@@ -341,6 +358,8 @@ public:
 
 private:
     static constexpr double kFar = std::numeric_limits<double>::infinity();
+    // Up to this many points, measuring them all costs less than gathering the lost ones.
+    static constexpr std::size_t kFewPoints = 64;
 
     struct Edge {
         XYCoord a, b;
@@ -407,7 +426,7 @@ private:
     Points all_, lost_;
     std::vector<std::size_t> lostAt_;
     std::vector<Edge> edges_, next_;
-    std::vector<unsigned char> removed_;  // by edge id: no longer an edge of the polygon
+    std::vector<std::int32_t> removed_;  // by edge id: 1 once no longer an edge of the polygon
 };
 
 struct Ranked {
