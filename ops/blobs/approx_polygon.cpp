@@ -290,23 +290,21 @@ public:
         std::swap(edges_, next_);
 
         // The points whose nearest edge went start again from no edge, and are measured against
-        // the kept edges: all points at once where the lost are many or the points few (a kept
+        // the kept edges: all points at once where the points are few or the lost many (a kept
         // edge is no nearer than the nearest one of a point that kept its edge, which so stays as
-        // it is), else the lost ones gathered apart. Without a branch per point: most points keep
-        // their edge, in no predictable pattern.
+        // it is, and with none lost nothing changes), else the lost ones gathered apart. Without
+        // a branch per point: most points keep their edge, in no predictable pattern.
         if (firstNew > 0) {
             const std::size_t count = all_.padded;
             const std::int32_t* removed = removed_.data();
             const std::int32_t* edgeOf = all_.edgeOf.data();
             double* nearest = all_.nearest.data();
+#pragma omp simd
+            for (std::size_t k = 0; k < count; ++k) nearest[k] = removed[edgeOf[k]] != 0 ? kFar : nearest[k];
             std::size_t lost = 0;
-#pragma omp simd reduction(+ : lost)
-            for (std::size_t k = 0; k < count; ++k) {
-                const bool gone = removed[edgeOf[k]] != 0;
-                nearest[k] = gone ? kFar : nearest[k];
-                lost += gone;
-            }
-            if (lost > 0 && (count <= kFewPoints || 4 * lost >= count)) {
+            if (count > kFewPoints)
+                for (std::size_t k = 0; k < count; ++k) lost += removed[edgeOf[k]] != 0;
+            if (count <= kFewPoints || 4 * lost >= count) {
                 for (const Edge& e : edges_)
                     if (e.id < firstNew) Measure(e, all_);
             } else if (lost > 0) {
@@ -347,8 +345,9 @@ public:
 #pragma omp simd
             for (std::size_t l = 0; l < Points::kLanes; ++l)
                 lanes[l] = nearest[k + l] > lanes[l] ? nearest[k + l] : lanes[l];
-        double most = 0.0;
-        for (const double lane : lanes) most = lane > most ? lane : most;
+        for (std::size_t width = Points::kLanes / 2; width > 0; width /= 2)
+            for (std::size_t l = 0; l < width; ++l) lanes[l] = lanes[l + width] > lanes[l] ? lanes[l + width] : lanes[l];
+        const double most = lanes[0];
         if (!(most > 0.0)) return {0, 0.0};
         const double best = std::sqrt(most), near = most * (1.0 - 0x1p-40);
         std::size_t at = 0;
