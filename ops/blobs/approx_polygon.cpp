@@ -439,33 +439,33 @@ bool Before(const Ranked& a, const Ranked& b) {
     return a.angle < b.angle;
 }
 
-// A vertex's offset from the centroid, for the ordering without atan2.
+// A vertex's offset from the centroid, for the ordering without atan2: its direction (the
+// centroid itself counts as the direction of angle 0), the half of atan2's range (-pi, pi] it
+// falls in (below the x axis, from the positive x axis up to the negative one, or that one at
+// pi) and its squared length.
 struct Offset {
     XYCoord p;
-    std::int64_t dx, dy;
+    std::int64_t dx, dy, length2;
+    int half;
 };
+
+Offset OffsetOf(const XYCoord& p, std::int64_t dx, std::int64_t dy) {
+    const std::int64_t length2 = dx * dx + dy * dy;
+    if (length2 == 0) dx = 1;
+    return {p, dx, dy, length2, dy < 0 ? 0 : dy > 0 || dx > 0 ? 1 : 2};
+}
 
 // Offsets up to this on both axes put two distinct directions at least 1 / (2 * 512^2), about
 // 1.9e-6 rad, apart, and atan2 gives one direction's angle within a few units in the last place
 // whatever the length: two angles are nearly equal (Before) exactly when the directions are the
-// same, and then the order of angles is that of the directions' half plane and cross product.
+// same, and then the order of angles is that of the directions' half and cross product.
 constexpr std::int64_t kExactOffset = 512;
 
-// Before, decided on the offsets. atan2 runs over (-pi, pi]: the directions below the x axis,
-// those from the positive x axis (with the centroid itself, whose angle is 0) up to it, then the
-// negative x axis at pi.
+// Before, decided on the offsets.
 bool OffsetBefore(const Offset& a, const Offset& b) {
-    const auto direction = [](const Offset& o) {
-        return o.dx == 0 && o.dy == 0 ? std::pair<std::int64_t, std::int64_t>{1, 0}
-                                      : std::pair<std::int64_t, std::int64_t>{o.dx, o.dy};
-    };
-    const auto half = [](std::int64_t x, std::int64_t y) { return y < 0 ? 0 : y > 0 || x > 0 ? 1 : 2; };
-    const auto [ax, ay] = direction(a);
-    const auto [bx, by] = direction(b);
-    const int ha = half(ax, ay), hb = half(bx, by);
-    if (ha != hb) return ha < hb;
-    const std::int64_t cross = ax * by - ay * bx;
-    if (cross == 0) return a.dx * a.dx + a.dy * a.dy > b.dx * b.dx + b.dy * b.dy;
+    if (a.half != b.half) return a.half < b.half;
+    const std::int64_t cross = a.dx * b.dy - a.dy * b.dx;
+    if (cross == 0) return a.length2 > b.length2;
     return cross > 0;
 }
 
@@ -495,7 +495,7 @@ void SortByAngle(std::vector<XYCoord>& vertices, std::vector<Ranked>& ranked, st
     for (const XYCoord& v : vertices) {
         const std::int64_t dx = v.x - cx, dy = v.y - cy;
         exact &= dx >= -kExactOffset && dx <= kExactOffset && dy >= -kExactOffset && dy <= kExactOffset;
-        offsets.push_back({v, dx, dy});
+        offsets.push_back(OffsetOf(v, dx, dy));
     }
     if (exact) {
         InsertionSort(offsets, OffsetBefore);
