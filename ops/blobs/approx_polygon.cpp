@@ -10,6 +10,10 @@
 
 #include "core/base/error.h"
 
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -243,6 +247,23 @@ std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
     return LongestChordOfAll(points);  // not reached: the corners hold the pair
 }
 
+// The largest of n (a whole number of 8) non-negative values, 0 for none; kept in registers,
+// since a few values are the common case and a table of lanes read back would stall on its store
+// (the masked forms keep the compiler from warning about the unmasked ones' undefined source).
+double Largest(const double* values, std::size_t n) {
+#ifdef __AVX512F__
+    __m512d lanes = _mm512_setzero_pd();
+    for (std::size_t k = 0; k < n; k += 8) lanes = _mm512_maskz_max_pd(0xFF, _mm512_loadu_pd(values + k), lanes);
+    const __m256d four = _mm256_max_pd(_mm512_maskz_extractf64x4_pd(0xF, lanes, 0), _mm512_maskz_extractf64x4_pd(0xF, lanes, 1));
+    const __m128d two = _mm_max_pd(_mm256_castpd256_pd128(four), _mm256_extractf128_pd(four, 1));
+    return _mm_cvtsd_f64(_mm_max_sd(two, _mm_unpackhi_pd(two, two)));
+#else
+    double most = 0.0;
+    for (std::size_t k = 0; k < n; ++k) most = values[k] > most ? values[k] : most;
+    return most;
+#endif
+}
+
 // Every point's squared distance to its nearest edge line, kept across the rounds: a round
 // measures the points against the edges it adds alone, and again against every edge those points
 // whose nearest edge it removed.
@@ -340,14 +361,7 @@ public:
         // can have the same root.
         const double* nearest = all_.nearest.data();
         const std::size_t n = all_.padded;
-        double lanes[Points::kLanes] = {};
-        for (std::size_t k = 0; k < n; k += Points::kLanes)
-#pragma omp simd
-            for (std::size_t l = 0; l < Points::kLanes; ++l)
-                lanes[l] = nearest[k + l] > lanes[l] ? nearest[k + l] : lanes[l];
-        for (std::size_t width = Points::kLanes / 2; width > 0; width /= 2)
-            for (std::size_t l = 0; l < width; ++l) lanes[l] = lanes[l + width] > lanes[l] ? lanes[l + width] : lanes[l];
-        const double most = lanes[0];
+        const double most = Largest(nearest, n);
         if (!(most > 0.0)) return {0, 0.0};
         const double best = std::sqrt(most), near = most * (1.0 - 0x1p-40);
         std::size_t at = 0;
