@@ -10,6 +10,10 @@
 
 #include "core/base/error.h"
 
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -99,7 +103,10 @@ std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points
     constexpr std::int32_t kBlock = 16;
     alignas(64) std::int32_t xs[kSmallChain], ys[kSmallChain];
     const auto n = static_cast<std::int32_t>(points.size());
-    for (std::int32_t k = 0; k < static_cast<std::int32_t>(kSmallChain); ++k) {
+    // The blocks read up to n rounded up to a whole block; past n, the first point again keeps
+    // every difference within the span.
+    const std::int32_t filled = (n + kBlock - 1) / kBlock * kBlock;
+    for (std::int32_t k = 0; k < filled; ++k) {
         const XYCoord& p = points[static_cast<std::size_t>(k < n ? k : 0)];
         xs[k] = p.x;
         ys[k] = p.y;
@@ -240,6 +247,23 @@ std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
     return LongestChordOfAll(points);  // not reached: the corners hold the pair
 }
 
+// The largest of n (a whole number of 8) non-negative values, 0 for none; kept in registers,
+// since a few values are the common case and a table of lanes read back would stall on its store
+// (the masked forms keep the compiler from warning about the unmasked ones' undefined source).
+double Largest(const double* values, std::size_t n) {
+#ifdef __AVX512F__
+    __m512d lanes = _mm512_setzero_pd();
+    for (std::size_t k = 0; k < n; k += 8) lanes = _mm512_maskz_max_pd(0xFF, _mm512_loadu_pd(values + k), lanes);
+    const __m256d four = _mm256_max_pd(_mm512_maskz_extractf64x4_pd(0xF, lanes, 0), _mm512_maskz_extractf64x4_pd(0xF, lanes, 1));
+    const __m128d two = _mm_max_pd(_mm256_castpd256_pd128(four), _mm256_extractf128_pd(four, 1));
+    return _mm_cvtsd_f64(_mm_max_sd(two, _mm_unpackhi_pd(two, two)));
+#else
+    double most = 0.0;
+    for (std::size_t k = 0; k < n; ++k) most = values[k] > most ? values[k] : most;
+    return most;
+#endif
+}
+
 // Every point's squared distance to its nearest edge line, kept across the rounds: a round
 // measures the points against the edges it adds alone, and again against every edge those points
 // whose nearest edge it removed.
@@ -248,12 +272,10 @@ public:
     // The points of a new polygon, none measured yet.
     void Reset(const XYCoordTab& points) {
         all_.Resize(points.size());
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            all_.x[k] = points[k].x;
-            all_.y[k] = points[k].y;
+        for (std::size_t k = 0; k < all_.padded; ++k) {
+            const XYCoord& p = points[k < points.size() ? k : 0];
+            all_.Set(k, p.x, p.y);
         }
-        std::fill(all_.nearest.begin(), all_.nearest.end(), kFar);
-        std::fill(all_.edgeOf.begin(), all_.edgeOf.end(), kNone);
         edges_.clear();
         removed_.clear();
     }
@@ -262,21 +284,25 @@ public:
     // of the previous round.
     void Update(const std::vector<XYCoord>& poly) {
         const std::size_t n = poly.size();
-        const auto firstNew = static_cast<std::int64_t>(removed_.size());
+        const auto firstNew = static_cast<std::int32_t>(removed_.size());
         next_.clear();
+        const std::size_t oldCount = edges_.size();
         for (std::size_t e = 0; e < n; ++e) {
             const XYCoord& a = poly[e];
-            const XYCoord& b = poly[(e + 1) % n];
-            // A kept edge is mostly found at its old place or one before it.
+            const XYCoord& b = poly[e + 1 == n ? 0 : e + 1];
+            // A kept edge is mostly found at its old place or one before it. The polygon grows by
+            // one vertex a round, so e <= oldCount and one wrap brings the start in range.
             const Edge* kept = nullptr;
-            for (std::size_t t = 0; t < edges_.size() && !kept; ++t) {
-                const Edge& old = edges_[(e + edges_.size() - 1 + t) % edges_.size()];
+            std::size_t at = e + oldCount - 1;
+            if (at >= oldCount) at -= oldCount;
+            for (std::size_t t = 0; t < oldCount && !kept; ++t, at = at + 1 == oldCount ? 0 : at + 1) {
+                const Edge& old = edges_[at];
                 if (old.a == a && old.b == b) kept = &old;
             }
             if (kept) {
                 next_.push_back(*kept);
             } else {
-                next_.push_back({a, b, EdgeLine(a, b), static_cast<std::int64_t>(removed_.size())});
+                next_.emplace_back(a, b, static_cast<std::int32_t>(removed_.size()));
                 removed_.push_back(0);
             }
         }
@@ -284,29 +310,42 @@ public:
         for (const Edge& e : next_) removed_[static_cast<std::size_t>(e.id)] = 0;
         std::swap(edges_, next_);
 
-        // The points whose nearest edge went, measured apart against the kept edges.
-        // Without a branch per point: most points keep their edge, in no predictable pattern.
-        lostAt_.resize(all_.Size());
-        std::size_t lost = 0;
-        for (std::size_t k = 0; k < all_.Size(); ++k) {
-            const std::int64_t edge = all_.edgeOf[k];
-            lostAt_[lost] = k;
-            lost += edge != kNone && removed_[static_cast<std::size_t>(edge)];
-        }
-        lostAt_.resize(lost);
-        if (!lostAt_.empty()) {
-            lost_.Resize(lostAt_.size());
-            for (std::size_t i = 0; i < lostAt_.size(); ++i) {
-                lost_.x[i] = all_.x[lostAt_[i]];
-                lost_.y[i] = all_.y[lostAt_[i]];
-            }
-            std::fill(lost_.nearest.begin(), lost_.nearest.end(), kFar);
-            std::fill(lost_.edgeOf.begin(), lost_.edgeOf.end(), kNone);
-            for (const Edge& e : edges_)
-                if (e.id < firstNew) Measure(e, lost_);
-            for (std::size_t i = 0; i < lostAt_.size(); ++i) {
-                all_.nearest[lostAt_[i]] = lost_.nearest[i];
-                all_.edgeOf[lostAt_[i]] = lost_.edgeOf[i];
+        // The points whose nearest edge went start again from no edge, and are measured against
+        // the kept edges: all points at once where the points are few or the lost many (a kept
+        // edge is no nearer than the nearest one of a point that kept its edge, which so stays as
+        // it is, and with none lost nothing changes), else the lost ones gathered apart. Without
+        // a branch per point: most points keep their edge, in no predictable pattern.
+        if (firstNew > 0) {
+            const std::size_t count = all_.padded;
+            const std::int32_t* removed = removed_.data();
+            const std::int32_t* edgeOf = all_.edgeOf.data();
+            double* nearest = all_.nearest.data();
+#pragma omp simd
+            for (std::size_t k = 0; k < count; ++k) nearest[k] = removed[edgeOf[k]] != 0 ? kFar : nearest[k];
+            std::size_t lost = 0;
+            if (count > kFewPoints)
+                for (std::size_t k = 0; k < count; ++k) lost += removed[edgeOf[k]] != 0;
+            if (count <= kFewPoints || 4 * lost >= count) {
+                for (const Edge& e : edges_)
+                    if (e.id < firstNew) Measure(e, all_);
+            } else if (lost > 0) {
+                if (lostAt_.size() < count) lostAt_.resize(count);
+                std::size_t at = 0;
+                for (std::size_t k = 0; k < count; ++k) {
+                    lostAt_[at] = k;
+                    at += removed[edgeOf[k]] != 0;
+                }
+                lost_.Resize(lost);
+                for (std::size_t i = 0; i < lost_.padded; ++i) {
+                    const std::size_t k = lostAt_[i < lost ? i : 0];
+                    lost_.Set(i, all_.x[k], all_.y[k]);
+                }
+                for (const Edge& e : edges_)
+                    if (e.id < firstNew) Measure(e, lost_);
+                for (std::size_t i = 0; i < lost; ++i) {
+                    all_.nearest[lostAt_[i]] = lost_.nearest[i];
+                    all_.edgeOf[lostAt_[i]] = lost_.edgeOf[i];
+                }
             }
         }
         for (const Edge& e : edges_)
@@ -316,39 +355,57 @@ public:
     // The first point farthest from its nearest edge line, and that distance (0 and 0.0 when
     // every point lies on one).
     std::pair<std::size_t, double> Farthest() const {
-        double best = 0.0, bestSquared = 0.0;
+        // The largest squared distance, then the first point whose distance (its square root)
+        // equals that one's: the same point as comparing square roots in order, found without a
+        // branch per point. Only a square within a few units in the last place of the largest
+        // can have the same root.
+        const double* nearest = all_.nearest.data();
+        const std::size_t n = all_.padded;
+        const double most = Largest(nearest, n);
+        if (!(most > 0.0)) return {0, 0.0};
+        const double best = std::sqrt(most), near = most * (1.0 - 0x1p-40);
         std::size_t at = 0;
-        for (std::size_t k = 0; k < all_.Size(); ++k)
-            if (all_.nearest[k] > bestSquared) {
-                if (const double d = std::sqrt(all_.nearest[k]); d > best) {
-                    best = d;
-                    bestSquared = all_.nearest[k];
-                    at = k;
-                }
-            }
+        while (!(nearest[at] >= near && std::sqrt(nearest[at]) == best)) ++at;
         return {at, best};
     }
 
 private:
     static constexpr double kFar = std::numeric_limits<double>::infinity();
-    static constexpr std::int64_t kNone = -1;
+    // Up to this many points, measuring them all costs less than gathering the lost ones.
+    static constexpr std::size_t kFewPoints = 64;
 
     struct Edge {
         XYCoord a, b;
         EdgeLine line;
-        std::int64_t id;
+        std::int32_t id;
+        Edge(const XYCoord& from, const XYCoord& to, std::int32_t edgeId) : a(from), b(to), line(from, to), id(edgeId) {}
     };
 
     // Points with their squared distance to the nearest edge line measured so far and its id.
+    // The buffers only grow: a call per blob must not clear them again. Past the points, up to
+    // a whole number of vectors, copies of the first one: measured alike, they leave the loops
+    // no scalar remainder and change no largest distance.
     struct Points {
+        static constexpr std::size_t kLanes = 8;
         std::vector<double> x, y, nearest;
-        std::vector<std::int64_t> edgeOf;
-        std::size_t Size() const { return x.size(); }
+        std::vector<std::int32_t> edgeOf;
+        std::size_t size = 0, padded = 0;
+        std::size_t Size() const { return size; }
         void Resize(std::size_t n) {
-            x.resize(n);
-            y.resize(n);
-            nearest.resize(n);
-            edgeOf.resize(n);
+            size = n;
+            padded = (n + kLanes - 1) / kLanes * kLanes;
+            if (x.size() >= padded) return;
+            x.resize(padded);
+            y.resize(padded);
+            nearest.resize(padded);
+            edgeOf.resize(padded);
+        }
+        // Point k at (px, py), not measured yet: the first edge measured is its nearest.
+        void Set(std::size_t k, double px, double py) {
+            x[k] = px;
+            y[k] = py;
+            nearest[k] = kFar;
+            edgeOf[k] = 0;
         }
     };
 
@@ -364,12 +421,12 @@ private:
     template <EdgeLine::Kind K>
     static void MeasureAs(const Edge& e, Points& p) {
         const EdgeLine line = e.line;
-        const std::int64_t id = e.id;
+        const std::int32_t id = e.id;
         const double* x = p.x.data();
         const double* y = p.y.data();
         double* nearest = p.nearest.data();
-        std::int64_t* edgeOf = p.edgeOf.data();
-        const std::size_t n = p.Size();
+        std::int32_t* edgeOf = p.edgeOf.data();
+        const std::size_t n = p.padded;
 #pragma omp simd
         for (std::size_t k = 0; k < n; ++k) {
             const double d = line.Squared<K>(x[k], y[k]);
@@ -382,7 +439,7 @@ private:
     Points all_, lost_;
     std::vector<std::size_t> lostAt_;
     std::vector<Edge> edges_, next_;
-    std::vector<unsigned char> removed_;  // by edge id: no longer an edge of the polygon
+    std::vector<std::int32_t> removed_;  // by edge id: 1 once no longer an edge of the polygon
 };
 
 struct Ranked {
@@ -396,27 +453,75 @@ bool Before(const Ranked& a, const Ranked& b) {
     return a.angle < b.angle;
 }
 
-// Orders the vertices clockwise about their integer centroid. Insertion sort: the table is
-// sorted but for the newest vertex, and the order needs no strict weak ordering to stay in range.
-void SortByAngle(std::vector<XYCoord>& vertices, std::vector<Ranked>& ranked) {
+// A vertex's offset from the centroid, for the ordering without atan2: its direction (the
+// centroid itself counts as the direction of angle 0), the half of atan2's range (-pi, pi] it
+// falls in (below the x axis, from the positive x axis up to the negative one, or that one at
+// pi) and its squared length.
+struct Offset {
+    XYCoord p;
+    std::int64_t dx, dy, length2;
+    int half;
+};
+
+Offset OffsetOf(const XYCoord& p, std::int64_t dx, std::int64_t dy) {
+    const std::int64_t length2 = dx * dx + dy * dy;
+    if (length2 == 0) dx = 1;
+    return {p, dx, dy, length2, dy < 0 ? 0 : dy > 0 || dx > 0 ? 1 : 2};
+}
+
+// Offsets up to this on both axes put two distinct directions at least 1 / (2 * 512^2), about
+// 1.9e-6 rad, apart, and atan2 gives one direction's angle within a few units in the last place
+// whatever the length: two angles are nearly equal (Before) exactly when the directions are the
+// same, and then the order of angles is that of the directions' half and cross product.
+constexpr std::int64_t kExactOffset = 512;
+
+// Before, decided on the offsets.
+bool OffsetBefore(const Offset& a, const Offset& b) {
+    if (a.half != b.half) return a.half < b.half;
+    const std::int64_t cross = a.dx * b.dy - a.dy * b.dx;
+    if (cross == 0) return a.length2 > b.length2;
+    return cross > 0;
+}
+
+// Insertion sort: the table is sorted but for the newest vertex, and the order needs no strict
+// weak ordering to stay in range.
+template <class Item, class Less>
+void InsertionSort(std::vector<Item>& items, Less before) {
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const Item item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && before(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+    }
+}
+
+// Orders the vertices clockwise about their integer centroid.
+void SortByAngle(std::vector<XYCoord>& vertices, std::vector<Ranked>& ranked, std::vector<Offset>& offsets) {
     std::int64_t sx = 0, sy = 0;
     for (const XYCoord& v : vertices) {
         sx += v.x;
         sy += v.y;
     }
     const auto n = static_cast<std::int64_t>(vertices.size());
-    const double cx = static_cast<double>(sx / n), cy = static_cast<double>(sy / n);
+    const std::int64_t cx = sx / n, cy = sy / n;
+    offsets.clear();
+    bool exact = true;
+    for (const XYCoord& v : vertices) {
+        const std::int64_t dx = v.x - cx, dy = v.y - cy;
+        exact &= dx >= -kExactOffset && dx <= kExactOffset && dy >= -kExactOffset && dy <= kExactOffset;
+        offsets.push_back(OffsetOf(v, dx, dy));
+    }
+    if (exact) {
+        InsertionSort(offsets, OffsetBefore);
+        for (std::size_t i = 0; i < offsets.size(); ++i) vertices[i] = offsets[i].p;
+        return;
+    }
     ranked.clear();
     for (const XYCoord& v : vertices) {
-        const double dx = v.x - cx, dy = v.y - cy;
+        const double dx = v.x - static_cast<double>(cx), dy = v.y - static_cast<double>(cy);
         ranked.push_back({v, std::atan2(dy, dx), dx * dx + dy * dy});
     }
-    for (std::size_t i = 1; i < ranked.size(); ++i) {
-        const Ranked item = ranked[i];
-        std::size_t j = i;
-        for (; j > 0 && Before(item, ranked[j - 1]); --j) ranked[j] = ranked[j - 1];
-        ranked[j] = item;
-    }
+    InsertionSort(ranked, Before);
     for (std::size_t i = 0; i < ranked.size(); ++i) vertices[i] = ranked[i].p;
 }
 }  // namespace
@@ -439,6 +544,7 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
         NearestEdges nearest;
         std::vector<XYCoord> poly;
         std::vector<Ranked> ranked;
+        std::vector<Offset> offsets;
     } scratch;
     XYCoordTab& points = scratch.points;
     ChainCodeToXYCoordTab(chain, points);
@@ -458,7 +564,7 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
         const auto [bestAt, best] = nearest.Farthest();
         if (minDistance > best) break;
         poly.push_back(points[bestAt]);
-        SortByAngle(poly, ranked);
+        SortByAngle(poly, ranked, scratch.offsets);
         if (maxVertices > 0 && static_cast<std::int32_t>(poly.size()) >= maxVertices) break;
     }
     vertices.insert(vertices.end(), poly.begin(), poly.end());

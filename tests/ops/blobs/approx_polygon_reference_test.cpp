@@ -113,8 +113,9 @@ struct Tolerance {
 };
 const std::vector<Tolerance> kTolerances = {{1.0, 0}, {1.0, 3}, {1.0, 4}, {1.5, 0}, {2.0, 0}, {2.0, 3}, {2.0, 6}, {3.7, 0}, {8.0, 0}};
 
-void ExpectAsPlain(const ChainCode& chain, const std::string& what) {
-    for (const Tolerance& t : kTolerances) {
+void ExpectAsPlain(const ChainCode& chain, const std::string& what,
+                   const std::vector<Tolerance>& tolerances = kTolerances) {
+    for (const Tolerance& t : tolerances) {
         XYCoordTab found;
         ApproxPolygon(chain, t.minDistance, t.maxVertices, found);
         ASSERT_EQ(found, PlainApproxPolygon(chain, t.minDistance, t.maxVertices))
@@ -172,4 +173,68 @@ TEST(ApproxPolygonReference, WalkedShapesAsPlain) {
             }
             ExpectAsPlain(chain, "kind " + std::to_string(kind) + " length " + std::to_string(length));
         }
+}
+
+namespace {
+// A chain of `length` codes: a random walk, a row walked to and fro, a column walked to and
+// fro, or a closed staircase (turns at every quarter, diagonal steps in between).
+ChainCode Walk(int kind, int length, std::mt19937& gen, XYCoord start = {40, 40}) {
+    ChainCode chain;
+    chain.start = start;
+    for (int k = 0; k < length; ++k) {
+        const int half = k * 2 / length, quarter = k * 4 / length;
+        switch (kind) {
+            case 0: chain.codes.push_back(static_cast<int>(gen() % 8)); break;
+            case 1: chain.codes.push_back(half == 0 ? 0 : 4); break;
+            case 2: chain.codes.push_back(half == 0 ? 6 : 2); break;
+            default: chain.codes.push_back(quarter * 2 + (k % 3 == 0 ? 1 : 0)); break;
+        }
+    }
+    return chain;
+}
+}  // namespace
+
+// Every count of points up to 70 and about 128 meets each remainder of the point buffers'
+// vector width and of the chord search's blocks, in a row, a column and open shapes.
+TEST(ApproxPolygonReference, EveryChainLengthAsPlain) {
+    std::mt19937 gen(23);
+    std::vector<int> lengths;
+    for (int length = 1; length <= 70; ++length) lengths.push_back(length);
+    lengths.insert(lengths.end(), {127, 128, 129});
+    for (const int length : lengths)
+        for (int kind = 0; kind < 4; ++kind)
+            ExpectAsPlain(Walk(kind, length, gen), "kind " + std::to_string(kind) + " length " + std::to_string(length));
+}
+
+// Many small random walks: vertices on one ray from their centroid (ordered by distance), on
+// the axes through it and on the centroid itself come up often.
+TEST(ApproxPolygonReference, SmallRandomWalksAsPlain) {
+    std::mt19937 gen(29);
+    for (int walk = 0; walk < 400; ++walk) {
+        const int length = 6 + static_cast<int>(gen() % 40);
+        ExpectAsPlain(Walk(0, length, gen, {static_cast<int>(gen() % 9) - 4, static_cast<int>(gen() % 9) - 4}),
+                      "walk " + std::to_string(walk));
+    }
+}
+
+// Vertices up to and beyond 512 from their centroid, where the order falls back to angles: a
+// flat quadrilateral (right r, up-left 8, left back to the start's column) whose corners lie
+// r / 2 + 2 from their centroid, near the origin and far from it, and random walks with a drift.
+TEST(ApproxPolygonReference, LargeOffsetsAsPlain) {
+    const std::vector<Tolerance> tolerances = {{1.0, 0}, {2.0, 3}};
+    for (const int r : {1016, 1018, 1020, 1022, 1024, 1040})
+        for (const XYCoord start : {XYCoord{0, 0}, XYCoord{-(1 << 24), 1 << 24}}) {
+            ChainCode chain;
+            chain.start = start;
+            chain.codes.insert(chain.codes.end(), static_cast<std::size_t>(r), 0);
+            chain.codes.insert(chain.codes.end(), 8, 3);
+            chain.codes.insert(chain.codes.end(), static_cast<std::size_t>(r - 8), 4);
+            ExpectAsPlain(chain, "quadrilateral " + std::to_string(r), tolerances);
+        }
+    std::mt19937 gen(31);
+    for (int walk = 0; walk < 2; ++walk) {
+        ChainCode chain;
+        for (int k = 0; k < 1600; ++k) chain.codes.push_back(gen() % 3 == 0 ? static_cast<int>(gen() % 8) : walk * 2);
+        ExpectAsPlain(chain, "drift " + std::to_string(walk), tolerances);
+    }
 }
