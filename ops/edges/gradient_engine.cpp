@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -194,15 +195,18 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
 }
 
 // fix(c) for every c < n with marks[c] set: few are, and blocks of 64 without one are passed
-// over in vector lanes.
+// over eight bytes at a time (a byte reduction in lanes widened every mark to 32 bits first).
 template <class Fix>
 void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
     constexpr std::int32_t kBlock = 64;
     std::int32_t c = 0;
     for (; c + kBlock <= n; c += kBlock) {
-        unsigned any = 0;
-#pragma omp simd reduction(| : any)
-        for (std::int32_t k = 0; k < kBlock; ++k) any |= marks[c + k];
+        std::uint64_t any = 0;
+        for (std::int32_t k = 0; k < kBlock; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, marks + c + k, sizeof word);
+            any |= word;
+        }
         if (any)
             for (std::int32_t k = c; k < c + kBlock; ++k)
                 if (marks[k]) fix(k);
@@ -236,39 +240,39 @@ struct PixelLanes {
         else if constexpr (sizeof(T) == 2) return _mm512_cmpge_epi16_mask(v, _mm512_set1_epi16(bound));
         else return _mm512_cmpge_epi32_mask(v, _mm512_set1_epi32(bound));
     }
+    // In a register, then the whole vector stored: a compress straight to memory is slow on
+    // some processors. The lanes past the packed ones are overwritten by the next store.
     static void Compress(T* to, Mask m, const T* from) {
         const __m512i v = _mm512_loadu_si512(from);
-        if constexpr (sizeof(T) == 1) _mm512_mask_compressstoreu_epi8(to, m, v);
-        else if constexpr (sizeof(T) == 2) _mm512_mask_compressstoreu_epi16(to, m, v);
-        else _mm512_mask_compressstoreu_epi32(to, m, v);
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(m, v));
+        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(m, v));
+        else _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(m, v));
     }
+    // Reads a whole vector at from: the buffer must reach that far.
     static void Expand(T* to, Mask m, const T* from) {
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
-        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi16(m, from));
-        else _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi32(m, from));
-    }
-    static void ExpandMarks(std::uint8_t* to, Mask m, const std::uint8_t* from) {
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
-        else if constexpr (sizeof(T) == 2)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_expandloadu_epi8(m, from));
-        else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_maskz_expandloadu_epi8(m, from));
+        const __m512i v = _mm512_loadu_si512(from);
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expand_epi8(m, v));
+        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expand_epi16(m, v));
+        else _mm512_storeu_si512(to, _mm512_maskz_expand_epi32(m, v));
     }
 };
 #endif
 
-// ApproxDirectionRow with a magnitude row. Where few pixels reach minEdge (Canny's low threshold
-// leaves most below it), they are packed together first and the arc tangent runs on them alone;
-// the others get 0 and no mark, as the row rule gives them.
+template <class T>
+T ExactDirection(T dy, T dx, T gradientScale) {
+    return edge_detail::ScaledDirection<T>(GradientAngle(dy, dx), gradientScale);
+}
+
+// The directions of a row with a magnitude row: 0 below minEdge, elsewhere the direction rule.
+// Where few pixels reach minEdge (Canny's low threshold leaves most below it), they are packed
+// together first, the arc tangent and its retries run on them alone, and the directions go back
+// to their places. Every vector store stays inside the row: a block is packed or unpacked only
+// while a whole vector of the row lies at or after its position.
 template <class T>
 void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
                       std::uint8_t* retry, EdgeScratch<T>& s) {
-    std::int32_t reaching = 0;
-#pragma omp simd reduction(+ : reaching)
-    for (std::int32_t c = 0; c < n; ++c) reaching += static_cast<std::int32_t>(mag[c] >= minEdge);
-    if (4 * static_cast<std::int64_t>(reaching) > 3 * static_cast<std::int64_t>(n))
-        return edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
     T *gy = s.dy.data(), *gx = s.dx.data(), *dir = s.dir.data();
-    std::uint8_t* mark = s.retry.data();
+    std::int32_t* at = s.at.data();
     std::int32_t c = 0, k = 0;
 #ifdef KORV_EDGE_COMPRESS
     using Lanes = PixelLanes<T>;
@@ -280,29 +284,30 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
     }
 #endif
     const std::int32_t vectorEnd = c;
-    std::int32_t* at = s.at.data();
     for (std::int32_t tail = k; c < n; ++c) {  // written always, kept by advancing k
         gy[k] = dy[c];
         gx[k] = dx[c];
         at[k - tail] = c;
         k += static_cast<std::int32_t>(mag[c] >= minEdge);
     }
+    if (4 * static_cast<std::int64_t>(k) > 3 * static_cast<std::int64_t>(n)) {  // packing would gain little
+        edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
+        ForMarked(retry, n, [&](std::int32_t i) { out[i] = ExactDirection(dy[i], dx[i], gradientScale); });
+        return;
+    }
+    std::uint8_t* mark = s.retry.data();
     edge_detail::ApproxDirectionRow<T, false>(gy, gx, nullptr, T(0), gradientScale, k, dir, mark);
+    ForMarked(mark, k, [&](std::int32_t i) { dir[i] = ExactDirection(gy[i], gx[i], gradientScale); });
     std::int32_t j = 0;
 #ifdef KORV_EDGE_COMPRESS
     for (c = 0; c < vectorEnd; c += Lanes::kCount) {
         const auto m = Lanes::Reaching(mag + c, minEdge);
         Lanes::Expand(out + c, m, dir + j);
-        Lanes::ExpandMarks(retry + c, m, mark + j);
         j += std::popcount(static_cast<std::uint64_t>(m));
     }
 #endif
     std::fill(out + vectorEnd, out + n, T(0));
-    std::fill(retry + vectorEnd, retry + n, std::uint8_t{0});
-    for (std::int32_t i = 0; j < k; ++i, ++j) {
-        out[at[i]] = dir[j];
-        retry[at[i]] = mark[j];
-    }
+    for (std::int32_t i = 0; j < k; ++i, ++j) out[at[i]] = dir[j];
 }
 
 // The derivatives of every row, row after row, rows shared out under the decision for op;
@@ -362,11 +367,11 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
             if constexpr (std::is_integral_v<T>) {
                 edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
                 ForMarked(retry, n, [&](std::int32_t c) {
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
                 });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
             }
         });
     } else {
@@ -383,14 +388,11 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
             edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
             if constexpr (std::is_integral_v<T>) {
                 EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
-                ForMarked(retry, n, [&](std::int32_t c) {
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
-                });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
                     out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)
                                  ? T(0)
-                                 : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                                 : ExactDirection(dy[c], dx[c], gradientScale);
             }
         });
     }
