@@ -18,6 +18,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/edges/edge_pixels.h"
+#include "ops/edges/magnitude_lanes.h"
 #include "ops/filters/convolution.h"
 #include "parallel/mcp_calib.h"
 
@@ -350,7 +351,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
                          [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*,
                              edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>&) {
-            edge_detail::MagnitudeRow(dy, dx, n, m + at, scratch);
+            edge_detail::FastMagnitudeRow(dy, dx, n, m + at, scratch);
         });
     }
     if constexpr (std::is_same_v<T, unsigned char>) {
@@ -385,7 +386,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
                       edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>& edges) {
             T* mo = m + at;
             T* out = d + at;
-            edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
+            edge_detail::FastMagnitudeRow(dy, dx, n, mo, scratch);
             if constexpr (std::is_integral_v<T>) {
                 EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
             } else {
