@@ -142,6 +142,59 @@ void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
             w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
 }
 
+// The outer and middle weights a, b of a derivative across rows (-a -b -a over a b a) or across
+// columns (its transpose), or 0, 0 for any other six cells.
+struct PairWeights {
+    int outer = 0, middle = 0;
+    bool acrossRows = false;
+};
+PairWeights PairOf(const CompactMask& k) {
+    if (k.n != 6) return {};
+    auto is = [&k](int i, int row, int col, int weight) {
+        return k.cells[i].row == row && k.cells[i].col == col && k.cells[i].weight == weight;
+    };
+    // Negated in 32 unsigned bits: the sums are taken modulo 2^32, so -INT_MIN as INT_MIN holds.
+    auto neg = [](int w) { return static_cast<int>(0u - static_cast<std::uint32_t>(w)); };
+    const int a = k.cells[5].weight;
+    if (const int b = k.cells[4].weight; is(0, 0, 0, neg(a)) && is(1, 0, 1, neg(b)) && is(2, 0, 2, neg(a)) &&
+                                         is(3, 2, 0, a) && is(4, 2, 1, b) && is(5, 2, 2, a))
+        return {a, b, true};
+    if (const int b = k.cells[3].weight; is(0, 0, 0, neg(a)) && is(1, 0, 2, a) && is(2, 1, 0, neg(b)) &&
+                                         is(3, 1, 2, b) && is(4, 2, 0, neg(a)) && is(5, 2, 2, a))
+        return {a, b, false};
+    return {};
+}
+
+// SixCellNarrow for a derivative pair: the differences taken first, then weighted, a (left +
+// right) + b middle, the same sum modulo the pixel's width with a third of the products.
+template <class T>
+void PairNarrow(const PairWeights& p, const T* const (&rows)[3], std::int32_t width, bool negate, T* out) {
+    using U = std::make_unsigned_t<T>;
+    const std::uint32_t sign = negate ? ~0u : 1u;
+    const auto a = static_cast<U>(sign * static_cast<std::uint32_t>(p.outer));
+    const auto b = static_cast<U>(sign * static_cast<std::uint32_t>(p.middle));
+    // In 32 bits, then narrowed, as SixCellNarrow.
+    const std::uint32_t wa = a, wb = b;
+    const T *top = rows[0], *mid = rows[1], *bottom = rows[2];
+    if (p.acrossRows) {
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c) {
+            const std::uint32_t left = static_cast<std::uint32_t>(static_cast<U>(bottom[c - 1])) - static_cast<U>(top[c - 1]);
+            const std::uint32_t centre = static_cast<std::uint32_t>(static_cast<U>(bottom[c])) - static_cast<U>(top[c]);
+            const std::uint32_t right = static_cast<std::uint32_t>(static_cast<U>(bottom[c + 1])) - static_cast<U>(top[c + 1]);
+            out[c] = static_cast<T>(static_cast<U>(wa * (left + right) + wb * centre));
+        }
+    } else {
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c) {
+            const std::uint32_t upper = static_cast<std::uint32_t>(static_cast<U>(top[c + 1])) - static_cast<U>(top[c - 1]);
+            const std::uint32_t centre = static_cast<std::uint32_t>(static_cast<U>(mid[c + 1])) - static_cast<U>(mid[c - 1]);
+            const std::uint32_t lower = static_cast<std::uint32_t>(static_cast<U>(bottom[c + 1])) - static_cast<U>(bottom[c - 1]);
+            out[c] = static_cast<T>(static_cast<U>(wa * (upper + lower) + wb * centre));
+        }
+    }
+}
+
 // One row of a derivative: the interior columns cell by cell over the whole row (the loops run
 // in vector lanes), the two border columns with their clamped neighbours.
 template <class T>
@@ -149,7 +202,9 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     if constexpr (std::is_integral_v<T>) {
         // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
         if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
-            SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
+            const PairWeights pair = PairOf(k);
+            if (pair.outer != 0) PairNarrow(pair, rows, width, k.divideFactor == -1, out);
+            else SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
             return EdgeColumns(k, rows, width, out);
         }
     }
