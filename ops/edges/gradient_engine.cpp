@@ -36,17 +36,26 @@ constexpr const char* kUnsignedDirection = "edge detection for direction does no
 struct WindowCell {
     int row, col, weight;  // row and column 0 .. 2 of the 3 x 3 window
 };
+// The outer and middle weights a, b of a derivative across rows (-a -b -a over a b a) or across
+// columns (its transpose), or 0, 0 for any other six cells.
+struct PairWeights {
+    int outer = 0, middle = 0;
+    bool acrossRows = false;
+};
 struct CompactMask {
     WindowCell cells[9];
     int n = 0;
     int divideFactor = 1;
+    PairWeights pair;  // found once, taken by every row
 };
+PairWeights PairOf(const CompactMask& k);
 
 CompactMask Compact(const Mask<int>& mask, int divideFactor) {
     CompactMask k;
     k.divideFactor = divideFactor;
     for (int i = 0; i < 9; ++i)
         if (mask.values[static_cast<std::size_t>(i)] != 0) k.cells[k.n++] = {i / 3, i % 3, mask.values[static_cast<std::size_t>(i)]};
+    k.pair = PairOf(k);
     return k;
 }
 
@@ -142,12 +151,6 @@ void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
             w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
 }
 
-// The outer and middle weights a, b of a derivative across rows (-a -b -a over a b a) or across
-// columns (its transpose), or 0, 0 for any other six cells.
-struct PairWeights {
-    int outer = 0, middle = 0;
-    bool acrossRows = false;
-};
 PairWeights PairOf(const CompactMask& k) {
     if (k.n != 6) return {};
     auto is = [&k](int i, int row, int col, int weight) {
@@ -202,8 +205,7 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     if constexpr (std::is_integral_v<T>) {
         // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
         if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
-            const PairWeights pair = PairOf(k);
-            if (pair.outer != 0) PairNarrow(pair, rows, width, k.divideFactor == -1, out);
+            if (k.pair.outer != 0) PairNarrow(k.pair, rows, width, k.divideFactor == -1, out);
             else SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
             return EdgeColumns(k, rows, width, out);
         }
