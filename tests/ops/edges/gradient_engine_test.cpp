@@ -345,12 +345,16 @@ TYPED_TEST(SignedDirectionsTyped, ThresholdedDirectionsMatchThePerPixelRule) {
     const Mask<int> padY(5, 5, 2, 2, wideY), padX(5, 5, 2, 2, wideX);
     const T minEdges[] = {std::numeric_limits<T>::min(), T(0), T(1), T(40), T(100), T(180),
                           std::numeric_limits<T>::max()};
-    for (int width : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 130}) {
+    std::vector<int> widths;  // every vector tail of the packing
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {97, 127, 128, 129, 130});
+    for (const int width : widths) {
         TypeParam src = korv_edges_test::Noise<TypeParam>(5, width, static_cast<unsigned>(width));
         // Flat stretches give zero gradients, whose direction is exact.
         for (int c = 0; c < width / 3; ++c) src.PixelAt(c, 2) = src.PixelAt(c, 1) = src.PixelAt(c, 3) = T(7);
         for (T minEdge : minEdges)
-            for (T scale : {T(31), T(-17)}) {
+            // A 32-bit scale of 10^9 sends most kept pixels to the exact rule, packed or not.
+            for (T scale : {T(31), T(-17), sizeof(T) == 4 ? T(1000000000) : T(97)}) {
                 TypeParam mag3, dir3, mag5, dir5;
                 Sobel(src, mag3, dir3, GradientBoth, scale, minEdge);
                 DGEdgeDetection(src, mag5, dir5, padY, 1, padX, 1, GradientBoth, scale, minEdge);
