@@ -56,6 +56,30 @@ void Gradients() {
     GradientCase<Img, &Scharr<T>>("Scharr", "cv::Scharr+magnitude", true);
 }
 
+// Sobel's magnitude and direction as Canny takes them: a smoothed pattern, directions scaled by
+// 10000 and taken only where the magnitude reaches 40. OpenCV: both derivatives in float and
+// cv::cartToPolar, which takes every direction (timing only: its angles are rounded otherwise).
+void SobelBothCase() {
+    auto smoothed = [](int side) {
+        auto src = Pattern<Int16Image>(side, side, 0, 60);
+        GaussianFilter(*src, 1.0, 0);
+        return src;
+    };
+    auto ours = [smoothed](int side, int) -> Body {
+        auto src = smoothed(side), mag = std::make_shared<Int16Image>(), dir = std::make_shared<Int16Image>();
+        return [=] { Sobel(*src, *mag, *dir, GradientBoth, short(10000), short(40)); };
+    };
+    auto ref = [smoothed](int side, int) -> Body {
+        auto src = smoothed(side);
+        return [held = src, s = MatOf(*src), dx = cv::Mat(), dy = cv::Mat(), m = cv::Mat(), a = cv::Mat()]() mutable {
+            cv::Sobel(s, dx, CV_32F, 1, 0, 3, 1, 0, cv::BORDER_REPLICATE);
+            cv::Sobel(s, dy, CV_32F, 0, 1, 3, 1, 0, cv::BORDER_REPLICATE);
+            cv::cartToPolar(dx, dy, m, a);
+        };
+    };
+    Compare("Sobel magnitude and direction (timing only)", "Int16", Ours(ours), {Cv("cv::Sobel+cartToPolar", ref)});
+}
+
 // Ours on Int16 (it refuses unsigned pixels), OpenCV's on 8 bits (the only input it takes).
 void CannyCase() {
     auto ours = [](int side, int) -> Body {
@@ -181,6 +205,7 @@ int main(int argc, char** argv) {
     Gradients<ByteImage>();
     Gradients<Int16Image>();
     Gradients<FloatImage>();
+    SobelBothCase();
     CannyCase();
     SuppressionHysteresisCase();
     ZeroCrossingsCase<Int16Image>();

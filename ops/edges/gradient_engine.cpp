@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/edges/edge_pixels.h"
+#include "ops/edges/magnitude_lanes.h"
 #include "ops/filters/convolution.h"
 #include "parallel/mcp_calib.h"
 
@@ -34,17 +36,26 @@ constexpr const char* kUnsignedDirection = "edge detection for direction does no
 struct WindowCell {
     int row, col, weight;  // row and column 0 .. 2 of the 3 x 3 window
 };
+// The outer and middle weights a, b of a derivative across rows (-a -b -a over a b a) or across
+// columns (its transpose), or 0, 0 for any other six cells.
+struct PairWeights {
+    int outer = 0, middle = 0;
+    bool acrossRows = false;
+};
 struct CompactMask {
     WindowCell cells[9];
     int n = 0;
     int divideFactor = 1;
+    PairWeights pair;  // found once, taken by every row
 };
+PairWeights PairOf(const CompactMask& k);
 
 CompactMask Compact(const Mask<int>& mask, int divideFactor) {
     CompactMask k;
     k.divideFactor = divideFactor;
     for (int i = 0; i < 9; ++i)
         if (mask.values[static_cast<std::size_t>(i)] != 0) k.cells[k.n++] = {i / 3, i % 3, mask.values[static_cast<std::size_t>(i)]};
+    k.pair = PairOf(k);
     return k;
 }
 
@@ -140,6 +151,53 @@ void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
             w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
 }
 
+PairWeights PairOf(const CompactMask& k) {
+    if (k.n != 6) return {};
+    auto is = [&k](int i, int row, int col, int weight) {
+        return k.cells[i].row == row && k.cells[i].col == col && k.cells[i].weight == weight;
+    };
+    // Negated in 32 unsigned bits: the sums are taken modulo 2^32, so -INT_MIN as INT_MIN holds.
+    auto neg = [](int w) { return static_cast<int>(0u - static_cast<std::uint32_t>(w)); };
+    const int a = k.cells[5].weight;
+    if (const int b = k.cells[4].weight; is(0, 0, 0, neg(a)) && is(1, 0, 1, neg(b)) && is(2, 0, 2, neg(a)) &&
+                                         is(3, 2, 0, a) && is(4, 2, 1, b) && is(5, 2, 2, a))
+        return {a, b, true};
+    if (const int b = k.cells[3].weight; is(0, 0, 0, neg(a)) && is(1, 0, 2, a) && is(2, 1, 0, neg(b)) &&
+                                         is(3, 1, 2, b) && is(4, 2, 0, neg(a)) && is(5, 2, 2, a))
+        return {a, b, false};
+    return {};
+}
+
+// SixCellNarrow for a derivative pair: the differences taken first, then weighted, a (left +
+// right) + b middle, the same sum modulo the pixel's width with a third of the products.
+template <class T>
+void PairNarrow(const PairWeights& p, const T* const (&rows)[3], std::int32_t width, bool negate, T* out) {
+    using U = std::make_unsigned_t<T>;
+    const std::uint32_t sign = negate ? ~0u : 1u;
+    const auto a = static_cast<U>(sign * static_cast<std::uint32_t>(p.outer));
+    const auto b = static_cast<U>(sign * static_cast<std::uint32_t>(p.middle));
+    // In 32 bits, then narrowed, as SixCellNarrow.
+    const std::uint32_t wa = a, wb = b;
+    const T *top = rows[0], *mid = rows[1], *bottom = rows[2];
+    if (p.acrossRows) {
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c) {
+            const std::uint32_t left = static_cast<std::uint32_t>(static_cast<U>(bottom[c - 1])) - static_cast<U>(top[c - 1]);
+            const std::uint32_t centre = static_cast<std::uint32_t>(static_cast<U>(bottom[c])) - static_cast<U>(top[c]);
+            const std::uint32_t right = static_cast<std::uint32_t>(static_cast<U>(bottom[c + 1])) - static_cast<U>(top[c + 1]);
+            out[c] = static_cast<T>(static_cast<U>(wa * (left + right) + wb * centre));
+        }
+    } else {
+#pragma omp simd
+        for (std::int32_t c = 1; c < width - 1; ++c) {
+            const std::uint32_t upper = static_cast<std::uint32_t>(static_cast<U>(top[c + 1])) - static_cast<U>(top[c - 1]);
+            const std::uint32_t centre = static_cast<std::uint32_t>(static_cast<U>(mid[c + 1])) - static_cast<U>(mid[c - 1]);
+            const std::uint32_t lower = static_cast<std::uint32_t>(static_cast<U>(bottom[c + 1])) - static_cast<U>(bottom[c - 1]);
+            out[c] = static_cast<T>(static_cast<U>(wa * (upper + lower) + wb * centre));
+        }
+    }
+}
+
 // One row of a derivative: the interior columns cell by cell over the whole row (the loops run
 // in vector lanes), the two border columns with their clamped neighbours.
 template <class T>
@@ -147,7 +205,8 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     if constexpr (std::is_integral_v<T>) {
         // The stored value keeps the sum's low bits: summed at the pixel's width, in its lanes.
         if (width > 2 && k.n == 6 && (k.divideFactor == 1 || k.divideFactor == -1)) {
-            SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
+            if (k.pair.outer != 0) PairNarrow(k.pair, rows, width, k.divideFactor == -1, out);
+            else SixCellNarrow(k, rows, width, k.divideFactor == -1, out);
             return EdgeColumns(k, rows, width, out);
         }
     }
@@ -194,15 +253,18 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
 }
 
 // fix(c) for every c < n with marks[c] set: few are, and blocks of 64 without one are passed
-// over in vector lanes.
+// over eight bytes at a time (a byte reduction in lanes widened every mark to 32 bits first).
 template <class Fix>
 void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
     constexpr std::int32_t kBlock = 64;
     std::int32_t c = 0;
     for (; c + kBlock <= n; c += kBlock) {
-        unsigned any = 0;
-#pragma omp simd reduction(| : any)
-        for (std::int32_t k = 0; k < kBlock; ++k) any |= marks[c + k];
+        std::uint64_t any = 0;
+        for (std::int32_t k = 0; k < kBlock; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, marks + c + k, sizeof word);
+            any |= word;
+        }
         if (any)
             for (std::int32_t k = c; k < c + kBlock; ++k)
                 if (marks[k]) fix(k);
@@ -236,39 +298,39 @@ struct PixelLanes {
         else if constexpr (sizeof(T) == 2) return _mm512_cmpge_epi16_mask(v, _mm512_set1_epi16(bound));
         else return _mm512_cmpge_epi32_mask(v, _mm512_set1_epi32(bound));
     }
+    // In a register, then the whole vector stored: a compress straight to memory is slow on
+    // some processors. The lanes past the packed ones are overwritten by the next store.
     static void Compress(T* to, Mask m, const T* from) {
         const __m512i v = _mm512_loadu_si512(from);
-        if constexpr (sizeof(T) == 1) _mm512_mask_compressstoreu_epi8(to, m, v);
-        else if constexpr (sizeof(T) == 2) _mm512_mask_compressstoreu_epi16(to, m, v);
-        else _mm512_mask_compressstoreu_epi32(to, m, v);
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(m, v));
+        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(m, v));
+        else _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(m, v));
     }
+    // Reads a whole vector at from: the buffer must reach that far.
     static void Expand(T* to, Mask m, const T* from) {
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
-        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi16(m, from));
-        else _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi32(m, from));
-    }
-    static void ExpandMarks(std::uint8_t* to, Mask m, const std::uint8_t* from) {
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expandloadu_epi8(m, from));
-        else if constexpr (sizeof(T) == 2)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_expandloadu_epi8(m, from));
-        else _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_maskz_expandloadu_epi8(m, from));
+        const __m512i v = _mm512_loadu_si512(from);
+        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expand_epi8(m, v));
+        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expand_epi16(m, v));
+        else _mm512_storeu_si512(to, _mm512_maskz_expand_epi32(m, v));
     }
 };
 #endif
 
-// ApproxDirectionRow with a magnitude row. Where few pixels reach minEdge (Canny's low threshold
-// leaves most below it), they are packed together first and the arc tangent runs on them alone;
-// the others get 0 and no mark, as the row rule gives them.
+template <class T>
+T ExactDirection(T dy, T dx, T gradientScale) {
+    return edge_detail::ScaledDirection<T>(GradientAngle(dy, dx), gradientScale);
+}
+
+// The directions of a row with a magnitude row: 0 below minEdge, elsewhere the direction rule.
+// Where few pixels reach minEdge (Canny's low threshold leaves most below it), they are packed
+// together first, the arc tangent and its retries run on them alone, and the directions go back
+// to their places. Every vector store stays inside the row: a block is packed or unpacked only
+// while a whole vector of the row lies at or after its position.
 template <class T>
 void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
                       std::uint8_t* retry, EdgeScratch<T>& s) {
-    std::int32_t reaching = 0;
-#pragma omp simd reduction(+ : reaching)
-    for (std::int32_t c = 0; c < n; ++c) reaching += static_cast<std::int32_t>(mag[c] >= minEdge);
-    if (4 * static_cast<std::int64_t>(reaching) > 3 * static_cast<std::int64_t>(n))
-        return edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
     T *gy = s.dy.data(), *gx = s.dx.data(), *dir = s.dir.data();
-    std::uint8_t* mark = s.retry.data();
+    std::int32_t* at = s.at.data();
     std::int32_t c = 0, k = 0;
 #ifdef KORV_EDGE_COMPRESS
     using Lanes = PixelLanes<T>;
@@ -280,29 +342,30 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
     }
 #endif
     const std::int32_t vectorEnd = c;
-    std::int32_t* at = s.at.data();
     for (std::int32_t tail = k; c < n; ++c) {  // written always, kept by advancing k
         gy[k] = dy[c];
         gx[k] = dx[c];
         at[k - tail] = c;
         k += static_cast<std::int32_t>(mag[c] >= minEdge);
     }
+    if (4 * static_cast<std::int64_t>(k) > 3 * static_cast<std::int64_t>(n)) {  // packing would gain little
+        edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
+        ForMarked(retry, n, [&](std::int32_t i) { out[i] = ExactDirection(dy[i], dx[i], gradientScale); });
+        return;
+    }
+    std::uint8_t* mark = s.retry.data();
     edge_detail::ApproxDirectionRow<T, false>(gy, gx, nullptr, T(0), gradientScale, k, dir, mark);
+    ForMarked(mark, k, [&](std::int32_t i) { dir[i] = ExactDirection(gy[i], gx[i], gradientScale); });
     std::int32_t j = 0;
 #ifdef KORV_EDGE_COMPRESS
     for (c = 0; c < vectorEnd; c += Lanes::kCount) {
         const auto m = Lanes::Reaching(mag + c, minEdge);
         Lanes::Expand(out + c, m, dir + j);
-        Lanes::ExpandMarks(retry + c, m, mark + j);
         j += std::popcount(static_cast<std::uint64_t>(m));
     }
 #endif
     std::fill(out + vectorEnd, out + n, T(0));
-    std::fill(retry + vectorEnd, retry + n, std::uint8_t{0});
-    for (std::int32_t i = 0; j < k; ++i, ++j) {
-        out[at[i]] = dir[j];
-        retry[at[i]] = mark[j];
-    }
+    for (std::int32_t i = 0; j < k; ++i, ++j) out[at[i]] = dir[j];
 }
 
 // The derivatives of every row, row after row, rows shared out under the decision for op;
@@ -345,7 +408,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
         return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
                          [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*,
                              edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>&) {
-            edge_detail::MagnitudeRow(dy, dx, n, m + at, scratch);
+            edge_detail::FastMagnitudeRow(dy, dx, n, m + at, scratch);
         });
     }
     if constexpr (std::is_same_v<T, unsigned char>) {
@@ -362,11 +425,11 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
             if constexpr (std::is_integral_v<T>) {
                 edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
                 ForMarked(retry, n, [&](std::int32_t c) {
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
                 });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
             }
         });
     } else {
@@ -380,17 +443,14 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
                       edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>& edges) {
             T* mo = m + at;
             T* out = d + at;
-            edge_detail::MagnitudeRow(dy, dx, n, mo, scratch);
+            edge_detail::FastMagnitudeRow(dy, dx, n, mo, scratch);
             if constexpr (std::is_integral_v<T>) {
                 EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
-                ForMarked(retry, n, [&](std::int32_t c) {
-                    out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
-                });
             } else {
                 for (std::int32_t c = 0; c < n; ++c)
                     out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)
                                  ? T(0)
-                                 : edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), gradientScale);
+                                 : ExactDirection(dy[c], dx[c], gradientScale);
             }
         });
     }

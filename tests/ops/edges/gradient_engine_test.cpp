@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,12 +345,16 @@ TYPED_TEST(SignedDirectionsTyped, ThresholdedDirectionsMatchThePerPixelRule) {
     const Mask<int> padY(5, 5, 2, 2, wideY), padX(5, 5, 2, 2, wideX);
     const T minEdges[] = {std::numeric_limits<T>::min(), T(0), T(1), T(40), T(100), T(180),
                           std::numeric_limits<T>::max()};
-    for (int width : {1, 2, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 130}) {
+    std::vector<int> widths;  // every vector tail of the packing
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {97, 127, 128, 129, 130});
+    for (const int width : widths) {
         TypeParam src = korv_edges_test::Noise<TypeParam>(5, width, static_cast<unsigned>(width));
         // Flat stretches give zero gradients, whose direction is exact.
         for (int c = 0; c < width / 3; ++c) src.PixelAt(c, 2) = src.PixelAt(c, 1) = src.PixelAt(c, 3) = T(7);
         for (T minEdge : minEdges)
-            for (T scale : {T(31), T(-17)}) {
+            // A 32-bit scale of 10^9 sends most kept pixels to the exact rule, packed or not.
+            for (T scale : {T(31), T(-17), sizeof(T) == 4 ? T(1000000000) : T(97)}) {
                 TypeParam mag3, dir3, mag5, dir5;
                 Sobel(src, mag3, dir3, GradientBoth, scale, minEdge);
                 DGEdgeDetection(src, mag5, dir5, padY, 1, padX, 1, GradientBoth, scale, minEdge);
@@ -357,4 +362,61 @@ TYPED_TEST(SignedDirectionsTyped, ThresholdedDirectionsMatchThePerPixelRule) {
                 EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << width << " " << +minEdge << " " << +scale;
             }
     }
+}
+
+// Integer derivatives with a divisor of 1 or -1 whose masks are a derivative pair (-a -b -a over
+// a b a, or its transpose) are summed as weighted differences. Against the convolutions on the
+// same masks padded to 5 x 5, with wrapping weights and with six-cell masks that only look alike,
+// on full-range pixels and rows that end in every vector tail.
+template <class Img>
+class DerivativePairTyped : public ::testing::Test {};
+using IntClasses = ::testing::Types<ByteImage, Int8Image, Int16Image, Int32Image>;
+TYPED_TEST_SUITE(DerivativePairTyped, IntClasses);
+
+TYPED_TEST(DerivativePairTyped, WeightedDifferencesMatchTheConvolutions) {
+    using T = typename TypeParam::PixelType;
+    auto pad = [](const std::vector<int>& cells) {
+        std::vector<int> wide(25, 0);
+        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
+        return Mask<int>(5, 5, 2, 2, wide);
+    };
+    auto across = [](int a, int b) { return std::vector<int>{-a, -b, -a, 0, 0, 0, a, b, a}; };
+    auto along = [](int a, int b) { return std::vector<int>{-a, 0, a, -b, 0, b, -a, 0, a}; };
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        std::vector<int> y, x;
+    };
+    const Case cases[] = {
+        {across(1, 2), along(1, 2)},       {across(3, 10), along(1, 1)},  {across(-7, 300), along(70000, -5)},
+        {across(kMin, 3), along(2, kMin)},  // -INT_MIN wraps to itself
+        {{-1, -2, -1, 0, 0, 0, 1, 2, 2}, {-1, 0, 1, -2, 0, 2, -1, 0, 2}},   // not symmetric
+        {{-1, -2, -1, 0, 0, 0, 1, -2, 1}, {1, 0, 1, -2, 0, 2, -1, 0, 1}},   // a sign off
+        {{1, 2, 1, 0, 0, 0, 1, 2, 1}, {-1, -2, -1, 0, 0, 0, 1, 2, 1}},      // a sum; x across rows
+    };
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {127, 128, 129});
+    // Magnitudes where the sums of squares cannot wrap negative; the directions at a large scale
+    // show the 32-bit derivatives (and the signed ones again).
+    std::vector<Gradient> selections;
+    if (sizeof(T) <= 2) selections.push_back(GradientMagnitude);
+    if (!std::is_same_v<T, unsigned char>) selections.push_back(GradientDirection);
+    const T scale = sizeof(T) == 4 ? T(1000000000) : T(sizeof(T) == 2 ? 1000 : 31);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<long long> value(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    for (const int width : widths)
+        for (const int height : {1, 3}) {
+            const TypeParam src = Synthetic<TypeParam>(height, width, [&](int, int) { return static_cast<double>(value(random)); });
+            for (std::size_t i = 0; i < std::size(cases); ++i)
+                for (const int factor : {1, -1})
+                    for (const Gradient g : selections) {
+                        TypeParam mag3, dir3, mag5, dir5;
+                        DGEdgeDetection(src, mag3, dir3, Mask3(cases[i].y), factor, Mask3(cases[i].x), factor, g, scale,
+                                        T(0));
+                        DGEdgeDetection(src, mag5, dir5, pad(cases[i].y), factor, pad(cases[i].x), factor, g, scale,
+                                        T(0));
+                        ASSERT_TRUE(korv_edges_test::SameImage(mag3, mag5) && korv_edges_test::SameImage(dir3, dir5))
+                            << "case " << i << " factor " << factor << " " << g << " " << height << "x" << width;
+                    }
+        }
 }
