@@ -15,12 +15,13 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 
-// The accumulator column of every voter's distance along (c, s), -1 outside [minR, maxR]; with
-// kMultiply the division by the step is the product with its exact reciprocal. Apart from the
-// votes, so that this loop vectorises.
+// The accumulator column of every voter's distance along (c, s), `spare` (the row's width) when
+// it lies outside [minR, maxR] or its column outside the row; with kMultiply the division by the
+// step is the product with its exact reciprocal. Apart from the votes, so that this loop
+// vectorises, and clamped here so that the vote loop is only loads and increments.
 template <bool kMultiply>
 void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& p, double reciprocal,
-                  std::int32_t* col) {
+                  std::uint32_t spare, std::uint32_t* col) {
     const std::size_t n = voters.xs.size();
     const double* xs = voters.xs.data();
     const double* ys = voters.ys.data();
@@ -30,32 +31,32 @@ void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& 
         const double r = xs[k] * c + ys[k] * s;
         const bool inside = r >= minR && r <= maxR;
         const double scaled = kMultiply ? (r - minR) * reciprocal : (r - minR) / deltaR;
-        col[k] = static_cast<std::int32_t>(inside ? scaled + 0.5 : -1.0);
+        // -1 becomes the largest unsigned value, and so the spare column too.
+        const auto column = static_cast<std::uint32_t>(static_cast<std::int32_t>(inside ? scaled + 0.5 : -1.0));
+        col[k] = column < spare ? column : spare;
     }
 }
 
-// One vote per column in [0, width) into the row, counted in T (8- and 16-bit counts wrap).
-// Neighbouring voters vote in the same or in alternating cells: counted in one cell, each vote
-// would wait for the one before it to be written. The votes go in turn to four counts per cell
-// (and those outside to a spare count), which are added up at the end and left at zero for the
-// next row; `counts` holds zeros, 4 * (width + 1) of them.
+// One vote per column into the row, counted in T (8- and 16-bit counts wrap); columns equal to
+// `width` are the spare count of votes outside the row. Neighbouring voters vote in the same or
+// in alternating cells: counted in one cell, each vote would wait for the one before it to be
+// written. The votes go in turn to four counts per cell, which are added up at the end and left
+// at zero for the next row; `counts` holds zeros, 4 * (width + 1) of them.
 template <class T>
-void CastVotes(const std::int32_t* col, std::size_t n, T* row, std::int32_t width, std::vector<std::uint32_t>& counts) {
+void CastVotes(const std::uint32_t* col, std::size_t n, T* row, std::int32_t width, std::vector<std::uint32_t>& counts) {
     const auto stride = static_cast<std::size_t>(width) + 1;
     std::uint32_t* const a = counts.data();
     std::uint32_t* const b = a + stride;
     std::uint32_t* const c = b + stride;
     std::uint32_t* const d = c + stride;
-    const auto w = static_cast<std::uint32_t>(width);
-    auto cell = [w](std::int32_t x) { return static_cast<std::uint32_t>(x) < w ? static_cast<std::uint32_t>(x) : w; };
     std::size_t k = 0;
     for (; k + 4 <= n; k += 4) {
-        ++a[cell(col[k])];
-        ++b[cell(col[k + 1])];
-        ++c[cell(col[k + 2])];
-        ++d[cell(col[k + 3])];
+        ++a[col[k]];
+        ++b[col[k + 1]];
+        ++c[col[k + 2]];
+        ++d[col[k + 3]];
     }
-    for (; k < n; ++k) ++a[cell(col[k])];
+    for (; k < n; ++k) ++a[col[k]];
 #pragma omp simd
     for (std::int32_t x = 0; x < width; ++x) {
         row[x] = static_cast<T>(a[x] + b[x] + c[x] + d[x]);
@@ -101,12 +102,13 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
     ParallelRanges(UseParallel(OpCode::FindCornersRectangle, std::int64_t{nPhi} * static_cast<std::int64_t>(voters.xs.size())),
                    nPhi, [&](std::int64_t rowBegin, std::int64_t rowEnd) {
         const std::size_t n = voters.xs.size();
-        std::vector<std::int32_t> columns(n);
+        std::vector<std::uint32_t> columns(n);
+        const auto spare = static_cast<std::uint32_t>(nR);
         std::vector<std::uint32_t> counts(4 * (static_cast<std::size_t>(nR) + 1), 0);
         for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
             const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
-            if (exactReciprocal) VoterColumns<true>(voters, std::cos(phi), std::sin(phi), p, reciprocal, columns.data());
-            else VoterColumns<false>(voters, std::cos(phi), std::sin(phi), p, reciprocal, columns.data());
+            if (exactReciprocal) VoterColumns<true>(voters, std::cos(phi), std::sin(phi), p, reciprocal, spare, columns.data());
+            else VoterColumns<false>(voters, std::cos(phi), std::sin(phi), p, reciprocal, spare, columns.data());
             CastVotes(columns.data(), n, accumulator.GetFirstPixelPtr() + i * nR, nR, counts);
         }
     });

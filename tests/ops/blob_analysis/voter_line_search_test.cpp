@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
@@ -135,6 +136,117 @@ TYPED_TEST(VoterLineSearchTest, SameAsTheImageSearch) {
                                                          s.minHits),
                                            theirs);
                       }));
+        }
+    }
+}
+
+namespace {
+
+// A filled rectangle turned by `degrees` about (cx, cy), its half sides a and b, of which only
+// the inner boundary votes (a pixel of the rectangle with a 4-neighbour outside it); `noise` of
+// 1000 boundary pixels move one pixel outwards or go missing.
+struct Shape {
+    const char* name;
+    std::int32_t height, width;
+    double degrees, cx, cy, a, b;
+    int noise;
+};
+
+template <class Img>
+Img BoundaryOf(const Shape& s) {
+    const double alpha = s.degrees * std::numbers::pi / 180.0, ux = std::cos(alpha), uy = std::sin(alpha);
+    auto inside = [&](std::int32_t x, std::int32_t y) {
+        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return false;
+        const double dx = x - s.cx, dy = y - s.cy;
+        return std::fabs(dx * ux + dy * uy) <= s.a && std::fabs(-dx * uy + dy * ux) <= s.b;
+    };
+    Img img(s.height, s.width);
+    std::uint32_t state = 777;
+    for (std::int32_t y = 0; y < s.height; ++y)
+        for (std::int32_t x = 0; x < s.width; ++x) {
+            if (!inside(x, y) ||
+                (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)))
+                continue;
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t roll = (state >> 8) % 1000;
+            if (static_cast<int>(roll) >= s.noise) img.PixelAt(x, y) = 1;
+            else if (roll % 2 == 0 && x + 1 < s.width) img.PixelAt(x + 1, y) = 1;  // else missing
+        }
+    return img;
+}
+
+// The voting pixels of one row, n of them from x = 2: every length of the vector loops' tails.
+LineVoters RowOfVoters(int n) {
+    LineVoters v;
+    for (int x = 0; x < n; ++x) v.xs.push_back(2 + x), v.ys.push_back(5);
+    return v;
+}
+
+}  // namespace
+
+// The searches the corner finder makes on a rectangle's boundary: windows of 0.1 about each
+// side's normal and their mirrors half a turn away, bit for bit what the image search gives,
+// on shapes whose boundaries put runs of votes in one cell, alternate between two, tie.
+TYPED_TEST(VoterLineSearchTest, RectangleBoundariesAsTheImageSearch) {
+    using T = typename TypeParam::PixelType;
+    constexpr double pi = std::numbers::pi;
+    const Shape shapes[] = {
+        {"upright", 40, 50, 0, 24.5, 19.5, 18, 11, 0},          // equal sides tie
+        {"square", 41, 41, 0, 20, 20, 12, 12, 0},               // all four sides tie
+        {"turned 10", 90, 110, 10, 55, 45, 42, 24, 0},
+        {"turned 10 noisy", 90, 110, 10, 55, 45, 42, 24, 150},
+        {"turned 30", 80, 80, 30, 40, 40, 30, 15, 0},
+        {"turned 45", 70, 70, 45, 35, 35, 22, 22, 60},
+        {"turned -20 thin", 60, 100, -20, 50, 30, 40, 3, 0},
+        {"turned 80 noisy", 100, 70, 80, 35, 50, 40, 20, 300},
+        {"speck", 6, 6, 0, 2.5, 2.5, 1, 1, 0},
+    };
+    for (const Shape& shape : shapes) {
+        const TypeParam img = BoundaryOf<TypeParam>(shape);
+        const LineVoters voters = VotersOf(img);
+        const double theta = shape.degrees * pi / 180.0;
+        const double maxR = std::hypot(shape.height, shape.width);
+        for (double centre : {theta + pi / 2, theta, theta - pi / 2, theta + pi}) {
+            // Into the searchable range, the window whole.
+            while (centre > pi - 0.1) centre -= pi;
+            while (centre < -pi / 2 + 0.1) centre += pi;
+            for (const bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                SCOPED_TRACE(std::string(shape.name) + " centre " + std::to_string(centre) +
+                             (parallel ? " parallel" : " serial"));
+                const HLParams window{0.0, maxR, 1.0, centre - 0.1, centre + 0.1, 0.01};
+                HLParams ours = window, theirs = window;
+                EXPECT_EQ(LinesText(FindBestLinesOfVoters<T>(voters, ours, 2, 3, 0.2, 1), ours),
+                          LinesText(FindBestLines(img, theirs, 2, 3, 0.2, 1), theirs));
+            }
+        }
+    }
+}
+
+// Every count of voters a vector loop can leave over, each voter in its own cell or in runs of
+// one cell, and a row partly outside the distance range.
+TEST(VoterLineSearch, EveryTailOfTheVoterLoops) {
+    std::vector<int> counts;
+    for (int n = 1; n <= 70; ++n) counts.push_back(n);
+    for (int n : {127, 128, 129}) counts.push_back(n);
+    struct Window {
+        HLParams params;
+        const char* what;
+    };
+    const Window windows[] = {
+        {{0, 200, 1, -0.05, 0.05, 0.01}, "a cell per voter"},
+        {{0, 200, 1, 1.5, 1.64, 0.01}, "runs in one cell"},
+        {{20, 60, 1, -0.05, 0.05, 0.01}, "votes outside the range"},
+    };
+    for (const int n : counts) {
+        Int32Image img(8, 2 + n);
+        for (int x = 0; x < n; ++x) img.PixelAt(2 + x, 5) = 1;
+        const LineVoters voters = RowOfVoters(n);
+        for (const Window& w : windows) {
+            SCOPED_TRACE(std::to_string(n) + " voters, " + w.what);
+            HLParams ours = w.params, theirs = w.params;
+            EXPECT_EQ(LinesText(FindBestLinesOfVoters<int>(voters, ours, 3, 2, 0.05, 1), ours),
+                      LinesText(FindBestLines(img, theirs, 3, 2, 0.05, 1), theirs));
         }
     }
 }
