@@ -143,16 +143,21 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
     const bool parallel = UseParallel(OpCode::Convolution, src.NrPixels());
     // The outermost rows and columns are 0; the rows between them go through the rule.
     ParallelRanges(parallel, h, [=](std::int64_t firstRow, std::int64_t lastRow) {
+        // Zeroes what of row r lies on the image's frame; true when that is the whole row.
+        auto frameOnly = [=](std::int64_t r, T* out) {
+            if (r == 0 || r == h - 1) {
+                std::fill_n(out, w, T{0});
+                return true;
+            }
+            out[0] = out[w - 1] = T{0};
+            return false;
+        };
 #ifdef KORV_NMS_LANES
         if constexpr (kTabledDirections<T>) {
             OpenPixels open(w);
             for (std::int64_t r = firstRow; r < lastRow; ++r) {
                 T* out = d + r * w;
-                if (r == 0 || r == h - 1) {
-                    std::fill_n(out, w, T{0});
-                    continue;
-                }
-                out[0] = out[w - 1] = T{0};
+                if (frameOnly(r, out)) continue;
                 SuppressRowInLanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table, floor,
                                    open);
             }
@@ -163,11 +168,7 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
         std::vector<T> sectorCodes(open.size());
         for (std::int64_t r = firstRow; r < lastRow; ++r) {
             T* out = d + r * w;
-            if (r == 0 || r == h - 1) {
-                std::fill_n(out, w, T{0});
-                continue;
-            }
-            out[0] = out[w - 1] = T{0};
+            if (frameOnly(r, out)) continue;
             const T* up = s + (r - 1) * w;
             const T* mid = s + r * w;
             const T* down = s + (r + 1) * w;
