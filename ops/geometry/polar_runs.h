@@ -1,0 +1,126 @@
+#pragma once
+// PolarStretch's samples along a run of one destination row (one radius, consecutive angles), in
+// passes that run in vector lanes: the positions, the reads, the blends. Each result is the one
+// the per-pixel rule gives, bit for bit.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ops/geometry/bilinear_sample.h"
+#include "ops/geometry/floor_lane.h"
+#include "ops/geometry/lane_select.h"
+#include "ops/geometry/offset_gather.h"
+#include "ops/geometry/pair_gather.h"
+
+namespace QZ_Korvcore_V3::polar_detail {
+
+// The longest run: its scratch stays in the first-level cache.
+inline constexpr std::int64_t kPolarRun = 256;
+
+// The source, the centre and one radius: the run at sines/cosines samples
+// (centre.x + radius·sin, centre.y - radius·cos).
+template <class T>
+struct PolarRow {
+    const T* pixels;  // a readable pixel even when the source has none
+    std::int32_t width, height;
+    double cx, cy, radius;
+    T border;
+};
+
+// Nearest: the pixel at the position truncated toward zero where -1 < x < width and
+// -1 < y < height (NaN fails), the border elsewhere.
+template <class T>
+void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
+                std::int64_t n, T* __restrict out) {
+    alignas(64) std::int32_t offset[kPolarRun];
+    const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
+    const std::int32_t width = row.width;
+    std::int32_t last = -1;
+#pragma omp simd reduction(max : last)
+    for (std::int64_t j = 0; j < n; ++j) {
+        const double x = cx + radius * sines[j], y = cy - radius * cosines[j];
+        const bool inside = (x > -1.0) & (x < w) & (y > -1.0) & (y < h);
+        const auto c = static_cast<std::int32_t>(KeepIf(inside, x)), r = static_cast<std::int32_t>(KeepIf(inside, y));
+        const std::int32_t o = Choose(inside, r * width + c, std::int32_t{-1});
+        offset[j] = o;
+        last = std::max(last, o);
+    }
+    // A read of 4 bytes at the last offset stays inside the source.
+    const std::int64_t pixels = static_cast<std::int64_t>(row.width) * row.height;
+    const bool wideReads = last + static_cast<std::int64_t>((4 + sizeof(T) - 1) / sizeof(T)) <= pixels;
+    GatherPixels(row.pixels, offset, n, row.border, wideReads, out);
+}
+
+// Bilinear: the four neighbours around the position (floor(x), floor(y)), each the source pixel
+// where it lies inside and the border elsewhere, weighed in double as
+// a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
+// type. NaN and infinite positions give the border.
+template <class T>
+void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
+                 std::int64_t n, T* __restrict out) {
+    // kInterior is GatherTapPairs' blend: the four neighbours are read from its offset.
+    enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
+    alignas(64) std::int32_t offset[kPolarRun], kind[kPolarRun];
+    alignas(64) double fx[kPolarRun], fy[kPolarRun];
+    alignas(64) T p00[kPolarRun], right[kPolarRun], down[kPolarRun], diagonal[kPolarRun];
+    const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
+    const double lastColumn = row.width - 1, lastRow = row.height - 1;
+    const std::int32_t width = row.width;
+    const T border = row.border;
+    std::int32_t edges = 0;
+#pragma omp simd reduction(+ : edges)
+    for (std::int64_t j = 0; j < n; ++j) {
+        const double x = cx + radius * sines[j], y = cy - radius * cosines[j];
+        const double x0 = FloorLane(x), y0 = FloorLane(y);
+        fx[j] = x - x0;
+        fy[j] = y - y0;
+        const bool finite = (std::abs(x) <= std::numeric_limits<double>::max()) &
+                            (std::abs(y) <= std::numeric_limits<double>::max());
+        // NaN and infinities fail both tests below; an infinity is outside as well.
+        const bool interior = (x0 >= 0.0) & (x0 < lastColumn) & (y0 >= 0.0) & (y0 < lastRow);
+        const bool outside = (x0 < -1.0) | (x0 >= w) | (y0 < -1.0) | (y0 >= h);
+        const bool edge = finite & !interior & !outside;
+        const auto c = static_cast<std::int32_t>(KeepIf(interior, x0)), r = static_cast<std::int32_t>(KeepIf(interior, y0));
+        offset[j] = r * width + c;  // 0 unless interior: a safe read, dropped
+        kind[j] = kInterior * static_cast<std::int32_t>(interior) + kEdge * static_cast<std::int32_t>(edge) +
+                  kNotFinite * static_cast<std::int32_t>(!finite);
+        edges += static_cast<std::int32_t>(edge);
+    }
+// The gather's vector loads of the first n entries read only what the pass above wrote; GCC 12
+// cannot see that through them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    GatherTapPairs(row.pixels, offset, kind, n, width, p00, right, down, diagonal);
+#pragma GCC diagnostic pop
+    if (edges > 0) {
+        // Some neighbours inside, some outside: each one tested on its own. Rare: only along the
+        // source's edges.
+        const auto at = [&](double x, double y) {
+            if (!(x >= 0.0 && x < w && y >= 0.0 && y < h)) return border;
+            return row.pixels[static_cast<std::int64_t>(y) * width + static_cast<std::int64_t>(x)];
+        };
+        for (std::int64_t j = 0; j < n; ++j) {
+            if (kind[j] != kEdge) continue;
+            const double x0 = std::floor(cx + radius * sines[j]), y0 = std::floor(cy - radius * cosines[j]);
+            p00[j] = at(x0, y0);
+            right[j] = at(x0 + 1.0, y0);
+            down[j] = at(x0, y0 + 1.0);
+            diagonal[j] = at(x0 + 1.0, y0 + 1.0);
+        }
+    }
+#pragma omp simd
+    for (std::int64_t j = 0; j < n; ++j) {
+        const bool own = (kind[j] == kInterior) | (kind[j] == kEdge);
+        const auto a = static_cast<double>(Choose(own, p00[j], border));
+        const auto b = static_cast<double>(Choose(own, right[j], border));
+        const auto c = static_cast<double>(Choose(own, down[j], border));
+        const auto d = static_cast<double>(Choose(own, diagonal[j], border));
+        const double gx = fx[j], gy = fy[j];
+        const double v = a * (1.0 - gx) * (1.0 - gy) + b * gx * (1.0 - gy) + c * (1.0 - gx) * gy + d * gx * gy;
+        out[j] = Choose(kind[j] != kNotFinite, bilinear_detail::Store<T>(v), border);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::polar_detail
