@@ -14,6 +14,11 @@
 #include "ops/geometry/offset_gather.h"
 #include "ops/geometry/pair_gather.h"
 
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+#include <immintrin.h>
+#define KORV_POLAR_RUNS_AVX512 1
+#endif
+
 namespace QZ_Korvcore_V3::polar_detail {
 
 // The longest run: its scratch stays in the first-level cache.
@@ -57,25 +62,58 @@ void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const do
 // where it lies inside and the border elsewhere, weighed in double as
 // a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
 // type. NaN and infinite positions give the border.
+// How a bilinear sample reads. kInterior is GatherTapPairs' blend: the four neighbours are read
+// from its offset. kEdge: some neighbours lie inside, some outside.
+enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
+
+// The fractions, offsets and kinds of a run's bilinear samples; returns the count of kEdge.
 template <class T>
-void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
-                 std::int64_t n, T* __restrict out) {
-    // kInterior is GatherTapPairs' blend: the four neighbours are read from its offset.
-    enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
-    alignas(64) std::int32_t offset[kPolarRun], kind[kPolarRun];
-    alignas(64) double fx[kPolarRun], fy[kPolarRun];
-    alignas(64) T p00[kPolarRun], right[kPolarRun], down[kPolarRun], diagonal[kPolarRun];
+std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict sines,
+                               const double* __restrict cosines, std::int64_t n, double* __restrict fx,
+                               double* __restrict fy, std::int32_t* __restrict offset, std::int32_t* __restrict kind) {
     const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
     const double lastColumn = row.width - 1, lastRow = row.height - 1;
     const std::int32_t width = row.width;
-    const T border = row.border;
     std::int32_t edges = 0;
+    std::int64_t j = 0;
+#ifdef KORV_POLAR_RUNS_AVX512
+    // The processor's floor (GCC leaves std::floor scalar), the rest as in the loop below. The
+    // zero-masked floor with every lane set is the plain instruction; the unmasked form passes
+    // GCC 12 an undefined vector it warns about.
+    const __m512d vcx = _mm512_set1_pd(cx), vcy = _mm512_set1_pd(cy), vradius = _mm512_set1_pd(radius);
+    const __m512d zero = _mm512_setzero_pd(), minusOne = _mm512_set1_pd(-1.0), vw = _mm512_set1_pd(w),
+                  vh = _mm512_set1_pd(h), vLastColumn = _mm512_set1_pd(lastColumn), vLastRow = _mm512_set1_pd(lastRow),
+                  largest = _mm512_set1_pd(std::numeric_limits<double>::max());
+    const __m256i vwidth = _mm256_set1_epi32(width);
+    for (; j + 8 <= n; j += 8) {
+        const __m512d x = _mm512_add_pd(vcx, _mm512_mul_pd(vradius, _mm512_loadu_pd(sines + j)));
+        const __m512d y = _mm512_sub_pd(vcy, _mm512_mul_pd(vradius, _mm512_loadu_pd(cosines + j)));
+        const __m512d x0 = _mm512_maskz_roundscale_pd(0xFF, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d y0 = _mm512_maskz_roundscale_pd(0xFF, y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        _mm512_storeu_pd(fx + j, _mm512_sub_pd(x, x0));
+        _mm512_storeu_pd(fy + j, _mm512_sub_pd(y, y0));
+        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), largest, _CMP_LE_OQ) &
+                                _mm512_cmp_pd_mask(_mm512_abs_pd(y), largest, _CMP_LE_OQ);
+        const __mmask8 interior = _mm512_cmp_pd_mask(x0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x0, vLastColumn, _CMP_LT_OQ) &
+                                  _mm512_cmp_pd_mask(y0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(y0, vLastRow, _CMP_LT_OQ);
+        const __mmask8 outside = _mm512_cmp_pd_mask(x0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(x0, vw, _CMP_GE_OQ) |
+                                 _mm512_cmp_pd_mask(y0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(y0, vh, _CMP_GE_OQ);
+        const auto edge = static_cast<__mmask8>(finite & ~interior & ~outside);
+        const __m256i c = _mm512_maskz_cvttpd_epi32(interior, x0), r = _mm512_maskz_cvttpd_epi32(interior, y0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset + j), _mm256_add_epi32(_mm256_mullo_epi32(r, vwidth), c));
+        __m256i k = _mm256_maskz_mov_epi32(interior, _mm256_set1_epi32(kInterior));
+        k = _mm256_mask_mov_epi32(k, edge, _mm256_set1_epi32(kEdge));
+        k = _mm256_mask_mov_epi32(k, static_cast<__mmask8>(~finite), _mm256_set1_epi32(kNotFinite));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(kind + j), k);
+        edges += __builtin_popcount(edge);
+    }
+#endif
 #pragma omp simd reduction(+ : edges)
-    for (std::int64_t j = 0; j < n; ++j) {
-        const double x = cx + radius * sines[j], y = cy - radius * cosines[j];
+    for (std::int64_t k = j; k < n; ++k) {
+        const double x = cx + radius * sines[k], y = cy - radius * cosines[k];
         const double x0 = FloorLane(x), y0 = FloorLane(y);
-        fx[j] = x - x0;
-        fy[j] = y - y0;
+        fx[k] = x - x0;
+        fy[k] = y - y0;
         const bool finite = (std::abs(x) <= std::numeric_limits<double>::max()) &
                             (std::abs(y) <= std::numeric_limits<double>::max());
         // NaN and infinities fail both tests below; an infinity is outside as well.
@@ -83,11 +121,24 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
         const bool outside = (x0 < -1.0) | (x0 >= w) | (y0 < -1.0) | (y0 >= h);
         const bool edge = finite & !interior & !outside;
         const auto c = static_cast<std::int32_t>(KeepIf(interior, x0)), r = static_cast<std::int32_t>(KeepIf(interior, y0));
-        offset[j] = r * width + c;  // 0 unless interior: a safe read, dropped
-        kind[j] = kInterior * static_cast<std::int32_t>(interior) + kEdge * static_cast<std::int32_t>(edge) +
+        offset[k] = r * width + c;  // 0 unless interior: a safe read, dropped
+        kind[k] = kInterior * static_cast<std::int32_t>(interior) + kEdge * static_cast<std::int32_t>(edge) +
                   kNotFinite * static_cast<std::int32_t>(!finite);
         edges += static_cast<std::int32_t>(edge);
     }
+    return edges;
+}
+
+template <class T>
+void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
+                 std::int64_t n, T* __restrict out) {
+    alignas(64) std::int32_t offset[kPolarRun], kind[kPolarRun];
+    alignas(64) double fx[kPolarRun], fy[kPolarRun];
+    alignas(64) T p00[kPolarRun], right[kPolarRun], down[kPolarRun], diagonal[kPolarRun];
+    const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
+    const std::int32_t width = row.width;
+    const T border = row.border;
+    const std::int32_t edges = BilinearPositions(row, sines, cosines, n, fx, fy, offset, kind);
 // The gather's vector loads of the first n entries read only what the pass above wrote; GCC 12
 // cannot see that through them.
 #pragma GCC diagnostic push
