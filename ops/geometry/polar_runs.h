@@ -92,20 +92,22 @@ std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict 
         const __m512d y0 = _mm512_maskz_roundscale_pd(0xFF, y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
         _mm512_storeu_pd(fx + j, _mm512_sub_pd(x, x0));
         _mm512_storeu_pd(fy + j, _mm512_sub_pd(y, y0));
-        const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), largest, _CMP_LE_OQ) &
-                                _mm512_cmp_pd_mask(_mm512_abs_pd(y), largest, _CMP_LE_OQ);
         const __mmask8 interior = _mm512_cmp_pd_mask(x0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x0, vLastColumn, _CMP_LT_OQ) &
                                   _mm512_cmp_pd_mask(y0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(y0, vLastRow, _CMP_LT_OQ);
-        const __mmask8 outside = _mm512_cmp_pd_mask(x0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(x0, vw, _CMP_GE_OQ) |
-                                 _mm512_cmp_pd_mask(y0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(y0, vh, _CMP_GE_OQ);
-        const auto edge = static_cast<__mmask8>(finite & ~interior & ~outside);
         const __m256i c = _mm512_maskz_cvttpd_epi32(interior, x0), r = _mm512_maskz_cvttpd_epi32(interior, y0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset + j), _mm256_add_epi32(_mm256_mullo_epi32(r, vwidth), c));
         __m256i k = _mm256_maskz_mov_epi32(interior, _mm256_set1_epi32(kInterior));
-        k = _mm256_mask_mov_epi32(k, edge, _mm256_set1_epi32(kEdge));
-        k = _mm256_mask_mov_epi32(k, static_cast<__mmask8>(~finite), _mm256_set1_epi32(kNotFinite));
+        if (interior != 0xFF) {  // most blocks lie wholly inside
+            const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), largest, _CMP_LE_OQ) &
+                                    _mm512_cmp_pd_mask(_mm512_abs_pd(y), largest, _CMP_LE_OQ);
+            const __mmask8 outside = _mm512_cmp_pd_mask(x0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(x0, vw, _CMP_GE_OQ) |
+                                     _mm512_cmp_pd_mask(y0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(y0, vh, _CMP_GE_OQ);
+            const auto edge = static_cast<__mmask8>(finite & ~interior & ~outside);
+            k = _mm256_mask_mov_epi32(k, edge, _mm256_set1_epi32(kEdge));
+            k = _mm256_mask_mov_epi32(k, static_cast<__mmask8>(~finite), _mm256_set1_epi32(kNotFinite));
+            edges += __builtin_popcount(edge);
+        }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(kind + j), k);
-        edges += __builtin_popcount(edge);
     }
 #endif
 #pragma omp simd reduction(+ : edges)
