@@ -58,10 +58,6 @@ void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const do
     GatherPixels(row.pixels, offset, n, row.border, wideReads, out);
 }
 
-// Bilinear: the four neighbours around the position (floor(x), floor(y)), each the source pixel
-// where it lies inside and the border elsewhere, weighed in double as
-// a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
-// type. NaN and infinite positions give the border.
 // How a bilinear sample reads. kInterior is GatherTapPairs' blend: the four neighbours are read
 // from its offset. kEdge: some neighbours lie inside, some outside.
 enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
@@ -131,6 +127,10 @@ std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict 
     return edges;
 }
 
+// Bilinear: the four neighbours around the position (floor(x), floor(y)), each the source pixel
+// where it lies inside and the border elsewhere, weighed in double as
+// a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
+// type. NaN and infinite positions give the border.
 template <class T>
 void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
                  std::int64_t n, T* __restrict out) {
@@ -141,7 +141,7 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
     const std::int32_t width = row.width;
     const T border = row.border;
     const std::int32_t edges = BilinearPositions(row, sines, cosines, n, fx, fy, offset, kind);
-// The gather's vector loads of the first n entries read only what the pass above wrote; GCC 12
+// The gather's vector loads of the first n entries read only what BilinearPositions wrote; GCC 12
 // cannot see that through them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
