@@ -62,15 +62,20 @@ void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const do
 // from its offset. kEdge: some neighbours lie inside, some outside.
 enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
 
-// The fractions, offsets and kinds of a run's bilinear samples; returns the count of kEdge.
+// How many samples of a run are of kInterior and of kEdge.
+struct RunKinds {
+    std::int32_t interior = 0, edges = 0;
+};
+
+// The fractions, offsets and kinds of a run's bilinear samples.
 template <class T>
-std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict sines,
+RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sines,
                                const double* __restrict cosines, std::int64_t n, double* __restrict fx,
                                double* __restrict fy, std::int32_t* __restrict offset, std::int32_t* __restrict kind) {
     const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
     const double lastColumn = row.width - 1, lastRow = row.height - 1;
     const std::int32_t width = row.width;
-    std::int32_t edges = 0;
+    std::int32_t interiors = 0, edges = 0;
     std::int64_t j = 0;
 #ifdef KORV_POLAR_RUNS_AVX512
     // The processor's floor (GCC leaves std::floor scalar), the rest as in the loop below. The
@@ -93,6 +98,7 @@ std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict 
         const __m256i c = _mm512_maskz_cvttpd_epi32(interior, x0), r = _mm512_maskz_cvttpd_epi32(interior, y0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset + j), _mm256_add_epi32(_mm256_mullo_epi32(r, vwidth), c));
         __m256i k = _mm256_maskz_mov_epi32(interior, _mm256_set1_epi32(kInterior));
+        interiors += __builtin_popcount(interior);
         if (interior != 0xFF) {  // most blocks lie wholly inside
             const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), largest, _CMP_LE_OQ) &
                                     _mm512_cmp_pd_mask(_mm512_abs_pd(y), largest, _CMP_LE_OQ);
@@ -106,7 +112,7 @@ std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(kind + j), k);
     }
 #endif
-#pragma omp simd reduction(+ : edges)
+#pragma omp simd reduction(+ : interiors, edges)
     for (std::int64_t k = j; k < n; ++k) {
         const double x = cx + radius * sines[k], y = cy - radius * cosines[k];
         const double x0 = FloorLane(x), y0 = FloorLane(y);
@@ -122,9 +128,29 @@ std::int32_t BilinearPositions(const PolarRow<T>& row, const double* __restrict 
         offset[k] = r * width + c;  // 0 unless interior: a safe read, dropped
         kind[k] = kInterior * static_cast<std::int32_t>(interior) + kEdge * static_cast<std::int32_t>(edge) +
                   kNotFinite * static_cast<std::int32_t>(!finite);
+        interiors += static_cast<std::int32_t>(interior);
         edges += static_cast<std::int32_t>(edge);
     }
-    return edges;
+    return {interiors, edges};
+}
+
+// out[j] from the four neighbours and fractions of sample j; allInterior: every sample is of
+// kInterior, so none takes the border.
+template <bool allInterior, class T>
+void Blends(const std::int32_t* __restrict kind, const T* __restrict p00, const T* __restrict right,
+            const T* __restrict down, const T* __restrict diagonal, const double* __restrict fx,
+            const double* __restrict fy, std::int64_t n, T border, T* __restrict out) {
+#pragma omp simd
+    for (std::int64_t j = 0; j < n; ++j) {
+        const bool own = allInterior || (kind[j] == kInterior) | (kind[j] == kEdge);
+        const auto a = static_cast<double>(Choose(own, p00[j], border));
+        const auto b = static_cast<double>(Choose(own, right[j], border));
+        const auto c = static_cast<double>(Choose(own, down[j], border));
+        const auto d = static_cast<double>(Choose(own, diagonal[j], border));
+        const double gx = fx[j], gy = fy[j];
+        const double v = a * (1.0 - gx) * (1.0 - gy) + b * gx * (1.0 - gy) + c * (1.0 - gx) * gy + d * gx * gy;
+        out[j] = Choose(allInterior || kind[j] != kNotFinite, bilinear_detail::Store<T>(v), border);
+    }
 }
 
 // Bilinear: the four neighbours around the position (floor(x), floor(y)), each the source pixel
@@ -140,14 +166,14 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
     const double w = row.width, h = row.height, cx = row.cx, cy = row.cy, radius = row.radius;
     const std::int32_t width = row.width;
     const T border = row.border;
-    const std::int32_t edges = BilinearPositions(row, sines, cosines, n, fx, fy, offset, kind);
+    const RunKinds kinds = BilinearPositions(row, sines, cosines, n, fx, fy, offset, kind);
 // The gather's vector loads of the first n entries read only what BilinearPositions wrote; GCC 12
 // cannot see that through them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     GatherTapPairs(row.pixels, offset, kind, n, width, p00, right, down, diagonal);
 #pragma GCC diagnostic pop
-    if (edges > 0) {
+    if (kinds.edges > 0) {
         // Some neighbours inside, some outside: each one tested on its own. Rare: only along the
         // source's edges.
         const auto at = [&](double x, double y) {
@@ -163,17 +189,8 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
             diagonal[j] = at(x0 + 1.0, y0 + 1.0);
         }
     }
-#pragma omp simd
-    for (std::int64_t j = 0; j < n; ++j) {
-        const bool own = (kind[j] == kInterior) | (kind[j] == kEdge);
-        const auto a = static_cast<double>(Choose(own, p00[j], border));
-        const auto b = static_cast<double>(Choose(own, right[j], border));
-        const auto c = static_cast<double>(Choose(own, down[j], border));
-        const auto d = static_cast<double>(Choose(own, diagonal[j], border));
-        const double gx = fx[j], gy = fy[j];
-        const double v = a * (1.0 - gx) * (1.0 - gy) + b * gx * (1.0 - gy) + c * (1.0 - gx) * gy + d * gx * gy;
-        out[j] = Choose(kind[j] != kNotFinite, bilinear_detail::Store<T>(v), border);
-    }
+    if (kinds.interior == n) Blends<true>(kind, p00, right, down, diagonal, fx, fy, n, border, out);
+    else Blends<false>(kind, p00, right, down, diagonal, fx, fy, n, border, out);
 }
 
 }  // namespace QZ_Korvcore_V3::polar_detail
