@@ -54,15 +54,17 @@ void PolarStretch(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& cent
     const double* s = sines.data();
     const double* c = cosines.data();
     const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
+    // A thread takes its rows a run of angles at a time: the arcs of neighbouring radii read
+    // neighbouring source lines, still in the cache from the radius before.
     ParallelRanges(parallel, maxRadius, [&](std::int64_t begin, std::int64_t end) {
         polar_detail::PolarRow<T> row = base;
-        for (std::int64_t r = begin; r < end; ++r) {
-            row.radius = static_cast<double>(r);
-            T* out = to + r * angleSteps;
-            for (std::int64_t i = 0; i < angleSteps; i += kPolarRun) {
-                const std::int64_t n = std::min<std::int64_t>(kPolarRun, angleSteps - i);
-                if (nearest) polar_detail::NearestRun(row, s + i, c + i, n, out + i);
-                else polar_detail::BilinearRun(row, s + i, c + i, n, out + i);
+        for (std::int64_t i = 0; i < angleSteps; i += kPolarRun) {
+            const std::int64_t n = std::min<std::int64_t>(kPolarRun, angleSteps - i);
+            for (std::int64_t r = begin; r < end; ++r) {
+                row.radius = static_cast<double>(r);
+                T* out = to + r * angleSteps + i;
+                if (nearest) polar_detail::NearestRun(row, s + i, c + i, n, out);
+                else polar_detail::BilinearRun(row, s + i, c + i, n, out);
             }
         }
     });
