@@ -10,7 +10,6 @@
 
 #include "core/base/error.h"
 #include "ops/borders_draw/clear_first.h"
-#include "ops/borders_draw/pixel_fill.h"
 #include "ops/borders_draw/shapes.h"
 
 namespace QZ_Korvcore_V3 {
@@ -98,8 +97,10 @@ void FillRows(NumImage<T>& image, std::int64_t cx, std::int64_t cy, std::int64_t
         const std::int64_t first = std::max<std::int64_t>(cx - k, 0);
         const std::int64_t last = std::min<std::int64_t>(cx + spread + k, width - 1);
         if (first > last) continue;
-        if (upperIn) fill_detail::FillPixels(pixels + upper * width + first, last + 1 - first, value);
-        if (lowerIn) fill_detail::FillPixels(pixels + lower * width + first, last + 1 - first, value);
+        // std::fill (memset for bytes) measured faster on the long runs of a 4096 x 4096 disk than
+        // the vector loop of fill_detail::FillPixels, and as fast on short ones.
+        if (upperIn) std::fill_n(pixels + upper * width + first, last + 1 - first, value);
+        if (lowerIn) std::fill_n(pixels + lower * width + first, last + 1 - first, value);
     }
 }
 }  // namespace
