@@ -40,37 +40,6 @@ bool RingMayCrossImage(std::int64_t x, std::int64_t y, std::int64_t r, std::int6
     return static_cast<double>(r) + 2.0 >= nearest && static_cast<double>(r) - 2.0 <= farthest;
 }
 
-// The largest k in [0, limit] with inside(k), for inside true at 0 and falling once as k grows.
-// `guess` (clamped into the range) is tried first: when it is the answer, two tests find it;
-// otherwise bisection over the side it points to.
-template <class Inside>
-std::int64_t LargestInside(std::int64_t limit, std::int64_t guess, Inside inside) {
-    std::int64_t lo = 0, hi = limit;
-    guess = std::clamp<std::int64_t>(guess, 0, limit);
-    if (inside(guess)) {
-        if (guess == limit || !inside(guess + 1)) return guess;
-        lo = guess + 1;
-    } else {
-        hi = guess - 1;
-    }
-    while (lo < hi) {
-        const std::int64_t mid = lo + (hi - lo + 1) / 2;
-        if (inside(mid)) lo = mid;
-        else hi = mid - 1;
-    }
-    return lo;
-}
-
-// Where the rule's boundary lies in exact arithmetic: the offset whose distance is reach + 0.5.
-std::int64_t BoundaryGuess(double reach, std::int64_t dy) {
-    const double outer = reach + 0.5;
-    const double squared = outer * outer - static_cast<double>(dy) * static_cast<double>(dy);
-    if (!(squared > 0.0)) return 0;
-    const double k = std::floor(std::sqrt(squared));
-    return k < 9.0e18 ? static_cast<std::int64_t>(k) : INT64_MAX;
-}
-
-
 // The steps of the octant at which any of the eight mirrored points can fall inside the image:
 // a point's column or row is centre +- the step, so at most four stretches of steps, each no
 // longer than a side of the image. Sorted and merged, clipped to the steps 1..r.
@@ -105,6 +74,48 @@ std::int64_t OctantRow(std::int64_t a, std::int64_t r) {
     return b;
 }
 
+// The midpoint stepping of a circle that lies wholly inside the image: every point is plotted
+// without a test, through row pointers that follow a and b (row y + b, y - b, y + a, y - a, each
+// at the centre's column). The bounds tests made 16 circles in a 512 x 512 image 2.6 times as
+// slow; in a 4096 x 4096 one the stores to a new row at every step cost the same either way
+// (measured).
+template <class T>
+void OctantInside(T* pixels, std::int64_t width, std::int64_t x, std::int64_t y, std::int64_t r, const T v) {
+    T* belowB = pixels + (y + r) * width + x;
+    T* aboveB = pixels + (y - r) * width + x;
+    T* belowA = pixels + y * width + x;
+    T* aboveA = belowA;
+    std::int64_t a = 0, b = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
+    do {
+        if (d < 0) {
+            d += dE;
+            dSE += 2;
+        } else {
+            d += dSE;
+            dSE += 4;
+            --b;
+            belowB -= width;
+            aboveB += width;
+        }
+        dE += 2;
+        ++a;
+        belowA += width;
+        aboveA -= width;
+        if (b >= a) {
+            belowB[a] = v;
+            belowB[-a] = v;
+            aboveB[a] = v;
+            aboveB[-a] = v;
+            if (b > a) {
+                belowA[b] = v;
+                belowA[-b] = v;
+                aboveA[b] = v;
+                aboveA[-b] = v;
+            }
+        }
+    } while (b > a);
+}
+
 // Whether the state after step s follows from OctantRow: the rule held at every step up to s
 // (b - a falls with every step, so checking the last step suffices).
 bool CanResumeAfter(std::int64_t s, std::int64_t r) { return s == 0 || OctantRow(s - 1, r) >= s + 1; }
@@ -123,7 +134,10 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
     plot(x, y + r);
     plot(x - r, y);
     plot(x, y - r);
-    if (r <= 0 || !RingMayCrossImage(x, y, r, plot.Width(), plot.Height())) return;
+    if (r <= 0) return;
+    if (x - r >= 0 && x + r < plot.Width() && y - r >= 0 && y + r < plot.Height())
+        return OctantInside(image.GetFirstPixelPtr(), plot.Width(), x, y, r, value);
+    if (!RingMayCrossImage(x, y, r, plot.Width(), plot.Height())) return;
     const auto useful = UsefulSteps(x, y, r, plot.Width(), plot.Height());
     auto span = useful.begin();
     // The state after step a: d decides step a + 1.
@@ -173,44 +187,8 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
     } while (b > a);
 }
 
-// Each row is one run of pixels: the distance grows with the column offset, so the rule holds
-// for the offsets up to a largest one, found with the rule itself (the same square root and
-// comparison as a per-pixel test, so the same pixels) near where exact arithmetic puts it.
-template <class T>
-void DiskShape(NumImage<T>& image, const XYCoord& centre, double radius, const T& value,
-               ZeroOrOriginal zeroOrOriginal) {
-    if (!image.IsInitialised()) return RaiseOrDefer("DiskShape", "image is not initialised");
-    ClearFirst(image, zeroOrOriginal);
-    const std::int64_t width = image.GetWidth(), height = image.GetHeight();
-    const std::int64_t halfW = width / 2, halfH = height / 2;
-    const bool centred = width % 2 == 0 && height % 2 == 0 && (centre.x == halfW || centre.x == halfW - 1) &&
-                         (centre.y == halfH || centre.y == halfH - 1);
-    // Centred: offsets from the middle pair of columns (cx, cx + 1) and rows (cy, cy + 1).
-    const std::int64_t cx = centred ? halfW - 1 : centre.x, cy = centred ? halfH - 1 : centre.y;
-    const std::int64_t spread = centred ? 1 : 0;
-    const double reach = centred ? radius - 1 : radius;
-    auto inside = [reach](std::int64_t dx, std::int64_t dy) {
-        const double sum =
-            static_cast<double>(dx) * static_cast<double>(dx) + static_cast<double>(dy) * static_cast<double>(dy);
-        return std::sqrt(sum) - reach <= 0.5;
-    };
-    const std::int64_t kLimit = std::max(std::abs(cx), std::abs(cx + spread - (width - 1)));
-    T* pixels = image.GetFirstPixelPtr();
-    const T v = value;
-    for (std::int64_t row = 0; row < height; ++row) {
-        const std::int64_t dy = row <= cy ? cy - row : row - (cy + spread);
-        if (!inside(0, dy)) continue;
-        const std::int64_t k =
-            LargestInside(kLimit, BoundaryGuess(reach, dy), [&](std::int64_t dx) { return inside(dx, dy); });
-        const std::int64_t first = std::max<std::int64_t>(cx - k, 0);
-        const std::int64_t last = std::min<std::int64_t>(cx + spread + k, width - 1);
-        if (first <= last) std::fill(pixels + row * width + first, pixels + row * width + last + 1, v);
-    }
-}
-
-#define KORV_INSTANTIATE(T)                                                                     \
-    template void CircleShape(NumImage<T>&, const XYCoord&, int, const T&, ZeroOrOriginal);     \
-    template void DiskShape(NumImage<T>&, const XYCoord&, double, const T&, ZeroOrOriginal);
+#define KORV_INSTANTIATE(T) \
+    template void CircleShape(NumImage<T>&, const XYCoord&, int, const T&, ZeroOrOriginal);
 KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 

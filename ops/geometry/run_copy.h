@@ -3,7 +3,10 @@
 // the caches are stored past them (non-temporal stores), from the run's first 64-byte boundary
 // to its last, so the destination's lines are not read from memory first: that made a
 // 4096 x 4096 Byte quadrant swap a fifth faster than a memmove per run (measured). Smaller
-// results are likely read again from the cache, and their runs are plain copies.
+// results are likely read again from the cache: their runs are copied in 64-byte vectors inline,
+// the last part under a mask. A memcpy call per run made a 512 x 512 Byte swap 1.45 times as
+// slow, and a last vector overlapping the one before (as memcpy ends a run) a third slower
+// (measured).
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +14,9 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_RUN_COPY_STREAMING 1
+#endif
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__BMI2__)
+#define KORV_RUN_COPY_VECTORS 1
 #endif
 
 namespace QZ_Korvcore_V3::run_copy {
@@ -34,7 +40,18 @@ inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
         return;
     }
 #endif
+#ifdef KORV_RUN_COPY_VECTORS
+    auto* to = static_cast<char*>(toBytes);
+    const auto* from = static_cast<const char*>(fromBytes);
+    std::int64_t o = 0;
+    for (; o + 64 <= bytes; o += 64) _mm512_storeu_si512(to + o, _mm512_loadu_si512(from + o));
+    if (o < bytes) {
+        const __mmask64 lanes = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(bytes - o));
+        _mm512_mask_storeu_epi8(to + o, lanes, _mm512_maskz_loadu_epi8(lanes, from + o));
+    }
+#else
     std::memcpy(toBytes, fromBytes, static_cast<std::size_t>(bytes));
+#endif
 }
 
 // Makes streamed stores visible to other threads.

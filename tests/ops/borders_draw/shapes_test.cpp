@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/image_classes.h"
 #include "ops/borders_draw/shapes.h"
@@ -28,11 +29,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The disk rule tested pixel by pixel, as the operation defines it.
-Picture DiskByPixel(int height, int width, int x, int y, double r) {
+Picture DiskByPixel(int height, int width, std::int64_t x, std::int64_t y, double r) {
     const bool centred = width % 2 == 0 && height % 2 == 0 && (x == width / 2 || x == width / 2 - 1) &&
                          (y == height / 2 || y == height / 2 - 1);
     Picture rows(height, std::string(width, '.'));
-    const int cx = width / 2 - 1, cy = height / 2 - 1;
+    const std::int64_t cx = width / 2 - 1, cy = height / 2 - 1;
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
             std::int64_t dx = x - col, dy = y - row;
@@ -42,9 +43,29 @@ Picture DiskByPixel(int height, int width, int x, int y, double r) {
                 dy = row <= cy ? cy - row : row - (cy + 1);
                 reach = r - 1;
             }
-            if (std::sqrt(static_cast<double>(dx * dx + dy * dy)) - reach <= 0.5) rows[row][col] = '#';
+            if (std::sqrt(static_cast<double>(dx) * static_cast<double>(dx) +
+                          static_cast<double>(dy) * static_cast<double>(dy)) - reach <= 0.5)
+                rows[row][col] = '#';
         }
     return rows;
+}
+
+// '#' where img holds drawn, '.' where it holds old, '?' elsewhere: a drawing with no stray values.
+template <class T>
+Picture DrawnOver(const NumImage<T>& img, const T& drawn, const T& old) {
+    Picture rows = PictureOf(img, drawn);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (rows[y][x] == '.' && !(img.PixelAt(x, y) == old)) rows[y][x] = '?';
+    return rows;
+}
+
+// An image of the given size holding `old` everywhere.
+template <class Img>
+Img Filled(int height, int width, const typename Img::PixelType& old) {
+    Img img(height, width);
+    for (std::int64_t i = 0; i < img.NrPixels(); ++i) img.GetFirstPixelPtr()[i] = old;
+    return img;
 }
 }  // namespace
 
@@ -234,4 +255,65 @@ TYPED_TEST(ShapesTest, WholePixelsClearingAndRefusal) {
               "[CircleShape] image is not initialised");
     EXPECT_EQ(korv_test::ErrorOf([&] { DiskShape(empty, XYCoord{0, 0}, 1.0, v, ZeroOrOriginal::ZeroImage); }),
               "[DiskShape] image is not initialised");
+}
+
+// Circles wholly inside the image are drawn without a bounds test per point: radii 0 to 70 in an
+// image they touch at all four edges, in one a pixel larger touching two edges or the other two,
+// and moved a pixel across each edge in turn, where they are clipped.
+TYPED_TEST(ShapesTest, CirclesAtTheImageEdgesMatchEveryStep) {
+    using Pixel = typename TypeParam::PixelType;
+    const Pixel v = korv_test::Tag<Pixel>(9), old = korv_test::Tag<Pixel>(4);
+    const struct {
+        int grow, dx, dy;
+    } placements[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, -1, 0}, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}};
+    for (int r = 0; r <= 70; ++r) {
+        for (const auto& p : placements) {
+            const int side = 2 * r + 1 + p.grow, x = r + p.dx, y = r + p.dy;
+            auto img = Filled<TypeParam>(side, side, old);
+            CircleShape(img, XYCoord{x, y}, r, v, ZeroOrOriginal::KeepOriginal);
+            ASSERT_EQ(DrawnOver(img, v, old), CircleByEveryStep(side, side, x, y, r))
+                << "radius " << r << " in " << side << "x" << side << " centre (" << x << "," << y << ")";
+        }
+    }
+}
+
+// The rows' runs against the rule at every pixel, for every pixel type: rows and columns of
+// every width up to 70 and around 128, special radii, the centred rule, edges so steep that a
+// run shrinks by many pixels from one row to the next, and centres so far away that the squared
+// offsets no longer add exactly.
+TYPED_TEST(ShapesTest, DiskRowsMatchThePixelRule) {
+    using Pixel = typename TypeParam::PixelType;
+    const Pixel v = korv_test::Tag<Pixel>(9), old = korv_test::Tag<Pixel>(4);
+    struct Case {
+        int height, width;
+        std::int64_t x, y;
+        double radius;
+    };
+    constexpr std::int64_t kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    std::vector<Case> cases = {
+        {9, 9, 4, 4, kNaN},         {9, 9, 4, 4, kInf},          {9, 9, 4, 4, -kInf},
+        {9, 9, 4, 4, 0.0},          {9, 9, 4, 4, -0.0},          {9, 9, 4, 4, 5e-324},
+        {9, 9, 4, 4, -5e-324},      {9, 9, 4, 4, 1e300},         {9, 9, 4, 4, -0.5},
+        {8, 8, 4, 3, 2.5},          {8, 8, 3, 3, 0.5},           {6, 8, 4, 2, kInf},
+        {10, 10, 5, 5, 3.7},        {16, 128, 64, -1000, 1010.2}, {16, 129, -3000, 8, 3060.7},
+        {16, 127, 63, -60000000, 60000010.5},                      {16, 127, 63, -100000000, 100000010.5},
+        {12, 40, kMin, 5, 2147483668.3},                           {12, 40, kMax, 7, 2147483630.4},
+        {12, 40, 20, kMax, 2147483640.0},  {16, 40, -67108874, 268435581, 276697058.3},
+        {12, 40, kMax, kMin, kInf}, {12, 40, kMax, kMin, 1e9},
+    };
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    for (int w : {127, 128, 129}) widths.push_back(w);
+    for (int w : widths) {
+        cases.push_back({1, w, w / 2, 0, w / 3 + 0.25});
+        cases.push_back({5, w, w / 2, 2, w / 3 + 0.5});
+        cases.push_back({w, 1, 0, w / 2, w / 3 + 0.25});
+        cases.push_back({w, 3, -1, w / 3, w / 2.0});
+    }
+    for (const auto& c : cases) {
+        auto img = Filled<TypeParam>(c.height, c.width, old);
+        DiskShape(img, XYCoord{static_cast<int>(c.x), static_cast<int>(c.y)}, c.radius, v, ZeroOrOriginal::KeepOriginal);
+        ASSERT_EQ(DrawnOver(img, v, old), DiskByPixel(c.height, c.width, c.x, c.y, c.radius))
+            << c.height << "x" << c.width << " centre (" << c.x << "," << c.y << ") radius " << c.radius;
+    }
 }

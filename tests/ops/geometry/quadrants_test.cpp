@@ -85,6 +85,33 @@ TYPED_TEST(QuadrantsTest, RunsOfEveryLengthMatchAPlainShift) {
     }
 }
 
+// Runs of every length from none to past two 64-byte vectors, whatever the pixel size: one row,
+// one column and three rows of widths 1 to 70 and around 128, shifted by one, half and all but
+// one column; quadrant swaps of the even ones, and the odd ones refused.
+TYPED_TEST(QuadrantsTest, EveryRowWidthMatchesAPlainShift) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    for (int w : {127, 128, 129}) widths.push_back(w);
+    for (int w : widths) {
+        for (HeightWidth size : {HeightWidth(1, w), HeightWidth(w, 1), HeightWidth(3, w), HeightWidth(2, w)}) {
+            const auto src = Tagged<TypeParam>(size.height, size.width, 5);
+            TypeParam dest;
+            for (int dx : {1, size.width / 2, size.width - 1}) {
+                TranslateCyclic(src, dest, XYCoord{dx, 1});
+                ASSERT_TRUE(SameBytes(dest, PlainShift(src, dx, 1 % size.height)))
+                    << size.height << "x" << size.width << " shift " << dx;
+            }
+            if (size.height % 2 == 0 && size.width % 2 == 0) {
+                SwapQuadrants(src, dest);
+                ASSERT_TRUE(SameBytes(dest, PlainShift(src, size.width / 2, size.height / 2)))
+                    << size.height << "x" << size.width;
+            } else {
+                EXPECT_EQ(ErrorOf([&] { SwapQuadrants(src, dest); }), "[SwapQuadrants] height and width should be even");
+            }
+        }
+    }
+}
+
 // Images too large for the caches are written with streamed stores.
 template <class Img>
 void ExpectLargeShiftsPlain(int height, int width) {
