@@ -63,20 +63,29 @@ bool FloatExactSums(int n) {
 // with emin and emax over the non-zero pixels, every such sum is a multiple of 2^(emin' - 150)
 // below 2^(emax - 126 + k), k = ceil(log2(n + 1)), which double holds exactly when its 53 bits
 // span the two. An infinity or a NaN rules it out.
+// The span only widens as pixels come in: the scan stops at the first block that rules it out.
 bool ExactFloatSums(const NumImage<float>& image, int n) {
     const auto* bits = reinterpret_cast<const std::uint32_t*>(image.GetFirstPixelPtr());
     const std::int64_t count = image.NrPixels();
-    std::uint32_t emin = 255, emax = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
-        emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
-        emax = std::max(emax, e);
-    }
-    if (emax == 255) return false;
-    if (emin > emax) return true;  // every pixel 0
     int k = 0;
     while ((std::int64_t{1} << k) < std::int64_t{n} + 1) ++k;
-    return static_cast<int>(emax - emin) + 24 + k <= 53;
+    const auto exact = [k](std::uint32_t emin, std::uint32_t emax) {
+        if (emax == 255) return false;
+        if (emin > emax) return true;  // every pixel 0
+        return static_cast<int>(emax - emin) + 24 + k <= 53;
+    };
+    constexpr std::int64_t kBlock = 4096;
+    std::uint32_t emin = 255, emax = 0;
+    for (std::int64_t begin = 0; begin < count; begin += kBlock) {
+        const std::int64_t end = std::min(count, begin + kBlock);
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
+            emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
+            emax = std::max(emax, e);
+        }
+        if (!exact(emin, emax)) return false;
+    }
+    return true;
 }
 
 // Rows of fewer positions go cell by cell from the pixels: their lanes would hold little.
@@ -153,11 +162,8 @@ struct PreparedMean {
                 for (std::size_t v = 0; v < slotSize; v += 64)
                     cell_sums::Transpose8(line.data() + v / 8, lanes, dst + v, 8);
             };
-            if (lastOrigin != nullptr && p->stride != 0 && origin == lastOrigin + p->stride && count == ringCount) {
-                // One row down: only the window's new bottom row is not in the ring yet.
-                ringTop = ringTop + 1 == mh ? 0 : ringTop + 1;
-                widen(mh - 1, ringTop == 0 ? mh - 1 : ringTop - 1);
-            } else {
+            const bool sameSizes = count == ringCount;
+            if (!sameSizes) {
                 lanes = ((count + 7) / 8 + 7) & ~7;
                 // The vectors a window reads, S + maskW - 1, in whole transposes of 8.
                 slotSize = static_cast<std::size_t>((lanes + p->maskW - 1 + 7) & ~7) * 8;
@@ -165,9 +171,15 @@ struct PreparedMean {
                 line.assign(7 * static_cast<std::size_t>(lanes) + slotSize / 8, 0.0);
                 laneSums.resize(8 * static_cast<std::size_t>(lanes) + 8);
                 acc.resize(8 * static_cast<std::size_t>(lanes));
+                ringCount = count;
+            }
+            if (sameSizes && lastOrigin != nullptr && p->stride != 0 && origin == lastOrigin + p->stride) {
+                // One row down: only the window's new bottom row is not in the ring yet.
+                ringTop = ringTop + 1 == mh ? 0 : ringTop + 1;
+                widen(mh - 1, ringTop == 0 ? mh - 1 : ringTop - 1);
+            } else {
                 for (int y = 0; y < mh; ++y) widen(y, y);
                 ringTop = 0;
-                ringCount = count;
             }
             lastOrigin = origin;
 
