@@ -31,7 +31,8 @@ struct GuessedSpan {
 };
 
 // p[i] = sum - p[i] for i in [begin, end), returning the smallest and largest value read. Two
-// pairs of accumulators, as in the extremes scan; the lanes subtract in T's unsigned form.
+// pairs of accumulators, as in the extremes scan, over four vectors a step (two ran about a
+// tenth slower); the lanes subtract in T's unsigned form.
 template <int kLaneBytes, class T>
 std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
     using U = ordinal_detail::Unsigned<T>;
@@ -52,17 +53,34 @@ std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
         ULanes sums;
         for (std::int64_t k = 0; k < kLanes; ++k) lo0[k] = lo, hi0[k] = hi, sums[k] = static_cast<U>(sum);
         Lanes lo1 = lo0, hi1 = hi0;
-        for (; end - i >= 2 * kLanes; i += 2 * kLanes) {
-            Lanes v0, v1;
+        for (; end - i >= 4 * kLanes; i += 4 * kLanes) {
+            Lanes v0, v1, v2, v3;
             std::memcpy(&v0, p + i, sizeof v0);
             std::memcpy(&v1, p + i + kLanes, sizeof v1);
+            std::memcpy(&v2, p + i + 2 * kLanes, sizeof v2);
+            std::memcpy(&v3, p + i + 3 * kLanes, sizeof v3);
             lo0 = v0 < lo0 ? v0 : lo0;
             lo1 = v1 < lo1 ? v1 : lo1;
             hi0 = v0 > hi0 ? v0 : hi0;
             hi1 = v1 > hi1 ? v1 : hi1;
+            lo0 = v2 < lo0 ? v2 : lo0;
+            lo1 = v3 < lo1 ? v3 : lo1;
+            hi0 = v2 > hi0 ? v2 : hi0;
+            hi1 = v3 > hi1 ? v3 : hi1;
             const ULanes w0 = sums - reinterpret_cast<ULanes>(v0), w1 = sums - reinterpret_cast<ULanes>(v1);
+            const ULanes w2 = sums - reinterpret_cast<ULanes>(v2), w3 = sums - reinterpret_cast<ULanes>(v3);
             std::memcpy(p + i, &w0, sizeof w0);
             std::memcpy(p + i + kLanes, &w1, sizeof w1);
+            std::memcpy(p + i + 2 * kLanes, &w2, sizeof w2);
+            std::memcpy(p + i + 3 * kLanes, &w3, sizeof w3);
+        }
+        for (; end - i >= kLanes; i += kLanes) {
+            Lanes v0;
+            std::memcpy(&v0, p + i, sizeof v0);
+            lo0 = v0 < lo0 ? v0 : lo0;
+            hi0 = v0 > hi0 ? v0 : hi0;
+            const ULanes w0 = sums - reinterpret_cast<ULanes>(v0);
+            std::memcpy(p + i, &w0, sizeof w0);
         }
         lo0 = lo1 < lo0 ? lo1 : lo0;
         hi0 = hi1 > hi0 ? hi1 : hi0;
