@@ -5,6 +5,7 @@
 // for every cell would cost more than the addition itself. The order of the additions of each
 // position is that of the plain loop, so the sums are the same bit for bit.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -83,6 +84,118 @@ void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int3
         for (int j = 0; j < n; ++j) s += static_cast<double>(origin[c + offsets[j]]);
         sums[c] = s;
     }
+}
+
+// Eight doubles from a 64-byte line on.
+inline Doubles LoadLine(const double* at) {
+#if defined(__AVX512F__)
+    return reinterpret_cast<Doubles>(_mm512_load_pd(at));
+#else
+    Doubles x;
+    std::memcpy(&x, at, sizeof x);
+    return x;
+#endif
+}
+inline void StoreLine(double* at, Doubles x) {
+#if defined(__AVX512F__)
+    _mm512_store_pd(at, reinterpret_cast<__m512d>(x));
+#else
+    std::memcpy(at, &x, sizeof x);
+#endif
+}
+
+// Rows widened to double and laid out in lanes: vector k of a row (8 doubles from a 64-byte line
+// on) holds its elements k, k + S, ..., k + 7 S for the row's lane stride S. The window positions
+// c, c + S, ..., c + 7 S then read every cell from one aligned vector: the vectors of shifted
+// positions otherwise straddle lines, or take a conversion or a shuffle each, which cost more
+// than the addition itself. Cell j is column columns[j] of rows[rowOf[j]].
+struct LaneCells {
+    const double* const* rows;
+    const int* rowOf;
+    const int* columns;
+    int n;
+};
+
+// s[v] += at[8 (d + v)] for d < W, then v < V: a run of W neighbouring cells of a row, the
+// W + V - 1 vectors they read each loaded once.
+template <int W, int V>
+inline void RowRun(Doubles* s, const double* at) {
+#pragma GCC unroll 16
+    for (int d = 0; d < W; ++d)
+#pragma GCC unroll 16
+        for (int v = 0; v < V; ++v) s[v] = Add(s[v], LoadLine(at + kLanes * (d + v)));
+}
+
+// Runs of up to this many neighbouring cells take RowRun.
+inline constexpr int kLongestRun = 16;
+
+template <int V, int W = 1>
+inline void RunOf(int width, Doubles* s, const double* at) {
+    if constexpr (W < kLongestRun)
+        if (width != W) return RunOf<V, W + 1>(width, s, at);
+    RowRun<W, V>(s, at);
+}
+
+// V vectors of positions from vector c: sums[8 c .. 8 (c + V)). Cell (y, x) of vector c + v
+// reads vector c + v + x of row y, so neighbouring cells of a row share most of their vectors.
+// (Loads and stores by value: with the sums' array copied out whole, GCC kept it in memory and
+// stored it at every cell.)
+template <int V>
+inline void LaneBlock(const LaneCells& cells, double* sums, std::int32_t c) {
+    Doubles s[V] = {};
+    for (int j = 0; j < cells.n;) {
+        const int y = cells.rowOf[j], x = cells.columns[j];
+        int run = 1;
+        while (run < kLongestRun && j + run < cells.n && cells.rowOf[j + run] == y && cells.columns[j + run] == x + run)
+            ++run;
+        RunOf<V>(run, s, cells.rows[y] + kLanes * (c + x));
+        j += run;
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < V; ++v) StoreLine(sums + kLanes * (c + v), s[v]);
+}
+
+// Vector c of sums (c < vectors) gets the sums of positions c + i S in lane i, each adding its
+// cells in the order of the table from 0.0, as RowSums does.
+inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vectors) {
+    std::int32_t c = 0;
+    for (; c + kBlockVectors <= vectors; c += kBlockVectors) LaneBlock<kBlockVectors>(cells, sums, c);
+    for (; c < vectors; ++c) LaneBlock<1>(cells, sums, c);
+}
+
+// to[r * toStride + q] = from[q * fromStride + r] for q, r < 8: between rows and lanes.
+[[gnu::always_inline]] inline void Transpose8(const double* from, std::ptrdiff_t fromStride, double* to,
+                                              std::ptrdiff_t toStride) {
+#if defined(__AVX512F__)
+    // The masked forms, as in Widened: the plain ones trip GCC 12's false uninitialised warning.
+    const __m512d zero = _mm512_setzero_pd();
+    const __mmask8 all = 0xFF;
+    auto lo = [&](__m512d a, __m512d b) { return _mm512_mask_unpacklo_pd(zero, all, a, b); };
+    auto hi = [&](__m512d a, __m512d b) { return _mm512_mask_unpackhi_pd(zero, all, a, b); };
+    auto even = [&](__m512d a, __m512d b) { return _mm512_mask_shuffle_f64x2(zero, all, a, b, 0x88); };
+    auto odd = [&](__m512d a, __m512d b) { return _mm512_mask_shuffle_f64x2(zero, all, a, b, 0xDD); };
+    __m512d r[8], t[8];
+    for (int q = 0; q < 8; ++q) r[q] = _mm512_loadu_pd(from + q * fromStride);
+    for (int q = 0; q < 8; q += 2) {
+        t[q] = lo(r[q], r[q + 1]);
+        t[q + 1] = hi(r[q], r[q + 1]);
+    }
+    // t[0] = a0 b0 a2 b2 a4 b4 a6 b6, t[1] = a1 b1 a3 b3 ..., t[2], t[3] from c and d, and so on.
+    const __m512d u0 = even(t[0], t[2]), u1 = odd(t[0], t[2]), u2 = even(t[1], t[3]), u3 = odd(t[1], t[3]);
+    const __m512d u4 = even(t[4], t[6]), u5 = odd(t[4], t[6]), u6 = even(t[5], t[7]), u7 = odd(t[5], t[7]);
+    // u0 = a0 b0 a4 b4 c0 d0 c4 d4, u1 the same of 2 and 6, u2 of 1 and 5, u3 of 3 and 7.
+    _mm512_storeu_pd(to + 0 * toStride, even(u0, u4));
+    _mm512_storeu_pd(to + 4 * toStride, odd(u0, u4));
+    _mm512_storeu_pd(to + 2 * toStride, even(u1, u5));
+    _mm512_storeu_pd(to + 6 * toStride, odd(u1, u5));
+    _mm512_storeu_pd(to + 1 * toStride, even(u2, u6));
+    _mm512_storeu_pd(to + 5 * toStride, odd(u2, u6));
+    _mm512_storeu_pd(to + 3 * toStride, even(u3, u7));
+    _mm512_storeu_pd(to + 7 * toStride, odd(u3, u7));
+#else
+    for (int q = 0; q < 8; ++q)
+        for (int r = 0; r < 8; ++r) to[r * toStride + q] = from[q * fromStride + r];
+#endif
 }
 
 }  // namespace QZ_Korvcore_V3::cell_sums

@@ -63,21 +63,33 @@ bool FloatExactSums(int n) {
 // with emin and emax over the non-zero pixels, every such sum is a multiple of 2^(emin' - 150)
 // below 2^(emax - 126 + k), k = ceil(log2(n + 1)), which double holds exactly when its 53 bits
 // span the two. An infinity or a NaN rules it out.
+// The span only widens as pixels come in: the scan stops at the first block that rules it out.
 bool ExactFloatSums(const NumImage<float>& image, int n) {
     const auto* bits = reinterpret_cast<const std::uint32_t*>(image.GetFirstPixelPtr());
     const std::int64_t count = image.NrPixels();
-    std::uint32_t emin = 255, emax = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
-        emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
-        emax = std::max(emax, e);
-    }
-    if (emax == 255) return false;
-    if (emin > emax) return true;  // every pixel 0
     int k = 0;
     while ((std::int64_t{1} << k) < std::int64_t{n} + 1) ++k;
-    return static_cast<int>(emax - emin) + 24 + k <= 53;
+    const auto exact = [k](std::uint32_t emin, std::uint32_t emax) {
+        if (emax == 255) return false;
+        if (emin > emax) return true;  // every pixel 0
+        return static_cast<int>(emax - emin) + 24 + k <= 53;
+    };
+    constexpr std::int64_t kBlock = 4096;
+    std::uint32_t emin = 255, emax = 0;
+    for (std::int64_t begin = 0; begin < count; begin += kBlock) {
+        const std::int64_t end = std::min(count, begin + kBlock);
+        for (std::int64_t i = begin; i < end; ++i) {
+            const std::uint32_t magnitude = bits[i] & 0x7fffffffu, e = magnitude >> 23;
+            emin = std::min(emin, magnitude != 0 ? std::max(e, 1u) : 255u);
+            emax = std::max(emax, e);
+        }
+        if (!exact(emin, emax)) return false;
+    }
+    return true;
 }
+
+// Rows of fewer positions go cell by cell from the pixels: their lanes would hold little.
+inline constexpr std::int32_t kLaneRowsFrom = 64;
 
 template <class T>
 struct PreparedMean {
@@ -88,6 +100,11 @@ struct PreparedMean {
     bool floatQuotients = false;  // running sums below 2^24 in magnitude
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
+    // Cell by cell from rows widened to double: each source row of the window is converted once
+    // into a ring of rows, not once per cell of every window it falls in. Offsets of the mask
+    // rows' first cells, and the mask row and column of each selected cell.
+    bool wideRows = false;
+    std::vector<int> rowStarts{}, cellRows{}, cellColumns{};
 
     struct RowWorker {
         const PreparedMean* p = nullptr;
@@ -98,6 +115,15 @@ struct PreparedMean {
         std::vector<std::int64_t> columns64, work64;
         std::vector<double> columnsExact, workExact;
         const T* lastTop = nullptr;
+        // The widened rows in lanes of stride `lanes`: mask row y's in slot (ringTop + y) mod
+        // maskH, slotSize doubles apart from a 64-byte line on; a source row is widened into
+        // `line` first. The sums in lanes, and back in positions in acc.
+        std::vector<double> ring, line, laneSums;
+        std::vector<const double*> rows;
+        const T* lastOrigin = nullptr;
+        int ringTop = 0;
+        std::int32_t ringCount = 0, lanes = 0;
+        std::size_t slotSize = 0;
 
         void Row(const T* origin, T* out, std::int32_t count) {
             if constexpr (std::is_integral_v<T>) {
@@ -108,12 +134,64 @@ struct PreparedMean {
             } else if (p->running == Sums::Exact) {
                 return Running(origin, out, count, columnsExact, workExact);
             }
+            if constexpr (!std::is_same_v<T, double>)
+                if (p->wideRows && count >= kLaneRowsFrom) return FromWideRows(origin, out, count);
             // Cell by cell, each position's sum adding its cells in table order.
             acc.resize(static_cast<std::size_t>(count));
             double* __restrict s = acc.data();
             cell_sums::RowSums(origin, p->offsets.data(), p->n, s, count);
             const double n = p->n;
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(s[c] / n);
+        }
+
+        // Positions c + i S of lane i, S = `lanes` a multiple of 8 with 8 S >= count.
+        void FromWideRows(const T* origin, T* out, std::int32_t count) {
+            const int mh = p->maskH;
+            const std::int32_t len = count + p->maskW - 1;
+            auto onLine = [](std::vector<double>& v) {
+                return reinterpret_cast<double*>((reinterpret_cast<std::uintptr_t>(v.data()) + 63) & ~std::uintptr_t{63});
+            };
+            auto slot = [&](int k) { return onLine(ring) + static_cast<std::size_t>(k) * slotSize; };
+            // Row y of the window into slot k: widened, then its lanes' vectors (those of
+            // elements beyond the row read the zeros past `len` in line).
+            auto widen = [&](int y, int k) {
+                const T* __restrict from = origin + p->rowStarts[static_cast<std::size_t>(y)];
+                double* __restrict to = line.data();
+                for (std::int32_t x = 0; x < len; ++x) to[x] = static_cast<double>(from[x]);
+                double* dst = slot(k);
+                for (std::size_t v = 0; v < slotSize; v += 64)
+                    cell_sums::Transpose8(line.data() + v / 8, lanes, dst + v, 8);
+            };
+            const bool sameSizes = count == ringCount;
+            if (!sameSizes) {
+                lanes = ((count + 7) / 8 + 7) & ~7;
+                // The vectors a window reads, S + maskW - 1, in whole transposes of 8.
+                slotSize = static_cast<std::size_t>((lanes + p->maskW - 1 + 7) & ~7) * 8;
+                ring.assign(static_cast<std::size_t>(mh) * slotSize + 8, 0.0);
+                line.assign(7 * static_cast<std::size_t>(lanes) + slotSize / 8, 0.0);
+                laneSums.resize(8 * static_cast<std::size_t>(lanes) + 8);
+                acc.resize(8 * static_cast<std::size_t>(lanes));
+                ringCount = count;
+            }
+            if (sameSizes && lastOrigin != nullptr && p->stride != 0 && origin == lastOrigin + p->stride) {
+                // One row down: only the window's new bottom row is not in the ring yet.
+                ringTop = ringTop + 1 == mh ? 0 : ringTop + 1;
+                widen(mh - 1, ringTop == 0 ? mh - 1 : ringTop - 1);
+            } else {
+                for (int y = 0; y < mh; ++y) widen(y, y);
+                ringTop = 0;
+            }
+            lastOrigin = origin;
+
+            rows.resize(static_cast<std::size_t>(mh));
+            for (int y = 0; y < mh; ++y) rows[static_cast<std::size_t>(y)] = slot(ringTop + y < mh ? ringTop + y : ringTop + y - mh);
+            double* __restrict s = onLine(laneSums);
+            cell_sums::LaneRowSums({rows.data(), p->cellRows.data(), p->cellColumns.data(), p->n}, s, lanes);
+            const double n = p->n;
+            for (std::int32_t i = 0; i < 8 * lanes; ++i) s[i] /= n;
+            for (std::int32_t c = 0; c < lanes; c += 8) cell_sums::Transpose8(s + 8 * c, 8, acc.data() + c, lanes);
+            const double* __restrict q = acc.data();
+            for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(q[c]);
         }
 
         // Sums of maskH pixels down each source column of the window, one row down adding the
@@ -208,6 +286,19 @@ template <class T>
 void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"MeanFilter", mask_frame::LoopForm::Serial, OpCode::MeanFilter};
     auto prepare = [&](std::vector<int>& table) {
+        // The rows and columns of the selected cells, read before the table is compacted.
+        std::vector<int> rowStarts, cellRows, cellColumns;
+        const auto cells = static_cast<std::size_t>(mask.size);
+        const bool rectangular = mask.size > 0 && std::int64_t{mask.height} * mask.width == mask.size &&
+                                 table.size() == cells && mask.values.size() == cells;
+        if (rectangular) {
+            for (int y = 0; y < mask.height; ++y) rowStarts.push_back(table[static_cast<std::size_t>(y * mask.width)]);
+            for (std::size_t i = 0; i < cells; ++i)
+                if (mask.values[i] != 0) {
+                    cellRows.push_back(static_cast<int>(i) / mask.width);
+                    cellColumns.push_back(static_cast<int>(i) % mask.width);
+                }
+        }
         PreparedMean<T> p{mask_frame::SelectedOffsets(mask, table, false)};
         p.n = static_cast<int>(p.offsets.size());
         p.running = p.n == mask.size ? RunningSumsFor<T>(p.n) : Sums::None;
@@ -217,6 +308,15 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
             if (p.n == mask.size && p.n >= 16 && ExactFloatSums(src, p.n)) p.running = Sums::Exact;
         p.maskH = mask.height, p.maskW = mask.width;
         if (p.running != Sums::None && mask.height > 1) p.stride = std::int64_t{p.offsets[mask.width]} - p.offsets[0];
+        // Worth a ring once a window holds a few cells: each costs a conversion otherwise.
+        if (!std::is_same_v<T, double> && p.running == Sums::None && rectangular && p.n >= 4 &&
+            cellRows.size() == p.offsets.size()) {
+            p.wideRows = true;
+            if (mask.height > 1) p.stride = std::int64_t{rowStarts[1]} - rowStarts[0];
+            p.rowStarts = std::move(rowStarts);
+            p.cellRows = std::move(cellRows);
+            p.cellColumns = std::move(cellColumns);
+        }
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, mask_frame::NoChecks, prepare);

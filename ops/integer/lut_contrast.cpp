@@ -9,6 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/lut.h"
+#include "ops/integer/mirror_pass.h"
 #include "ops/integer/value_range_map.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
@@ -80,20 +81,10 @@ void HistogramEqualize(IntImage<T>& image) {
 template <class T>
 void InvertLUT(IntImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Invert", "image is not initialised");
+    // min + max - v lies in [min, max], so arithmetic that wraps in T's width gives it exactly;
+    // one subtraction in vector lanes costs less than a look-up, and the extremes come with it.
     const auto passes = ordinal_detail::JointPixelPasses<struct InvertLUTPasses>(OpCode::LUT, image);
-    const auto [min, max] = ordinal_detail::MapExtremes(OpCode::LUT, image);
-    if (min == max) return;
-
-    if constexpr (sizeof(T) <= 2) {
-        // min + max - v lies in [min, max], so arithmetic that wraps in T's width gives it
-        // exactly: one subtraction in vector lanes costs less than a look-up.
-        const T sum = ordinal_detail::WrapAdd(min, max);
-        ordinal_detail::MapPixels(OpCode::LUT, image, [=](T v) { return ordinal_detail::WrapSub(sum, v); });
-    } else {
-        // min + max - v lies in [min, max]; 64 bits keep the sum of two Int32 values exact.
-        const std::int64_t sum = static_cast<std::int64_t>(min) + static_cast<std::int64_t>(max);
-        MapContrastRange(image, min, max, [=](std::int64_t v) { return static_cast<T>(sum - v); });
-    }
+    integer_detail::MirrorValueRange(OpCode::LUT, image);
 }
 
 #define KORV_INSTANTIATE(T)                                 \

@@ -1,0 +1,170 @@
+#pragma once
+// v -> min + max - v over an integer image in place, reading its pixels once where it can
+// (internal to the LUT contrast operations). The extremes are known only at the end, but
+// min + max - v wraps in T's width like every sum here: a block written as s - v for a guessed
+// sum s is put right by adding S - s once the image's sum S is known, which gives the same
+// pixels. Each block guesses the sum of the extremes found so far, first those of the type
+// (the sum of an image over the whole range); a block that widens them is put right while it
+// is still in the first cache, so only blocks before the last widening are read again.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "core/base/cache_line.h"
+#include "core/base/parallel_loop.h"
+#include "core/image_classes.h"
+#include "ops/ordinal/pixel_loops.h"
+#include "parallel/mcp_calib.h"
+
+namespace QZ_Korvcore_V3::integer_detail {
+
+// Pixels [begin, end) written as sum - v.
+template <class T>
+struct GuessedSpan {
+    std::int64_t begin, end;
+    T sum;
+};
+
+// p[i] = sum - p[i] for i in [begin, end), returning the smallest and largest value read. Two
+// pairs of accumulators, as in the extremes scan, over four vectors a step (two ran about a
+// tenth slower); the lanes subtract in T's unsigned form.
+template <int kLaneBytes, class T>
+std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
+    using U = ordinal_detail::Unsigned<T>;
+    typedef T Lanes __attribute__((vector_size(kLaneBytes)));
+    typedef U ULanes __attribute__((vector_size(kLaneBytes)));
+    constexpr std::int64_t kLanes = kLaneBytes / sizeof(T);
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    const auto one = [&](std::int64_t i) {
+        const T v = p[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        p[i] = ordinal_detail::WrapSub(sum, v);
+    };
+    std::int64_t i = begin;
+    if (end - i >= 3 * kLanes) {
+        for (const std::int64_t line = FirstOnLine(p, begin, end); i < line; ++i) one(i);
+        Lanes lo0, hi0;
+        ULanes sums;
+        for (std::int64_t k = 0; k < kLanes; ++k) lo0[k] = lo, hi0[k] = hi, sums[k] = static_cast<U>(sum);
+        Lanes lo1 = lo0, hi1 = hi0;
+        for (; end - i >= 4 * kLanes; i += 4 * kLanes) {
+            Lanes v0, v1, v2, v3;
+            std::memcpy(&v0, p + i, sizeof v0);
+            std::memcpy(&v1, p + i + kLanes, sizeof v1);
+            std::memcpy(&v2, p + i + 2 * kLanes, sizeof v2);
+            std::memcpy(&v3, p + i + 3 * kLanes, sizeof v3);
+            lo0 = v0 < lo0 ? v0 : lo0;
+            lo1 = v1 < lo1 ? v1 : lo1;
+            hi0 = v0 > hi0 ? v0 : hi0;
+            hi1 = v1 > hi1 ? v1 : hi1;
+            lo0 = v2 < lo0 ? v2 : lo0;
+            lo1 = v3 < lo1 ? v3 : lo1;
+            hi0 = v2 > hi0 ? v2 : hi0;
+            hi1 = v3 > hi1 ? v3 : hi1;
+            const ULanes w0 = sums - reinterpret_cast<ULanes>(v0), w1 = sums - reinterpret_cast<ULanes>(v1);
+            const ULanes w2 = sums - reinterpret_cast<ULanes>(v2), w3 = sums - reinterpret_cast<ULanes>(v3);
+            std::memcpy(p + i, &w0, sizeof w0);
+            std::memcpy(p + i + kLanes, &w1, sizeof w1);
+            std::memcpy(p + i + 2 * kLanes, &w2, sizeof w2);
+            std::memcpy(p + i + 3 * kLanes, &w3, sizeof w3);
+        }
+        for (; end - i >= kLanes; i += kLanes) {
+            Lanes v0;
+            std::memcpy(&v0, p + i, sizeof v0);
+            lo0 = v0 < lo0 ? v0 : lo0;
+            hi0 = v0 > hi0 ? v0 : hi0;
+            const ULanes w0 = sums - reinterpret_cast<ULanes>(v0);
+            std::memcpy(p + i, &w0, sizeof w0);
+        }
+        lo0 = lo1 < lo0 ? lo1 : lo0;
+        hi0 = hi1 > hi0 ? hi1 : hi0;
+        for (std::int64_t k = 0; k < kLanes; ++k) {
+            lo = lo0[k] < lo ? lo0[k] : lo;
+            hi = hi0[k] > hi ? hi0[k] : hi;
+        }
+    }
+    for (; i < end; ++i) one(i);
+    return {lo, hi};
+}
+
+// p[i] += delta (wrapping) for i in [begin, end).
+template <bool kMemoryBound, class T>
+void ShiftSpan(T* p, std::int64_t begin, std::int64_t end, T delta) {
+    ordinal_detail::MapSpan<kMemoryBound>(p + begin, end - begin, [delta](T v) { return ordinal_detail::WrapAdd(v, delta); });
+}
+
+// Blocks of this many bytes: the one that widened the extremes is put right in the first cache.
+inline constexpr std::int64_t kMirrorBlockBytes = 16 << 10;
+
+// Mirrors p[begin, end) block by block with the running extremes lo and hi (the type's largest
+// and lowest at the start), adding the spans written to `spans`, each with its sum.
+template <bool kMemoryBound, class T>
+void MirrorPiece(T* p, std::int64_t begin, std::int64_t end, T& lo, T& hi, std::vector<GuessedSpan<T>>& spans) {
+    constexpr std::int64_t kBlock = kMirrorBlockBytes / static_cast<std::int64_t>(sizeof(T));
+    for (std::int64_t b = begin; b < end;) {
+        const std::int64_t e = std::min(end, b + kBlock);
+        T sum = ordinal_detail::WrapAdd(lo, hi);
+        const auto [blo, bhi] = MirrorSpan<kMemoryBound ? 32 : 64>(p, b, e, sum);
+        lo = blo < lo ? blo : lo;
+        hi = bhi > hi ? bhi : hi;
+        const T now = ordinal_detail::WrapAdd(lo, hi);
+        if (now != sum) {
+            ShiftSpan<kMemoryBound>(p, b, e, ordinal_detail::WrapSub(now, sum));
+            sum = now;
+        }
+        if (!spans.empty() && spans.back().end == b && spans.back().sum == sum) spans.back().end = e;
+        else spans.push_back({b, e, sum});
+        b = e;
+    }
+}
+
+// Every pixel v of image (of extremes min and max) becomes min + max - v; op rules the pieces.
+template <class T>
+void MirrorValueRange(OpCode op, IntImage<T>& image) {
+    const std::int64_t n = image.NrPixels();
+    T* pixels = image.GetFirstPixelPtr();
+    const bool memoryBound = image.GetBufSize() >= ordinal_detail::kMemoryBoundBytes;
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    std::vector<GuessedSpan<T>> spans;
+    std::mutex merge;
+    ParallelRanges(UseParallel(op, n), n, [&](std::int64_t begin, std::int64_t end) {
+        T pieceLo = std::numeric_limits<T>::max(), pieceHi = std::numeric_limits<T>::lowest();
+        std::vector<GuessedSpan<T>> written;
+        if (memoryBound) MirrorPiece<true>(pixels, begin, end, pieceLo, pieceHi, written);
+        else MirrorPiece<false>(pixels, begin, end, pieceLo, pieceHi, written);
+        const std::lock_guard<std::mutex> lock(merge);
+        lo = pieceLo < lo ? pieceLo : lo;
+        hi = pieceHi > hi ? pieceHi : hi;
+        spans.insert(spans.end(), written.begin(), written.end());
+    }, LoopCost::Steady);
+
+    // The spans whose guess fell short, laid end to end.
+    const T sum = ordinal_detail::WrapAdd(lo, hi);
+    std::vector<GuessedSpan<T>> wrong;
+    std::vector<std::int64_t> starts{0};
+    for (const GuessedSpan<T>& s : spans)
+        if (s.sum != sum) {
+            wrong.push_back(s);
+            starts.push_back(starts.back() + (s.end - s.begin));
+        }
+    const std::int64_t total = starts.back();
+    ParallelRanges(UseParallel(op, total), total, [&](std::int64_t begin, std::int64_t end) {
+        auto k = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1);
+        for (; k < wrong.size() && starts[k] < end; ++k) {
+            const GuessedSpan<T>& s = wrong[k];
+            const std::int64_t from = s.begin + std::max<std::int64_t>(0, begin - starts[k]);
+            const std::int64_t to = s.begin + std::min<std::int64_t>(s.end - s.begin, end - starts[k]);
+            const T delta = ordinal_detail::WrapSub(sum, s.sum);
+            if (memoryBound) ShiftSpan<true>(pixels, from, to, delta);
+            else ShiftSpan<false>(pixels, from, to, delta);
+        }
+    }, LoopCost::Steady);
+}
+
+}  // namespace QZ_Korvcore_V3::integer_detail
