@@ -56,12 +56,15 @@ void HueNormalisation() {
     Compare("NormaliseHue", "HSV888->Float", Ours(ours), {Cv("cv::cvtColor to HSV and back", ref)});
 }
 
-// 64 MiB of 16-bit data: 2048 samples x 1024 lines x 16 bands, or one band of 8192 x 4096.
+// 64 MiB of 16-bit data: 2048 samples x 1024 lines x 16 bands, one band of 8192 x 4096, or three
+// bands of 4096 x 2730 (a little less).
 struct EnviShape {
     const char* name;
     int samples, lines, bands;
 };
-constexpr EnviShape kEnviShapes[] = {{"ReadENVI 64 MiB", 2048, 1024, 16}, {"ReadENVI 64 MiB one band", 8192, 4096, 1}};
+constexpr EnviShape kEnviShapes[] = {{"ReadENVI 64 MiB", 2048, 1024, 16},
+                                     {"ReadENVI 64 MiB one band", 8192, 4096, 1},
+                                     {"ReadENVI 64 MiB three bands", 4096, 2730, 3}};
 // Each shape has its own pair of files.
 std::string EnviStem(const EnviShape& shape) { return "/tmp/korv_bench_spectral_envi_" + std::to_string(shape.bands) + "."; }
 

@@ -132,6 +132,33 @@ TEST_F(EnviReaderTest, ReadsLargeBlocksExactly) {
     ReadsLargeBlockExactly<unsigned char>(*this, 1, 999, 37);
     ReadsLargeBlockExactly<short>(*this, 12, 1000, 20);
     ReadsLargeBlockExactly<int>(*this, 32, 1001, 6);
+    // Fewer bands than a vector tile has rows.
+    ReadsLargeBlockExactly<unsigned char>(*this, 1, 2999, 5);
+    ReadsLargeBlockExactly<short>(*this, 12, 3001, 3);
+    ReadsLargeBlockExactly<int>(*this, 32, 2999, 3);
+}
+
+// Fewer bands than a vector tile has rows (16, 8 or 4 for 1, 2 or 4 bytes), and one band: every
+// line width up to 70 and around 128, and around lines of one and two 16 KB blocks of pixels.
+template <class T>
+void ReadsNarrowBandsOnEveryWidth(EnviReaderTest& t, int dataType) {
+    constexpr int kTileBands = 16 / static_cast<int>(sizeof(T));
+    for (int bands = 1; bands < kTileBands; ++bands) {
+        std::vector<int> widths;
+        for (int samples = 1; samples <= 70; ++samples) widths.push_back(samples);
+        const int block = (16 << 10) / (bands * static_cast<int>(sizeof(T)));
+        for (int samples : {127, 128, 129, block - 1, block, block + 1, 2 * block + 5}) widths.push_back(samples);
+        for (int samples : widths) {
+            SCOPED_TRACE(testing::Message() << samples << " samples x " << bands << " bands");
+            RoundTrip<T>(t, dataType, samples, 2, bands);
+        }
+    }
+}
+
+TEST_F(EnviReaderTest, ReadsNarrowBandsOnEveryWidth) {
+    ReadsNarrowBandsOnEveryWidth<unsigned char>(*this, 1);
+    ReadsNarrowBandsOnEveryWidth<short>(*this, 12);
+    ReadsNarrowBandsOnEveryWidth<int>(*this, 32);
 }
 
 TEST_F(EnviReaderTest, InterleavesBandsPerPixel) {
