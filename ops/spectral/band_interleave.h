@@ -177,15 +177,22 @@ void InterleaveNarrow(const T* in, T* out, std::int32_t samples, std::int32_t ba
         else std::memcpy(out + x0 * pixelStep, block, bytes);
         if (x0 + blockPixels == samples) break;
     }
-    if (stream) _mm_sfence();  // whoever reads the result next sees the streamed stores
 }
 #endif
 
 }  // namespace band_interleave_detail
 
+// Whoever reads the result next sees the stores that went past the caches.
+inline void FinishStreamedLines() {
+#if defined(__AVX512BW__)
+    _mm_sfence();
+#endif
+}
+
 // stream: the result is too large to stay in the caches. It is then written past them, a block
 // of pixels at a time made in a buffer first, so its lines are not read from memory only to be
-// overwritten.
+// overwritten; FinishStreamedLines follows the last such line (one fence for the whole result
+// instead of a wait for every line's stores).
 template <class T>
 void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t bands, bool stream) {
     using namespace band_interleave_detail;
@@ -205,7 +212,6 @@ void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t band
             StreamBytes(out + x0 * pixelStep, block, static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T));
             if (x0 + blockPixels == samples) break;
         }
-        _mm_sfence();  // whoever reads the result next sees the streamed stores
         return;
     }
 #else

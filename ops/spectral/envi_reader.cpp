@@ -90,6 +90,7 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
             out += lineCount;
         }
     }
+    if (stream) FinishStreamedLines();
     return result;
 }
 }  // namespace
