@@ -56,36 +56,45 @@ void HueNormalisation() {
     Compare("NormaliseHue", "HSV888->Float", Ours(ours), {Cv("cv::cvtColor to HSV and back", ref)});
 }
 
-// 2048 samples x 1024 lines x 16 bands of 16 bits: 64 MiB of data.
-constexpr int kSamples = 2048, kLines = 1024, kBands = 16;
-const std::string kStem = "/tmp/korv_bench_spectral_envi.";
+// 64 MiB of 16-bit data: 2048 samples x 1024 lines x 16 bands, one band of 8192 x 4096, or three
+// bands of 4096 x 2730 (a little less).
+struct EnviShape {
+    const char* name;
+    int samples, lines, bands;
+};
+constexpr EnviShape kEnviShapes[] = {{"ReadENVI 64 MiB", 2048, 1024, 16},
+                                     {"ReadENVI 64 MiB one band", 8192, 4096, 1},
+                                     {"ReadENVI 64 MiB three bands", 4096, 2730, 3}};
+// Each shape has its own pair of files.
+std::string EnviStem(const EnviShape& shape) { return "/tmp/korv_bench_spectral_envi_" + std::to_string(shape.bands) + "."; }
 
-void WriteEnviPair() {
-    std::ofstream(kStem + "hdr") << "ENVI\nsamples = " << kSamples << "\nlines = " << kLines << "\nbands = " << kBands
-                                 << "\ndata type = 12\ninterleave = bil\n";
-    std::vector<short> data(static_cast<std::size_t>(kSamples) * kLines * kBands);
+void WriteEnviPair(const EnviShape& shape) {
+    const std::string stem = EnviStem(shape);
+    std::ofstream(stem + "hdr") << "ENVI\nsamples = " << shape.samples << "\nlines = " << shape.lines
+                                 << "\nbands = " << shape.bands << "\ndata type = 12\ninterleave = bil\n";
+    std::vector<short> data(static_cast<std::size_t>(shape.samples) * shape.lines * shape.bands);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<short>(i * 31);
-    std::ofstream(kStem + "raw", std::ios::binary)
+    std::ofstream(stem + "raw", std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * 2));
 }
 
-void EnviRead() {
-    auto ours = [](int, int) -> Body {
-        WriteEnviPair();
-        return [] { auto image = ReadENVI(kStem + "hdr"); };
+void EnviRead(const EnviShape& shape) {
+    auto ours = [shape](int, int) -> Body {
+        WriteEnviPair(shape);
+        return [name = EnviStem(shape) + "hdr"] { auto image = ReadENVI(name); };
     };
-    auto ref = [](int, int) -> Body {
-        WriteEnviPair();
-        auto buffer = std::make_shared<std::vector<char>>(static_cast<std::size_t>(kSamples) * kLines * kBands * 2);
-        return [=] {
-            std::FILE* f = std::fopen((kStem + "raw").c_str(), "rb");
+    auto ref = [shape](int, int) -> Body {
+        WriteEnviPair(shape);
+        auto buffer = std::make_shared<std::vector<char>>(static_cast<std::size_t>(shape.samples) * shape.lines * shape.bands * 2);
+        return [=, name = EnviStem(shape) + "raw"] {
+            std::FILE* f = std::fopen(name.c_str(), "rb");
             if (f == nullptr) return;
             const std::size_t got = std::fread(buffer->data(), 1, buffer->size(), f);
             std::fclose(f);
             benchmark::DoNotOptimize(got);
         };
     };
-    Compare("ReadENVI 64 MiB", "Int16Image", Ours(ours), {Cv("fread of the raw file", ref)}, {1});
+    Compare(shape.name, "Int16Image", Ours(ours), {Cv("fread of the raw file", ref)}, {1});
 }
 
 }  // namespace
@@ -95,6 +104,6 @@ int main(int argc, char** argv) {
     using namespace korv_bench;
     NormalisedDifference();
     HueNormalisation();
-    EnviRead();
+    for (const EnviShape& shape : kEnviShapes) EnviRead(shape);
     return Main(argc, argv);
 }

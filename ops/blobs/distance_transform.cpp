@@ -9,6 +9,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
+#include "ops/blobs/chamfer_rows.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -115,18 +116,32 @@ void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
 
 // One pass of the two-mask form: the mask's non-zero cells as pixel offsets with their weights
 // (low bits in the pixel type), and the rectangle of origin positions at which the whole mask
-// lies inside the image.
+// lies inside the image. When the only cell that reads a pixel this pass has already changed in
+// the current row is the neighbour one step back, `ahead` holds the other cells and `backWeight`
+// that neighbour's weight, for the row kernel.
 template <class T>
 struct ChamferPass {
     std::vector<int> offsets;
     std::vector<T> weights;
     std::int32_t y0 = 0, y1 = -1, x0 = 0, x1 = -1;
     bool valid = false;
+    std::vector<int> aheadOffsets;
+    std::vector<T> aheadWeights;
+    T backWeight = 0;
+    bool rowKernel = false;
 
-    ChamferPass(const Mask<int>& mask, std::int32_t h, std::int32_t w) {
+    ChamferPass(const Mask<int>& mask, std::int32_t h, std::int32_t w, bool forward) {
         Mask<int> copy = mask;
         copy.InitMaskOffsetTab(w, offsets);  // refuses an origin outside the mask
         if (copy.orgX < 0 || copy.orgX >= copy.width || copy.orgY < 0 || copy.orgY >= copy.height) return;
+        // Where each kept cell lies, in the order CompactOffsetsAndValues keeps them.
+        std::vector<std::int32_t> cellRow, cellColumn;
+        const std::size_t cells = std::min({static_cast<std::size_t>(copy.size), copy.values.size(), offsets.size()});
+        for (std::size_t i = 0; i < cells; ++i)
+            if (copy.values[i] != 0) {
+                cellRow.push_back(static_cast<std::int32_t>(i) / copy.width - copy.orgY);
+                cellColumn.push_back(static_cast<std::int32_t>(i) % copy.width - copy.orgX);
+            }
         const int n = copy.CompactOffsetsAndValues(offsets);
         for (int k = 0; k < n; ++k) weights.push_back(static_cast<T>(copy.values[static_cast<std::size_t>(k)]));
         y0 = copy.orgY;
@@ -134,6 +149,22 @@ struct ChamferPass {
         x0 = copy.orgX;
         x1 = w - copy.width + copy.orgX;
         valid = true;
+
+        int back = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            const bool done = cellRow[i] == 0 && (forward ? cellColumn[i] < 0 : cellColumn[i] > 0);
+            if (!done) {
+                aheadOffsets.push_back(offsets[i]);
+                aheadWeights.push_back(weights[i]);
+            } else if (cellColumn[i] == (forward ? -1 : 1) && back == 0) {
+                backWeight = weights[i];
+                back = 1;
+            } else {
+                back = 2;
+            }
+        }
+        rowKernel = back == 1 && !aheadOffsets.empty();
     }
 };
 
@@ -178,10 +209,34 @@ void BackwardRows(T* p, std::int32_t w, const ChamferPass<T>& pass) {
     }
 }
 
+// The row kernel over the whole pass: a row of candidates, then the serial step along it.
+template <int N, bool Forward, class T>
+void KernelRows(T* p, std::int32_t w, const ChamferPass<T>& pass) {
+    const std::int32_t n = pass.x1 - pass.x0 + 1;
+    std::vector<T> cand(static_cast<std::size_t>(n));
+    const int cells = static_cast<int>(pass.aheadOffsets.size());
+    for (std::int32_t i = 0; i <= pass.y1 - pass.y0; ++i) {
+        const std::int32_t y = Forward ? pass.y0 + i : pass.y1 - i;
+        T* row = p + static_cast<std::int64_t>(y) * w + pass.x0;
+        chamfer_rows::CandidateRow<N, !Forward>(row, cand.data(), n, pass.aheadOffsets.data(),
+                                                pass.aheadWeights.data(), cells);
+        chamfer_rows::StepAlongRow<Forward ? 1 : -1>(row, cand.data(), n, pass.backWeight);
+    }
+}
+
 // The cell counts of the Euclidean masks get a loop of fixed length.
 template <bool Forward, class T>
 void RunChamferPass(T* p, std::int32_t w, const ChamferPass<T>& pass) {
     if (pass.offsets.empty() || pass.y1 < pass.y0 || pass.x1 < pass.x0) return;
+    if (pass.rowKernel) {
+        auto kernel = [&]<int N>() { KernelRows<N, Forward>(p, w, pass); };
+        switch (pass.aheadOffsets.size()) {
+            case 3: return kernel.template operator()<3>();
+            case 7: return kernel.template operator()<7>();
+            case 15: return kernel.template operator()<15>();
+            default: return kernel.template operator()<0>();
+        }
+    }
     auto run = [&]<int N>() {
         if constexpr (Forward) ForwardRows<N>(p, w, pass);
         else BackwardRows<N>(p, w, pass);
@@ -224,7 +279,7 @@ void DistanceT(IntImage<T>& image, const Mask<int>& forward, const Mask<int>& ba
         return RaiseOrDefer(kDistanceName, "height and width of both masks should be the same");
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
     // Both passes are prepared before the first pixel is written, so a refused mask changes nothing.
-    const ChamferPass<T> down(forward, h, w), up(backward, h, w);
+    const ChamferPass<T> down(forward, h, w, true), up(backward, h, w, false);
     if (!down.valid || !up.valid) return;
     RunChamferPass<true>(image.GetFirstPixelPtr(), w, down);
     RunChamferPass<false>(image.GetFirstPixelPtr(), w, up);

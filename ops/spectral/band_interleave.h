@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>
@@ -98,7 +99,6 @@ inline void InterleaveTile(const T* in, std::size_t rowStep, T* out, std::size_t
         _mm_storeu_si128(pixel(3), _mm512_extracti32x4_epi32(r[k], 3));
     }
 }
-#pragma GCC diagnostic pop
 
 // Columns [0, width) of the band rows (rowStep apart) to pixels of `bands` values from out on;
 // width >= 4N, bands >= N. The last tile of a row or column overlaps its neighbour and writes
@@ -116,6 +116,36 @@ void InterleaveTiles(const T* in, std::size_t rowStep, T* out, std::int32_t widt
     }
 }
 
+template <int Lane>
+inline __m128i LaneOf(__m512i v) {
+    if constexpr (Lane == 0) return _mm512_castsi512_si128(v);
+    else return _mm512_extracti32x4_epi32(v, Lane);
+}
+
+// Pixel P of a tile is lane P / N of register P % N; stored in increasing pixel order.
+template <int N, class T, int... P>
+inline void StoreInPixelOrder(const __m512i (&r)[N], T* out, std::size_t pixelStep, std::integer_sequence<int, P...>) {
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(out + P * pixelStep), LaneOf<P / N>(r[P % N])), ...);
+}
+
+// A tile of 4N samples of fewer than N bands: the rows past the last band repeat it, and the
+// pixels are stored in increasing order, so the values past a pixel's bands are overwritten by
+// the next pixel; those of the last pixel land N values past the tile's end.
+template <class T>
+inline void InterleaveNarrowTile(const T* in, std::size_t rowStep, T* out, std::int32_t bands) {
+    constexpr int N = 16 / static_cast<int>(sizeof(T));
+    __m512i r[N];
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i)
+        r[i] = _mm512_loadu_si512(in + static_cast<std::size_t>(std::min(kBitReversed<N>[i], bands - 1)) * rowStep);
+    if constexpr (sizeof(T) == 1) UnpackRound<1>(r);
+    if constexpr (sizeof(T) <= 2) UnpackRound<2>(r);
+    UnpackRound<4>(r);
+    UnpackRound<8>(r);
+    StoreInPixelOrder(r, out, static_cast<std::size_t>(bands), std::make_integer_sequence<int, 4 * N>());
+}
+#pragma GCC diagnostic pop
+
 // Copies bytes with stores past the caches for the whole 64-byte lines of `to`.
 inline void StreamBytes(void* to, const void* from, std::size_t bytes) {
     auto* d = static_cast<char*>(to);
@@ -127,19 +157,49 @@ inline void StreamBytes(void* to, const void* from, std::size_t bytes) {
         _mm512_stream_si512(reinterpret_cast<__m512i*>(d + i), _mm512_loadu_si512(s + i));
     std::memcpy(d + i, s + i, bytes - i);
 }
+
+// A line of fewer than N bands, at least 4N samples: whole tiles into a buffer with room for the
+// last pixel's overspill, a block of pixels at a time, then the block out (past the caches when
+// streaming). The last block overlaps its neighbour when the line is no whole number of blocks.
+template <class T>
+void InterleaveNarrow(const T* in, T* out, std::int32_t samples, std::int32_t bands, bool stream) {
+    constexpr std::int32_t N = 16 / static_cast<std::int32_t>(sizeof(T));
+    constexpr std::size_t kBlockValues = (std::size_t{16} << 10) / sizeof(T);
+    alignas(64) T block[kBlockValues + N];
+    const auto pixelStep = static_cast<std::size_t>(bands), rowStep = static_cast<std::size_t>(samples);
+    const auto blockPixels = static_cast<std::int32_t>(
+        std::min<std::size_t>(kBlockValues / pixelStep, rowStep) / (4 * N) * (4 * N));
+    for (std::int32_t x0 = 0;; x0 = std::min(x0 + blockPixels, samples - blockPixels)) {
+        for (std::int32_t x = 0; x < blockPixels; x += 4 * N)
+            InterleaveNarrowTile(in + x0 + x, rowStep, block + static_cast<std::size_t>(x) * pixelStep, bands);
+        const std::size_t bytes = static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T);
+        if (stream) StreamBytes(out + x0 * pixelStep, block, bytes);
+        else std::memcpy(out + x0 * pixelStep, block, bytes);
+        if (x0 + blockPixels == samples) break;
+    }
+}
 #endif
 
 }  // namespace band_interleave_detail
 
+// Whoever reads the result next sees the stores that went past the caches.
+inline void FinishStreamedLines() {
+#if defined(__AVX512BW__)
+    _mm_sfence();
+#endif
+}
+
 // stream: the result is too large to stay in the caches. It is then written past them, a block
 // of pixels at a time made in a buffer first, so its lines are not read from memory only to be
-// overwritten.
+// overwritten; FinishStreamedLines follows the last such line (one fence for the whole result
+// instead of a wait for every line's stores).
 template <class T>
 void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t bands, bool stream) {
     using namespace band_interleave_detail;
 #if defined(__AVX512BW__)
     constexpr std::int32_t N = 16 / static_cast<std::int32_t>(sizeof(T));
-    if (bands >= N && samples >= 4 * N) {  // narrower lines go plain
+    if (bands > 1 && bands < N && samples >= 4 * N) return InterleaveNarrow(in, out, samples, bands, stream);
+    if (bands >= N && samples >= 4 * N) {  // shorter lines and a single band go plain
         constexpr std::size_t kBlockBytes = std::size_t{16} << 10;
         const auto rowStep = static_cast<std::size_t>(samples), pixelStep = static_cast<std::size_t>(bands);
         const auto blockPixels = static_cast<std::int32_t>(std::min<std::size_t>(
@@ -152,7 +212,6 @@ void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t band
             StreamBytes(out + x0 * pixelStep, block, static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T));
             if (x0 + blockPixels == samples) break;
         }
-        _mm_sfence();  // whoever reads the result next sees the streamed stores
         return;
     }
 #else

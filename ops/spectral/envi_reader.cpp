@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 #include "core/base/error.h"
 #include "core/base/number_text.h"
@@ -70,19 +70,27 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
     const std::size_t lineCount = static_cast<std::size_t>(samples) * static_cast<std::size_t>(bands);
     const std::int32_t linesPerRead = static_cast<std::int32_t>(
         std::clamp<std::size_t>(kReadBytes / (lineCount * sizeof(T)), 1, static_cast<std::size_t>(lines)));
-    const bool stream = static_cast<std::int64_t>(lineCount * sizeof(T)) * lines >= kStreamingBytes;
-    std::vector<T> staging(lineCount * static_cast<std::size_t>(linesPerRead));
     T* out = result->GetFirstPixelPtr();
+    // A single band is already interleaved by pixel: the block goes straight into the result.
+    if (bands == 1) {
+        const std::size_t count = lineCount * static_cast<std::size_t>(lines);
+        if (std::fread(out, sizeof(T), count, data) != count) throw Error(kName, "read error in file " + dataName);
+        return result;
+    }
+    const bool stream = static_cast<std::int64_t>(lineCount * sizeof(T)) * lines >= kStreamingBytes;
+    // Each read fills what it uses, so the buffer is not cleared either.
+    const auto staging = std::make_unique_for_overwrite<T[]>(lineCount * static_cast<std::size_t>(linesPerRead));
     for (std::int32_t y = 0; y < lines; y += linesPerRead) {
         const std::int32_t n = std::min(linesPerRead, lines - y);
         const std::size_t count = lineCount * static_cast<std::size_t>(n);
-        if (std::fread(staging.data(), sizeof(T), count, data) != count)
+        if (std::fread(staging.get(), sizeof(T), count, data) != count)
             throw Error(kName, "read error in file " + dataName);
         for (std::int32_t i = 0; i < n; ++i) {
-            InterleaveLine(staging.data() + lineCount * static_cast<std::size_t>(i), out, samples, bands, stream);
+            InterleaveLine(staging.get() + lineCount * static_cast<std::size_t>(i), out, samples, bands, stream);
             out += lineCount;
         }
     }
+    if (stream) FinishStreamedLines();
     return result;
 }
 }  // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -64,7 +67,7 @@ void RoundTrip(EnviReaderTest& t, int dataType, int samples, int lines, int band
 TEST_F(EnviReaderTest, ReadsEverySampleWidthBackExactly) {
     struct Size { int samples, lines, bands; };
     for (const Size s : {Size{2, 1, 3}, Size{1, 1, 1}, Size{7, 5, 1}, Size{1, 4, 6}, Size{13, 9, 4},
-                         Size{256, 2, 3}, Size{600, 3, 16}}) {
+                         Size{256, 2, 3}, Size{600, 3, 16}, Size{70001, 5, 1}}) {
         SCOPED_TRACE(testing::Message() << s.samples << " x " << s.lines << " x " << s.bands);
         for (int dataType : {1, 4, 8}) RoundTrip<unsigned char>(*this, dataType, s.samples, s.lines, s.bands);
         for (int dataType : {9, 12, 16}) RoundTrip<short>(*this, dataType, s.samples, s.lines, s.bands);
@@ -129,6 +132,33 @@ TEST_F(EnviReaderTest, ReadsLargeBlocksExactly) {
     ReadsLargeBlockExactly<unsigned char>(*this, 1, 999, 37);
     ReadsLargeBlockExactly<short>(*this, 12, 1000, 20);
     ReadsLargeBlockExactly<int>(*this, 32, 1001, 6);
+    // Fewer bands than a vector tile has rows.
+    ReadsLargeBlockExactly<unsigned char>(*this, 1, 2999, 5);
+    ReadsLargeBlockExactly<short>(*this, 12, 3001, 3);
+    ReadsLargeBlockExactly<int>(*this, 32, 2999, 3);
+}
+
+// Fewer bands than a vector tile has rows (16, 8 or 4 for 1, 2 or 4 bytes), and one band: every
+// line width up to 70 and around 128, and around lines of one and two 16 KB blocks of pixels.
+template <class T>
+void ReadsNarrowBandsOnEveryWidth(EnviReaderTest& t, int dataType) {
+    constexpr int kTileBands = 16 / static_cast<int>(sizeof(T));
+    for (int bands = 1; bands < kTileBands; ++bands) {
+        std::vector<int> widths;
+        for (int samples = 1; samples <= 70; ++samples) widths.push_back(samples);
+        const int block = (16 << 10) / (bands * static_cast<int>(sizeof(T)));
+        for (int samples : {127, 128, 129, block - 1, block, block + 1, 2 * block + 5}) widths.push_back(samples);
+        for (int samples : widths) {
+            SCOPED_TRACE(testing::Message() << samples << " samples x " << bands << " bands");
+            RoundTrip<T>(t, dataType, samples, 2, bands);
+        }
+    }
+}
+
+TEST_F(EnviReaderTest, ReadsNarrowBandsOnEveryWidth) {
+    ReadsNarrowBandsOnEveryWidth<unsigned char>(*this, 1);
+    ReadsNarrowBandsOnEveryWidth<short>(*this, 12);
+    ReadsNarrowBandsOnEveryWidth<int>(*this, 32);
 }
 
 TEST_F(EnviReaderTest, InterleavesBandsPerPixel) {
@@ -199,6 +229,8 @@ TEST_F(EnviReaderTest, RefusesBadPairsWithTheirTexts) {
         {Header(2, 1, 3, 64), six, true, Path("s.xyz"), "[ReadENVI] data type not supported for file " + Path("s.xyz")},
         {Header(2, 1, 3, 1), {1, 2, 3, 4, 5}, true, hdr, "[ReadENVI] read error in file " + raw},
         {Header(2, 1, 3, 16), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true, hdr, "[ReadENVI] read error in file " + raw},
+        {Header(6, 1, 1, 1), {1, 2, 3, 4, 5}, true, hdr, "[ReadENVI] read error in file " + raw},
+        {Header(1, 3, 1, 32), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true, hdr, "[ReadENVI] read error in file " + raw},
         {Header(0, 1, 3, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
         {Header(2, -1, 3, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
         {Header(2, 1, 0, 1), six, true, hdr, "[ReadENVI] samples, lines and bands must be positive in file " + hdr},
@@ -215,6 +247,38 @@ TEST_F(EnviReaderTest, RefusesBadPairsWithTheirTexts) {
     }
     EXPECT_EQ(ErrorOf([&] { ReadENVI(Path("missing.hdr")); }),
               "[ReadENVI] unable to open file " + Path("missing.hdr"));
+}
+
+// A data file whose length cannot be told (a pipe) is read until it ends: a short one is refused,
+// one band or several.
+TEST_F(EnviReaderTest, ReadsDataFromAPipe) {
+    struct Case { int samples, bands; std::size_t bytes; bool reads; };
+    const Case cases[] = {{6, 1, 6, true}, {6, 1, 5, false}, {2, 3, 6, true}, {2, 3, 5, false}, {4000, 1, 4000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples x " << c.bands << " bands, " << c.bytes << " bytes");
+        std::filesystem::remove(Path("p.raw"));
+        ASSERT_EQ(mkfifo(Path("p.raw").c_str(), 0600), 0);
+        WriteText("p.hdr", Header(c.samples, 1, c.bands, 1));
+        std::vector<unsigned char> bytes(c.bytes);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+        std::thread writer([&] {
+            std::ofstream(Path("p.raw"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+        std::unique_ptr<Image> image;
+        const std::string error = ErrorOf([&] { image = ReadENVI(Path("p.hdr")); });
+        writer.join();
+        if (!c.reads) {
+            EXPECT_EQ(error, "[ReadENVI] read error in file " + Path("p.raw"));
+            continue;
+        }
+        ASSERT_EQ(error, korv_test::kNoError);
+        const auto* typed = dynamic_cast<const ByteImage*>(image.get());
+        ASSERT_NE(typed, nullptr);
+        for (int x = 0; x < c.samples; ++x)
+            for (int b = 0; b < c.bands; ++b)
+                ASSERT_EQ(typed->GetFirstPixelPtr()[x * c.bands + b], bytes[static_cast<std::size_t>(b * c.samples + x)]);
+    }
 }
 
 // Mutated headers and cut data: every outcome is an image that matches the header or an error,
