@@ -74,6 +74,39 @@ std::int64_t OctantRow(std::int64_t a, std::int64_t r) {
     return b;
 }
 
+// The midpoint stepping's state after step a, with its second-order differences: d decides step
+// a + 1 (a step down in b when d >= 0).
+struct OctantStep {
+    std::int64_t a, b, d, dE, dSE;
+
+    explicit OctantStep(std::int64_t r) : a(0), b(r), d(1 - r), dE(3), dSE(5 - 2 * r) {}
+
+    // The state after step a of a circle of radius r, as the steps before would leave it.
+    void ResumeAt(std::int64_t at, std::int64_t r) {
+        a = at;
+        b = OctantRow(a, r);
+        d = (a + 1) * (a + 1) + b * (b - 1) - r * r;
+        dE = 2 * a + 3;
+        dSE = 2 * a + 5 - 2 * b;
+    }
+
+    // The next step; true when b fell.
+    bool Next() {
+        const bool down = d >= 0;
+        if (down) {
+            d += dSE;
+            dSE += 4;
+            --b;
+        } else {
+            d += dE;
+            dSE += 2;
+        }
+        dE += 2;
+        ++a;
+        return down;
+    }
+};
+
 // The midpoint stepping of a circle that lies wholly inside the image: every point is plotted
 // without a test, through row pointers that follow a and b (row y + b, y - b, y + a, y - a, each
 // at the centre's column). The bounds tests made 16 circles in a 512 x 512 image 2.6 times as
@@ -85,20 +118,14 @@ void OctantInside(T* pixels, std::int64_t width, std::int64_t x, std::int64_t y,
     T* aboveB = pixels + (y - r) * width + x;
     T* belowA = pixels + y * width + x;
     T* aboveA = belowA;
-    std::int64_t a = 0, b = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
+    OctantStep step(r);
+    std::int64_t& a = step.a;
+    std::int64_t& b = step.b;
     do {
-        if (d < 0) {
-            d += dE;
-            dSE += 2;
-        } else {
-            d += dSE;
-            dSE += 4;
-            --b;
+        if (step.Next()) {
             belowB -= width;
             aboveB += width;
         }
-        dE += 2;
-        ++a;
         belowA += width;
         aboveA -= width;
         if (b >= a) {
@@ -140,8 +167,9 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
     if (!RingMayCrossImage(x, y, r, plot.Width(), plot.Height())) return;
     const auto useful = UsefulSteps(x, y, r, plot.Width(), plot.Height());
     auto span = useful.begin();
-    // The state after step a: d decides step a + 1.
-    std::int64_t a = 0, b = r, d = 1 - r, dE = 3, dSE = 5 - 2 * r;
+    OctantStep step(r);
+    const std::int64_t& a = step.a;
+    const std::int64_t& b = step.b;
     do {
         while (span != useful.end() && span->second <= a) ++span;
         if (span == useful.end()) return;
@@ -154,24 +182,11 @@ void CircleShape(NumImage<T>& image, const XYCoord& centre, int radius, const T&
                 else hi = mid - 1;
             }
             if (lo > a) {
-                a = lo;
-                b = OctantRow(a, r);
-                d = (a + 1) * (a + 1) + b * (b - 1) - r * r;
-                dE = 2 * a + 3;
-                dSE = 2 * a + 5 - 2 * b;
+                step.ResumeAt(lo, r);
                 if (b <= a) return;
             }
         }
-        if (d < 0) {
-            d += dE;
-            dSE += 2;
-        } else {
-            d += dSE;
-            dSE += 4;
-            --b;
-        }
-        dE += 2;
-        ++a;
+        step.Next();
         if (b >= a) {
             plot(x + a, y + b);
             plot(x - a, y + b);
