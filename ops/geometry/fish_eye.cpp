@@ -20,20 +20,13 @@
 #include "ops/geometry/lens_arctan.h"
 #include "ops/geometry/offset_gather.h"
 #include "ops/geometry/pair_gather.h"
+#include "ops/geometry/whole_distance.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 constexpr const char* kName = "FishEye";
-
-// The distance of v (|v| < 2^62) to the nearest whole number. Floor through a conversion: the
-// library floor kept loops scalar.
-[[gnu::always_inline]] inline double DistanceToWhole(double v) {
-    const double t = static_cast<double>(static_cast<std::int64_t>(v));
-    const double below = v - (t - KeepIf(t > v, 1.0));
-    return std::min(below, 1.0 - below);
-}
 
 // Whether position v could fall on the other side of a step of either form (a whole number for
 // the bilinear form, a half for the nearest) when it is off by up to margin (below a quarter):
