@@ -20,20 +20,13 @@
 #include "ops/geometry/lens_arctan.h"
 #include "ops/geometry/offset_gather.h"
 #include "ops/geometry/pair_gather.h"
+#include "ops/geometry/whole_distance.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
 constexpr const char* kName = "FishEye";
-
-// The distance of v (|v| < 2^62) to the nearest whole number. Floor through a conversion: the
-// library floor kept loops scalar.
-[[gnu::always_inline]] inline double DistanceToWhole(double v) {
-    const double t = static_cast<double>(static_cast<std::int64_t>(v));
-    const double below = v - (t - KeepIf(t > v, 1.0));
-    return std::min(below, 1.0 - below);
-}
 
 // Whether position v could fall on the other side of a step of either form (a whole number for
 // the bilinear form, a half for the nearest) when it is off by up to margin (below a quarter):
@@ -45,16 +38,26 @@ constexpr const char* kName = "FishEye";
     return (v != v) | (window & !(DistanceToWhole(twice) > 2 * margin));
 }
 
-// v[i] = sqrt(v[i]) in vector lanes (the library call per element, which may set errno, keeps a
-// loop scalar); the instruction rounds correctly, as the library does.
-inline void SqrtRun(double* v, std::int64_t n) {
-    std::int64_t i = 0;
+// theta[j] = k * sqrt(dx^2 + dy^2) with dx = (j - cx) * f, for j below n, in one pass of vector
+// lanes (the library sqrt per element, which may set errno, keeps a loop scalar); the instruction
+// rounds correctly, as the library does.
+inline void RadiiRun(double dy, double cx, double f, double k, std::int64_t n, double* __restrict theta) {
+    const double dy2 = dy * dy;
+    std::int64_t j = 0;
 #if defined(__AVX512F__)
-    for (; i + 8 <= n; i += 8) _mm512_storeu_pd(v + i, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(v + i)));
-#elif defined(__AVX__)
-    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(v + i, _mm256_sqrt_pd(_mm256_loadu_pd(v + i)));
+    const __m512d step = _mm512_set1_pd(8.0), vcx = _mm512_set1_pd(cx), vf = _mm512_set1_pd(f),
+                  vk = _mm512_set1_pd(k), vdy2 = _mm512_set1_pd(dy2);
+    __m512d column = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; j + 8 <= n; j += 8, column = _mm512_add_pd(column, step)) {
+        const __m512d dx = _mm512_mul_pd(_mm512_sub_pd(column, vcx), vf);
+        const __m512d r = _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(dx, dx), vdy2));
+        _mm512_storeu_pd(theta + j, _mm512_mul_pd(r, vk));
+    }
 #endif
-    for (; i < n; ++i) v[i] = std::sqrt(v[i]);
+    for (; j < n; ++j) {
+        const double dx = (static_cast<double>(j) - cx) * f;
+        theta[j] = std::sqrt(dx * dx + dy2) * k;
+    }
 }
 
 // v[j] = v[width - 1 - j] for the right part j >= half = (width + 1) / 2, 32 bytes at a time
@@ -138,14 +141,7 @@ public:
                   std::int32_t* __restrict valid, double* __restrict theta, std::int32_t* __restrict near) const {
         const std::int64_t half = (width + 1) / 2;
         const double dy = (static_cast<double>(i) - cy) * f, cx0 = cx, f0 = f, k0 = k;
-#pragma omp simd
-        for (std::int64_t j = 0; j < half; ++j) {
-            const double dx = (static_cast<double>(j) - cx0) * f0;
-            theta[j] = dx * dx + dy * dy;
-        }
-        SqrtRun(theta, half);
-#pragma omp simd
-        for (std::int64_t j = 0; j < half; ++j) theta[j] *= k0;
+        RadiiRun(dy, cx0, f0, k0, half, theta);
         if (approximate && Approximates()) {
 #pragma omp simd
             for (std::int64_t j = 0; j < half; ++j) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/base/numeric_cast.h"
 #include "core/image_classes.h"
@@ -236,6 +237,36 @@ T PlainBilinear(const NumImage<T>& src, int c, int r, double u, double v) {
                               static_cast<double>(d11) * u * v);
     }
 }
+
+// Either form of the whole mapping written out plainly, pixel by pixel.
+template <class Img>
+Img PlainFishEye(const Img& src, int height, int width, double omega, double scale,
+                 typename Img::PixelType border, bool bilinear) {
+    const int sh = src.GetHeight(), sw = src.GetWidth();
+    Img want(height, width);
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) {
+            double x = 0, y = 0;
+            const bool reached = PlainLensPosition(i, j, height, width, sh, sw, omega, scale, x, y);
+            auto& out = want.PixelAt(j, i);
+            if (!bilinear) {
+                const double nx = x + 0.5, ny = y + 0.5;
+                const bool near = reached && nx > -1 && nx < sw - 1 && ny > -1 && ny < sh - 1;
+                out = near ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
+                continue;
+            }
+            if constexpr (std::is_arithmetic_v<typename Img::PixelType>) {
+                if (!reached || !(x >= 0 && x < sw && y >= 0 && y < sh)) {
+                    out = border;
+                    continue;
+                }
+                const int col = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
+                out = col < sw - 1 && row < sh - 1 ? PlainBilinear(src, col, row, x - std::floor(x), y - std::floor(y))
+                                                   : src.PixelAt(col, row);
+            }
+        }
+    return want;
+}
 }  // namespace
 
 // Random pixels through both forms against the plain mapping, on odd and even sizes, on the
@@ -267,25 +298,8 @@ TYPED_TEST(FishEyeOrdinalTest, BothFormsMatchThePlainMapping) {
             TypeParam nearest, bilinear;
             FishEye(src, nearest, c.height, c.width, c.omega, c.scale, border);
             FishEye(src, bilinear, c.height, c.width, c.omega, c.scale, border, kBilinear);
-            TypeParam wantNearest(c.height, c.width), wantBilinear(c.height, c.width);
-            for (int i = 0; i < c.height; ++i)
-                for (int j = 0; j < c.width; ++j) {
-                    double x = 0, y = 0;
-                    const bool reached = PlainLensPosition(i, j, c.height, c.width, sh, sw, c.omega, c.scale, x, y);
-                    const double nx = x + 0.5, ny = y + 0.5;
-                    const bool near = reached && nx > -1 && nx < sw - 1 && ny > -1 && ny < sh - 1;
-                    wantNearest.PixelAt(j, i) =
-                        near ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
-                    T& b = wantBilinear.PixelAt(j, i);
-                    if (!reached || !(x >= 0 && x < sw && y >= 0 && y < sh)) {
-                        b = border;
-                        continue;
-                    }
-                    const int col = static_cast<int>(std::floor(x)), row = static_cast<int>(std::floor(y));
-                    b = col < sw - 1 && row < sh - 1
-                            ? PlainBilinear(src, col, row, x - std::floor(x), y - std::floor(y))
-                            : src.PixelAt(col, row);
-                }
+            const TypeParam wantNearest = PlainFishEye(src, c.height, c.width, c.omega, c.scale, border, false);
+            const TypeParam wantBilinear = PlainFishEye(src, c.height, c.width, c.omega, c.scale, border, true);
             const std::string where = std::to_string(c.height) + "x" + std::to_string(c.width) + " " +
                                       std::to_string(c.omega) + " " + std::to_string(c.scale) + " from " +
                                       std::to_string(sh) + "x" + std::to_string(sw) +
@@ -309,18 +323,42 @@ TYPED_TEST(FishEyeTest, NearestMatchesThePlainMapping) {
     for (const Case& c : cases) {
         const auto src = korv_test::RandomPixels<TypeParam>(c.srcHeight, c.srcWidth, 7);
         const T border = korv_test::RandomPixels<TypeParam>(1, 1, 3).PixelAt(0, 0);
-        TypeParam dest, want(c.height, c.width);
+        TypeParam dest;
         FishEye(src, dest, c.height, c.width, c.omega, c.scale, border);
-        for (int i = 0; i < c.height; ++i)
-            for (int j = 0; j < c.width; ++j) {
-                double x = 0, y = 0;
-                const bool reached =
-                    PlainLensPosition(i, j, c.height, c.width, c.srcHeight, c.srcWidth, c.omega, c.scale, x, y);
-                const double nx = x + 0.5, ny = y + 0.5;
-                const bool inside = reached && nx > -1 && nx < c.srcWidth - 1 && ny > -1 && ny < c.srcHeight - 1;
-                want.PixelAt(j, i) = inside ? src.PixelAt(static_cast<int>(nx), static_cast<int>(ny)) : border;
-            }
+        const TypeParam want = PlainFishEye(src, c.height, c.width, c.omega, c.scale, border, false);
         EXPECT_TRUE(korv_test::SamePixelBits(dest, want))
             << c.height << "x" << c.width << " from " << c.srcHeight << "x" << c.srcWidth << " omega " << c.omega;
+    }
+}
+
+// Every row width up to a few vector lengths, single rows and columns, and positions on the steps
+// of both forms (omega 1e-7: gains within 1e-12 of 1), on the calling thread and on the team. The
+// integer pixels' full range brings many blends within their error bound of a whole number.
+TYPED_TEST(FishEyeOrdinalTest, EveryWidthMatchesThePlainMapping) {
+    using T = typename TypeParam::PixelType;
+    const T border = T(kBorder);
+    const auto src = korv_test::RandomPixels<TypeParam>(19, 23, 11);
+    std::vector<HeightWidth> sizes;
+    for (int w = 1; w <= 70; ++w) sizes.emplace_back(3, w);
+    for (int w = 127; w <= 129; ++w) sizes.emplace_back(4, w);
+    for (int h : {1, 2, 45, 128}) sizes.emplace_back(h, 1);
+    sizes.emplace_back(1, 129);
+    struct Lens {
+        double omega, scale;
+    };
+    const Lens lenses[] = {{0.3, 0.8}, {1e-7, 1.0}, {0.02, 0.5}, {-0.04, 0.9}};
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        for (const HeightWidth size : sizes)
+            for (const Lens lens : lenses)
+                for (const bool bilinear : {false, true}) {
+                    TypeParam dest;
+                    FishEye(src, dest, size.height, size.width, lens.omega, lens.scale, border,
+                            bilinear ? kBilinear : PixelInterpolation::NearestPixelInterpolation);
+                    ASSERT_TRUE(korv_test::SamePixelBits(
+                        dest, PlainFishEye(src, size.height, size.width, lens.omega, lens.scale, border, bilinear)))
+                        << size.height << "x" << size.width << " omega " << lens.omega << " scale " << lens.scale
+                        << (bilinear ? " bilinear" : " nearest") << (parallel ? " parallel" : " serial");
+                }
     }
 }
