@@ -560,7 +560,8 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
 
 // A steady loop whose last shared run paid keeps a watching team without a probe, though its
 // pace looks small (the pace of a piece read from the caller's own cache): alone, it would fetch
-// the rows the team holds. Without such a run, with runs alone that show the loop small, with a
+// the rows the team holds. Without such a run, with runs alone below the limit of a watching
+// team (where the team saves too little to be kept), with a
 // loop of varying cost or with a team that does not watch, the pace rules hold as before.
 TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
     SetSmallLoopLimit(1000000000);  // 1 s, 100 ms for a watching team: 16 pieces of ns lie far below
@@ -581,6 +582,8 @@ TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
         {"steady, paid, watching: shared", LoopCost::Steady, true, kLargeAlone, true, {}, n},
         {"steady, not paid: alone in one range", LoopCost::Steady, false, kLargeAlone, true, {0}, 0},
         {"steady, paid, small alone: alone in one range", LoopCost::Steady, true, 1.0, true, {0}, 0},
+        // 75 ms alone, below the watching team's 100 ms
+        {"steady, paid, alone below the limit: alone in one range", LoopCost::Steady, true, 75e6 / n, true, {0}, 0},
         {"steady, paid, no runs alone: alone in one range", LoopCost::Steady, true, 0.0, true, {0}, 0},
         {"varying, paid: probe", LoopCost::Varies, true, kLargeAlone, true, {1}, 1},
     };
