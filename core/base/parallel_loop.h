@@ -458,15 +458,16 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         // A loop that was small keeps its probe, unless it is steady: one body's elements can
         // cost far more in the next run (a larger mask), and the probe finds that out after one
         // or two pieces.
-        // A steady loop whose last shared run paid keeps a watching team, unprobed, while its
-        // runs alone reach the watching team's limit: its rows lie in the team's caches, where a
-        // piece from the calling thread's own cache makes it look small; alone it would then
-        // fetch the other rows from the other caches (across chips on these processors) and send
-        // them back with its next shared run, each run slower than either form. Each shared run
-        // is judged: one that does not pay ends this.
+        // A steady loop whose last shared run paid keeps a watching team without a probe, while
+        // its runs alone reach the watching team's limit and its pace is not far below it: its
+        // rows lie in the team's caches, where a piece from the calling thread's own cache makes
+        // it look small; alone it would then fetch the other rows from the other caches (across
+        // chips on these processors) and send them back with its next shared run, each run
+        // slower than either form. Each shared run is judged: one that does not pay ends this.
         const bool keepsTeam = cost == LoopCost::Steady && teamAwake &&
                                pace.teamPaid.load(std::memory_order_relaxed) &&
-                               pace.SteadyAloneNs(units) >= static_cast<double>(small);
+                               pace.SteadyAloneNs(units) >= static_cast<double>(small) &&
+                               kPaceMargin * estimate >= static_cast<double>(small);
         if (keepsTeam || estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;

@@ -559,37 +559,41 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
 }
 
 // A steady loop whose last shared run paid keeps a watching team without a probe, though its
-// pace looks small (the pace of a piece read from the caller's own cache): alone, it would fetch
-// the rows the team holds. Without such a run, with runs alone below the limit of a watching
-// team (where the team saves too little to be kept), with a
-// loop of varying cost or with a team that does not watch, the pace rules hold as before.
+// pace lies near the limit (the pace of a piece read from the caller's own cache): alone, it
+// would fetch the rows the team holds. Without such a run, with runs alone below the limit of a
+// watching team (where the team saves too little to be kept), with a pace far below the limit,
+// with a loop of varying cost or with a team that does not watch, the pace rules hold as before.
 TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
-    SetSmallLoopLimit(1000000000);  // 1 s, 100 ms for a watching team: 16 pieces of ns lie far below
+    SetSmallLoopLimit(1000000000);  // 1 s, 100 ms for a watching team
     omp_set_num_threads(std::max(savedThreads_, 2));
     constexpr std::int64_t n = 16;
-    constexpr double kLargeAlone = 1e7;  // ns per element alone: 160 ms for the loop
+    constexpr double kNearLimit = 1e8 / n;  // ns per element: 100 ms for the loop, a probe's case
+    constexpr double kLargeAlone = 1e7;     // ns per element alone: 160 ms for the loop
     struct Case {
         const char* name;
         LoopCost cost;
         bool teamPaid;
+        double nsPerUnit;       // the pace of the last run
         double aloneNsPerUnit;  // the last two runs alone
         bool held;  // the team held, so watching; else asleep
         std::vector<std::int64_t> restFirsts;
         int pieceCalls;
     };
     const Case cases[] = {
-        {"steady, paid, team asleep: alone in one range", LoopCost::Steady, true, kLargeAlone, false, {0}, 0},
-        {"steady, paid, watching: shared", LoopCost::Steady, true, kLargeAlone, true, {}, n},
-        {"steady, not paid: alone in one range", LoopCost::Steady, false, kLargeAlone, true, {0}, 0},
-        {"steady, paid, small alone: alone in one range", LoopCost::Steady, true, 1.0, true, {0}, 0},
+        {"steady, paid, team asleep: alone in one range", LoopCost::Steady, true, kNearLimit, kLargeAlone, false,
+         {0}, 0},
+        {"steady, paid, watching: shared", LoopCost::Steady, true, kNearLimit, kLargeAlone, true, {}, n},
+        {"steady, not paid: probe", LoopCost::Steady, false, kNearLimit, kLargeAlone, true, {1}, 1},
+        {"steady, paid, pace far below: alone in one range", LoopCost::Steady, true, 1.0, kLargeAlone, true, {0}, 0},
+        {"steady, paid, small alone: probe", LoopCost::Steady, true, kNearLimit, 1.0, true, {1}, 1},
         // 75 ms alone, below the watching team's 100 ms
-        {"steady, paid, alone below the limit: alone in one range", LoopCost::Steady, true, 75e6 / n, true, {0}, 0},
-        {"steady, paid, no runs alone: alone in one range", LoopCost::Steady, true, 0.0, true, {0}, 0},
-        {"varying, paid: probe", LoopCost::Varies, true, kLargeAlone, true, {1}, 1},
+        {"steady, paid, alone below the limit: probe", LoopCost::Steady, true, kNearLimit, 75e6 / n, true, {1}, 1},
+        {"steady, paid, no runs alone: probe", LoopCost::Steady, true, kNearLimit, 0.0, true, {1}, 1},
+        {"varying, paid: probe", LoopCost::Varies, true, kNearLimit, kLargeAlone, true, {1}, 1},
     };
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     for (const Case& c : cases) {
-        pace.nsPerUnit.store(1.0);
+        pace.nsPerUnit.store(c.nsPerUnit);
         pace.aloneNsPerUnit.store(c.aloneNsPerUnit);
         pace.priorAloneNsPerUnit.store(c.aloneNsPerUnit);
         pace.aloneUnits.store(n);
