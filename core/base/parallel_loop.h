@@ -184,6 +184,7 @@ struct LoopPace {
     std::atomic<std::int64_t> lostUnits{0};  // the elements of the last run that did not pay
     std::atomic<int> runsSinceLargeLoss{kLargeLossWindow + 1};  // shared runs, counted up to past the window
     std::atomic<double> lastLargeLoss{0.0};  // by how many times one thread's time the last large loss lost
+    std::atomic<bool> teamPaid{false};  // the last judged shared run paid
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -254,7 +255,9 @@ struct LoopPace {
         const double alone = OneThreadNs(pieceNs, units, runUnits, cost);
         const int sinceLarge = runsSinceLargeLoss.load(std::memory_order_relaxed) + 1;
         if (sinceLarge <= kLargeLossWindow) runsSinceLargeLoss.store(sinceLarge, std::memory_order_relaxed);
-        if (5.0 * static_cast<double>(teamNs) < 4.0 * alone) {
+        const bool paid = 5.0 * static_cast<double>(teamNs) < 4.0 * alone;
+        teamPaid.store(paid, std::memory_order_relaxed);
+        if (paid) {
             losses.store(0, std::memory_order_relaxed);
             nextAloneRuns.store(kFirstAloneRuns, std::memory_order_relaxed);
             return;
@@ -455,7 +458,17 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         // A loop that was small keeps its probe, unless it is steady: one body's elements can
         // cost far more in the next run (a larger mask), and the probe finds that out after one
         // or two pieces.
-        if (estimate >= kPaceMargin * static_cast<double>(small)) {
+        // A steady loop whose last shared run paid keeps a watching team without a probe, while
+        // its runs alone reach the watching team's limit and its pace is not far below it: its
+        // rows lie in the team's caches, where a piece from the calling thread's own cache makes
+        // it look small; alone it would then fetch the other rows from the other caches (across
+        // chips on these processors) and send them back with its next shared run, each run
+        // slower than either form. Each shared run is judged: one that does not pay ends this.
+        const bool keepsTeam = cost == LoopCost::Steady && teamAwake &&
+                               pace.teamPaid.load(std::memory_order_relaxed) &&
+                               pace.SteadyAloneNs(units) >= static_cast<double>(small) &&
+                               kPaceMargin * estimate >= static_cast<double>(small);
+        if (keepsTeam || estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;
             job.timeFirst = true;

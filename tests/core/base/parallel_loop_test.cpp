@@ -558,6 +558,100 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
     EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
 }
 
+// A steady loop whose last shared run paid keeps a watching team without a probe, though its
+// pace lies near the limit (the pace of a piece read from the caller's own cache): alone, it
+// would fetch the rows the team holds. Without such a run, with runs alone below the limit of a
+// watching team (where the team saves too little to be kept), with a pace far below the limit,
+// with a loop of varying cost or with a team that does not watch, the pace rules hold as before.
+TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
+    SetSmallLoopLimit(1000000000);  // 1 s, 100 ms for a watching team
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    constexpr std::int64_t n = 16;
+    constexpr double kNearLimit = 1e8 / n;  // ns per element: 100 ms for the loop, a probe's case
+    constexpr double kLargeAlone = 1e7;     // ns per element alone: 160 ms for the loop
+    struct Case {
+        const char* name;
+        LoopCost cost;
+        bool teamPaid;
+        double nsPerUnit;       // the pace of the last run
+        double aloneNsPerUnit;  // the last two runs alone
+        bool held;  // the team held, so watching; else asleep
+        std::vector<std::int64_t> restFirsts;
+        int pieceCalls;
+    };
+    const Case cases[] = {
+        {"steady, paid, team asleep: alone in one range", LoopCost::Steady, true, kNearLimit, kLargeAlone, false,
+         {0}, 0},
+        {"steady, paid, watching: shared", LoopCost::Steady, true, kNearLimit, kLargeAlone, true, {}, n},
+        {"steady, not paid: probe", LoopCost::Steady, false, kNearLimit, kLargeAlone, true, {1}, 1},
+        {"steady, paid, pace far below: alone in one range", LoopCost::Steady, true, 1.0, kLargeAlone, true, {0}, 0},
+        {"steady, paid, small alone: probe", LoopCost::Steady, true, kNearLimit, 1.0, true, {1}, 1},
+        // 75 ms alone, below the watching team's 100 ms
+        {"steady, paid, alone below the limit: probe", LoopCost::Steady, true, kNearLimit, 75e6 / n, true, {1}, 1},
+        {"steady, paid, no runs alone: probe", LoopCost::Steady, true, kNearLimit, 0.0, true, {1}, 1},
+        {"varying, paid: probe", LoopCost::Varies, true, kNearLimit, kLargeAlone, true, {1}, 1},
+    };
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    for (const Case& c : cases) {
+        pace.nsPerUnit.store(c.nsPerUnit);
+        pace.aloneNsPerUnit.store(c.aloneNsPerUnit);
+        pace.priorAloneNsPerUnit.store(c.aloneNsPerUnit);
+        pace.aloneUnits.store(n);
+        pace.aloneRuns.store(0);
+        pace.teamPaid.store(c.teamPaid);
+        if (c.held) {
+            SetTeamWatchNanoseconds(1000000000);  // 1 s: the held team watches for as long as the case
+            ASSERT_TRUE(HoldTeam(omp_get_max_threads() - 1)) << c.name;
+        } else {
+            // Asleep, and still asleep a while later: no wake-up of an earlier loop on its way.
+            SetTeamWatchNanoseconds(100000);
+            ASSERT_TRUE(TeamBecomes(false, true)) << c.name;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(TeamBecomes(false, true)) << c.name;
+        }
+        RecordingPieces pieces(n);
+        std::vector<std::int64_t> restFirsts;
+        parallel_detail::RunPieces(
+            n, n, pieces,
+            [&](std::int64_t first) {
+                restFirsts.push_back(first);
+                for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
+            },
+            c.cost);
+        if (c.held) ReleaseTeam();
+        EXPECT_EQ(restFirsts, c.restFirsts) << c.name;
+        EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
+        for (std::int64_t p = 0; p < n; ++p)
+            EXPECT_NE(pieces.ranOn[static_cast<std::size_t>(p)], std::thread::id()) << c.name << " piece " << p;
+    }
+    pace.aloneNsPerUnit.store(0.0);
+    pace.priorAloneNsPerUnit.store(0.0);
+    pace.teamPaid.store(false);
+}
+
+// Whether the last judged shared run paid: set by a run that saved a fifth, cleared by one that
+// did not, a large loss included.
+TEST(LoopPaceVerdicts, TheLastJudgedRunTellsWhetherTheTeamPaid) {
+    using parallel_detail::LoopPace;
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> teamNs;  // against 1000 ns on one thread
+        bool paid;
+    };
+    const Case cases[] = {
+        {"none judged", {}, false},
+        {"paid", {500}, true},
+        {"a loss after a paying run", {500, 900}, false},
+        {"a large loss after a paying run", {500, 100000}, false},
+        {"a paying run after losses", {900, 900, 900, 500}, true},
+    };
+    for (const Case& c : cases) {
+        LoopPace pace;
+        for (const std::int64_t ns : c.teamNs) pace.Judge(ns, 1000, 1000.0, 1000);
+        EXPECT_EQ(pace.teamPaid.load(), c.paid) << c.name;
+    }
+}
+
 namespace {
 // Pieces that note the order they ran in; the test plays the seats in turn on its own thread.
 struct NotedPieces {
