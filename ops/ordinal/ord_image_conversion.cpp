@@ -24,10 +24,12 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
     const S* from = src.GetFirstPixelPtr();
     D* to = dest.GetFirstPixelPtr();
     // Results too large for the caches are made line by line in registers and written past the
-    // caches where that measured faster (see kCastLines).
+    // caches where that measured faster (see kCastLines). The two types fix what an element
+    // costs: a loop whose result stays in the caches is steady, so a team that paid keeps its
+    // rows (larger ones measured faster waiting for the whole team).
     const bool parallel = UseParallel(OpCode::OrdImageConversion, n);
-    const bool large =
-        kCastLines<S, D> && static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) >= kStreamingBytes;
+    const bool cached = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(D)) < kStreamingBytes;
+    const bool large = kCastLines<S, D> && !cached;
     ParallelRanges(parallel, n, [=](std::int64_t begin, std::int64_t end) {
         if constexpr (std::is_same_v<S, D>) {
             // A bit copy: NaN payloads and negative zeros arrive as they were.
@@ -37,7 +39,7 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
         } else {
             CastRange(from + begin, to + begin, end - begin);
         }
-    });
+    }, cached ? LoopCost::Steady : LoopCost::Varies);
 }
 
 #define KORV_INSTANTIATE_PAIR(S, D) template void OrdImageTConversion(const OrdImage<S>&, OrdImage<D>&);
