@@ -391,12 +391,15 @@ struct RecordingPieces {
 };
 
 // The loop over the n pieces; rest(first) runs the pieces from the first-th on in one call.
-std::vector<std::int64_t> RunRecording(RecordingPieces& pieces, std::int64_t n) {
+std::vector<std::int64_t> RunRecording(RecordingPieces& pieces, std::int64_t n, LoopCost cost = LoopCost::Varies) {
     std::vector<std::int64_t> restFirsts;
-    parallel_detail::RunPieces(n, n, pieces, [&](std::int64_t first) {
-        restFirsts.push_back(first);
-        for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
-    });
+    parallel_detail::RunPieces(
+        n, n, pieces,
+        [&](std::int64_t first) {
+            restFirsts.push_back(first);
+            for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
+        },
+        cost);
     return restFirsts;
 }
 }  // namespace
@@ -536,14 +539,7 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
         pace.nsPerUnit.store(c.nsPerUnit);
         pace.aloneRuns.store(0);
         RecordingPieces pieces(n);
-        std::vector<std::int64_t> restFirsts;
-        parallel_detail::RunPieces(
-            n, n, pieces,
-            [&](std::int64_t first) {
-                restFirsts.push_back(first);
-                for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
-            },
-            c.cost);
+        const std::vector<std::int64_t> restFirsts = RunRecording(pieces, n, c.cost);
         EXPECT_EQ(restFirsts, c.restFirsts) << c.name;
         EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
         for (std::int64_t p = 0; p < n; ++p)
@@ -610,14 +606,7 @@ TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
             ASSERT_TRUE(TeamBecomes(false, true)) << c.name;
         }
         RecordingPieces pieces(n);
-        std::vector<std::int64_t> restFirsts;
-        parallel_detail::RunPieces(
-            n, n, pieces,
-            [&](std::int64_t first) {
-                restFirsts.push_back(first);
-                for (std::int64_t p = first; p < n; ++p) pieces.Run(p);
-            },
-            c.cost);
+        const std::vector<std::int64_t> restFirsts = RunRecording(pieces, n, c.cost);
         if (c.held) ReleaseTeam();
         EXPECT_EQ(restFirsts, c.restFirsts) << c.name;
         EXPECT_EQ(pieces.pieceCalls.load(), c.pieceCalls) << c.name;
