@@ -1,16 +1,11 @@
 #include "core/base/thread_team.h"
 
-#include <linux/futex.h>
 #include <strings.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,25 +27,6 @@ std::int64_t DefaultWatchNanoseconds() {
 std::atomic<std::int64_t> watchNanoseconds{DefaultWatchNanoseconds()};
 // Holders of the team: while any, a watching thread does not fall asleep.
 std::atomic<int> holds{0};
-
-// The kernel's wait on a word, without the library's waiter bookkeeping: FUTEX_WAIT sleeps only
-// while the word still holds `old`, so a change made before the wake-up is never slept through.
-// The sleep is bounded: should a wake-up still go astray, a sleeping thread looks again after a
-// tenth of a second instead of never (the caller of a piece of work waits this way for the team
-// threads still inside it).
-static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
-constexpr long kLongestSleepNs = 100'000'000;
-
-int* Word(std::atomic<int>& value) { return reinterpret_cast<int*>(&value); }
-
-void SleepWhileUnchanged(std::atomic<int>& value, int old) {
-    const timespec bound{0, kLongestSleepNs};
-    syscall(SYS_futex, Word(value), FUTEX_WAIT_PRIVATE, old, &bound, nullptr, 0);
-}
-
-void WakeSleepers(std::atomic<int>& value, int count) {
-    syscall(SYS_futex, Word(value), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
-}
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -87,14 +63,14 @@ void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers) {
             sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }
-        while (value.load(std::memory_order_seq_cst) == old) SleepWhileUnchanged(value, old);
+        while (value.load(std::memory_order_seq_cst) == old) value.wait(old, std::memory_order_seq_cst);
         sleepers.fetch_sub(1, std::memory_order_relaxed);
         return;
     }
 }
 
 void NotifySleepers(std::atomic<int>& value, std::atomic<int>& sleepers) {
-    if (sleepers.load(std::memory_order_seq_cst) > 0) WakeSleepers(value, std::numeric_limits<int>::max());
+    if (sleepers.load(std::memory_order_seq_cst) > 0) value.notify_all();
 }
 
 // No lock on the way in or out of a piece of work: a team thread enters by counting itself in
@@ -123,7 +99,7 @@ public:
         if (sleepers == 0)
             wakeOthers_.store(false, std::memory_order_relaxed);
         else if (sleepers >= size_.load(std::memory_order_relaxed))
-            WakeSleepers(generation_, 1);
+            generation_.notify_one();
         work(context, 0);
         // All pieces are taken now: close the door and wait for those still inside.
         for (int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; users != kClosed;
@@ -142,7 +118,7 @@ public:
         if (generationSleepers_.load(std::memory_order_seq_cst) == 0) return;
         wakeOthers_.store(true, std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_seq_cst);
-        WakeSleepers(generation_, 1);
+        generation_.notify_one();
     }
 
     // Every thread watching, or with `anyWatching` one of them.
