@@ -10,6 +10,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "ops/geometry/tile_transpose.h"
+
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #endif
@@ -163,39 +165,14 @@ inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vecto
     for (; c < vectors; ++c) LaneBlock<1>(cells, sums, c);
 }
 
-// to[r * toStride + q] = from[q * fromStride + r] for q, r < 8: between rows and lanes.
-[[gnu::always_inline]] inline void Transpose8(const double* from, std::ptrdiff_t fromStride, double* to,
-                                              std::ptrdiff_t toStride) {
-#if defined(__AVX512F__)
-    // The masked forms, as in Widened: the plain ones trip GCC 12's false uninitialised warning.
-    const __m512d zero = _mm512_setzero_pd();
-    const __mmask8 all = 0xFF;
-    auto lo = [&](__m512d a, __m512d b) { return _mm512_mask_unpacklo_pd(zero, all, a, b); };
-    auto hi = [&](__m512d a, __m512d b) { return _mm512_mask_unpackhi_pd(zero, all, a, b); };
-    auto even = [&](__m512d a, __m512d b) { return _mm512_mask_shuffle_f64x2(zero, all, a, b, 0x88); };
-    auto odd = [&](__m512d a, __m512d b) { return _mm512_mask_shuffle_f64x2(zero, all, a, b, 0xDD); };
-    __m512d r[8], t[8];
-    for (int q = 0; q < 8; ++q) r[q] = _mm512_loadu_pd(from + q * fromStride);
-    for (int q = 0; q < 8; q += 2) {
-        t[q] = lo(r[q], r[q + 1]);
-        t[q + 1] = hi(r[q], r[q + 1]);
-    }
-    // t[0] = a0 b0 a2 b2 a4 b4 a6 b6, t[1] = a1 b1 a3 b3 ..., t[2], t[3] from c and d, and so on.
-    const __m512d u0 = even(t[0], t[2]), u1 = odd(t[0], t[2]), u2 = even(t[1], t[3]), u3 = odd(t[1], t[3]);
-    const __m512d u4 = even(t[4], t[6]), u5 = odd(t[4], t[6]), u6 = even(t[5], t[7]), u7 = odd(t[5], t[7]);
-    // u0 = a0 b0 a4 b4 c0 d0 c4 d4, u1 the same of 2 and 6, u2 of 1 and 5, u3 of 3 and 7.
-    _mm512_storeu_pd(to + 0 * toStride, even(u0, u4));
-    _mm512_storeu_pd(to + 4 * toStride, odd(u0, u4));
-    _mm512_storeu_pd(to + 2 * toStride, even(u1, u5));
-    _mm512_storeu_pd(to + 6 * toStride, odd(u1, u5));
-    _mm512_storeu_pd(to + 1 * toStride, even(u2, u6));
-    _mm512_storeu_pd(to + 5 * toStride, odd(u2, u6));
-    _mm512_storeu_pd(to + 3 * toStride, even(u3, u7));
-    _mm512_storeu_pd(to + 7 * toStride, odd(u3, u7));
-#else
-    for (int q = 0; q < 8; ++q)
-        for (int r = 0; r < 8; ++r) to[r * toStride + q] = from[q * fromStride + r];
-#endif
+// to[r * toStride + q] = from[q * fromStride + r] for q, r < 8: between rows and lanes, through
+// the library's tile transposition (doubles moved as 8-byte words).
+inline void Transpose8(const double* from, std::ptrdiff_t fromStride, double* to, std::ptrdiff_t toStride) {
+    using tile_transpose::Row8;
+    Row8<std::uint64_t> r[8];
+    for (int q = 0; q < 8; ++q) tile_transpose::LoadRow<std::uint64_t>(from + q * fromStride, r[q]);
+    tile_transpose::Transpose8<std::uint64_t>(r);
+    for (int q = 0; q < 8; ++q) tile_transpose::StoreRow<std::uint64_t>(to + q * toStride, r[q]);
 }
 
 }  // namespace QZ_Korvcore_V3::cell_sums
