@@ -357,15 +357,16 @@ TEST(LoopPaceVerdicts, ALargerRunIsNotKeptAlone) {
 
 namespace {
 // The pieces of a loop of their own type, so that the test can set the loop's pace: each piece p
-// records the thread that ran it; piece `failAt` raises; with `waitForOther`, piece 0 waits
-// (at most ten seconds) until a piece starts on another thread; the first `slowPieces` pieces
-// handed out one by one last 100 ms.
+// records the thread that ran it; piece `failAt` raises; with `waitForOther`, the first piece the
+// calling thread runs waits (at most ten seconds) until a piece starts on another thread; the
+// first `slowPieces` pieces handed out one by one last 100 ms.
 struct RecordingPieces {
     std::vector<std::thread::id> ranOn;
     std::int64_t failAt = -1;
     bool waitForOther = false;
     std::int64_t slowPieces = 0;
     std::atomic<bool> otherStarted{false};
+    std::atomic<bool> callerWaited{false};
     std::atomic<int> pieceCalls{0};
 
     explicit RecordingPieces(std::int64_t n) : ranOn(static_cast<std::size_t>(n)) {}
@@ -379,9 +380,11 @@ struct RecordingPieces {
         if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (std::this_thread::get_id() != caller) {
             otherStarted.store(true);
-        } else if (p == 0 && waitForOther) {
-            // Piece 0 on the calling thread waits for a piece on another; on another thread it
-            // shows the loop shared (a team thread given piece 0 first must not wait for itself).
+        } else if (waitForOther && !callerWaited.exchange(true)) {
+            // The calling thread's first piece, whichever it is: the lists a loop recalls may give
+            // piece 0 to a team thread, and a calling thread that waited for piece 0 would take
+            // every other piece first while the team is still waking (a loaded machine), leaving it
+            // nothing to start.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (!otherStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         }
