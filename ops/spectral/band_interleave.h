@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__AVX512BW__)
@@ -146,6 +147,96 @@ inline void InterleaveNarrowTile(const T* in, std::size_t rowStep, T* out, std::
 }
 #pragma GCC diagnostic pop
 
+// Lanes of T in a register; which permutes a tile of fewer than N bands can use.
+template <class T>
+inline constexpr int kLanes = 64 / static_cast<int>(sizeof(T));
+template <class T>
+inline constexpr bool kPermutesLanes =
+#if defined(__AVX512VBMI__)
+    true;
+#else
+    sizeof(T) > 1;
+#endif
+
+// Lanes of T picked from a and b: index i takes lane i of a, i + kLanes lane i of b.
+template <class T>
+inline __m512i PickFromTwo(__m512i a, __m512i index, __m512i b) {
+    if constexpr (sizeof(T) == 4) return _mm512_permutex2var_epi32(a, index, b);
+    else if constexpr (sizeof(T) == 2) return _mm512_permutex2var_epi16(a, index, b);
+#if defined(__AVX512VBMI__)
+    else return _mm512_permutex2var_epi8(a, index, b);
+#endif
+}
+// Lanes of T picked from a where the mask is set, `kept` elsewhere.
+template <class T>
+inline __m512i PickWhere(__m512i kept, std::uint64_t mask, __m512i index, __m512i a) {
+    if constexpr (sizeof(T) == 4) return _mm512_mask_permutexvar_epi32(kept, static_cast<__mmask16>(mask), index, a);
+    else if constexpr (sizeof(T) == 2) return _mm512_mask_permutexvar_epi16(kept, static_cast<__mmask32>(mask), index, a);
+#if defined(__AVX512VBMI__)
+    else return _mm512_mask_permutexvar_epi8(kept, mask, index, a);
+#endif
+}
+
+// Value e of the B interleaved registers of a tile of kLanes pixels is band e % B of pixel
+// e / B. For register j: which pixel each lane takes, that pixel's lane in bands 0 and 1 as one
+// index pair, and per band the lanes that take it.
+template <class T, int B>
+struct PixelOrder {
+    using Lane = std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                    std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
+    struct Register {
+        alignas(64) std::array<Lane, kLanes<T>> pixel{}, pair{};
+        std::array<std::uint64_t, B> lanesOf{};
+    };
+    static constexpr std::array<Register, B> kRegisters = [] {
+        std::array<Register, B> registers{};
+        for (int j = 0; j < B; ++j)
+            for (int i = 0; i < kLanes<T>; ++i) {
+                const int e = j * kLanes<T> + i, pixel = e / B, band = e % B;
+                registers[j].pixel[i] = static_cast<Lane>(pixel);
+                registers[j].pair[i] = static_cast<Lane>(band == 1 ? pixel + kLanes<T> : pixel);
+                registers[j].lanesOf[band] |= std::uint64_t{1} << i;
+            }
+        return registers;
+    }();
+};
+
+// kLanes pixels of B bands (rowStep apart) into B * kLanes values from out on: each register of
+// the result takes bands 0 and 1 in one two-source permute, then each further band where its
+// lanes lie; no value is written outside the tile.
+template <class T, int B>
+inline void InterleavePermutedTile(const T* in, std::size_t rowStep, T* out) {
+    __m512i band[B];
+#pragma GCC unroll 16
+    for (int b = 0; b < B; ++b) band[b] = _mm512_loadu_si512(in + b * rowStep);
+#pragma GCC unroll 16
+    for (int j = 0; j < B; ++j) {
+        const auto& order = PixelOrder<T, B>::kRegisters[j];
+        __m512i values = PickFromTwo<T>(band[0], _mm512_load_si512(order.pair.data()), band[1]);
+        if constexpr (B > 2) {
+            const __m512i pixel = _mm512_load_si512(order.pixel.data());
+#pragma GCC unroll 16
+            for (int b = 2; b < B; ++b) values = PickWhere<T>(values, order.lanesOf[b], pixel, band[b]);
+        }
+        _mm512_storeu_si512(out + j * kLanes<T>, values);
+    }
+}
+
+// Tiles of fewer than N bands, `count` a multiple of kLanes pixels, with the permuted kernel
+// for the band count; false where there is none (8-bit lanes without byte permutes).
+template <class T, int B = 2>
+bool InterleavePermuted(const T* in, std::size_t rowStep, T* out, std::int32_t count, std::int32_t bands) {
+    constexpr int N = 16 / static_cast<int>(sizeof(T));
+    if constexpr (!kPermutesLanes<T> || B >= N) {
+        return false;
+    } else {
+        if (bands != B) return InterleavePermuted<T, B + 1>(in, rowStep, out, count, bands);
+        for (std::int32_t x = 0; x < count; x += kLanes<T>)
+            InterleavePermutedTile<T, B>(in + x, rowStep, out + static_cast<std::size_t>(x) * B);
+        return true;
+    }
+}
+
 // Copies bytes with stores past the caches for the whole 64-byte lines of `to`.
 inline void StreamBytes(void* to, const void* from, std::size_t bytes) {
     auto* d = static_cast<char*>(to);
@@ -158,9 +249,23 @@ inline void StreamBytes(void* to, const void* from, std::size_t bytes) {
     std::memcpy(d + i, s + i, bytes - i);
 }
 
+// f(start, count) for blocks of pixels that cover a line of `samples` (at least `grain`): blocks
+// of blockPixels (a whole number of grains), the last one the rest rounded up to whole grains and
+// moved back to end with the line, so that it does again fewer than `grain` pixels of the one
+// before it.
+template <class F>
+void ForEachBlock(std::int32_t samples, std::int32_t blockPixels, std::int32_t grain, F&& f) {
+    for (std::int32_t x0 = 0; x0 < samples;) {
+        const std::int32_t count = std::min(blockPixels, (samples - x0 + grain - 1) / grain * grain);
+        const std::int32_t start = std::min(x0, samples - count);
+        f(start, count);
+        x0 = start + count;
+    }
+}
+
 // A line of fewer than N bands, at least 4N samples: whole tiles into a buffer with room for the
 // last pixel's overspill, a block of pixels at a time, then the block out (past the caches when
-// streaming). The last block overlaps its neighbour when the line is no whole number of blocks.
+// streaming).
 template <class T>
 void InterleaveNarrow(const T* in, T* out, std::int32_t samples, std::int32_t bands, bool stream) {
     constexpr std::int32_t N = 16 / static_cast<std::int32_t>(sizeof(T));
@@ -169,14 +274,14 @@ void InterleaveNarrow(const T* in, T* out, std::int32_t samples, std::int32_t ba
     const auto pixelStep = static_cast<std::size_t>(bands), rowStep = static_cast<std::size_t>(samples);
     const auto blockPixels = static_cast<std::int32_t>(
         std::min<std::size_t>(kBlockValues / pixelStep, rowStep) / (4 * N) * (4 * N));
-    for (std::int32_t x0 = 0;; x0 = std::min(x0 + blockPixels, samples - blockPixels)) {
-        for (std::int32_t x = 0; x < blockPixels; x += 4 * N)
-            InterleaveNarrowTile(in + x0 + x, rowStep, block + static_cast<std::size_t>(x) * pixelStep, bands);
-        const std::size_t bytes = static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T);
+    ForEachBlock(samples, blockPixels, 4 * N, [&](std::int32_t x0, std::int32_t count) {
+        if (!InterleavePermuted(in + x0, rowStep, block, count, bands))
+            for (std::int32_t x = 0; x < count; x += 4 * N)
+                InterleaveNarrowTile(in + x0 + x, rowStep, block + static_cast<std::size_t>(x) * pixelStep, bands);
+        const std::size_t bytes = static_cast<std::size_t>(count) * pixelStep * sizeof(T);
         if (stream) StreamBytes(out + x0 * pixelStep, block, bytes);
         else std::memcpy(out + x0 * pixelStep, block, bytes);
-        if (x0 + blockPixels == samples) break;
-    }
+    });
 }
 #endif
 
@@ -206,12 +311,10 @@ void InterleaveLine(const T* in, T* out, std::int32_t samples, std::int32_t band
             rowStep, kBlockBytes / (pixelStep * sizeof(T)) / (4 * N) * (4 * N)));
         if (!stream || blockPixels < 4 * N) return InterleaveTiles(in, rowStep, out, samples, bands);
         alignas(64) T block[kBlockBytes / sizeof(T)];
-        // The last block overlaps its neighbour when the line is no whole number of blocks.
-        for (std::int32_t x0 = 0;; x0 = std::min(x0 + blockPixels, samples - blockPixels)) {
-            InterleaveTiles(in + x0, rowStep, block, blockPixels, bands);
-            StreamBytes(out + x0 * pixelStep, block, static_cast<std::size_t>(blockPixels) * pixelStep * sizeof(T));
-            if (x0 + blockPixels == samples) break;
-        }
+        ForEachBlock(samples, blockPixels, 4 * N, [&](std::int32_t x0, std::int32_t count) {
+            InterleaveTiles(in + x0, rowStep, block, count, bands);
+            StreamBytes(out + x0 * pixelStep, block, static_cast<std::size_t>(count) * pixelStep * sizeof(T));
+        });
         return;
     }
 #else
