@@ -215,16 +215,27 @@ struct Kernel<std::complex<R>> {
         }
     }
 
+    // The whole vectors of positions, in pieces whose planes stay in the second-level cache
+    // however wide the row and however many rows the mask has. The pieces have one length, the
+    // last overlapping the one before (its positions computed again, to the same sums), so one
+    // layout of the planes serves them all.
     static std::int32_t RowSums(Scratch& planes, const T* origin, const int* offsets, const Weight* weights, int n,
                                 T* sums, std::int32_t count) {
-        if (count < kPositions) return 0;
-        // Only the whole vectors' pixels are read.
+        constexpr std::int64_t kPlaneBytes = std::int64_t{256} << 10;
+        constexpr std::int32_t kBlockPositions = kBlock * kPositions;
         const std::int32_t whole = count / kPositions * kPositions;
-        planes.Split(origin, offsets, n, whole);
-        std::int32_t c = 0;
-        for (; c + kBlock * kPositions <= whole; c += kBlock * kPositions) Block<kBlock>(planes, weights, n, sums, c);
-        for (; c < whole; c += kPositions) Block<1>(planes, weights, n, sums, c);
-        return c;
+        if (whole == 0) return 0;
+        const std::int64_t fits = kPlaneBytes / (2 * static_cast<std::int64_t>(sizeof(R)) * std::max(n, 1));
+        const auto piece = static_cast<std::int32_t>(
+            std::min<std::int64_t>(whole, std::max<std::int64_t>(kBlockPositions, fits / kBlockPositions * kBlockPositions)));
+        for (std::int32_t first = 0; first < whole; first += piece) {
+            const std::int32_t at = std::min(first, whole - piece);
+            planes.Split(origin + at, offsets, n, piece);
+            std::int32_t c = 0;
+            for (; c + kBlockPositions <= piece; c += kBlockPositions) Block<kBlock>(planes, weights, n, sums + at, c);
+            for (; c < piece; c += kPositions) Block<1>(planes, weights, n, sums + at, c);
+        }
+        return whole;
     }
 };
 

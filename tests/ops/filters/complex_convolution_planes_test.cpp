@@ -59,6 +59,49 @@ C CellOrderSum(const std::vector<C>& pixels, const std::vector<C>& weights, C di
     return divide == C(1) ? sum : operator_rules::Divide::Element(sum, divide);
 }
 
+// The mask's values, `zeroCells` among them unselected; the first has a negative zero part and
+// makes an infinite pixel's products NaN.
+template <class C>
+Mask<C> RandomMask(std::mt19937& gen, int height, int width, int orgX, int orgY, const std::vector<int>& zeroCells) {
+    using R = typename C::value_type;
+    Mask<C> mask;
+    mask.height = height, mask.width = width, mask.size = height * width;
+    mask.orgX = orgX, mask.orgY = orgY;
+    mask.values.assign(static_cast<std::size_t>(mask.size), C(0));
+    auto part = [&gen] { return static_cast<R>(static_cast<int>(gen() % 41) - 20) / 8; };
+    for (C& v : mask.values) v = C(part(), part());
+    mask.values[0] = C(R(1.5), -R(0));
+    for (int k : zeroCells) mask.values[static_cast<std::size_t>(k)] = C(0);
+    return mask;
+}
+
+template <class C>
+NumImage<C> RandomImage(std::mt19937& gen, int height, int width) {
+    using R = typename C::value_type;
+    NumImage<C> src(height, width);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = C(RandomPart<R>(gen), RandomPart<R>(gen));
+    return src;
+}
+
+// dest of both frames, serial and parallel, against the position-by-position sums.
+template <class C>
+void ExpectCellOrderSums(const NumImage<C>& src, const Mask<C>& mask, C divide, const std::string& what) {
+    auto at = [&](const std::vector<C>& v, const std::vector<C>& weights, C) { return CellOrderSum(v, weights, divide); };
+    for (FixEdge edge : {EdgeRemove, EdgeExtend}) {
+        if (edge == EdgeRemove && (src.GetHeight() < mask.height || src.GetWidth() < mask.width)) continue;
+        const NumImage<C> expected = edge == EdgeExtend
+                                         ? korv_test::Reference<C>(korv_test::Framed<C>(src, mask), EdgeRemove, mask, at)
+                                         : korv_test::Reference<C>(src, edge, mask, at);
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            NumImage<C> dest;
+            Convolution(src, dest, divide, edge, mask);
+            ASSERT_TRUE(korv_test::SameBytes(dest, expected))
+                << what << ", divide " << divide << ", edge " << edge << ", parallel " << parallel;
+        }
+    }
+}
+
 TYPED_TEST(ComplexConvolutionPlanes, EveryWidthSumsInCellOrder) {
     using C = TypeParam;
     using R = typename C::value_type;
@@ -84,40 +127,22 @@ TYPED_TEST(ComplexConvolutionPlanes, EveryWidthSumsInCellOrder) {
     sizes.push_back({1, 129});  // one row
     sizes.push_back({70, 1});   // one column
     for (const Size& size : sizes) {
-        NumImage<C> src(size.height, size.width);
-        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
-            src.GetFirstPixelPtr()[i] = C(RandomPart<R>(gen), RandomPart<R>(gen));
+        const NumImage<C> src = RandomImage<C>(gen, size.height, size.width);
         for (const Shape& shape : shapes) {
-            Mask<C> mask;
-            mask.height = shape.height, mask.width = shape.width, mask.size = shape.height * shape.width;
-            mask.orgX = shape.orgX, mask.orgY = shape.orgY;
-            mask.values.assign(static_cast<std::size_t>(mask.size), C(0));
-            for (C& v : mask.values) v = C(static_cast<R>(static_cast<int>(gen() % 41) - 20) / 8, static_cast<R>(static_cast<int>(gen() % 41) - 20) / 8);
-            // A negative zero part, and a weight that makes an infinite pixel's products NaN.
-            mask.values[0] = C(R(1.5), -R(0));
-            for (int k : shape.zeroCells) mask.values[static_cast<std::size_t>(k)] = C(0);
-            for (const C divide : {C(1), C(R(3), R(-1))}) {
-                auto at = [&](const std::vector<C>& v, const std::vector<C>& weights, C) {
-                    return CellOrderSum(v, weights, divide);
-                };
-                for (FixEdge edge : {EdgeRemove, EdgeExtend}) {
-                    const bool fits = size.height >= shape.height && size.width >= shape.width;
-                    if (edge == EdgeRemove && !fits) continue;
-                    const NumImage<C> expected = edge == EdgeExtend
-                                                     ? korv_test::Reference<C>(korv_test::Framed<C>(src, mask), EdgeRemove, mask, at)
-                                                     : korv_test::Reference<C>(src, edge, mask, at);
-                    for (bool parallel : {false, true}) {
-                        korv_test::ParallelMode mode(parallel);
-                        NumImage<C> dest;
-                        Convolution(src, dest, divide, edge, mask);
-                        ASSERT_TRUE(korv_test::SameBytes(dest, expected))
-                            << size.height << "x" << size.width << " image, mask " << shape.what << ", divide " << divide
-                            << ", edge " << edge << ", parallel " << parallel;
-                    }
-                }
-            }
+            const Mask<C> mask = RandomMask<C>(gen, shape.height, shape.width, shape.orgX, shape.orgY, shape.zeroCells);
+            for (const C divide : {C(1), C(R(3), R(-1))})
+                ExpectCellOrderSums(src, mask, divide,
+                                    std::to_string(size.height) + "x" + std::to_string(size.width) + " image, mask " + shape.what);
         }
     }
+}
+
+// Many cells over long rows: the row is taken in pieces, the last overlapping the one before.
+TYPED_TEST(ComplexConvolutionPlanes, LongRowsUnderManyCells) {
+    using C = TypeParam;
+    std::mt19937 gen(31);
+    const Mask<C> mask = RandomMask<C>(gen, 10, 10, 4, 5, {});
+    for (int width : {300, 1000, 1037}) ExpectCellOrderSums(RandomImage<C>(gen, 11, width), mask, C(1), std::to_string(width) + " wide");
 }
 
 }  // namespace
