@@ -5,104 +5,238 @@
 // positions keeps its sums in vector registers for the whole table, so no sum goes through
 // memory between two cells. Every lane computes exactly the scalar expressions, so the sums are
 // the same bit for bit.
+//
+// Complex pixels are first split, once per row of positions, into a plane of real parts and a
+// plane of imaginary parts: every cell then reads two plain vectors, where the pixels as stored
+// would need their parts swapped in every vector of every cell.
 
+#include <algorithm>
 #include <complex>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace QZ_Korvcore_V3::cell_products {
 
 template <class T>
-struct Parts {
-    using R = T;
-    static constexpr bool kComplex = false;
-};
-template <class R_>
-struct Parts<std::complex<R_>> {
-    using R = R_;
-    static constexpr bool kComplex = true;
-};
+inline constexpr bool kIsComplex = false;
+template <class R>
+inline constexpr bool kIsComplex<std::complex<R>> = true;
 
 // Whether the blocks apply to pixels of type T with mask values of type V.
 template <class T, class V>
-inline constexpr bool kApplies = std::is_same_v<T, V> && (std::is_floating_point_v<T> || Parts<T>::kComplex);
+inline constexpr bool kApplies = std::is_same_v<T, V> && (std::is_floating_point_v<T> || kIsComplex<T>);
 
-template <class T>
-struct Kernel {
-    using R = typename Parts<T>::R;
-    static constexpr bool kComplex = Parts<T>::kComplex;
-    typedef R Vec __attribute__((vector_size(64)));
-    static constexpr int kParts = 64 / sizeof(R);  // real numbers in a vector
-    static constexpr int kPositions = 64 / sizeof(T);
-    // Vectors of sums held at once: enough independent additions to hide their latency.
-    static constexpr int kBlock = 8;
-
-    // One cell's weight spread over the lanes: a = its real part everywhere; for complex
-    // pixels b = (imaginary, -imaginary) in each pair of lanes.
-    struct Weight {
-        Vec a, b;
-    };
-    static Weight Spread(const T& v) {
-        Weight w{};
-        for (int i = 0; i < kParts; ++i) {
-            if constexpr (kComplex) {
-                w.a[i] = v.real();
-                w.b[i] = i % 2 == 0 ? v.imag() : -v.imag();
-            } else {
-                w.a[i] = v;
-            }
-        }
-        return w;
-    }
-
-    static Vec Load(const T* p) {
-        Vec v;
+template <class R>
+struct Vector {
+    typedef R Type __attribute__((vector_size(64)));
+    static constexpr int kLanes = 64 / sizeof(R);
+    static Type Load(const R* p) {
+        Type v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
+};
 
-    // s + v * p in every position of the vector. For complex pixels (a + bi)(c + di) is
-    // (a c - b d) + (a d - (-b) c) i, the products' rounding as in the scalar rule: the swapped
-    // pairs (d, c) times (b, -b) give b d and (-b) c.
-    static Vec Add(Vec s, const Weight& w, const T* p) {
-        const Vec x = Load(p);
-        if constexpr (!kComplex) {
-            return s + w.a * x;
-        } else {
-            Vec swapped;
-            if constexpr (kParts == 16)
-                swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-            else
-                swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6);
-            return s + (w.a * x - w.b * swapped);
-        }
+// Real pixels: the pixels as stored, a vector of positions at a time.
+template <class T>
+struct Kernel {
+    using Vec = typename Vector<T>::Type;
+    static constexpr int kPositions = Vector<T>::kLanes;
+    // Vectors of sums held at once: enough independent additions to hide their latency.
+    static constexpr int kBlock = 8;
+
+    using Weight = Vec;
+    static Weight Spread(T v) {
+        Weight w;
+        for (int i = 0; i < kPositions; ++i) w[i] = v;
+        return w;
     }
+
+    // Nothing kept between rows.
+    struct Scratch {};
 
     template <int B>
     static void Block(const T* origin, const int* offsets, const Weight* weights, int n, T* sums, std::int32_t c) {
         Vec s[B] = {};
         for (int j = 0; j < n; ++j) {
             const T* at = origin + offsets[j] + c;
-            const Weight& w = weights[j];
+            const Vec w = weights[j];
 #pragma GCC unroll 8
-            for (int b = 0; b < B; ++b) s[b] = Add(s[b], w, at + kPositions * b);
+            for (int b = 0; b < B; ++b) s[b] = s[b] + w * Vector<T>::Load(at + kPositions * b);
         }
         std::memcpy(static_cast<void*>(sums + c), s, sizeof s);
     }
+
+    // sums[c] for c in [0, count) from whole vectors of positions; returns how many positions it
+    // computed (the rest, fewer than one vector's, are left to the caller).
+    static std::int32_t RowSums(Scratch&, const T* origin, const int* offsets, const Weight* weights, int n, T* sums,
+                                std::int32_t count) {
+        std::int32_t c = 0;
+        for (; c + kBlock * kPositions <= count; c += kBlock * kPositions)
+            Block<kBlock>(origin, offsets, weights, n, sums, c);
+        for (; c + kPositions <= count; c += kPositions) Block<1>(origin, offsets, weights, n, sums, c);
+        return c;
+    }
 };
 
-// sums[c] for c in [0, count) from whole vectors of positions; returns how many positions it
-// computed (the rest, fewer than one vector's, are left to the caller).
-template <class T>
-std::int32_t RowSums(const T* origin, const int* offsets, const typename Kernel<T>::Weight* weights, int n, T* sums,
-                     std::int32_t count) {
-    using K = Kernel<T>;
-    std::int32_t c = 0;
-    for (; c + K::kBlock * K::kPositions <= count; c += K::kBlock * K::kPositions)
-        K::template Block<K::kBlock>(origin, offsets, weights, n, sums, c);
-    for (; c + K::kPositions <= count; c += K::kPositions) K::template Block<1>(origin, offsets, weights, n, sums, c);
-    return c;
-}
+// Complex pixels: vectors of real parts and of imaginary parts of the same positions. The
+// product of weight (a + bi) and pixel (c + di) is (a c - b d) + (a d - (-b) c) i, each product
+// rounded on its own, as the scalar rule takes it.
+template <class R>
+struct Kernel<std::complex<R>> {
+    using T = std::complex<R>;
+    using Vec = typename Vector<R>::Type;
+    static constexpr int kPositions = Vector<R>::kLanes;
+    // Pairs of sums held at once.
+    static constexpr int kBlock = 8;
+
+    struct Weight {
+        R re, im, minusIm;
+    };
+    static Weight Spread(const T& v) { return {v.real(), v.imag(), -v.imag()}; }
+
+    // The planes of one row of positions and where each cell's pixels start in them.
+    class Scratch {
+    public:
+        // Splits the pixels cell j reads for positions [0, count), from origin + offsets[j],
+        // into the planes. Cells reading overlapping or adjoining pixels share one stretch of the
+        // planes, so a pixel under several cells is split once.
+        void Split(const T* origin, const int* offsets, int n, std::int32_t count) {
+            if (count != count_ || offsets != offsets_) Lay(offsets, n, count);
+            R* const re = Aligned(re_);
+            R* const im = Aligned(im_);
+            for (const Stretch& s : stretches_) SplitStretch(origin + s.offset, s.length, re + s.at, im + s.at);
+            re0_ = re;
+            im0_ = im;
+        }
+        const R* Re(int j) const { return re0_ + at_[static_cast<std::size_t>(j)]; }
+        const R* Im(int j) const { return im0_ + at_[static_cast<std::size_t>(j)]; }
+
+    private:
+        struct Stretch {
+            std::int64_t offset, length, at;
+        };
+
+        void Lay(const int* offsets, int n, std::int32_t count) {
+            count_ = count;
+            offsets_ = offsets;
+            std::vector<std::pair<int, int>> byOffset;  // (offset, cell)
+            for (int j = 0; j < n; ++j) byOffset.emplace_back(offsets[j], j);
+            std::sort(byOffset.begin(), byOffset.end());
+            at_.assign(static_cast<std::size_t>(n), 0);
+            stretches_.clear();
+            std::int64_t total = 0;
+            for (const auto& [offset, j] : byOffset) {
+                if (stretches_.empty() || offset > stretches_.back().offset + stretches_.back().length) {
+                    // Every stretch starts on a whole vector of the planes, so its stores are aligned.
+                    total = (total + kPositions - 1) / kPositions * kPositions;
+                    stretches_.push_back({offset, 0, total});
+                }
+                Stretch& s = stretches_.back();
+                const std::int64_t end = std::max(s.offset + s.length, std::int64_t{offset} + count);
+                total += end - (s.offset + s.length);
+                s.length = end - s.offset;
+                at_[static_cast<std::size_t>(j)] = s.at + (offset - s.offset);
+            }
+            const std::size_t size = static_cast<std::size_t>(total) + kPositions;
+            re_.resize(size);
+            im_.resize(size);
+        }
+
+        // The first element of a plane's storage on a 64-byte boundary.
+        static R* Aligned(std::vector<R>& plane) {
+            return reinterpret_cast<R*>((reinterpret_cast<std::uintptr_t>(plane.data()) + 63) & ~std::uintptr_t{63});
+        }
+
+        // Parts moved, never computed: the planes hold the pixels' bits.
+        static void SplitStretch(const T* from, std::int64_t length, R* re, R* im) {
+            constexpr int L = kPositions;
+            std::int64_t i = 0;
+            for (; i + L <= length; i += L) {
+                const Vec a = Vector<R>::Load(reinterpret_cast<const R*>(from + i));
+                const Vec b = Vector<R>::Load(reinterpret_cast<const R*>(from + i + L / 2));
+                Vec even, odd;
+                if constexpr (L == 16) {
+                    even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+                    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+                } else {
+                    even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+                    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+                }
+                std::memcpy(re + i, &even, sizeof even);
+                std::memcpy(im + i, &odd, sizeof odd);
+            }
+            for (; i < length; ++i) {
+                re[i] = from[i].real();
+                im[i] = from[i].imag();
+            }
+        }
+
+        std::int32_t count_ = -1;
+        const int* offsets_ = nullptr;
+        std::vector<std::int64_t> at_;  // per cell
+        std::vector<Stretch> stretches_;
+        std::vector<R> re_, im_;
+        const R* re0_ = nullptr;
+        const R* im0_ = nullptr;
+    };
+
+    // The sums of positions c .. c + B kPositions - 1, stored as complex values.
+    template <int B>
+    static void Block(const Scratch& planes, const Weight* weights, int n, T* sums, std::int32_t c) {
+        Vec sr[B] = {}, si[B] = {};
+        for (int j = 0; j < n; ++j) {
+            const R* re = planes.Re(j) + c;
+            const R* im = planes.Im(j) + c;
+            const Weight w = weights[j];
+#pragma GCC unroll 8
+            for (int b = 0; b < B; ++b) {
+                const Vec x = Vector<R>::Load(re + kPositions * b), y = Vector<R>::Load(im + kPositions * b);
+                sr[b] = sr[b] + (w.re * x - w.im * y);
+                si[b] = si[b] + (w.re * y - w.minusIm * x);
+            }
+        }
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b) {
+            Vec low, high;
+            if constexpr (kPositions == 16) {
+                low = __builtin_shufflevector(sr[b], si[b], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                high = __builtin_shufflevector(sr[b], si[b], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            } else {
+                low = __builtin_shufflevector(sr[b], si[b], 0, 8, 1, 9, 2, 10, 3, 11);
+                high = __builtin_shufflevector(sr[b], si[b], 4, 12, 5, 13, 6, 14, 7, 15);
+            }
+            T* out = sums + c + kPositions * b;
+            std::memcpy(static_cast<void*>(out), &low, sizeof low);
+            std::memcpy(static_cast<void*>(out + kPositions / 2), &high, sizeof high);
+        }
+    }
+
+    // The whole vectors of positions, in pieces whose planes stay in the second-level cache
+    // however wide the row and however many rows the mask has. The pieces have one length, the
+    // last overlapping the one before (its positions computed again, to the same sums), so one
+    // layout of the planes serves them all.
+    static std::int32_t RowSums(Scratch& planes, const T* origin, const int* offsets, const Weight* weights, int n,
+                                T* sums, std::int32_t count) {
+        constexpr std::int64_t kPlaneBytes = std::int64_t{256} << 10;
+        constexpr std::int32_t kBlockPositions = kBlock * kPositions;
+        const std::int32_t whole = count / kPositions * kPositions;
+        if (whole == 0) return 0;
+        const std::int64_t fits = kPlaneBytes / (2 * static_cast<std::int64_t>(sizeof(R)) * std::max(n, 1));
+        const auto piece = static_cast<std::int32_t>(
+            std::min<std::int64_t>(whole, std::max<std::int64_t>(kBlockPositions, fits / kBlockPositions * kBlockPositions)));
+        for (std::int32_t first = 0; first < whole; first += piece) {
+            const std::int32_t at = std::min(first, whole - piece);
+            planes.Split(origin + at, offsets, n, piece);
+            std::int32_t c = 0;
+            for (; c + kBlockPositions <= piece; c += kBlockPositions) Block<kBlock>(planes, weights, n, sums + at, c);
+            for (; c < piece; c += kPositions) Block<1>(planes, weights, n, sums + at, c);
+        }
+        return whole;
+    }
+};
 
 }  // namespace QZ_Korvcore_V3::cell_products

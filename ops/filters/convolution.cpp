@@ -89,12 +89,14 @@ struct PreparedConvolution {
     bool divides;
     int n = 0;
     static constexpr bool kBlocks = cell_products::kApplies<T, V>;
+    using Kernel = cell_products::Kernel<std::conditional_t<kBlocks, T, float>>;
     // The values spread over vector lanes, for the blocks of positions.
-    std::vector<typename cell_products::Kernel<std::conditional_t<kBlocks, T, float>>::Weight> weights;
+    std::vector<typename Kernel::Weight> weights;
 
     struct RowWorker {
         const PreparedConvolution* p;
         std::vector<typename A::Acc> acc;
+        typename Kernel::Scratch scratch;
         void Row(const T* origin, T* out, std::int32_t count) {
             acc.resize(static_cast<std::size_t>(count));
             typename A::Acc* __restrict s = acc.data();
@@ -102,8 +104,8 @@ struct PreparedConvolution {
             // out when there is no division; the positions from `done` on cell by cell.
             std::int32_t done = 0;
             if constexpr (kBlocks)
-                done = cell_products::RowSums(origin, p->offsets.data(), p->weights.data(), p->n, p->divides ? s : out,
-                                              count);
+                done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n, p->divides ? s : out,
+                                       count);
             std::fill(s + done, s + count, typename A::Acc{});
             // Four cells per pass over the row, still added one after the other, so that the
             // running sums are loaded and stored a quarter as often.
@@ -130,7 +132,7 @@ struct PreparedConvolution {
             }
         }
     };
-    RowWorker Worker() const { return RowWorker{this, {}}; }
+    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
 };
 }  // namespace
 
@@ -150,7 +152,7 @@ void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixE
         p.offsets = table;
         p.values.assign(copy.values.begin(), copy.values.begin() + p.n);
         if constexpr (PreparedConvolution<T, V>::kBlocks)
-            for (const V& v : p.values) p.weights.push_back(cell_products::Kernel<T>::Spread(v));
+            for (const V& v : p.values) p.weights.push_back(PreparedConvolution<T, V>::Kernel::Spread(v));
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);
