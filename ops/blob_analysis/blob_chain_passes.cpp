@@ -61,35 +61,37 @@ void CalcBoundingBox(const std::vector<ChainCode>& chains, BlobAnalyseTab& W) {
             r.topPoint = r.leftPoint = r.rightPoint = r.bottomPoint = XYCoord{r.topMostLeft, r.top};
             return;
         }
-        const double theta = BAR_Orientation(r);
-        const double c = std::cos(theta), s = std::sin(theta);
-        double vmin = 0, vmax = 0, umin = 0, umax = 0;
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            const double v = points[k].x * c + points[k].y * s;
-            const double u = points[k].y * c - points[k].x * s;
-            if (k == 0 || v < vmin) vmin = v;
-            if (k == 0 || v > vmax) vmax = v;
-            if (k == 0 || u < umin) umin = u;
-            if (k == 0 || u > umax) umax = u;
-        }
-        auto corner = [&](double v, double u) {
-            return XYCoord{RoundHalfUp(v * c - u * s), RoundHalfUp(v * s + u * c)};
-        };
-        std::array<XYCoord, 4> k{corner(vmin, umin), corner(vmin, umax), corner(vmax, umin), corner(vmax, umax)};
-        // Top: smallest y, then smallest x. Left: smallest x, then smallest y. Right: smallest y,
-        // then largest x. Bottom: the last one.
-        auto take = [&](std::size_t from, auto&& before) {
-            std::size_t best = from;
-            for (std::size_t j = from + 1; j < k.size(); ++j)
-                if (before(k[j], k[best])) best = j;
-            std::swap(k[from], k[best]);
-            return k[from];
-        };
-        r.topPoint = take(0, [](const XYCoord& a, const XYCoord& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
-        r.leftPoint = take(1, [](const XYCoord& a, const XYCoord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-        r.rightPoint = take(2, [](const XYCoord& a, const XYCoord& b) { return a.y < b.y || (a.y == b.y && a.x > b.x); });
-        r.bottomPoint = k[3];
+        OrientedExtremes extremes(r);
+        for (const XYCoord& p : points) extremes.Add(p);
+        extremes.SetCorners(r);
     });
+}
+
+OrientedExtremes::OrientedExtremes(const BlobAnalyseResult& r) {
+    const double theta = BAR_Orientation(r);
+    c_ = std::cos(theta);
+    s_ = std::sin(theta);
+}
+
+void OrientedExtremes::SetCorners(BlobAnalyseResult& r) const {
+    const double c = c_, s = s_;
+    auto corner = [&](double v, double u) {
+        return XYCoord{RoundHalfUp(v * c - u * s), RoundHalfUp(v * s + u * c)};
+    };
+    std::array<XYCoord, 4> k{corner(vmin_, umin_), corner(vmin_, umax_), corner(vmax_, umin_), corner(vmax_, umax_)};
+    // Top: smallest y, then smallest x. Left: smallest x, then smallest y. Right: smallest y,
+    // then largest x. Bottom: the last one.
+    auto take = [&](std::size_t from, auto&& before) {
+        std::size_t best = from;
+        for (std::size_t j = from + 1; j < k.size(); ++j)
+            if (before(k[j], k[best])) best = j;
+        std::swap(k[from], k[best]);
+        return k[from];
+    };
+    r.topPoint = take(0, [](const XYCoord& a, const XYCoord& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+    r.leftPoint = take(1, [](const XYCoord& a, const XYCoord& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    r.rightPoint = take(2, [](const XYCoord& a, const XYCoord& b) { return a.y < b.y || (a.y == b.y && a.x > b.x); });
+    r.bottomPoint = k[3];
 }
 
 void CalcPolygonVertices(const std::vector<ChainCode>& chains, std::int32_t minDistance, BlobAnalyseTab& W) {

@@ -24,6 +24,31 @@ void CalcPerimeter(const std::vector<ChainCode>& chains, bool formFactor, BlobAn
 // The corners of the rectangle around the boundary along and across the blob's orientation.
 void CalcBoundingBox(const std::vector<ChainCode>& chains, BlobAnalyseTab& W);
 
+// The extremes over a blob's points of v = x cos + y sin and u = y cos - x sin, theta the blob's
+// orientation, and the corners of the box they give, as CalcBoundingBox sets them. A line's
+// function takes its extremes over the blob on its outer boundary, so the ends of the blob's
+// runs (holes filled) give the box of the traced boundary.
+class OrientedExtremes {
+public:
+    explicit OrientedExtremes(const BlobAnalyseResult& r);
+    void Add(const XYCoord& p) {
+        const double v = p.x * c_ + p.y * s_;
+        const double u = p.y * c_ - p.x * s_;
+        if (empty_ || v < vmin_) vmin_ = v;
+        if (empty_ || v > vmax_) vmax_ = v;
+        if (empty_ || u < umin_) umin_ = u;
+        if (empty_ || u > umax_) umax_ = u;
+        empty_ = false;
+    }
+    // topPoint, leftPoint, rightPoint and bottomPoint, once a point has been added.
+    void SetCorners(BlobAnalyseResult& r) const;
+
+private:
+    double c_, s_;
+    double vmin_ = 0, vmax_ = 0, umin_ = 0, umax_ = 0;
+    bool empty_ = true;
+};
+
 // The vertex count of the boundary's polygon approximation with the given tolerance.
 void CalcPolygonVertices(const std::vector<ChainCode>& chains, std::int32_t minDistance, BlobAnalyseTab& W);
 

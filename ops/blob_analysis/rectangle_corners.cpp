@@ -331,14 +331,19 @@ bool BlobBox(const ImageRuns& labelled, const BlobAnalyseResult& b, Connected co
 }
 
 // The oriented box of the blob (its topPoint, leftPoint, rightPoint and bottomPoint, from which
-// Length and Breadth follow) from its outer boundary, traced in the framed box image.
-void OrientedBox(const ByteImage& box, BlobAnalyseResult& blob) {
-    std::vector<ChainCode> chains(1);
-    TrackBoundary(box, 1, XYCoord{blob.topMostLeft - blob.left + 1, 1}, chains[0]);
-    chains[0].start = XYCoord{blob.topMostLeft, blob.top};
-    BlobAnalyseTab one{blob};
-    blob_passes::CalcBoundingBox(chains, one);
-    blob = one.front();
+// Length and Breadth follow), as the blob analysis finds it on the traced outer boundary, from
+// the ends of the blob's runs: no image of the blob is made and nothing is traced.
+void OrientedBox(const ImageRuns& labelled, BlobAnalyseResult& blob) {
+    blob_passes::OrientedExtremes extremes(blob);
+    for (std::int32_t y = blob.top; y <= blob.bottom; ++y)
+        for (std::size_t i = labelled.rowStart[static_cast<std::size_t>(y)];
+             i < labelled.rowStart[static_cast<std::size_t>(y) + 1]; ++i) {
+            const ObjectRun& r = labelled.runs[i];
+            if (r.label != blob.label) continue;
+            extremes.Add(XYCoord{r.x0, y});
+            extremes.Add(XYCoord{r.x1, y});
+        }
+    extremes.SetCorners(blob);
 }
 
 // LargestBlobBoundary with the boundary as the list of its pixels, and the box's size.
@@ -363,10 +368,7 @@ bool LargestBlobPixels(const IntImage<T>& image, Connected connected, BlobAnalys
         RaiseOrDefer("FindCornersRectangle", "height and width of rectangle should be >= 3 pixels");
         return false;
     }
-    ByteImage blobBox;
-    if (!BlobBox(labelled, blob, connected, blobBox)) return false;
-    OrientedBox(blobBox, blob);
-    if (ErrorDeferred()) return false;
+    OrientedBox(labelled, blob);
     boundary = InnerBoundaryOfRuns(labelled, blob.label, blob.top, blob.bottom, blob.left);
     box = HeightWidth{height, width};
     return true;

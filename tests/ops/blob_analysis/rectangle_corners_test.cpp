@@ -511,3 +511,61 @@ TYPED_TEST(RectangleCornersTest, SearchInputsMatchTheLibrarySteps) {
                 }
     }
 }
+
+// The oriented box (topPoint ... bottomPoint, and so Length and Breadth) of the largest blob
+// against the blob analysis of the traced boundary, on shapes whose extremes along and across a
+// turned axis sit on thin or ragged parts of the outline: turned bars at every angle (some cut
+// by the border, some 3 pixels wide), rings broken by a diagonal gap (not holes under
+// eight-connectivity), diagonal strokes and ragged noise.
+namespace {
+
+template <class Img>
+Img OrientedBoxFixture(int kind, int angle, CornerFixtureRandom& rnd) {
+    const int variant = angle + 90;  // 0 and up
+    switch (kind) {
+        case 0: {  // a turned bar, cut by the border at some angles, from 3 pixels wide
+            Img image(48, 64);
+            RectangleShape{variant % 3 == 0 ? 58.0 : 32.0, 24, 20, 1.0 + variant % 9, static_cast<double>(angle)}.DrawInto(image, 3);
+            return image;
+        }
+        case 1: {  // a ring with a diagonal gap and a bar through it
+            Img image(40, 40);
+            RectangleShape{20, 20, 12, 9, static_cast<double>(angle)}.DrawInto(image, 1);
+            RectangleShape{20, 20, 11, 8, static_cast<double>(angle)}.DrawInto(image, 0);
+            RectangleShape{20, 20, 9, 1, static_cast<double>(angle + 60)}.DrawInto(image, 2);
+            return image;
+        }
+        case 2: {  // diagonal strokes, one pixel wide, crossing
+            Img image(50, 50);
+            const int slope = 1 + variant % 4;
+            for (int t = 0; t < 40; ++t) {
+                image.PixelAt(5 + t, 5 + t / slope) = 1;
+                image.PixelAt(44 - t / slope, 4 + t) = 1;
+            }
+            return image;
+        }
+        default: {  // ragged noise around a turned rectangle
+            Img image(56, 60);
+            RectangleShape{30, 28, 20, 11, static_cast<double>(angle)}.DrawInto(image, 1);
+            for (std::int32_t y = 0; y < 56; ++y)
+                for (std::int32_t x = 0; x < 60; ++x)
+                    if (rnd.Chance(0.25)) image.PixelAt(x, y) = image.PixelAt(x, y) != 0 ? 0 : 1;
+            return image;
+        }
+    }
+}
+
+}  // namespace
+
+TYPED_TEST(RectangleCornersTest, OrientedBoxAsTheTracedBoundaryGivesIt) {
+    CornerFixtureRandom rnd{2024};
+    for (int kind = 0; kind <= 3; ++kind)
+        for (int angle = -90; angle <= 180; angle += 13)
+            for (const Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + " angle " + std::to_string(angle) + " " +
+                             QZ_Util::EnumToStr(connected));
+                const TypeParam image = OrientedBoxFixture<TypeParam>(kind, angle, rnd);
+                EXPECT_EQ(OutcomeOf([&] { return OurBlobBoundary(image, connected); }),
+                          OutcomeOf([&] { return ReferenceBlobBoundary(image, connected); }));
+            }
+}
