@@ -185,6 +185,7 @@ struct LoopPace {
     std::atomic<int> runsSinceLargeLoss{kLargeLossWindow + 1};  // shared runs, counted up to past the window
     std::atomic<double> lastLargeLoss{0.0};  // by how many times one thread's time the last large loss lost
     std::atomic<bool> teamPaid{false};  // the last judged shared run paid
+    std::atomic<bool> trialDue{false};  // a verdict's runs alone are spent: the next run is its trial
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -244,7 +245,18 @@ struct LoopPace {
         if (static_cast<double>(units) > kPaceMargin * static_cast<double>(lostUnits.load(std::memory_order_relaxed)))
             return false;
         aloneRuns.store(left - 1, std::memory_order_relaxed);
+        if (left == 1) trialDue.store(true, std::memory_order_relaxed);
         return true;
+    }
+
+    // Whether a run that does not stay alone is judged when it shares its pieces: not the trial
+    // of a verdict that finds the team asleep. Its time would be the wake-up (on a virtual
+    // machine as long as a loop of 100 us, more on a busy host), which the runs that lost, with a
+    // watching team, did not pay: such a trial lost again and again, and the loop stayed alone
+    // for good. The trial wakes the team, and the run after it is judged.
+    bool JudgesRun(bool teamAwake) {
+        if (!trialDue.load(std::memory_order_relaxed)) return true;
+        return !trialDue.exchange(false, std::memory_order_relaxed) || teamAwake;
     }
 
     // The team shared `units` of the loop's `runUnits` elements in teamNs; one thread would have
@@ -446,12 +458,17 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         }
     };
     if (paced && pace.StaysAlone(units)) {
-        RunAlone(job, pace, units, rest);
         // The last run alone wakes the team: the trial that follows judges a watching team, as
-        // the runs that lost had one, not the cost of waking it.
-        if (pace.aloneRuns.load(std::memory_order_relaxed) == 0) WakeTeam(static_cast<int>(helpers));
+        // the runs that lost had one, not the cost of waking it. Woken as the run starts, the
+        // team is up when the trial comes (a wake-up can take as long as the run); woken again
+        // as it ends, should the run have outlasted the team's watch.
+        const bool last = pace.aloneRuns.load(std::memory_order_relaxed) == 0;
+        if (last) WakeTeamForNext(static_cast<int>(helpers));
+        RunAlone(job, pace, units, rest);
+        if (last) WakeTeam(static_cast<int>(helpers));
         return RethrowDeferred();
     }
+    const bool judged = !paced || pace.JudgesRun(teamAwake);
     bool timed = paced;
     if (timed) {
         const double estimate = pace.nsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units);
@@ -498,7 +515,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     const auto teamNs = NsSince(start);
     if (shared) job.Remember();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
-    if (paced && shared && job.firstNs >= 0)
+    if (paced && shared && job.firstNs >= 0 && judged)
         pace.Judge(teamNs, job.firstNs * (pieces - first),
                    static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces),
                    units, cost);

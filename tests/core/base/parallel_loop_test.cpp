@@ -310,6 +310,35 @@ TEST(LoopPaceVerdicts, ALoopWakesTheTeamWhileItPaysAndForTheTrialOfAVerdict) {
     EXPECT_TRUE(pace.WakesTeam()) << "a shared run that paid";
 }
 
+// The first run after a verdict's runs alone is its trial. Shared with a team that sleeps, it
+// would be judged by the wake-up that the runs that lost never paid (on a virtual machine as long
+// as the loop): it is not judged then, and the run after it is, whatever the team does.
+TEST(LoopPaceVerdicts, AVerdictsTrialIsJudgedOnlyWithAWatchingTeam) {
+    using parallel_detail::LoopPace;
+    struct Case {
+        const char* name;
+        bool verdict;       // two losses, then the verdict's runs alone spent
+        bool awakeAtTrial;  // the team watching when the first run after them starts
+        bool trialJudged, nextJudged;  // the next run finds the team asleep
+    };
+    const Case cases[] = {
+        {"no verdict, team asleep", false, false, true, true},
+        {"no verdict, team watching", false, true, true, true},
+        {"trial, team asleep", true, false, false, true},
+        {"trial, team watching", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        LoopPace pace;
+        if (c.verdict) {
+            for (int run = 0; run < 2; ++run) pace.Judge(1000, 1000, 1000.0, 1000);
+            while (pace.StaysAlone(1000)) {
+            }
+        }
+        EXPECT_EQ(pace.JudgesRun(c.awakeAtTrial), c.trialJudged) << c.name;
+        EXPECT_EQ(pace.JudgesRun(false), c.nextJudged) << c.name;
+    }
+}
+
 // The shorter of the last two runs alone: one run the host interrupted does not make a small
 // loop look large.
 TEST(LoopPaceVerdicts, OneSlowRunAloneDoesNotMakeALoopLarge) {
@@ -820,6 +849,49 @@ TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
     RecordingPieces pieces(n);
     EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0});
     EXPECT_TRUE(TeamBecomes(true));
+}
+
+// The last run a verdict keeps alone wakes the team as it starts: a wake-up can take as long as
+// the run, and the team is up for the trial that follows it.
+TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamAsItStarts) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    Visits(1000, 1);  // the team made
+    ASSERT_TRUE(TeamBecomes(false));
+    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+    SetSmallLoopLimit(100000);
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    pace.aloneRuns.store(1);
+    pace.lostUnits.store(n);
+    bool awakeInRun = false;
+    RecordingPieces pieces(n);
+    parallel_detail::RunPieces(n, n, pieces, [&](std::int64_t) { awakeInRun = TeamBecomes(true); });
+    EXPECT_TRUE(awakeInRun);
+}
+
+// A verdict's trial that finds the team asleep leaves the verdicts as they were, whether the
+// team paid or not: the losses that made the verdict still count, and no new verdict comes.
+TEST_F(SharedLoops, VerdictsTrialWithASleepingTeamIsNotJudged) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(0);  // the team sleeps as soon as its work is done
+    Visits(1000, 1);  // the team made
+    ASSERT_TRUE(TeamBecomes(false));
+    SetSmallLoopLimit(100000);
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    pace.aloneRuns.store(1);
+    pace.lostUnits.store(n);
+    pace.losses.store(parallel_detail::kLossesBeforeAlone);
+    pace.nextAloneRuns.store(8);
+    RecordingPieces last(n);
+    EXPECT_EQ(RunRecording(last, n), std::vector<std::int64_t>{0}) << "the verdict's last run alone";
+    pace.nsPerUnit.store(1e9);  // known to be large: the trial shares from its first piece
+    RecordingPieces trial(n);
+    EXPECT_TRUE(RunRecording(trial, n).empty()) << "the trial stayed alone";
+    EXPECT_EQ(pace.losses.load(), parallel_detail::kLossesBeforeAlone);
+    EXPECT_EQ(pace.aloneRuns.load(), 0);
+    EXPECT_EQ(pace.nextAloneRuns.load(), 8);
 }
 
 // The loops of an operation follow one verdict. Its first two runs, which learn its time, keep
