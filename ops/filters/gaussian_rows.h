@@ -5,6 +5,7 @@
 // Every sum starts at 0 and adds weight times value in tap order, then divides by the weight
 // sum, all in double: whole-vector arithmetic is the scalar rule in every lane.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,15 +109,33 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
         if constexpr (std::is_integral_v<T>) return t;
         else return Lanes{} + t;
     };
+    // a[b] plus the terms of taps [from, to) in order, tap(j, b) their pixels; the centre tap,
+    // if among them, without its product. The centre is split off the loops rather than tested
+    // at every tap: with the tap count known only at run time, the test cost a branch per tap.
+    // Both lambdas are inlined by force: called, they cost the kernel twice its time.
+    auto add = [&]<int kB>(Lanes (&a)[kB], std::size_t from, std::size_t to,
+                           auto&& tap) __attribute__((always_inline)) {
+        const std::size_t split = std::clamp(centre, from, to);
+        for (std::size_t j = from; j < split; ++j)
+            for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
+        if (split == centre && split < to) {
+            for (int b = 0; b < kB; ++b) a[b] = a[b] + tap(centre, b);
+            from = centre + 1;
+        } else {
+            from = split;
+        }
+        for (std::size_t j = from; j < to; ++j)
+            for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
+    };
     // kBlock vectors at x, the last of them holding n (1 .. 8) result pixels.
     constexpr int kBlock = K > 0 ? 2 : 4;
-    auto step = [&]<int kB>(std::int32_t x, std::int32_t n) {
+    auto step = [&]<int kB>(std::int32_t x, std::int32_t n) __attribute__((always_inline)) {
         Lanes across[kB] = {};
         if constexpr (kAcross) {
+            auto pixels = [&](std::size_t j, int b) { return LoadAsDouble(framed + x + kLanes * b + at[j]); };
             Lanes a[kB];
-            for (int b = 0; b < kB; ++b) a[b] = term(0, LoadAsDouble(framed + x + kLanes * b + at[0]));
-            for (std::size_t j = 1; j < cells; ++j)
-                for (int b = 0; b < kB; ++b) a[b] = a[b] + term(j, LoadAsDouble(framed + x + kLanes * b + at[j]));
+            for (int b = 0; b < kB; ++b) a[b] = term(0, pixels(0, b));
+            add(a, 1, cells, pixels);
             for (int b = 0; b < kB; ++b) {
                 across[b] = a[b] / sum;
                 std::memcpy(newRow + x + kLanes * b, &across[b], sizeof across[b]);
@@ -124,15 +143,19 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
         }
         if constexpr (kDown) {
             // With kAcross the last tap's row is the one just computed, still in registers.
-            auto down = [&](std::size_t j, int b) {
-                if constexpr (kAcross)
-                    if (j == cells - 1) return across[b];
-                return Load(row[j] + x + kLanes * b);
+            auto down = [&](std::size_t j, int b) { return Load(row[j] + x + kLanes * b); };
+            auto last = [&](std::size_t j, int b) {
+                if constexpr (kAcross) return across[b];
+                else return down(j, b);
             };
             Lanes a[kB];
-            for (int b = 0; b < kB; ++b) a[b] = first(term(0, down(0, b)));
-            for (std::size_t j = 1; j < cells; ++j)
-                for (int b = 0; b < kB; ++b) a[b] = a[b] + term(j, down(j, b));
+            if (cells == 1) {
+                for (int b = 0; b < kB; ++b) a[b] = first(last(0, b));
+            } else {
+                for (int b = 0; b < kB; ++b) a[b] = first(term(0, down(0, b)));
+                add(a, 1, cells - 1, down);
+                add(a, cells - 1, cells, last);
+            }
             for (int b = 0; b < kB; ++b) StoreAs(a[b] / sum, out + x + kLanes * b, b + 1 < kB ? kLanes : n);
         }
     };

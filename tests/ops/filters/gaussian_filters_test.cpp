@@ -191,8 +191,8 @@ OrdImage<T> PlainGaussian(const OrdImage<T>& src, double sigma, int size) {
 }
 
 // Every width a vector's tail can leave, one row, one column, and masks of 3, 5 and 7 taps (the
-// kernels with a fixed tap count) and of 9; pixels with every 8-bit value and the reals'
-// specials, and plain finite ones.
+// kernels with a fixed tap count), of 9 and 15, and of the centre tap alone (the others
+// underflow to 0); pixels with every 8-bit value and the reals' specials, and plain finite ones.
 template <class Img>
 void ExpectEveryTailAsThePlainReference() {
     using T = typename Img::PixelType;
@@ -203,7 +203,7 @@ void ExpectEveryTailAsThePlainReference() {
     const struct {
         double sigma;
         int size;
-    } masks[] = {{0.5, 3}, {1.0, 5}, {7 / 6.0, 7}, {1.5, 9}};
+    } masks[] = {{0.5, 3}, {1.0, 5}, {7 / 6.0, 7}, {1.5, 9}, {2.5, 15}, {0.02, 5}};
     unsigned seed = 1;
     for (const auto& [height, width] : shapes) {
         for (const auto& m : masks) {
