@@ -106,7 +106,7 @@ inline bool LineAligned(const void* p) {
 // to[i * kBands + b] = planes[b][i] for whole vectors of pixels; the pixels done (0 without the
 // vector instructions). Planes is any array of the plane pointers.
 template <int kBands, class T, class Planes>
-std::int64_t Interleave(const Planes& planes, T* to, std::int64_t n) {
+std::int64_t Interleave([[maybe_unused]] const Planes& planes, [[maybe_unused]] T* to, [[maybe_unused]] std::int64_t n) {
     std::int64_t i = 0;
 #ifdef KORV_BAND_SHUFFLE
     constexpr int kSize = static_cast<int>(sizeof(T));
@@ -132,7 +132,8 @@ std::int64_t Interleave(const Planes& planes, T* to, std::int64_t n) {
 // planes[b][i] = from[i * kBands + b] for whole vectors of pixels; the pixels done (0 without
 // the vector instructions).
 template <int kBands, class T, class Planes>
-std::int64_t Split(const T* from, const Planes& planes, std::int64_t n) {
+std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes& planes,
+                   [[maybe_unused]] std::int64_t n) {
     std::int64_t i = 0;
 #ifdef KORV_BAND_SHUFFLE
     constexpr int kSize = static_cast<int>(sizeof(T));

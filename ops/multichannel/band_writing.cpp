@@ -11,7 +11,7 @@
 #include "ops/multichannel/band_checks.h"
 #include "ops/multichannel/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
-#include "ops/multichannel/sixteen_byte_transpose.h"
+#include "ops/multichannel/wide_pixel_transpose.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -189,10 +189,13 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
     if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
         return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+    const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
+    auto* bytesTo = reinterpret_cast<unsigned char*>(to);
+    const std::int64_t srcBytes = srcStride * std::int64_t{sizeof(T)}, destBytes = destWidth * std::int64_t{sizeof(T)};
     if (pixelBytes == 16)
-        return sixteen_byte_transpose::Transpose(reinterpret_cast<const unsigned char*>(from), srcStride * std::int64_t{sizeof(T)},
-                                          height, width, reinterpret_cast<unsigned char*>(to),
-                                          destWidth * std::int64_t{sizeof(T)});
+        return wide_pixel_transpose::Transpose<16>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
+    if (pixelBytes == 12)
+        return wide_pixel_transpose::Transpose<12>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.
