@@ -98,6 +98,9 @@ inline void WithStores(bool streamed, F&& f) {
         f(std::false_type{});
     }
 }
+// Values of 4 and 8 bytes are left to the compiler's loop unless streamed: in the caches it
+// measured as fast or faster than the permutes (three 4-byte bands: 77 against 83 us at 512 x 512).
+inline constexpr int kCompilerLoopFrom = 4;
 inline bool LineAligned(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
 }
@@ -114,6 +117,7 @@ std::int64_t Interleave([[maybe_unused]] const Planes& planes, [[maybe_unused]] 
         constexpr std::int64_t kLanes = 64 / kSize;
         const Gather<kSize, kBands>& g = kInterleave<kSize, kBands>;
         const bool streamed = n * kBands * kSize >= kStreamingBytes && LineAligned(to);
+        if (kSize >= kCompilerLoopFrom && !streamed) return 0;
         WithStores(streamed, [&](auto kind) {
             for (; i + kLanes <= n; i += kLanes) {
                 __m512i v[kBands];
@@ -146,6 +150,7 @@ std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes
             streamed = streamed && LineAligned(planes[b]);
             for (int c = 0; c < b; ++c) streamed = streamed && planes[c] != planes[b];
         }
+        if (kSize >= kCompilerLoopFrom && !streamed) return 0;
         WithStores(streamed, [&](auto kind) {
             for (; i + kLanes <= n; i += kLanes) {
                 __m512i v[kBands];
