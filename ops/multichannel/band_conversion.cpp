@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-#include <immintrin.h>
-#endif
-
 #include "core/base/error.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/color_multichannel/color_channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/band_shuffle.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -49,56 +46,6 @@ void Produce(OrdImage<T>& dest, bool readsDest, std::int64_t height, std::int64_
 }
 // Interleaves n values of each of the tables' images; the common band counts are compiled with
 // their count fixed, so the inner loop unrolls.
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-// The permutes that interleave 64 values of three byte bands into three 64-byte vectors: byte k
-// of vector j is value (64j + k) / 3 of band (64j + k) % 3; bands 0 and 1 come from one
-// two-table permute, band 2 from a one-table permute blended in.
-struct ThreeByteBands {
-    std::uint8_t pair[3][64];   // index into bands 0 and 1 (64 + index for band 1)
-    std::uint8_t third[3][64];  // index into band 2
-    std::uint64_t fromThird[3];
-};
-constexpr ThreeByteBands MakeThreeByteBands() {
-    ThreeByteBands t{};
-    for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 64; ++k) {
-            const int p = 64 * j + k, band = p % 3, index = p / 3;
-            t.pair[j][k] = static_cast<std::uint8_t>(band == 1 ? 64 + index : index);
-            t.third[j][k] = static_cast<std::uint8_t>(index);
-            if (band == 2) t.fromThird[j] |= std::uint64_t{1} << k;
-        }
-    return t;
-}
-inline constexpr ThreeByteBands kThreeByteBands = MakeThreeByteBands();
-
-// Three byte bands, 64 pixels at a time (the compiler keeps a byte loop of stride 3 scalar);
-// the pixels done.
-// GCC 12 takes the undefined pass-through inside _mm512_permutexvar_epi8 for a use of an
-// uninitialised value; every lane of the result comes from the sources.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-template <class T>
-std::int64_t InterleaveThreeBytes(const T* b0, const T* b1, const T* b2, T* to, std::int64_t n) {
-    static_assert(sizeof(T) == 1);
-    const ThreeByteBands& t = kThreeByteBands;
-    const __m512i pair[3] = {_mm512_loadu_si512(t.pair[0]), _mm512_loadu_si512(t.pair[1]),
-                             _mm512_loadu_si512(t.pair[2])};
-    const __m512i third[3] = {_mm512_loadu_si512(t.third[0]), _mm512_loadu_si512(t.third[1]),
-                              _mm512_loadu_si512(t.third[2])};
-    std::int64_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m512i v0 = _mm512_loadu_si512(b0 + i), v1 = _mm512_loadu_si512(b1 + i), v2 = _mm512_loadu_si512(b2 + i);
-        for (int j = 0; j < 3; ++j) {
-            const __m512i twoBands = _mm512_permutex2var_epi8(v0, pair[j], v1);
-            const __m512i band2 = _mm512_permutexvar_epi8(third[j], v2);
-            _mm512_storeu_si512(to + 3 * i + 64 * j, _mm512_mask_blend_epi8(t.fromThird[j], twoBands, band2));
-        }
-    }
-    return i;
-}
-#pragma GCC diagnostic pop
-#endif
-
 template <std::int64_t kBands, class T>
 void InterleaveFixed(const T* const* from, T* __restrict to, std::int64_t n) {
     // Local restrict copies, so the stores are not taken to alias the sources.
@@ -106,10 +53,7 @@ void InterleaveFixed(const T* const* from, T* __restrict to, std::int64_t n) {
     const T* __restrict b1 = from[kBands > 1 ? 1 : 0];
     const T* __restrict b2 = from[kBands > 2 ? 2 : 0];
     const T* __restrict b3 = from[kBands > 3 ? 3 : 0];
-    std::int64_t i = 0;
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-    if constexpr (kBands == 3 && sizeof(T) == 1) i = InterleaveThreeBytes(b0, b1, b2, to, n);
-#endif
+    std::int64_t i = band_shuffle::Interleave<kBands>(from, to, n);
     for (; i < n; ++i) {
         T* __restrict pixel = to + i * kBands;
         pixel[0] = b0[i];

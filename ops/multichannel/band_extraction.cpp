@@ -10,6 +10,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
 #include "ops/multichannel/mc_for_each.h"
 #include "ops/multichannel/mc_kernels.h"
@@ -88,7 +89,7 @@ void MCGetChans(const OrdImage<T>& src, std::vector<OrdImage<T>*>& imageTab) {
             for (int b = 0; b < kBands; ++b) planes[b] = to[b];
             const T* __restrict in = from;
             const std::int64_t count = n;
-            for (std::int64_t j = 0; j < count; ++j)
+            for (std::int64_t j = band_shuffle::Split<kBands>(in, planes, count); j < count; ++j)
                 for (int b = 0; b < kBands; ++b) planes[b][j] = in[j * kBands + b];
         }
     });

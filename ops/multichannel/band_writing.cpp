@@ -9,7 +9,9 @@
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
+#include "ops/multichannel/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
+#include "ops/multichannel/wide_pixel_transpose.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -66,7 +68,7 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
             for (int k = 0; k < kBands; ++k) planes[k] = from[k];
             T* __restrict out = to;
             const std::int64_t pixels = count;
-            for (std::int64_t j = 0; j < pixels; ++j)
+            for (std::int64_t j = band_shuffle::Interleave<kBands>(planes, out, pixels); j < pixels; ++j)
                 for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
         }
     });
@@ -164,22 +166,6 @@ void TransposeWordPixels(const T* from, std::int64_t srcStride, std::int32_t hei
     }
 }
 
-// Pixels of 16 bytes walked the same way, one move per pixel: eight of them fill two whole
-// source lines, and the blocks below would write 128 destination rows at once, which lie a power
-// of two apart often and then compete for the same cache sets (measured twice as slow).
-void TransposeSixteenBytePixels(const unsigned char* from, std::int64_t srcStride, std::int32_t height,
-                                std::int32_t width, unsigned char* to, std::int64_t destStride) {
-    constexpr std::int64_t kBand = 512, kSize = 16;
-    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
-        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand);
-        for (std::int64_t c0 = 0; c0 < width; c0 += 8) {
-            const std::int64_t c1 = std::min<std::int64_t>(width, c0 + 8);
-            for (std::int64_t r = r0; r < r1; ++r)
-                for (std::int64_t c = c0; c < c1; ++c)
-                    std::memcpy(to + c * destStride + r * kSize, from + r * srcStride + c * kSize, kSize);
-        }
-    }
-}
 }  // namespace
 
 template <class T>
@@ -203,10 +189,13 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
     if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
         return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+    const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
+    auto* bytesTo = reinterpret_cast<unsigned char*>(to);
+    const std::int64_t srcBytes = srcStride * std::int64_t{sizeof(T)}, destBytes = destWidth * std::int64_t{sizeof(T)};
     if (pixelBytes == 16)
-        return TransposeSixteenBytePixels(reinterpret_cast<const unsigned char*>(from), srcStride * std::int64_t{sizeof(T)},
-                                          height, width, reinterpret_cast<unsigned char*>(to),
-                                          destWidth * std::int64_t{sizeof(T)});
+        return wide_pixel_transpose::Transpose<16>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
+    if (pixelBytes == 12)
+        return wide_pixel_transpose::Transpose<12>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.

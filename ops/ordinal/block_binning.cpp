@@ -8,6 +8,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
+#include "ops/ordinal/real_block_rows.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -169,6 +170,21 @@ void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn,
             return;
         }
     }
+#ifdef KORV_REAL_BLOCK_ROWS
+    if constexpr (std::is_floating_point_v<T>) {
+        if (width == 3 || width == 4) {
+            const T divisor = static_cast<T>(blockPixels);
+            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
+                for (std::int64_t r = begin; r < end; ++r) {
+                    const T* top = from + r * height * srcWidth;
+                    if (width == 4) real_block_rows::BlockRow<4>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                    else real_block_rows::BlockRow<3>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                }
+            });
+            return;
+        }
+    }
+#endif
     ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));
         std::vector<std::uint32_t> vert;

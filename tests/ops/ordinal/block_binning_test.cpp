@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <limits>
 #include <string>
@@ -222,5 +224,67 @@ TEST(Binning, IntegerMeanTruncatesForAnyDivisor) {
         row.GetFirstPixelPtr()[0] = 2 * width - 1;  // just below 2
         Binning(row, mean, 1, width, kAvg);
         EXPECT_EQ(mean.GetFirstPixelPtr()[0], 1) << width;
+    }
+}
+
+namespace {
+// Real pixels whose sums depend on the order they are added in (magnitudes 1e-3 to 1e7 mixed),
+// with -0, NaN, infinities and subnormals among them now and then.
+template <class T>
+T RealValueAt(std::int64_t i, int seed) {
+    constexpr T kSpecial[] = {-T{0}, std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity(),
+                              -std::numeric_limits<T>::infinity(), std::numeric_limits<T>::denorm_min(),
+                              -std::numeric_limits<T>::min() / 4};
+    if ((i * 7 + seed) % 61 == 0) return kSpecial[(i + seed) % 6];
+    constexpr T kScale[] = {T{1}, T(1e-3), T(1e7), T(0.1)};
+    return static_cast<T>((i * 131 + seed) % 241 - 120) * kScale[(i / 3 + seed) % 4];
+}
+
+// The block sum as a plain loop adds it: from +0, row by row, left to right.
+template <class T>
+T PlainBlock(const OrdImage<T>& src, int r, int c, int h, int w, bool average) {
+    T s{};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s += src.PixelAt(c * w + x, r * h + y);
+    return average && h * w > 1 ? s / static_cast<T>(h * w) : s;
+}
+
+template <class Img>
+class RealBinning : public ::testing::Test {};
+using RealImageClasses = ::testing::Types<FloatImage, DoubleImage>;
+}  // namespace
+TYPED_TEST_SUITE(RealBinning, RealImageClasses);
+
+// Real blocks, their sums in a fixed order, against the plain loop bit for bit: widths 1-70 and
+// 127-129, one row, one column, sizes the block does not divide, on one thread and on all.
+TYPED_TEST(RealBinning, BlocksMatchPlainRowMajorSums) {
+    using T = typename TypeParam::PixelType;
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {127, 128, 129});
+    int seed = 0;
+    for (const bool parallel : {false, true}) {
+        const korv_test::ParallelMode threads(parallel);
+        for (const int height : {1, 4, 11})
+            for (const int width : widths) {
+                TypeParam src(height, width);
+                for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = RealValueAt<T>(i, seed);
+                ++seed;
+                for (int bh = 1; bh <= std::min(height, 4); ++bh)
+                    for (int bw = 1; bw <= std::min(width, 6); ++bw)
+                        for (const auto mode : {kSum, kAvg}) {
+                            TypeParam dest;
+                            Binning(src, dest, static_cast<T>(bh), static_cast<T>(bw), mode);
+                            ASSERT_TRUE(dest.SameHeightWidth(height / bh, width / bw));
+                            for (int r = 0; r < height / bh; ++r)
+                                for (int c = 0; c < width / bw; ++c) {
+                                    const T want = PlainBlock<T>(src, r, c, bh, bw, mode == kAvg);
+                                    const T got = dest.PixelAt(c, r);
+                                    ASSERT_EQ(std::memcmp(&got, &want, sizeof(T)), 0)
+                                        << height << "x" << width << " in " << bh << "x" << bw << " blocks at (" << c
+                                        << "," << r << "): " << got << " for " << want << (parallel ? " parallel" : "");
+                                }
+                        }
+            }
     }
 }

@@ -1,0 +1,168 @@
+#pragma once
+// Bands interleaved by pixel to and from one plane per band, one 512-bit vector of every band at
+// a time: each result vector is gathered from the source vectors with two-source permutes, a pair
+// of sources at a time, blended together. Results larger than the caches are stored past them,
+// so their lines are not read from memory first only to be overwritten.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/base/streaming_store.h"
+
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI__)
+#include <immintrin.h>
+#define KORV_BAND_SHUFFLE 1
+#endif
+
+namespace QZ_Korvcore_V3::band_shuffle {
+
+#ifdef KORV_BAND_SHUFFLE
+template <int kSize>
+using Lane = std::conditional_t<kSize == 1, std::uint8_t,
+                                std::conditional_t<kSize == 2, std::uint16_t,
+                                                   std::conditional_t<kSize == 4, std::uint32_t, std::uint64_t>>>;
+
+// Lane k of result vector j is value from(j, k) of the kBands source vectors taken as one array:
+// for each pair p of source vectors, its index into the two and the lanes it gives (mask[j][p]).
+template <int kSize, int kBands>
+struct Gather {
+    static constexpr int kLanes = 64 / kSize;
+    static constexpr int kPairs = (kBands + 1) / 2;
+    Lane<kSize> index[kBands][kPairs][kLanes];
+    std::uint64_t mask[kBands][kPairs];
+};
+template <int kSize, int kBands, class From>
+constexpr Gather<kSize, kBands> MakeGather(From from) {
+    constexpr int kLanes = 64 / kSize;
+    Gather<kSize, kBands> g{};
+    for (int j = 0; j < kBands; ++j)
+        for (int k = 0; k < kLanes; ++k) {
+            const int value = from(j, k), vector = value / kLanes;
+            g.index[j][vector / 2][k] = static_cast<Lane<kSize>>(vector % 2 * kLanes + value % kLanes);
+            g.mask[j][vector / 2] |= std::uint64_t{1} << k;
+        }
+    return g;
+}
+// Planes to pixels: value kLanes * j + k of the result is band (kLanes * j + k) % kBands of pixel
+// (kLanes * j + k) / kBands.
+template <int kSize, int kBands>
+inline constexpr Gather<kSize, kBands> kInterleave = MakeGather<kSize, kBands>([](int j, int k) {
+    const int value = 64 / kSize * j + k;
+    return value % kBands * (64 / kSize) + value / kBands;
+});
+// Pixels to planes: lane k of band j is value kBands * k + j of the pixels.
+template <int kSize, int kBands>
+inline constexpr Gather<kSize, kBands> kSplit =
+    MakeGather<kSize, kBands>([](int j, int k) { return kBands * k + j; });
+
+template <int kSize>
+inline __m512i Permute(__m512i a, const void* index, __m512i b) {
+    const __m512i i = _mm512_loadu_si512(index);
+    if constexpr (kSize == 1) return _mm512_permutex2var_epi8(a, i, b);
+    else if constexpr (kSize == 2) return _mm512_permutex2var_epi16(a, i, b);
+    else if constexpr (kSize == 4) return _mm512_permutex2var_epi32(a, i, b);
+    else return _mm512_permutex2var_epi64(a, i, b);
+}
+template <int kSize>
+inline __m512i Blend(std::uint64_t mask, __m512i a, __m512i b) {
+    if constexpr (kSize == 1) return _mm512_mask_blend_epi8(mask, a, b);
+    else if constexpr (kSize == 2) return _mm512_mask_blend_epi16(static_cast<__mmask32>(mask), a, b);
+    else if constexpr (kSize == 4) return _mm512_mask_blend_epi32(static_cast<__mmask16>(mask), a, b);
+    else return _mm512_mask_blend_epi64(static_cast<__mmask8>(mask), a, b);
+}
+
+// Result vector j of the gather g from the source vectors v.
+template <int kSize, int kBands>
+inline __m512i Gathered(const Gather<kSize, kBands>& g, const __m512i (&v)[kBands], int j) {
+    __m512i r = Permute<kSize>(v[0], g.index[j][0], v[kBands > 1 ? 1 : 0]);
+#pragma GCC unroll 16
+    for (int p = 1; p < Gather<kSize, kBands>::kPairs; ++p)
+        r = Blend<kSize>(g.mask[j][p], r,
+                         Permute<kSize>(v[2 * p], g.index[j][p], v[2 * p + 1 < kBands ? 2 * p + 1 : 2 * p]));
+    return r;
+}
+
+template <bool kStreamed>
+inline void Store(void* to, __m512i v) {
+    if constexpr (kStreamed) _mm512_stream_si512(static_cast<__m512i*>(to), v);
+    else _mm512_storeu_si512(to, v);
+}
+// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
+template <class F>
+inline void WithStores(bool streamed, F&& f) {
+    if (streamed) {
+        f(std::true_type{});
+        // Other threads may read the result once the loop ends.
+        _mm_sfence();
+    } else {
+        f(std::false_type{});
+    }
+}
+// Values of 4 and 8 bytes are left to the compiler's loop unless streamed: in the caches it
+// measured as fast or faster than the permutes (three 4-byte bands: 77 against 83 us at 512 x 512).
+inline constexpr int kCompilerLoopFrom = 4;
+inline bool LineAligned(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
+}
+#endif
+
+// to[i * kBands + b] = planes[b][i] for whole vectors of pixels; the pixels done (0 without the
+// vector instructions). Planes is any array of the plane pointers.
+template <int kBands, class T, class Planes>
+std::int64_t Interleave([[maybe_unused]] const Planes& planes, [[maybe_unused]] T* to, [[maybe_unused]] std::int64_t n) {
+    std::int64_t i = 0;
+#ifdef KORV_BAND_SHUFFLE
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    if constexpr (kBands >= 2 && (kSize == 1 || kSize == 2 || kSize == 4 || kSize == 8)) {
+        constexpr std::int64_t kLanes = 64 / kSize;
+        const Gather<kSize, kBands>& g = kInterleave<kSize, kBands>;
+        const bool streamed = n * kBands * kSize >= kStreamingBytes && LineAligned(to);
+        if (kSize >= kCompilerLoopFrom && !streamed) return 0;
+        WithStores(streamed, [&](auto kind) {
+            for (; i + kLanes <= n; i += kLanes) {
+                __m512i v[kBands];
+#pragma GCC unroll 16
+                for (int b = 0; b < kBands; ++b) v[b] = _mm512_loadu_si512(planes[b] + i);
+#pragma GCC unroll 16
+                for (int j = 0; j < kBands; ++j)
+                    Store<decltype(kind)::value>(to + kBands * i + kLanes * j, Gathered(g, v, j));
+            }
+        });
+    }
+#endif
+    return i;
+}
+
+// planes[b][i] = from[i * kBands + b] for whole vectors of pixels; the pixels done (0 without
+// the vector instructions).
+template <int kBands, class T, class Planes>
+std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes& planes,
+                   [[maybe_unused]] std::int64_t n) {
+    std::int64_t i = 0;
+#ifdef KORV_BAND_SHUFFLE
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    if constexpr (kBands >= 2 && (kSize == 1 || kSize == 2 || kSize == 4 || kSize == 8)) {
+        constexpr std::int64_t kLanes = 64 / kSize;
+        const Gather<kSize, kBands>& g = kSplit<kSize, kBands>;
+        bool streamed = n * kBands * kSize >= kStreamingBytes;
+        // An image given twice keeps the later band, stored after the earlier one in the cache.
+        for (int b = 0; b < kBands; ++b) {
+            streamed = streamed && LineAligned(planes[b]);
+            for (int c = 0; c < b; ++c) streamed = streamed && planes[c] != planes[b];
+        }
+        if (kSize >= kCompilerLoopFrom && !streamed) return 0;
+        WithStores(streamed, [&](auto kind) {
+            for (; i + kLanes <= n; i += kLanes) {
+                __m512i v[kBands];
+#pragma GCC unroll 16
+                for (int b = 0; b < kBands; ++b) v[b] = _mm512_loadu_si512(from + kBands * i + kLanes * b);
+#pragma GCC unroll 16
+                for (int j = 0; j < kBands; ++j) Store<decltype(kind)::value>(planes[j] + i, Gathered(g, v, j));
+            }
+        });
+    }
+#endif
+    return i;
+}
+
+}  // namespace QZ_Korvcore_V3::band_shuffle
