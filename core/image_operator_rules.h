@@ -370,6 +370,89 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
     for (; i < end; ++i) t[i] = Op::Element(t[i], values != nullptr ? *reinterpret_cast<const P*>(values) : s[i]);
 }
 
+// The value form of + and - on HSV161616 pixels. With the value fixed, the exact hue x + c (c
+// the value's hue, negated for a difference) is a multiple of 32767 away from its remainder by
+// thresholds of x alone: 32767 less above 32766 - c and above 65533 - c, 32767 more below
+// -32766 - c and below -65533 - c. A lower one is taken as 32767 more throughout and 32767 less
+// above it, so that every lane subtracts 32767 for each threshold x lies above; no value
+// reaches more than two of them, and the other channels take thresholds no 16-bit x passes. Two
+// compares and two masked subtractions per vector, where the image form works on the sign bits
+// of both operands (measured: that form ran at twice the time of the memory traffic).
+template <class Op, class P>
+concept HueSumOrDifference = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 &&
+                             (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>);
+
+template <ColourPixel P>
+struct HueValueRuns {
+    using Runs = ChannelRuns<P>;
+    using C = typename Runs::C;
+    static_assert(kFirstChannelRule<P> == ChannelRule::Hue16);
+    static constexpr int kNever = std::numeric_limits<C>::max();
+
+    alignas(64) C add[Runs::kLanes];
+    alignas(64) C above[2][Runs::kLanes];
+
+    template <class Op>
+    static HueValueRuns Of(const P& v) {
+        const int third = v.third, second = v.second, first = v.first;
+        const int c[3] = {std::is_same_v<Op, Plus> ? third : -third, std::is_same_v<Op, Plus> ? second : -second,
+                          std::is_same_v<Op, Plus> ? first : -first};
+        // The hue's thresholds, as "x above t": sum and difference reach -65536..65535.
+        int hueAdd = c[2];
+        int thresholds[2] = {kNever, kNever};
+        int count = 0;  // at most two are reachable, as said above
+        auto take = [&](int t) {
+            if (t < kNever) thresholds[count++] = t;
+        };
+        take(32766 - c[2]);
+        take(65533 - c[2]);
+        for (const int below : {-32766 - c[2], -65533 - c[2]}) {
+            if (below > std::numeric_limits<C>::min()) {
+                hueAdd += 32767;
+                take(below - 1);
+            }
+        }
+        HueValueRuns r;
+        for (int k = 0; k < Runs::kLanes; ++k) {
+            const int lane = k % Runs::kLanesPerPixel;
+            const bool hue = lane == 2;  // the first channel comes last in memory
+            r.add[k] = static_cast<C>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(hue ? hueAdd : c[lane])));
+            for (int j = 0; j < 2; ++j) r.above[j][k] = static_cast<C>(hue ? thresholds[j] : kNever);
+        }
+        return r;
+    }
+};
+
+template <class Op, ColourPixel P>
+void CombineHueValueRuns(P* t, const P& v, std::int64_t begin, std::int64_t end) {
+    using Runs = ChannelRuns<P>;
+    using C = typename Runs::C;
+    using U = std::uint16_t;
+    constexpr int kVector = 32;  // lanes of one 64-byte vector
+    // Prefetched this far ahead: more lines in flight than the loop's own loads keep (measured
+    // near the time of a plain sum from memory, a third slower without).
+    constexpr std::uintptr_t kAhead = 4096;
+    const HueValueRuns<P> h = HueValueRuns<P>::template Of<Op>(v);
+    std::int64_t i = begin;
+    for (; i + Runs::kRunPixels <= end; i += Runs::kRunPixels) {
+        C* x = reinterpret_cast<C*>(t + i);
+        const auto ahead = reinterpret_cast<std::uintptr_t>(x) + kAhead;  // an address, not a pointer into t
+        for (std::uintptr_t line = 0; line < sizeof(P) * Runs::kRunPixels; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + line), 1);
+        for (int part = 0; part < Runs::kLanes; part += kVector) {
+#pragma omp simd simdlen(kVector)
+            for (int k = part; k < part + kVector; ++k) {
+                const C xk = x[k];
+                U w = static_cast<U>(static_cast<U>(xk) + static_cast<U>(h.add[k]));
+                w = static_cast<U>(w - (xk > h.above[0][k] ? U{32767} : U{0}));
+                w = static_cast<U>(w - (xk > h.above[1][k] ? U{32767} : U{0}));
+                x[k] = static_cast<C>(w);
+            }
+        }
+    }
+    for (; i < end; ++i) t[i] = Op::Element(t[i], v);
+}
+
 // A complex product on the real and imaginary parts laid out in turn, the numbers of
 // Multiply::Element.
 template <class R>
@@ -554,7 +637,9 @@ void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin,
 
 template <bool kMemoryBound, class Op, class T>
 void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
-    if constexpr (ColourPixel<T> && !Op::kDivides) {
+    if constexpr (HueSumOrDifference<Op, T>) {
+        CombineHueValueRuns<Op>(t, v, begin, end);
+    } else if constexpr (ColourPixel<T> && !Op::kDivides) {
         using Runs = ChannelRuns<T>;
         alignas(64) typename Runs::C values[Runs::kLanes];
         for (int p = 0; p < Runs::kRunPixels; ++p) std::memcpy(values + p * Runs::kLanesPerPixel, &v, sizeof(T));
