@@ -14,34 +14,21 @@
 
 #include "core/image_classes.h"
 #include "core/image_operators.h"
+#include "tests/core/colour_channel_rule.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
 
-// One channel by the colour rules, from the exact int result: 8-bit channels held to 0..255 (the
-// HSV888 hue modulo 256), 16-bit ones wrapped (the HSV161616 hue the remainder by 32767, with the
-// sign of the exact result).
-template <class P>
-typename P::Channel KeptChannel(int exact, bool hue) {
-    if constexpr (sizeof(typename P::Channel) == 1) {
-        if (hue) return static_cast<std::uint8_t>(exact & 0xFF);
-        return static_cast<std::uint8_t>(exact < 0 ? 0 : exact > 255 ? 255 : exact);
-    } else {
-        if (hue) return static_cast<std::int16_t>(exact % 32767);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(exact) & 0xFFFF));
-    }
-}
-
 template <class P>
 P ReferencePixel(bool plus, const P& x, const P& v) {
     constexpr bool kHsv = std::is_same_v<typename P::ColorModel, HSVModel>;
     auto exact = [plus](int a, int b) { return plus ? a + b : a - b; };
     P r = x;  // the fourth byte of an 888 pixel is the target's
-    r.first = KeptChannel<P>(exact(x.first, v.first), kHsv);
-    r.second = KeptChannel<P>(exact(x.second, v.second), false);
-    r.third = KeptChannel<P>(exact(x.third, v.third), false);
+    r.first = korv_test::KeptChannel<P>(exact(x.first, v.first), kHsv);
+    r.second = korv_test::KeptChannel<P>(exact(x.second, v.second), false);
+    r.third = korv_test::KeptChannel<P>(exact(x.third, v.third), false);
     return r;
 }
 

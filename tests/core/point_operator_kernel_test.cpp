@@ -15,6 +15,7 @@
 
 #include "core/image_classes.h"
 #include "core/image_operators.h"
+#include "tests/core/colour_channel_rule.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
@@ -28,19 +29,10 @@ int ExactOf(PointOp op, int x, int y) {
     return op == PointOp::Plus ? x + y : op == PointOp::Minus ? x - y : x * y;
 }
 
-// One channel as the colour rules keep it: 8-bit channels clamped to 0..255, the hue of an
-// HSV888 pixel modulo 256; 16-bit channels wrapped to 16 bits, the hue of an HSV161616 pixel
-// the remainder by 32767 with the sign of the exact result.
+// One channel as the colour rules keep it.
 template <class P>
 typename P::Channel ReferenceChannel(PointOp op, int x, int y, bool hue) {
-    const int exact = ExactOf(op, x, y);
-    if constexpr (sizeof(typename P::Channel) == 1) {
-        if (hue) return static_cast<std::uint8_t>(exact & 0xFF);
-        return static_cast<std::uint8_t>(exact < 0 ? 0 : exact > 255 ? 255 : exact);
-    } else {
-        if (hue) return static_cast<std::int16_t>(exact % 32767);
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(exact) & 0xFFFF));
-    }
+    return korv_test::KeptChannel<P>(ExactOf(op, x, y), hue);
 }
 
 template <class P>

@@ -25,6 +25,9 @@ protected:
         omp_set_num_threads(savedThreads_);
     }
 
+    // A verdict's last run alone, set up for the loop of RecordingPieces (below).
+    void LastRunAloneOfAVerdict(std::int64_t n);
+
     // How often each element of [0, n) was handed to the body.
     static std::vector<int> Visits(std::int64_t n, std::int64_t minPiece) {
         std::vector<std::atomic<int>> seen(static_cast<std::size_t>(n));
@@ -833,19 +836,25 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     EXPECT_EQ(pieces.pieceCalls.load(), n);
 }
 
-// The last run a verdict keeps alone wakes the sleeping team, for the trial after it: the trial
-// judges a watching team, as the runs that lost had, not the cost of waking it.
-TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
+// A loop of n pieces (RecordingPieces) with one run left of a verdict that keeps it alone,
+// its team made and asleep; a team woken from now on watches long enough to be seen.
+void SharedLoops::LastRunAloneOfAVerdict(std::int64_t n) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);  // the team made
     ASSERT_TRUE(TeamBecomes(false));
-    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+    SetTeamWatchNanoseconds(1000000000);
     SetSmallLoopLimit(100000);
-    constexpr std::int64_t n = 16;
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     pace.aloneRuns.store(1);
     pace.lostUnits.store(n);
+}
+
+// The last run a verdict keeps alone wakes the sleeping team, for the trial after it: the trial
+// judges a watching team, as the runs that lost had, not the cost of waking it.
+TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
+    constexpr std::int64_t n = 16;
+    ASSERT_NO_FATAL_FAILURE(LastRunAloneOfAVerdict(n));
     RecordingPieces pieces(n);
     EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0});
     EXPECT_TRUE(TeamBecomes(true));
@@ -854,16 +863,8 @@ TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamForTheTrial) {
 // The last run a verdict keeps alone wakes the team as it starts: a wake-up can take as long as
 // the run, and the team is up for the trial that follows it.
 TEST_F(SharedLoops, VerdictsLastRunAloneWakesTheTeamAsItStarts) {
-    omp_set_num_threads(std::max(savedThreads_, 2));
-    SetTeamWatchNanoseconds(100000);
-    Visits(1000, 1);  // the team made
-    ASSERT_TRUE(TeamBecomes(false));
-    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
-    SetSmallLoopLimit(100000);
     constexpr std::int64_t n = 16;
-    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
-    pace.aloneRuns.store(1);
-    pace.lostUnits.store(n);
+    ASSERT_NO_FATAL_FAILURE(LastRunAloneOfAVerdict(n));
     bool awakeInRun = false;
     RecordingPieces pieces(n);
     parallel_detail::RunPieces(n, n, pieces, [&](std::int64_t) { awakeInRun = TeamBecomes(true); });
