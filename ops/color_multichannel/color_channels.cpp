@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512BW__)
-#include <immintrin.h>
-#endif
-
+#include "core/base/band_shuffle.h"
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
@@ -15,79 +12,6 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-#if defined(__AVX512BW__)
-// 32 pixels of three 16-bit channels are three vectors of 32 values; channel c of pixel i is value
-// 3i + c (channel 0 is the one stored first). Each stored vector is two two-table permutes of the
-// three planes: the first over planes 0 and 1, the second over its result and plane 2. (The
-// other way, the compiler's own loop measured faster.)
-// Splitting is the reverse: each plane is a permute over the first two loaded vectors, then one
-// over its result and the third.
-struct SixteenBitPermutes {
-    std::uint16_t merge[2][3][32];  // [permute][stored vector][value]
-    std::uint16_t split[2][3][32];  // [permute][plane][pixel]
-};
-constexpr SixteenBitPermutes MakeSixteenBitPermutes() {
-    SixteenBitPermutes t{};
-    for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 32; ++l) {
-            const int p = 32 * k + l, pixel = p / 3, channel = p % 3;  // value l of stored vector k
-            t.merge[0][k][l] = static_cast<std::uint16_t>(channel == 0 ? pixel : channel == 1 ? 32 + pixel : 0);
-            t.merge[1][k][l] = static_cast<std::uint16_t>(channel == 2 ? 32 + pixel : l);
-            const int q = 3 * l + k;  // value of channel k of pixel l among the 96 loaded
-            t.split[0][k][l] = static_cast<std::uint16_t>(q < 64 ? q : 0);
-            t.split[1][k][l] = static_cast<std::uint16_t>(q < 64 ? l : 32 + q - 64);
-        }
-    return t;
-}
-inline constexpr SixteenBitPermutes kSixteenBit = MakeSixteenBitPermutes();
-
-__m512i Load(const std::uint16_t* table) { return _mm512_loadu_si512(table); }
-
-// Three planes into n pixels of 16-bit values, 32 pixels at a time; the pixels done.
-std::int64_t MergeSixteenBit(const std::int16_t* c0, const std::int16_t* c1, const std::int16_t* c2,
-                             std::int16_t* to, std::int64_t n) {
-    const __m512i a[3] = {Load(kSixteenBit.merge[0][0]), Load(kSixteenBit.merge[0][1]), Load(kSixteenBit.merge[0][2])};
-    const __m512i b[3] = {Load(kSixteenBit.merge[1][0]), Load(kSixteenBit.merge[1][1]), Load(kSixteenBit.merge[1][2])};
-    std::int64_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m512i v0 = _mm512_loadu_si512(c0 + i), v1 = _mm512_loadu_si512(c1 + i),
-                      v2 = _mm512_loadu_si512(c2 + i);
-        for (int k = 0; k < 3; ++k)
-            _mm512_storeu_si512(to + 3 * i + 32 * k,
-                                _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
-    }
-    return i;
-}
-
-constexpr std::int64_t kStreamedPixels = std::int64_t{1} << 22;
-
-// n pixels of 16-bit values into three planes, 32 pixels at a time, when they are streamed; the
-// pixels done.
-std::int64_t SplitSixteenBit(const std::int16_t* __restrict from, std::int16_t* __restrict c0,
-                             std::int16_t* __restrict c1, std::int16_t* __restrict c2, std::int64_t n) {
-    const __m512i a[3] = {Load(kSixteenBit.split[0][0]), Load(kSixteenBit.split[0][1]), Load(kSixteenBit.split[0][2])};
-    const __m512i b[3] = {Load(kSixteenBit.split[1][0]), Load(kSixteenBit.split[1][1]), Load(kSixteenBit.split[1][2])};
-    std::int16_t* const to[3] = {c0, c1, c2};
-    std::int64_t i = 0;
-    const auto line = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64; };
-    // Planes far larger than the cache, whose rows of 32 values can all start on a cache line,
-    // are written past the cache: their lines are then not read before they are written.
-    if (n >= kStreamedPixels && line(c0) == line(c1) && line(c0) == line(c2) && line(c0) % 2 == 0) {
-        for (; line(c0 + i) != 0; ++i) c0[i] = from[3 * i], c1[i] = from[3 * i + 1], c2[i] = from[3 * i + 2];
-        for (; i + 32 <= n; i += 32) {
-            const __m512i v0 = _mm512_loadu_si512(from + 3 * i), v1 = _mm512_loadu_si512(from + 3 * i + 32),
-                          v2 = _mm512_loadu_si512(from + 3 * i + 64);
-            for (int k = 0; k < 3; ++k)
-                _mm512_stream_si512(reinterpret_cast<__m512i*>(to[k] + i),
-                                    _mm512_permutex2var_epi16(_mm512_permutex2var_epi16(v0, a[k], v1), b[k], v2));
-        }
-        _mm_sfence();
-    }
-    // Others are left to the compiler's loop, which measured faster in the cache.
-    return i;
-}
-#endif
-
 // 16-bit planes into 16-bit channels: the values go unchanged, so whole vectors are permuted.
 template <class P, class T>
 constexpr bool kPermutedChannels = std::is_same_v<T, std::int16_t> && std::is_same_v<typename P::Channel, std::int16_t>;
@@ -109,10 +33,11 @@ void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>&
         // Three separate images: no store can change another's pixels, so whole vectors go.
         auto split = [n](const P* __restrict in, T* __restrict a, T* __restrict b, T* __restrict c) {
             std::int64_t done = 0;
-#if defined(__AVX512BW__)
-            if constexpr (kPermutedChannels<P, T>)
-                done = SplitSixteenBit(reinterpret_cast<const std::int16_t*>(in), c, b, a, n);
-#endif
+            // The channel stored first is the third.
+            if constexpr (kPermutedChannels<P, T>) {
+                T* const planes[3] = {c, b, a};
+                done = band_shuffle::Split<3>(reinterpret_cast<const T*>(in), planes, n);
+            }
 #pragma omp simd
             for (std::int64_t i = done; i < n; ++i) {
                 a[i] = NumericCast<T>(in[i].first);
@@ -150,10 +75,12 @@ void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const Or
     P* to = dest.GetFirstPixelPtr();
     const std::int64_t n = chan1.NrPixels();
     std::int64_t i = 0;
-#if defined(__AVX512BW__)
-    // The planes are images of another type than dest, so they cannot share its buffer.
-    if constexpr (kPermutedChannels<P, T>) i = MergeSixteenBit(from3, from2, from1, reinterpret_cast<std::int16_t*>(to), n);
-#endif
+    // The planes are images of another type than dest, so they cannot share its buffer. The
+    // channel stored first is the third.
+    if constexpr (kPermutedChannels<P, T>) {
+        const T* const planes[3] = {from3, from2, from1};
+        i = band_shuffle::Interleave<3>(planes, reinterpret_cast<T*>(to), n);
+    }
     for (; i < n; ++i) {
         to[i].first = NumericCast<Channel>(from1[i]);
         to[i].second = NumericCast<Channel>(from2[i]);

@@ -10,7 +10,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/color_multichannel/color_channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
-#include "ops/multichannel/band_shuffle.h"
+#include "core/base/band_shuffle.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,7 +9,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
-#include "ops/multichannel/band_shuffle.h"
+#include "core/base/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
 #include "ops/multichannel/wide_pixel_transpose.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/base/streaming_store.h"
 
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VBMI__)
+#if defined(__AVX512F__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #define KORV_BAND_SHUFFLE 1
 #endif
@@ -17,6 +17,14 @@
 namespace QZ_Korvcore_V3::band_shuffle {
 
 #ifdef KORV_BAND_SHUFFLE
+// Which value sizes have a permute: bytes only with the byte-permute instructions.
+template <int kSize>
+inline constexpr bool kPermutes =
+#if defined(__AVX512VBMI__)
+    kSize == 1 ||
+#endif
+    kSize == 2 || kSize == 4 || kSize == 8;
+
 template <int kSize>
 using Lane = std::conditional_t<kSize == 1, std::uint8_t,
                                 std::conditional_t<kSize == 2, std::uint16_t,
@@ -57,9 +65,13 @@ inline constexpr Gather<kSize, kBands> kSplit =
 
 template <int kSize>
 inline __m512i Permute(__m512i a, const void* index, __m512i b) {
+    static_assert(kPermutes<kSize>);
     const __m512i i = _mm512_loadu_si512(index);
+#if defined(__AVX512VBMI__)
     if constexpr (kSize == 1) return _mm512_permutex2var_epi8(a, i, b);
-    else if constexpr (kSize == 2) return _mm512_permutex2var_epi16(a, i, b);
+    else
+#endif
+    if constexpr (kSize == 2) return _mm512_permutex2var_epi16(a, i, b);
     else if constexpr (kSize == 4) return _mm512_permutex2var_epi32(a, i, b);
     else return _mm512_permutex2var_epi64(a, i, b);
 }
@@ -113,7 +125,7 @@ std::int64_t Interleave([[maybe_unused]] const Planes& planes, [[maybe_unused]] 
     std::int64_t i = 0;
 #ifdef KORV_BAND_SHUFFLE
     constexpr int kSize = static_cast<int>(sizeof(T));
-    if constexpr (kBands >= 2 && (kSize == 1 || kSize == 2 || kSize == 4 || kSize == 8)) {
+    if constexpr (kBands >= 2 && kPermutes<kSize>) {
         constexpr std::int64_t kLanes = 64 / kSize;
         const Gather<kSize, kBands>& g = kInterleave<kSize, kBands>;
         const bool streamed = n * kBands * kSize >= kStreamingBytes && LineAligned(to);
@@ -141,7 +153,7 @@ std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes
     std::int64_t i = 0;
 #ifdef KORV_BAND_SHUFFLE
     constexpr int kSize = static_cast<int>(sizeof(T));
-    if constexpr (kBands >= 2 && (kSize == 1 || kSize == 2 || kSize == 4 || kSize == 8)) {
+    if constexpr (kBands >= 2 && kPermutes<kSize>) {
         constexpr std::int64_t kLanes = 64 / kSize;
         const Gather<kSize, kBands>& g = kSplit<kSize, kBands>;
         bool streamed = n * kBands * kSize >= kStreamingBytes;
