@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <utility>
+
+#include "core/base/band_shuffle.h"
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>
@@ -147,93 +148,18 @@ inline void InterleaveNarrowTile(const T* in, std::size_t rowStep, T* out, std::
 }
 #pragma GCC diagnostic pop
 
-// Lanes of T in a register; which permutes a tile of fewer than N bands can use.
-template <class T>
-inline constexpr int kLanes = 64 / static_cast<int>(sizeof(T));
-template <class T>
-inline constexpr bool kPermutesLanes =
-#if defined(__AVX512VBMI__)
-    true;
-#else
-    sizeof(T) > 1;
-#endif
-
-// Lanes of T picked from a and b: index i takes lane i of a, i + kLanes lane i of b.
-template <class T>
-inline __m512i PickFromTwo(__m512i a, __m512i index, __m512i b) {
-    if constexpr (sizeof(T) == 4) return _mm512_permutex2var_epi32(a, index, b);
-    else if constexpr (sizeof(T) == 2) return _mm512_permutex2var_epi16(a, index, b);
-#if defined(__AVX512VBMI__)
-    else return _mm512_permutex2var_epi8(a, index, b);
-#endif
-}
-// Lanes of T picked from a where the mask is set, `kept` elsewhere.
-template <class T>
-inline __m512i PickWhere(__m512i kept, std::uint64_t mask, __m512i index, __m512i a) {
-    if constexpr (sizeof(T) == 4) return _mm512_mask_permutexvar_epi32(kept, static_cast<__mmask16>(mask), index, a);
-    else if constexpr (sizeof(T) == 2) return _mm512_mask_permutexvar_epi16(kept, static_cast<__mmask32>(mask), index, a);
-#if defined(__AVX512VBMI__)
-    else return _mm512_mask_permutexvar_epi8(kept, mask, index, a);
-#endif
-}
-
-// Value e of the B interleaved registers of a tile of kLanes pixels is band e % B of pixel
-// e / B. For register j: which pixel each lane takes, that pixel's lane in bands 0 and 1 as one
-// index pair, and per band the lanes that take it.
-template <class T, int B>
-struct PixelOrder {
-    using Lane = std::conditional_t<sizeof(T) == 4, std::uint32_t,
-                                    std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint8_t>>;
-    struct Register {
-        alignas(64) std::array<Lane, kLanes<T>> pixel{}, pair{};
-        std::array<std::uint64_t, B> lanesOf{};
-    };
-    static constexpr std::array<Register, B> kRegisters = [] {
-        std::array<Register, B> registers{};
-        for (int j = 0; j < B; ++j)
-            for (int i = 0; i < kLanes<T>; ++i) {
-                const int e = j * kLanes<T> + i, pixel = e / B, band = e % B;
-                registers[j].pixel[i] = static_cast<Lane>(pixel);
-                registers[j].pair[i] = static_cast<Lane>(band == 1 ? pixel + kLanes<T> : pixel);
-                registers[j].lanesOf[band] |= std::uint64_t{1} << i;
-            }
-        return registers;
-    }();
-};
-
-// kLanes pixels of B bands (rowStep apart) into B * kLanes values from out on: each register of
-// the result takes bands 0 and 1 in one two-source permute, then each further band where its
-// lanes lie; no value is written outside the tile.
-template <class T, int B>
-inline void InterleavePermutedTile(const T* in, std::size_t rowStep, T* out) {
-    __m512i band[B];
-#pragma GCC unroll 16
-    for (int b = 0; b < B; ++b) band[b] = _mm512_loadu_si512(in + b * rowStep);
-#pragma GCC unroll 16
-    for (int j = 0; j < B; ++j) {
-        const auto& order = PixelOrder<T, B>::kRegisters[j];
-        __m512i values = PickFromTwo<T>(band[0], _mm512_load_si512(order.pair.data()), band[1]);
-        if constexpr (B > 2) {
-            const __m512i pixel = _mm512_load_si512(order.pixel.data());
-#pragma GCC unroll 16
-            for (int b = 2; b < B; ++b) values = PickWhere<T>(values, order.lanesOf[b], pixel, band[b]);
-        }
-        _mm512_storeu_si512(out + j * kLanes<T>, values);
-    }
-}
-
-// Tiles of fewer than N bands, `count` a multiple of kLanes pixels, with the permuted kernel
-// for the band count; false where there is none (8-bit lanes without byte permutes).
+// Tiles of fewer than N bands, `count` a whole number of vectors of pixels, through the band
+// shuffles; the pixels done (0 where they leave the size to the tiles).
 template <class T, int B = 2>
-bool InterleavePermuted(const T* in, std::size_t rowStep, T* out, std::int32_t count, std::int32_t bands) {
+std::int32_t InterleaveShuffled(const T* in, std::size_t rowStep, T* out, std::int32_t count, std::int32_t bands) {
     constexpr int N = 16 / static_cast<int>(sizeof(T));
-    if constexpr (!kPermutesLanes<T> || B >= N) {
-        return false;
+    if constexpr (B >= N) {
+        return 0;
     } else {
-        if (bands != B) return InterleavePermuted<T, B + 1>(in, rowStep, out, count, bands);
-        for (std::int32_t x = 0; x < count; x += kLanes<T>)
-            InterleavePermutedTile<T, B>(in + x, rowStep, out + static_cast<std::size_t>(x) * B);
-        return true;
+        if (bands != B) return InterleaveShuffled<T, B + 1>(in, rowStep, out, count, bands);
+        std::array<const T*, B> planes;
+        for (int b = 0; b < B; ++b) planes[static_cast<std::size_t>(b)] = in + b * rowStep;
+        return static_cast<std::int32_t>(band_shuffle::Interleave<B>(planes, out, count));
     }
 }
 
@@ -275,9 +201,8 @@ void InterleaveNarrow(const T* in, T* out, std::int32_t samples, std::int32_t ba
     const auto blockPixels = static_cast<std::int32_t>(
         std::min<std::size_t>(kBlockValues / pixelStep, rowStep) / (4 * N) * (4 * N));
     ForEachBlock(samples, blockPixels, 4 * N, [&](std::int32_t x0, std::int32_t count) {
-        if (!InterleavePermuted(in + x0, rowStep, block, count, bands))
-            for (std::int32_t x = 0; x < count; x += 4 * N)
-                InterleaveNarrowTile(in + x0 + x, rowStep, block + static_cast<std::size_t>(x) * pixelStep, bands);
+        for (std::int32_t x = InterleaveShuffled(in + x0, rowStep, block, count, bands); x < count; x += 4 * N)
+            InterleaveNarrowTile(in + x0 + x, rowStep, block + static_cast<std::size_t>(x) * pixelStep, bands);
         const std::size_t bytes = static_cast<std::size_t>(count) * pixelStep * sizeof(T);
         if (stream) StreamBytes(out + x0 * pixelStep, block, bytes);
         else std::memcpy(out + x0 * pixelStep, block, bytes);
