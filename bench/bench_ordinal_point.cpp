@@ -164,6 +164,18 @@ void WideStretch() {
     };
     Compare("ContrastStretch wide range", "Int16", Ours(stretch(false)), {MemcpyOf<Int16Image>()});
     Compare("ContrastStretch wide range reversed", "Int16", Ours(stretch(true)), {MemcpyOf<Int16Image>()});
+    // Onto a span no whole multiple of the image's, and back: two stretches of every pixel per
+    // run, at the cost of real arithmetic.
+    auto thereAndBack = [](int side, int) -> Body {
+        auto image = Pattern<Int16Image>(side, side, -30000, 60000);
+        short min = 0, max = 0;
+        MinMaxPixel(*image, min, max);
+        return [=] {
+            ContrastStretch(*image, short(-20000), short(20000));
+            ContrastStretch(*image, min, max);
+        };
+    };
+    Compare("ContrastStretch wide range there and back", "Int16", Ours(thereAndBack), {MemcpyOf<Int16Image>()});
 }
 
 // Noise draws from one sequence on one thread; beside memcpy for its cost per pixel.

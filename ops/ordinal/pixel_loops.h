@@ -136,6 +136,13 @@ template <class T>
 constexpr T WrapSub(T a, T b) {
     return static_cast<T>(static_cast<Unsigned<T>>(static_cast<Unsigned<T>>(a) - static_cast<Unsigned<T>>(b)));
 }
+// a * b wrapped to T's width (in at least 32 bits, so a 16-bit product cannot overflow int).
+template <class T>
+constexpr T WrapMul(T a, T b) {
+    using W = std::conditional_t<(sizeof(T) < 4), std::uint32_t, Unsigned<T>>;
+    return static_cast<T>(static_cast<Unsigned<T>>(static_cast<W>(static_cast<Unsigned<T>>(a)) *
+                                                   static_cast<W>(static_cast<Unsigned<T>>(b))));
+}
 
 }  // namespace QZ_Korvcore_V3::ordinal_detail
 

@@ -66,6 +66,56 @@ TEST(StretchKernel, Int16MatchesTheValueRule) {
     }
 }
 
+// The 16- and 32-bit stretch beside the value rule pixel by pixel, over every width up to 70 and
+// around 128 in one row, and in one column: onto spans a whole number of times the image's
+// (shift, mirror, widening; integer arithmetic) and onto others (real arithmetic in vector lanes).
+TEST(StretchKernel, WideTypesMatchTheValueRuleAtEveryWidth) {
+    struct Case {
+        std::int64_t lo, hi;  // the image's extremes; its pixels between them
+        std::int64_t low, high;
+    };
+    const Case shortCases[] = {{-30000, 29999, 29999, -30000}, {-32768, 32767, 32767, -32768}, {0, 1000, 5, 1005},
+                               {-1000, 999, -2000, 1998},      {-100, 200, 900, 0},            {-3, 5, -8, 16},
+                               {-30000, 29999, -20000, 20000}, {-32768, 32767, 0, 255},        {-3, 5, -32768, 32767},
+                               {-1000, 999, 999, -1001}};
+    const Case intCases[] = {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {-1000000, 1000000, -2000000, 2000000},
+                             {0, 3, INT32_MIN, INT32_MAX},                 {-5, 7, INT32_MAX, INT32_MIN},
+                             {-70000, 70000, 3, -17}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
+    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
+    shapes.emplace_back(61, 67);
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        std::mt19937 random(5);
+        const auto check = [&]<class T>(const Case& c, std::int32_t h, std::int32_t w) {
+            SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " to " + std::to_string(c.low) + ".." +
+                         std::to_string(c.high) + " " + std::to_string(h) + "x" + std::to_string(w) +
+                         (parallel ? " all threads" : " one thread"));
+            IntImage<T> img(h, w);
+            T* p = img.GetFirstPixelPtr();
+            const std::int64_t n = img.NrPixels();
+            std::uniform_int_distribution<std::int64_t> draw(c.lo, c.hi);
+            for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(draw(random));
+            p[0] = static_cast<T>(c.lo);
+            p[n - 1] = static_cast<T>(c.hi);
+            const std::vector<T> before(p, p + n);
+            ContrastStretch(img, static_cast<T>(c.low), static_cast<T>(c.high));
+            const auto [min, max] = std::minmax_element(before.begin(), before.end());
+            for (std::int64_t i = 0; i < n; ++i) {
+                const T expected = *min == *max ? before[i]
+                                                : StretchRule<T>::Of(*min, *max, static_cast<T>(c.low),
+                                                                     static_cast<T>(c.high))(before[i]);
+                ASSERT_EQ(p[i], expected) << "pixel " << i << " value " << before[i];
+            }
+        };
+        for (const auto& [h, w] : shapes) {
+            for (const Case& c : shortCases) check.template operator()<short>(c, h, w);
+            for (const Case& c : intCases) check.template operator()<int>(c, h, w);
+        }
+    }
+}
+
 // The 8-bit stretch, a table of the image's range looked up in vector lanes, beside the value
 // rule applied pixel by pixel: ranges of at most 64 and 128 values and wider ones, wrapping
 // through the signed type's zero, bounds in either order and at the ends of the type.
