@@ -71,7 +71,7 @@ void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, do
         const __m512i d = _mm512_sub_epi16(_mm512_loadu_si512(p + i), b);
         const __m512i lower = _mm512_permutex2var_epi16(stretch(d, 0), pick, stretch(d, 1));
         const __m512i upper = _mm512_permutex2var_epi16(stretch(d, 2), pick, stretch(d, 3));
-        _mm512_storeu_si512(p + i, _mm512_shuffle_i64x2(lower, upper, 0x44));
+        _mm512_storeu_si512(p + i, _mm512_maskz_shuffle_i64x2(0xFF, lower, upper, 0x44));
     }
 #endif
     for (; i < n; ++i) {
@@ -163,6 +163,14 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
             StretchShorts(pixels + begin, end - begin, base, scale, offset);
         });
     } else if constexpr (std::is_same_v<T, float>) {
+        // Onto a span as wide as the image's (a shift or a mirror), scale is 1 or -1: the product
+        // is exact, and the sum of two floats rounded to double and then to float is the float
+        // sum (53 bits hold twice 24 and two more), so float lanes give the same pixels, NaNs
+        // and zero signs included, at twice the width and without conversions.
+        if (rule.scale == 1.0)
+            return MapPixels(OpCode::ContrastStretch, image, [=](float v) { return (v - min) + low; });
+        if (rule.scale == -1.0)
+            return MapPixels(OpCode::ContrastStretch, image, [=](float v) { return low - (v - min); });
         const double scale = rule.scale, offset = rule.offset;
         const auto n = static_cast<std::int32_t>(image.NrPixels());
         float* pixels = image.GetFirstPixelPtr();

@@ -241,3 +241,42 @@ TEST(StretchKernel, FloatMatchesTheValueRule) {
         }
     }
 }
+
+// The float stretch onto a span as wide as the image's (scale 1 or -1, which float lanes
+// compute) and onto another beside the value rule bit for bit: NaNs, both zeros as pixels and
+// as bounds, denormals, every width up to 70 and around 128 in one row, and in one column.
+TEST(StretchKernel, FloatShiftAndMirrorMatchTheValueRule) {
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                              0.0f, -0.0f, 1e-30f, std::numeric_limits<float>::min() / 3};
+    const std::pair<float, float> bounds[] = {{-1000.0f, 1000.0f}, {1000.0f, -1000.0f}, {-0.0f, 2000.0f},
+                                              {0.0f, -2000.0f},     {-0.0f, -2000.0f},   {1e-40f, 2000.0f},
+                                              {0.0f, 1.0f}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
+    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> draw(-1000.0f, 1000.0f);
+        for (const auto& [h, w] : shapes) {
+            FloatImage img(h, w);
+            float* p = img.GetFirstPixelPtr();
+            const std::int64_t n = img.NrPixels();
+            for (std::int64_t i = 0; i < n; ++i) p[i] = i % 3 == 1 ? specials[(i / 3) % 8] : draw(random);
+            p[0] = -1000.0f;
+            p[n - 1] = 1000.0f;
+            for (const auto& [low, high] : bounds) {
+                SCOPED_TRACE(std::to_string(h) + "x" + std::to_string(w) + " to " + std::to_string(low) + ".." +
+                             std::to_string(high) + (parallel ? " all threads" : " one thread"));
+                FloatImage out(img);
+                ContrastStretch(out, low, high);
+                for (std::int64_t i = 0; i < n; ++i) {
+                    const float expected = n == 1 ? p[i] : StretchRule<float>::Of(-1000.0f, 1000.0f, low, high)(p[i]);
+                    const float got = out.GetFirstPixelPtr()[i];
+                    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "pixel " << i << " " << got << " " << expected;
+                }
+            }
+        }
+    }
+}
