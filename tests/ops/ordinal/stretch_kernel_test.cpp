@@ -77,10 +77,10 @@ TEST(StretchKernel, WideTypesMatchTheValueRuleAtEveryWidth) {
     const Case shortCases[] = {{-30000, 29999, 29999, -30000}, {-32768, 32767, 32767, -32768}, {0, 1000, 5, 1005},
                                {-1000, 999, -2000, 1998},      {-100, 200, 900, 0},            {-3, 5, -8, 16},
                                {-30000, 29999, -20000, 20000}, {-32768, 32767, 0, 255},        {-3, 5, -32768, 32767},
-                               {-1000, 999, 999, -1001}};
+                               {-1000, 999, 999, -1001},       {-1000, 999, 7, 7}};
     const Case intCases[] = {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {-1000000, 1000000, -2000000, 2000000},
                              {0, 3, INT32_MIN, INT32_MAX},                 {-5, 7, INT32_MAX, INT32_MIN},
-                             {-70000, 70000, 3, -17}};
+                             {-70000, 70000, 3, -17},                      {-70000, 70000, -9, -9}};
     std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
     for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
     for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
