@@ -8,6 +8,19 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+namespace {
+// table[index] for every byte of index, the table in four vectors: the bytes of the upper half
+// are looked up first, in place of their index, the others then in place of theirs. (A look-up
+// of each half and a blend of the two measured up to twice as slow.)
+__m512i LookUpHalves(__m512i index, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
+    const __mmask64 upper = _mm512_movepi8_mask(index);
+    const __m512i high = _mm512_mask2_permutex2var_epi8(t2, index, upper, t3);
+    return _mm512_mask2_permutex2var_epi8(t0, high, _knot_mask64(upper), t1);
+}
+}  // namespace
+#endif
+
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n) {
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -18,9 +31,7 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
     for (; i + 64 <= n; i += 64) {
         const __m512i index = _mm512_loadu_si512(p + i);
-        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
-        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
-        _mm512_storeu_si512(p + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+        _mm512_storeu_si512(p + i, LookUpHalves(index, t0, t1, t2, t3));
     }
 #endif
     for (; i < n; ++i) p[i] = table[p[i]];
@@ -76,11 +87,8 @@ void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count
             const __m512i a = _mm512_sub_epi16(_mm512_loadu_si512(p + i), base);
             const __m512i b = _mm512_sub_epi16(_mm512_loadu_si512(p + i + 32), base);
             const __m512i index = _mm512_packus_epi16(a, b);
-            const __mmask64 upper = _mm512_movepi8_mask(index);
-            const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(l0, index, l1),
-                                                      _mm512_permutex2var_epi8(l2, index, l3));
-            const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(h0, index, h1),
-                                                      _mm512_permutex2var_epi8(h2, index, h3));
+            const __m512i lo = LookUpHalves(index, l0, l1, l2, l3);
+            const __m512i hi = LookUpHalves(index, h0, h1, h2, h3);
             _mm512_storeu_si512(p + i, _mm512_unpacklo_epi8(lo, hi));
             _mm512_storeu_si512(p + i + 32, _mm512_unpackhi_epi8(lo, hi));
         }
