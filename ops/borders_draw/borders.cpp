@@ -83,16 +83,18 @@ template <bool kStream, class T, class RowOf, class Left, class Right>
     return r;
 }
 
-// Rows [begin, end) of dest: the runs of rows with a src row by FramedRowRun, a row without one
-// the left value whole.
+// Rows [begin, end) of dest: the runs of rows with a src row by FramedRowRun, a run of rows
+// without one the left value whole, in one fill (long enough for the string store).
 template <bool kStream, class T, class RowOf, class Left, class Right>
 void FrameRowRange(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth, std::int64_t leftRun,
                    std::int64_t rightRun, RowOf rowOf, Left leftValue, Right rightValue, std::int64_t begin,
                    std::int64_t end) {
     for (std::int64_t r = begin; r < end;) {
-        if (rowOf(r, from, srcWidth) == nullptr) {
-            fill_detail::FillPixels(to + r * destWidth, destWidth, leftValue(nullptr));
-            ++r;
+        std::int64_t filled = r;
+        while (filled < end && rowOf(filled, from, srcWidth) == nullptr) ++filled;
+        if (filled > r) {
+            fill_detail::FillPixels(to + r * destWidth, (filled - r) * destWidth, leftValue(nullptr));
+            r = filled;
         } else {
             r = FramedRowRun<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue,
                                       r, end);
