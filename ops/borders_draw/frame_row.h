@@ -53,7 +53,7 @@ inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int6
     }
     // The middle: its first vector, the whole vectors from the source's first 64-byte boundary
     // on, and a last vector ending with it (the three may overlap). Loads on the source's lines
-    // and stores across the row's: a 512-pixel Byte frame ran a sixth faster than with the
+    // and stores across the row's: a 512-pixel Byte frame ran a tenth faster than with the
     // stores on the row's lines and every load split over two (measured).
     char* mid = out + leftEnd;
     _mm512_storeu_si512(mid, _mm512_loadu_si512(in));
