@@ -67,10 +67,44 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
     }
 }
 
-// Builds dest's rows: row r of dest is a left run, the src row rowOf(r) and a right run, each
-// run filled by the given pixel function of the src row; a row without a src row is the left
-// value whole. Rows are independent, so they may be spread over threads. The pieces work on
-// copies of what they read, so their fills stay in vector lanes.
+// The rows of dest from `begin` on that have a src row, up to `end`: row r is a left run, the src
+// row rowOf(r) and a right run, each run filled by the given pixel function of the src row.
+// Returns the first row past them. Out of line, every value a parameter, and without the fills
+// of rows that have no src row: a loop that also called those kept its values in memory (a
+// 512-pixel Byte frame ran a fifth slower).
+template <bool kStream, class T, class RowOf, class Left, class Right>
+[[gnu::noinline]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
+                                            std::int64_t leftRun, std::int64_t rightRun, RowOf rowOf, Left leftValue,
+                                            Right rightValue, std::int64_t begin, std::int64_t end) {
+    std::int64_t r = begin;
+    for (const T* srcRow; r < end && (srcRow = rowOf(r, from, srcWidth)) != nullptr; ++r)
+        fill_detail::FrameRow<kStream>(to + r * destWidth, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow),
+                                       rightValue(srcRow));
+    return r;
+}
+
+// Rows [begin, end) of dest: the runs of rows with a src row by FramedRowRun, a run of rows
+// without one the left value whole, in one fill (long enough for the string store).
+template <bool kStream, class T, class RowOf, class Left, class Right>
+void FrameRowRange(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth, std::int64_t leftRun,
+                   std::int64_t rightRun, RowOf rowOf, Left leftValue, Right rightValue, std::int64_t begin,
+                   std::int64_t end) {
+    for (std::int64_t r = begin; r < end;) {
+        std::int64_t filled = r;
+        while (filled < end && rowOf(filled, from, srcWidth) == nullptr) ++filled;
+        if (filled > r) {
+            fill_detail::FillPixels(to + r * destWidth, (filled - r) * destWidth, leftValue(nullptr));
+            r = filled;
+        } else {
+            r = FramedRowRun<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue,
+                                      r, end);
+        }
+    }
+    if constexpr (kStream) fill_detail::FrameRowFence();
+}
+
+// Builds dest's rows by FrameRowRange. Rows are independent, so they may be spread over threads.
+// The pieces work on copies of what they read, so their fills stay in vector lanes.
 template <class T, class RowOf, class Left, class Right>
 void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, int right, RowOf rowOf, Left leftValue,
                Right rightValue) {
@@ -79,15 +113,8 @@ void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, i
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const auto rows = [=]<bool kStream>(std::int64_t begin, std::int64_t end) {
-        for (std::int64_t r = begin; r < end; ++r) {
-            const T* srcRow = rowOf(r, from, srcWidth);
-            T* row = to + r * destWidth;
-            if (srcRow == nullptr) fill_detail::FillPixels(row, destWidth, leftValue(srcRow));
-            else
-                fill_detail::FrameRow<kStream>(row, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow),
-                                               rightValue(srcRow));
-        }
-        if constexpr (kStream) fill_detail::FrameRowFence();
+        FrameRowRange<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue, begin,
+                               end);
     };
     const bool parallel = UseParallel(op, dest.NrPixels());
     if (dest.NrPixels() * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes)

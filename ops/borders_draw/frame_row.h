@@ -1,7 +1,7 @@
 #pragma once
 // One row of a framed image: a run of one value, a block of source pixels, a run of another
 // value. Pixels whose size divides 8 are written in 64-byte vectors, the border runs first (a
-// vector may reach into the middle) and the middle last, its stores on the row's 64-byte
+// vector may reach into the middle) and the middle last, its loads on the source's 64-byte
 // boundaries. Three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte
 // or Int16 row a fifth slower (measured). Rows of a result too large for the caches are written
 // one 64-byte line of memory at a time instead, each line made in a vector from the two values
@@ -51,12 +51,14 @@ inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int6
         const __m512i v = Repeated(rightValue);
         for (std::int64_t o = total - 64; o + 64 > rightBegin; o -= 64) _mm512_storeu_si512(out + o, v);
     }
-    // The middle: its first vector, the whole vectors from its first 64-byte boundary on, and a
-    // last vector ending with it (the three may overlap).
+    // The middle: its first vector, the whole vectors from the source's first 64-byte boundary
+    // on, and a last vector ending with it (the three may overlap). Loads on the source's lines
+    // and stores across the row's: a 512-pixel Byte frame ran a tenth faster than with the
+    // stores on the row's lines and every load split over two (measured).
     char* mid = out + leftEnd;
     _mm512_storeu_si512(mid, _mm512_loadu_si512(in));
-    std::int64_t o = 64 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(mid) % 64);
-    for (; o + 64 <= middleBytes; o += 64) _mm512_store_si512(mid + o, _mm512_loadu_si512(in + o));
+    std::int64_t o = 64 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(in) % 64);
+    for (; o + 64 <= middleBytes; o += 64) _mm512_storeu_si512(mid + o, _mm512_load_si512(in + o));
     _mm512_storeu_si512(mid + middleBytes - 64, _mm512_loadu_si512(in + middleBytes - 64));
 }
 // The lanes [begin, end) of a 64-byte vector, the bounds held to 0 .. 64.

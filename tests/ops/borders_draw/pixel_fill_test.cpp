@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -137,5 +138,48 @@ TYPED_TEST(PixelFillTest, FramedRowsOfEveryShape) {
                                                             : b;
                         ASSERT_TRUE(SameBytes(row[static_cast<std::size_t>(i)], want)) << "pixel " << i;
                     }
+                }
+}
+
+// The source and the row placed apart on their 64-byte lines: the source at every offset its
+// pixel's alignment allows, the row on a boundary, one pixel past it and one pixel before the
+// next; middles of every width from one pixel to past two vectors and around 128 pixels.
+TYPED_TEST(PixelFillTest, FramedRowsAtEverySourceOffset) {
+    using T = typename TypeParam::PixelType;
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    constexpr auto kAlign = static_cast<std::int64_t>(alignof(T));
+    constexpr std::int64_t kMaxWidth = 16 + 129 + 16;
+    const T a = DistinctBytes<T>();
+    T b;
+    std::memset(static_cast<void*>(&b), 0x5A, sizeof(T));
+    std::vector<std::int64_t> middles;
+    for (std::int64_t m = 1; m <= 70; ++m) middles.push_back(m);
+    for (const std::int64_t m : {127, 128, 129}) middles.push_back(m);
+    const struct {
+        std::int64_t left, right;
+    } borders[] = {{0, 0}, {1, 16}, {16, 1}};
+    alignas(64) unsigned char srcBytes[64 + 129 * sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(srcBytes); ++i) srcBytes[i] = static_cast<unsigned char>(0x10 + i % 0x20);
+    alignas(64) unsigned char rowBytes[64 + kMaxWidth * sizeof(T) + 64];
+    unsigned char want[sizeof(rowBytes)];
+    for (std::int64_t srcAt = 0; srcAt < 64; srcAt += kAlign)
+        for (const std::int64_t rowAt : {std::int64_t{0}, kAlign, 64 - kAlign})
+            for (const std::int64_t middle : middles)
+                for (const auto& [left, right] : borders) {
+                    SCOPED_TRACE("source at " + std::to_string(srcAt) + " row at " + std::to_string(rowAt) +
+                                 " left " + std::to_string(left) + " middle " + std::to_string(middle) + " right " +
+                                 std::to_string(right));
+                    const unsigned char* src = srcBytes + srcAt;
+                    std::memset(rowBytes, 0xEE, sizeof(rowBytes));
+                    std::memset(want, 0xEE, sizeof(want));
+                    unsigned char* at = want + rowAt;
+                    for (std::int64_t x = 0; x < left; ++x) std::memcpy(at + x * kSize, &a, sizeof(T));
+                    std::memcpy(at + left * kSize, src, static_cast<std::size_t>(middle * kSize));
+                    for (std::int64_t x = left + middle; x < left + middle + right; ++x)
+                        std::memcpy(at + x * kSize, &b, sizeof(T));
+                    fill_detail::FrameRow(reinterpret_cast<T*>(rowBytes + rowAt), reinterpret_cast<const T*>(src), left,
+                                          middle, right, a, b);
+                    const auto* wrong = std::mismatch(rowBytes, rowBytes + sizeof(rowBytes), want).first;
+                    ASSERT_EQ(wrong, rowBytes + sizeof(rowBytes)) << "byte " << (wrong - rowBytes);
                 }
 }
