@@ -88,7 +88,7 @@ inline void CastRange(const S* from, D* to, std::int64_t n) {
     if constexpr (sizeof(D) < sizeof(S) && sizeof(D) <= 2) {
         // A conversion to a narrower 8- or 16-bit type stores its whole 64-byte lines of result
         // at once (cast_lines.h). Into 32 bits from doubles, joining the halves of a line first
-        // ran no faster than storing each half.
+        // ran slower than storing each half.
         constexpr std::int64_t kLine = 64 / sizeof(D);
         std::int64_t i = 0;
         for (; i + kLine <= n; i += kLine) _mm512_storeu_si512(to + i, cast_detail::Line<S, D>(from + i));

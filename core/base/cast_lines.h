@@ -3,9 +3,8 @@
 // by the plain-cast rule of cast_kernel.h: floating values truncate (the smallest 32-bit integer
 // for NaN, infinities and values out of range), integers keep their low bits, conversions to
 // floating values round to nearest. The narrowing ones gather the low parts of several vectors
-// by permutes and store once: the processor's narrowing moves (two micro-operations each, one
-// every other cycle) made a float to byte loop three times slower from the first-level cache
-// (measured).
+// by permutes and store once: a narrowing move per vector made a float to byte loop nearly
+// three times slower from the first-level cache (measured).
 
 #include <array>
 #include <cstdint>
