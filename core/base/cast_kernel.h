@@ -8,6 +8,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/base/cast_lines.h"
+
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 #include <immintrin.h>
 #define KORV_CAST_KERNEL_AVX512 1
@@ -82,6 +84,19 @@ inline std::int64_t TruncRuns(const F* from, I* to, std::int64_t n) {
 // to[i] = CastLane<D>(from[i]) for i in [0, n); from and to do not overlap.
 template <class S, class D>
 inline void CastRange(const S* from, D* to, std::int64_t n) {
+#ifdef KORV_CAST_LINES
+    if constexpr (sizeof(D) < sizeof(S) && sizeof(D) <= 2) {
+        // A conversion to a narrower 8- or 16-bit type stores its whole 64-byte lines of result
+        // at once (cast_lines.h). Into 32 bits from doubles, joining the halves of a line first
+        // ran slower than storing each half.
+        constexpr std::int64_t kLine = 64 / sizeof(D);
+        std::int64_t i = 0;
+        for (; i + kLine <= n; i += kLine) _mm512_storeu_si512(to + i, cast_detail::Line<S, D>(from + i));
+        from += i;
+        to += i;
+        n -= i;
+    }
+#endif
 #ifdef KORV_CAST_KERNEL_AVX512
     if constexpr (std::is_integral_v<D> && sizeof(D) <= 4 && std::is_floating_point_v<S>) {
         if (n <= 0) return;

@@ -122,33 +122,73 @@ TEST(CastKernel, LaneRuleEqualsScalarRuleOnEveryFloatBitPattern) {
     }
 }
 
-// Lengths around the vector width: the whole runs and the elements after them.
-TEST(CastKernel, ShortRowsMatchTheScalarRule) {
-    const std::vector<float> floats = Sources<float>();
-    const std::vector<double> doubles = Sources<double>();
-    for (std::int32_t width = 1; width <= 40; ++width) {
+// Lengths around the vector width and a 64-byte line of the result (the whole lines, the runs
+// and the elements after them), on and off the vector boundaries, from every source type into
+// every target: the kernel alone (nothing past the range written), and images of one row and
+// one column, on one thread and on all.
+template <class S, class D>
+void CheckShortPair() {
+    const std::vector<S> values = Sources<S>();
+    std::vector<std::int32_t> widths;
+    for (std::int32_t w = 1; w <= 70; ++w) widths.push_back(w);
+    for (std::int32_t w : {127, 128, 129}) widths.push_back(w);
+    auto same = [](D expected, D got) { return std::memcmp(&expected, &got, sizeof(D)) == 0; };
+    for (std::int32_t width : widths) {
         for (std::size_t start : {std::size_t{0}, std::size_t{13}}) {
-            FloatImage f(1, width);
-            DoubleImage d(1, width);
-            std::memcpy(f.GetFirstPixelPtr(), floats.data() + start, sizeof(float) * static_cast<std::size_t>(width));
-            std::memcpy(d.GetFirstPixelPtr(), doubles.data() + start, sizeof(double) * static_cast<std::size_t>(width));
-            ByteImage fb, db;
-            Int16Image fs, ds;
-            IntImage<int> fi, di;
-            OrdImageTConversion(f, fb), OrdImageTConversion(f, fs), OrdImageTConversion(f, fi);
-            OrdImageTConversion(d, db), OrdImageTConversion(d, ds), OrdImageTConversion(d, di);
-            for (std::int32_t x = 0; x < width; ++x) {
-                const float vf = f.GetFirstPixelPtr()[x];
-                const double vd = d.GetFirstPixelPtr()[x];
-                ASSERT_EQ(fb.GetFirstPixelPtr()[x], NumericCast<unsigned char>(vf)) << width << " " << x;
-                ASSERT_EQ(fs.GetFirstPixelPtr()[x], NumericCast<short>(vf)) << width << " " << x;
-                ASSERT_EQ(fi.GetFirstPixelPtr()[x], NumericCast<int>(vf)) << width << " " << x;
-                ASSERT_EQ(db.GetFirstPixelPtr()[x], NumericCast<unsigned char>(vd)) << width << " " << x;
-                ASSERT_EQ(ds.GetFirstPixelPtr()[x], NumericCast<short>(vd)) << width << " " << x;
-                ASSERT_EQ(di.GetFirstPixelPtr()[x], NumericCast<int>(vd)) << width << " " << x;
+            const S* from = values.data() + start;
+            for (std::size_t offset : {std::size_t{0}, std::size_t{5}}) {
+                std::vector<D> out(static_cast<std::size_t>(width) + 16, D(0x5A));
+                CastRange(from, out.data() + offset, width);
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const bool inside = i >= offset && i < offset + static_cast<std::size_t>(width);
+                    const D expected = inside ? NumericCast<D>(from[i - offset]) : D(0x5A);
+                    if (!same(expected, out[i])) {
+                        ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " width " << width
+                                      << " start " << start << " offset " << offset << " element " << i << ": "
+                                      << +out[i] << ", expected " << +expected;
+                        return;
+                    }
+                }
+            }
+        }
+        for (HeightWidth hw : {HeightWidth(1, width), HeightWidth(width, 1)}) {
+            OrdImage<S> src(hw);
+            std::memcpy(src.GetFirstPixelPtr(), values.data() + 13, sizeof(S) * static_cast<std::size_t>(width));
+            for (bool parallel : {false, true}) {
+                korv_test::ParallelMode mode(parallel);
+                OrdImage<D> dest;
+                OrdImageTConversion(src, dest);
+                for (std::int32_t x = 0; x < width; ++x) {
+                    const S v = src.GetFirstPixelPtr()[x];
+                    if (!same(NumericCast<D>(v), dest.GetFirstPixelPtr()[x])) {
+                        ADD_FAILURE() << typeid(S).name() << " -> " << typeid(D).name() << " image " << hw.height
+                                      << " x " << hw.width << " pixel " << x << " of " << +v << ": "
+                                      << +dest.GetFirstPixelPtr()[x] << ", expected " << +NumericCast<D>(v);
+                        return;
+                    }
+                }
             }
         }
     }
+}
+
+template <class S>
+void CheckShortRow() {
+    CheckShortPair<S, unsigned char>();
+    CheckShortPair<S, char>();
+    CheckShortPair<S, short>();
+    CheckShortPair<S, int>();
+    CheckShortPair<S, float>();
+    CheckShortPair<S, double>();
+}
+
+TEST(CastKernel, ShortRowsMatchTheScalarRule) {
+    CheckShortRow<unsigned char>();
+    CheckShortRow<char>();
+    CheckShortRow<short>();
+    CheckShortRow<int>();
+    CheckShortRow<float>();
+    CheckShortRow<double>();
 }
 
 // The kernel for results too large for the caches, at every start within a 64-byte line of the
