@@ -50,6 +50,16 @@ const char* EqualizeMessage(int code) {
     }
 }
 
+// A region's rows lie a whole image row apart, each in a page of its own, where the hardware
+// does not fetch ahead: the row a few rows down is asked for while this one is counted.
+template <class T>
+void FetchRowAhead(const T* row, U32 width, U32 xSize, U32 y, U32 ySize) {
+    constexpr U32 kRowsAhead = 4;
+    if (y + kRowsAhead >= ySize) return;
+    const auto* ahead = reinterpret_cast<const char*>(row + std::uint64_t{kRowsAhead} * width);
+    for (std::uint64_t line = 0; line < std::uint64_t{xSize} * sizeof(T); line += 64) __builtin_prefetch(ahead + line);
+}
+
 // Counts the bins of a region of xSize x ySize pixels (rows `width` apart) into bins, which
 // start at 0. Up to a few thousand bins, into four counts taken in turn and added after: a run
 // of pixels in one bin (a smooth region) then does not wait on its own increments.
@@ -62,6 +72,7 @@ void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyB
         U32 counts[4][256] = {};
         for (U32 y = 0; y < ySize; ++y) {
             const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
+            FetchRowAhead(row, width, xSize, y, ySize);
             U32 x = 0;
             for (; x + 4 <= xSize; x += 4) {
                 std::uint32_t word;
@@ -81,6 +92,7 @@ void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyB
     if (nrBins > kPartialBins || xSize < 4) {
         for (U32 y = 0; y < ySize; ++y) {
             const T* row = first + std::uint64_t{y} * width;
+            FetchRowAhead(row, width, xSize, y, ySize);
             for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
         }
         return;
@@ -91,6 +103,7 @@ void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyB
     U32* const p3 = p2 + nrBins;
     for (U32 y = 0; y < ySize; ++y) {
         const T* row = first + std::uint64_t{y} * width;
+        FetchRowAhead(row, width, xSize, y, ySize);
         U32 x = 0;
         for (; x + 4 <= xSize; x += 4) {
             ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
@@ -172,21 +185,26 @@ void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32
     }
 }
 
+// A bin's blend along a row: base + x * slope is xInv * left + x * right.
+struct RowTerms {
+    U32 base, slope;
+};
+
 // The same blend with each row's two mappings of a side combined first (left[b] = yInv * lu[b] +
-// y * lb[b], right[b] likewise): two look-ups a pixel instead of four. The products and sums
+// y * lb[b], right[b] likewise) and held as base = subX * left[b] and slope = right[b] -
+// left[b]: one entry and one product a pixel instead of four of each. The products and sums
 // wrap modulo 2^32, where the terms may be grouped either way, so the blended numbers are the
 // same.
 template <class T, class Divide>
-void BlendCombinedRow(T* cell, const T* greyBin, const U32* left, const U32* right, U32 subX, Divide divide) {
-#pragma omp simd
+void BlendCombinedRow(T* cell, const T* greyBin, const RowTerms* terms, U32 subX, Divide divide) {
     for (U32 x = 0; x < subX; ++x) {
-        const U32 b = static_cast<U32>(greyBin[static_cast<U32>(cell[x])]);
-        cell[x] = static_cast<T>(divide((subX - x) * left[b] + x * right[b]));
+        const RowTerms& t = terms[static_cast<U32>(greyBin[static_cast<U32>(cell[x])])];
+        cell[x] = static_cast<T>(divide(t.base + x * t.slope));
     }
 }
 
 // Tables up to this many bins are combined for cells at least as wide (the combining costs two
-// entries a bin, a pixel saves two look-ups).
+// entries a bin, a pixel saves three look-ups).
 constexpr U32 kMaxCombinedBins = 1024;
 
 template <class T, class Divide>
@@ -194,13 +212,14 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
                U32 subX, U32 y, U32 yInv, Divide divide) {
     if (nrBins > kMaxCombinedBins || nrBins > subX)
         return BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, divide);
-    alignas(64) U32 left[kMaxCombinedBins], right[kMaxCombinedBins];
+    alignas(64) RowTerms terms[kMaxCombinedBins];
 #pragma omp simd
     for (U32 b = 0; b < nrBins; ++b) {
-        left[b] = yInv * lu[b] + y * lb[b];
-        right[b] = yInv * ru[b] + y * rb[b];
+        const U32 left = yInv * lu[b] + y * lb[b];
+        const U32 right = yInv * ru[b] + y * rb[b];
+        terms[b] = {subX * left, right - left};
     }
-    BlendCombinedRow(cell, greyBin, left, right, subX, divide);
+    BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
 template <class T>
