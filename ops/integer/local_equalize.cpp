@@ -60,33 +60,44 @@ void FetchRowAhead(const T* row, U32 width, U32 xSize, U32 y, U32 ySize) {
     for (std::uint64_t line = 0; line < std::uint64_t{xSize} * sizeof(T); line += 64) __builtin_prefetch(ahead + line);
 }
 
+// Counts every value of a byte region (xSize x ySize pixels, rows `width` apart) into
+// values[256], four counts taken in turn from 32-bit words and added after.
+void CountByteValues(const unsigned char* first, U32 width, U32 xSize, U32 ySize, U32* values) {
+    U32 counts[4][256] = {};
+    for (U32 y = 0; y < ySize; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
+        FetchRowAhead(row, width, xSize, y, ySize);
+        U32 x = 0;
+        for (; x + 4 <= xSize; x += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, row + x, sizeof word);
+            ++counts[0][word & 0xFF];
+            ++counts[1][(word >> 8) & 0xFF];
+            ++counts[2][(word >> 16) & 0xFF];
+            ++counts[3][word >> 24];
+        }
+        for (; x < xSize; ++x) ++counts[0][row[x]];
+    }
+    for (U32 v = 0; v < 256; ++v) values[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
+// Adds a byte region's value counts into its bins (values outside the image's range count 0).
+template <class T>
+void BinValues(const U32* values, const T* greyBin, U32* bins) {
+    for (U32 v = 0; v < 256; ++v) bins[static_cast<U32>(greyBin[v])] += values[v];
+}
+
 // Counts the bins of a region of xSize x ySize pixels (rows `width` apart) into bins, which
 // start at 0. Up to a few thousand bins, into four counts taken in turn and added after: a run
 // of pixels in one bin (a smooth region) then does not wait on its own increments.
 template <class T>
 void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyBin, U32 nrBins, U32* bins) {
     if constexpr (sizeof(T) == 1) {
-        // Bytes: every value counted first, four counts taken in turn from 32-bit words, then
-        // added into its bin (values outside the image's range count 0): a look-up a value
-        // instead of a pixel.
-        U32 counts[4][256] = {};
-        for (U32 y = 0; y < ySize; ++y) {
-            const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
-            FetchRowAhead(row, width, xSize, y, ySize);
-            U32 x = 0;
-            for (; x + 4 <= xSize; x += 4) {
-                std::uint32_t word;
-                std::memcpy(&word, row + x, sizeof word);
-                ++counts[0][word & 0xFF];
-                ++counts[1][(word >> 8) & 0xFF];
-                ++counts[2][(word >> 16) & 0xFF];
-                ++counts[3][word >> 24];
-            }
-            for (; x < xSize; ++x) ++counts[0][row[x]];
-        }
-        for (U32 v = 0; v < 256; ++v)
-            bins[static_cast<U32>(greyBin[v])] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
-        return;
+        // Bytes: every value counted first, then added into its bin: a look-up a value instead
+        // of a pixel.
+        U32 values[256];
+        CountByteValues(first, width, xSize, ySize, values);
+        return BinValues(values, greyBin, bins);
     }
     constexpr U32 kPartialBins = 4096;
     if (nrBins > kPartialBins || xSize < 4) {
@@ -222,9 +233,11 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
     BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
+// valueCounts, when given (byte images only), holds every region's count of each of the 256
+// values, in region order: the regions are then not read again.
 template <class T>
 int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValue, U32 nrX, U32 nrY, U32 nrBins,
-                         float clipLimit, U32 nrGrey) {
+                         float clipLimit, U32 nrGrey, const U32* valueCounts = nullptr) {
     // Compared as unsigned 32-bit numbers: a negative Int16 value is a very large one.
     const auto min = static_cast<U32>(static_cast<std::int32_t>(minValue));
     const auto max = static_cast<U32>(static_cast<std::int32_t>(maxValue));
@@ -282,8 +295,11 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
         const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
         U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
-        CountRegion(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width, xSize, ySize,
-                    greyBin, nrBins, bins);
+        if (valueCounts)
+            BinValues(valueCounts + std::size_t{256} * static_cast<std::size_t>(region), greyBin, bins);
+        else
+            CountRegion(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width, xSize, ySize,
+                        greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
         // A mapped value is at most max, a byte; values outside min .. max never occur.
@@ -358,16 +374,62 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
 template <class T>
 constexpr U32 kGreyLevels = sizeof(T) == 1 ? 256u : 32768u;
 
+// A byte image on a grid the regions routine takes, with a clip limit that changes the image:
+// its range is that of the regions' value counts, so the pixels are read once for both (the
+// range from MinMaxPixel would take a pass of its own). Returns false, changing nothing, when
+// the counts cannot be kept.
+bool EqualizeBytesCountedOnce(IntImage<unsigned char>& image, U32 nrX, U32 nrY, U32 nrBins, float clipLimit,
+                              int& code) {
+    const auto width = static_cast<U32>(image.GetWidth()), height = static_cast<U32>(image.GetHeight());
+    if (!image.IsInitialised() || nrX < 2 || nrX > kMaxRegions || nrY < 2 || nrY > kMaxRegions || width % nrX != 0 ||
+        height % nrY != 0 || clipLimit == 1.0f)
+        return false;
+    std::vector<U32> counts;
+    try {
+        counts.resize(std::size_t{nrX} * nrY * 256);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    unsigned char* const pixels = image.GetFirstPixelPtr();
+    U32* const allCounts = counts.data();
+    const U32 xSize = width / nrX, ySize = height / nrY;
+    ParallelFor(UseParallel(OpCode::HistogramEqualize, std::int64_t{width} * height), std::int64_t{nrX} * nrY,
+                [=](std::int64_t region) {
+                    const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
+                    CountByteValues(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width,
+                                    xSize, ySize, allCounts + std::size_t{256} * static_cast<std::size_t>(region));
+                });
+    // The regions cover the image. Without pixels the range is the empty one MinMaxPixel gives.
+    U32 present[256] = {};
+    for (std::size_t region = 0; region < std::size_t{nrX} * nrY; ++region)
+        for (U32 v = 0; v < 256; ++v) present[v] |= allCounts[region * 256 + v];
+    U32 min = 255, max = 0;
+    for (U32 v = 0; v < 256; ++v)
+        if (present[v] != 0) {
+            min = v < min ? v : min;
+            max = v;
+        }
+    code = LocalEqualizeRegions(pixels, width, height, static_cast<unsigned char>(min), static_cast<unsigned char>(max),
+                                nrX, nrY, nrBins, clipLimit, 256, allCounts);
+    return true;
+}
+
 }  // namespace
 
 template <class T>
 void LocalHistogramEqualize(IntImage<T>& image, int nrRsX, int nrRsY, int nrBins, float clipLimit) {
-    T min{}, max{};
-    MinMaxPixel(image, min, max);
-    const int code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
-                                          static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
-                                          static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit,
-                                          kGreyLevels<T>);
+    int code = kDone;
+    bool counted = false;
+    if constexpr (sizeof(T) == 1)
+        counted = EqualizeBytesCountedOnce(image, static_cast<U32>(nrRsX), static_cast<U32>(nrRsY),
+                                           static_cast<U32>(nrBins), clipLimit, code);
+    if (!counted) {
+        T min{}, max{};
+        MinMaxPixel(image, min, max);
+        code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
+                                    static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
+                                    static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit, kGreyLevels<T>);
+    }
     if (code != kDone) RaiseOrDefer("LocalHistogramEqualize", EqualizeMessage(code));
 }
 
