@@ -233,6 +233,14 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
     BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
+// A byte region's mapping of every value, its bin folded in: a mapped value is at most max, a
+// byte; values outside min .. max never occur. (A function of its own: the byte stores would
+// otherwise have the captured pointers read again for every value.)
+template <class T>
+void FoldBins(const U32* bins, const T* greyBin, std::uint8_t* folded) {
+    for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+}
+
 // valueCounts, when given (byte images only), holds every region's count of each of the 256
 // values, in region order: the regions are then not read again.
 template <class T>
@@ -302,11 +310,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                         greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
-        // A mapped value is at most max, a byte; values outside min .. max never occur.
-        if (byteLanes)
-            for (U32 v = 0; v < 256; ++v)
-                allFolded[static_cast<std::size_t>(region) * 256 + v] =
-                    static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+        if (byteLanes) FoldBins(bins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. Each
