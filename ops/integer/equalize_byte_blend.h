@@ -98,10 +98,13 @@ void BlendByteRow(std::uint8_t* cell, const std::uint8_t* lu, const std::uint8_t
             const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(wyInv, upper), _mm512_mullo_epi32(wy, lower));
             return _mm512_and_si512(divide(sum), low8);
         };
-        const __m512i q0 = blend(_mm512_unpacklo_epi8(upperLow, zero), _mm512_unpacklo_epi8(lowerLow, zero), w.quarter[0]);
-        const __m512i q1 = blend(_mm512_unpackhi_epi8(upperLow, zero), _mm512_unpackhi_epi8(lowerLow, zero), w.quarter[1]);
-        const __m512i q2 = blend(_mm512_unpacklo_epi8(upperHigh, zero), _mm512_unpacklo_epi8(lowerHigh, zero), w.quarter[2]);
-        const __m512i q3 = blend(_mm512_unpackhi_epi8(upperHigh, zero), _mm512_unpackhi_epi8(lowerHigh, zero), w.quarter[3]);
+        // Byte pairs spread to 16-bit pairs, from the low or the high half of each 128-bit lane.
+        auto low = [&](__m512i pairs) { return _mm512_unpacklo_epi8(pairs, zero); };
+        auto high = [&](__m512i pairs) { return _mm512_unpackhi_epi8(pairs, zero); };
+        const __m512i q0 = blend(low(upperLow), low(lowerLow), w.quarter[0]);
+        const __m512i q1 = blend(high(upperLow), high(lowerLow), w.quarter[1]);
+        const __m512i q2 = blend(low(upperHigh), low(lowerHigh), w.quarter[2]);
+        const __m512i q3 = blend(high(upperHigh), high(lowerHigh), w.quarter[3]);
         // Within each 128-bit lane: pixels 0-7 and 8-15 as words, then all 16 as bytes.
         const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
         _mm512_mask_storeu_epi8(cell + x0, tail, bytes);

@@ -237,7 +237,24 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
 // byte; values outside min .. max never occur. (A function of its own: the byte stores would
 // otherwise have the captured pointers read again for every value.)
 template <class T>
-void FoldBins(const U32* bins, const T* greyBin, std::uint8_t* folded) {
+void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, std::uint8_t* folded) {
+#ifdef KORV_EQUALIZE_BYTE_LANES
+    if constexpr (sizeof(T) == 1) {
+        // A bin of a byte value is below 256: the first 256 mappings as bytes, read by the
+        // permutations of the blend.
+        alignas(64) std::uint8_t narrow[256];
+        for (U32 b0 = 0; b0 < 256; b0 += 16) {
+            const U32 n = nrBins > b0 ? nrBins - b0 : 0;
+            const auto inBins = static_cast<__mmask16>(n >= 16 ? 0xFFFFu : (1u << n) - 1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(narrow + b0),
+                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_loadu_epi32(inBins, bins + b0)));
+        }
+        const equalize_detail::ByteTable table = equalize_detail::LoadByteTable(narrow);
+        for (U32 v0 = 0; v0 < 256; v0 += 64)
+            _mm512_storeu_si512(folded + v0, equalize_detail::LookUp(table, _mm512_loadu_si512(greyBin + v0)));
+        return;
+    }
+#endif
     for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
 }
 
@@ -310,7 +327,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                         greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
-        if (byteLanes) FoldBins(bins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
+        if (byteLanes)
+            FoldBins(bins, nrBins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. Each
