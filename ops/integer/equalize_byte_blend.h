@@ -23,7 +23,6 @@ constexpr std::uint32_t kMaxByteBlendWidth = 32767;
 
 // The zero-masked forms with every lane set stand for the plain instructions: GCC 12 warns about
 // the undefined vector the unmasked ones pass.
-inline constexpr __mmask32 kAll32 = 0xFFFFFFFF;
 inline constexpr __mmask16 kAll16 = 0xFFFF;
 
 struct ByteTable {
@@ -42,53 +41,74 @@ inline __m512i LookUp(const ByteTable& t, __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Half h (32 bytes) of v as 16-bit lanes.
-inline __m512i Words(__m512i v, int h) {
-    return _mm512_maskz_cvtepu8_epi16(kAll32, h == 0 ? _mm512_maskz_extracti64x4_epi64(0xF, v, 0) : _mm512_maskz_extracti64x4_epi64(0xF, v, 1));
+// Pixel p of 64 sits, after the two byte interleavings of BlendByteRow, in 32-bit lane
+// 4j + i of quarter k, where p = 16j + 4k + i: its column weights (xInv, x) for x = p are the
+// 16-bit pair (-p, p) of that lane added to (subX, 0).
+struct ColumnWeights {
+    __m512i quarter[4];
+};
+
+inline ColumnWeights FirstColumnWeights(std::uint32_t subX) {
+    alignas(64) static constexpr auto kPairs = [] {
+        struct Pairs {
+            std::int16_t w[4][32];
+        } pairs{};
+        for (int k = 0; k < 4; ++k)
+            for (int lane = 0; lane < 16; ++lane) {
+                const int p = 16 * (lane / 4) + 4 * k + lane % 4;
+                pairs.w[k][2 * lane] = static_cast<std::int16_t>(-p);
+                pairs.w[k][2 * lane + 1] = static_cast<std::int16_t>(p);
+            }
+        return pairs;
+    }();
+    const __m512i width = _mm512_set1_epi32(static_cast<std::int32_t>(subX & 0xFFFF));
+    ColumnWeights c;
+    for (int k = 0; k < 4; ++k) c.quarter[k] = _mm512_add_epi16(width, _mm512_load_si512(kPairs.w[k]));
+    return c;
 }
 
 // One row of a cell, subX pixels (at most kMaxByteBlendWidth) in place; lu .. rb the folded
 // tables of the cell's upper-left .. lower-right regions, y and yInv the row's weights.
-// divide(v) takes 16 sums in 32-bit lanes to the quotients.
+// divide(v) takes 16 sums in 32-bit lanes to the quotients. The looked-up bytes of a left and a
+// right table are interleaved, then spread to 16 bits: each 32-bit lane holds the (left, right)
+// pair of one pixel for the multiply-add, in an order that the packs at the end undo.
 template <class Divide>
 void BlendByteRow(std::uint8_t* cell, const std::uint8_t* lu, const std::uint8_t* ru, const std::uint8_t* lb,
                   const std::uint8_t* rb, std::uint32_t subX, std::uint32_t y, std::uint32_t yInv, Divide divide) {
     const ByteTable tlu = LoadByteTable(lu), tru = LoadByteTable(ru), tlb = LoadByteTable(lb), trb = LoadByteTable(rb);
     const __m512i wy = _mm512_set1_epi32(static_cast<std::int32_t>(y));
     const __m512i wyInv = _mm512_set1_epi32(static_cast<std::int32_t>(yInv));
-    alignas(64) static constexpr std::int16_t kLaneIndex[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                                                22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-    const __m512i lanes = _mm512_load_si512(kLaneIndex);
-    const __m512i width = _mm512_set1_epi16(static_cast<std::int16_t>(subX));
     const __m512i low8 = _mm512_set1_epi32(0xFF);
-    const __m512i order = _mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0);
+    const __m512i zero = _mm512_setzero_si512();
+    // 64 columns on: xInv - 64 and x + 64 in every pair (lanes past the row compute what is
+    // not stored).
+    const __m512i step = _mm512_set1_epi32(static_cast<std::int32_t>(0x0040FFC0));
+    ColumnWeights w = FirstColumnWeights(subX);
     for (std::uint32_t x0 = 0; x0 < subX; x0 += 64) {
         const std::uint32_t n = subX - x0 < 64 ? subX - x0 : 64;
         const __mmask64 tail = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
         const __m512i v = _mm512_maskz_loadu_epi8(tail, cell + x0);
-        const __m512i vlu = LookUp(tlu, v), vru = LookUp(tru, v), vlb = LookUp(tlb, v), vrb = LookUp(trb, v);
-        __m512i halves[2];
-        for (int h = 0; h < 2; ++h) {
-            // Column weights of these 32 pixels (lanes past the row compute what is not stored).
-            const __m512i x = _mm512_add_epi16(_mm512_set1_epi16(static_cast<std::int16_t>(x0 + 32 * h)), lanes);
-            const __m512i xInv = _mm512_sub_epi16(width, x);
-            const __m512i wLow = _mm512_unpacklo_epi16(xInv, x), wHigh = _mm512_unpackhi_epi16(xInv, x);
-            const __m512i l = Words(vlu, h), r = Words(vru, h), lo = Words(vlb, h), ro = Words(vrb, h);
-            // Pixels 0-3 of each 8 in the low half, 4-7 in the high one.
-            auto blend = [&](__m512i upper, __m512i lower) {
-                const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(wyInv, upper), _mm512_mullo_epi32(wy, lower));
-                return _mm512_and_si512(divide(sum), low8);
-            };
-            const __m512i first = blend(_mm512_madd_epi16(_mm512_unpacklo_epi16(l, r), wLow),
-                                        _mm512_madd_epi16(_mm512_unpacklo_epi16(lo, ro), wLow));
-            const __m512i second = blend(_mm512_madd_epi16(_mm512_unpackhi_epi16(l, r), wHigh),
-                                         _mm512_madd_epi16(_mm512_unpackhi_epi16(lo, ro), wHigh));
-            halves[h] = _mm512_packus_epi32(first, second);  // the 32 pixels in order, as words
-        }
-        // Bytes of both halves, each 128-bit lane holding 8 of the first and 8 of the second.
-        const __m512i bytes = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(halves[0], halves[1]));
+        const __m512i upperLow = _mm512_unpacklo_epi8(LookUp(tlu, v), LookUp(tru, v));
+        const __m512i upperHigh = _mm512_unpackhi_epi8(LookUp(tlu, v), LookUp(tru, v));
+        const __m512i lowerLow = _mm512_unpacklo_epi8(LookUp(tlb, v), LookUp(trb, v));
+        const __m512i lowerHigh = _mm512_unpackhi_epi8(LookUp(tlb, v), LookUp(trb, v));
+        auto blend = [&](__m512i upperPairs, __m512i lowerPairs, __m512i weights) {
+            const __m512i upper = _mm512_madd_epi16(upperPairs, weights);
+            const __m512i lower = _mm512_madd_epi16(lowerPairs, weights);
+            const __m512i sum = _mm512_add_epi32(_mm512_mullo_epi32(wyInv, upper), _mm512_mullo_epi32(wy, lower));
+            return _mm512_and_si512(divide(sum), low8);
+        };
+        // Byte pairs spread to 16-bit pairs, from the low or the high half of each 128-bit lane.
+        auto low = [&](__m512i pairs) { return _mm512_unpacklo_epi8(pairs, zero); };
+        auto high = [&](__m512i pairs) { return _mm512_unpackhi_epi8(pairs, zero); };
+        const __m512i q0 = blend(low(upperLow), low(lowerLow), w.quarter[0]);
+        const __m512i q1 = blend(high(upperLow), high(lowerLow), w.quarter[1]);
+        const __m512i q2 = blend(low(upperHigh), low(lowerHigh), w.quarter[2]);
+        const __m512i q3 = blend(high(upperHigh), high(lowerHigh), w.quarter[3]);
+        // Within each 128-bit lane: pixels 0-7 and 8-15 as words, then all 16 as bytes.
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
         _mm512_mask_storeu_epi8(cell + x0, tail, bytes);
+        for (__m512i& q : w.quarter) q = _mm512_add_epi16(q, step);
     }
 }
 

@@ -50,37 +50,60 @@ const char* EqualizeMessage(int code) {
     }
 }
 
+// A region's rows lie a whole image row apart, each in a page of its own, where the hardware
+// does not fetch ahead: the row a few rows down is asked for while this one is counted.
+template <class T>
+void FetchRowAhead(const T* row, U32 width, U32 xSize, U32 y, U32 ySize) {
+    constexpr U32 kRowsAhead = 4;
+    if (y + kRowsAhead >= ySize) return;
+    const auto* ahead = reinterpret_cast<const char*>(row + std::uint64_t{kRowsAhead} * width);
+    for (std::uint64_t line = 0; line < std::uint64_t{xSize} * sizeof(T); line += 64) __builtin_prefetch(ahead + line);
+}
+
+// Counts every value of a byte region (xSize x ySize pixels, rows `width` apart) into
+// values[256], four counts taken in turn from 32-bit words and added after.
+void CountByteValues(const unsigned char* first, U32 width, U32 xSize, U32 ySize, U32* values) {
+    U32 counts[4][256] = {};
+    for (U32 y = 0; y < ySize; ++y) {
+        const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
+        FetchRowAhead(row, width, xSize, y, ySize);
+        U32 x = 0;
+        for (; x + 4 <= xSize; x += 4) {
+            std::uint32_t word;
+            std::memcpy(&word, row + x, sizeof word);
+            ++counts[0][word & 0xFF];
+            ++counts[1][(word >> 8) & 0xFF];
+            ++counts[2][(word >> 16) & 0xFF];
+            ++counts[3][word >> 24];
+        }
+        for (; x < xSize; ++x) ++counts[0][row[x]];
+    }
+    for (U32 v = 0; v < 256; ++v) values[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+}
+
+// Adds a byte region's value counts into its bins (values outside the image's range count 0).
+template <class T>
+void BinValues(const U32* values, const T* greyBin, U32* bins) {
+    for (U32 v = 0; v < 256; ++v) bins[static_cast<U32>(greyBin[v])] += values[v];
+}
+
 // Counts the bins of a region of xSize x ySize pixels (rows `width` apart) into bins, which
 // start at 0. Up to a few thousand bins, into four counts taken in turn and added after: a run
 // of pixels in one bin (a smooth region) then does not wait on its own increments.
 template <class T>
 void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyBin, U32 nrBins, U32* bins) {
     if constexpr (sizeof(T) == 1) {
-        // Bytes: every value counted first, four counts taken in turn from 32-bit words, then
-        // added into its bin (values outside the image's range count 0): a look-up a value
-        // instead of a pixel.
-        U32 counts[4][256] = {};
-        for (U32 y = 0; y < ySize; ++y) {
-            const auto* row = reinterpret_cast<const std::uint8_t*>(first + std::uint64_t{y} * width);
-            U32 x = 0;
-            for (; x + 4 <= xSize; x += 4) {
-                std::uint32_t word;
-                std::memcpy(&word, row + x, sizeof word);
-                ++counts[0][word & 0xFF];
-                ++counts[1][(word >> 8) & 0xFF];
-                ++counts[2][(word >> 16) & 0xFF];
-                ++counts[3][word >> 24];
-            }
-            for (; x < xSize; ++x) ++counts[0][row[x]];
-        }
-        for (U32 v = 0; v < 256; ++v)
-            bins[static_cast<U32>(greyBin[v])] += counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
-        return;
+        // Bytes: every value counted first, then added into its bin: a look-up a value instead
+        // of a pixel.
+        U32 values[256];
+        CountByteValues(first, width, xSize, ySize, values);
+        return BinValues(values, greyBin, bins);
     }
     constexpr U32 kPartialBins = 4096;
     if (nrBins > kPartialBins || xSize < 4) {
         for (U32 y = 0; y < ySize; ++y) {
             const T* row = first + std::uint64_t{y} * width;
+            FetchRowAhead(row, width, xSize, y, ySize);
             for (U32 x = 0; x < xSize; ++x) ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
         }
         return;
@@ -91,6 +114,7 @@ void CountRegion(const T* first, U32 width, U32 xSize, U32 ySize, const T* greyB
     U32* const p3 = p2 + nrBins;
     for (U32 y = 0; y < ySize; ++y) {
         const T* row = first + std::uint64_t{y} * width;
+        FetchRowAhead(row, width, xSize, y, ySize);
         U32 x = 0;
         for (; x + 4 <= xSize; x += 4) {
             ++bins[static_cast<U32>(greyBin[static_cast<U32>(row[x])])];
@@ -172,21 +196,26 @@ void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32
     }
 }
 
+// A bin's blend along a row: base + x * slope is xInv * left + x * right.
+struct RowTerms {
+    U32 base, slope;
+};
+
 // The same blend with each row's two mappings of a side combined first (left[b] = yInv * lu[b] +
-// y * lb[b], right[b] likewise): two look-ups a pixel instead of four. The products and sums
+// y * lb[b], right[b] likewise) and held as base = subX * left[b] and slope = right[b] -
+// left[b]: one entry and one product a pixel instead of four of each. The products and sums
 // wrap modulo 2^32, where the terms may be grouped either way, so the blended numbers are the
 // same.
 template <class T, class Divide>
-void BlendCombinedRow(T* cell, const T* greyBin, const U32* left, const U32* right, U32 subX, Divide divide) {
-#pragma omp simd
+void BlendCombinedRow(T* cell, const T* greyBin, const RowTerms* terms, U32 subX, Divide divide) {
     for (U32 x = 0; x < subX; ++x) {
-        const U32 b = static_cast<U32>(greyBin[static_cast<U32>(cell[x])]);
-        cell[x] = static_cast<T>(divide((subX - x) * left[b] + x * right[b]));
+        const RowTerms& t = terms[static_cast<U32>(greyBin[static_cast<U32>(cell[x])])];
+        cell[x] = static_cast<T>(divide(t.base + x * t.slope));
     }
 }
 
 // Tables up to this many bins are combined for cells at least as wide (the combining costs two
-// entries a bin, a pixel saves two look-ups).
+// entries a bin, a pixel saves three look-ups).
 constexpr U32 kMaxCombinedBins = 1024;
 
 template <class T, class Divide>
@@ -194,18 +223,46 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
                U32 subX, U32 y, U32 yInv, Divide divide) {
     if (nrBins > kMaxCombinedBins || nrBins > subX)
         return BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, divide);
-    alignas(64) U32 left[kMaxCombinedBins], right[kMaxCombinedBins];
+    alignas(64) RowTerms terms[kMaxCombinedBins];
 #pragma omp simd
     for (U32 b = 0; b < nrBins; ++b) {
-        left[b] = yInv * lu[b] + y * lb[b];
-        right[b] = yInv * ru[b] + y * rb[b];
+        const U32 left = yInv * lu[b] + y * lb[b];
+        const U32 right = yInv * ru[b] + y * rb[b];
+        terms[b] = {subX * left, right - left};
     }
-    BlendCombinedRow(cell, greyBin, left, right, subX, divide);
+    BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
+// A byte region's mapping of every value, its bin folded in: a mapped value is at most max, a
+// byte; values outside min .. max never occur. (A function of its own: the byte stores would
+// otherwise have the captured pointers read again for every value.)
+template <class T>
+void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, std::uint8_t* folded) {
+#ifdef KORV_EQUALIZE_BYTE_LANES
+    if constexpr (sizeof(T) == 1) {
+        // A bin of a byte value is below 256: the first 256 mappings as bytes, read by the
+        // permutations of the blend.
+        alignas(64) std::uint8_t narrow[256];
+        for (U32 b0 = 0; b0 < 256; b0 += 16) {
+            const U32 n = nrBins > b0 ? nrBins - b0 : 0;
+            const auto inBins = static_cast<__mmask16>(n >= 16 ? 0xFFFFu : (1u << n) - 1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(narrow + b0),
+                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_loadu_epi32(inBins, bins + b0)));
+        }
+        const equalize_detail::ByteTable table = equalize_detail::LoadByteTable(narrow);
+        for (U32 v0 = 0; v0 < 256; v0 += 64)
+            _mm512_storeu_si512(folded + v0, equalize_detail::LookUp(table, _mm512_loadu_si512(greyBin + v0)));
+        return;
+    }
+#endif
+    for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+}
+
+// valueCounts, when given (byte images only), holds every region's count of each of the 256
+// values, in region order: the regions are then not read again.
 template <class T>
 int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValue, U32 nrX, U32 nrY, U32 nrBins,
-                         float clipLimit, U32 nrGrey) {
+                         float clipLimit, U32 nrGrey, const U32* valueCounts = nullptr) {
     // Compared as unsigned 32-bit numbers: a negative Int16 value is a very large one.
     const auto min = static_cast<U32>(static_cast<std::int32_t>(minValue));
     const auto max = static_cast<U32>(static_cast<std::int32_t>(maxValue));
@@ -263,15 +320,15 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     ParallelFor(parallel, std::int64_t{nrX} * nrY, [=](std::int64_t region) {
         const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
         U32* bins = allMappings + std::uint64_t{nrBins} * static_cast<std::uint64_t>(region);
-        CountRegion(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width, xSize, ySize,
-                    greyBin, nrBins, bins);
+        if (valueCounts)
+            BinValues(valueCounts + std::size_t{256} * static_cast<std::size_t>(region), greyBin, bins);
+        else
+            CountRegion(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width, xSize, ySize,
+                        greyBin, nrBins, bins);
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
-        // A mapped value is at most max, a byte; values outside min .. max never occur.
         if (byteLanes)
-            for (U32 v = 0; v < 256; ++v)
-                allFolded[static_cast<std::size_t>(region) * 256 + v] =
-                    static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+            FoldBins(bins, nrBins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. Each
@@ -339,16 +396,62 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
 template <class T>
 constexpr U32 kGreyLevels = sizeof(T) == 1 ? 256u : 32768u;
 
+// A byte image on a grid the regions routine takes, with a clip limit that changes the image:
+// its range is that of the regions' value counts, so the pixels are read once for both (the
+// range from MinMaxPixel would take a pass of its own). Returns false, changing nothing, when
+// the counts cannot be kept.
+bool EqualizeBytesCountedOnce(IntImage<unsigned char>& image, U32 nrX, U32 nrY, U32 nrBins, float clipLimit,
+                              int& code) {
+    const auto width = static_cast<U32>(image.GetWidth()), height = static_cast<U32>(image.GetHeight());
+    if (!image.IsInitialised() || nrX < 2 || nrX > kMaxRegions || nrY < 2 || nrY > kMaxRegions || width % nrX != 0 ||
+        height % nrY != 0 || clipLimit == 1.0f)
+        return false;
+    std::vector<U32> counts;
+    try {
+        counts.resize(std::size_t{nrX} * nrY * 256);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    unsigned char* const pixels = image.GetFirstPixelPtr();
+    U32* const allCounts = counts.data();
+    const U32 xSize = width / nrX, ySize = height / nrY;
+    ParallelFor(UseParallel(OpCode::HistogramEqualize, std::int64_t{width} * height), std::int64_t{nrX} * nrY,
+                [=](std::int64_t region) {
+                    const auto r = static_cast<U32>(region / nrX), c = static_cast<U32>(region % nrX);
+                    CountByteValues(pixels + std::uint64_t{r} * ySize * width + std::uint64_t{c} * xSize, width,
+                                    xSize, ySize, allCounts + std::size_t{256} * static_cast<std::size_t>(region));
+                });
+    // The regions cover the image. Without pixels the range is the empty one MinMaxPixel gives.
+    U32 present[256] = {};
+    for (std::size_t region = 0; region < std::size_t{nrX} * nrY; ++region)
+        for (U32 v = 0; v < 256; ++v) present[v] |= allCounts[region * 256 + v];
+    U32 min = 255, max = 0;
+    for (U32 v = 0; v < 256; ++v)
+        if (present[v] != 0) {
+            min = v < min ? v : min;
+            max = v;
+        }
+    code = LocalEqualizeRegions(pixels, width, height, static_cast<unsigned char>(min), static_cast<unsigned char>(max),
+                                nrX, nrY, nrBins, clipLimit, 256, allCounts);
+    return true;
+}
+
 }  // namespace
 
 template <class T>
 void LocalHistogramEqualize(IntImage<T>& image, int nrRsX, int nrRsY, int nrBins, float clipLimit) {
-    T min{}, max{};
-    MinMaxPixel(image, min, max);
-    const int code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
-                                          static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
-                                          static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit,
-                                          kGreyLevels<T>);
+    int code = kDone;
+    bool counted = false;
+    if constexpr (sizeof(T) == 1)
+        counted = EqualizeBytesCountedOnce(image, static_cast<U32>(nrRsX), static_cast<U32>(nrRsY),
+                                           static_cast<U32>(nrBins), clipLimit, code);
+    if (!counted) {
+        T min{}, max{};
+        MinMaxPixel(image, min, max);
+        code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
+                                    static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
+                                    static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit, kGreyLevels<T>);
+    }
     if (code != kDone) RaiseOrDefer("LocalHistogramEqualize", EqualizeMessage(code));
 }
 

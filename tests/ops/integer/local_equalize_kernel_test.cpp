@@ -125,4 +125,26 @@ TEST(LocalEqualizeKernel, Int16MatchThePlainRule) {
     }
 }
 
+// Three regions across of every width up to 70 and of 127 to 129, with fewer bins than most
+// cells are wide: the rows blended from the combined mappings, their tails, and cells of a
+// single pixel; two region rows of one pixel each blend a single image row.
+TEST(LocalEqualizeKernel, CombinedRowsMatchThePlainRuleAtEveryWidth) {
+    std::vector<int> widths;
+    for (int w = 1; w <= 70; ++w) widths.push_back(w);
+    for (int w = 127; w <= 129; ++w) widths.push_back(w);
+    for (int w : widths) {
+        for (int regionHeight : {1, 5}) {
+            const EqualizeGridCase c{2 * regionHeight, 3 * w, 3, 2, 1 + w % 7, 0, 255};
+            CheckLocalEqualize<unsigned char>(c);
+            CheckLocalEqualize<short>({c.height, c.width, c.nrX, c.nrY, c.nrBins, 0, 32767});
+        }
+    }
+}
+
+// Cells of 512 x 512 pixels with values up to 32767: the blended sums pass 2^32 and wrap, as the
+// rule's 32-bit arithmetic does.
+TEST(LocalEqualizeKernel, Int16SumsWrapAsTheRuleDoes) {
+    CheckLocalEqualize<short>({1024, 1024, 2, 2, 64, 30000, 32767});
+}
+
 }  // namespace
