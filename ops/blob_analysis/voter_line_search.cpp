@@ -17,9 +17,11 @@ namespace {
 
 // The accumulator column of every voter's distance along (c, s), `spare` (the row's width) when
 // it lies outside [minR, maxR] or its column outside the row; with kMultiply the division by the
-// step is the product with its exact reciprocal. Apart from the votes, so that this loop
-// vectorises, and clamped here so that the vote loop is only loads and increments.
-template <bool kMultiply>
+// step is the product with its exact reciprocal, with kUnit (minR 0, step 1) nothing: r - 0 and
+// r * 1 are r. Apart from the votes, so that this loop vectorises, and clamped here so that the
+// vote loop is only loads and increments.
+enum class Scale { kUnit, kMultiply, kDivide };
+template <Scale kScale>
 void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& p, double reciprocal,
                   std::uint32_t spare, std::uint32_t* col) {
     const std::size_t n = voters.xs.size();
@@ -30,7 +32,9 @@ void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& 
     for (std::size_t k = 0; k < n; ++k) {
         const double r = xs[k] * c + ys[k] * s;
         const bool inside = r >= minR && r <= maxR;
-        const double scaled = kMultiply ? (r - minR) * reciprocal : (r - minR) / deltaR;
+        const double scaled = kScale == Scale::kUnit       ? r
+                              : kScale == Scale::kMultiply ? (r - minR) * reciprocal
+                                                           : (r - minR) / deltaR;
         // -1 becomes the largest unsigned value, and so the spare column too.
         const auto column = static_cast<std::uint32_t>(static_cast<std::int32_t>(inside ? scaled + 0.5 : -1.0));
         col[k] = column < spare ? column : spare;
@@ -97,6 +101,7 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
     int exponent = 0;
     const double reciprocal = 1.0 / p.deltaR;
     const bool exactReciprocal = std::frexp(p.deltaR, &exponent) == 0.5 && reciprocal * p.deltaR == 1.0;
+    const bool unit = p.minR == 0.0 && p.deltaR == 1.0;
 
     // Each angle's row of votes is its own: rows are shared out among the threads.
     ParallelRanges(UseParallel(OpCode::FindCornersRectangle, std::int64_t{nPhi} * static_cast<std::int64_t>(voters.xs.size())),
@@ -107,8 +112,10 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
         std::vector<std::uint32_t> counts(4 * (static_cast<std::size_t>(nR) + 1), 0);
         for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
             const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
-            if (exactReciprocal) VoterColumns<true>(voters, std::cos(phi), std::sin(phi), p, reciprocal, spare, columns.data());
-            else VoterColumns<false>(voters, std::cos(phi), std::sin(phi), p, reciprocal, spare, columns.data());
+            const double c = std::cos(phi), s = std::sin(phi);
+            if (unit) VoterColumns<Scale::kUnit>(voters, c, s, p, reciprocal, spare, columns.data());
+            else if (exactReciprocal) VoterColumns<Scale::kMultiply>(voters, c, s, p, reciprocal, spare, columns.data());
+            else VoterColumns<Scale::kDivide>(voters, c, s, p, reciprocal, spare, columns.data());
             CastVotes(columns.data(), n, accumulator.GetFirstPixelPtr() + i * nR, nR, counts);
         }
     });

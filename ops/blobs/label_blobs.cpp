@@ -689,23 +689,39 @@ ImageRuns ObjectRunsOf(const IntImage<T>& image) {
     const std::int32_t height = image.GetHeight(), width = image.GetWidth();
     constexpr std::int32_t kBandRows = 64;
     const std::int32_t bands = (height + kBandRows - 1) / kBandRows;
-    std::vector<ImageRuns> found(static_cast<std::size_t>(bands));
-    ParallelFor(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), bands, [&](std::int64_t band) {
-        ImageRuns& b = found[static_cast<std::size_t>(band)];
-        const std::int32_t first = static_cast<std::int32_t>(band) * kBandRows;
-        const std::int32_t last = std::min(height, first + kBandRows);
-        b.rowStart.push_back(0);
+    // The runs of the rows of bands [firstBand, endBand) appended to `to`.
+    auto findRows = [&image, height, width](std::int64_t firstBand, std::int64_t endBand, ImageRuns& to) {
+        const auto first = static_cast<std::int32_t>(firstBand * kBandRows);
+        const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(height, endBand * kBandRows));
         for (std::int32_t y = first; y < last; ++y) {
-            AppendObjectRuns(image.GetFirstPixelPtr() + std::int64_t{y} * width, width, b.runs);
-            b.rowStart.push_back(b.runs.size());
+            AppendObjectRuns(image.GetFirstPixelPtr() + std::int64_t{y} * width, width, to.runs);
+            to.rowStart.push_back(to.runs.size());
         }
-    });
+    };
     ImageRuns all;
+    all.rowStart.reserve(static_cast<std::size_t>(height) + 1);
+    all.rowStart.push_back(0);
+    // Bands found by several threads are joined after; one range of them all (one thread) goes
+    // straight into the result, saving the copy.
+    std::vector<ImageRuns> found(static_cast<std::size_t>(bands));
+    bool whole = false;
+    ParallelRanges(UseParallel(OpCode::LabelBlobs, std::int64_t{height} * width), bands,
+                   [&](std::int64_t begin, std::int64_t end) {
+                       if (begin == 0 && end == bands) {
+                           whole = true;
+                           findRows(begin, end, all);
+                           return;
+                       }
+                       for (std::int64_t band = begin; band < end; ++band) {
+                           ImageRuns& b = found[static_cast<std::size_t>(band)];
+                           b.rowStart.push_back(0);
+                           findRows(band, band + 1, b);
+                       }
+                   });
+    if (whole) return all;
     std::size_t total = 0;
     for (const ImageRuns& b : found) total += b.runs.size();
     all.runs.reserve(total);
-    all.rowStart.reserve(static_cast<std::size_t>(height) + 1);
-    all.rowStart.push_back(0);
     for (const ImageRuns& b : found) {
         const std::size_t base = all.runs.size();
         all.runs.insert(all.runs.end(), b.runs.begin(), b.runs.end());
