@@ -164,6 +164,17 @@ inline constexpr int kLargeLossWindow = 16;
 inline constexpr double kTrialShare = 10.0;
 inline constexpr int kMostRunsAfterLoss = 1 << 16;
 
+// A steady loop that shares its pieces run after run is judged against its last run alone,
+// which may lie far back: a run taken cold, on a busy machine, or the first after shared runs
+// (its rows then come from the other processors' caches, several times as slow) makes any team
+// look fast, and a team slower than the loop alone kept sharing. Once its judged shared runs
+// have taken as long as this many runs alone, it runs alone twice (the second finds its rows in
+// its own cache): the two runs cost at most a thirty-second part of the time shared. A team that
+// then still pays waits twice as long for the next check, up to the last figure.
+inline constexpr int kFirstRecheck = 64;
+inline constexpr int kMostRecheck = 4096;
+inline constexpr int kRecheckRuns = 2;
+
 // How far from the limit an estimate must lie to be trusted without a probe: the elements of
 // one loop need not cost alike from run to run (rows of another width).
 inline constexpr double kPaceMargin = 2.0;
@@ -186,6 +197,19 @@ struct LoopPace {
     std::atomic<double> lastLargeLoss{0.0};  // by how many times one thread's time the last large loss lost
     std::atomic<bool> teamPaid{false};  // the last judged shared run paid
     std::atomic<bool> trialDue{false};  // a verdict's runs alone are spent: the next run is its trial
+    // The recheck of a steady loop's time alone: the time of its judged shared runs since its
+    // last run alone, how many runs alone that time is to reach, and its runs alone left.
+    std::atomic<double> sharedNsSinceAlone{0.0};
+    std::atomic<int> recheckEvery{kFirstRecheck};
+    std::atomic<int> recheckRuns{0};
+    // The shared runs of a steady loop still to be seen after a recheck or a verdict's runs
+    // alone: 2, the first, which moves the rows back into the team's caches (a cost the runs
+    // that follow do not pay: such trials lost again and again, and a loop the team sped up
+    // twice stayed alone); 1, the next, which tells whether the team pays.
+    std::atomic<int> backFromAlone{0};
+    // The loop keeps a watching team without a probe: a recheck's runs alone do not end that,
+    // only a judged run that did not pay or another run alone.
+    std::atomic<bool> keepingTeam{false};
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -193,9 +217,11 @@ struct LoopPace {
                             std::memory_order_relaxed);
     }
 
-    void LearnAlone(std::int64_t ns, std::int64_t units) {
+    void LearnAlone(std::int64_t ns, std::int64_t units, bool recheck = false) {
         Learn(ns, 1, units);
         if (units <= 0) return;
+        sharedNsSinceAlone.store(0.0, std::memory_order_relaxed);
+        if (!recheck) keepingTeam.store(false, std::memory_order_relaxed);
         priorAloneNsPerUnit.store(
             aloneNsPerUnit.exchange(static_cast<double>(ns) / static_cast<double>(units), std::memory_order_relaxed),
             std::memory_order_relaxed);
@@ -245,7 +271,42 @@ struct LoopPace {
         if (static_cast<double>(units) > kPaceMargin * static_cast<double>(lostUnits.load(std::memory_order_relaxed)))
             return false;
         aloneRuns.store(left - 1, std::memory_order_relaxed);
-        if (left == 1) trialDue.store(true, std::memory_order_relaxed);
+        if (left == 1) {
+            trialDue.store(true, std::memory_order_relaxed);
+            backFromAlone.store(2, std::memory_order_relaxed);
+        }
+        return true;
+    }
+
+    // True, and one run fewer left, while a steady loop rechecks its time alone.
+    bool Rechecks() {
+        const int left = recheckRuns.load(std::memory_order_relaxed);
+        if (left <= 0) return false;
+        recheckRuns.store(left - 1, std::memory_order_relaxed);
+        if (left == 1) backFromAlone.store(2, std::memory_order_relaxed);
+        return true;
+    }
+
+    // Counts a shared run of a steady loop that took teamNs against `alone` on one thread, and
+    // tells whether it is judged: not the first back from runs alone. The next one sets how
+    // long to wait for the next recheck.
+    bool CountShared(std::int64_t teamNs, double alone) {
+        const int stage = backFromAlone.load(std::memory_order_relaxed);
+        if (stage == 2) {
+            backFromAlone.store(1, std::memory_order_relaxed);
+            return false;
+        }
+        if (stage == 1) {
+            backFromAlone.store(0, std::memory_order_relaxed);
+            const int every = recheckEvery.load(std::memory_order_relaxed);
+            recheckEvery.store(5.0 * static_cast<double>(teamNs) < 4.0 * alone ? std::min(2 * every, kMostRecheck)
+                                                                               : kFirstRecheck,
+                               std::memory_order_relaxed);
+        }
+        const double since = sharedNsSinceAlone.load(std::memory_order_relaxed) + static_cast<double>(teamNs);
+        sharedNsSinceAlone.store(since, std::memory_order_relaxed);
+        if (alone > 0.0 && since >= static_cast<double>(recheckEvery.load(std::memory_order_relaxed)) * alone)
+            recheckRuns.store(kRecheckRuns, std::memory_order_relaxed);
         return true;
     }
 
@@ -269,6 +330,7 @@ struct LoopPace {
         if (sinceLarge <= kLargeLossWindow) runsSinceLargeLoss.store(sinceLarge, std::memory_order_relaxed);
         const bool paid = 5.0 * static_cast<double>(teamNs) < 4.0 * alone;
         teamPaid.store(paid, std::memory_order_relaxed);
+        if (!paid) keepingTeam.store(false, std::memory_order_relaxed);
         if (paid) {
             losses.store(0, std::memory_order_relaxed);
             nextAloneRuns.store(kFirstAloneRuns, std::memory_order_relaxed);
@@ -390,10 +452,11 @@ void RunWhole(PieceJob<PieceBody>& job, RestBody& rest) noexcept {
 
 // The same, timed for the loop's pace.
 template <class PieceBody, class RestBody>
-void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest) noexcept {
+void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest,
+              bool recheck = false) noexcept {
     const auto start = std::chrono::steady_clock::now();
     RunWhole(job, rest);
-    pace.LearnAlone(NsSince(start), units);
+    pace.LearnAlone(NsSince(start), units, recheck);
 }
 
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
@@ -457,6 +520,12 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
             WakeTeamForNext(static_cast<int>(helpers));
         }
     };
+    if (paced && cost == LoopCost::Steady && pace.Rechecks()) {
+        // A recheck's last run alone wakes the team for the shared run that follows.
+        if (pace.recheckRuns.load(std::memory_order_relaxed) == 0) WakeTeamForNext(static_cast<int>(helpers));
+        RunAlone(job, pace, units, rest, true);
+        return RethrowDeferred();
+    }
     if (paced && pace.StaysAlone(units)) {
         // The last run alone wakes the team: the trial that follows judges a watching team, as
         // the runs that lost had one, not the cost of waking it. Woken as the run starts, the
@@ -481,10 +550,13 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         // it look small; alone it would then fetch the other rows from the other caches (across
         // chips on these processors) and send them back with its next shared run, each run
         // slower than either form. Each shared run is judged: one that does not pay ends this.
+        // A recheck's runs alone (below the limit, perhaps) do not end it either.
         const bool keepsTeam = cost == LoopCost::Steady && teamAwake &&
                                pace.teamPaid.load(std::memory_order_relaxed) &&
-                               pace.SteadyAloneNs(units) >= static_cast<double>(small) &&
+                               (pace.keepingTeam.load(std::memory_order_relaxed) ||
+                                pace.SteadyAloneNs(units) >= static_cast<double>(small)) &&
                                kPaceMargin * estimate >= static_cast<double>(small);
+        pace.keepingTeam.store(keepsTeam, std::memory_order_relaxed);
         if (keepsTeam || estimate >= kPaceMargin * static_cast<double>(small)) {
             // Known to be large: no probe; the caller's first piece among the team's gives the pace.
             timed = false;
@@ -515,10 +587,13 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     const auto teamNs = NsSince(start);
     if (shared) job.Remember();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
-    if (paced && shared && job.firstNs >= 0 && judged)
-        pace.Judge(teamNs, job.firstNs * (pieces - first),
-                   static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces),
-                   units, cost);
+    if (paced && shared && job.firstNs >= 0 && judged) {
+        const std::int64_t pieceNs = job.firstNs * (pieces - first);
+        const double sharedUnits =
+            static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces);
+        if (cost != LoopCost::Steady || pace.CountShared(teamNs, pace.OneThreadNs(pieceNs, sharedUnits, units, cost)))
+            pace.Judge(teamNs, pieceNs, sharedUnits, units, cost);
+    }
     RethrowDeferred();
 }
 
@@ -555,10 +630,16 @@ class OperationClock {
 public:
     OperationClock(LoopPace& pace, std::int64_t units)
         : pace_(pace), units_(units), start_(std::chrono::steady_clock::now()) {}
-    void Finish(bool withTeam) const {
+    void Finish(bool withTeam, bool recheck = false) const {
         const std::int64_t ns = NsSince(start_);
         if (withTeam) pace_.Judge(ns, 0, static_cast<double>(units_), units_);
-        else pace_.LearnAlone(ns, units_);
+        else pace_.LearnAlone(ns, units_, recheck);
+    }
+    // Counts the run, shared, towards the next recheck of the time alone; false when it is not
+    // to be judged (the first back from runs alone).
+    bool CountShared() const {
+        return pace_.CountShared(NsSince(start_),
+                                 pace_.aloneNsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units_));
     }
 
 private:
@@ -611,7 +692,7 @@ private:
 // type of its own) learns its time per element (`units`) from its runs alone, the first two of
 // them: it shares its loops when that time reaches the small-loop limit for the team as it
 // finds it (asleep or watching), and its shared runs but the first after runs alone are judged
-// as a loop's team is. Without
+// as a loop's team is, against its time alone rechecked as a steady loop's is. Without
 // `parallel`, on one thread, inside a parallel loop or another such scope, or while every loop
 // is to share its pieces (the limit 0), each loop decides for itself.
 template <class Site>
@@ -628,7 +709,11 @@ public:
         const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
         const double aloneNs = pace.SteadyAloneNs(units);
         bool shared = false;
-        if (aloneNs > 0.0 && !pace.StaysAlone(units)) {
+        if (aloneNs > 0.0 && pace.Rechecks()) {
+            // A recheck of the time alone (see LoopPace); its last run wakes the team for the next.
+            recheck_ = true;
+            if (pace.recheckRuns.load(std::memory_order_relaxed) == 0) WakeTeamForNext(helpers);
+        } else if (aloneNs > 0.0 && !pace.StaysAlone(units)) {
             const bool awake = TeamAwake(true) || TeamHeld();
             shared = aloneNs >= static_cast<double>(awake ? awakeSmall : sleepingSmall);
             // Alone only because the team sleeps, in a stream of operations: the next one finds
@@ -651,7 +736,8 @@ public:
         // (a 16 MB image took three times as long as alone): it is not judged.
         const bool movedRows = shared && lastRunAlone.exchange(false, std::memory_order_relaxed);
         if (!shared) lastRunAlone.store(true, std::memory_order_relaxed);
-        if (!movedRows) clock_->Finish(shared);
+        if (!shared) clock_->Finish(false, recheck_);
+        else if (clock_->CountShared() && !movedRows) clock_->Finish(true);
         parallel_detail::lastLoopEndNs.store(parallel_detail::SteadyNowNs(), std::memory_order_relaxed);
     }
     JointLoops(const JointLoops&) = delete;
@@ -659,6 +745,7 @@ public:
 
 private:
     inline static std::atomic<bool> lastRunAlone{true};
+    bool recheck_ = false;
     std::optional<parallel_detail::OperationClock> clock_;
 };
 

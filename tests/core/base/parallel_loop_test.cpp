@@ -342,6 +342,79 @@ TEST(LoopPaceVerdicts, AVerdictsTrialIsJudgedOnlyWithAWatchingTeam) {
     }
 }
 
+// A steady loop that shares run after run rechecks its time alone: once its judged shared runs
+// have taken as long as 64 runs alone, it runs alone twice (the runs alone of a recheck keep its
+// watching team); the first shared run back is not judged (its rows come back to the team), the
+// next sets the wait for the next recheck: twice as long while the team pays, up to 4096 runs
+// alone, back to 64 once it does not. Any other run alone starts the count anew.
+TEST(LoopPaceVerdicts, ASteadyLoopThatKeepsSharingRechecksItsTimeAlone) {
+    using parallel_detail::LoopPace;
+    constexpr double kAlone = 1000.0;  // ns for the loop alone
+    constexpr std::int64_t kPays = 500, kDoesNotPay = 1000;
+    // Judged shared runs at teamNs until a recheck is due (at most 10000), then the recheck
+    // (its two runs alone) and the first shared run back.
+    const auto judgedRunsToRecheck = [&](LoopPace& pace, std::int64_t teamNs) {
+        int judged = 0;
+        while (judged < 10000 && !pace.Rechecks()) {
+            if (pace.CountShared(teamNs, kAlone)) ++judged;
+        }
+        if (judged == 10000) return judged;
+        EXPECT_TRUE(pace.Rechecks());
+        EXPECT_FALSE(pace.Rechecks());
+        for (int run = 0; run < 2; ++run) pace.LearnAlone(static_cast<std::int64_t>(kAlone), 1000, true);
+        EXPECT_FALSE(pace.CountShared(teamNs, kAlone)) << "the first shared run back";
+        return judged;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> teamNs;  // the team's time in each period between rechecks
+        std::vector<int> judged;
+    };
+    const Case cases[] = {
+        {"the first after the time of 64 runs alone", {kDoesNotPay}, {64}},
+        {"a team twice as fast runs twice as many", {kPays}, {128}},
+        {"twice as long while the team pays",
+         {kPays, kPays, kPays, kPays, kPays, kPays, kPays, kPays, kPays},
+         {128, 256, 512, 1024, 2048, 4096, 8192, 8192, 8192}},
+        {"back to 64 once it does not, then twice as long again", {kPays, kPays, kPays, kDoesNotPay, kPays},
+         {128, 256, 512, 64, 256}},
+    };
+    for (const Case& c : cases) {
+        LoopPace pace;
+        std::vector<int> judged;
+        for (const std::int64_t ns : c.teamNs) judged.push_back(judgedRunsToRecheck(pace, ns));
+        EXPECT_EQ(judged, c.judged) << c.name;
+    }
+
+    LoopPace interrupted;
+    interrupted.keepingTeam.store(true);
+    interrupted.LearnAlone(static_cast<std::int64_t>(kAlone), 1000, true);
+    EXPECT_TRUE(interrupted.keepingTeam.load()) << "a recheck's run alone";
+    for (int run = 0; run < 63; ++run) interrupted.CountShared(kDoesNotPay, kAlone);
+    interrupted.LearnAlone(static_cast<std::int64_t>(kAlone), 1000);
+    EXPECT_FALSE(interrupted.keepingTeam.load()) << "a run alone that is no recheck";
+    interrupted.CountShared(kDoesNotPay, kAlone);
+    EXPECT_FALSE(interrupted.Rechecks()) << "the count starts anew";
+    EXPECT_EQ(judgedRunsToRecheck(interrupted, kDoesNotPay), 63);
+}
+
+// The first shared run back from a verdict's runs alone moves the rows back into the team's
+// caches: a steady loop's trial is judged by the run after it (a 256 x 256 sum of reals whose
+// team halved its time lost every trial and stayed alone).
+TEST(LoopPaceVerdicts, ASteadyLoopsTrialIsJudgedByTheRunAfterIt) {
+    parallel_detail::LoopPace pace;
+    for (int run = 0; run < 2; ++run) pace.Judge(1000, 1000, 1000.0, 1000, LoopCost::Steady);
+    ASSERT_TRUE(pace.StaysAlone(1000));
+    EXPECT_TRUE(pace.CountShared(1000, 1000.0)) << "a shared run while alone runs are left";
+    while (pace.StaysAlone(1000)) {
+    }
+    EXPECT_EQ(pace.backFromAlone.load(), 2);
+    EXPECT_FALSE(pace.CountShared(2000, 1000.0)) << "the trial";
+    EXPECT_EQ(pace.backFromAlone.load(), 1);
+    EXPECT_TRUE(pace.CountShared(500, 1000.0));
+    EXPECT_EQ(pace.backFromAlone.load(), 0);
+}
+
 // The shorter of the last two runs alone: one run the host interrupted does not make a small
 // loop look large.
 TEST(LoopPaceVerdicts, OneSlowRunAloneDoesNotMakeALoopLarge) {
@@ -651,6 +724,45 @@ TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
     pace.aloneNsPerUnit.store(0.0);
     pace.priorAloneNsPerUnit.store(0.0);
     pace.teamPaid.store(false);
+}
+
+// A steady loop that keeps a watching team and whose shared runs have taken long enough runs
+// alone twice, each in one range, to recheck its time alone; the first shared run back is not
+// judged.
+TEST_F(SharedLoops, SteadyLoopKeepingItsTeamRechecksItsTimeAlone) {
+    SetSmallLoopLimit(1000000000);  // 1 s, 100 ms for a watching team
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(1000000000);
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    pace.nsPerUnit.store(1e8 / n);  // near the limit: kept by its team
+    pace.aloneNsPerUnit.store(1e7);
+    pace.priorAloneNsPerUnit.store(1e7);
+    pace.aloneUnits.store(n);
+    pace.aloneRuns.store(0);
+    pace.teamPaid.store(true);
+    pace.sharedNsSinceAlone.store(1e18);  // the next judged shared run is the last before a recheck
+    ASSERT_TRUE(HoldTeam(omp_get_max_threads() - 1));
+    struct Run {
+        std::vector<std::int64_t> restFirsts;
+        int pieceCalls;
+    };
+    const Run runs[] = {{{}, n}, {{0}, 0}, {{0}, 0}};  // shared, then the recheck's two runs alone
+    for (const Run& run : runs) {
+        RecordingPieces pieces(n);
+        EXPECT_EQ(RunRecording(pieces, n, LoopCost::Steady), run.restFirsts);
+        EXPECT_EQ(pieces.pieceCalls.load(), run.pieceCalls);
+    }
+    ReleaseTeam();
+    EXPECT_EQ(pace.backFromAlone.load(), 2) << "the first shared run back is not judged";
+    EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
+    EXPECT_LT(pace.aloneNsPerUnit.load(), 1e7) << "the time alone rechecked";
+    pace.aloneNsPerUnit.store(0.0);
+    pace.priorAloneNsPerUnit.store(0.0);
+    pace.teamPaid.store(false);
+    pace.keepingTeam.store(false);
+    pace.backFromAlone.store(0);
+    pace.sharedNsSinceAlone.store(0.0);
 }
 
 // Whether the last judged shared run paid: set by a run that saved a fifth, cleared by one that
