@@ -25,6 +25,26 @@ using namespace QZ_Korvcore_V3;
 
 namespace {
 
+// check.template operator()<S, D>() for every source S and target D among the ordinal types.
+template <class S, class Check>
+void ForEveryTarget(Check check) {
+    check.template operator()<S, unsigned char>();
+    check.template operator()<S, char>();
+    check.template operator()<S, short>();
+    check.template operator()<S, int>();
+    check.template operator()<S, float>();
+    check.template operator()<S, double>();
+}
+template <class Check>
+void ForEveryPair(Check check) {
+    ForEveryTarget<unsigned char>(check);
+    ForEveryTarget<char>(check);
+    ForEveryTarget<short>(check);
+    ForEveryTarget<int>(check);
+    ForEveryTarget<float>(check);
+    ForEveryTarget<double>(check);
+}
+
 template <class T>
 std::vector<T> Sources() {
     std::vector<T> v;
@@ -91,23 +111,8 @@ void CheckPair() {
     }
 }
 
-template <class S>
-void CheckRow() {
-    CheckPair<S, unsigned char>();
-    CheckPair<S, char>();
-    CheckPair<S, short>();
-    CheckPair<S, int>();
-    CheckPair<S, float>();
-    CheckPair<S, double>();
-}
-
 TEST(CastKernel, EveryOrdinalPairMatchesTheScalarRule) {
-    CheckRow<unsigned char>();
-    CheckRow<char>();
-    CheckRow<short>();
-    CheckRow<int>();
-    CheckRow<float>();
-    CheckRow<double>();
+    ForEveryPair([]<class S, class D>() { CheckPair<S, D>(); });
 }
 
 TEST(CastKernel, LaneRuleEqualsScalarRuleOnEveryFloatBitPattern) {
@@ -172,23 +177,8 @@ void CheckShortPair() {
     }
 }
 
-template <class S>
-void CheckShortRow() {
-    CheckShortPair<S, unsigned char>();
-    CheckShortPair<S, char>();
-    CheckShortPair<S, short>();
-    CheckShortPair<S, int>();
-    CheckShortPair<S, float>();
-    CheckShortPair<S, double>();
-}
-
 TEST(CastKernel, ShortRowsMatchTheScalarRule) {
-    CheckShortRow<unsigned char>();
-    CheckShortRow<char>();
-    CheckShortRow<short>();
-    CheckShortRow<int>();
-    CheckShortRow<float>();
-    CheckShortRow<double>();
+    ForEveryPair([]<class S, class D>() { CheckShortPair<S, D>(); });
 }
 
 // The kernel for results too large for the caches, at every start within a 64-byte line of the
@@ -224,25 +214,10 @@ void CheckStreamingPair() {
     }
 }
 
-template <class S>
-void CheckStreamingRow() {
-    CheckStreamingPair<S, unsigned char>();
-    CheckStreamingPair<S, char>();
-    CheckStreamingPair<S, short>();
-    CheckStreamingPair<S, int>();
-    CheckStreamingPair<S, float>();
-    CheckStreamingPair<S, double>();
-}
-
 // Every pair: narrower, wider from bytes and from 16 bits and more, and the pairs it writes
 // plainly (the same type, signed and unsigned bytes).
 TEST(CastKernel, StreamingKernelMatchesTheScalarRule) {
-    CheckStreamingRow<unsigned char>();
-    CheckStreamingRow<char>();
-    CheckStreamingRow<short>();
-    CheckStreamingRow<int>();
-    CheckStreamingRow<float>();
-    CheckStreamingRow<double>();
+    ForEveryPair([]<class S, class D>() { CheckStreamingPair<S, D>(); });
 }
 
 // Results too large for the caches take another way to memory; the values are the same, on
