@@ -305,7 +305,10 @@ struct LoopPace {
         }
         const double since = sharedNsSinceAlone.load(std::memory_order_relaxed) + static_cast<double>(teamNs);
         sharedNsSinceAlone.store(since, std::memory_order_relaxed);
-        if (alone > 0.0 && since >= static_cast<double>(recheckEvery.load(std::memory_order_relaxed)) * alone)
+        // Only a team that pays is kept on a stale time alone; one that loses is judged alone by
+        // its own verdicts, and a recheck in their midst would only add runs alone.
+        if (alone > 0.0 && teamPaid.load(std::memory_order_relaxed) &&
+            since >= static_cast<double>(recheckEvery.load(std::memory_order_relaxed)) * alone)
             recheckRuns.store(kRecheckRuns, std::memory_order_relaxed);
         return true;
     }

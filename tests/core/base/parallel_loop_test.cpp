@@ -346,7 +346,8 @@ TEST(LoopPaceVerdicts, AVerdictsTrialIsJudgedOnlyWithAWatchingTeam) {
 // have taken as long as 64 runs alone, it runs alone twice (the runs alone of a recheck keep its
 // watching team); the first shared run back is not judged (its rows come back to the team), the
 // next sets the wait for the next recheck: twice as long while the team pays, up to 4096 runs
-// alone, back to 64 once it does not. Any other run alone starts the count anew.
+// alone, back to 64 once it does not. Any other run alone starts the count anew. A loop whose
+// last judged run lost rechecks nothing: its verdicts send it alone.
 TEST(LoopPaceVerdicts, ASteadyLoopThatKeepsSharingRechecksItsTimeAlone) {
     using parallel_detail::LoopPace;
     constexpr double kAlone = 1000.0;  // ns for the loop alone
@@ -367,26 +368,30 @@ TEST(LoopPaceVerdicts, ASteadyLoopThatKeepsSharingRechecksItsTimeAlone) {
     };
     struct Case {
         const char* name;
+        bool teamPaid;                     // the last judged run paid
         std::vector<std::int64_t> teamNs;  // the team's time in each period between rechecks
         std::vector<int> judged;
     };
     const Case cases[] = {
-        {"the first after the time of 64 runs alone", {kDoesNotPay}, {64}},
-        {"a team twice as fast runs twice as many", {kPays}, {128}},
-        {"twice as long while the team pays",
+        {"the first after the time of 64 runs alone", true, {kDoesNotPay}, {64}},
+        {"a team twice as fast runs twice as many", true, {kPays}, {128}},
+        {"twice as long while the team pays", true,
          {kPays, kPays, kPays, kPays, kPays, kPays, kPays, kPays, kPays},
          {128, 256, 512, 1024, 2048, 4096, 8192, 8192, 8192}},
-        {"back to 64 once it does not, then twice as long again", {kPays, kPays, kPays, kDoesNotPay, kPays},
+        {"back to 64 once it does not, then twice as long again", true, {kPays, kPays, kPays, kDoesNotPay, kPays},
          {128, 256, 512, 64, 256}},
+        {"a losing team: no recheck", false, {kDoesNotPay}, {10000}},
     };
     for (const Case& c : cases) {
         LoopPace pace;
+        pace.teamPaid.store(c.teamPaid);
         std::vector<int> judged;
         for (const std::int64_t ns : c.teamNs) judged.push_back(judgedRunsToRecheck(pace, ns));
         EXPECT_EQ(judged, c.judged) << c.name;
     }
 
     LoopPace interrupted;
+    interrupted.teamPaid.store(true);
     interrupted.keepingTeam.store(true);
     interrupted.LearnAlone(static_cast<std::int64_t>(kAlone), 1000, true);
     EXPECT_TRUE(interrupted.keepingTeam.load()) << "a recheck's run alone";
