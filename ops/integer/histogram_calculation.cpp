@@ -1,5 +1,6 @@
 #include "ops/integer/histogram_calculation.h"
 #include "ops/ordinal/min_max_pixel.h"
+#include "ops/ordinal/pixel_loops.h"
 
 #include <algorithm>
 #include <atomic>
@@ -305,6 +306,8 @@ template <class T>
 bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
     std::int64_t first = std::numeric_limits<T>::min(), last = std::numeric_limits<T>::max();
     const bool wholeType = sizeof(T) == 1 || (sizeof(T) == 2 && image.NrPixels() >= 16 * (last - first + 1));
+    // The extremes and the counts read the same pixels: one verdict for both passes.
+    const auto passes = ordinal_detail::JointPixelPasses<struct HistogramPasses>(OpCode::CalcHistogram, image);
     if (!wholeType) {
         T min{}, max{};
         MinMaxPixel(image, min, max);
