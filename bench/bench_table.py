@@ -6,6 +6,7 @@ other side a reference of the same operation, size, type and thread count. One r
 reference: our time, the reference's time and the ratio ours / reference (below 1: faster).
 """
 import json
+import os
 import sys
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -24,7 +25,11 @@ def time_text(t):
 
 
 def load(paths):
-    """(operation, size, type, threads) -> {side: seconds}, in the order the programs ran them."""
+    """(operation, size, type, threads) -> {side: seconds}, in the order the programs ran them.
+
+    A side pairs only with our time from its own program (by file name, so the results of
+    another run of the same program join it): two programs may time different work under one
+    operation name (zeros counted in one, a value in the other)."""
     cases = {}
     for path in paths:
         try:
@@ -41,12 +46,14 @@ def load(paths):
                 continue
             operation, size, type_, threads, side = parts
             side = side.split("/")[0]  # Google Benchmark appends "/real_time"
-            cases.setdefault((operation, size, type_, threads), {})[side] = seconds(bench)
-    return cases
+            # Of repeated runs the fastest: a run the host interrupted only ever takes longer.
+            sides = cases.setdefault((os.path.basename(path), operation, size, type_, threads), {})
+            sides[side] = min(seconds(bench), sides.get(side, float("inf")))
+    return {key[1:] + (key[0],): sides for key, sides in cases.items()}
 
 
 def rows(cases):
-    for (operation, size, type_, threads), sides in cases.items():
+    for (operation, size, type_, threads, _), sides in cases.items():
         ours = sides.get("ours")
         for name, ref in sides.items():
             if name == "ours":

@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""bench_table_test.py <bench_table.py>: the benchmark table pairs each reference with our time
+from the same program, and keeps the fastest of repeated runs."""
+import importlib.util
+import json
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+spec = importlib.util.spec_from_file_location('bench_table', sys.argv.pop(1))
+bench_table = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(bench_table)
+
+
+def run(name, us, run_type='iteration'):
+    return {'name': name + '/process_time/real_time', 'run_type': run_type, 'real_time': us, 'time_unit': 'us'}
+
+
+class BenchTableTest(unittest.TestCase):
+    def rows(self, programs):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = []
+            for i, benchmarks in enumerate(programs):
+                path = Path(folder) / f'bench_{i}.json'
+                path.write_text(json.dumps({'benchmarks': benchmarks}))
+                paths.append(str(path))
+            return [(r[0], r[3], r[4], r[5], r[7]) for r in bench_table.rows(bench_table.load(paths))]
+
+    def test_cases(self):
+        # (case, programs' results, rows as (operation, threads, ours, reference, ratio))
+        cases = [
+            ('one program', [[run('Count|512x512|Byte|1|ours', 10), run('Count|512x512|Byte|1|cv', 20)]],
+             [('Count', '1', '10 us', 'cv', '0.50')]),
+            ('one operation name in two programs, each its own work',
+             [[run('Count|512x512|Byte|1|ours', 10), run('Count|512x512|Byte|1|cv', 20)],
+              [run('Count|512x512|Byte|1|ours', 40), run('Count|512x512|Byte|1|memcpy', 20)]],
+             [('Count', '1', '10 us', 'cv', '0.50'), ('Count', '1', '40 us', 'memcpy', '2.00')]),
+            ('repeated runs: the fastest of each side',
+             [[run('Count|512x512|Byte|8|ours', 30), run('Count|512x512|Byte|8|cv', 20),
+               run('Count|512x512|Byte|8|ours', 10), run('Count|512x512|Byte|8|cv', 40),
+               run('Count|512x512|Byte|8|ours', 99, 'aggregate')]],
+             [('Count', '8', '10 us', 'cv', '0.50')]),
+        ]
+        for name, programs, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.rows(programs), expected)
+
+
+if __name__ == '__main__':
+    unittest.main()
