@@ -175,6 +175,9 @@ inline constexpr int kFirstRecheck = 64;
 inline constexpr int kMostRecheck = 4096;
 inline constexpr int kRecheckRuns = 2;
 
+// A steady loop known to be small times one run alone in this many.
+inline constexpr int kTimedSmallRuns = 8;
+
 // How far from the limit an estimate must lie to be trusted without a probe: the elements of
 // one loop need not cost alike from run to run (rows of another width).
 inline constexpr double kPaceMargin = 2.0;
@@ -210,6 +213,7 @@ struct LoopPace {
     // The loop keeps a watching team without a probe: a recheck's runs alone do not end that,
     // only a judged run that did not pay or another run alone.
     std::atomic<bool> keepingTeam{false};
+    std::atomic<int> smallRunsUntimed{0};  // runs of a steady small loop since its last timed one
 
     void Learn(std::int64_t pieceNs, std::int64_t pieces, std::int64_t units) {
         if (pieceNs >= 0 && units > 0)
@@ -276,6 +280,15 @@ struct LoopPace {
             backFromAlone.store(2, std::memory_order_relaxed);
         }
         return true;
+    }
+
+    // Whether a steady loop known to be small times this run alone: the first of every
+    // kTimedSmallRuns. Far from the limit its pace changes nothing from run to run, while the two
+    // clock reads of a timed run are a fifth of a loop of 300 ns.
+    bool TimesSmallRun() {
+        const int run = smallRunsUntimed.load(std::memory_order_relaxed);
+        smallRunsUntimed.store((run + 1) % kTimedSmallRuns, std::memory_order_relaxed);
+        return run == 0;
     }
 
     // True, and one run fewer left, while a steady loop rechecks its time alone.
@@ -393,9 +406,12 @@ inline bool InLoopStream(std::int64_t nowNs) {
     return nowNs - lastLoopEndNs.load(std::memory_order_relaxed) < TeamWatchNanoseconds();
 }
 
-// Marks the end of a paced loop when it leaves scope.
+// Marks the end of a paced loop when it leaves scope: at atNs, when the loop read the clock as it
+// ended, else now. A clock read costs 30 ns on a virtual machine's clock, a tenth of a loop of a
+// few hundred nanoseconds.
 struct LoopEndMark {
-    ~LoopEndMark() { lastLoopEndNs.store(SteadyNowNs(), std::memory_order_relaxed); }
+    std::int64_t atNs = -1;
+    ~LoopEndMark() { lastLoopEndNs.store(atNs >= 0 ? atNs : SteadyNowNs(), std::memory_order_relaxed); }
 };
 
 // Wakes the team for work about to come; a team that cannot grow now only leaves that work alone.
@@ -453,13 +469,15 @@ void RunWhole(PieceJob<PieceBody>& job, RestBody& rest) noexcept {
     }
 }
 
-// The same, timed for the loop's pace.
+// The same, timed for the loop's pace; returns when it ended (SteadyNowNs).
 template <class PieceBody, class RestBody>
-void RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest,
-              bool recheck = false) noexcept {
-    const auto start = std::chrono::steady_clock::now();
+std::int64_t RunAlone(PieceJob<PieceBody>& job, LoopPace& pace, std::int64_t units, RestBody& rest,
+                      bool recheck = false) noexcept {
+    const std::int64_t start = SteadyNowNs();
     RunWhole(job, rest);
-    pace.LearnAlone(NsSince(start), units, recheck);
+    const std::int64_t end = SteadyNowNs();
+    pace.LearnAlone(end - start, units, recheck);
+    return end;
 }
 
 // Runs body(p) for every p in [0, pieces), each once, on as many threads as the thread count
@@ -526,7 +544,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
     if (paced && cost == LoopCost::Steady && pace.Rechecks()) {
         // A recheck's last run alone wakes the team for the shared run that follows.
         if (pace.recheckRuns.load(std::memory_order_relaxed) == 0) WakeTeamForNext(static_cast<int>(helpers));
-        RunAlone(job, pace, units, rest, true);
+        endMark.atNs = RunAlone(job, pace, units, rest, true);
         return RethrowDeferred();
     }
     if (paced && pace.StaysAlone(units)) {
@@ -536,7 +554,7 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
         // as it ends, should the run have outlasted the team's watch.
         const bool last = pace.aloneRuns.load(std::memory_order_relaxed) == 0;
         if (last) WakeTeamForNext(static_cast<int>(helpers));
-        RunAlone(job, pace, units, rest);
+        endMark.atNs = RunAlone(job, pace, units, rest);
         if (last) WakeTeam(static_cast<int>(helpers));
         return RethrowDeferred();
     }
@@ -566,9 +584,10 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
             job.timeFirst = true;
         } else if (cost == LoopCost::Steady && estimate > 0.0 &&
                    kPaceMargin * estimate < static_cast<double>(small)) {
-            // Known to be small and steady: the whole loop alone.
+            // Known to be small and steady: the whole loop alone, timed now and then.
             wakeForNext(estimate);
-            RunAlone(job, pace, units, rest);
+            if (pace.TimesSmallRun()) endMark.atNs = RunAlone(job, pace, units, rest);
+            else RunWhole(job, rest);
             return RethrowDeferred();
         }
     }

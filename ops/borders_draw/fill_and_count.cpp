@@ -81,9 +81,10 @@ int CountPixel(const NumImage<T>& image, const T& pixel) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     const T value = pixel;
     std::atomic<std::int64_t> count{0};  // a sum of integers: the same in any order
+    // Every pixel costs one compare, whatever its value: the loop is steady.
     ParallelRanges(UseParallel(OpCode::CountPixel, n), n, [pixels, value, &count](std::int64_t begin, std::int64_t end) {
         count.fetch_add(CountEqual(pixels, value, begin, end), std::memory_order_relaxed);
-    });
+    }, LoopCost::Steady);
     return static_cast<int>(count.load(std::memory_order_relaxed));
 }
 

@@ -667,6 +667,32 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
     EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
 }
 
+// A steady loop known to be small times one run alone in eight (two clock reads are a fifth of
+// a loop of 300 ns); the others run alone untimed, in one range as well.
+TEST_F(SharedLoops, SteadyLoopKnownSmallTimesOneRunInEight) {
+    SetTeamWatchNanoseconds(0);
+    SetSmallLoopLimit(1000000000);  // 1 s
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    constexpr std::int64_t n = 16;
+    constexpr double kUntouched = 12345.0;  // an alone pace no run of these pieces takes
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+    pace.smallRunsUntimed.store(0);
+    pace.aloneRuns.store(0);
+    std::vector<bool> timed;
+    for (int run = 0; run < 17; ++run) {
+        pace.nsPerUnit.store(1.0);
+        pace.aloneNsPerUnit.store(kUntouched);
+        RecordingPieces pieces(n);
+        EXPECT_EQ(RunRecording(pieces, n, LoopCost::Steady), std::vector<std::int64_t>{0}) << "run " << run;
+        timed.push_back(pace.aloneNsPerUnit.load() != kUntouched);
+    }
+    std::vector<bool> expected(17, false);
+    expected[0] = expected[8] = expected[16] = true;
+    EXPECT_EQ(timed, expected);
+    pace.aloneNsPerUnit.store(0.0);
+    pace.priorAloneNsPerUnit.store(0.0);
+}
+
 // A steady loop whose last shared run paid keeps a watching team without a probe, though its
 // pace lies near the limit (the pace of a piece read from the caller's own cache): alone, it
 // would fetch the rows the team holds. Without such a run, with runs alone below the limit of a
