@@ -25,7 +25,8 @@ def time_text(t):
 
 
 def load(paths):
-    """(operation, size, type, threads) -> {side: seconds}, in the order the programs ran them.
+    """(operation, size, type, threads, program) -> {side: seconds}, in the order the programs ran
+    them.
 
     A side pairs only with our time from its own program (by file name, so the results of
     another run of the same program join it): two programs may time different work under one
@@ -47,9 +48,9 @@ def load(paths):
             operation, size, type_, threads, side = parts
             side = side.split("/")[0]  # Google Benchmark appends "/real_time"
             # Of repeated runs the fastest: a run the host interrupted only ever takes longer.
-            sides = cases.setdefault((os.path.basename(path), operation, size, type_, threads), {})
+            sides = cases.setdefault((operation, size, type_, threads, os.path.basename(path)), {})
             sides[side] = min(seconds(bench), sides.get(side, float("inf")))
-    return {key[1:] + (key[0],): sides for key, sides in cases.items()}
+    return cases
 
 
 def rows(cases):

@@ -306,7 +306,8 @@ template <class T>
 bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
     std::int64_t first = std::numeric_limits<T>::min(), last = std::numeric_limits<T>::max();
     const bool wholeType = sizeof(T) == 1 || (sizeof(T) == 2 && image.NrPixels() >= 16 * (last - first + 1));
-    // The extremes and the counts read the same pixels: one verdict for both passes.
+    // One verdict, shared or alone, for the operation as a whole: the extremes (where they are
+    // needed) and the counts read the same pixels.
     const auto passes = ordinal_detail::JointPixelPasses<struct HistogramPasses>(OpCode::CalcHistogram, image);
     if (!wholeType) {
         T min{}, max{};
