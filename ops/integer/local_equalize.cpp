@@ -9,7 +9,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
-#include "ops/integer/equalize_byte_blend.h"
+#include "ops/integer/equalize_word_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
 
@@ -196,10 +196,7 @@ void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32
     }
 }
 
-// A bin's blend along a row: base + x * slope is xInv * left + x * right.
-struct RowTerms {
-    U32 base, slope;
-};
+using equalize_detail::RowTerms;
 
 // The same blend with each row's two mappings of a side combined first (left[b] = yInv * lu[b] +
 // y * lb[b], right[b] likewise) and held as base = subX * left[b] and slope = right[b] -
@@ -218,18 +215,25 @@ void BlendCombinedRow(T* cell, const T* greyBin, const RowTerms* terms, U32 subX
 // entries a bin, a pixel saves three look-ups).
 constexpr U32 kMaxCombinedBins = 1024;
 
-template <class T, class Divide>
-void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins,
-               U32 subX, U32 y, U32 yInv, Divide divide) {
-    if (nrBins > kMaxCombinedBins || nrBins > subX)
-        return BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, divide);
-    alignas(64) RowTerms terms[kMaxCombinedBins];
+bool CombinesRows(U32 nrBins, U32 subX) { return nrBins <= kMaxCombinedBins && nrBins <= subX; }
+
+// The combined mappings of a row y of a cell subX wide, a bin each.
+void CombineRows(RowTerms* terms, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
+                 U32 y, U32 yInv) {
 #pragma omp simd
     for (U32 b = 0; b < nrBins; ++b) {
         const U32 left = yInv * lu[b] + y * lb[b];
         const U32 right = yInv * ru[b] + y * rb[b];
         terms[b] = {subX * left, right - left};
     }
+}
+
+template <class T, class Divide>
+void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins,
+               U32 subX, U32 y, U32 yInv, Divide divide) {
+    if (!CombinesRows(nrBins, subX)) return BlendRow(cell, greyBin, lu, ru, lb, rb, subX, y, yInv, divide);
+    alignas(64) RowTerms terms[kMaxCombinedBins];
+    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
     BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
@@ -375,6 +379,26 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     else
                         equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
                                                       equalize_detail::AreaDivide{_mm512_set1_pd(area)});
+                    xStart += subX;
+                    continue;
+                }
+            }
+#endif
+#ifdef KORV_EQUALIZE_WORD_LANES
+            // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
+            if constexpr (sizeof(T) == 2) {
+                if (area != 0 && CombinesRows(nrBins, subX)) {
+                    alignas(64) RowTerms terms[kMaxCombinedBins];
+                    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
+                    auto* const words = reinterpret_cast<std::int16_t*>(cell);
+                    const auto binWidth = static_cast<U32>(binSize);
+                    using equalize_detail::BlendWordRow;
+                    if (powerOfTwo)
+                        BlendWordRow(words, terms, min, binWidth, subX,
+                                     equalize_detail::ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
+                    else
+                        BlendWordRow(words, terms, min, binWidth, subX,
+                                     equalize_detail::AreaDivide{_mm512_set1_pd(area)});
                     xStart += subX;
                     continue;
                 }
