@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_images.h"
+#include "bench/bench_memcpy.h"
 #include "bench/bench_table.h"
 #include "core/convert/convert.h"
 #include "core/image_operators.h"
@@ -14,15 +15,6 @@
 
 namespace korv_bench {
 namespace {
-
-// memcpy of the bytes of a side x side image of Img.
-template <class Img>
-Side MemcpyOf() {
-    return {"memcpy", nullptr, [](int side, int threads) -> Body {
-                auto src = Pattern<Img>(side, side), dst = Pattern<Img>(side, side);
-                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
-            }};
-}
 
 template <class Img>
 void CopyAndFill() {
@@ -41,17 +33,6 @@ void CopyAndFill() {
         return [=] { Memset(image->GetBuf(), 0, image->GetBufSize(), threads); };
     };
     Compare("SetAllPixels", TypeName<Img>(), Ours(fill), {{"memset", nullptr, memset}});
-}
-
-// memcpy moving as many bytes as an in-place point operation does: the image form reads two
-// images and writes one (three streams), the value form reads and writes one (two streams).
-template <class Img>
-Side MemcpyOfStreams(int streams) {
-    return {"memcpy, same traffic", nullptr, [streams](int side, int threads) -> Body {
-                const int height = side * streams / 2;
-                auto src = Pattern<Img>(height, side), dst = Pattern<Img>(height, side);
-                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
-            }};
 }
 
 // Every in-place point operation of every pixel type on one large image; the source is 1 in
@@ -85,18 +66,6 @@ void PointOperations() {
         Compare(std::string("image ") + row.op + " value", TypeName<Img>(), Ours(value), {MemcpyOfStreams<Img>(2)},
                 large);
     }
-}
-
-// memcpy moving as many bytes as a conversion from Src to Dst reads and writes together: the
-// memcpy of the result's bytes alone moves a fraction of that (a fifth from Float to Byte), and
-// from a cache the large conversion does not fit in.
-template <class Src, class Dst>
-Side MemcpyOfConversion() {
-    return {"memcpy, same traffic", nullptr, [](int side, int threads) -> Body {
-                constexpr int kBytes = sizeof(typename Src::PixelType) + sizeof(typename Dst::PixelType);
-                auto src = Pattern<ByteImage>(side * kBytes / 2, side), dst = Pattern<ByteImage>(side * kBytes / 2, side);
-                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
-            }};
 }
 
 template <class Src, class Dst>

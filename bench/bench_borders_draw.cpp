@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "bench/bench_cv.h"
+#include "bench/bench_memcpy.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/borders_draw/lines.h"
@@ -30,14 +31,6 @@ void Require(bool same, const char* what) {
     if (same) return;
     std::fprintf(stderr, "%s: ours and OpenCV differ\n", what);
     std::exit(1);
-}
-
-template <class Img>
-Side MemcpyOf() {
-    return {"memcpy", nullptr, [](int side, int threads) -> Body {
-                auto src = Pattern<Img>(side, side), dst = Pattern<Img>(side, side);
-                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
-            }};
 }
 
 // A source kMargin pixels smaller on every edge, framed back to side x side.

@@ -1,5 +1,7 @@
 // The ordinal point and two-image operations beside OpenCV's nearest equivalents and beside
-// memcpy of the destination's bytes, the least an in-place pass can cost. Both sides work in
+// memcpy of the destination's bytes, the least an in-place pass can cost; operations that move
+// more (two images read, or the extremes found first, or a conversion's source read) also beside
+// memcpy of as many bytes. Both sides work in
 // place on the same kind of images (cv::absdiff(t, s, t)).
 #include <opencv2/core.hpp>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
+#include "bench/bench_memcpy.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/ord_image_conversion.h"
@@ -19,15 +22,6 @@
 
 namespace korv_bench {
 namespace {
-
-// memcpy of the bytes of a side x side image of Img, split as the library splits its loops.
-template <class Img>
-Side MemcpyOf() {
-    return {"memcpy", nullptr, [](int side, int threads) -> Body {
-                auto src = Pattern<Img>(side, side), dst = Pattern<Img>(side, side);
-                return [=] { Memcpy(dst->GetBuf(), src->GetBuf(), dst->GetBufSize(), threads); };
-            }};
-}
 
 // dest = op(dest, src), with the OpenCV call that does the same in place.
 template <class Img>
@@ -57,7 +51,7 @@ void TwoImages() {
                 row.cv(s, t);
             };
         };
-        Compare(row.op, TypeName<Img>(), Ours(ours), {Cv(row.cvName, ref), MemcpyOf<Img>()});
+        Compare(row.op, TypeName<Img>(), Ours(ours), {Cv(row.cvName, ref), MemcpyOf<Img>(), MemcpyOfStreams<Img>(3)});
     }
 }
 
@@ -68,16 +62,17 @@ void OneImage() {
     struct Row {
         const char* op;
         void (*ours)(Img&);
+        bool extremesFirst;  // a pass that finds the extremes, then the map
     };
     const Row rows[] = {
-        {"Invert", [](Img& t) { Invert(t); }},
-        {"ClipPixelValue", [](Img& t) { ClipPixelValue(t, T(50), T(150)); }},
-        {"SetSelectedToValue", [](Img& t) { SetSelectedToValue(t, T(64), T(100), T(64)); }},
-        {"ContrastStretch", [](Img& t) { ContrastStretch(t, T(0), T(199)); }},
+        {"Invert", [](Img& t) { Invert(t); }, true},
+        {"ClipPixelValue", [](Img& t) { ClipPixelValue(t, T(50), T(150)); }, false},
+        {"SetSelectedToValue", [](Img& t) { SetSelectedToValue(t, T(64), T(100), T(64)); }, false},
+        {"ContrastStretch", [](Img& t) { ContrastStretch(t, T(0), T(199)); }, true},
         // Onto the image's range reversed: every run mirrors the pixels in [0, 100] (the first
         // puts them there), so each run maps every pixel.
-        {"ContrastStretch reversed", [](Img& t) { ContrastStretch(t, T(100), T(0)); }},
-        {"Gamma", [](Img& t) { Gamma(t, 0.25); }},
+        {"ContrastStretch reversed", [](Img& t) { ContrastStretch(t, T(100), T(0)); }, true},
+        {"Gamma", [](Img& t) { Gamma(t, 0.25); }, true},
     };
     for (const Row& row : rows) {
         auto ours = [row](int side, int) -> Body {
@@ -85,6 +80,7 @@ void OneImage() {
             return [=] { row.ours(*image); };
         };
         std::vector<Side> refs = {MemcpyOf<Img>()};
+        if (row.extremesFirst) refs.push_back(MemcpyOfStreams<Img>(3));
         // A real gamma in OpenCV: the range to [0, 1], the power, and back.
         if (std::is_floating_point_v<T> && std::string(row.op) == "Gamma") {
             auto ref = [](int side, int) -> Body {
@@ -127,7 +123,7 @@ void Conversion() {
         };
     };
     Compare("OrdImageTConversion", TypeName<Src>() + "->" + TypeName<Dst>(), Ours(ours),
-            {Cv("cv::Mat::convertTo", ref), MemcpyOf<Dst>()});
+            {Cv("cv::Mat::convertTo", ref), MemcpyOf<Dst>(), MemcpyOfConversion<Src, Dst>()});
 }
 
 // Every pixel to a constant power; 0.9 keeps repeated runs away from infinities and zeros.
@@ -163,7 +159,8 @@ void WideStretch() {
         };
     };
     Compare("ContrastStretch wide range", "Int16", Ours(stretch(false)), {MemcpyOf<Int16Image>()});
-    Compare("ContrastStretch wide range reversed", "Int16", Ours(stretch(true)), {MemcpyOf<Int16Image>()});
+    Compare("ContrastStretch wide range reversed", "Int16", Ours(stretch(true)),
+            {MemcpyOf<Int16Image>(), MemcpyOfStreams<Int16Image>(3)});
     // Onto a span no whole multiple of the image's, and back: two stretches of every pixel per
     // run, at the cost of real arithmetic.
     auto thereAndBack = [](int side, int) -> Body {
@@ -175,7 +172,8 @@ void WideStretch() {
             ContrastStretch(*image, min, max);
         };
     };
-    Compare("ContrastStretch wide range there and back", "Int16", Ours(thereAndBack), {MemcpyOf<Int16Image>()});
+    Compare("ContrastStretch wide range there and back", "Int16", Ours(thereAndBack),
+            {MemcpyOf<Int16Image>(), MemcpyOfStreams<Int16Image>(6)});
 }
 
 // Noise draws from one sequence on one thread; beside memcpy for its cost per pixel.
