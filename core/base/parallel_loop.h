@@ -152,10 +152,13 @@ struct PieceJob : PieceLists {
 };
 
 // After how many shared runs in a row that did not pay a loop stays alone, and for how many runs
-// then: the first time, then twice as many each time the team loses again, up to the last.
+// then: the first time, then twice as many each time the team loses again, up to the last. Each
+// verdict ends in a trial of two shared runs; where the team keeps losing (a loop over an image
+// that one core's caches hold, two passes each paying the team's start) those took 2-4 times a
+// run alone, so a last figure of 64 cost such a loop 5-10 % over one thread; 256 costs it 1-2 %.
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
-inline constexpr int kMostAloneRuns = 64;
+inline constexpr int kMostAloneRuns = 256;
 // A loss of more than one thread's time again (a team thread the host stopped in its piece) is
 // a large loss. Another within this many shared runs is a verdict of its own: the loop then stays
 // alone until its runs have taken this many times the smaller of the two losses, at most the

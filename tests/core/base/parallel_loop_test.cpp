@@ -199,7 +199,7 @@ TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
 }
 
 // The verdicts on shared runs: after two runs in a row that did not pay, the loop stays on the
-// calling thread for a few runs, twice as many after each further loss, at most 64; after two
+// calling thread for a few runs, twice as many after each further loss, at most 256; after two
 // large losses within 16 runs, for ten times the smaller of them. A run that paid starts the
 // count and the back-off afresh. The time one thread takes is the larger of the
 // timed piece's estimate and the last run alone.
@@ -221,8 +221,8 @@ TEST(LoopPaceVerdicts, LossesBackOffAndAPayingRunResets) {
     const Case cases[] = {
         {"one loss is forgiven", {kSlow}, {0}},
         {"two in a row", {kSlow, kSlow}, {0, 4}},
-        {"back-off doubles up to 64", {kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow},
-         {0, 4, 8, 16, 32, 64, 64, 64}},
+        {"back-off doubles up to 256", {kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow, kSlow},
+         {0, 4, 8, 16, 32, 64, 128, 256, 256, 256}},
         {"a paying run resets", {kSlow, kSlow, kSlow, kFast, kSlow, kSlow}, {0, 4, 8, 0, 0, 4}},
         {"a fifth saved pays, less does not", {799, 801, 801}, {0, 0, 4}},
         // 99 us lost twice on a 1 us loop: alone until ten times that has passed.
