@@ -7,6 +7,7 @@
 // values <= 255), the row weights then multiply and add modulo 2^32 as the scalar numbers do,
 // and the pixel keeps the low 8 bits of the divided sum.
 
+#include <bit>
 #include <cstdint>
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -133,6 +134,14 @@ struct AreaDivide {
                                   _mm512_maskz_cvttpd_epu32(0xFF, b), 1);
     }
 };
+
+// f(divide) with the lane division by a cell's area: a shift for a power of two (the usual
+// region sizes), else the division in double; the same quotients either way.
+template <class F>
+void WithAreaDivide(std::uint32_t area, F&& f) {
+    if (area != 0 && (area & (area - 1)) == 0) f(ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
+    else f(AreaDivide{_mm512_set1_pd(area)});
+}
 
 #endif
 

@@ -237,6 +237,18 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
     BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
+#ifdef KORV_EQUALIZE_WORD_LANES
+// BlendCell for 16-bit rows that combine their mappings, in vector lanes, each pixel's bin
+// computed from min and binSize instead of looked up.
+void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
+                   U32 y, U32 yInv, U32 min, U32 binSize, U32 area) {
+    alignas(64) RowTerms terms[kMaxCombinedBins];
+    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
+    equalize_detail::WithAreaDivide(
+        area, [&](auto divide) { equalize_detail::BlendWordRow(cell, terms, min, binSize, subX, divide); });
+}
+#endif
+
 // A byte region's mapping of every value, its bin folded in: a mapped value is at most max, a
 // byte; values outside min .. max never occur. (A function of its own: the byte stores would
 // otherwise have the captured pointers read again for every value.)
@@ -373,12 +385,9 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     auto* const bytes = reinterpret_cast<std::uint8_t*>(cell);
                     const std::uint8_t *flu = folding(yu, xl), *fru = folding(yu, xr), *flb = folding(yb, xl),
                                        *frb = folding(yb, xr);
-                    if (powerOfTwo)
-                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
-                                                      equalize_detail::ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
-                    else
-                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv,
-                                                      equalize_detail::AreaDivide{_mm512_set1_pd(area)});
+                    equalize_detail::WithAreaDivide(area, [&](auto divide) {
+                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv, divide);
+                    });
                     xStart += subX;
                     continue;
                 }
@@ -388,17 +397,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
             if constexpr (sizeof(T) == 2) {
                 if (area != 0 && CombinesRows(nrBins, subX)) {
-                    alignas(64) RowTerms terms[kMaxCombinedBins];
-                    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
-                    auto* const words = reinterpret_cast<std::int16_t*>(cell);
-                    const auto binWidth = static_cast<U32>(binSize);
-                    using equalize_detail::BlendWordRow;
-                    if (powerOfTwo)
-                        BlendWordRow(words, terms, min, binWidth, subX,
-                                     equalize_detail::ShiftDivide{_mm_cvtsi32_si128(std::countr_zero(area))});
-                    else
-                        BlendWordRow(words, terms, min, binWidth, subX,
-                                     equalize_detail::AreaDivide{_mm512_set1_pd(area)});
+                    BlendWordCell(reinterpret_cast<std::int16_t*>(cell), lu, ru, lb, rb, nrBins, subX, y, yInv, min,
+                                  static_cast<U32>(binSize), area);
                     xStart += subX;
                     continue;
                 }
