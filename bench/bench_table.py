@@ -24,9 +24,15 @@ def time_text(t):
     return f"{t * 1e6:.3g} us"
 
 
+def registered_order(benchmarks):
+    """The results in the order the program registered its benchmarks: repeated runs come in a
+    random order (scripts/bench), and the table keeps each case's rows together."""
+    return sorted(benchmarks, key=lambda b: (b.get("family_index", 0), b.get("per_family_instance_index", 0)))
+
+
 def load(paths):
-    """(operation, size, type, threads, program) -> {side: seconds}, in the order the programs ran
-    them.
+    """(operation, size, type, threads, program) -> {side: seconds}, in the order the programs
+    registered them.
 
     A side pairs only with our time from its own program (by file name, so the results of
     another run of the same program join it): two programs may time different work under one
@@ -39,7 +45,7 @@ def load(paths):
         except (OSError, ValueError) as e:
             print(f"bench_table: skipping {path}: {e}", file=sys.stderr)
             continue
-        for bench in benchmarks:
+        for bench in registered_order(benchmarks):
             if bench.get("run_type", "iteration") != "iteration" or bench.get("error_occurred"):
                 continue
             parts = bench["name"].split("|")

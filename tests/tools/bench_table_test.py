@@ -13,8 +13,11 @@ bench_table = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(bench_table)
 
 
-def run(name, us, run_type='iteration'):
-    return {'name': name + '/process_time/real_time', 'run_type': run_type, 'real_time': us, 'time_unit': 'us'}
+def run(name, us, run_type='iteration', family=None):
+    result = {'name': name + '/process_time/real_time', 'run_type': run_type, 'real_time': us, 'time_unit': 'us'}
+    if family is not None:
+        result.update(family_index=family, per_family_instance_index=0)
+    return result
 
 
 class BenchTableTest(unittest.TestCase):
@@ -41,6 +44,11 @@ class BenchTableTest(unittest.TestCase):
                run('Count|512x512|Byte|8|ours', 10), run('Count|512x512|Byte|8|cv', 40),
                run('Count|512x512|Byte|8|ours', 99, 'aggregate')]],
              [('Count', '8', '10 us', 'cv', '0.50')]),
+            ('runs in a random order: rows in the order of registration',
+             [[run('Max|512x512|Byte|1|cv', 20, family=3), run('Count|512x512|Byte|1|cv', 20, family=1),
+               run('Max|512x512|Byte|1|ours', 30, family=2), run('Count|512x512|Byte|1|ours', 10, family=0),
+               run('Count|512x512|Byte|1|cv', 5, family=1)]],
+             [('Count', '1', '10 us', 'cv', '2.00'), ('Max', '1', '30 us', 'cv', '1.50')]),
         ]
         for name, programs, expected in cases:
             with self.subTest(name):
