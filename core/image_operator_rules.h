@@ -18,6 +18,7 @@
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "core/division_runs.h"
+#include "core/hue_runs.h"
 #include "core/image.h"
 #include "parallel/mcp_calib.h"
 
@@ -320,23 +321,10 @@ template <class Op, ColourPixel P>
                          (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>)) {
         static_assert(sizeof(P) == 3 * sizeof(C));  // no fourth lane
         static_assert(std::is_same_v<C, std::int16_t> && kPlainChannelRule<P> == ChannelRule::Wrap16);
-        // In 16-bit lanes: w is the exact sum or difference wrapped to 16 bits, which is the
-        // plain channel; the exact value lies within two times 32767 of zero, so it is w, or w
-        // plus or minus 65536 when both operands (the second negated for a difference) have one
-        // sign and w the other (the sign bits tell). Its remainder by 32767 (sign of the exact
-        // value) is then w plus one of a few constants, chosen by compares.
-        using U = std::uint16_t;
-        constexpr bool kPlus = std::is_same_v<Op, Plus>;
-        auto add = [](C a, C b) { return static_cast<C>(static_cast<U>(static_cast<U>(a) + static_cast<U>(b))); };
-        const C w = kPlus ? add(x, y) : static_cast<C>(static_cast<U>(static_cast<U>(x) - static_cast<U>(y)));
-        const C yOut = kPlus ? static_cast<C>(~y) : y;  // sign bit set when y, as added, is not negative
-        const bool up = static_cast<C>(~x & yOut & w) < 0;            // exact = w + 65536
-        const bool down = static_cast<C>(x & static_cast<C>(~yOut) & static_cast<C>(~w)) < 0;  // w - 65536
-        const C inRange = w >= 32767 ? C{-32767} : w <= -32767 ? C{32767} : C{0};
-        const C upStep = w >= -2 ? C{2} : C{-32767};
-        const C downStep = w <= 2 ? C{-2} : C{32767};
-        const C step = up ? upStep : down ? downStep : inRange;
-        return add(w, first ? step : C{0});
+        return hue_runs::SumLane<std::is_same_v<Op, Plus>>(x, y, first != 0);
+    } else if constexpr (kFirstChannelRule<P> == ChannelRule::Hue16 && std::is_same_v<Op, Multiply>) {
+        const auto wrapped = static_cast<C>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x * y)));
+        return first ? hue_runs::ProductHue(x, y) : wrapped;
     } else {
         const int exact = Op::Exact(x, y);
         const auto plain = static_cast<C>(KeepChannel<kPlainChannelRule<P>>(exact));
@@ -376,11 +364,16 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
 // -32766 - c and below -65533 - c. A lower one is taken as 32767 more throughout and 32767 less
 // above it, so that every lane subtracts 32767 for each threshold x lies above; no value
 // reaches more than two of them, and the other channels take thresholds no 16-bit x passes. Two
-// compares and two masked subtractions per vector, where the image form works on the sign bits
-// of both operands (measured: that form ran at twice the time of the memory traffic).
+// compares and two masked subtractions per vector, where the image form (core/hue_runs.h)
+// computes four thresholds from each source value.
 template <class Op, class P>
 concept HueSumOrDifference = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 &&
                              (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>);
+
+// A product on HSV161616 pixels: core/hue_runs.h has a vector form for both the image and the
+// value form.
+template <class Op, class P>
+concept HueProduct = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 && std::is_same_v<Op, Multiply>;
 
 template <ColourPixel P>
 struct HueValueRuns {
@@ -468,6 +461,15 @@ template <class R>
 template <bool kMemoryBound, class Op, class T>
 void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
+        using C = typename ChannelRuns<T>::C;
+        if constexpr (HueSumOrDifference<Op, T>) {
+            begin += hue_runs::SumRuns<std::is_same_v<Op, Plus>>(reinterpret_cast<C*>(t + begin),
+                                                                 reinterpret_cast<const C*>(s + begin),
+                                                                 3 * (end - begin)) / 3;
+        } else if constexpr (HueProduct<Op, T>) {
+            begin += hue_runs::ProductRuns(reinterpret_cast<C*>(t + begin), reinterpret_cast<const C*>(s + begin),
+                                           3 * (end - begin), false) / 3;
+        }
         CombineChannelRuns<kMemoryBound, Op, T>(t, s, nullptr, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
@@ -643,6 +645,9 @@ void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end
         using Runs = ChannelRuns<T>;
         alignas(64) typename Runs::C values[Runs::kLanes];
         for (int p = 0; p < Runs::kRunPixels; ++p) std::memcpy(values + p * Runs::kLanesPerPixel, &v, sizeof(T));
+        if constexpr (HueProduct<Op, T>)
+            begin += hue_runs::ProductRuns(reinterpret_cast<typename Runs::C*>(t + begin), values, 3 * (end - begin),
+                                           true) / 3;
         CombineChannelRuns<kMemoryBound, Op, T>(t, nullptr, values, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;

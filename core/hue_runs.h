@@ -1,0 +1,122 @@
+#pragma once
+// Sums, differences and products on HSV161616 pixels in 16-bit lanes. The hue keeps the remainder
+// by 32767 of the exact result with the result's sign; the other channels wrap to 16 bits.
+//
+// Sums and differences: with w the sum or difference wrapped to 16 bits, the remainder is w less 32767 for each threshold
+// the exact value e passes (e >= 32767, e >= 65534) and 32767 more for each negative one
+// (e <= -32767, e <= -65534), all modulo 2^16: the multiples of 65536 that w lost vanish there,
+// and the true remainder lies within 16 bits. Each threshold compares x with a bound on the
+// other operand computed with saturation: where the bound leaves the 16-bit range, it stops at
+// a value no x passes, just as no x reaches the exact bound.
+//
+// Products: |x| |y| = 65536 h + l (h at most 16384), and 65536 = 2 * 32767 + 2, 32768 = 32767 + 1,
+// so the product is 2h + (l >> 15) + (l & 32767) modulo 32767; two steps that take 32767 off
+// where it fits bring the sum into 0..32766, and the sign of x y then goes on it.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+#include <immintrin.h>
+#define KORV_HUE_RUNS_AVX512 1
+#endif
+
+namespace QZ_Korvcore_V3::hue_runs {
+
+inline std::int16_t Saturated(int v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// One lane: x + y (kPlus) or x - y kept by the hue rule when `hue`, wrapped otherwise.
+template <bool kPlus>
+[[gnu::always_inline]] inline std::int16_t SumLane(std::int16_t x, std::int16_t y, bool hue) {
+    using U = std::uint16_t;
+    const int added = kPlus ? y : -y;
+    const auto w = static_cast<U>(static_cast<U>(x) + static_cast<U>(added));
+    const std::int16_t up1 = Saturated(32766 - added), up2 = Saturated(up1 + 32767);
+    const std::int16_t down1 = Saturated(-32766 - added), down2 = Saturated(down1 - 32767);
+    const auto step = static_cast<U>(32767 * ((x < down1) + (x < down2) - (x > up1) - (x > up2)));
+    return static_cast<std::int16_t>(static_cast<U>(w + (hue ? step : U{0})));
+}
+
+// The hue of x * y by the rule above, with the unsigned steps the vector form takes.
+[[gnu::always_inline]] inline std::int16_t ProductHue(std::int16_t x, std::int16_t y) {
+    using U = std::uint16_t;
+    auto lessFull = [](U v) { return std::min(v, static_cast<U>(v - 32767)); };  // v - 32767 where v >= 32767
+    const auto product = static_cast<std::uint32_t>(std::abs(x)) * static_cast<std::uint32_t>(std::abs(y));
+    const auto high = static_cast<U>(product >> 16), low = static_cast<U>(product);
+    const U sum = lessFull(static_cast<U>(lessFull(static_cast<U>(2 * high + (low >> 15))) + (low & 32767)));
+    return static_cast<std::int16_t>((x ^ y) < 0 ? static_cast<U>(-sum) : sum);
+}
+
+// Lanes [0, lanes) of three-channel pixels (the hue last in memory), in whole runs of 32 pixels;
+// returns how many lanes it did (none without 512-bit byte and word vectors).
+template <bool kPlus>
+std::int64_t SumRuns(std::int16_t* x, const std::int16_t* y, std::int64_t lanes) {
+#ifdef KORV_HUE_RUNS_AVX512
+    const __m512i up = _mm512_set1_epi16(32766), down = _mm512_set1_epi16(-32766);
+    const __m512i full = _mm512_set1_epi16(32767);
+    // Every third lane, from the third: the hue lanes of three vectors in turn.
+    constexpr __mmask32 kHue[3] = {0x24924924u, 0x49249249u, 0x92492492u};
+    std::int64_t k = 0;
+    for (; k + 96 <= lanes; k += 96) {
+        for (int part = 0; part < 3; ++part) {
+            std::int16_t* xp = x + k + 32 * part;
+            const __m512i xv = _mm512_loadu_si512(xp), yv = _mm512_loadu_si512(y + k + 32 * part);
+            const __m512i w = kPlus ? _mm512_add_epi16(xv, yv) : _mm512_sub_epi16(xv, yv);
+            const __m512i up1 = kPlus ? _mm512_subs_epi16(up, yv) : _mm512_adds_epi16(up, yv);
+            const __m512i down1 = kPlus ? _mm512_subs_epi16(down, yv) : _mm512_adds_epi16(down, yv);
+            const __m512i up2 = _mm512_adds_epi16(up1, full), down2 = _mm512_subs_epi16(down1, full);
+            const __mmask32 hue = kHue[part];
+            __m512i r = _mm512_mask_sub_epi16(w, _mm512_mask_cmpgt_epi16_mask(hue, xv, up1), w, full);
+            r = _mm512_mask_sub_epi16(r, _mm512_mask_cmpgt_epi16_mask(hue, xv, up2), r, full);
+            r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down1), r, full);
+            r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down2), r, full);
+            _mm512_storeu_si512(xp, r);
+        }
+    }
+    return k;
+#else
+    static_cast<void>(x);
+    static_cast<void>(y);
+    static_cast<void>(lanes);
+    return 0;
+#endif
+}
+
+// x * y over lanes [0, lanes) as SumRuns does; y repeats its first 96 lanes (the value form)
+// when `repeat`.
+inline std::int64_t ProductRuns(std::int16_t* x, const std::int16_t* y, std::int64_t lanes, bool repeat) {
+#ifdef KORV_HUE_RUNS_AVX512
+    const __m512i full = _mm512_set1_epi16(32767), zero = _mm512_setzero_si512();
+    constexpr __mmask32 kHue[3] = {0x24924924u, 0x49249249u, 0x92492492u};
+    auto lessFull = [full](__m512i v) { return _mm512_min_epu16(v, _mm512_sub_epi16(v, full)); };
+    std::int64_t k = 0;
+    for (; k + 96 <= lanes; k += 96) {
+        for (int part = 0; part < 3; ++part) {
+            std::int16_t* xp = x + k + 32 * part;
+            const __m512i xv = _mm512_loadu_si512(xp);
+            const __m512i yv = _mm512_loadu_si512(y + (repeat ? 0 : k) + 32 * part);
+            const __m512i ax = _mm512_abs_epi16(xv), ay = _mm512_abs_epi16(yv);
+            const __m512i high = _mm512_mulhi_epu16(ax, ay), low = _mm512_mullo_epi16(ax, ay);
+            const __m512i twice = _mm512_or_si512(_mm512_slli_epi16(high, 1), _mm512_srli_epi16(low, 15));
+            const __m512i sum = lessFull(_mm512_add_epi16(lessFull(twice), _mm512_and_si512(low, full)));
+            const __mmask32 hue = kHue[part];
+            const __mmask32 negative = _mm512_mask_cmplt_epi16_mask(hue, _mm512_xor_si512(xv, yv), zero);
+            __m512i r = _mm512_mask_mov_epi16(_mm512_mullo_epi16(xv, yv), hue, sum);
+            r = _mm512_mask_sub_epi16(r, negative, zero, sum);
+            _mm512_storeu_si512(xp, r);
+        }
+    }
+    return k;
+#else
+    static_cast<void>(x);
+    static_cast<void>(y);
+    static_cast<void>(lanes);
+    static_cast<void>(repeat);
+    return 0;
+#endif
+}
+
+}  // namespace QZ_Korvcore_V3::hue_runs
