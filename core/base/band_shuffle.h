@@ -1,9 +1,10 @@
 #pragma once
-// Bands interleaved by pixel to and from one plane per band, one 512-bit vector of every band at
-// a time: each result vector is gathered from the source vectors with two-source permutes, a pair
+// Bands interleaved by pixel to and from one plane per band, and reordered within each pixel, one
+// 512-bit vector of every band at a time: each result vector is gathered from the source vectors with two-source permutes, a pair
 // of sources at a time, blended together. Results larger than the caches are stored past them,
 // so their lines are not read from memory first only to be overwritten.
 
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -176,5 +177,54 @@ std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes
 #endif
     return i;
 }
+
+// A reordering of kBands bands, band pick[b] of each pixel as its band b (each pick below
+// kBands), its permutes made once for any number of calls: Leading(from, to, n, streamed) does
+// whole vectors of the n pixels and returns the pixels done (0 without the vector instructions).
+// `streamed` asks for stores past the caches (a result too large for them), taken where `to`
+// starts a line.
+template <int kBands, class T>
+class Reordering {
+public:
+    explicit Reordering([[maybe_unused]] const std::array<int, kBands>& pick) {
+#ifdef KORV_BAND_SHUFFLE
+        if constexpr (kVector) {
+            // Value v of a block of kLanes pixels comes from band pick[v % kBands] of its own pixel.
+            gather_ = MakeGather<kSize, kBands>([&pick](int j, int k) {
+                const int value = kLanes * j + k;
+                return value - value % kBands + pick[static_cast<std::size_t>(value % kBands)];
+            });
+        }
+#endif
+    }
+
+    std::int64_t Leading([[maybe_unused]] const T* from, [[maybe_unused]] T* to, [[maybe_unused]] std::int64_t n,
+                         [[maybe_unused]] bool streamed) const {
+        std::int64_t i = 0;
+#ifdef KORV_BAND_SHUFFLE
+        if constexpr (kVector) {
+            WithStores(streamed && LineAligned(to), [&](auto kind) {
+                for (; i + kLanes <= n; i += kLanes) {
+                    __m512i v[kBands];
+#pragma GCC unroll 16
+                    for (int b = 0; b < kBands; ++b) v[b] = _mm512_loadu_si512(from + kBands * i + kLanes * b);
+#pragma GCC unroll 16
+                    for (int j = 0; j < kBands; ++j)
+                        Store<decltype(kind)::value>(to + kBands * i + kLanes * j, Gathered(gather_, v, j));
+                }
+            });
+        }
+#endif
+        return i;
+    }
+
+private:
+    static constexpr int kSize = static_cast<int>(sizeof(T));
+    static constexpr int kLanes = 64 / kSize;
+#ifdef KORV_BAND_SHUFFLE
+    static constexpr bool kVector = kBands >= 2 && kPermutes<kSize>;
+    std::conditional_t<kVector, Gather<kSize, kBands>, char> gather_{};
+#endif
+};
 
 }  // namespace QZ_Korvcore_V3::band_shuffle

@@ -25,33 +25,62 @@ std::int32_t SaturatedProduct(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }
-// For `pixels` pixels of `bands` bands from `from`: `count` values each, band ids[i] as value i.
-// The common shapes, the same number of bands in as out, run with the counts fixed.
+// The values of a fixed number of bands in a new order: band pick[b] of each pixel as its band b.
+// Whole vectors of pixels go at once (Leading); the rest, one pixel at a time.
+template <class T, int kBands>
+struct FixedReorder {
+    std::array<int, kBands> pick;
+    band_shuffle::Reordering<kBands, T> vectors;
+    bool streamed;  // a result too large for the caches
+
+    FixedReorder(const std::array<int, kBands>& order, bool streamedResult)
+        : pick(order), vectors(order), streamed(streamedResult) {}
+    void operator()(const T* from, T* to) const {
+        for (int i = 0; i < kBands; ++i) to[i] = from[pick[static_cast<std::size_t>(i)]];
+    }
+    std::int64_t Leading(const T* from, T* to, std::int64_t pixels) const {
+        return vectors.Leading(from, to, pixels, streamed);
+    }
+};
+
+// For each of `height` rows (`stride` values apart) of `pixels` pixels of `bands` bands from
+// `from`: `count` values each, band ids[i] as value i, the rows one after the other in `to`. The
+// common shapes, the same number of bands in as out, run with the counts fixed.
 template <class T>
-void PickBands(const T* __restrict from, std::int32_t bands, const int* ids, std::int32_t count, T* __restrict to,
-               std::int64_t pixels) {
+void PickBands(const T* from, std::int64_t stride, std::int32_t height, std::int32_t bands, const int* ids,
+               std::int32_t count, T* to, std::int64_t pixels) {
+    const std::int64_t rowValues = pixels * count;
     if (count == bands) {
         const bool done = WithFixedBands(bands, [&](auto fixed) {
             constexpr int kBands = decltype(fixed)::value;
             if constexpr (kBands == 0) {
                 return false;
             } else {
-                // Locals, not the captured references: a byte store could otherwise change them,
-                // which keeps the loop from vectorising.
+                std::array<int, kBands> order{};
+                std::copy_n(ids, kBands, order.begin());
+                const FixedReorder<T, kBands> reorder(
+                    order, static_cast<std::int64_t>(sizeof(T)) * height * rowValues >= kStreamingBytes);
+                // The rest of a row in locals, not captured references: a byte store could
+                // otherwise change them, which keeps the loop from vectorising.
                 int pick[kBands];
-                for (int i = 0; i < kBands; ++i) pick[i] = ids[i];
-                const T* __restrict in = from;
-                T* __restrict out = to;
-                const std::int64_t n = pixels;
-                for (std::int64_t p = 0; p < n; ++p)
-                    for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
+                std::copy_n(ids, kBands, pick);
+                for (std::int32_t r = 0; r < height; ++r) {
+                    const T* __restrict in = from + r * stride;
+                    T* __restrict out = to + r * rowValues;
+                    const std::int64_t n = pixels;
+                    for (std::int64_t p = reorder.Leading(in, out, n); p < n; ++p)
+                        for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
+                }
                 return true;
             }
         });
         if (done) return;
     }
-    for (std::int64_t p = 0; p < pixels; ++p, from += bands)
-        for (std::int32_t i = 0; i < count; ++i) *to++ = from[ids[i]];
+    for (std::int32_t r = 0; r < height; ++r) {
+        const T* pixel = from + r * stride;
+        for (std::int64_t p = 0; p < pixels; ++p, pixel += bands)
+            for (std::int32_t i = 0; i < count; ++i) *to++ = pixel[ids[i]];
+    }
 }
 }  // namespace
 
@@ -177,8 +206,7 @@ void MCSelectChans(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<
     const int* ids = channelIds.data();
     T* to = dest.GetFirstPixelPtr();
     const std::int32_t count = static_cast<std::int32_t>(n);
-    for (std::int32_t r = 0; r < height; ++r)
-        PickBands(base + r * stride, bands, ids, count, to + r * width * n, width);
+    PickBands(base, stride, height, bands, ids, count, to, width);
 }
 
 template <class T>
@@ -233,9 +261,8 @@ void MCReorder(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<int>
         } else {
             std::array<int, kBands> pick{};
             if (src.IsInitialised()) std::copy_n(order.begin(), kBands, pick.begin());
-            MCForEachPixel(src, dest, [pick](const T* b, T* d) {
-                for (int i = 0; i < kBands; ++i) d[i] = b[pick[i]];
-            });
+            MCForEachPixel(src, dest, FixedReorder<T, kBands>(
+                                          pick, static_cast<std::int64_t>(sizeof(T)) * src.NrPixels() >= kStreamingBytes));
         }
     });
 }

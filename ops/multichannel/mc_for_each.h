@@ -16,7 +16,8 @@ namespace QZ_Korvcore_V3 {
 
 // kernel(const T* srcBands, T* destBands) once per logical pixel. dest must hold pixels; it is
 // resized to src's height and stored width and takes src's NrChans. Values are grouped by
-// NrChans in storage order, so a trailing incomplete group is not visited.
+// NrChans in storage order, so a trailing incomplete group is not visited. A kernel may also
+// offer Leading(from, to, n): the same for the first pixels of n, returning how many it did.
 template <class T, class Kernel>
 void MCForEachPixel(const OrdImage<T>& src, OrdImage<T>& dest, Kernel kernel) {
     static constexpr const char* kName = "MCForEachPixel";
@@ -33,7 +34,10 @@ void MCForEachPixel(const OrdImage<T>& src, OrdImage<T>& dest, Kernel kernel) {
     const std::int64_t n = src.NrPixels() / bands;
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < n; ++i) kernel(from + i * bands, to + i * bands);
+    // A kernel with a form for many pixels at once (Leading) does the first of them that way.
+    std::int64_t i = 0;
+    if constexpr (requires { kernel.Leading(from, to, n); }) i = kernel.Leading(from, to, n);
+    for (; i < n; ++i) kernel(from + i * bands, to + i * bands);
 }
 
 namespace mc_detail {

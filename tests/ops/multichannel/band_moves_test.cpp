@@ -1,6 +1,6 @@
-// Planes to pixels, pixels to planes and the transposition against plain value-by-value loops:
-// every element size and band count, widths around the vector lengths, single rows and columns,
-// and real bit patterns a conversion on the way would change.
+// Planes to pixels, pixels to planes, band reorderings and the transposition against plain
+// value-by-value loops: every element size and band count, widths around the vector lengths,
+// single rows and columns, and real bit patterns a conversion on the way would change.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -149,7 +149,39 @@ void CheckTransposition(const Shape& s) {
     MCTranspose(src, got);
     EXPECT_TRUE(SameBits(got, want)) << "MCTranspose " << Named(s);
 }
+// Every band order of one shape: reversed, turned by one, and one band taken twice.
+std::vector<std::vector<int>> OrdersOf(int bands) {
+    std::vector<int> reversed, turned, repeated;
+    for (int b = 0; b < bands; ++b) {
+        reversed.push_back(bands - 1 - b);
+        turned.push_back((b + 1) % bands);
+        repeated.push_back(b == 0 ? bands - 1 : b);
+    }
+    return {reversed, turned, repeated};
+}
+
+template <class Img>
+void CheckReordering(const Shape& s) {
+    const Img src = Filled<Img>(s.height, s.width, s.bands, 9);
+    for (const std::vector<int>& order : OrdersOf(s.bands)) {
+        Img want(s.height, s.width * s.bands);
+        want.SetNrChans(s.bands);
+        for (std::int64_t i = 0; i < want.NrPixels() / s.bands; ++i)
+            for (int b = 0; b < s.bands; ++b)
+                want.GetFirstPixelPtr()[i * s.bands + b] = src.GetFirstPixelPtr()[i * s.bands + order[b]];
+        Img reordered(2, 2), selected(2, 2);
+        MCReorder(src, reordered, order);
+        EXPECT_TRUE(SameBits(reordered, want)) << "MCReorder " << Named(s) << " from band " << order[0];
+        MCSelectChans(src, selected, order);
+        EXPECT_TRUE(SameBits(selected, want)) << "MCSelectChans " << Named(s) << " from band " << order[0];
+    }
+}
 }  // namespace
+
+TYPED_TEST(BandMovesTest, ReorderingsMatchPlainReordering) {
+    for (const Shape& s : SmallShapes()) CheckReordering<TypeParam>(s);
+    for (const Shape& s : LargeShapes<typename TypeParam::PixelType>()) CheckReordering<TypeParam>(s);
+}
 
 TYPED_TEST(BandMovesTest, PlanesToPixelsMatchPlainInterleaving) {
     for (const Shape& s : SmallShapes()) CheckInterleaving<TypeParam>(s);
