@@ -50,71 +50,66 @@ template <bool kPlus>
     return static_cast<std::int16_t>((x ^ y) < 0 ? static_cast<U>(-sum) : sum);
 }
 
-// Lanes [0, lanes) of three-channel pixels (the hue last in memory), in whole runs of 32 pixels;
-// returns how many lanes it did (none without 512-bit byte and word vectors).
-template <bool kPlus>
-std::int64_t SumRuns(std::int16_t* x, const std::int16_t* y, std::int64_t lanes) {
 #ifdef KORV_HUE_RUNS_AVX512
-    const __m512i up = _mm512_set1_epi16(32766), down = _mm512_set1_epi16(-32766);
-    const __m512i full = _mm512_set1_epi16(32767);
-    // Every third lane, from the third: the hue lanes of three vectors in turn.
+// x = lane(x, y, hue) over three-channel pixels (the hue last in memory) in whole runs of 32
+// pixels, three vectors each; `hue` marks every third lane, from the third, of the vector at
+// hand. y moves with x, or with `repeat` its first 96 lanes serve every run (the value form).
+// Returns how many of the lanes it did.
+template <class Lane>
+std::int64_t EachRun(std::int16_t* x, const std::int16_t* y, std::int64_t lanes, bool repeat, const Lane& lane) {
     constexpr __mmask32 kHue[3] = {0x24924924u, 0x49249249u, 0x92492492u};
     std::int64_t k = 0;
     for (; k + 96 <= lanes; k += 96) {
         for (int part = 0; part < 3; ++part) {
             std::int16_t* xp = x + k + 32 * part;
-            const __m512i xv = _mm512_loadu_si512(xp), yv = _mm512_loadu_si512(y + k + 32 * part);
-            const __m512i w = kPlus ? _mm512_add_epi16(xv, yv) : _mm512_sub_epi16(xv, yv);
-            const __m512i up1 = kPlus ? _mm512_subs_epi16(up, yv) : _mm512_adds_epi16(up, yv);
-            const __m512i down1 = kPlus ? _mm512_subs_epi16(down, yv) : _mm512_adds_epi16(down, yv);
-            const __m512i up2 = _mm512_adds_epi16(up1, full), down2 = _mm512_subs_epi16(down1, full);
-            const __mmask32 hue = kHue[part];
-            __m512i r = _mm512_mask_sub_epi16(w, _mm512_mask_cmpgt_epi16_mask(hue, xv, up1), w, full);
-            r = _mm512_mask_sub_epi16(r, _mm512_mask_cmpgt_epi16_mask(hue, xv, up2), r, full);
-            r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down1), r, full);
-            r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down2), r, full);
-            _mm512_storeu_si512(xp, r);
+            const __m512i yv = _mm512_loadu_si512(y + (repeat ? 0 : k) + 32 * part);
+            _mm512_storeu_si512(xp, lane(_mm512_loadu_si512(xp), yv, kHue[part]));
         }
     }
     return k;
+}
+#endif
+
+// x + y (kPlus) or x - y over lanes [0, lanes) of two images in whole runs; returns how many
+// lanes it did (none without 512-bit byte and word vectors).
+template <bool kPlus>
+std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
+                     [[maybe_unused]] std::int64_t lanes) {
+#ifdef KORV_HUE_RUNS_AVX512
+    const __m512i up = _mm512_set1_epi16(32766), down = _mm512_set1_epi16(-32766);
+    const __m512i full = _mm512_set1_epi16(32767);
+    return EachRun(x, y, lanes, false, [=](__m512i xv, __m512i yv, __mmask32 hue) {
+        const __m512i w = kPlus ? _mm512_add_epi16(xv, yv) : _mm512_sub_epi16(xv, yv);
+        const __m512i up1 = kPlus ? _mm512_subs_epi16(up, yv) : _mm512_adds_epi16(up, yv);
+        const __m512i down1 = kPlus ? _mm512_subs_epi16(down, yv) : _mm512_adds_epi16(down, yv);
+        const __m512i up2 = _mm512_adds_epi16(up1, full), down2 = _mm512_subs_epi16(down1, full);
+        __m512i r = _mm512_mask_sub_epi16(w, _mm512_mask_cmpgt_epi16_mask(hue, xv, up1), w, full);
+        r = _mm512_mask_sub_epi16(r, _mm512_mask_cmpgt_epi16_mask(hue, xv, up2), r, full);
+        r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down1), r, full);
+        return _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down2), r, full);
+    });
 #else
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(lanes);
     return 0;
 #endif
 }
 
 // x * y over lanes [0, lanes) as SumRuns does; y repeats its first 96 lanes (the value form)
 // when `repeat`.
-inline std::int64_t ProductRuns(std::int16_t* x, const std::int16_t* y, std::int64_t lanes, bool repeat) {
+inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
+                                [[maybe_unused]] std::int64_t lanes, [[maybe_unused]] bool repeat) {
 #ifdef KORV_HUE_RUNS_AVX512
     const __m512i full = _mm512_set1_epi16(32767), zero = _mm512_setzero_si512();
-    constexpr __mmask32 kHue[3] = {0x24924924u, 0x49249249u, 0x92492492u};
     auto lessFull = [full](__m512i v) { return _mm512_min_epu16(v, _mm512_sub_epi16(v, full)); };
-    std::int64_t k = 0;
-    for (; k + 96 <= lanes; k += 96) {
-        for (int part = 0; part < 3; ++part) {
-            std::int16_t* xp = x + k + 32 * part;
-            const __m512i xv = _mm512_loadu_si512(xp);
-            const __m512i yv = _mm512_loadu_si512(y + (repeat ? 0 : k) + 32 * part);
-            const __m512i ax = _mm512_abs_epi16(xv), ay = _mm512_abs_epi16(yv);
-            const __m512i high = _mm512_mulhi_epu16(ax, ay), low = _mm512_mullo_epi16(ax, ay);
-            const __m512i twice = _mm512_or_si512(_mm512_slli_epi16(high, 1), _mm512_srli_epi16(low, 15));
-            const __m512i sum = lessFull(_mm512_add_epi16(lessFull(twice), _mm512_and_si512(low, full)));
-            const __mmask32 hue = kHue[part];
-            const __mmask32 negative = _mm512_mask_cmplt_epi16_mask(hue, _mm512_xor_si512(xv, yv), zero);
-            __m512i r = _mm512_mask_mov_epi16(_mm512_mullo_epi16(xv, yv), hue, sum);
-            r = _mm512_mask_sub_epi16(r, negative, zero, sum);
-            _mm512_storeu_si512(xp, r);
-        }
-    }
-    return k;
+    return EachRun(x, y, lanes, repeat, [=](__m512i xv, __m512i yv, __mmask32 hue) {
+        const __m512i ax = _mm512_abs_epi16(xv), ay = _mm512_abs_epi16(yv);
+        const __m512i high = _mm512_mulhi_epu16(ax, ay), low = _mm512_mullo_epi16(ax, ay);
+        const __m512i twice = _mm512_or_si512(_mm512_slli_epi16(high, 1), _mm512_srli_epi16(low, 15));
+        const __m512i sum = lessFull(_mm512_add_epi16(lessFull(twice), _mm512_and_si512(low, full)));
+        const __mmask32 negative = _mm512_mask_cmplt_epi16_mask(hue, _mm512_xor_si512(xv, yv), zero);
+        const __m512i r = _mm512_mask_mov_epi16(_mm512_mullo_epi16(xv, yv), hue, sum);
+        return _mm512_mask_sub_epi16(r, negative, zero, sum);
+    });
 #else
-    static_cast<void>(x);
-    static_cast<void>(y);
-    static_cast<void>(lanes);
-    static_cast<void>(repeat);
     return 0;
 #endif
 }
