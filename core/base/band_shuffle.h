@@ -1,8 +1,9 @@
 #pragma once
 // Bands interleaved by pixel to and from one plane per band, and reordered within each pixel, one
-// 512-bit vector of every band at a time: each result vector is gathered from the source vectors with two-source permutes, a pair
-// of sources at a time, blended together. Results larger than the caches are stored past them,
-// so their lines are not read from memory first only to be overwritten.
+// 512-bit vector of every band at a time: each result vector is gathered from the source vectors
+// with two-source permutes, a pair of sources at a time, blended together. Results larger than
+// the caches are stored past them, so their lines are not read from memory first only to be
+// overwritten.
 
 #include <array>
 #include <cstdint>

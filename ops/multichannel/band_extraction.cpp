@@ -58,8 +58,8 @@ void PickBands(const T* from, std::int64_t stride, std::int32_t height, std::int
             } else {
                 std::array<int, kBands> order{};
                 std::copy_n(ids, kBands, order.begin());
-                const FixedReorder<T, kBands> reorder(
-                    order, static_cast<std::int64_t>(sizeof(T)) * height * rowValues >= kStreamingBytes);
+                const band_shuffle::Reordering<kBands, T> vectors(order);
+                const bool streamed = static_cast<std::int64_t>(sizeof(T)) * height * rowValues >= kStreamingBytes;
                 // The rest of a row in locals, not captured references: a byte store could
                 // otherwise change them, which keeps the loop from vectorising.
                 int pick[kBands];
@@ -68,7 +68,7 @@ void PickBands(const T* from, std::int64_t stride, std::int32_t height, std::int
                     const T* __restrict in = from + r * stride;
                     T* __restrict out = to + r * rowValues;
                     const std::int64_t n = pixels;
-                    for (std::int64_t p = reorder.Leading(in, out, n); p < n; ++p)
+                    for (std::int64_t p = vectors.Leading(in, out, n, streamed); p < n; ++p)
                         for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
                 }
                 return true;
