@@ -8,6 +8,7 @@
 
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/parallel_loop.h"
 #include "core/coordinates.h"
 #include "core/image_size.h"
 #include "core/line_geometry.h"
@@ -20,6 +21,7 @@
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
+#include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -401,6 +403,13 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
         RaiseOrDefer(kName, "deltaPhi should be in range [0..PI/4)");
         return false;
     }
+    // A chain of short loops (the runs, the labels, two line searches) with serial steps
+    // between them, each loop too short to judge the team alone: a team that shares them
+    // watches through the steps, which can then run slower beside it (on a virtual machine whose
+    // processors share cores), and a loop split for its probe pays a join. The operation as a
+    // whole decides, and is judged, once.
+    const JointLoops<struct CornerSearchSteps> steps(UseParallel(OpCode::FindCornersRectangle, image.NrPixels()),
+                                                     image.NrPixels());
     BlobAnalyseResult blob;
     BoundaryPixels boundary;
     HeightWidth box;
@@ -444,6 +453,9 @@ bool FindCornersRectangleSq(const IntImage<T>& image, Connected connected, XYCoo
         RaiseOrDefer("AddBorder", ImageTooLargeMessage(imageHeight + std::int64_t{2}, imageWidth + std::int64_t{2}));
         return false;
     }
+    // Short loops and serial steps, as in FindCornersRectangle: one verdict for the whole.
+    const JointLoops<struct CornerPolygonSteps> steps(UseParallel(OpCode::FindCornersRectangleSq, image.NrPixels()),
+                                                      image.NrPixels());
     // The image framed by background (which keeps blobs on its border traceable), as runs.
     ImageRuns framed = ObjectRunsOf(image);
     for (ObjectRun& r : framed.runs) {

@@ -512,6 +512,45 @@ TYPED_TEST(RectangleCornersTest, SearchInputsMatchTheLibrarySteps) {
     }
 }
 
+// Each corner search decides once for all its loops whether they share their pieces: under the
+// pace rules on all cores, with a small-loop limit that makes every search worth sharing after
+// its first run alone, and with one that keeps every search alone. The corners are those of the
+// serial search in every run.
+TYPED_TEST(RectangleCornersTest, OneVerdictForAllLoopsKeepsTheCorners) {
+    // Each search's corners, "false" or its refusal (8-bit labels run out on some fixtures).
+    const auto corners = [](const TypeParam& image) {
+        const std::string rect = OutcomeOf([&] {
+            FoundCorners found;
+            return FindRectCorners(image, 0.1, Orientation::Landscape, found) ? OutlineText(found.Outline())
+                                                                              : std::string("false");
+        });
+        return rect + " " + OutcomeOf([&] {
+                   FoundCorners found;
+                   return FindSqCorners(image, found) ? OutlineText(found.Outline()) : std::string("false");
+               });
+    };
+    std::vector<std::string> serial;
+    {
+        korv_test::ParallelMode mode(false);
+        for (int kind = 0; kind <= 6; ++kind) serial.push_back(corners(CornerFixture<TypeParam>(kind, 1)));
+    }
+    struct Limit {
+        const char* what;
+        std::int64_t nanoseconds;
+    };
+    for (const Limit limit : {Limit{"every search shared", 1}, Limit{"every search alone", std::int64_t{1} << 40}}) {
+        korv_test::ParallelMode mode(true);
+        SetSmallLoopLimit(limit.nanoseconds);
+        for (int kind = 0; kind <= 6; ++kind) {
+            const TypeParam image = CornerFixture<TypeParam>(kind, 1);
+            for (int run = 0; run < 4; ++run) {
+                SCOPED_TRACE(std::string(limit.what) + ", fixture " + std::to_string(kind) + ", run " + std::to_string(run));
+                EXPECT_EQ(corners(image), serial[static_cast<std::size_t>(kind)]);
+            }
+        }
+    }
+}
+
 // The oriented box (topPoint ... bottomPoint, and so Length and Breadth) of the largest blob
 // against the blob analysis of the traced boundary, on shapes whose extremes along and across a
 // turned axis sit on thin or ragged parts of the outline: turned bars at every angle (some cut
