@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
@@ -60,7 +61,8 @@ Partial ParallelReduce(bool parallel, std::int64_t n, Partial init, BlockFn&& bl
 
 // For partial results that merge to the same result however the range is cut (a minimum, a
 // maximum, a sum that wraps): range(begin, end) gives the partial result of [begin, end),
-// merge(a, b) the result of a and b. The serial form is one range; the parallel one cuts ranges of
+// merge(a, b) the result of a and b (a, the result so far, is handed over: a merge that takes it by
+// value can add to it in place). The serial form is one range; the parallel one cuts ranges of
 // at least minPiece elements, and when the calling thread keeps the loop after its first piece it
 // takes the rest as one range too, so a range's fixed costs (the fold of a vector's lanes, say)
 // are paid about as often as in the serial form.
@@ -71,7 +73,7 @@ Partial ParallelCombine(bool parallel, std::int64_t n, std::int64_t minPiece, Pa
     if (n <= 0) return init;
     const std::int64_t size = parallel ? parallel_detail::PieceSize(n, minPiece) : n;
     const std::int64_t pieces = (n + size - 1) / size;
-    if (pieces <= 1) return merge(init, range(std::int64_t{0}, n));
+    if (pieces <= 1) return merge(std::move(init), range(std::int64_t{0}, n));
     // Few long pieces, each writing its partial once: no slot of a line of its own.
     std::vector<Partial> partials(static_cast<std::size_t>(pieces));
     std::int64_t used = pieces;  // the partials written: fewer when the rest ran as one range
@@ -86,7 +88,7 @@ Partial ParallelCombine(bool parallel, std::int64_t n, std::int64_t minPiece, Pa
             partials[static_cast<std::size_t>(first)] = range(first * size, n);
         },
         LoopCost::Steady);
-    for (std::int64_t p = 0; p < used; ++p) init = merge(init, partials[static_cast<std::size_t>(p)]);
+    for (std::int64_t p = 0; p < used; ++p) init = merge(std::move(init), partials[static_cast<std::size_t>(p)]);
     return init;
 }
 

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "core/base/cache_line.h"
 #include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
@@ -130,19 +130,29 @@ void MirrorValueRange(OpCode op, IntImage<T>& image) {
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
     const bool memoryBound = image.GetBufSize() >= ordinal_detail::kMemoryBoundBytes;
-    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
-    std::vector<GuessedSpan<T>> spans;
-    std::mutex merge;
-    ParallelRanges(UseParallel(op, n), n, [&](std::int64_t begin, std::int64_t end) {
-        T pieceLo = std::numeric_limits<T>::max(), pieceHi = std::numeric_limits<T>::lowest();
-        std::vector<GuessedSpan<T>> written;
-        if (memoryBound) MirrorPiece<true>(pixels, begin, end, pieceLo, pieceHi, written);
-        else MirrorPiece<false>(pixels, begin, end, pieceLo, pieceHi, written);
-        const std::lock_guard<std::mutex> lock(merge);
-        lo = pieceLo < lo ? pieceLo : lo;
-        hi = pieceHi > hi ? pieceHi : hi;
-        spans.insert(spans.end(), written.begin(), written.end());
-    }, LoopCost::Steady);
+    // Each piece's extremes and the spans it wrote, merged after: a lock around the merge made the
+    // pieces that finished together wait for one another in the system.
+    struct Mirrored {
+        T lo, hi;
+        std::vector<GuessedSpan<T>> spans;
+    };
+    const Mirrored none{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), {}};
+    const Mirrored found = ParallelCombine(
+        UseParallel(op, n), n, 1, none,
+        [pixels, memoryBound](std::int64_t begin, std::int64_t end) {
+            Mirrored piece{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), {}};
+            if (memoryBound) MirrorPiece<true>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
+            else MirrorPiece<false>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
+            return piece;
+        },
+        [](Mirrored a, const Mirrored& b) {
+            a.lo = b.lo < a.lo ? b.lo : a.lo;
+            a.hi = b.hi > a.hi ? b.hi : a.hi;
+            a.spans.insert(a.spans.end(), b.spans.begin(), b.spans.end());
+            return a;
+        });
+    const T lo = found.lo, hi = found.hi;
+    const std::vector<GuessedSpan<T>>& spans = found.spans;
 
     // The spans whose guess fell short, laid end to end.
     const T sum = ordinal_detail::WrapAdd(lo, hi);

@@ -4,14 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <type_traits>
+#include <vector>
+#include <utility>
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #endif
 
 #include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/stretch_rule.h"
 #include "parallel/mcp_calib.h"
@@ -62,27 +64,38 @@ template <class T>
 void BandExtremes(const T* p, std::int64_t pixels, std::int64_t bands, std::vector<T>& lo, std::vector<T>& hi) {
     constexpr T kMinStart = std::numeric_limits<T>::max();
     constexpr T kMaxStart = std::numeric_limits<T>::lowest();
-    lo.assign(static_cast<std::size_t>(bands), kMinStart);
-    hi.assign(static_cast<std::size_t>(bands), kMaxStart);
-    std::mutex merge;
-    ParallelRanges(UseParallel(OpCode::MinMaxPixel, pixels * bands), pixels, [&](std::int64_t begin, std::int64_t end) {
-        const auto k = static_cast<std::size_t>(bands * kLanes<T>);
-        std::vector<T> laneLo(k, kMinStart), laneHi(k, kMaxStart);
-        ExtremesOfSpan(p + begin * bands, end - begin, bands, laneLo.data(), laneHi.data());
-        // The lanes folded into their bands before the lock, so that the pieces wait for each
-        // other no longer than a band count's comparisons.
-        const auto nb = static_cast<std::size_t>(bands);
-        for (std::size_t b = 0; b < nb; ++b)
-            for (std::size_t j = b + nb; j < k; j += nb) {
-                if (laneLo[j] < laneLo[b]) laneLo[b] = laneLo[j];
-                if (laneHi[j] > laneHi[b]) laneHi[b] = laneHi[j];
+    const auto nb = static_cast<std::size_t>(bands);
+    // Each piece's extremes per band, merged after: a lock around the merge made the pieces that
+    // finished together wait for one another in the system.
+    struct Extremes {
+        std::vector<T> lo, hi;
+    };
+    Extremes found = ParallelCombine(
+        UseParallel(OpCode::MinMaxPixel, pixels * bands), pixels, 1,
+        Extremes{std::vector<T>(nb, kMinStart), std::vector<T>(nb, kMaxStart)},
+        [p, bands, nb, kMinStart, kMaxStart](std::int64_t begin, std::int64_t end) {
+            const std::size_t k = nb * static_cast<std::size_t>(kLanes<T>);
+            Extremes piece{std::vector<T>(k, kMinStart), std::vector<T>(k, kMaxStart)};
+            ExtremesOfSpan(p + begin * bands, end - begin, bands, piece.lo.data(), piece.hi.data());
+            // The lanes folded into their bands.
+            for (std::size_t b = 0; b < nb; ++b)
+                for (std::size_t j = b + nb; j < k; j += nb) {
+                    if (piece.lo[j] < piece.lo[b]) piece.lo[b] = piece.lo[j];
+                    if (piece.hi[j] > piece.hi[b]) piece.hi[b] = piece.hi[j];
+                }
+            piece.lo.resize(nb);
+            piece.hi.resize(nb);
+            return piece;
+        },
+        [nb](Extremes a, const Extremes& b) {
+            for (std::size_t i = 0; i < nb; ++i) {
+                if (b.lo[i] < a.lo[i]) a.lo[i] = b.lo[i];
+                if (b.hi[i] > a.hi[i]) a.hi[i] = b.hi[i];
             }
-        const std::lock_guard<std::mutex> lock(merge);
-        for (std::size_t b = 0; b < nb; ++b) {
-            if (laneLo[b] < lo[b]) lo[b] = laneLo[b];
-            if (laneHi[b] > hi[b]) hi[b] = laneHi[b];
-        }
-    });
+            return a;
+        });
+    lo = std::move(found.lo);
+    hi = std::move(found.hi);
     if constexpr (std::is_floating_point_v<T>) {
         for (std::int64_t b = 0; b < bands; ++b) {
             const auto s = static_cast<std::size_t>(b);

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/base/parallel_loop.h"
+#include "core/base/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"
@@ -87,38 +87,48 @@ JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
 // has just read, still in its own cache. The extremes do not depend on the order of the pieces.
 template <class T>
 std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
-    constexpr T kMinStart = std::numeric_limits<T>::max();
-    constexpr T kMaxStart = std::numeric_limits<T>::lowest();
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     const T* pixels = image.GetFirstPixelPtr();
     const bool memoryBound = image.GetBufSize() >= kMemoryBoundBytes;
-    T lowest = kMinStart, highest = kMaxStart;
-    // The first zero pixel of the image (its index and its sign), for a zero extreme: a piece
-    // that holds a zero pixel has a zero extreme itself whenever the image has one, so only such
-    // pieces look for their first, while their pixels are still in the cache.
-    std::int64_t firstZeroAt = n;
-    T firstZero = T{0};
-    std::mutex merge;
-    ParallelRanges(UseParallel(op, n), n, [&, pixels, memoryBound](std::int64_t begin, std::int64_t end) {
-        using detail::LowerOf;
-        const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
-                                          : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
-        std::int64_t zeroAt = end;
-        if constexpr (std::is_floating_point_v<T>) {
-            if (lo == 0 || hi == 0)
-                for (zeroAt = begin; zeroAt < end && pixels[zeroAt] != 0;) ++zeroAt;
-        }
-        const std::lock_guard<std::mutex> lock(merge);
-        lowest = lo < lowest ? lo : lowest;
-        highest = hi > highest ? hi : highest;
-        if (zeroAt < end && zeroAt < firstZeroAt) {
-            firstZeroAt = zeroAt;
-            firstZero = pixels[zeroAt];
-        }
-    }, LoopCost::Steady);
+    // A piece's extremes and its first zero pixel (index and value; index n for none): a piece that
+    // holds a zero pixel has a zero extreme itself whenever the image has one, so only such pieces
+    // look for their first, while their pixels are still in the cache. Each piece writes its own
+    // partial, merged after: a lock around the merge made the pieces that finished together wait
+    // for one another in the system (tens of microseconds on a virtual machine).
+    struct Partial {
+        T lowest, highest;
+        std::int64_t zeroAt;
+        T zero;
+    };
+    const Partial none{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), n, T{0}};
+    const Partial found = ParallelCombine(
+        UseParallel(op, n), n, 1, none,
+        [pixels, memoryBound, n](std::int64_t begin, std::int64_t end) {
+            using detail::LowerOf;
+            const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
+                                              : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
+            Partial piece{lo, hi, n, T{0}};
+            if constexpr (std::is_floating_point_v<T>) {
+                if (lo == 0 || hi == 0) {
+                    std::int64_t at = begin;
+                    while (at < end && pixels[at] != 0) ++at;
+                    if (at < end) {
+                        piece.zeroAt = at;
+                        piece.zero = pixels[at];
+                    }
+                }
+            }
+            return piece;
+        },
+        [](const Partial& a, const Partial& b) {
+            const bool aFirst = a.zeroAt <= b.zeroAt;
+            return Partial{b.lowest < a.lowest ? b.lowest : a.lowest, b.highest > a.highest ? b.highest : a.highest,
+                           aFirst ? a.zeroAt : b.zeroAt, aFirst ? a.zero : b.zero};
+        });
+    T lowest = found.lowest, highest = found.highest;
     if constexpr (std::is_floating_point_v<T>) {
-        if (lowest == 0) lowest = firstZero;
-        if (highest == 0) highest = firstZero;
+        if (lowest == 0) lowest = found.zero;
+        if (highest == 0) highest = found.zero;
     }
     return {lowest, highest};
 }
