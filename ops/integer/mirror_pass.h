@@ -139,8 +139,8 @@ void MirrorValueRange(OpCode op, IntImage<T>& image) {
     const Mirrored none{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), {}};
     const Mirrored found = ParallelCombine(
         UseParallel(op, n), n, 1, none,
-        [pixels, memoryBound](std::int64_t begin, std::int64_t end) {
-            Mirrored piece{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), {}};
+        [pixels, memoryBound, none](std::int64_t begin, std::int64_t end) {
+            Mirrored piece = none;
             if (memoryBound) MirrorPiece<true>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
             else MirrorPiece<false>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
             return piece;
