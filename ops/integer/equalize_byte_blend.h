@@ -8,6 +8,7 @@
 // and the pixel keeps the low 8 bits of the divided sum.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -42,7 +43,7 @@ inline __m512i LookUp(const ByteTable& t, __m512i v) {
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
-// Pixel p of 64 sits, after the two byte interleavings of BlendByteRow, in 32-bit lane
+// Pixel p of 64 sits, after the two byte interleavings of BlendByteRows, in 32-bit lane
 // 4j + i of quarter k, where p = 16j + 4k + i: its column weights (xInv, x) for x = p are the
 // 16-bit pair (-p, p) of that lane added to (subX, 0).
 struct ColumnWeights {
@@ -68,34 +69,31 @@ inline ColumnWeights FirstColumnWeights(std::uint32_t subX) {
     return c;
 }
 
-// One row of a cell, subX pixels (at most kMaxByteBlendWidth) in place; lu .. rb the folded
-// tables of the cell's upper-left .. lower-right regions, y and yInv the row's weights.
-// divide(v) takes 16 sums in 32-bit lanes to the quotients. The looked-up bytes of a left and a
-// right table are interleaved, then spread to 16 bits: each 32-bit lane holds the (left, right)
-// pair of one pixel for the multiply-add, in an order that the packs at the end undo.
+// `rows` rows of a cell (rows `stride` bytes apart, the first at `cell`), subX pixels each (at
+// most kMaxByteBlendWidth) in place; lu .. rb the folded tables of the cell's upper-left ..
+// lower-right regions, firstY the first row's place in the cell and subY the cell's height (the
+// row weights). The tables are loaded once for all the rows. divide(v) takes 16 sums in 32-bit
+// lanes to the quotients. The looked-up bytes of a left and a right table are interleaved, then
+// spread to 16 bits: each 32-bit lane holds the (left, right) pair of one pixel for the
+// multiply-add, in an order that the packs at the end undo.
 template <class Divide>
-void BlendByteRow(std::uint8_t* cell, const std::uint8_t* lu, const std::uint8_t* ru, const std::uint8_t* lb,
-                  const std::uint8_t* rb, std::uint32_t subX, std::uint32_t y, std::uint32_t yInv, Divide divide) {
+void BlendByteRows(std::uint8_t* cell, std::size_t stride, std::uint32_t rows, const std::uint8_t* lu,
+                   const std::uint8_t* ru, const std::uint8_t* lb, const std::uint8_t* rb, std::uint32_t subX,
+                   std::uint32_t firstY, std::uint32_t subY, Divide divide) {
     const ByteTable tlu = LoadByteTable(lu), tru = LoadByteTable(ru), tlb = LoadByteTable(lb), trb = LoadByteTable(rb);
-    const __m512i wy = _mm512_set1_epi32(static_cast<std::int32_t>(y));
-    const __m512i wyInv = _mm512_set1_epi32(static_cast<std::int32_t>(yInv));
     const __m512i low8 = _mm512_set1_epi32(0xFF);
     const __m512i zero = _mm512_setzero_si512();
-    // 64 columns on: xInv - 64 and x + 64 in every pair (lanes past the row compute what is
-    // not stored).
-    const __m512i step = _mm512_set1_epi32(static_cast<std::int32_t>(0x0040FFC0));
-    ColumnWeights w = FirstColumnWeights(subX);
-    for (std::uint32_t x0 = 0; x0 < subX; x0 += 64) {
-        // The row of a large image comes from memory, which the hardware did not fetch ahead
-        // of this loop: the line 1 KB on is asked for now (a 4096 x 4096 blend an eighth faster).
-        _mm_prefetch(reinterpret_cast<const char*>(cell + x0) + 1024, _MM_HINT_T0);
-        const std::uint32_t n = subX - x0 < 64 ? subX - x0 : 64;
-        const __mmask64 tail = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-        const __m512i v = _mm512_maskz_loadu_epi8(tail, cell + x0);
-        const __m512i upperLow = _mm512_unpacklo_epi8(LookUp(tlu, v), LookUp(tru, v));
-        const __m512i upperHigh = _mm512_unpackhi_epi8(LookUp(tlu, v), LookUp(tru, v));
-        const __m512i lowerLow = _mm512_unpacklo_epi8(LookUp(tlb, v), LookUp(trb, v));
-        const __m512i lowerHigh = _mm512_unpackhi_epi8(LookUp(tlb, v), LookUp(trb, v));
+    // 64 pixels v of row y, w their column weights. Inlined in both loops below: a call per
+    // vector would pass the tables through memory.
+    const auto blend64 = [&](__m512i v, const ColumnWeights& w, std::uint32_t y) __attribute__((always_inline)) {
+        const __m512i wy = _mm512_set1_epi32(static_cast<std::int32_t>(y));
+        const __m512i wyInv = _mm512_set1_epi32(static_cast<std::int32_t>(subY - y));
+        const __m512i upperLeft = LookUp(tlu, v), upperRight = LookUp(tru, v);
+        const __m512i lowerLeft = LookUp(tlb, v), lowerRight = LookUp(trb, v);
+        const __m512i upperLow = _mm512_unpacklo_epi8(upperLeft, upperRight);
+        const __m512i upperHigh = _mm512_unpackhi_epi8(upperLeft, upperRight);
+        const __m512i lowerLow = _mm512_unpacklo_epi8(lowerLeft, lowerRight);
+        const __m512i lowerHigh = _mm512_unpackhi_epi8(lowerLeft, lowerRight);
         auto blend = [&](__m512i upperPairs, __m512i lowerPairs, __m512i weights) {
             const __m512i upper = _mm512_madd_epi16(upperPairs, weights);
             const __m512i lower = _mm512_madd_epi16(lowerPairs, weights);
@@ -110,9 +108,37 @@ void BlendByteRow(std::uint8_t* cell, const std::uint8_t* lu, const std::uint8_t
         const __m512i q2 = blend(low(upperHigh), low(lowerHigh), w.quarter[2]);
         const __m512i q3 = blend(high(upperHigh), high(lowerHigh), w.quarter[3]);
         // Within each 128-bit lane: pixels 0-7 and 8-15 as words, then all 16 as bytes.
-        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
-        _mm512_mask_storeu_epi8(cell + x0, tail, bytes);
-        for (__m512i& q : w.quarter) q = _mm512_add_epi16(q, step);
+        return _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
+    };
+    if (subX <= 64) {
+        // One vector a row (cells of 32 or 64 pixels, the usual width): the next row is loaded
+        // before this one is stored. Rows a multiple of 4 KB apart would otherwise have each
+        // load wait on the store before it, whose address looks the same to the processor.
+        const __mmask64 tail = subX == 64 ? ~__mmask64{0} : (__mmask64{1} << subX) - 1;
+        const ColumnWeights w = FirstColumnWeights(subX);
+        __m512i v = _mm512_maskz_loadu_epi8(tail, cell);
+        for (std::uint32_t r = 0; r < rows; ++r, cell += stride) {
+            const __m512i next = r + 1 < rows ? _mm512_maskz_loadu_epi8(tail, cell + stride) : zero;
+            _mm512_mask_storeu_epi8(cell, tail, blend64(v, w, firstY + r));
+            v = next;
+        }
+        return;
+    }
+    // 64 columns on: xInv - 64 and x + 64 in every pair (lanes past the row compute what is
+    // not stored).
+    const __m512i step = _mm512_set1_epi32(static_cast<std::int32_t>(0x0040FFC0));
+    for (std::uint32_t r = 0; r < rows; ++r, cell += stride) {
+        ColumnWeights w = FirstColumnWeights(subX);
+        for (std::uint32_t x0 = 0; x0 < subX; x0 += 64) {
+            // The row of a large image comes from memory, which the hardware did not fetch ahead
+            // of this loop: the line 1 KB on is asked for now (a 4096 x 4096 blend an eighth faster).
+            _mm_prefetch(reinterpret_cast<const char*>(cell + x0) + 1024, _MM_HINT_T0);
+            const std::uint32_t n = subX - x0 < 64 ? subX - x0 : 64;
+            const __mmask64 tail = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+            const __m512i v = _mm512_maskz_loadu_epi8(tail, cell + x0);
+            _mm512_mask_storeu_epi8(cell + x0, tail, blend64(v, w, firstY + r));
+            for (__m512i& q : w.quarter) q = _mm512_add_epi16(q, step);
+        }
     }
 }
 

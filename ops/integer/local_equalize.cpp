@@ -1,5 +1,6 @@
 #include "ops/integer/local_equalize.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -347,8 +348,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
             FoldBins(bins, nrBins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
     });
 
-    // Cells between the region centres: half a region at each border, whole regions inside. Each
-    // image row lies in one row of cells and is blended on its own.
+    // Cells between the region centres: half a region at each border, whole regions inside. The
+    // image rows are shared in runs, blended a band of rows of one cell row at a time.
     std::vector<U32> cellRow, rowInCell;
     for (U32 j = 0; j <= nrY; ++j) {
         const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
@@ -359,59 +360,85 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     }
     const U32* const cellOf = cellRow.data();
     const U32* const offsetOf = rowInCell.data();
-    ParallelFor(parallel, static_cast<std::int64_t>(cellRow.size()), [=](std::int64_t imageRow) {
-        const U32 j = cellOf[imageRow], y = offsetOf[imageRow];
+    // Rows firstY .. firstY + rows - 1 of cell row j, from image row imageRow on.
+    const auto blendBand = [=](std::int64_t imageRow, U32 j, U32 firstY, U32 rows) {
         const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
         const U32 yu = j == 0 ? 0 : j - 1, yb = j == nrY ? nrY - 1 : j;
-        const U32 yInv = subY - y;
-        T* const row = pixels + static_cast<std::uint64_t>(imageRow) * width;
+        T* const firstRow = pixels + static_cast<std::uint64_t>(imageRow) * width;
+        // Cell k of the row: its first column, width and the region columns left and right of it.
+        struct Cell {
+            U32 xStart, subX, xl, xr;
+        };
+        const auto cellAt = [&](U32 k, U32 xStart) {
+            return Cell{xStart, (k == 0 || k == nrX) ? xSize / 2 : xSize, k == 0 ? 0 : k - 1, k == nrX ? nrX - 1 : k};
+        };
+#ifdef KORV_EQUALIZE_BYTE_LANES
+        if constexpr (sizeof(T) == 1) {
+            // A cell's tables serve all the band's rows.
+            if (byteLanes) {
+                auto folding = [&](U32 regionRow, U32 regionCol) {
+                    return allFolded + std::size_t{256} * (std::size_t{regionRow} * nrX + regionCol);
+                };
+                for (U32 k = 0, xStart = 0; k <= nrX; ++k) {
+                    const Cell c = cellAt(k, xStart);
+                    xStart += c.subX;
+                    const U32 area = c.subX * subY;
+                    if (area == 0) continue;
+                    equalize_detail::WithAreaDivide(area, [&](auto divide) {
+                        equalize_detail::BlendByteRows(reinterpret_cast<std::uint8_t*>(firstRow + c.xStart), width,
+                                                       rows, folding(yu, c.xl), folding(yu, c.xr), folding(yb, c.xl),
+                                                       folding(yb, c.xr), c.subX, firstY, subY, divide);
+                    });
+                }
+                return;
+            }
+        }
+#endif
         auto mapping = [&](U32 regionRow, U32 regionCol) {
             return allMappings + std::uint64_t{nrBins} * (std::uint64_t{regionRow} * nrX + regionCol);
         };
-        U32 xStart = 0;
-        for (U32 k = 0; k <= nrX; ++k) {
-            const U32 subX = (k == 0 || k == nrX) ? xSize / 2 : xSize;
-            const U32 xl = k == 0 ? 0 : k - 1, xr = k == nrX ? nrX - 1 : k;
-            const U32 *lu = mapping(yu, xl), *ru = mapping(yu, xr), *lb = mapping(yb, xl), *rb = mapping(yb, xr);
-            const U32 area = subX * subY;
-            T* const cell = row + xStart;
-            const bool powerOfTwo = area != 0 && (area & (area - 1)) == 0;
-#ifdef KORV_EQUALIZE_BYTE_LANES
-            if constexpr (sizeof(T) == 1) {
-                if (byteLanes && area != 0) {
-                    auto folding = [&](U32 regionRow, U32 regionCol) {
-                        return allFolded + std::size_t{256} * (std::size_t{regionRow} * nrX + regionCol);
-                    };
-                    auto* const bytes = reinterpret_cast<std::uint8_t*>(cell);
-                    const std::uint8_t *flu = folding(yu, xl), *fru = folding(yu, xr), *flb = folding(yb, xl),
-                                       *frb = folding(yb, xr);
-                    equalize_detail::WithAreaDivide(area, [&](auto divide) {
-                        equalize_detail::BlendByteRow(bytes, flu, fru, flb, frb, subX, y, yInv, divide);
-                    });
-                    xStart += subX;
-                    continue;
-                }
-            }
-#endif
+        for (U32 r = 0; r < rows; ++r) {
+            const U32 y = firstY + r, yInv = subY - y;
+            for (U32 k = 0, xStart = 0; k <= nrX; ++k) {
+                const Cell c = cellAt(k, xStart);
+                xStart += c.subX;
+                const U32 *lu = mapping(yu, c.xl), *ru = mapping(yu, c.xr), *lb = mapping(yb, c.xl),
+                          *rb = mapping(yb, c.xr);
+                const U32 area = c.subX * subY;
+                T* const cell = firstRow + std::uint64_t{r} * width + c.xStart;
 #ifdef KORV_EQUALIZE_WORD_LANES
-            // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
-            if constexpr (sizeof(T) == 2) {
-                if (area != 0 && CombinesRows(nrBins, subX)) {
-                    BlendWordCell(reinterpret_cast<std::int16_t*>(cell), lu, ru, lb, rb, nrBins, subX, y, yInv, min,
-                                  static_cast<U32>(binSize), area);
-                    xStart += subX;
-                    continue;
+                // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
+                if constexpr (sizeof(T) == 2) {
+                    if (area != 0 && CombinesRows(nrBins, c.subX)) {
+                        BlendWordCell(reinterpret_cast<std::int16_t*>(cell), lu, ru, lb, rb, nrBins, c.subX, y, yInv,
+                                      min, static_cast<U32>(binSize), area);
+                        continue;
+                    }
+                }
+#endif
+                // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
+                if (area != 0 && (area & (area - 1)) == 0) {
+                    const int shift = std::countr_zero(area);
+                    BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, c.subX, y, yInv,
+                              [shift](U32 v) { return v >> shift; });
+                } else {
+                    BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, c.subX, y, yInv, [area](U32 v) { return v / area; });
                 }
             }
-#endif
-            // A power-of-two area (the usual region sizes) divides by a shift, with the same result.
-            if (powerOfTwo) {
-                const int shift = std::countr_zero(area);
-                BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [shift](U32 v) { return v >> shift; });
-            } else {
-                BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, subX, y, yInv, [area](U32 v) { return v / area; });
-            }
-            xStart += subX;
+        }
+    };
+    // Bands of rows: byte cells of one vector a row (32 or 64 pixels, the usual width) blend 16
+    // rows with their tables loaded once. Wider cells, whose tables serve a row of several
+    // vectors, take the image a row at a time, in order from memory as the hardware fetches it
+    // ahead (bands of 512-pixel cells blended a 4096 x 4096 image a tenth to a third slower).
+    const std::int64_t bandRows = byteLanes && xSize <= 64 ? 16 : 1;
+    ParallelRanges(parallel, static_cast<std::int64_t>(cellRow.size()), [=](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t imageRow = begin; imageRow < end;) {
+            const U32 j = cellOf[imageRow], y = offsetOf[imageRow];
+            const U32 subY = (j == 0 || j == nrY) ? ySize / 2 : ySize;
+            const auto rows = static_cast<U32>(std::min<std::int64_t>({end - imageRow, subY - y, bandRows}));
+            blendBand(imageRow, j, y, rows);
+            imageRow += rows;
         }
     });
     return kDone;

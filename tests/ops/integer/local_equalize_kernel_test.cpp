@@ -113,6 +113,7 @@ const EqualizeGridCase kEqualizeGrids[] = {
     {90, 390, 3, 3, 256, 0, 255},     // byte rows of 65 and 130 pixels: a vector and a tail, areas of no power of two
     {256, 2048, 4, 2, 256, 0, 255},   // byte rows of 256 and 512 pixels; large areas
     {20, 4, 2, 2, 256, 40, 200},      // cells one pixel wide
+    {70, 4096, 64, 2, 256, 0, 255},   // byte cells of one vector, rows 4 KB apart, bands of 16 rows and fewer
 };
 
 TEST(LocalEqualizeKernel, BytesMatchThePlainRule) {
