@@ -2,9 +2,10 @@
 // The value at one index of the ascending order of 8-bit pixels under a rectangular window (the
 // median's is n / 2), from one histogram per source column (included by the rank and nth filters'
 // translation units only). A row of windows moves its column histograms down one row (one value
-// leaves, one enters per column); along the row the window's histogram gains the entering
-// column's and loses the leaving one's, 16 bins to a vector, and the value is found in two steps:
-// the group of 16 bins by the running sums of the group totals, then the bin inside it.
+// leaves, one enters per column); along the row the window's group totals gain the entering
+// column's and lose the leaving one's, and the value is found in two steps: the group of 16 bins
+// by the running sums of the group totals, then the bin inside it, from that group's 16 counts,
+// brought up to date (16 bins to a vector) only when the selection falls in the group.
 
 #include <bit>
 #include <cstdint>
@@ -79,15 +80,6 @@ struct ColumnHistograms {
         h.groups[key >> 4] += change;
     }
 
-    // The key at index k of the window's ascending order.
-    static unsigned Select(const Histogram& window, std::uint16_t k) {
-        const Bins groupSums = RunningSums(window.groups);
-        const int g = LanesUpTo(groupSums, k);
-        const std::uint16_t before = g == 0 ? 0 : groupSums[g - 1];
-        return 16 * static_cast<unsigned>(g) +
-               static_cast<unsigned>(LanesUpTo(RunningSums(window.fine[g]), static_cast<std::uint16_t>(k - before)));
-    }
-
     // `count` positions of an mh x mw window whose top left cell is on top[0 ..); rows are
     // `stride` pixels apart; out gets the value at index k of each window's ascending order. A
     // row one source row below the last call's moves the histograms.
@@ -105,20 +97,38 @@ struct ColumnHistograms {
                 for (std::size_t x = 0; x < cols; ++x) Add(columns[x], KeyOf(top[y * stride + static_cast<std::int64_t>(x)]), 1);
         }
         lastTop = top;
+        // The window's group totals move with every position; a group's fine counts only when
+        // the selection needs them, brought from the position they were last made for (a
+        // window of a smooth or a noisy image selects from the same few groups at most
+        // positions, so most groups are never touched along a row).
         Histogram window{};
-        for (int x = 0; x < mw; ++x) {
-            for (int g = 0; g < 16; ++g) window.fine[g] += columns[static_cast<std::size_t>(x)].fine[g];
-            window.groups += columns[static_cast<std::size_t>(x)].groups;
-        }
+        for (int x = 0; x < mw; ++x) window.groups += columns[static_cast<std::size_t>(x)].groups;
+        std::int32_t madeFor[16];
+        for (std::int32_t& c : madeFor) c = kNever;
         for (std::int32_t c = 0;; ++c) {
-            out[c] = ValueOf(Select(window, k));
+            const Bins groupSums = RunningSums(window.groups);
+            const int g = LanesUpTo(groupSums, k);
+            const std::uint16_t before = g == 0 ? 0 : groupSums[g - 1];
+            Bins& fine = window.fine[g];
+            if (madeFor[g] == kNever || 2 * (c - madeFor[g]) > mw) {
+                // Never made, or so far behind that summing the window's columns afresh costs
+                // less than a step (one column in, one out) for every position since.
+                fine = Bins{};
+                for (int x = 0; x < mw; ++x) fine += columns[static_cast<std::size_t>(c + x)].fine[g];
+            } else {
+                for (std::int32_t p = madeFor[g]; p < c; ++p)
+                    fine += columns[static_cast<std::size_t>(p + mw)].fine[g] - columns[static_cast<std::size_t>(p)].fine[g];
+            }
+            madeFor[g] = c;
+            out[c] = ValueOf(16 * static_cast<unsigned>(g) +
+                             static_cast<unsigned>(LanesUpTo(RunningSums(fine), static_cast<std::uint16_t>(k - before))));
             if (c + 1 == count) break;
-            const Histogram& entering = columns[static_cast<std::size_t>(c + mw)];
-            const Histogram& leaving = columns[static_cast<std::size_t>(c)];
-            for (int g = 0; g < 16; ++g) window.fine[g] += entering.fine[g] - leaving.fine[g];
-            window.groups += entering.groups - leaving.groups;
+            window.groups += columns[static_cast<std::size_t>(c + mw)].groups - columns[static_cast<std::size_t>(c)].groups;
         }
     }
+
+private:
+    static constexpr std::int32_t kNever = -1;
 };
 
 }  // namespace QZ_Korvcore_V3::column_median

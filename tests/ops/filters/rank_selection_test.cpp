@@ -180,6 +180,40 @@ TEST(RankSelection, ColumnHistogramsAcrossChunksOfFramedRows) {
     EXPECT_TRUE(korv_test::SameBytes(got, want));
 }
 
+// Stripes of dark and bright values, each wider than the window, under an 11 x 11 window at
+// ranks from the lowest to the highest: the selected value's group of 16 values leaves for
+// another and comes back, after fewer positions than the window is wide (at a stripe's edge) and
+// after more (a whole stripe on). Both 8-bit types, every rank against the sort.
+TEST(RankSelection, ColumnHistogramsFollowTheSelectionAcrossStripes) {
+    const Mask<int> mask(11, 11, 1);
+    const int n = 11 * 11;
+    auto striped = []<class Img>(Img img) {
+        std::mt19937 gen(17);
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x) {
+                const bool bright = (x / 27 + y / 30) % 2 == 1;
+                const int v = bright ? 200 + static_cast<int>(gen() % 56) : static_cast<int>(gen() % 41);
+                img.GetFirstPixelPtr()[static_cast<std::int64_t>(y) * img.GetWidth() + x] =
+                    static_cast<typename Img::PixelType>(v);
+            }
+        return img;
+    };
+    const ByteImage bytes = striped(ByteImage(48, 160));
+    const Int8Image chars = striped(Int8Image(48, 160));
+    for (int rank : {0, n / 4, n / 2, n - 1}) {
+        for (FixEdge edge : {EdgeExtend, EdgeRemove}) {
+            ByteImage nth;
+            NthFilter(bytes, nth, rank + 1, edge, mask);
+            EXPECT_TRUE(korv_test::SameBytes(nth, RankReference<unsigned char>(bytes, edge, mask, rank)))
+                << "bytes, rank " << rank << " edge " << edge;
+            Int8Image charNth;
+            NthFilter(chars, charNth, rank + 1, edge, mask);
+            EXPECT_TRUE(korv_test::SameBytes(charNth, RankReference<char>(chars, edge, mask, rank)))
+                << "Int8, rank " << rank << " edge " << edge;
+        }
+    }
+}
+
 TEST(RankSelection, WindowsWithNaNOrNegativeZeroTakeTheSelectionsValue) {
     ExpectRanksOfSpecialRealsAsSelected<FloatImage>();
     ExpectRanksOfSpecialRealsAsSelected<DoubleImage>();
