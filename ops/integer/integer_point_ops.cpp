@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512BW__)
-#include <immintrin.h>
-#endif
-
+#include "core/base/byte_sum.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
@@ -92,33 +89,18 @@ void ShiftPixel(IntImage<T>& image, int nrshifts, ShiftDir direction) {
 
 namespace {
 
-// The sum of p[0, n) modulo 2^32, each pixel as its value (unsigned 32-bit arithmetic wraps
-// exactly as the sum is specified to). Bytes go 64 at a time through sums of absolute
-// differences from zero (eight sums of eight bytes an instruction, where widening each byte
-// to 32 bits takes four); a signed byte is biased by 128 first and the bias taken off after.
+// The sum of p[0, n) modulo 2^32, each pixel as its value: unsigned 32-bit arithmetic wraps
+// exactly as the sum is specified to.
 template <class T>
 std::uint32_t WrappedSum(const T* p, std::int64_t n) {
-    std::int64_t i = 0;
-    std::uint32_t sum = 0;
-#if defined(__AVX512BW__)
     if constexpr (sizeof(T) == 1) {
-        const __m512i bias = _mm512_set1_epi8(static_cast<char>(std::is_signed_v<T> ? 0x80 : 0));
-        const __m512i zero = _mm512_setzero_si512();
-        __m512i even = zero, odd = zero;
-        for (; i + 128 <= n; i += 128) {
-            even = _mm512_add_epi64(even, _mm512_sad_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + i), bias), zero));
-            odd = _mm512_add_epi64(odd, _mm512_sad_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + i + 64), bias), zero));
-        }
-        alignas(64) std::uint64_t lanes[8];
-        _mm512_store_si512(lanes, _mm512_add_epi64(even, odd));
-        std::uint64_t biased = 0;
-        for (const std::uint64_t lane : lanes) biased += lane;
-        sum = static_cast<std::uint32_t>(std::is_signed_v<T> ? biased - 128 * static_cast<std::uint64_t>(i) : biased);
-    }
-#endif
+        return static_cast<std::uint32_t>(ByteSum(p, n));
+    } else {
+        std::uint32_t sum = 0;
 #pragma omp simd reduction(+ : sum)
-    for (std::int64_t j = i; j < n; ++j) sum += static_cast<std::uint32_t>(p[j]);
-    return sum;
+        for (std::int64_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(p[i]);
+        return sum;
+    }
 }
 
 }  // namespace

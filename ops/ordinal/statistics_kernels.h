@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/byte_sum.h"
 #include "core/base/reduction.h"
 
 namespace QZ_Korvcore_V3::detail {
@@ -33,30 +34,10 @@ template <class T>
 using BlockSquareAccumulator = std::conditional_t<sizeof(T) == 1, std::int32_t, std::int64_t>;
 static_assert(kReductionBlock <= (std::int64_t{1} << 14), "the 32-bit block sums would overflow");
 
-// 8-bit values in 16-bit lanes, emptied into 32 bits before a lane can overflow (256 values of
-// at most 255 in magnitude): twice the lanes of a 32-bit sum per vector.
-template <class T>
-std::int32_t ByteBlockSum(const T* pixels, std::int64_t begin, std::int64_t end) {
-    using Lane = std::conditional_t<std::is_signed_v<T>, std::int16_t, std::uint16_t>;
-    constexpr std::int64_t kLanes = 32;
-    constexpr std::int64_t kRun = kLanes * 256;
-    std::int32_t sum = 0;
-    std::int64_t i = begin;
-    while (end - i >= kLanes) {
-        Lane lanes[kLanes] = {};
-        const std::int64_t runEnd = i + std::min(kRun, (end - i) / kLanes * kLanes);
-        for (; i < runEnd; i += kLanes)
-            for (std::int64_t k = 0; k < kLanes; ++k) lanes[k] = static_cast<Lane>(lanes[k] + pixels[i + k]);
-        for (std::int64_t k = 0; k < kLanes; ++k) sum += lanes[k];
-    }
-    for (; i < end; ++i) sum += pixels[i];
-    return sum;
-}
-
 template <class T>
 double BlockSum(const T* pixels, std::int64_t begin, std::int64_t end) {
     if constexpr (sizeof(T) == 1) {
-        return static_cast<double>(ByteBlockSum(pixels, begin, end));
+        return static_cast<double>(ByteSum(pixels + begin, end - begin));
     } else if constexpr (std::is_integral_v<T>) {
         BlockAccumulator<T> sum = 0;
 #pragma omp simd reduction(+ : sum)
