@@ -7,8 +7,10 @@
 // by the running sums of the group totals, then the bin inside it, from that group's 16 counts,
 // brought up to date (16 bins to a vector) only when the selection falls in the group.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -97,14 +99,15 @@ struct ColumnHistograms {
                 for (std::size_t x = 0; x < cols; ++x) Add(columns[x], KeyOf(top[y * stride + static_cast<std::int64_t>(x)]), 1);
         }
         lastTop = top;
-        // The window's group totals move with every position; a group's fine counts only when
-        // the selection needs them, brought from the position they were last made for (a
-        // window of a smooth or a noisy image selects from the same few groups at most
-        // positions, so most groups are never touched along a row).
+        // The window's group totals move with every position; a group's 16 counts move only when
+        // the selection falls in the group, brought forward from the position they were last
+        // made for (the selection stays in a few groups at most positions of a smooth or a noisy
+        // image, so most groups are never touched along a row).
+        const auto column = [this](std::int64_t x) -> const Histogram& { return columns[static_cast<std::size_t>(x)]; };
         Histogram window{};
-        for (int x = 0; x < mw; ++x) window.groups += columns[static_cast<std::size_t>(x)].groups;
+        for (int x = 0; x < mw; ++x) window.groups += column(x).groups;
         std::int32_t madeFor[16];
-        for (std::int32_t& c : madeFor) c = kNever;
+        std::fill(std::begin(madeFor), std::end(madeFor), kNever);
         for (std::int32_t c = 0;; ++c) {
             const Bins groupSums = RunningSums(window.groups);
             const int g = LanesUpTo(groupSums, k);
@@ -114,16 +117,15 @@ struct ColumnHistograms {
                 // Never made, or so far behind that summing the window's columns afresh costs
                 // less than a step (one column in, one out) for every position since.
                 fine = Bins{};
-                for (int x = 0; x < mw; ++x) fine += columns[static_cast<std::size_t>(c + x)].fine[g];
+                for (int x = 0; x < mw; ++x) fine += column(c + x).fine[g];
             } else {
-                for (std::int32_t p = madeFor[g]; p < c; ++p)
-                    fine += columns[static_cast<std::size_t>(p + mw)].fine[g] - columns[static_cast<std::size_t>(p)].fine[g];
+                for (std::int32_t p = madeFor[g]; p < c; ++p) fine += column(p + mw).fine[g] - column(p).fine[g];
             }
             madeFor[g] = c;
-            out[c] = ValueOf(16 * static_cast<unsigned>(g) +
-                             static_cast<unsigned>(LanesUpTo(RunningSums(fine), static_cast<std::uint16_t>(k - before))));
+            const auto inGroup = LanesUpTo(RunningSums(fine), static_cast<std::uint16_t>(k - before));
+            out[c] = ValueOf(16 * static_cast<unsigned>(g) + static_cast<unsigned>(inGroup));
             if (c + 1 == count) break;
-            window.groups += columns[static_cast<std::size_t>(c + mw)].groups - columns[static_cast<std::size_t>(c)].groups;
+            window.groups += column(c + mw).groups - column(c).groups;
         }
     }
 

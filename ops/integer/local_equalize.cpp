@@ -422,7 +422,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, c.subX, y, yInv,
                               [shift](U32 v) { return v >> shift; });
                 } else {
-                    BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, c.subX, y, yInv, [area](U32 v) { return v / area; });
+                    BlendCell(cell, greyBin, lu, ru, lb, rb, nrBins, c.subX, y, yInv,
+                              [area](U32 v) { return v / area; });
                 }
             }
         }
