@@ -1,8 +1,7 @@
 #pragma once
 // Runs of pixels set to one value, for pixels of any size. Long runs of a pixel whose size
-// divides 8, or of a pixel of one byte repeated, use the processor's string store (as memset
-// does), which writes whole lines without reading them first; shorter runs and other pixels use
-// plain vector stores. Streaming stores
+// divides 8 use the processor's string store (as memset does), which writes whole lines without
+// reading them first; shorter runs and other sizes use plain vector stores. Streaming stores
 // measured slower than the string store here on images that fit in the last-level cache and no
 // faster on the others. Other sizes (6 and 16 bytes) have no string store: for an image too
 // large for the caches their streamed stores ran as fast as memset, plain stores half as slow
@@ -110,20 +109,13 @@ void FillPixels(T* p, std::int64_t n, const T value, bool pastCaches = false) {
 #endif
         lanes(q, n);
     } else if constexpr (std::is_trivially_copyable_v<T>) {
-        auto* bytes = reinterpret_cast<unsigned char*>(p);
-        // A pixel of one byte repeated (zero, the usual fill) is a memset of a long run: the
-        // string store without a pattern.
-        unsigned char valueBytes[sizeof(T)];
-        std::memcpy(valueBytes, &value, sizeof(T));
-        if (n * static_cast<std::int64_t>(sizeof(T)) >= kStringStoreBytes &&
-            std::all_of(valueBytes, valueBytes + sizeof(T), [&](unsigned char b) { return b == valueBytes[0]; }))
-            return (void)std::memset(bytes, valueBytes[0], static_cast<std::size_t>(n) * sizeof(T));
         // A block of whole pixels a multiple of 64 bytes long, copied over the run.
         constexpr std::size_t kBytes = std::lcm(sizeof(T), std::size_t{64});
         constexpr std::int64_t kPixels = static_cast<std::int64_t>(kBytes / sizeof(T));
         alignas(64) unsigned char block[kBytes];
         const std::int64_t first = std::min(n, kPixels);
         for (std::int64_t k = 0; k < first; ++k) std::memcpy(block + k * sizeof(T), &value, sizeof(T));
+        auto* bytes = reinterpret_cast<unsigned char*>(p);
         if (pastCaches)
             return StreamPattern<static_cast<std::int64_t>(kBytes)>(bytes, n * static_cast<std::int64_t>(sizeof(T)), block);
         if (n <= kPixels) return (void)std::memcpy(bytes, block, static_cast<std::size_t>(n) * sizeof(T));

@@ -31,14 +31,6 @@ T DistinctBytes() {
     return v;
 }
 
-// A pixel of one byte repeated (as zero is), which long runs fill as memset does.
-template <class T>
-T RepeatedByte() {
-    T v;
-    std::memset(static_cast<void*>(&v), 0x5A, sizeof(T));
-    return v;
-}
-
 template <class T>
 bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -47,28 +39,25 @@ bool SameBytes(const T& a, const T& b) {
 
 // Runs of every length class (empty, shorter than a vector, around the string-store size, long)
 // starting at pixels 0, 1 and 3 of a buffer, as runs of a small fill and of one too large for the
-// caches, of a pixel of distinct bytes and of one byte repeated: every pixel of the run holds the
-// value, the pixels on either side keep theirs.
+// caches: every pixel of the run holds the value, the pixels on either side keep theirs.
 TYPED_TEST(PixelFillTest, RunsOfEveryLengthAndStart) {
     using T = typename TypeParam::PixelType;
+    const T value = DistinctBytes<T>();
     T guard;
     std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
     const std::int64_t atStringStore = fill_detail::kStringStoreBytes / static_cast<std::int64_t>(sizeof(T));
-    for (const T value : {DistinctBytes<T>(), RepeatedByte<T>()}) {
-        for (const bool pastCaches : {false, true}) {
-            for (const std::int64_t first : {0, 1, 3}) {
-                for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
-                                             std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
-                                             atStringStore + 1, std::int64_t{5003}}) {
-                    SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n) +
-                                 (pastCaches ? " past the caches" : ""));
-                    std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
-                    fill_detail::FillPixels(buffer.data() + first, n, value, pastCaches);
-                    for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
-                        const bool inRun = i >= first && i < first + n;
-                        ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard))
-                            << "pixel " << i;
-                    }
+    for (const bool pastCaches : {false, true}) {
+        for (const std::int64_t first : {0, 1, 3}) {
+            for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
+                                         std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
+                                         atStringStore + 1, std::int64_t{5003}}) {
+                SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n) +
+                             (pastCaches ? " past the caches" : ""));
+                std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
+                fill_detail::FillPixels(buffer.data() + first, n, value, pastCaches);
+                for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
+                    const bool inRun = i >= first && i < first + n;
+                    ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard)) << "pixel " << i;
                 }
             }
         }
