@@ -27,9 +27,9 @@ std::int64_t ByteSum(const T* p, std::int64_t n) {
         even = _mm512_add_epi64(even, _mm512_sad_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + i), bias), zero));
         odd = _mm512_add_epi64(odd, _mm512_sad_epu8(_mm512_xor_si512(_mm512_loadu_si512(p + i + 64), bias), zero));
     }
-    alignas(64) std::int64_t lanes[8];
-    _mm512_store_si512(lanes, _mm512_add_epi64(even, odd));
-    for (const std::int64_t lane : lanes) sum += lane;
+    alignas(64) std::int64_t eights[8];  // lane k: bytes 8k .. 8k + 7 of every 64
+    _mm512_store_si512(eights, _mm512_add_epi64(even, odd));
+    for (const std::int64_t part : eights) sum += part;
     if constexpr (std::is_signed_v<T>) sum -= 128 * i;
 #endif
     // 256 values of at most 255 in magnitude fit a 16-bit lane: twice the lanes of a 32-bit sum.

@@ -4,7 +4,6 @@
 // thread count. Inside a block integer values are summed exactly in 64 bits, real values in
 // double with the vector lanes as partial sums.
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
