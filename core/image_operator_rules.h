@@ -17,6 +17,7 @@
 #include "core/base/complex_product.h"
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
+#include "core/byte_channel_runs.h"
 #include "core/division_runs.h"
 #include "core/hue_runs.h"
 #include "core/image.h"
@@ -375,6 +376,19 @@ concept HueSumOrDifference = ColourPixel<P> && kFirstChannelRule<P> == ChannelRu
 template <class Op, class P>
 concept HueProduct = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 && std::is_same_v<Op, Multiply>;
 
+// A product on 888 pixels: core/byte_channel_runs.h has a vector form for both the image and the
+// value form.
+template <class Op, class P>
+concept ByteChannelProduct = ColourPixel<P> && sizeof(typename P::Channel) == 1 && std::is_same_v<Op, Multiply>;
+
+template <ColourPixel P>
+std::int64_t ByteProductRuns(P* t, const void* y, std::int64_t begin, std::int64_t end, bool repeat) {
+    static_assert(sizeof(P) == 4);
+    return byte_channel_runs::ProductRuns(reinterpret_cast<std::uint8_t*>(t + begin),
+                                          static_cast<const std::uint8_t*>(y), 4 * (end - begin), repeat,
+                                          kFirstChannelRule<P> == ChannelRule::Cyclic8) / 4;
+}
+
 template <ColourPixel P>
 struct HueValueRuns {
     using Runs = ChannelRuns<P>;
@@ -469,6 +483,8 @@ void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
         } else if constexpr (HueProduct<Op, T>) {
             begin += hue_runs::ProductRuns(reinterpret_cast<C*>(t + begin), reinterpret_cast<const C*>(s + begin),
                                            3 * (end - begin), false) / 3;
+        } else if constexpr (ByteChannelProduct<Op, T>) {
+            begin += ByteProductRuns(t, s + begin, begin, end, false);
         }
         CombineChannelRuns<kMemoryBound, Op, T>(t, s, nullptr, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
@@ -648,6 +664,8 @@ void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end
         if constexpr (HueProduct<Op, T>)
             begin += hue_runs::ProductRuns(reinterpret_cast<typename Runs::C*>(t + begin), values, 3 * (end - begin),
                                            true) / 3;
+        else if constexpr (ByteChannelProduct<Op, T>)
+            begin += ByteProductRuns(t, values, begin, end, true);
         CombineChannelRuns<kMemoryBound, Op, T>(t, nullptr, values, begin, end);
     } else if constexpr (ComplexPixel<T> && std::is_same_v<Op, Multiply>) {
         using R = typename T::value_type;
