@@ -11,6 +11,7 @@
 // the largest power of two p <= k. The output row then combines one such row per window row.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -96,10 +97,11 @@ class Window {
 public:
     explicit Window(const Plan& plan)
         : plan_(plan), outWords_(bit_rows::WordsOf(plan.outW)), levelWords_(PaddedWords(plan.inW)),
+          ringRows_(static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(plan.span)))),
           levels_(static_cast<std::size_t>(plan.levels * levelWords_)),
-          ring_(static_cast<std::size_t>(static_cast<std::int64_t>(plan.sets.size()) * plan.span * outWords_)),
+          ring_(static_cast<std::size_t>(static_cast<std::int64_t>(plan.sets.size()) * ringRows_ * outWords_)),
           acc_(static_cast<std::size_t>(PaddedWords(std::max(plan.inW, plan.outW)))),
-          stack_(static_cast<std::size_t>(plan.rowLevels * plan.span * outWords_)) {}
+          stack_(static_cast<std::size_t>(plan.rowLevels * ringRows_ * outWords_)) {}
 
     template <class Mark>
     const Word* Row(std::int64_t y, Mark& mark) {
@@ -141,12 +143,16 @@ private:
     // Rows t .. t + 2^level - 1 combined (stacked plans; level 0 is the row itself).
     Word* Stacked(std::int64_t level, std::int64_t t) {
         if (level == 0) return Slot(0, t);
-        return stack_.data() + ((level - 1) * plan_.span + (t - plan_.lowA) % plan_.span) * outWords_;
+        return stack_.data() + ((level - 1) * ringRows_ + RingRow(t)) * outWords_;
     }
 
     Word* Slot(int set, std::int64_t y) {
-        return ring_.data() + (set * plan_.span + (y - plan_.lowA) % plan_.span) * outWords_;
+        return ring_.data() + (set * ringRows_ + RingRow(y)) * outWords_;
     }
+
+    // The ring's row for input row y: a power of two of rows at least the window's height, so
+    // no division per row (a narrow image's rows cost little more than that).
+    std::int64_t RingRow(std::int64_t y) const { return (y - plan_.lowA) & (ringRows_ - 1); }
 
     // Input row y, its doubling spans, and its combination along every column set.
     template <class Mark>
@@ -191,7 +197,7 @@ private:
     }
 
     const Plan& plan_;
-    std::int64_t outWords_, levelWords_;
+    std::int64_t outWords_, levelWords_, ringRows_;
     std::vector<Word> levels_, ring_, acc_, stack_;
     std::int64_t first_ = 0;  // the first input row made
     bool started_ = false;
