@@ -655,10 +655,13 @@ class OperationClock {
 public:
     OperationClock(LoopPace& pace, std::int64_t units)
         : pace_(pace), units_(units), start_(std::chrono::steady_clock::now()) {}
-    void Finish(bool withTeam, bool recheck = false) const {
-        const std::int64_t ns = NsSince(start_);
+    // Returns when it finished (SteadyNowNs): one clock read serves the pace and the loops' end.
+    std::int64_t Finish(bool withTeam, bool recheck = false) const {
+        const auto now = std::chrono::steady_clock::now();
+        const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
         if (withTeam) pace_.Judge(ns, 0, static_cast<double>(units_), units_);
         else pace_.LearnAlone(ns, units_, recheck);
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
     }
     // Counts the run, shared, towards the next recheck of the time alone; false when it is not
     // to be judged (the first back from runs alone).
@@ -761,9 +764,11 @@ public:
         // (a 16 MB image took three times as long as alone): it is not judged.
         const bool movedRows = shared && lastRunAlone.exchange(false, std::memory_order_relaxed);
         if (!shared) lastRunAlone.store(true, std::memory_order_relaxed);
-        if (!shared) clock_->Finish(false, recheck_);
-        else if (clock_->CountShared() && !movedRows) clock_->Finish(true);
-        parallel_detail::lastLoopEndNs.store(parallel_detail::SteadyNowNs(), std::memory_order_relaxed);
+        std::int64_t endNs = -1;
+        if (!shared) endNs = clock_->Finish(false, recheck_);
+        else if (clock_->CountShared() && !movedRows) endNs = clock_->Finish(true);
+        parallel_detail::lastLoopEndNs.store(endNs >= 0 ? endNs : parallel_detail::SteadyNowNs(),
+                                             std::memory_order_relaxed);
     }
     JointLoops(const JointLoops&) = delete;
     JointLoops& operator=(const JointLoops&) = delete;

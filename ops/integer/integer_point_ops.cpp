@@ -21,7 +21,7 @@ void Not(IntImage<T>& image) {
         T* px = pixels;  // a local: through the capture the loop does not vectorise
 #pragma omp simd
         for (std::int64_t i = begin; i < end; ++i) px[i] = static_cast<T>(px[i] == 0);
-    });
+    }, LoopCost::Steady);
 }
 
 template <class T>

@@ -161,7 +161,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
         T* pixels = image.GetFirstPixelPtr();
         ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
             StretchShorts(pixels + begin, end - begin, base, scale, offset);
-        });
+        }, LoopCost::Steady);
     } else if constexpr (std::is_same_v<T, float>) {
         // Onto a span as wide as the image's (a shift or a mirror), scale is 1 or -1: the product
         // is exact, and the sum of two floats rounded to double and then to float is the float
@@ -176,7 +176,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
         float* pixels = image.GetFirstPixelPtr();
         ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
             StretchFloats(pixels + begin, end - begin, min, scale, offset);
-        });
+        }, LoopCost::Steady);
     } else {
         MapPixels(OpCode::ContrastStretch, image, stretch);
     }
