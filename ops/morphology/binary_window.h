@@ -2,9 +2,9 @@
 // The window pass of the mask dilation and erosion (included by the morphology translation
 // units only): over rows of marks packed into bits (bit_rows.h), out(y, x) = the or (dilation)
 // or the and (erosion) of in(y + a, x + b) over the window cells (a, b). Input rows are made on
-// demand by the caller and kept in a ring of as many rows as the window is tall, so each thread
-// streams its block of output rows through the cache once; each output row is written by one
-// thread only.
+// demand by the caller and kept in a ring of at least as many rows as the window is tall, so
+// each thread streams its block of output rows through the cache once; each output row is
+// written by one thread only.
 // Each window row's columns are runs of consecutive offsets. An input row is first combined
 // along the column set of every window row (each distinct set once): spans doubling in length
 // (1, 2, 4, ...) are made once per input row, and a run of k columns is two overlapping spans of
