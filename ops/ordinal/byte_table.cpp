@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/pixel_loops.h"
 
 #if defined(__AVX512BW__)
@@ -7,19 +8,6 @@
 #endif
 
 namespace QZ_Korvcore_V3::ordinal_detail {
-
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-namespace {
-// table[index] for every byte of index, the table in four vectors: the bytes of the upper half
-// are looked up first, in place of their index, the others then in place of theirs. (A look-up
-// of each half and a blend of the two measured up to twice as slow.)
-__m512i LookUpHalves(__m512i index, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
-    const __mmask64 upper = _mm512_movepi8_mask(index);
-    const __m512i high = _mm512_mask2_permutex2var_epi8(t2, index, upper, t3);
-    return _mm512_mask2_permutex2var_epi8(t0, high, _knot_mask64(upper), t1);
-}
-}  // namespace
-#endif
 
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n) {
     std::int64_t i = 0;

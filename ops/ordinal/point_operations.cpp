@@ -197,14 +197,15 @@ void Gamma(OrdImage<T>& image, double gamma) {
     };
     // A power costs more than a pass over the image: 8- and 16-bit images compute it once for
     // each value between their extremes (kept for the next call with the same gamma and
-    // extremes), wider ones once for each value they remember.
+    // extremes), wider ones once for each value they remember (integers from the smallest on
+    // listed).
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
         static KeptTable<T> kept;
         using U = std::make_unsigned_t<T>;
         const TableKey key{std::bit_cast<std::uint64_t>(gamma), static_cast<U>(min), static_cast<U>(max)};
         MapKeptValueRange(OpCode::Gamma, image, min, max, kept, key, curve);
     } else {
-        MapRememberedValues(OpCode::Gamma, image, curve);
+        MapRememberedValues(OpCode::Gamma, image, curve, ListFrom(min));
     }
 }
 

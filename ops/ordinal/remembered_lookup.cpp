@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/remembered_values.h"
 
 #if defined(__AVX512F__)
@@ -62,6 +63,53 @@ std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
     // The same layout as a float slot's: a 32-bit key and a 32-bit result.
     return FindRemembered(reinterpret_cast<const RememberedSlot<float>*>(slots), p, i, end);
+}
+
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+namespace {
+// The places in the list of 16 pixels, and the lanes where a pixel is listed (its place below
+// kListedValues; for a float, its bits those of the integer it truncates to). The conversions
+// are the zero-masked forms with every lane set, as in LowerHalf.
+__m512i ListedPlaces(__m512i v, __m512i first, bool floats, __mmask16& listed) {
+    constexpr __mmask16 kAll = 0xFFFF;
+    const __m512i whole = floats ? _mm512_maskz_cvttps_epi32(kAll, _mm512_castsi512_ps(v)) : v;
+    const __m512i place = _mm512_sub_epi32(whole, first);
+    listed = _mm512_cmplt_epu32_mask(place, _mm512_set1_epi32(kListedValues));
+    if (floats) listed &= _mm512_cmpeq_epi32_mask(_mm512_castps_si512(_mm512_maskz_cvtepi32_ps(kAll, whole)), v);
+    return place;
+}
+}  // namespace
+#endif
+
+std::int64_t FindListed(const ListedResults& listed, [[maybe_unused]] std::int32_t first, [[maybe_unused]] bool floats,
+                        [[maybe_unused]] std::uint32_t* p, std::int64_t i, [[maybe_unused]] std::int64_t end) {
+#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
+    // Four vectors' places packed into the bytes of one: per 128-bit lane, four places of each
+    // vector in turn, an order the unpacks of the looked-up bytes undo.
+    const ByteTableLanes b0 = ByteTableLanes::Load(listed.bytes[0]), b1 = ByteTableLanes::Load(listed.bytes[1]);
+    const ByteTableLanes b2 = ByteTableLanes::Load(listed.bytes[2]), b3 = ByteTableLanes::Load(listed.bytes[3]);
+    const ByteTableLanes known = ByteTableLanes::Load(listed.known);
+    const __m512i base = _mm512_set1_epi32(first);
+    for (; end - i >= 64; i += 64) {
+        const __m512i a = _mm512_loadu_si512(p + i), b = _mm512_loadu_si512(p + i + 16);
+        const __m512i c = _mm512_loadu_si512(p + i + 32), d = _mm512_loadu_si512(p + i + 48);
+        __mmask16 la, lb, lc, ld;
+        const __m512i pa = ListedPlaces(a, base, floats, la), pb = ListedPlaces(b, base, floats, lb);
+        const __m512i pc = ListedPlaces(c, base, floats, lc), pd = ListedPlaces(d, base, floats, ld);
+        if ((la & lb & lc & ld) != 0xFFFF) return i;
+        const __m512i places = _mm512_packus_epi16(_mm512_packus_epi32(pa, pb), _mm512_packus_epi32(pc, pd));
+        if (_mm512_movepi8_mask(known[places]) != ~__mmask64{0}) return i;
+        const __m512i r0 = b0[places], r1 = b1[places], r2 = b2[places], r3 = b3[places];
+        const __m512i low01 = _mm512_unpacklo_epi8(r0, r1), high01 = _mm512_unpackhi_epi8(r0, r1);
+        const __m512i low23 = _mm512_unpacklo_epi8(r2, r3), high23 = _mm512_unpackhi_epi8(r2, r3);
+        _mm512_storeu_si512(p + i, _mm512_unpacklo_epi16(low01, low23));
+        _mm512_storeu_si512(p + i + 16, _mm512_unpackhi_epi16(low01, low23));
+        _mm512_storeu_si512(p + i + 32, _mm512_unpacklo_epi16(high01, high23));
+        _mm512_storeu_si512(p + i + 48, _mm512_unpackhi_epi16(high01, high23));
+    }
+#endif
+    (void)listed;
+    return i;
 }
 
 }  // namespace QZ_Korvcore_V3::ordinal_detail

@@ -252,6 +252,64 @@ TEST(RememberedValues, FewValuesAsPixelByPixel) {
     ExpectRememberedAsPerPixel(FewValues<int>(511 * 129), 511, 129);
 }
 
+namespace {
+// An image made from 8-bit data: the 200 integers from `first` on, in runs of whole vectors,
+// and where `strays` holds values, one of them every 509 pixels (values next to the integers'
+// or outside their list, -0, NaN). `unlistedHead` pixels first take a quarter more: a start
+// where the list serves no vector, and the integers after it.
+template <class T>
+std::vector<T> IntegerValues(std::int64_t n, std::int64_t first, const std::vector<T>& strays,
+                             std::int64_t unlistedHead = 0) {
+    std::vector<T> values;
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto v = static_cast<T>(first + (i * 7919 + i / 4093) % 200);
+        if constexpr (std::is_integral_v<T>) values.push_back(v);
+        else values.push_back(i < unlistedHead ? v + T(0.25) : v);
+    }
+    if (!strays.empty())
+        for (std::int64_t i = 300; i < n; i += 509)
+            values[static_cast<std::size_t>(i)] = strays[static_cast<std::size_t>(i / 509) % strays.size()];
+    return values;
+}
+}  // namespace
+
+TEST(RememberedValues, IntegerImagesAsPixelByPixel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    using IntLimits = std::numeric_limits<int>;
+    struct FloatCase {
+        std::int64_t first;
+        std::vector<float> strays;
+        std::int64_t unlistedHead;
+    };
+    const FloatCase floats[] = {
+        {0, {}, 0},
+        {0, {-0.0f, 0.5f, 255.0f, 256.0f, 1e9f, nan, -1.0f}, 0},
+        {-100, {-100.5f, 156.0f, 155.0f, -0.0f, 2147483648.0f, -2147483648.0f}, 0},
+        {0, {}, 40000},                // the list serves no vector at first
+        {16777000, {16777216.0f}, 0},  // beyond the floats' exact integers: not listed
+    };
+    for (const FloatCase& c : floats) {
+        SCOPED_TRACE(c.first);
+        for (int width : {4096, 4103}) ExpectRememberedAsPerPixel(IntegerValues<float>(width, c.first, c.strays, c.unlistedHead), width, 1);
+        ExpectRememberedAsPerPixel(IntegerValues<float>(333 * 257, c.first, c.strays, c.unlistedHead), 333, 257);
+    }
+    struct IntCase {
+        std::int64_t first;
+        std::vector<int> strays;
+    };
+    const IntCase ints[] = {
+        {-5, {}},
+        {-5, {-6, 251, 250, IntLimits::min(), IntLimits::max()}},
+        {std::int64_t{IntLimits::max()} - 199, {IntLimits::min(), IntLimits::min() + 60}},  // a list past the largest
+        {IntLimits::min(), {IntLimits::max()}},
+    };
+    for (const IntCase& c : ints) {
+        SCOPED_TRACE(c.first);
+        ExpectRememberedAsPerPixel(IntegerValues<int>(4103, c.first, c.strays), 4103, 1);
+        ExpectRememberedAsPerPixel(IntegerValues<int>(511 * 129, c.first, c.strays), 511, 129);
+    }
+}
+
 // Each call computes its own rule: results remembered by one call (on any thread) are not met
 // again by the next, which maps the same values by another rule.
 TEST(RememberedValues, NoResultCarriesOverToTheNextCall) {
