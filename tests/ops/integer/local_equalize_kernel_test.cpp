@@ -23,6 +23,7 @@ using U32 = std::uint32_t;
 
 struct EqualizeGridCase {
     int height, width, nrX, nrY, nrBins, low, high;
+    float clip = 0.0f;  // the default clips nothing in these regions; a very large limit nothing in any
 };
 
 template <class T>
@@ -93,7 +94,7 @@ void CheckLocalEqualize(const EqualizeGridCase& c) {
         korv_test::ParallelMode mode(parallel);
         IntImage<T> img(c.height, c.width);
         std::copy(in.begin(), in.end(), img.GetFirstPixelPtr());
-        LocalHistogramEqualize(img, c.nrX, c.nrY, c.nrBins, 0.0f);
+        LocalHistogramEqualize(img, c.nrX, c.nrY, c.nrBins, c.clip);
         const std::vector<T> got(img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + in.size());
         const auto wrong = std::mismatch(want.begin(), want.end(), got.begin()).first;
         EXPECT_TRUE(wrong == want.end()) << c.width << "x" << c.height << (parallel ? " on all threads" : " on one")
@@ -141,6 +142,17 @@ TEST(LocalEqualizeKernel, CombinedRowsMatchThePlainRuleAtEveryWidth) {
             CheckLocalEqualize<short>({c.height, c.width, c.nrX, c.nrY, c.nrBins, 0, 32767});
         }
     }
+}
+
+// Byte regions whose counts pass 16 bits, with a clip limit that clips nothing: rows of two
+// pixels (counted into one table) of two values, some 70000 of each a region, and rows wider
+// than 65535 pixels.
+TEST(LocalEqualizeKernel, ByteCountsPastSixteenBits) {
+    const EqualizeGridCase cases[] = {
+        {140000, 4, 2, 2, 256, 10, 11, 1e30f},
+        {4, 131072, 2, 2, 256, 0, 255, 1e30f},
+    };
+    for (const auto& c : cases) CheckLocalEqualize<unsigned char>(c);
 }
 
 // Cells of 512 x 512 pixels with values up to 32767: the blended sums pass 2^32 and wrap, as the
