@@ -15,12 +15,8 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     // Two 128-byte permutes cover the table's halves; the byte's top bit picks the half. The
     // same 512-bit loop for images past the caches: a 256-bit form, with twice the permutes per
     // byte, measured up to 1.5 times slower there (the permutes, not the memory, set the pace).
-    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
-    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
-    for (; i + 64 <= n; i += 64) {
-        const __m512i index = _mm512_loadu_si512(p + i);
-        _mm512_storeu_si512(p + i, LookUpHalves(index, t0, t1, t2, t3));
-    }
+    const ByteTableLanes lanes = ByteTableLanes::Load(table);
+    for (; i + 64 <= n; i += 64) _mm512_storeu_si512(p + i, lanes[_mm512_loadu_si512(p + i)]);
 #endif
     for (; i < n; ++i) p[i] = table[p[i]];
 }
@@ -66,17 +62,13 @@ void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count
             low[k] = static_cast<unsigned char>(table[k]);
             high[k] = static_cast<unsigned char>(table[k] >> 8);
         }
-        const __m512i l0 = _mm512_load_si512(low), l1 = _mm512_load_si512(low + 64);
-        const __m512i l2 = _mm512_load_si512(low + 128), l3 = _mm512_load_si512(low + 192);
-        const __m512i h0 = _mm512_load_si512(high), h1 = _mm512_load_si512(high + 64);
-        const __m512i h2 = _mm512_load_si512(high + 128), h3 = _mm512_load_si512(high + 192);
+        const ByteTableLanes lows = ByteTableLanes::Load(low), highs = ByteTableLanes::Load(high);
         const __m512i base = _mm512_set1_epi16(static_cast<short>(first));
         for (; i + 64 <= n; i += 64) {
             const __m512i a = _mm512_sub_epi16(_mm512_loadu_si512(p + i), base);
             const __m512i b = _mm512_sub_epi16(_mm512_loadu_si512(p + i + 32), base);
             const __m512i index = _mm512_packus_epi16(a, b);
-            const __m512i lo = LookUpHalves(index, l0, l1, l2, l3);
-            const __m512i hi = LookUpHalves(index, h0, h1, h2, h3);
+            const __m512i lo = lows[index], hi = highs[index];
             _mm512_storeu_si512(p + i, _mm512_unpacklo_epi8(lo, hi));
             _mm512_storeu_si512(p + i + 32, _mm512_unpackhi_epi8(lo, hi));
         }
