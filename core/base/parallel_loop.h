@@ -654,26 +654,25 @@ namespace parallel_detail {
 class OperationClock {
 public:
     OperationClock(LoopPace& pace, std::int64_t units)
-        : pace_(pace), units_(units), start_(std::chrono::steady_clock::now()) {}
+        : pace_(pace), units_(units), start_(SteadyNowNs()) {}
     // Returns when it finished (SteadyNowNs): one clock read serves the pace and the loops' end.
     std::int64_t Finish(bool withTeam, bool recheck = false) const {
-        const auto now = std::chrono::steady_clock::now();
-        const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
+        const std::int64_t end = SteadyNowNs(), ns = end - start_;
         if (withTeam) pace_.Judge(ns, 0, static_cast<double>(units_), units_);
         else pace_.LearnAlone(ns, units_, recheck);
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+        return end;
     }
     // Counts the run, shared, towards the next recheck of the time alone; false when it is not
     // to be judged (the first back from runs alone).
     bool CountShared() const {
-        return pace_.CountShared(NsSince(start_),
+        return pace_.CountShared(SteadyNowNs() - start_,
                                  pace_.aloneNsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units_));
     }
 
 private:
     LoopPace& pace_;
     std::int64_t units_;
-    std::chrono::steady_clock::time_point start_;
+    std::int64_t start_;  // SteadyNowNs
 };
 
 }  // namespace parallel_detail
