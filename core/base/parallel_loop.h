@@ -411,10 +411,14 @@ inline bool InLoopStream(std::int64_t nowNs) {
 
 // Marks the end of a paced loop when it leaves scope: at atNs, when the loop read the clock as it
 // ended, else now. A clock read costs 30 ns on a virtual machine's clock, a tenth of a loop of a
-// few hundred nanoseconds.
+// few hundred nanoseconds. An untimed run of a small loop (`unmarked`) leaves the last mark: the
+// runs timed among it, one in kTimedSmallRuns, and the loops around it keep marking the stream.
 struct LoopEndMark {
     std::int64_t atNs = -1;
-    ~LoopEndMark() { lastLoopEndNs.store(atNs >= 0 ? atNs : SteadyNowNs(), std::memory_order_relaxed); }
+    bool unmarked = false;
+    ~LoopEndMark() {
+        if (!unmarked) lastLoopEndNs.store(atNs >= 0 ? atNs : SteadyNowNs(), std::memory_order_relaxed);
+    }
 };
 
 // Wakes the team for work about to come; a team that cannot grow now only leaves that work alone.
@@ -589,8 +593,12 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
                    kPaceMargin * estimate < static_cast<double>(small)) {
             // Known to be small and steady: the whole loop alone, timed now and then.
             wakeForNext(estimate);
-            if (pace.TimesSmallRun()) endMark.atNs = RunAlone(job, pace, units, rest);
-            else RunWhole(job, rest);
+            if (pace.TimesSmallRun()) {
+                endMark.atNs = RunAlone(job, pace, units, rest);
+            } else {
+                endMark.unmarked = true;
+                RunWhole(job, rest);
+            }
             return RethrowDeferred();
         }
     }
@@ -753,12 +761,23 @@ public:
             WakeTeamForNext(helpers);
         }
         jointVerdict = shared ? JointVerdict::Shared : JointVerdict::Alone;
+        active_ = true;
+        // An operation far below even a watching team's limit stays alone whatever the team does:
+        // like a small steady loop it times one run in kTimedSmallRuns, and its untimed runs read
+        // no clock (two reads were a thirtieth of an operation of 1.6 us).
+        const bool small =
+            !shared && !recheck_ && aloneNs > 0.0 && kPaceMargin * aloneNs < static_cast<double>(awakeSmall);
+        if (small && !pace.TimesSmallRun()) return;
         clock_.emplace(pace, units);
     }
     ~JointLoops() {
-        if (!clock_) return;
+        if (!active_) return;
         const bool shared = parallel_detail::jointVerdict == parallel_detail::JointVerdict::Shared;
         parallel_detail::jointVerdict = parallel_detail::JointVerdict::None;
+        if (!clock_) {
+            lastRunAlone.store(true, std::memory_order_relaxed);
+            return;  // an untimed small run: no end mark, as for a small steady loop
+        }
         // The first shared run after runs alone moves the image's rows into the team's caches
         // (a 16 MB image took three times as long as alone): it is not judged.
         const bool movedRows = shared && lastRunAlone.exchange(false, std::memory_order_relaxed);
@@ -774,6 +793,7 @@ public:
 
 private:
     inline static std::atomic<bool> lastRunAlone{true};
+    bool active_ = false;  // the scope took a verdict
     bool recheck_ = false;
     std::optional<parallel_detail::OperationClock> clock_;
 };

@@ -1131,3 +1131,28 @@ TEST_F(SharedLoops, JointLoopsJudgeNotTheRunThatMovesTheRows) {
     }
     EXPECT_EQ(shared, (std::vector<bool>{false, false, true, true, true, false}));
 }
+
+// An operation far below the team's limit runs alone without reading the clock, but still times
+// one run in kTimedSmallRuns (an operation whose work grew would otherwise never learn it), and
+// every run, timed or not, ends its verdict with its scope.
+TEST_F(SharedLoops, JointLoopsOfASmallOperationTimeOneRunInSeveral) {
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    SetTeamWatchNanoseconds(100000);
+    SetSmallLoopLimit(100000);
+    struct Site;
+    parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
+    constexpr double kSentinel = 1e-6;  // 1 ns for a million elements: far below any limit
+    constexpr int kRuns = 4 * parallel_detail::kTimedSmallRuns;
+    int timed = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        site.aloneNsPerUnit.store(kSentinel);
+        site.priorAloneNsPerUnit.store(kSentinel);
+        {
+            JointLoops<Site> passes(true, 1000);
+            EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone) << "run " << run;
+        }
+        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None) << "run " << run;
+        if (site.aloneNsPerUnit.load() != kSentinel) ++timed;
+    }
+    EXPECT_EQ(timed, kRuns / parallel_detail::kTimedSmallRuns);
+}
