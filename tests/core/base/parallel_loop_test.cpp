@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -14,11 +15,20 @@
 using namespace QZ_Korvcore_V3;
 
 namespace {
+struct RecordingPieces;
+
 // Every loop shared with the team (no small-loop shortcut), at the given watch time and thread
-// count; the settings are restored afterwards.
+// count; the settings are restored afterwards. The loop of RecordingPieces (below) keeps one pace
+// for the whole program: each test starts it anew, so that no stage a test left it in (runs back
+// from alone, a recheck due, a small run's turn) decides the next test's runs.
 class SharedLoops : public ::testing::Test {
 protected:
-    SharedLoops() { SetSmallLoopLimit(0); }
+    SharedLoops() {
+        SetSmallLoopLimit(0);
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+        pace.~LoopPace();
+        new (&pace) parallel_detail::LoopPace();
+    }
     ~SharedLoops() override {
         SetSmallLoopLimit(savedLimit_);
         SetTeamWatchNanoseconds(savedWatch_);
