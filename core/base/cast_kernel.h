@@ -45,12 +45,10 @@ namespace cast_detail {
 // selects written out made a float to byte conversion a quarter slower (measured).
 // The zero-masked forms with every lane set are the plain instructions; the unmasked ones pass
 // GCC 12 an undefined vector it warns about.
-inline __m512i TruncRun(const float* p) {
-    return _mm512_maskz_cvttps_epi32(0xFFFF, _mm512_loadu_ps(p));
-}
-inline __m256i TruncRun(const double* p) {
-    return _mm512_maskz_cvttpd_epi32(0xFF, _mm512_loadu_pd(p));
-}
+inline __m512i TruncVector(__m512 v) { return _mm512_maskz_cvttps_epi32(0xFFFF, v); }
+inline __m256i TruncVector(__m512d v) { return _mm512_maskz_cvttpd_epi32(0xFF, v); }
+inline __m512i TruncRun(const float* p) { return TruncVector(_mm512_loadu_ps(p)); }
+inline __m256i TruncRun(const double* p) { return TruncVector(_mm512_loadu_pd(p)); }
 
 // A run of 32-bit results stored as I: the narrowing stores keep the low bits.
 template <class I>

@@ -76,6 +76,63 @@ T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t
     return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(sum) / k.divideFactor));
 }
 
+#ifdef KORV_CAST_KERNEL_AVX512
+// The real interior sums below with the processor's own truncating conversion, which is the
+// plain-cast rule itself: the rule's range test and selects, written out for the compiler, took
+// three of each term's five instructions. The last lanes of a row go masked.
+template <class T>
+void SixCellSumsAvx512(const T (&w)[6], const T* const (&from)[6], std::int32_t width, std::uint32_t* acc, T* out) {
+    constexpr bool kFloat = std::is_same_v<T, float>;
+    constexpr std::int32_t kLanes = 64 / sizeof(T);
+    using Mask = std::conditional_t<kFloat, __mmask16, __mmask8>;
+    auto load = [](Mask m, const T* p) {
+        if constexpr (kFloat) return _mm512_maskz_loadu_ps(m, p);
+        else return _mm512_maskz_loadu_pd(m, p);
+    };
+    auto weight = [](T v) {
+        if constexpr (kFloat) return _mm512_set1_ps(v);
+        else return _mm512_set1_pd(v);
+    };
+    const auto w0 = weight(w[0]), w1 = weight(w[1]), w2 = weight(w[2]), w3 = weight(w[3]), w4 = weight(w[4]),
+               w5 = weight(w[5]);
+    // The six terms' wrapping 32-bit sum at columns c ... c + kLanes - 1 (the lanes of m).
+    auto sum = [&](std::int32_t c, Mask m) {
+        using cast_detail::TruncVector;
+        if constexpr (kFloat) {
+            auto term = [&](__m512 wi, const T* f) { return TruncVector(_mm512_mul_ps(wi, load(m, f + c))); };
+            return _mm512_add_epi32(
+                _mm512_add_epi32(_mm512_add_epi32(term(w0, from[0]), term(w1, from[1])),
+                                 _mm512_add_epi32(term(w2, from[2]), term(w3, from[3]))),
+                _mm512_add_epi32(term(w4, from[4]), term(w5, from[5])));
+        } else {
+            auto term = [&](__m512d wi, const T* f) { return TruncVector(_mm512_mul_pd(wi, load(m, f + c))); };
+            return _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_add_epi32(term(w0, from[0]), term(w1, from[1])),
+                                 _mm256_add_epi32(term(w2, from[2]), term(w3, from[3]))),
+                _mm256_add_epi32(term(w4, from[4]), term(w5, from[5])));
+        }
+    };
+    // The zero-masked conversions are the plain instructions (see cast_kernel.h).
+    auto store = [&](std::int32_t c, Mask m, auto s) {
+        if constexpr (kFloat) {
+            if (out) _mm512_mask_storeu_ps(out + c, m, _mm512_maskz_cvtepi32_ps(m, s));
+            else _mm512_mask_storeu_epi32(acc + c, m, s);
+        } else {
+            if (out) _mm512_mask_storeu_pd(out + c, m, _mm512_maskz_cvtepi32_pd(m, s));
+            else _mm256_mask_storeu_epi32(acc + c, m, s);
+        }
+    };
+    const std::int32_t end = width - 1;
+    const Mask all = static_cast<Mask>(~Mask{0});
+    std::int32_t c = 1;
+    for (; c + kLanes <= end; c += kLanes) store(c, all, sum(c, all));
+    if (c < end) {
+        const Mask m = static_cast<Mask>((1u << (end - c)) - 1);
+        store(c, m, sum(c, m));
+    }
+}
+#endif
+
 // The interior sums of a mask with six cells (every derivative pair of the gradient operators)
 // in one pass over the row: the same wrapping sums as cell after cell. A real row with out
 // given (a divisor of 1) stores the converted sums there instead.
@@ -99,6 +156,9 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
                      w2 * static_cast<std::uint32_t>(f2[c]) + w3 * static_cast<std::uint32_t>(f3[c]) +
                      w4 * static_cast<std::uint32_t>(f4[c]) + w5 * static_cast<std::uint32_t>(f5[c]);
     } else {
+#ifdef KORV_CAST_KERNEL_AVX512
+        return SixCellSumsAvx512(wt, from, width, acc, out);
+#endif
         const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
         auto term = [](T w, T p) { return static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(w * p))); };
         if (out) {  // a divisor of 1: the sum converted at once

@@ -326,6 +326,39 @@ TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
     }
 }
 
+// Real pixels whose weighted values leave the 32-bit range or are not numbers: each such term
+// of the direct pass truncates to the smallest 32-bit integer, as the convolutions' terms do, in
+// the vector body of a row and in its last, partial block.
+template <class Img>
+class RealGradientsTyped : public ::testing::Test {};
+using RealClasses = ::testing::Types<FloatImage, DoubleImage>;
+TYPED_TEST_SUITE(RealGradientsTyped, RealClasses);
+
+TYPED_TEST(RealGradientsTyped, TermsOutsideTheIntegerRangeAgreeWithTheConvolutions) {
+    using T = typename TypeParam::PixelType;
+    constexpr T kInf = std::numeric_limits<T>::infinity();
+    const T values[] = {T(37.75), T(-2.5),   T(3e7),          T(-3e7), T(1e10), std::numeric_limits<T>::quiet_NaN(),
+                        kInf,     -kInf,     T(2147483520.0), T(-2147483648.0), T(0)};
+    auto pad = [](const std::vector<int>& cells) {
+        std::vector<int> wide(25, 0);
+        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
+        return Mask<int>(5, 5, 2, 2, wide);
+    };
+    const std::vector<int> y = {-3, -10, -3, 0, 0, 0, 3, 10, 3}, x = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
+    std::mt19937 gen(11);
+    for (const int width : {37, 150}) {
+        TypeParam src = Synthetic<TypeParam>(6, width, [&](int, int) { return 0.0; });
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) src.GetFirstPixelPtr()[i] = values[gen() % std::size(values)];
+        for (const int factor : {1, 7}) {
+            TypeParam mag3, dir3, mag5, dir5;
+            DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, GradientBoth, T(20), T(0));
+            DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, GradientBoth, T(20), T(0));
+            EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << width << " " << factor;
+            EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << width << " " << factor;
+        }
+    }
+}
+
 // Directions with a magnitude threshold: the direct pass takes the arc tangent only for the
 // pixels that reach minEdge, packed together. Against the convolutions' per-pixel rule, on
 // random rows around the vector widths and with thresholds from nothing kept to all kept.
