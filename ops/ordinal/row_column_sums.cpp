@@ -79,8 +79,10 @@ template <class T>
     out[3] = s3;
 }
 
-// Columns are handled in bands narrow enough that their sums stay in the first-level cache.
-constexpr std::int64_t kBand = 1024;
+// Columns are handled in bands of up to 4096: a band's sums (32 KB of doubles at most) stay in
+// the first two cache levels, and each row is read in one run of the whole band. Bands of 1024
+// columns, each run strided by the row, read a 4096 x 4096 image at half the speed.
+constexpr std::int64_t kBand = 4096;
 
 // acc = the column sums of rows [0, h) of `from` (row stride w) over columns [0, n), added top
 // to bottom from zero.

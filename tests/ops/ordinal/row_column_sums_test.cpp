@@ -93,7 +93,7 @@ TYPED_TEST_SUITE(RowColumnSumThreads, RowColumnSumClasses);
 // The real sums keep their order whatever the split, so all threads give the serial bits; wide
 // enough that a column band is cut between pieces.
 TYPED_TEST(RowColumnSumThreads, SameResultOnOneAndOnAllThreads) {
-    const auto src = korv_test::VariedGrid<TypeParam>(301, 2500);
+    const auto src = korv_test::VariedGrid<TypeParam>(301, 4500);
     TypeParam cs, rs, cp, rp;
     {
         const korv_test::ParallelMode one(false);
@@ -113,9 +113,11 @@ TYPED_TEST(RowColumnSumThreads, SameResultOnOneAndOnAllThreads) {
         P first = 0;
         for (std::int32_t x = 0; x < src.GetWidth(); ++x) first += src.PixelAt(x, 0);
         EXPECT_EQ(rs.GetFirstPixelPtr()[0], first);
-        P column = 0;
-        for (std::int32_t y = 0; y < src.GetHeight(); ++y) column += src.PixelAt(7, y);
-        EXPECT_EQ(cs.GetFirstPixelPtr()[7], column);
+        for (const std::int32_t x : {7, 4099}) {  // in the first column band and in the second
+            P column = 0;
+            for (std::int32_t y = 0; y < src.GetHeight(); ++y) column += src.PixelAt(x, y);
+            EXPECT_EQ(cs.GetFirstPixelPtr()[x], column) << x;
+        }
     }
 }
 
