@@ -24,6 +24,18 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 Mask<int> Mask3(std::vector<int> cells) { return Mask<int>(3, 3, 1, 1, std::move(cells)); }
+
+// A 3 x 3 mask padded to 5 x 5 with zeros: it takes the extension and the convolutions where the
+// 3 x 3 one takes the direct pass.
+Mask<int> Padded5(const std::vector<int>& cells) {
+    std::vector<int> wide(25, 0);
+    for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
+    return Mask<int>(5, 5, 2, 2, wide);
+}
+
+// Derivative masks of unusual weights (products that wrap and leave the integer range sooner).
+const std::vector<int> kAcrossRows = {-3, -10, -3, 0, 0, 0, 3, 10, 3};
+const std::vector<int> kAcrossColumns = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
 }  // namespace
 
 TEST(SquareRootTest, RoundsInTheTableAndTruncatesAboveIt) {
@@ -297,12 +309,8 @@ TEST(GradientOperatorsTest, RealImagesDifferentiateInWholeNumbers) {
 // included.
 TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
     using T = typename TypeParam::PixelType;
-    auto pad = [](const std::vector<int>& cells) {
-        std::vector<int> wide(25, 0);
-        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
-        return Mask<int>(5, 5, 2, 2, wide);
-    };
-    const std::vector<int> y = {-3, -10, -3, 0, 0, 0, 3, 10, 3}, x = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
+    const std::vector<int>& y = kAcrossRows;
+    const std::vector<int>& x = kAcrossColumns;
     const std::vector<Gradient> selections = std::is_same_v<T, unsigned char>
                                                  ? std::vector<Gradient>{GradientMagnitude}
                                                  : std::vector<Gradient>{GradientMagnitude, GradientDirection, GradientBoth};
@@ -318,7 +326,7 @@ TYPED_TEST(GradientOperatorsTyped, DirectPassAgreesWithTheConvolutions) {
                 for (T scale : scales) {
                     TypeParam mag3, dir3, mag5, dir5;
                     DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, g, scale, T(9));
-                    DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, g, scale, T(9));
+                    DGEdgeDetection(src, mag5, dir5, Padded5(y), factor, Padded5(x), 100, g, scale, T(9));
                     EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << g << " " << factor << " " << width;
                     EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5))
                         << g << " " << factor << " " << width << " scale " << +scale;
@@ -339,12 +347,8 @@ TYPED_TEST(RealGradientsTyped, TermsOutsideTheIntegerRangeAgreeWithTheConvolutio
     constexpr T kInf = std::numeric_limits<T>::infinity();
     const T values[] = {T(37.75), T(-2.5),   T(3e7),          T(-3e7), T(1e10), std::numeric_limits<T>::quiet_NaN(),
                         kInf,     -kInf,     T(2147483520.0), T(-2147483648.0), T(0)};
-    auto pad = [](const std::vector<int>& cells) {
-        std::vector<int> wide(25, 0);
-        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
-        return Mask<int>(5, 5, 2, 2, wide);
-    };
-    const std::vector<int> y = {-3, -10, -3, 0, 0, 0, 3, 10, 3}, x = {-100, 0, 100, -141, 0, 141, -100, 0, 100};
+    const std::vector<int>& y = kAcrossRows;
+    const std::vector<int>& x = kAcrossColumns;
     std::mt19937 gen(11);
     for (const int width : {37, 150}) {
         TypeParam src = Synthetic<TypeParam>(6, width, [&](int, int) { return 0.0; });
@@ -352,7 +356,7 @@ TYPED_TEST(RealGradientsTyped, TermsOutsideTheIntegerRangeAgreeWithTheConvolutio
         for (const int factor : {1, 7}) {
             TypeParam mag3, dir3, mag5, dir5;
             DGEdgeDetection(src, mag3, dir3, Mask3(y), factor, Mask3(x), 100, GradientBoth, T(20), T(0));
-            DGEdgeDetection(src, mag5, dir5, pad(y), factor, pad(x), 100, GradientBoth, T(20), T(0));
+            DGEdgeDetection(src, mag5, dir5, Padded5(y), factor, Padded5(x), 100, GradientBoth, T(20), T(0));
             EXPECT_TRUE(korv_edges_test::SameImage(mag3, mag5)) << width << " " << factor;
             EXPECT_TRUE(korv_edges_test::SameImage(dir3, dir5)) << width << " " << factor;
         }
@@ -408,11 +412,6 @@ TYPED_TEST_SUITE(DerivativePairTyped, IntClasses);
 
 TYPED_TEST(DerivativePairTyped, WeightedDifferencesMatchTheConvolutions) {
     using T = typename TypeParam::PixelType;
-    auto pad = [](const std::vector<int>& cells) {
-        std::vector<int> wide(25, 0);
-        for (int i = 0; i < 9; ++i) wide[static_cast<std::size_t>((i / 3 + 1) * 5 + i % 3 + 1)] = cells[static_cast<std::size_t>(i)];
-        return Mask<int>(5, 5, 2, 2, wide);
-    };
     auto across = [](int a, int b) { return std::vector<int>{-a, -b, -a, 0, 0, 0, a, b, a}; };
     auto along = [](int a, int b) { return std::vector<int>{-a, 0, a, -b, 0, b, -a, 0, a}; };
     constexpr int kMin = std::numeric_limits<int>::min();
@@ -446,7 +445,7 @@ TYPED_TEST(DerivativePairTyped, WeightedDifferencesMatchTheConvolutions) {
                         TypeParam mag3, dir3, mag5, dir5;
                         DGEdgeDetection(src, mag3, dir3, Mask3(cases[i].y), factor, Mask3(cases[i].x), factor, g, scale,
                                         T(0));
-                        DGEdgeDetection(src, mag5, dir5, pad(cases[i].y), factor, pad(cases[i].x), factor, g, scale,
+                        DGEdgeDetection(src, mag5, dir5, Padded5(cases[i].y), factor, Padded5(cases[i].x), factor, g, scale,
                                         T(0));
                         ASSERT_TRUE(korv_edges_test::SameImage(mag3, mag5) && korv_edges_test::SameImage(dir3, dir5))
                             << "case " << i << " factor " << factor << " " << g << " " << height << "x" << width;
