@@ -97,20 +97,16 @@ void SixCellSumsAvx512(const T (&w)[6], const T* const (&from)[6], std::int32_t 
                w5 = weight(w[5]);
     // The six terms' wrapping 32-bit sum at columns c ... c + kLanes - 1 (the lanes of m).
     auto sum = [&](std::int32_t c, Mask m) {
-        using cast_detail::TruncVector;
-        if constexpr (kFloat) {
-            auto term = [&](__m512 wi, const T* f) { return TruncVector(_mm512_mul_ps(wi, load(m, f + c))); };
-            return _mm512_add_epi32(
-                _mm512_add_epi32(_mm512_add_epi32(term(w0, from[0]), term(w1, from[1])),
-                                 _mm512_add_epi32(term(w2, from[2]), term(w3, from[3]))),
-                _mm512_add_epi32(term(w4, from[4]), term(w5, from[5])));
-        } else {
-            auto term = [&](__m512d wi, const T* f) { return TruncVector(_mm512_mul_pd(wi, load(m, f + c))); };
-            return _mm256_add_epi32(
-                _mm256_add_epi32(_mm256_add_epi32(term(w0, from[0]), term(w1, from[1])),
-                                 _mm256_add_epi32(term(w2, from[2]), term(w3, from[3]))),
-                _mm256_add_epi32(term(w4, from[4]), term(w5, from[5])));
-        }
+        auto term = [&](auto wi, const T* f) {
+            if constexpr (kFloat) return cast_detail::TruncVector(_mm512_mul_ps(wi, load(m, f + c)));
+            else return cast_detail::TruncVector(_mm512_mul_pd(wi, load(m, f + c)));
+        };
+        auto add = [](auto a, auto b) {
+            if constexpr (sizeof(a) == 64) return _mm512_add_epi32(a, b);
+            else return _mm256_add_epi32(a, b);
+        };
+        return add(add(add(term(w0, from[0]), term(w1, from[1])), add(term(w2, from[2]), term(w3, from[3]))),
+                   add(term(w4, from[4]), term(w5, from[5])));
     };
     // The zero-masked conversions are the plain instructions (see cast_kernel.h).
     auto store = [&](std::int32_t c, Mask m, auto s) {

@@ -699,8 +699,6 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallTimesOneRunInEight) {
     std::vector<bool> expected(17, false);
     expected[0] = expected[8] = expected[16] = true;
     EXPECT_EQ(timed, expected);
-    pace.aloneNsPerUnit.store(0.0);
-    pace.priorAloneNsPerUnit.store(0.0);
 }
 
 // A steady loop whose last shared run paid keeps a watching team without a probe, though its
@@ -762,9 +760,6 @@ TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
         for (std::int64_t p = 0; p < n; ++p)
             EXPECT_NE(pieces.ranOn[static_cast<std::size_t>(p)], std::thread::id()) << c.name << " piece " << p;
     }
-    pace.aloneNsPerUnit.store(0.0);
-    pace.priorAloneNsPerUnit.store(0.0);
-    pace.teamPaid.store(false);
 }
 
 // A steady loop that keeps a watching team and whose shared runs have taken long enough runs
@@ -798,12 +793,6 @@ TEST_F(SharedLoops, SteadyLoopKeepingItsTeamRechecksItsTimeAlone) {
     EXPECT_EQ(pace.backFromAlone.load(), 2) << "the first shared run back is not judged";
     EXPECT_GT(pace.aloneNsPerUnit.load(), 0.0);
     EXPECT_LT(pace.aloneNsPerUnit.load(), 1e7) << "the time alone rechecked";
-    pace.aloneNsPerUnit.store(0.0);
-    pace.priorAloneNsPerUnit.store(0.0);
-    pace.teamPaid.store(false);
-    pace.keepingTeam.store(false);
-    pace.backFromAlone.store(0);
-    pace.sharedNsSinceAlone.store(0.0);
 }
 
 // Whether the last judged shared run paid: set by a run that saved a fifth, cleared by one that
