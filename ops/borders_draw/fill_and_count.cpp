@@ -22,10 +22,14 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     const auto n = static_cast<std::int32_t>(image.NrPixels());
     T* pixels = image.GetFirstPixelPtr();
     const T value = pixel;
-    const bool pastCaches = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes;
+    const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));
+    const bool pastCaches = bytes >= kStreamingBytes, inCache = bytes < fill_detail::kInCacheFillBytes;
     ParallelRanges(
         UseParallel(OpCode::SetAllPixels, n), n,
-        [=](std::int64_t begin, std::int64_t end) { fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches); },
+        [=](std::int64_t begin, std::int64_t end) {
+            if (inCache) return fill_detail::FillInCache(pixels + begin, end - begin, value);
+            fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches);
+        },
         LoopCost::Steady);
 }
 

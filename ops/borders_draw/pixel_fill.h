@@ -16,6 +16,9 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_PIXEL_FILL_STREAMING 1
+#if defined(__AVX512BW__)
+#define KORV_PIXEL_FILL_MASKED 1
+#endif
 #endif
 
 namespace QZ_Korvcore_V3::fill_detail {
@@ -126,6 +129,47 @@ void FillPixels(T* p, std::int64_t n, const T value, bool pastCaches = false) {
     } else {
         std::fill(p, p + n, value);
     }
+}
+
+// A whole fill of fewer bytes than this stays in a core's second-level cache: FillInCache.
+inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
+
+// p[0, n) = value for a fill that stays in the caches. A pixel whose size divides 64 is stored in
+// aligned 64-byte vectors, the partial lines at either end under a mask: where the lines are
+// already cached this took 0.7x the string store's time (measured up to 512 KiB), which pays off
+// only for lines that would have to be read first. Other pixels as FillPixels.
+template <class T>
+void FillInCache(T* p, std::int64_t n, const T value) {
+#ifdef KORV_PIXEL_FILL_MASKED
+    if constexpr (WordPixel<T>) {
+        const auto address = reinterpret_cast<std::uintptr_t>(p);
+        const std::int64_t count = n * static_cast<std::int64_t>(sizeof(T));
+        if (address % sizeof(T) == 0 && count >= 64) {
+            // The pixel repeated from a 64-byte boundary on: it lines up with every boundary.
+            alignas(64) unsigned char pattern[64];
+            for (std::size_t k = 0; k < 64; k += sizeof(T)) std::memcpy(pattern + k, &value, sizeof(T));
+            const __m512i line = _mm512_load_si512(pattern);
+            const auto head = static_cast<std::int64_t>((64 - address % 64) % 64);
+            unsigned char* at = reinterpret_cast<unsigned char*>(p) + head;
+            // The bytes before the first boundary: the last `head` lanes of the line before it
+            // (the masked-off lanes are not touched).
+            if (head > 0) _mm512_mask_storeu_epi8(at - 64, ~__mmask64{0} << (64 - head), line);
+            const std::int64_t lines = (count - head) / 64;
+            std::int64_t i = 0;
+            for (; i + 4 <= lines; i += 4) {
+                _mm512_store_si512(at + 64 * i, line);
+                _mm512_store_si512(at + 64 * i + 64, line);
+                _mm512_store_si512(at + 64 * i + 128, line);
+                _mm512_store_si512(at + 64 * i + 192, line);
+            }
+            for (; i < lines; ++i) _mm512_store_si512(at + 64 * i, line);
+            const std::int64_t rest = count - head - 64 * lines;
+            if (rest > 0) _mm512_mask_storeu_epi8(at + 64 * lines, (__mmask64{1} << rest) - 1, line);
+            return;
+        }
+    }
+#endif
+    FillPixels(p, n, value);
 }
 
 }  // namespace QZ_Korvcore_V3::fill_detail

@@ -38,23 +38,26 @@ bool SameBytes(const T& a, const T& b) {
 }  // namespace
 
 // Runs of every length class (empty, shorter than a vector, around the string-store size, long)
-// starting at pixels 0, 1 and 3 of a buffer, as runs of a small fill and of one too large for the
-// caches: every pixel of the run holds the value, the pixels on either side keep theirs.
+// starting at pixels 0, 1 and 3 of a buffer, as runs of a fill that stays in the caches, of a
+// larger one and of one too large for the caches: every pixel of the run holds the value, the
+// pixels on either side keep theirs.
 TYPED_TEST(PixelFillTest, RunsOfEveryLengthAndStart) {
     using T = typename TypeParam::PixelType;
     const T value = DistinctBytes<T>();
     T guard;
     std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
     const std::int64_t atStringStore = fill_detail::kStringStoreBytes / static_cast<std::int64_t>(sizeof(T));
-    for (const bool pastCaches : {false, true}) {
+    enum class Fill { InCache, Plain, PastCaches };
+    for (const Fill fill : {Fill::InCache, Fill::Plain, Fill::PastCaches}) {
         for (const std::int64_t first : {0, 1, 3}) {
             for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
                                          std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
                                          atStringStore + 1, std::int64_t{5003}}) {
                 SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n) +
-                             (pastCaches ? " past the caches" : ""));
+                             " fill " + std::to_string(static_cast<int>(fill)));
                 std::vector<T> buffer(static_cast<std::size_t>(first + n + 2), guard);
-                fill_detail::FillPixels(buffer.data() + first, n, value, pastCaches);
+                if (fill == Fill::InCache) fill_detail::FillInCache(buffer.data() + first, n, value);
+                else fill_detail::FillPixels(buffer.data() + first, n, value, fill == Fill::PastCaches);
                 for (std::int64_t i = 0; i < static_cast<std::int64_t>(buffer.size()); ++i) {
                     const bool inRun = i >= first && i < first + n;
                     ASSERT_TRUE(SameBytes(buffer[static_cast<std::size_t>(i)], inRun ? value : guard)) << "pixel " << i;
