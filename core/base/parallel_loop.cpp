@@ -1,17 +1,18 @@
 #include "core/base/parallel_loop.h"
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 
 namespace QZ_Korvcore_V3::parallel_detail {
 
 namespace {
 
-// The pieces each seat ran, in turn, in the last shared loops over a few different counts of
-// elements (a loop over a small table between the two passes over an image does not make the
-// second pass forget the first), each for the next loop over as many elements in as many pieces on
-// as many seats. Loops may start on several threads at once.
+// The pieces each seat ran, in turn, in the last shared loop, for the next loop if it goes over
+// as many elements in as many pieces on as many seats (most often the next pass over the same
+// image). Any other shared loop in between replaces it: that loop may have gone over the same
+// rows in other units (the regions of an image, then its rows) and moved them on, and rows
+// recalled from further back would differ from wherever the loops since have left them, more
+// with every run (each loop keeping its own drift). Loops may start on several threads at once.
 class PieceRecord {
 public:
     static PieceRecord& Last() {
@@ -22,42 +23,23 @@ public:
     // Copies the rows into `rows` (seats rows of `pieces` entries) when they are for such a loop.
     bool Recall(std::int64_t units, std::int64_t pieces, std::int64_t seats, std::vector<std::int32_t>& rows) {
         const std::lock_guard<std::mutex> lock(lock_);
-        for (const Entry& entry : entries_) {
-            if (entry.units != units || entry.pieces != pieces || entry.seats != seats || rows.size() != entry.rows.size())
-                continue;
-            std::copy(entry.rows.begin(), entry.rows.end(), rows.begin());
-            return true;
-        }
-        return false;
+        if (units != units_ || pieces != pieces_ || seats != seats_ || rows.size() != rows_.size()) return false;
+        std::copy(rows_.begin(), rows_.end(), rows.begin());
+        return true;
     }
 
-    // Keeps the rows in the entry of the same loop, else in the one used longest ago.
     void Keep(std::int64_t units, std::int64_t pieces, std::int64_t seats, const std::vector<std::int32_t>& rows) {
         const std::lock_guard<std::mutex> lock(lock_);
-        Entry* target = &entries_[0];
-        for (Entry& entry : entries_) {
-            if (entry.units == units && entry.pieces == pieces && entry.seats == seats) {
-                target = &entry;
-                break;
-            }
-            if (entry.used < target->used) target = &entry;
-        }
-        target->units = units;
-        target->pieces = pieces;
-        target->seats = seats;
-        target->rows = rows;
-        target->used = ++uses_;
+        units_ = units;
+        pieces_ = pieces;
+        seats_ = seats;
+        rows_ = rows;
     }
 
 private:
-    struct Entry {
-        std::int64_t units = -1, pieces = 0, seats = 0;
-        std::uint64_t used = 0;
-        std::vector<std::int32_t> rows;
-    };
     std::mutex lock_;
-    std::uint64_t uses_ = 0;
-    std::array<Entry, 4> entries_;
+    std::int64_t units_ = -1, pieces_ = 0, seats_ = 0;
+    std::vector<std::int32_t> rows_;
 };
 
 }  // namespace

@@ -841,7 +841,7 @@ std::vector<std::int64_t> PlayedLoop(std::int64_t units, std::int64_t seats, std
 // A seat takes its own pieces from the front, then from the back of a seat far behind (one that
 // has taken fewer pieces than it has left). The next loop over as many elements hands each seat
 // the pieces it ran, up to its fair share, without those the calling thread ran before the team;
-// a loop over another count of elements gets even runs.
+// a loop over another count of elements gets even runs, and so does the loop after it.
 TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
     using Job = parallel_detail::PieceJob<NotedPieces>;
     constexpr std::int64_t kUnits = 600011;  // no other test's loop
@@ -885,13 +885,13 @@ TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
         job.RunPieces(1);
     });
     EXPECT_EQ(other, (std::vector<std::int64_t>{3, 0, 1, 2, 5, 4}));
-    // That loop did not make the next over kUnits forget the fourth's pieces: seat 1 keeps 1 and
-    // 3 of the four it ran, 2 and 0 go back to seat 0.
+    // That loop came between: the next over kUnits does not recall the fourth's pieces (the loop
+    // in between may have moved its rows) and gets even runs {0, 1} {2, 3} {4, 5}.
     const auto fifth = PlayedLoop(kUnits, 3, 0, [](Job& job) {
         for (int seat = 0; seat < 3; ++seat) job.RunTaken(seat, job.Take(job.runs[seat], true));
         for (int seat = 0; seat < 3; ++seat) job.RunPieces(seat);
     });
-    EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 1, 4, 2, 3, 5}));
+    EXPECT_EQ(fifth, (std::vector<std::int64_t>{0, 2, 4, 1, 3, 5}));
 }
 
 // An operation's chain of loops holds the team: the sleeping team is woken, stays awake past its
