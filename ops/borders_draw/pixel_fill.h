@@ -134,7 +134,7 @@ void FillPixels(T* p, std::int64_t n, const T value, bool pastCaches = false) {
 // A whole fill of fewer bytes than this stays in a core's second-level cache: FillInCache.
 inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
 
-// p[0, n) = value for a fill that stays in the caches. A pixel whose size divides 64 is stored in
+// p[0, n) = value for a fill that stays in the caches. A pixel whose size divides 8 is stored in
 // aligned 64-byte vectors, the partial lines at either end under a mask: where the lines are
 // already cached this took 0.7x the string store's time (measured up to 512 KiB), which pays off
 // only for lines that would have to be read first. Other pixels as FillPixels.
