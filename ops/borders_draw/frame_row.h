@@ -15,25 +15,13 @@
 
 #include "ops/borders_draw/pixel_fill.h"
 
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__BMI2__)
-#include <immintrin.h>
+#ifdef KORV_PIXEL_FILL_VECTORS
 #define KORV_FRAME_ROW_VECTORS 1
 #endif
 
 namespace QZ_Korvcore_V3::fill_detail {
 
 #ifdef KORV_FRAME_ROW_VECTORS
-// A vector of copies of a pixel whose size divides 8.
-template <WordPixel T>
-inline __m512i Repeated(const T& value) {
-    typename WordOf<sizeof(T)>::Type word;
-    std::memcpy(&word, &value, sizeof(T));
-    if constexpr (sizeof(T) == 1) return _mm512_set1_epi8(static_cast<char>(word));
-    else if constexpr (sizeof(T) == 2) return _mm512_set1_epi16(static_cast<short>(word));
-    else if constexpr (sizeof(T) == 4) return _mm512_set1_epi32(static_cast<int>(word));
-    else return _mm512_set1_epi64(static_cast<long long>(word));
-}
-
 // The row in vectors; the middle holds at least one vector, so no store leaves the row.
 template <WordPixel T>
 inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
@@ -60,11 +48,6 @@ inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int6
     std::int64_t o = 64 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(in) % 64);
     for (; o + 64 <= middleBytes; o += 64) _mm512_storeu_si512(mid + o, _mm512_load_si512(in + o));
     _mm512_storeu_si512(mid + middleBytes - 64, _mm512_loadu_si512(in + middleBytes - 64));
-}
-// The lanes [begin, end) of a 64-byte vector, the bounds held to 0 .. 64.
-inline __mmask64 Lanes(std::int64_t begin, std::int64_t end) {
-    const auto bound = [](std::int64_t v) { return static_cast<unsigned>(v < 0 ? 0 : v > 64 ? 64 : v); };
-    return _bzhi_u64(~std::uint64_t{0}, bound(end)) & ~_bzhi_u64(~std::uint64_t{0}, bound(begin));
 }
 
 // The row in 64-byte lines, the whole ones streamed; its address is a whole number of pixels from

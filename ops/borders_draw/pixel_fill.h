@@ -16,8 +16,8 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_PIXEL_FILL_STREAMING 1
-#if defined(__AVX512BW__)
-#define KORV_PIXEL_FILL_MASKED 1
+#if defined(__AVX512BW__) && defined(__BMI2__)
+#define KORV_PIXEL_FILL_VECTORS 1
 #endif
 #endif
 
@@ -131,6 +131,25 @@ void FillPixels(T* p, std::int64_t n, const T value, bool pastCaches = false) {
     }
 }
 
+#ifdef KORV_PIXEL_FILL_VECTORS
+// A vector of copies of a pixel whose size divides 8.
+template <WordPixel T>
+inline __m512i Repeated(const T& value) {
+    typename WordOf<sizeof(T)>::Type word;
+    std::memcpy(&word, &value, sizeof(T));
+    if constexpr (sizeof(T) == 1) return _mm512_set1_epi8(static_cast<char>(word));
+    else if constexpr (sizeof(T) == 2) return _mm512_set1_epi16(static_cast<short>(word));
+    else if constexpr (sizeof(T) == 4) return _mm512_set1_epi32(static_cast<int>(word));
+    else return _mm512_set1_epi64(static_cast<long long>(word));
+}
+
+// The lanes [begin, end) of a 64-byte vector, the bounds held to 0 .. 64.
+inline __mmask64 Lanes(std::int64_t begin, std::int64_t end) {
+    const auto bound = [](std::int64_t v) { return static_cast<unsigned>(v < 0 ? 0 : v > 64 ? 64 : v); };
+    return _bzhi_u64(~std::uint64_t{0}, bound(end)) & ~_bzhi_u64(~std::uint64_t{0}, bound(begin));
+}
+#endif
+
 // A whole fill of fewer bytes than this stays in a core's second-level cache: FillInCache.
 inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
 
@@ -140,20 +159,18 @@ inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
 // only for lines that would have to be read first. Other pixels as FillPixels.
 template <class T>
 void FillInCache(T* p, std::int64_t n, const T value) {
-#ifdef KORV_PIXEL_FILL_MASKED
+#ifdef KORV_PIXEL_FILL_VECTORS
     if constexpr (WordPixel<T>) {
         const auto address = reinterpret_cast<std::uintptr_t>(p);
         const std::int64_t count = n * static_cast<std::int64_t>(sizeof(T));
         if (address % sizeof(T) == 0 && count >= 64) {
             // The pixel repeated from a 64-byte boundary on: it lines up with every boundary.
-            alignas(64) unsigned char pattern[64];
-            for (std::size_t k = 0; k < 64; k += sizeof(T)) std::memcpy(pattern + k, &value, sizeof(T));
-            const __m512i line = _mm512_load_si512(pattern);
+            const __m512i line = Repeated(value);
             const auto head = static_cast<std::int64_t>((64 - address % 64) % 64);
             unsigned char* at = reinterpret_cast<unsigned char*>(p) + head;
             // The bytes before the first boundary: the last `head` lanes of the line before it
             // (the masked-off lanes are not touched).
-            if (head > 0) _mm512_mask_storeu_epi8(at - 64, ~__mmask64{0} << (64 - head), line);
+            if (head > 0) _mm512_mask_storeu_epi8(at - 64, Lanes(64 - head, 64), line);
             const std::int64_t lines = (count - head) / 64;
             std::int64_t i = 0;
             for (; i + 4 <= lines; i += 4) {
@@ -164,7 +181,7 @@ void FillInCache(T* p, std::int64_t n, const T value) {
             }
             for (; i < lines; ++i) _mm512_store_si512(at + 64 * i, line);
             const std::int64_t rest = count - head - 64 * lines;
-            if (rest > 0) _mm512_mask_storeu_epi8(at + 64 * lines, (__mmask64{1} << rest) - 1, line);
+            if (rest > 0) _mm512_mask_storeu_epi8(at + 64 * lines, Lanes(0, rest), line);
             return;
         }
     }
