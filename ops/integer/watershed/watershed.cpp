@@ -130,22 +130,53 @@ public:
         : width_(dest.GetWidth()), labels_(dest.GetFirstPixelPtr()), minArea_(minArea), counter_(counter),
           lists_(minArea > 0 ? dest.NrPixels() : 0, minArea > 0 ? counter : 0) {}
 
+    // minArea 0: p joins the one basin it touches, else becomes -1.
+    void Join(std::int32_t p) {
+        T around[8];
+        Around(p, around);
+        const auto [highest, lowest] = Extremes(around);
+        labels_[p] = highest == lowest ? highest : T(-1);
+    }
+
+    // minArea > 0.
     void Decide(std::int32_t p) {
-        // Top, left, right, bottom, then the corners: the order in which labels are found.
-        const std::int32_t w = width_;
-        const std::int32_t neighbours[8] = {p - w, p - 1, p + 1, p + w, p - w - 1, p - w + 1, p + w - 1, p + w + 1};
+        T around[8];
+        Around(p, around);
+        const auto [highest, lowest] = Extremes(around);
+        if (highest <= 0) return DecideByArea(p, nullptr, 0);
+        if (highest == lowest) return DecideByArea(p, &highest, 1);
         T found[8];
         int count = 0;
-        for (std::int32_t q : neighbours) {
-            const T label = labels_[q];
+        for (const T label : around) {
             if (label <= 0 || std::find(found, found + count, label) != found + count) continue;
             found[count++] = label;
         }
-        if (minArea_ == 0) labels_[p] = count == 1 ? found[0] : T(-1);
-        else DecideByArea(p, found, count);
+        DecideByArea(p, found, count);
     }
 
 private:
+    // The labels of p's neighbours: top, left, right, bottom, then the corners, the order in
+    // which the labels of basins are found.
+    void Around(std::int32_t p, T (&around)[8]) const {
+        const T* up = labels_ + p - width_;
+        const T* row = labels_ + p;
+        const T* down = labels_ + p + width_;
+        around[0] = up[0], around[1] = row[-1], around[2] = row[1], around[3] = down[0];
+        around[4] = up[-1], around[5] = up[1], around[6] = down[-1], around[7] = down[1];
+    }
+
+    // The largest and the smallest positive label among them: equal when one basin touches the
+    // pixel, highest 0 when none does. Without branches: which neighbours are labelled follows no
+    // pattern a predictor could learn.
+    static std::pair<T, T> Extremes(const T (&around)[8]) {
+        T highest = 0, lowest = std::numeric_limits<T>::max();
+        for (const T label : around) {
+            highest = std::max(highest, label);
+            lowest = label > 0 ? std::min(lowest, label) : lowest;
+        }
+        return {highest, lowest};
+    }
+
     bool Large(T label) const { return lists_.Size(label) > minArea_; }
 
     void DecideByArea(std::int32_t p, const T* found, int count) {
@@ -226,11 +257,29 @@ void Watershed(const IntImage<T>& src, IntImage<T>& dest, T first, T last, T cor
     }
 
     Flood<T> flood(dest, minArea, counter);
-    auto floodRun = [&](const LevelRun& run) {
-        for (std::int64_t i = run.begin; i < run.end; ++i) flood.Decide(order[i]);
+    // The three rows around the pixel this far ahead in the flooding order are fetched while the
+    // current one is decided: in the shuffled levels each pixel's neighbours lie anywhere in the
+    // image, and waiting for them took most of the time. (Kept in the loop: moved into a member
+    // of Flood, the prefetches were compiled away.)
+    constexpr std::int64_t kAhead = 16;
+    const std::int64_t width = src.GetWidth();
+    auto floodLevels = [&](auto&& decide) {
+        auto floodRun = [&](const LevelRun& run) {
+            for (std::int64_t i = run.begin; i < run.end; ++i) {
+                if (i + kAhead < run.end) {
+                    const T* ahead = labels + order[i + kAhead];
+                    __builtin_prefetch(ahead - width);
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(ahead + width);
+                }
+                decide(order[i]);
+            }
+        };
+        if (upward) std::for_each(runs.begin(), runs.end(), floodRun);
+        else std::for_each(runs.rbegin(), runs.rend(), floodRun);
     };
-    if (upward) std::for_each(runs.begin(), runs.end(), floodRun);
-    else std::for_each(runs.rbegin(), runs.rend(), floodRun);
+    if (minArea == 0) floodLevels([&](std::int32_t p) { flood.Join(p); });
+    else floodLevels([&](std::int32_t p) { flood.Decide(p); });
 }
 
 template void Watershed(const IntImage<short>&, IntImage<short>&, short, short, short, int);

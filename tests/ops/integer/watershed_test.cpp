@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "ops/blobs/label_blobs.h"
 #include "ops/integer/watershed/watershed.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
@@ -204,5 +207,99 @@ TYPED_TEST(WatershedTest, SameLabelsOnOneAndAllThreads) {
             RunWatershed(src, results[parallel], p.first, p.last, p.coreLimit, p.minArea);
         }
         EXPECT_TRUE(korv_test::SameBytes(results[0], results[1])) << p.first << " " << p.last << " " << p.coreLimit;
+    }
+}
+
+namespace {
+
+// The flooding written the plain way: a bucket per level, each pixel's distinct labels gathered in
+// neighbour order, a list per label.
+template <class Img>
+auto PlainFlood(const Img& src, int first, int last, int coreLimit, int minArea, XorShift96 random) {
+    using T = typename Img::PixelType;
+    const int height = src.GetHeight(), width = src.GetWidth();
+    const T* levels = src.GetFirstPixelPtr();
+    const int lo = std::min(coreLimit, last), hi = std::max(coreLimit, last);
+    std::vector<std::vector<int>> buckets(hi + 1);
+    for (int y = 1; y < height - 1; ++y)
+        for (int x = 1; x < width - 1; ++x)
+            if (levels[y * width + x] >= lo && levels[y * width + x] <= hi) buckets[levels[y * width + x]].push_back(y * width + x);
+    const int half = (hi - lo) / 2;
+    for (int v = coreLimit <= last ? last - half : last; v <= (coreLimit <= last ? last : last + half); ++v) {
+        auto& bucket = buckets[v];
+        const auto count = static_cast<std::uint32_t>(bucket.size());
+        for (std::uint32_t i = 0; i < count; i += 2) std::swap(bucket[i], bucket[random.Next() % count]);
+    }
+    Img labels(height, width);
+    int counter = 1;
+    if (minArea > 0 && coreLimit == first) {
+        std::fill(labels.GetFirstPixelPtr(), labels.GetFirstPixelPtr() + labels.NrPixels(), T(0));
+    } else {
+        const int coreLo = std::min(first, coreLimit), coreHi = std::max(first, coreLimit);
+        for (std::int64_t i = 0; i < labels.NrPixels(); ++i)
+            labels.GetFirstPixelPtr()[i] = static_cast<T>(levels[i] >= coreLo && levels[i] <= coreHi);
+        counter = LabelBlobs(labels, Connected::EightConnected) + 1;
+    }
+    T* l = labels.GetFirstPixelPtr();
+    std::vector<std::vector<int>> lists(counter);
+    auto relabel = [&](int from, int to) {
+        for (int q : lists[from]) l[q] = static_cast<T>(to);
+    };
+    const int step = coreLimit <= last ? 1 : -1;
+    for (int v = coreLimit;; v += step) {
+        for (int p : buckets[v]) {
+            std::vector<int> found;
+            for (int q : {p - width, p - 1, p + 1, p + width, p - width - 1, p - width + 1, p + width - 1, p + width + 1})
+                if (l[q] > 0 && std::find(found.begin(), found.end(), l[q]) == found.end()) found.push_back(l[q]);
+            if (minArea == 0) {
+                l[p] = found.size() == 1 ? static_cast<T>(found[0]) : T(-1);
+                continue;
+            }
+            std::vector<int> large;
+            for (int f : found)
+                if (static_cast<int>(lists[f].size()) > minArea) large.push_back(f);
+            if (found.empty()) {
+                l[p] = static_cast<T>(counter++);
+                lists.push_back({p});
+            } else if (large.size() >= 2) {
+                l[p] = T(-1);
+            } else if (large.size() == 1) {
+                for (int f : found)
+                    if (f != large[0]) relabel(f, large[0]);
+                l[p] = static_cast<T>(large[0]);
+            } else {
+                for (std::size_t i = 1; i < found.size(); ++i) {
+                    relabel(found[i], found[0]);
+                    lists[found[0]].insert(lists[found[0]].end(), lists[found[i]].begin(), lists[found[i]].end());
+                    lists[found[i]].clear();
+                }
+                l[p] = static_cast<T>(found[0]);
+                lists[found[0]].push_back(p);
+            }
+        }
+        if (v == last) break;
+    }
+    return Values(labels);
+}
+
+}  // namespace
+
+// Random reliefs, flooded up and down, from cores and freely: every label as the plain flooding
+// gives it, with the generator at the same state.
+TYPED_TEST(WatershedTest, MatchesThePlainFlooding) {
+    std::mt19937 random(7);
+    TypeParam src(37, 53);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+        src.GetFirstPixelPtr()[i] = static_cast<typename TypeParam::PixelType>(random() % 25);
+    struct Params {
+        int first, last, coreLimit, minArea;
+    };
+    for (const Params& p : {Params{0, 24, 4, 0}, Params{24, 0, 20, 0}, Params{0, 24, 0, 0}, Params{3, 24, 3, 5},
+                            Params{0, 24, 6, 9}, Params{24, 2, 24, 4}, Params{24, 0, 12, 30}}) {
+        const XorShift96 start = WatershedRandom();
+        TypeParam dest;
+        RunWatershed(src, dest, p.first, p.last, p.coreLimit, p.minArea);
+        EXPECT_EQ(Values(dest), PlainFlood(src, p.first, p.last, p.coreLimit, p.minArea, start))
+            << p.first << " " << p.last << " " << p.coreLimit << " " << p.minArea;
     }
 }
