@@ -58,8 +58,12 @@ struct Kernel {
     // Nothing kept between rows.
     struct Scratch {};
 
+    // The sums leave the registers divided, when asked to.
+    static constexpr bool kDivides = true;
+
     template <int B>
-    static void Block(const T* origin, const int* offsets, const Weight* weights, int n, T* sums, std::int32_t c) {
+    static void Block(const T* origin, const int* offsets, const Weight* weights, int n, T* sums, std::int32_t c,
+                      const T* divisor) {
         Vec s[B] = {};
         for (int j = 0; j < n; ++j) {
             const T* at = origin + offsets[j] + c;
@@ -67,17 +71,23 @@ struct Kernel {
 #pragma GCC unroll 8
             for (int b = 0; b < B; ++b) s[b] = s[b] + w * Vector<T>::Load(at + kPositions * b);
         }
+        if (divisor != nullptr) {
+            const T d = *divisor;
+#pragma GCC unroll 8
+            for (int b = 0; b < B; ++b) s[b] = s[b] / d;
+        }
         std::memcpy(static_cast<void*>(sums + c), s, sizeof s);
     }
 
-    // sums[c] for c in [0, count) from whole vectors of positions; returns how many positions it
-    // computed (the rest, fewer than one vector's, are left to the caller).
+    // sums[c] for c in [0, count) from whole vectors of positions, each divided by *divisor
+    // unless divisor is null; returns how many positions it computed (the rest, fewer than one
+    // vector's, are left to the caller).
     static std::int32_t RowSums(Scratch&, const T* origin, const int* offsets, const Weight* weights, int n, T* sums,
-                                std::int32_t count) {
+                                std::int32_t count, const T* divisor) {
         std::int32_t c = 0;
         for (; c + kBlock * kPositions <= count; c += kBlock * kPositions)
-            Block<kBlock>(origin, offsets, weights, n, sums, c);
-        for (; c + kPositions <= count; c += kPositions) Block<1>(origin, offsets, weights, n, sums, c);
+            Block<kBlock>(origin, offsets, weights, n, sums, c, divisor);
+        for (; c + kPositions <= count; c += kPositions) Block<1>(origin, offsets, weights, n, sums, c, divisor);
         return c;
     }
 };
@@ -96,6 +106,9 @@ struct Kernel<std::complex<R>> {
     struct Weight {
         R re, im, minusIm;
     };
+
+    // Complex quotients take the pixel type's own rule, after the sums.
+    static constexpr bool kDivides = false;
     static Weight Spread(const T& v) { return {v.real(), v.imag(), -v.imag()}; }
 
     // The planes of one row of positions and where each cell's pixels start in them.

@@ -101,11 +101,19 @@ struct PreparedConvolution {
             acc.resize(static_cast<std::size_t>(count));
             typename A::Acc* __restrict s = acc.data();
             // Whole vectors of positions in registers (real and complex pixels), straight into
-            // out when there is no division; the positions from `done` on cell by cell.
-            std::int32_t done = 0;
-            if constexpr (kBlocks)
-                done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n, p->divides ? s : out,
-                                       count);
+            // out when there is no division or the kernel divides them (real pixels); the
+            // positions from `done` on cell by cell.
+            std::int32_t done = 0, undivided = 0;
+            if constexpr (kBlocks) {
+                if constexpr (Kernel::kDivides) {
+                    done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n, out, count,
+                                           p->divides ? &p->divideFactor : nullptr);
+                    undivided = done;
+                } else {
+                    done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n,
+                                           p->divides ? s : out, count);
+                }
+            }
             std::fill(s + done, s + count, typename A::Acc{});
             // Four cells per pass over the row, still added one after the other, so that the
             // running sums are loaded and stored a quarter as often.
@@ -126,7 +134,7 @@ struct PreparedConvolution {
             }
             if (p->divides) {
                 const V d = p->divideFactor;
-                for (std::int32_t c = 0; c < count; ++c) out[c] = A::Store(s[c], d);
+                for (std::int32_t c = undivided; c < count; ++c) out[c] = A::Store(s[c], d);
             } else {
                 for (std::int32_t c = done; c < count; ++c) out[c] = A::Store(s[c]);
             }
