@@ -49,6 +49,18 @@ Word SwapToNetwork(Word value) {
     }
 }
 
+// The words of from[0 .. count) byte-swapped into to[0 .. count) (to may be from), read and
+// written through a type that may alias any storage (an array of doubles goes out as 8-byte
+// words), in vector byte shuffles.
+template <class Word>
+void SwapWords(const void* from, void* to, std::int64_t count) {
+    typedef Word AnyWord __attribute__((may_alias));
+    const auto* in = static_cast<const AnyWord*>(from);
+    auto* out = static_cast<AnyWord*>(to);
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) out[i] = SwapToNetwork<Word>(in[i]);
+}
+
 // Below this a destination is taken as it is.
 constexpr std::int64_t kLargeBlock = std::int64_t{1} << 20;
 
@@ -138,7 +150,7 @@ void SocketsCom::ReceiveWordArray(std::int64_t count, Word* destination) {
     }
     ReceiveBytes(count * static_cast<std::int64_t>(sizeof(Word)), destination);
     if (IsNativeOrder()) return;
-    for (std::int64_t i = 0; i < count; ++i) destination[i] = SwapToNetwork(destination[i]);
+    SwapWords<Word>(destination, destination, count);
 }
 
 void SocketsCom::ReceiveWords16(std::int64_t count, std::uint16_t* destination) {
@@ -229,12 +241,7 @@ void SocketsCom::SendWordArray(std::int64_t count, const Word* values) {
     unsigned char* chunk = staging_.data();
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min(count - done, kChunkWords);
-        for (std::int64_t i = 0; i < n; ++i) {
-            Word word;
-            std::memcpy(&word, bytes + (done + i) * static_cast<std::int64_t>(sizeof(Word)), sizeof(Word));
-            word = SwapToNetwork(word);
-            std::memcpy(chunk + i * static_cast<std::int64_t>(sizeof(Word)), &word, sizeof(Word));
-        }
+        SwapWords<Word>(bytes + done * static_cast<std::int64_t>(sizeof(Word)), chunk, n);
         if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), chunk)) return;
         done += n;
     }

@@ -106,6 +106,19 @@ TEST_P(SocketsComOrderTest, LargeArraysArriveWhole) {
     EXPECT_EQ(pair.client.ReceiveWords16(words16.size()), words16);
     EXPECT_EQ(pair.client.ReceiveDoubles(doubles.size()), doubles);
     sender.get();
+
+    // And back: the words swapped in place where they land, whole vectors and the tail.
+    auto client = std::async(std::launch::async, [&] {
+        pair.client.SendWords32(words32);
+        pair.client.SendWords16(words16);
+    });
+    std::vector<std::uint32_t> got32(words32.size());
+    pair.com.ReceiveWords32(static_cast<std::int64_t>(got32.size()), got32.data());
+    std::vector<std::uint16_t> got16(words16.size());
+    pair.com.ReceiveWords16(static_cast<std::int64_t>(got16.size()), got16.data());
+    client.get();
+    EXPECT_EQ(got32, words32);
+    EXPECT_EQ(got16, words16);
 }
 
 TEST_P(SocketsComOrderTest, StringsOfAnyLengthAreFramedAlike) {
