@@ -13,9 +13,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/word_swap.h"
 #include "core/image_creator.h"
 #include "core/image_size.h"
 #include "core/image_type_factory.h"
@@ -40,25 +42,12 @@ inline constexpr bool kSwappedInNetworkOrder = sizeof(T) == 2 || sizeof(T) == 4;
 // the transfer and the swap, large enough to keep the transfer in big blocks.
 constexpr std::int64_t kSwapChunkBytes = std::int64_t{1} << 19;
 
-// Each pixel of `from` byte-swapped as one word into `to` (which may be `from`). Done on the
-// words themselves so the loop is vectorised whatever the pixel's class. In place, each word is
-// read before it is written, so `from` == `to` is fine for the vector lanes too.
+// Each pixel of `from` byte-swapped as one word into `to` (which may be `from`), whatever the
+// pixel's class.
 template <class T>
 void CopySwapped(const T* from, T* to, std::int64_t n) {
     static_assert(kSwappedInNetworkOrder<T>);
-    if constexpr (sizeof(T) == 2) {
-        using Word [[gnu::may_alias]] = std::uint16_t;
-        const auto* in = reinterpret_cast<const Word*>(from);
-        auto* out = reinterpret_cast<Word*>(to);
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) out[i] = __builtin_bswap16(in[i]);
-    } else {
-        using Word [[gnu::may_alias]] = std::uint32_t;
-        const auto* in = reinterpret_cast<const Word*>(from);
-        auto* out = reinterpret_cast<Word*>(to);
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) out[i] = __builtin_bswap32(in[i]);
-    }
+    NetworkOrderWords<std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>(from, to, n);
 }
 
 // What the stream can still deliver, in bytes; -1 when it cannot tell (not seekable).

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "core/base/word_swap.h"
 #include "platform/page_advice.h"
 #include "server/transport/socket_error.h"
 #include "server/transport/socket_wait.h"
@@ -33,32 +33,6 @@ bool Fail(const char* message, int errnoValue) {
 
 bool Transient(int errnoValue) {
     return errnoValue == EAGAIN || errnoValue == EWOULDBLOCK || errnoValue == EINTR;
-}
-
-// Between memory order and network order: a byte swap on a little-endian machine.
-template <class Word>
-Word SwapToNetwork(Word value) {
-    if constexpr (std::endian::native == std::endian::big || sizeof(Word) == 1) {
-        return value;
-    } else if constexpr (sizeof(Word) == 2) {
-        return __builtin_bswap16(value);
-    } else if constexpr (sizeof(Word) == 4) {
-        return __builtin_bswap32(value);
-    } else {
-        return __builtin_bswap64(value);
-    }
-}
-
-// The words of from[0 .. count) byte-swapped into to[0 .. count) (to may be from), read and
-// written through a type that may alias any storage (an array of doubles goes out as 8-byte
-// words), in vector byte shuffles.
-template <class Word>
-void SwapWords(const void* from, void* to, std::int64_t count) {
-    typedef Word AnyWord __attribute__((may_alias));
-    const auto* in = static_cast<const AnyWord*>(from);
-    auto* out = static_cast<AnyWord*>(to);
-#pragma omp simd
-    for (std::int64_t i = 0; i < count; ++i) out[i] = SwapToNetwork<Word>(in[i]);
 }
 
 // Below this a destination is taken as it is.
@@ -150,7 +124,7 @@ void SocketsCom::ReceiveWordArray(std::int64_t count, Word* destination) {
     }
     ReceiveBytes(count * static_cast<std::int64_t>(sizeof(Word)), destination);
     if (IsNativeOrder()) return;
-    SwapWords<Word>(destination, destination, count);
+    QZ_Korvcore_V3::NetworkOrderWords<Word>(destination, destination, count);
 }
 
 void SocketsCom::ReceiveWords16(std::int64_t count, std::uint16_t* destination) {
@@ -241,7 +215,7 @@ void SocketsCom::SendWordArray(std::int64_t count, const Word* values) {
     unsigned char* chunk = staging_.data();
     for (std::int64_t done = 0; done < count;) {
         const std::int64_t n = std::min(count - done, kChunkWords);
-        SwapWords<Word>(bytes + done * static_cast<std::int64_t>(sizeof(Word)), chunk, n);
+        QZ_Korvcore_V3::NetworkOrderWords<Word>(bytes + done * static_cast<std::int64_t>(sizeof(Word)), chunk, n);
         if (!SendAll(n * static_cast<std::int64_t>(sizeof(Word)), chunk)) return;
         done += n;
     }
@@ -271,7 +245,7 @@ void SocketsCom::SendString(const std::string& text) {
     }
     // A short string goes out in one piece: one segment, one wake-up of the peer.
     unsigned char frame[4 + kShortString];
-    const std::uint32_t word = IsNativeOrder() ? length : SwapToNetwork(length);
+    const std::uint32_t word = IsNativeOrder() ? length : QZ_Korvcore_V3::NetworkOrder(length);
     std::memcpy(frame, &word, 4);
     std::memcpy(frame + 4, text.c_str(), length);
     SendAll(4 + std::int64_t{length}, frame);
