@@ -68,25 +68,43 @@ std::int64_t TopLeftDistance(const T* p, std::int32_t h, std::int32_t w, bool ei
     return -1;
 }
 
+// c[x] for every x of a row: the smallest of the pixels of `line` at x - 1, x and x + 1 that lie
+// in the row. The eight-neighbour passes take these from the finished row before the serial step
+// along the current row, so that step only adds the neighbour it has just written.
+template <class T>
+void ThreeMinima(const T* line, T* __restrict c, std::int32_t w) {
+    c[0] = Min(line[0], line[1]);
+#pragma omp simd
+    for (std::int32_t x = 1; x < w - 1; ++x) c[x] = Min(Min(line[x - 1], line[x]), line[x + 1]);
+    c[w - 1] = Min(line[w - 2], line[w - 1]);
+}
+
+// The minima of the finished row next to the current one: the row itself (four neighbours) or
+// its three-pixel minima (eight).
+template <class T>
+const T* FinishedRowMinima(const T* line, std::vector<T>& minima, std::int32_t w, bool eight) {
+    if (!eight) return line;
+    ThreeMinima(line, minima.data(), w);
+    return minima.data();
+}
+
 template <class T>
 void ForwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight, T start) {
     if (p[0] != 0) p[0] = start;
     for (std::int32_t x = 1; x < w; ++x)
         if (p[x] != 0 && !(p[x] > p[x - 1])) p[x] = Inc(p[x - 1]);
+    std::vector<T> minima(static_cast<std::size_t>(w));
     for (std::int32_t y = 1; y < h; ++y) {
         T* cur = p + static_cast<std::int64_t>(y) * w;
-        const T* above = cur - w;
-        const T m = eight ? Min(above[0], above[1]) : above[0];
-        if (cur[0] != 0 && !(cur[0] > m)) cur[0] = Inc(m);
-        if (!eight) {
-            for (std::int32_t x = 1; x < w; ++x)
-                if (cur[x] != 0) cur[x] = Inc(Min(above[x], cur[x - 1]));
-            continue;
+        const T* c = FinishedRowMinima(cur - w, minima, w, eight);
+        if (cur[0] != 0 && !(cur[0] > c[0])) cur[0] = Inc(c[0]);
+        // The pixel just written stays in a register; a zero pixel stays zero.
+        T prev = cur[0];
+        for (std::int32_t x = 1; x < w; ++x) {
+            const T m = Inc(Min(prev, c[x]));
+            prev = cur[x] != 0 ? m : T(0);
+            cur[x] = prev;
         }
-        for (std::int32_t x = 1; x < w - 1; ++x)
-            if (cur[x] != 0) cur[x] = Inc(Min(Min(cur[x - 1], above[x - 1]), Min(above[x], above[x + 1])));
-        const std::int32_t x = w - 1;
-        if (cur[x] != 0) cur[x] = Inc(Min(cur[x - 1], Min(above[x - 1], above[x])));
     }
 }
 
@@ -99,18 +117,17 @@ template <class T>
 void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
     T* bottom = p + static_cast<std::int64_t>(h - 1) * w;
     for (std::int32_t x = w - 2; x >= 0; --x) Lower(bottom[x], Inc(bottom[x + 1]));
+    std::vector<T> minima(static_cast<std::size_t>(w));
     for (std::int32_t y = h - 2; y >= 0; --y) {
         T* cur = p + static_cast<std::int64_t>(y) * w;
-        const T* below = cur + w;
-        const std::int32_t last = w - 1;
-        Lower(cur[last], Inc(eight ? Min(below[last], below[last - 1]) : below[last]));
-        if (!eight) {
-            for (std::int32_t x = w - 2; x >= 0; --x) Lower(cur[x], Inc(Min(below[x], cur[x + 1])));
-            continue;
+        const T* c = FinishedRowMinima(cur + w, minima, w, eight);
+        Lower(cur[w - 1], Inc(c[w - 1]));
+        T prev = cur[w - 1];
+        for (std::int32_t x = w - 2; x >= 0; --x) {
+            const T candidate = Inc(Min(c[x], prev)), v = cur[x];
+            prev = v != 0 && candidate < v ? candidate : v;
+            cur[x] = prev;
         }
-        for (std::int32_t x = w - 2; x >= 1; --x)
-            Lower(cur[x], Inc(Min(Min(below[x], below[x + 1]), Min(below[x - 1], cur[x + 1]))));
-        Lower(cur[0], Inc(Min(below[0], Min(below[1], cur[1]))));
     }
 }
 

@@ -238,3 +238,74 @@ TEST(EuclideanDistance, MaskAndScaleWords) {
     EXPECT_TRUE(words.bad());
     EXPECT_EQ(QZ_Util::EnumToStr(EDTScale::NoScaleEDT), "NoScaleEDT");
 }
+
+namespace {
+// The unit-step passes pixel by pixel as the rules state them, sums wrapping in the pixel type;
+// the image has a zero pixel and at least two rows and columns.
+template <class T>
+void PlainUnitPasses(std::vector<T>& p, int h, int w, bool eight) {
+    auto inc = [](T a) { return static_cast<T>(static_cast<unsigned>(a) + 1u); };
+    auto at = [&](int y, int x) -> T& { return p[static_cast<std::size_t>(y) * w + x]; };
+    // The top-left pixel starts at its distance to the nearest zero pixel.
+    int start = 1 << 30;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (at(y, x) == 0) start = std::min(start, eight ? std::max(x, y) : x + y);
+    if (at(0, 0) != 0) at(0, 0) = static_cast<T>(start);
+    for (int x = 1; x < w; ++x)
+        if (at(0, x) != 0 && !(at(0, x) > at(0, x - 1))) at(0, x) = inc(at(0, x - 1));
+    for (int y = 1; y < h; ++y) {
+        const T m = eight ? std::min(at(y - 1, 0), at(y - 1, 1)) : at(y - 1, 0);
+        if (at(y, 0) != 0 && !(at(y, 0) > m)) at(y, 0) = inc(m);
+        for (int x = 1; x < w; ++x) {
+            if (at(y, x) == 0) continue;
+            T m = std::min(at(y, x - 1), at(y - 1, x));
+            if (eight) m = std::min(m, at(y - 1, x - 1));
+            if (eight && x + 1 < w) m = std::min(m, at(y - 1, x + 1));
+            at(y, x) = inc(m);
+        }
+    }
+    auto lower = [](T& pixel, T candidate) {
+        if (pixel != 0 && candidate < pixel) pixel = candidate;
+    };
+    for (int x = w - 2; x >= 0; --x) lower(at(h - 1, x), inc(at(h - 1, x + 1)));
+    for (int y = h - 2; y >= 0; --y) {
+        lower(at(y, w - 1), inc(eight ? std::min(at(y + 1, w - 1), at(y + 1, w - 2)) : at(y + 1, w - 1)));
+        for (int x = w - 2; x >= 0; --x) {
+            T m = std::min(at(y + 1, x), at(y, x + 1));
+            if (eight) m = std::min({m, at(y + 1, x + 1), x > 0 ? at(y + 1, x - 1) : m});
+            lower(at(y, x), inc(m));
+        }
+    }
+}
+}  // namespace
+
+// Any pixel values (object pixels not only 1) and objects far enough from the background that
+// the distances wrap in the 8-bit types: pixel for pixel what the rules give.
+TYPED_TEST(ChamferTest, UnitStepsFollowTheRulesWhereSumsWrap) {
+    using T = typename TypeParam::PixelType;
+    struct Case {
+        int h, w;
+        bool anyValues;  // object pixels of any value, else 1
+        int zeros;       // zero pixels placed at random, at least one
+    };
+    std::uint32_t state = 99;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (const Case c : {Case{2, 2, true, 1}, Case{3, 17, true, 4}, Case{17, 3, false, 2}, Case{40, 70, true, 30},
+                         Case{300, 20, false, 1}, Case{270, 270, false, 1}, Case{270, 270, true, 3}})
+        for (Connected connected : {Connected::EightConnected, Connected::FourConnected}) {
+            TypeParam img(c.h, c.w);
+            std::vector<T> pixels(static_cast<std::size_t>(c.h) * c.w);
+            for (T& v : pixels) {
+                v = c.anyValues ? static_cast<T>(next() >> 8) : T(1);
+                if (v == 0) v = T(1);
+            }
+            for (int k = 0; k < c.zeros; ++k) pixels[(next() >> 4) % pixels.size()] = 0;
+            std::copy(pixels.begin(), pixels.end(), img.GetFirstPixelPtr());
+            DistanceT(img, connected);
+            PlainUnitPasses(pixels, c.h, c.w, connected == Connected::EightConnected);
+            EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), img.GetFirstPixelPtr()))
+                << c.h << "x" << c.w << (c.anyValues ? " any values" : " ones")
+                << (connected == Connected::EightConnected ? " eight" : " four");
+        }
+}
