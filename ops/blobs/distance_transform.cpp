@@ -10,6 +10,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/chamfer_rows.h"
+#include "ops/blobs/unit_step_scan.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -98,9 +99,11 @@ void ForwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight, T start) 
         T* cur = p + static_cast<std::int64_t>(y) * w;
         const T* c = FinishedRowMinima(cur - w, minima, w, eight);
         if (cur[0] != 0 && !(cur[0] > c[0])) cur[0] = Inc(c[0]);
+        std::int32_t x = 1;
+        if constexpr (unit_steps::kScans<T>) x = unit_steps::ForwardVectors(cur, c, 1, w);
         // The pixel just written stays in a register; a zero pixel stays zero.
-        T prev = cur[0];
-        for (std::int32_t x = 1; x < w; ++x) {
+        T prev = cur[x - 1];
+        for (; x < w; ++x) {
             const T m = Inc(Min(prev, c[x]));
             prev = cur[x] != 0 ? m : T(0);
             cur[x] = prev;
@@ -122,8 +125,10 @@ void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
         T* cur = p + static_cast<std::int64_t>(y) * w;
         const T* c = FinishedRowMinima(cur + w, minima, w, eight);
         Lower(cur[w - 1], Inc(c[w - 1]));
-        T prev = cur[w - 1];
-        for (std::int32_t x = w - 2; x >= 0; --x) {
+        std::int32_t x = w - 2;
+        if constexpr (unit_steps::kScans<T>) x = unit_steps::BackwardVectors(cur, c, w - 2, -1);
+        T prev = cur[x + 1];
+        for (; x >= 0; --x) {
             const T candidate = Inc(Min(c[x], prev)), v = cur[x];
             prev = v != 0 && candidate < v ? candidate : v;
             cur[x] = prev;
