@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "ops/blobs/step_scan.h"
+
 namespace QZ_Korvcore_V3::chamfer_rows {
 
 template <class T>
@@ -55,13 +57,21 @@ void CandidateRow(const T* row, T* __restrict cand, std::int32_t n, const int* o
 // types its candidate 0 already is the minimum.
 template <int Step, class T>
 void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
-    std::int32_t x = Step > 0 ? 0 : n - 1;
-    T prev = row[x - Step];
-    for (std::int32_t i = 0; i < n; ++i, x += Step) {
-        const T m = Min(cand[x], AddWeight(prev, weight));
-        if constexpr (std::is_unsigned_v<T>) prev = m;
-        else prev = row[x] != 0 ? m : T(0);
-        row[x] = prev;
+    auto serial = [&](std::int32_t x, std::int32_t k) {
+        T prev = row[x - Step];
+        for (std::int32_t i = 0; i < k; ++i, x += Step) {
+            const T m = Min(cand[x], AddWeight(prev, weight));
+            if constexpr (std::is_unsigned_v<T>) prev = m;
+            else prev = row[x] != 0 ? m : T(0);
+            row[x] = prev;
+        }
+    };
+    const std::int32_t from = Step > 0 ? 0 : n - 1;
+    if constexpr (step_scan::kScans<T>) {
+        step_scan::StepRow<Step>(row, from, n, weight,
+                                 [&](std::int32_t x0) { return step_scan::Scan<T>::Load(cand + x0); }, serial);
+    } else {
+        serial(from, n);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/chamfer_rows.h"
-#include "ops/blobs/unit_step_scan.h"
+#include "ops/blobs/step_scan.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -99,14 +99,23 @@ void ForwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight, T start) 
         T* cur = p + static_cast<std::int64_t>(y) * w;
         const T* c = FinishedRowMinima(cur - w, minima, w, eight);
         if (cur[0] != 0 && !(cur[0] > c[0])) cur[0] = Inc(c[0]);
-        std::int32_t x = 1;
-        if constexpr (unit_steps::kScans<T>) x = unit_steps::ForwardVectors(cur, c, 1, w);
         // The pixel just written stays in a register; a zero pixel stays zero.
-        T prev = cur[x - 1];
-        for (; x < w; ++x) {
-            const T m = Inc(Min(prev, c[x]));
-            prev = cur[x] != 0 ? m : T(0);
-            cur[x] = prev;
+        auto serial = [&](std::int32_t x, std::int32_t k) {
+            T prev = cur[x - 1];
+            for (const std::int32_t end = x + k; x < end; ++x) {
+                const T m = Inc(Min(prev, c[x]));
+                prev = cur[x] != 0 ? m : T(0);
+                cur[x] = prev;
+            }
+        };
+        if constexpr (step_scan::kScans<T>) {
+            using S = step_scan::Scan<T>;
+            step_scan::StepRow<1>(cur, 1, w - 1, T(1), [&](std::int32_t x0) {
+                const typename S::Vec pixels = S::Load(cur + x0);
+                return pixels != 0 ? S::Load(c + x0) + 1 : typename S::Vec{};
+            }, serial);
+        } else {
+            serial(1, w - 1);
         }
     }
 }
@@ -125,13 +134,22 @@ void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
         T* cur = p + static_cast<std::int64_t>(y) * w;
         const T* c = FinishedRowMinima(cur + w, minima, w, eight);
         Lower(cur[w - 1], Inc(c[w - 1]));
-        std::int32_t x = w - 2;
-        if constexpr (unit_steps::kScans<T>) x = unit_steps::BackwardVectors(cur, c, w - 2, -1);
-        T prev = cur[x + 1];
-        for (; x >= 0; --x) {
-            const T candidate = Inc(Min(c[x], prev)), v = cur[x];
-            prev = v != 0 && candidate < v ? candidate : v;
-            cur[x] = prev;
+        auto serial = [&](std::int32_t x, std::int32_t k) {
+            T prev = cur[x + 1];
+            for (const std::int32_t end = x - k; x > end; --x) {
+                const T candidate = Inc(Min(c[x], prev)), v = cur[x];
+                prev = v != 0 && candidate < v ? candidate : v;
+                cur[x] = prev;
+            }
+        };
+        if constexpr (step_scan::kScans<T>) {
+            using S = step_scan::Scan<T>;
+            step_scan::StepRow<-1>(cur, w - 2, w - 1, T(1), [&](std::int32_t x0) {
+                const typename S::Vec pixels = S::Load(cur + x0);
+                return pixels != 0 ? S::Min(pixels, S::Load(c + x0) + 1) : typename S::Vec{};
+            }, serial);
+        } else {
+            serial(w - 2, w - 1);
         }
     }
 }
