@@ -68,8 +68,11 @@ void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
     };
     const std::int32_t from = Step > 0 ? 0 : n - 1;
     if constexpr (step_scan::kScans<T>) {
-        step_scan::StepRow<Step>(row, from, n, weight,
-                                 [&](std::int32_t x0) { return step_scan::Scan<T>::Load(cand + x0); }, serial);
+        // Inlined by force, as the scan's own functions are: it returns a vector by value.
+        auto starts = [&](std::int32_t x0) __attribute__((always_inline)) {
+            return step_scan::Scan<T>::Load(cand + x0);
+        };
+        step_scan::StepRow<Step>(row, from, n, weight, starts, serial);
     } else {
         serial(from, n);
     }

@@ -105,7 +105,8 @@ struct Scan {
 // starts(x0) giving the starts of the pixels x0 .. x0 + lanes - 1 in that order. Returns how
 // many pixels it did, whole vectors up to the first that does not hold.
 template <int Step, class T, class Starts>
-[[gnu::always_inline]] inline std::int32_t StepVectors(T* row, std::int32_t from, std::int32_t count, T weight, Starts&& starts) {
+[[gnu::always_inline]] inline std::int32_t StepVectors(T* row, std::int32_t from, std::int32_t count, T weight,
+                                                      Starts&& starts) {
     using S = Scan<T>;
     using Vec = typename S::Vec;
     using W = typename S::W;
@@ -130,7 +131,8 @@ template <int Step, class T, class Starts>
 // The whole run of count pixels: vectors where they hold; serial(x, k), the caller's serial step
 // over k pixels from x on, for a vector's worth of pixels where they do not, and for the tail.
 template <int Step, class T, class Starts, class Serial>
-[[gnu::always_inline]] inline void StepRow(T* row, std::int32_t from, std::int32_t count, T weight, Starts&& starts, Serial&& serial) {
+[[gnu::always_inline]] inline void StepRow(T* row, std::int32_t from, std::int32_t count, T weight, Starts&& starts,
+                                           Serial&& serial) {
     for (std::int32_t done = 0; done < count;) {
         done += StepVectors<Step>(row, from + Step * done, count - done, weight, starts);
         const std::int32_t left = std::min<std::int32_t>(count - done, Scan<T>::kLanes);

@@ -222,8 +222,10 @@ auto PlainFlood(const Img& src, int first, int last, int coreLimit, int minArea,
     const int lo = std::min(coreLimit, last), hi = std::max(coreLimit, last);
     std::vector<std::vector<int>> buckets(hi + 1);
     for (int y = 1; y < height - 1; ++y)
-        for (int x = 1; x < width - 1; ++x)
-            if (levels[y * width + x] >= lo && levels[y * width + x] <= hi) buckets[levels[y * width + x]].push_back(y * width + x);
+        for (int x = 1; x < width - 1; ++x) {
+            const int v = levels[y * width + x];
+            if (v >= lo && v <= hi) buckets[v].push_back(y * width + x);
+        }
     const int half = (hi - lo) / 2;
     for (int v = coreLimit <= last ? last - half : last; v <= (coreLimit <= last ? last : last + half); ++v) {
         auto& bucket = buckets[v];
@@ -249,7 +251,8 @@ auto PlainFlood(const Img& src, int first, int last, int coreLimit, int minArea,
     for (int v = coreLimit;; v += step) {
         for (int p : buckets[v]) {
             std::vector<int> found;
-            for (int q : {p - width, p - 1, p + 1, p + width, p - width - 1, p - width + 1, p + width - 1, p + width + 1})
+            const int w = width;
+            for (int q : {p - w, p - 1, p + 1, p + w, p - w - 1, p - w + 1, p + w - 1, p + w + 1})
                 if (l[q] > 0 && std::find(found.begin(), found.end(), l[q]) == found.end()) found.push_back(l[q]);
             if (minArea == 0) {
                 l[p] = found.size() == 1 ? static_cast<T>(found[0]) : T(-1);
