@@ -18,7 +18,7 @@
 
 namespace QZ_Korvcore_V3::step_scan {
 
-// The wide lane of a pixel type; none for 32-bit pixels, which keep the serial step.
+// The wide lane of a pixel type.
 template <class T>
 struct Lanes {};
 template <>
@@ -32,6 +32,10 @@ struct Lanes<char> {
 template <>
 struct Lanes<short> {
     using Wide = std::int32_t;
+};
+template <>
+struct Lanes<int> {
+    using Wide = std::int64_t;
 };
 
 template <class T>

@@ -18,7 +18,7 @@ using namespace QZ_Korvcore_V3;
 namespace {
 template <class T>
 class StepScanTest : public ::testing::Test {};
-using ScannedTypes = ::testing::Types<unsigned char, char, short>;
+using ScannedTypes = ::testing::Types<unsigned char, char, short, int>;
 TYPED_TEST_SUITE(StepScanTest, ScannedTypes);
 
 // The serial step over n pixels from `from` in direction Step: the smaller of the pixel's start
