@@ -1,10 +1,10 @@
 #pragma once
 // One row of a chamfer pass whose mask reaches back along the row by exactly one pixel. Every
 // other cell reads a pixel the pass has not yet changed in this row, or a row it has finished,
-// so those cells are folded into a row of candidates first, all pixels at once; what is left
-// serial is the step from the pixel just written, held in a register instead of being stored and
-// read back. Sums wrap in the pixel type and minima are exact, so the order of the cells does
-// not change the result.
+// so those cells are folded into a row of candidates first, all pixels at once; what is left is
+// the step from the pixel just written, a running minimum over vectors of pixels (step_scan.h)
+// with the serial step, its value held in a register, where a sum would wrap. Sums wrap in the
+// pixel type and minima are exact, so the order of the cells does not change the result.
 
 #include <cstdint>
 #include <type_traits>
@@ -52,9 +52,9 @@ void CandidateRow(const T* row, T* __restrict cand, std::int32_t n, const int* o
     }
 }
 
-// The serial step over the n pixels from row on, left to right (Step 1) or right to left
-// (Step -1), starting from the pixel just outside them. A zero pixel stays zero; for unsigned
-// types its candidate 0 already is the minimum.
+// The step over the n pixels from row on, left to right (Step 1) or right to left (Step -1),
+// starting from the pixel just outside them. A zero pixel stays zero; for unsigned types its
+// candidate 0 already is the minimum.
 template <int Step, class T>
 void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
     auto serial = [&](std::int32_t x, std::int32_t k) {
@@ -66,16 +66,9 @@ void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
             row[x] = prev;
         }
     };
-    const std::int32_t from = Step > 0 ? 0 : n - 1;
-    if constexpr (step_scan::kScans<T>) {
-        // Inlined by force, as the scan's own functions are: it returns a vector by value.
-        auto starts = [&](std::int32_t x0) __attribute__((always_inline)) {
-            return step_scan::Scan<T>::Load(cand + x0);
-        };
-        step_scan::StepRow<Step>(row, from, n, weight, starts, serial);
-    } else {
-        serial(from, n);
-    }
+    // Inlined by force, as the scan's own functions are: it returns a vector by value.
+    auto starts = [&](std::int32_t x0) __attribute__((always_inline)) { return step_scan::Scan<T>::Load(cand + x0); };
+    step_scan::StepRow<Step>(row, Step > 0 ? 0 : n - 1, n, weight, starts, serial);
 }
 
 }  // namespace QZ_Korvcore_V3::chamfer_rows

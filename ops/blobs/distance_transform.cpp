@@ -108,15 +108,11 @@ void ForwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight, T start) 
                 cur[x] = prev;
             }
         };
-        if constexpr (step_scan::kScans<T>) {
-            using S = step_scan::Scan<T>;
-            step_scan::StepRow<1>(cur, 1, w - 1, T(1), [&](std::int32_t x0) {
-                const typename S::Vec pixels = S::Load(cur + x0);
-                return pixels != 0 ? S::Load(c + x0) + 1 : typename S::Vec{};
-            }, serial);
-        } else {
-            serial(1, w - 1);
-        }
+        using S = step_scan::Scan<T>;
+        step_scan::StepRow<1>(cur, 1, w - 1, T(1), [&](std::int32_t x0) {
+            const typename S::Vec pixels = S::Load(cur + x0);
+            return pixels != 0 ? S::Load(c + x0) + 1 : typename S::Vec{};
+        }, serial);
     }
 }
 
@@ -142,15 +138,11 @@ void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
                 cur[x] = prev;
             }
         };
-        if constexpr (step_scan::kScans<T>) {
-            using S = step_scan::Scan<T>;
-            step_scan::StepRow<-1>(cur, w - 2, w - 1, T(1), [&](std::int32_t x0) {
-                const typename S::Vec pixels = S::Load(cur + x0);
-                return pixels != 0 ? S::Min(pixels, S::Load(c + x0) + 1) : typename S::Vec{};
-            }, serial);
-        } else {
-            serial(w - 2, w - 1);
-        }
+        using S = step_scan::Scan<T>;
+        step_scan::StepRow<-1>(cur, w - 2, w - 1, T(1), [&](std::int32_t x0) {
+            const typename S::Vec pixels = S::Load(cur + x0);
+            return pixels != 0 ? S::Min(pixels, S::Load(c + x0) + 1) : typename S::Vec{};
+        }, serial);
     }
 }
 

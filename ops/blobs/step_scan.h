@@ -18,9 +18,9 @@
 
 namespace QZ_Korvcore_V3::step_scan {
 
-// The wide lane of a pixel type.
+// The wide lane of each integer pixel type.
 template <class T>
-struct Lanes {};
+struct Lanes;
 template <>
 struct Lanes<unsigned char> {
     using Wide = std::int16_t;
@@ -37,9 +37,6 @@ template <>
 struct Lanes<int> {
     using Wide = std::int64_t;
 };
-
-template <class T>
-inline constexpr bool kScans = requires { typename Lanes<T>::Wide; };
 
 // Every function here is inlined by force: the tests build with other processor flags than the
 // library, under which a function passing a vector by value has another calling convention, and
