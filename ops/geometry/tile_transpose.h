@@ -1,10 +1,12 @@
 #pragma once
 // The transposition of a tile of 8 x 8 pixels of 1, 2, 4 or 8 bytes in vector registers: three
-// rounds of interleaving shuffles instead of 64 single-pixel moves.
+// rounds of interleaving shuffles instead of 64 single-pixel moves. And of a block of 64-byte
+// rows, as many rows as a row has pixels, in rounds of masks, shifts and shuffles of whole rows.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace QZ_Korvcore_V3::tile_transpose {
 
@@ -76,6 +78,76 @@ void TransposeRows8(const unsigned char* from, std::int64_t columnStep, bool upw
         Transpose8<W>(r);
         unsigned char* tile = to + x * static_cast<std::int64_t>(sizeof(W));
         for (int i = 0; i < 8; ++i) StoreRow<W>(tile + i * destStride, r[upward ? 7 - i : i]);
+    }
+}
+
+// A block row: 64 bytes, as eight 64-bit words.
+typedef std::uint64_t BlockRow __attribute__((vector_size(64)));
+
+// Pixels per block row, and so rows per block.
+template <class W>
+inline constexpr int kBlockSide = 64 / static_cast<int>(sizeof(W));
+
+// One round of the block transposition for rows a and b whose row indices differ in one bit:
+// the elements of E bytes whose column index has that bit set in a change places with those of b
+// that have it clear. Row bit and column bit are exchanged; a round for every bit transposes.
+// Inlined by force: the rows travel in registers, and a 512-bit vector passed to a call has a
+// calling convention of its own in a build without wide vectors.
+template <int E>
+[[gnu::always_inline]] inline void ExchangeBit(BlockRow& a, BlockRow& b) {
+    const BlockRow lo = a, hi = b;
+    if constexpr (E < 8) {
+        // Within each 64-bit word: the lower element of each pair of a stays, b's lower one moves
+        // above it; b's upper element stays, a's upper one moves below it.
+        constexpr std::uint64_t kLower = E == 1 ? 0x00FF00FF00FF00FFull : E == 2 ? 0x0000FFFF0000FFFFull : 0xFFFFFFFFull;
+        a = (lo & kLower) | ((hi << (8 * E)) & ~kLower);
+        b = ((lo >> (8 * E)) & kLower) | (hi & ~kLower);
+    } else if constexpr (E == 8) {
+        a = __builtin_shufflevector(lo, hi, 0, 8, 2, 10, 4, 12, 6, 14);
+        b = __builtin_shufflevector(lo, hi, 1, 9, 3, 11, 5, 13, 7, 15);
+    } else if constexpr (E == 16) {
+        a = __builtin_shufflevector(lo, hi, 0, 1, 8, 9, 4, 5, 12, 13);
+        b = __builtin_shufflevector(lo, hi, 2, 3, 10, 11, 6, 7, 14, 15);
+    } else {
+        static_assert(E == 32);
+        a = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
+        b = __builtin_shufflevector(lo, hi, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The round of element size E over G rows: row k and row k + D for every k without bit D.
+template <int E, int D, int G>
+[[gnu::always_inline]] inline void ExchangeRound(BlockRow* r) {
+    [&]<int... K>(std::integer_sequence<int, K...>) {
+        ((((K & D) == 0) ? ExchangeBit<E>(r[K], r[K + D]) : void()), ...);
+    }(std::make_integer_sequence<int, G>{});
+}
+
+// Transposes a block of kBlockSide<W> rows of 64 bytes: row k is read from `from` + k·fromStep
+// and the block's row k written to `to` + k·toStep (either step may be negative). The rounds
+// within 64-bit words run on groups of 8 / sizeof(W) rows read from the source, the three of
+// whole words on groups of eight rows kept in between in a block on the stack: every row is read
+// and written whole, once.
+template <class W>
+void TransposeBlock(const unsigned char* from, std::int64_t fromStep, unsigned char* to, std::int64_t toStep) {
+    constexpr int kSide = kBlockSide<W>, kGroup = 8 / static_cast<int>(sizeof(W));
+    constexpr int kW = static_cast<int>(sizeof(W));
+    alignas(64) BlockRow kept[kSide];
+    for (int g = 0; g < kSide; g += kGroup) {
+        BlockRow r[kGroup];
+        for (int k = 0; k < kGroup; ++k) std::memcpy(&r[k], from + (g + k) * fromStep, sizeof(BlockRow));
+        if constexpr (kW <= 4) ExchangeRound<kW, 1, kGroup>(r);
+        if constexpr (kW <= 2) ExchangeRound<2 * kW, 2, kGroup>(r);
+        if constexpr (kW == 1) ExchangeRound<4, 4, kGroup>(r);
+        for (int k = 0; k < kGroup; ++k) kept[g + k] = r[k];
+    }
+    for (int j = 0; j < kGroup; ++j) {
+        BlockRow r[8];
+        for (int k = 0; k < 8; ++k) r[k] = kept[j + k * kGroup];
+        ExchangeRound<8, 1, 8>(r);
+        ExchangeRound<16, 2, 8>(r);
+        ExchangeRound<32, 4, 8>(r);
+        for (int k = 0; k < 8; ++k) std::memcpy(to + (j + k * kGroup) * toStep, &r[k], sizeof(BlockRow));
     }
 }
 

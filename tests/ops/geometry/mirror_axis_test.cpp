@@ -56,24 +56,27 @@ TYPED_TEST(MirrorAxisTest, MapsTheElevenArrangements) {
     }
 }
 
-// Sizes that cross the copy tiles, against the table of source positions.
+// Sizes that cross the copy tiles, against the table of source positions: a few tiles, then
+// whole blocks of 64-byte rows (8 to 64 pixels a side) with tiles and single pixels left over,
+// in more than one square of blocks along both axes.
 TYPED_TEST(MirrorAxisTest, LargeImagesFollowTheTable) {
-    const int h = 37, w = 70;
-    auto src = TaggedByPosition<TypeParam>(h, w);
-    for (int i = 0; i < h * w; ++i) src.GetFirstPixelPtr()[i] = korv_test::Tag<typename TypeParam::PixelType>(i * 7);
-    TypeParam dest;
-    MapAxis(src, dest, AxisMapping::Rotate90);
-    ASSERT_TRUE(dest.SameHeightWidth(w, h));
-    ExpectMapped(src, dest, [](int, int y) { return y; }, [&](int x, int) { return h - 1 - x; });
-    MapAxis(src, dest, AxisMapping::Rotate270);
-    ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [](int x, int) { return x; });
-    MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInXAxis);
-    ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [&](int x, int) { return h - 1 - x; });
-    MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInYAxis);
-    ExpectMapped(src, dest, [](int, int y) { return y; }, [](int x, int) { return x; });
-    MapAxis(src, dest, AxisMapping::Rotate180);
-    ASSERT_TRUE(dest.SameHeightWidth(h, w));
-    ExpectMapped(src, dest, [&](int x, int) { return w - 1 - x; }, [&](int, int y) { return h - 1 - y; });
+    for (const auto& [h, w] : {std::pair{37, 70}, std::pair{300, 333}}) {
+        auto src = TaggedByPosition<TypeParam>(h, w);
+        for (int i = 0; i < h * w; ++i) src.GetFirstPixelPtr()[i] = korv_test::Tag<typename TypeParam::PixelType>(i * 7);
+        TypeParam dest;
+        MapAxis(src, dest, AxisMapping::Rotate90);
+        ASSERT_TRUE(dest.SameHeightWidth(w, h));
+        ExpectMapped(src, dest, [](int, int y) { return y; }, [&](int x, int) { return h - 1 - x; });
+        MapAxis(src, dest, AxisMapping::Rotate270);
+        ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [](int x, int) { return x; });
+        MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInXAxis);
+        ExpectMapped(src, dest, [&](int, int y) { return w - 1 - y; }, [&](int x, int) { return h - 1 - x; });
+        MapAxis(src, dest, AxisMapping::Rotate90AndMirrorInYAxis);
+        ExpectMapped(src, dest, [](int, int y) { return y; }, [](int x, int) { return x; });
+        MapAxis(src, dest, AxisMapping::Rotate180);
+        ASSERT_TRUE(dest.SameHeightWidth(h, w));
+        ExpectMapped(src, dest, [&](int x, int) { return w - 1 - x; }, [&](int, int y) { return h - 1 - y; });
+    }
 }
 
 TYPED_TEST(MirrorAxisTest, FourQuarterTurnsAndTwoMirrorsAreTheIdentity) {
