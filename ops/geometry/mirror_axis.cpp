@@ -146,12 +146,8 @@ void TransposeTiles(const void* srcPixels, void* destPixels, std::int64_t y0, st
     }
 }
 
-// Square blocks of 64-byte rows are transposed whole (see TransposeBlock), in squares of
-// kSquare x kSquare pixels, down each column of blocks in turn. On 4096 x 4096 images, whose rows
-// lie a power of two apart and share few cache sets, that took 0.5-0.7 of the time of blocks
-// taken along whole destination rows. The pixels outside whole blocks take the tiles.
-constexpr std::int64_t kSquare = 256;
-
+// Square blocks of 64-byte rows are transposed whole (see TransposeBlocks); the pixels outside
+// whole blocks take the tiles.
 template <class W>
 void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, std::int64_t width, std::int64_t base,
                  std::int64_t sx, std::int64_t sy) {
@@ -159,18 +155,9 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
     if constexpr (tile_transpose::kTileWord<W>) {
         constexpr std::int64_t kSide = tile_transpose::kBlockSide<W>, kBytes = sizeof(W);
         blockRows = height / kSide * kSide, blockColumns = width / kSide * kSide;
-        const auto* src = static_cast<const unsigned char*>(srcPixels);
-        auto* dest = static_cast<unsigned char*>(destPixels);
-        for (std::int64_t ys = 0; ys < blockRows; ys += kSquare)
-            for (std::int64_t xs = 0; xs < blockColumns; xs += kSquare)
-                for (std::int64_t x = xs; x < std::min(blockColumns, xs + kSquare); x += kSide)
-                    for (std::int64_t y = ys; y < std::min(blockRows, ys + kSquare); y += kSide) {
-                        // Block row j is the source pixels of destination column x + j, lowest
-                        // address first: destination rows y on, or y + kSide - 1 up when sy is -1.
-                        const std::int64_t first = sy > 0 ? y : y + kSide - 1;
-                        tile_transpose::TransposeBlock<W>(src + (base + sx * x + sy * first) * kBytes, sx * kBytes,
-                                                          dest + (first * width + x) * kBytes, sy * width * kBytes);
-                    }
+        tile_transpose::TransposeBlocks<W>(static_cast<const unsigned char*>(srcPixels) + base * kBytes, sx * kBytes,
+                                           sy < 0, static_cast<unsigned char*>(destPixels), width * kBytes, blockRows,
+                                           blockColumns);
     }
     TransposeTiles<W>(srcPixels, destPixels, 0, blockRows, blockColumns, width, width, base, sx, sy);
     TransposeTiles<W>(srcPixels, destPixels, blockRows, height, 0, width, width, base, sx, sy);

@@ -3,6 +3,7 @@
 // rounds of interleaving shuffles instead of 64 single-pixel moves. And of a block of 64-byte
 // rows, as many rows as a row has pixels, in rounds of masks, shifts and shuffles of whole rows.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -149,6 +150,30 @@ void TransposeBlock(const unsigned char* from, std::int64_t fromStep, unsigned c
         ExchangeRound<32, 4, 8>(r);
         for (int k = 0; k < 8; ++k) std::memcpy(to + (j + k * kGroup) * toStep, &r[k], sizeof(BlockRow));
     }
+}
+
+// Squares of blocks: kBlockSquare x kBlockSquare pixels, taken down each column of blocks in turn.
+// On 4096 x 4096 images, whose rows lie a power of two apart and share few cache sets, that took
+// 0.5-0.7 of the time of blocks taken along whole destination rows.
+inline constexpr std::int64_t kBlockSquare = 256;
+
+// Destination pixel (y, x), for y below `rows` and x below `columns` (both whole blocks), at
+// `to` + y·toRowStep + x·sizeof(W) becomes the source pixel at `from` + x·fromColumnStep +
+// y·sizeof(W), or `from` + x·fromColumnStep - y·sizeof(W) with `upward`.
+template <class W>
+void TransposeBlocks(const unsigned char* from, std::int64_t fromColumnStep, bool upward, unsigned char* to,
+                     std::int64_t toRowStep, std::int64_t rows, std::int64_t columns) {
+    constexpr std::int64_t kSide = kBlockSide<W>, kBytes = sizeof(W);
+    for (std::int64_t ys = 0; ys < rows; ys += kBlockSquare)
+        for (std::int64_t xs = 0; xs < columns; xs += kBlockSquare)
+            for (std::int64_t x = xs; x < std::min(columns, xs + kBlockSquare); x += kSide)
+                for (std::int64_t y = ys; y < std::min(rows, ys + kBlockSquare); y += kSide) {
+                    // Block row j is the source pixels of destination column x + j, lowest address
+                    // first: destination rows y on, or y + kSide - 1 up when upward.
+                    const std::int64_t first = upward ? y + kSide - 1 : y;
+                    TransposeBlock<W>(from + x * fromColumnStep + (upward ? -first : first) * kBytes, fromColumnStep,
+                                      to + first * toRowStep + x * kBytes, upward ? -toRowStep : toRowStep);
+                }
 }
 
 }  // namespace QZ_Korvcore_V3::tile_transpose

@@ -103,13 +103,15 @@ TYPED_TEST(BandWritingTest, TransposeCarriesEveryBand) {
 }
 
 // Sizes that end inside the blocks the copy walks in, and band counts with and without a
-// fixed-count loop: every value lands at the mirrored place.
+// fixed-count loop: every value lands at the mirrored place. The last three hold whole square
+// blocks of 64-byte rows and pixels beside and below them, for pixels of 1 to 32 bytes.
 TYPED_TEST(BandWritingTest, TransposeAcrossBlockEdges) {
     struct Case {
         int height, width, bands;
     };
     for (const Case& c : {Case{19, 131, 3}, Case{9, 257, 1}, Case{130, 9, 4}, Case{17, 129, 7}, Case{16, 5, 3},
-                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}, Case{21, 45, 2}, Case{24, 40, 8}}) {
+                           Case{1, 1, 3}, Case{1, 200, 3}, Case{2, 1, 3}, Case{21, 45, 2}, Case{24, 40, 8},
+                           Case{150, 133, 1}, Case{70, 75, 2}, Case{40, 37, 4}}) {
         const TypeParam src = BandImage<TypeParam>(c.height, c.width, c.bands);
         TypeParam dest;
         MCTranspose(src, dest);
