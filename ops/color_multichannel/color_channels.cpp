@@ -1,6 +1,8 @@
 #include "ops/color_multichannel/color_channels.h"
 
+#include <bit>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -15,6 +17,18 @@ namespace {
 // 16-bit planes into 16-bit channels: the values go unchanged, so whole vectors are permuted.
 template <class P, class T>
 constexpr bool kPermutedChannels = std::is_same_v<T, std::int16_t> && std::is_same_v<typename P::Channel, std::int16_t>;
+
+// Pixels of three 8-bit channels and a fourth byte, stored third, second, first: one 32-bit word,
+// the third channel its low byte.
+template <class P>
+constexpr bool kWordPixel = sizeof(P) == 4 && std::is_same_v<typename P::Channel, std::uint8_t>;
+
+template <class P>
+struct WordOf {
+    static_assert(offsetof(P, third) == 0 && offsetof(P, second) == 1 && offsetof(P, first) == 2);
+    static_assert(std::endian::native == std::endian::little);
+    typedef std::uint32_t __attribute__((may_alias)) type;
+};
 }  // namespace
 
 template <class P, class T>
@@ -80,6 +94,19 @@ void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const Or
     if constexpr (kPermutedChannels<P, T>) {
         const T* const planes[3] = {from3, from2, from1};
         i = band_shuffle::Interleave<3>(planes, reinterpret_cast<T*>(to), n);
+    } else if constexpr (kWordPixel<P>) {
+        // Each pixel written as one word, its fourth byte kept: the channel-by-channel stores
+        // stayed scalar and took three times as long.
+        using Word = typename WordOf<P>::type;
+        Word* __restrict words = reinterpret_cast<Word*>(to);
+#pragma omp simd
+        for (std::int64_t k = 0; k < n; ++k) {
+            const auto third = static_cast<std::uint8_t>(NumericCast<Channel>(from3[k]));
+            const auto second = static_cast<std::uint8_t>(NumericCast<Channel>(from2[k]));
+            const auto first = static_cast<std::uint8_t>(NumericCast<Channel>(from1[k]));
+            words[k] = (words[k] & 0xFF000000u) | (std::uint32_t{first} << 16) | (std::uint32_t{second} << 8) | third;
+        }
+        return;
     }
     for (; i < n; ++i) {
         to[i].first = NumericCast<Channel>(from1[i]);

@@ -99,6 +99,34 @@ TEST(Merge3Channels, ChannelsInOrderAndTheFourthByteKept) {
     EXPECT_EQ(dest.PixelAt(0, 0).pad, 7);
 }
 
+// Images of many vectors and a tail, the planes of 8- and 16-bit pixels: every pixel's channels
+// in order, cut to 8 bits, and every pixel's fourth byte as it was.
+TEST(Merge3Channels, LargeImagesKeepEveryFourthByte) {
+    const int h = 7, w = 301;
+    auto planes = [&]<class Img>(int seed) {
+        Img img(h, w);
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+            img.GetFirstPixelPtr()[i] = static_cast<typename Img::PixelType>(i * 37 + seed * 1001);
+        return img;
+    };
+    const auto check = [&](const auto& a, const auto& b, const auto& c) {
+        RGB888Image dest(h, w);
+        for (std::int64_t i = 0; i < dest.NrPixels(); ++i) dest.GetFirstPixelPtr()[i].pad = static_cast<std::uint8_t>(i * 11);
+        Merge3Channels(a, b, c, dest);
+        for (std::int64_t i = 0; i < dest.NrPixels(); ++i) {
+            const RGB888Pixel& p = dest.GetFirstPixelPtr()[i];
+            ASSERT_EQ(p.first, static_cast<std::uint8_t>(a.GetFirstPixelPtr()[i])) << i;
+            ASSERT_EQ(p.second, static_cast<std::uint8_t>(b.GetFirstPixelPtr()[i])) << i;
+            ASSERT_EQ(p.third, static_cast<std::uint8_t>(c.GetFirstPixelPtr()[i])) << i;
+            ASSERT_EQ(p.pad, static_cast<std::uint8_t>(i * 11)) << i;
+        }
+    };
+    check(planes.template operator()<ByteImage>(1), planes.template operator()<ByteImage>(2),
+          planes.template operator()<ByteImage>(3));
+    check(planes.template operator()<Int16Image>(1), planes.template operator()<Int16Image>(2),
+          planes.template operator()<Int16Image>(3));
+}
+
 TEST(Merge3Channels, ChecksInOrder) {
     const ByteImage empty, one(2, 2), other(3, 2);
     auto merge = [](const ByteImage& a, const ByteImage& b, const ByteImage& c) {
