@@ -126,6 +126,19 @@ void Channels() {
     };
     Compare("Extract1Channels", TypeName<Img>() + "->" + TypeName<Chan>(), Ours(oursOne),
             {Cv("cv::extractChannel", refOne)});
+
+    auto oursMergeOne = [](int side, int) -> Body {
+        auto dst = Pattern<Img>(side, side);
+        auto a = Pattern<Chan>(side, side);
+        return [=] { Merge1Channel(*dst, *a, 1); };
+    };
+    auto refMergeOne = [](int side, int) -> Body {
+        auto dst = Pattern<Img>(side, side);
+        auto a = Pattern<Chan>(side, side);
+        return [=, held = std::tuple(dst, a), s = MatOf(*a), d = MatOf(*dst)]() mutable { cv::insertChannel(s, d, 1); };
+    };
+    Compare("Merge1Channel", TypeName<Chan>() + "->" + TypeName<Img>(), Ours(oursMergeOne),
+            {Cv("cv::insertChannel", refMergeOne)});
 }
 
 std::string ColourCodeName(int code) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "ops/color_multichannel/channel_extraction.h"
 #include "tests/support/image_fixtures.h"
@@ -52,7 +54,8 @@ TYPED_TEST(ChannelExtractionTest, ExtractAndMergeBackKeepTheOtherChannels) {
 }
 
 // Images long enough for the vector loops, with a tail that is not a whole vector: every pixel
-// against the member it names, and a merge that leaves the other channels as they were.
+// against the member it names, and a merge of values beyond the channel's range that cuts them
+// and leaves the other channels, and the fourth byte of 8-bit pixels, as they were.
 TYPED_TEST(ChannelExtractionTest, LongImagesMatchThePixelByPixelRule) {
     using Color = typename TypeParam::Color;
     using P = typename Color::PixelType;
@@ -60,20 +63,28 @@ TYPED_TEST(ChannelExtractionTest, LongImagesMatchThePixelByPixelRule) {
     using O = typename TypeParam::Ord::PixelType;
     Color src(7, 37);
     P* pixels = src.GetFirstPixelPtr();
-    for (int i = 0; i < 7 * 37; ++i) pixels[i] = P(Channel(i * 7 + 1), Channel(i * 13 + 2), Channel(i * 31 + 3));
+    for (int i = 0; i < 7 * 37; ++i) {
+        pixels[i] = P(Channel(i * 7 + 1), Channel(i * 13 + 2), Channel(i * 31 + 3));
+        if constexpr (requires { pixels[i].pad; }) pixels[i].pad = static_cast<std::uint8_t>(i * 5);
+    }
     for (int chanNr = 0; chanNr < 3; ++chanNr) {
         auto member = [chanNr](const P& p) { return chanNr == 0 ? p.first : chanNr == 1 ? p.second : p.third; };
         typename TypeParam::Ord chan;
         Extract1Channels(src, chanNr, chan);
         for (int i = 0; i < 7 * 37; ++i)
             ASSERT_EQ(chan.GetFirstPixelPtr()[i], static_cast<O>(member(pixels[i]))) << "pixel " << i << " channel " << chanNr;
-        for (int i = 0; i < 7 * 37; ++i) chan.GetFirstPixelPtr()[i] = static_cast<O>(i % 100);
+        for (int i = 0; i < 7 * 37; ++i) chan.GetFirstPixelPtr()[i] = static_cast<O>(i * 300 - 40000);
         Color merged(src);
         Merge1Channel(merged, chan, chanNr);
         for (int i = 0; i < 7 * 37; ++i) {
             P expected = pixels[i];
-            (chanNr == 0 ? expected.first : chanNr == 1 ? expected.second : expected.third) = Channel(i % 100);
-            ASSERT_EQ(merged.GetFirstPixelPtr()[i], expected) << "pixel " << i << " channel " << chanNr;
+            (chanNr == 0 ? expected.first : chanNr == 1 ? expected.second : expected.third) =
+                NumericCast<Channel>(chan.GetFirstPixelPtr()[i]);
+            const P& got = merged.GetFirstPixelPtr()[i];
+            ASSERT_EQ(got, expected) << "pixel " << i << " channel " << chanNr;
+            if constexpr (requires { got.pad; }) {
+                ASSERT_EQ(got.pad, expected.pad) << "pixel " << i;
+            }
         }
     }
 }
