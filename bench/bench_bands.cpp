@@ -13,6 +13,7 @@
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
 #include "ops/multichannel/band_zoom.h"
+#include "ops/multichannel/mc_set_chan.h"
 
 namespace korv_bench {
 namespace {
@@ -50,6 +51,21 @@ void GetChan(int bands) {
         };
     };
     Compare("MCGetChan", BandType<Img>(bands), Ours(ours), {Cv("cv::extractChannel", ref)});
+}
+
+template <class Img>
+void SetChan(int bands) {
+    auto ours = [bands](int side, int) -> Body {
+        auto dst = BandPattern<Img>(side, bands), src = Pattern<Img>(side, side);
+        return [=] { MCSetChan(*dst, *src, 1); };
+    };
+    auto ref = [bands](int side, int) -> Body {
+        auto dst = BandPattern<Img>(side, bands), src = Pattern<Img>(side, side);
+        return [=, held = std::tuple(src, dst), s = MatOf(*src), d = BandMat(*dst)]() mutable {
+            cv::insertChannel(s, d, 1);
+        };
+    };
+    Compare("MCSetChan", BandType<Img>(bands), Ours(ours), {Cv("cv::insertChannel", ref)});
 }
 
 template <class Img>
@@ -160,6 +176,7 @@ int main(int argc, char** argv) {
     ForEach(Images<ByteImage, FloatImage>{}, []<class Img>() {
         for (int bands : {3, 4}) {
             GetChan<Img>(bands);
+            SetChan<Img>(bands);
             SplitMerge<Img>(bands);
             Reverse<Img>(bands);
             Transpose<Img>(bands);

@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
-#include <utility>
 
 #include "core/base/error.h"
+#include "core/base/part_blend.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 
@@ -39,42 +38,6 @@ inline constexpr std::int64_t kPartsPerPixel = sizeof(P) / sizeof(typename P::Ch
 template <class P>
 inline constexpr bool kWholeParts = sizeof(P) % sizeof(typename P::Channel) == 0 && std::is_standard_layout_v<P>;
 
-// A vector of 64 bytes of parts of `Bytes` bytes each.
-template <std::size_t Bytes>
-struct PartLanes;
-template <>
-struct PartLanes<1> {
-    typedef std::uint8_t type __attribute__((vector_size(64)));
-};
-template <>
-struct PartLanes<2> {
-    typedef std::uint16_t type __attribute__((vector_size(64)));
-};
-
-// Part kIndex of each of the pixels of kParts parts at `to`, as many pixels as a vector holds
-// parts, becomes the part in `values` (one per pixel): the kParts vectors of the pixels are
-// loaded, each blended with the values moved to the places of its parts kIndex, and stored
-// whole (the stores of single parts, kParts apart, stayed scalar).
-template <std::int64_t kParts, std::int64_t kIndex, class Part>
-[[gnu::always_inline]] inline void BlendPart(const typename PartLanes<sizeof(Part)>::type& values, unsigned char* to) {
-    using Lanes = typename PartLanes<sizeof(Part)>::type;
-    constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(Part));
-    [&]<int... Q>(std::integer_sequence<int, Q...>) {
-        ([&] {
-            constexpr int q = Q;
-            Lanes old;
-            std::memcpy(&old, to + q * sizeof(Lanes), sizeof(Lanes));
-            const Lanes moved = [&]<int... L>(std::integer_sequence<int, L...>) {
-                return __builtin_shufflevector(values, values, ((q * kLanes + L) / kParts)...);
-            }(std::make_integer_sequence<int, kLanes>{});
-            const Lanes mine = [&]<int... L>(std::integer_sequence<int, L...>) {
-                return Lanes{((q * kLanes + L) % kParts == kIndex ? static_cast<Part>(~0u) : Part{0})...};
-            }(std::make_integer_sequence<int, kLanes>{});
-            const Lanes blended = (moved & mine) | (old & ~mine);
-            std::memcpy(to + q * sizeof(Lanes), &blended, sizeof(Lanes));
-        }(), ...);
-    }(std::make_integer_sequence<int, static_cast<int>(kParts)>{});
-}
 }  // namespace
 
 template <class P, class T>
@@ -109,19 +72,8 @@ void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
     auto* __restrict to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
     const std::int64_t n = chan.NrPixels();
     WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
-        constexpr std::int64_t kStride = kPartsPerPixel<P>, kIndex = index();
-        using Lanes = typename PartLanes<sizeof(Channel)>::type;  // the channels' bits, unsigned
-        constexpr std::int64_t kBlock = sizeof(Lanes) / sizeof(Channel);  // pixels per block
-        std::int64_t i = 0;
-        for (; i + kBlock <= n; i += kBlock) {
-            Channel values[kBlock];
-#pragma omp simd
-            for (std::int64_t k = 0; k < kBlock; ++k) values[k] = NumericCast<Channel>(from[i + k]);
-            Lanes lanes;
-            std::memcpy(&lanes, values, sizeof lanes);
-            BlendPart<kStride, kIndex, std::make_unsigned_t<Channel>>(lanes, reinterpret_cast<unsigned char*>(to + i * kStride));
-        }
-        for (; i < n; ++i) to[i * kStride + kIndex] = NumericCast<Channel>(from[i]);
+        part_blend::StorePart<kPartsPerPixel<P>>(to, n, index(),
+                                                 [from](std::int64_t i) { return NumericCast<Channel>(from[i]); });
     });
 }
 

@@ -4,25 +4,23 @@
 #include <cstdint>
 
 #include "core/base/error.h"
+#include "core/base/part_blend.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The common band counts compiled fixed, so the strided stores unroll.
-template <std::int64_t kBands, class T>
-void StoreBandFixed(const T* __restrict from, T* __restrict to, std::int64_t n) {
-    for (std::int64_t i = 0; i < n; ++i) to[i * kBands] = from[i];
-}
+// The common band counts compiled fixed: the band is blended into whole vectors of pixels.
 template <class T>
-void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands) {
+void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands, std::int64_t band) {
+    const auto value = [from](std::int64_t i) { return from[i]; };
     switch (bands) {
-        case 1: return StoreBandFixed<1>(from, to, n);
-        case 2: return StoreBandFixed<2>(from, to, n);
-        case 3: return StoreBandFixed<3>(from, to, n);
-        case 4: return StoreBandFixed<4>(from, to, n);
+        case 1: return part_blend::StorePart<1>(to, n, band, value);
+        case 2: return part_blend::StorePart<2>(to, n, band, value);
+        case 3: return part_blend::StorePart<3>(to, n, band, value);
+        case 4: return part_blend::StorePart<4>(to, n, band, value);
         default:
-            for (std::int64_t i = 0; i < n; ++i) to[i * bands] = from[i];
+            for (std::int64_t i = 0; i < n; ++i) to[i * bands + band] = from[i];
     }
 }
 }  // namespace
@@ -37,7 +35,7 @@ void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
     if (chanId < 0 || chanId >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
     // Whole logical pixels only, so the last write stays inside the image.
     const std::int64_t n = std::min(chan.NrPixels(), image.NrPixels() / bands);
-    StoreBand(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr() + chanId, n, bands);
+    StoreBand(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr(), n, bands, chanId);
 }
 
 #define KORV_INSTANTIATE(T) template void MCSetChan(OrdImage<T>&, const OrdImage<T>&, int);

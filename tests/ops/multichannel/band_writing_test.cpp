@@ -146,6 +146,25 @@ TYPED_TEST(BandWritingTest, SetChanWritesOneBandOnly) {
     EXPECT_EQ(Values(image), Values(now));
 }
 
+// Every band of images of 1 to 5 bands, long enough for whole vectors of pixels and a tail, from
+// a band image with a pixel fewer: that band of the pixels it covers, nothing else.
+TYPED_TEST(BandWritingTest, SetChanOnLongImagesWritesItsBandOnly) {
+    for (int bands = 1; bands <= 5; ++bands)
+        for (int band = 0; band < bands; ++band) {
+            TypeParam image = BandImage<TypeParam>(5, 77, bands);
+            const TypeParam before = image;
+            TypeParam chan = BandImage<TypeParam>(1, 5 * 77 - 1, 1, 37);
+            MCSetChan(image, chan, band);
+            for (std::int64_t i = 0; i < image.NrPixels(); ++i) {
+                const std::int64_t pixel = i / bands;
+                const bool written = i % bands == band && pixel < chan.NrPixels();
+                ASSERT_EQ(image.GetFirstPixelPtr()[i],
+                          written ? chan.GetFirstPixelPtr()[pixel] : before.GetFirstPixelPtr()[i])
+                    << bands << " bands, band " << band << ", element " << i;
+            }
+        }
+}
+
 // Each band of fixed-count (1 to 4) and other images, on sizes around the vector widths.
 TYPED_TEST(BandWritingTest, GetChanTakesEveryBand) {
     struct Case {

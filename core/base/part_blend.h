@@ -1,0 +1,70 @@
+#pragma once
+// One part of every pixel of kParts equal parts (a channel of a colour pixel, a band of an
+// interleaved image) written from a value per pixel, a vector of pixels at a time: the vectors
+// holding the pixels are read, blended with the values moved to the places of that part and
+// written whole. Stores of single parts kParts apart stay scalar and took 3-5 times as long.
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace QZ_Korvcore_V3::part_blend {
+
+// 64 bytes as unsigned integers of `Bytes` bytes.
+template <std::size_t Bytes>
+struct LanesOf;
+template <>
+struct LanesOf<1> {
+    typedef std::uint8_t type __attribute__((vector_size(64)));
+};
+template <>
+struct LanesOf<2> {
+    typedef std::uint16_t type __attribute__((vector_size(64)));
+};
+template <>
+struct LanesOf<4> {
+    typedef std::uint32_t type __attribute__((vector_size(64)));
+};
+template <>
+struct LanesOf<8> {
+    typedef std::uint64_t type __attribute__((vector_size(64)));
+};
+
+// to[i * kParts + index] = valueAt(i) for i below n (index below kParts).
+template <std::int64_t kParts, class T, class ValueAt>
+void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
+    using Lanes = typename LanesOf<sizeof(T)>::type;
+    constexpr int kLanes = static_cast<int>(64 / sizeof(T));  // also the pixels of a block
+    constexpr int kVectors = static_cast<int>(kParts);        // vectors of a block's pixels
+    using Bits = std::remove_cvref_t<decltype(Lanes{}[0])>;
+    // Per vector of a block, the lanes that hold the part.
+    Lanes mine[kVectors];
+    for (int q = 0; q < kVectors; ++q)
+        for (int l = 0; l < kLanes; ++l) mine[q][l] = (q * kLanes + l) % kParts == index ? static_cast<Bits>(~Bits{0}) : Bits{0};
+    std::int64_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        T values[kLanes];
+#pragma omp simd
+        for (int k = 0; k < kLanes; ++k) values[k] = valueAt(i + k);
+        Lanes lanes;
+        std::memcpy(&lanes, values, sizeof lanes);
+        auto* block = reinterpret_cast<unsigned char*>(to + i * kParts);
+        [&]<int... Q>(std::integer_sequence<int, Q...>) {
+            ([&] {
+                constexpr int q = Q;
+                // Lane l of vector q is part (q·kLanes + l) % kParts of pixel (q·kLanes + l) / kParts.
+                const Lanes moved = [&]<int... L>(std::integer_sequence<int, L...>) {
+                    return __builtin_shufflevector(lanes, lanes, ((q * kLanes + L) / kParts)...);
+                }(std::make_integer_sequence<int, kLanes>{});
+                Lanes old;
+                std::memcpy(&old, block + q * sizeof(Lanes), sizeof old);
+                const Lanes blended = (moved & mine[q]) | (old & ~mine[q]);
+                std::memcpy(block + q * sizeof(Lanes), &blended, sizeof blended);
+            }(), ...);
+        }(std::make_integer_sequence<int, kVectors>{});
+    }
+    for (; i < n; ++i) to[i * kParts + index] = valueAt(i);
+}
+
+}  // namespace QZ_Korvcore_V3::part_blend
