@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "core/base/error.h"
-#include "core/base/part_blend.h"
 #include "core/base/numeric_cast.h"
+#include "core/base/part_blend.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {
@@ -37,7 +37,6 @@ template <class P>
 inline constexpr std::int64_t kPartsPerPixel = sizeof(P) / sizeof(typename P::Channel);
 template <class P>
 inline constexpr bool kWholeParts = sizeof(P) % sizeof(typename P::Channel) == 0 && std::is_standard_layout_v<P>;
-
 }  // namespace
 
 template <class P, class T>

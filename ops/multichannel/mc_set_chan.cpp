@@ -10,12 +10,13 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The common band counts compiled fixed: the band is blended into whole vectors of pixels.
+// The common band counts compiled fixed: the band is blended into whole vectors of pixels (one
+// band alone is the whole image).
 template <class T>
 void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands, std::int64_t band) {
     const auto value = [from](std::int64_t i) { return from[i]; };
     switch (bands) {
-        case 1: return part_blend::StorePart<1>(to, n, band, value);
+        case 1: std::copy_n(from, n, to); return;
         case 2: return part_blend::StorePart<2>(to, n, band, value);
         case 3: return part_blend::StorePart<3>(to, n, band, value);
         case 4: return part_blend::StorePart<4>(to, n, band, value);
