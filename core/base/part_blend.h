@@ -11,33 +11,24 @@
 
 namespace QZ_Korvcore_V3::part_blend {
 
-// 64 bytes as unsigned integers of `Bytes` bytes.
+// 64 bytes as unsigned integers of `Bytes` bytes (a typedef: an alias template would drop the
+// vector attribute of a dependent type).
 template <std::size_t Bytes>
-struct LanesOf;
-template <>
-struct LanesOf<1> {
-    typedef std::uint8_t type __attribute__((vector_size(64)));
-};
-template <>
-struct LanesOf<2> {
-    typedef std::uint16_t type __attribute__((vector_size(64)));
-};
-template <>
-struct LanesOf<4> {
-    typedef std::uint32_t type __attribute__((vector_size(64)));
-};
-template <>
-struct LanesOf<8> {
-    typedef std::uint64_t type __attribute__((vector_size(64)));
+struct LanesOf {
+    using Part = std::conditional_t<Bytes == 1, std::uint8_t,
+                                    std::conditional_t<Bytes == 2, std::uint16_t,
+                                                       std::conditional_t<Bytes == 4, std::uint32_t, std::uint64_t>>>;
+    static_assert(sizeof(Part) == Bytes);
+    typedef Part type __attribute__((vector_size(64)));
 };
 
 // to[i * kParts + index] = valueAt(i) for i below n (index below kParts).
 template <std::int64_t kParts, class T, class ValueAt>
 void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
+    using Bits = typename LanesOf<sizeof(T)>::Part;
     using Lanes = typename LanesOf<sizeof(T)>::type;
     constexpr int kLanes = static_cast<int>(64 / sizeof(T));  // also the pixels of a block
     constexpr int kVectors = static_cast<int>(kParts);        // vectors of a block's pixels
-    using Bits = std::remove_cvref_t<decltype(Lanes{}[0])>;
     // Per vector of a block, the lanes that hold the part.
     Lanes mine[kVectors];
     for (int q = 0; q < kVectors; ++q)
