@@ -45,8 +45,11 @@ void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
             ([&] {
                 constexpr int q = Q;
                 // Lane l of vector q is part (q·kLanes + l) % kParts of pixel (q·kLanes + l) / kParts.
-                const Lanes moved = [&]<int... L>(std::integer_sequence<int, L...>) {
-                    return __builtin_shufflevector(lanes, lanes, ((q * kLanes + L) / kParts)...);
+                // Set through a reference: a 512-bit vector returned from a call has a calling
+                // convention of its own in a build without wide vectors.
+                Lanes moved;
+                [&]<int... L>(std::integer_sequence<int, L...>) {
+                    moved = __builtin_shufflevector(lanes, lanes, ((q * kLanes + L) / kParts)...);
                 }(std::make_integer_sequence<int, kLanes>{});
                 Lanes old;
                 std::memcpy(&old, block + q * sizeof(Lanes), sizeof old);
