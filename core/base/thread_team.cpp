@@ -36,20 +36,36 @@ inline void CpuRelax() {
 #endif
 }
 
+// A team thread done with its share keeps watching while the rest of that work runs, up to this
+// many watch times: the watch then counts from the end of the work, when the next loop can
+// come. Counted from the end of its own share, a thread fell asleep whenever another's share
+// outlasted it by the watch time; the next loop waited for its wake-up, another thread took its
+// rows, and that thread's read of them from the other's cache made the next loop uneven in turn
+// (a pass over a 32 MB image then took 3-4 times as long, loop after loop).
+inline constexpr std::int64_t kMostWatchesWhileBusy = 10;
+
 // Waits until value != old: first by watching it for up to the watch time (longer while the
-// team is held), then asleep. `sleepers` counts the threads asleep on `value`, so that a notifier
-// can skip the system call when every thread is still watching.
-void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers) {
+// team is held; counted from when `busy` clears, for up to kMostWatchesWhileBusy watch times),
+// then asleep. `sleepers` counts the threads asleep on `value`, so that a notifier can skip the
+// system call when every thread is still watching.
+void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers,
+                 const std::atomic<bool>* busy = nullptr) {
     const std::int64_t watch = watchNanoseconds.load(std::memory_order_relaxed);
     for (;;) {
         if (watch > 0) {
-            auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(watch);
+            const auto start = std::chrono::steady_clock::now();
+            const auto busyUntil = start + std::chrono::nanoseconds(kMostWatchesWhileBusy * watch);
+            auto until = start + std::chrono::nanoseconds(watch);
             for (;;) {
                 for (int i = 0; i < 64; ++i) {
                     if (value.load(std::memory_order_acquire) != old) return;
                     CpuRelax();
                 }
                 const auto now = std::chrono::steady_clock::now();
+                if (busy != nullptr && now < busyUntil && busy->load(std::memory_order_relaxed)) {
+                    until = now + std::chrono::nanoseconds(watch);
+                    continue;
+                }
                 if (now < until) continue;
                 if (holds.load(std::memory_order_relaxed) == 0) break;
                 until = now + std::chrono::nanoseconds(watch);
@@ -87,6 +103,7 @@ public:
         work_ = work;
         context_ = context;
         seats_.store(helpers, std::memory_order_relaxed);
+        busy_.store(true, std::memory_order_relaxed);
         // A thread that woke for an earlier piece of work may be counting itself in and out.
         for (int closed = kClosed; !users_.compare_exchange_weak(closed, 0, std::memory_order_acq_rel);)
             closed = kClosed;
@@ -105,6 +122,7 @@ public:
         for (int users = users_.fetch_or(kClosed, std::memory_order_acq_rel) | kClosed; users != kClosed;
              users = users_.load(std::memory_order_acquire))
             AwaitChange(users_, users, usersSleepers_);
+        busy_.store(false, std::memory_order_relaxed);
         return true;
     }
 
@@ -143,7 +161,7 @@ private:
 
     void Serve(int seat, int seen) {
         for (;;) {
-            AwaitChange(generation_, seen, generationSleepers_);
+            AwaitChange(generation_, seen, generationSleepers_, &busy_);
             // The generation first, then the request to wake the others: a thread that took a
             // new generation as seen without looking for its request would never pass it on,
             // and a sleeping thread the work counted on would sleep through it.
@@ -168,6 +186,7 @@ private:
     void (*work_)(void*, int) noexcept = nullptr;
     void* context_ = nullptr;
     std::atomic<bool> wakeOthers_{false};  // the thread a wake-up reaches wakes the others
+    std::atomic<bool> busy_{false};  // from the work's start until its last thread is out
     alignas(64) std::atomic<int> users_{kClosed};  // team threads inside the current work, and the closed bit
     alignas(64) std::atomic<int> generationSleepers_{0};
     std::atomic<int> usersSleepers_{0};

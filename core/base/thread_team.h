@@ -1,10 +1,11 @@
 #pragma once
 // The worker threads of the parallel loops: created once, on first need, and kept for the
-// life of the process. A thread that finishes its share watches for the next piece of work for
-// a short while before it sleeps: waking a sleeping thread costs tens of microseconds (more on a
-// virtual machine, where the processor it slept on must be woken too), longer than many whole
-// loops, and loops tend to come one after another. An idle team sleeps and costs no processor
-// time. OMP_WAIT_POLICY=passive in the environment makes the threads sleep at once.
+// life of the process. A thread that finishes its share watches for the next piece of work while
+// the rest of that work runs and for a short while after before it sleeps: waking a sleeping
+// thread costs tens of microseconds (more on a virtual machine, where the processor it slept on
+// must be woken too), longer than many whole loops, and loops tend to come one after another.
+// An idle team sleeps and costs no processor time. OMP_WAIT_POLICY=passive in the environment
+// makes the threads sleep at once.
 
 #include <cstdint>
 
@@ -41,7 +42,8 @@ void ReleaseTeam();
 // True while some thread holds the team.
 bool TeamHeld();
 
-// How long (nanoseconds) a team thread watches for new work before it sleeps; 0 sleeps at once.
+// How long (nanoseconds) a team thread watches for new work after the last work ended before it
+// sleeps; 0 sleeps at once.
 std::int64_t TeamWatchNanoseconds();
 void SetTeamWatchNanoseconds(std::int64_t nanoseconds);
 

@@ -146,6 +146,33 @@ TEST_F(SharedLoops, WorkForASleepingTeamWakesEveryThread) {
     EXPECT_TRUE(TeamBecomes(false, true));
 }
 
+// A thread done with its share watches while the rest of the work runs, so the next loop finds
+// it watching; the watch counts from the work's end. Work that outlasts many watch times lets
+// the team sleep all the same.
+TEST_F(SharedLoops, ThreadsDoneFirstWatchUntilTheWorkEnds) {
+    omp_set_num_threads(std::max(savedThreads_, 3));
+    struct Case {
+        std::int64_t watchMs;
+        std::int64_t callerBusyMs;  // the calling thread's share; the team's return at once
+        bool awakeAtTheEnd;
+    };
+    for (const Case& c : {Case{50, 150, true}, Case{5, 300, false}}) {
+        SetTeamWatchNanoseconds(1000000000);
+        WakeTeam(omp_get_max_threads() - 1);
+        ASSERT_TRUE(TeamBecomes(true));
+        SetTeamWatchNanoseconds(c.watchMs * 1000000);
+        std::int64_t busyMs = c.callerBusyMs;
+        const auto work = [](void* ms, int seat) noexcept {
+            if (seat == 0) std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<std::int64_t*>(ms)));
+        };
+        ASSERT_TRUE(RunWithHelpers(omp_get_max_threads() - 1, work, &busyMs));
+        if (c.awakeAtTheEnd) EXPECT_TRUE(TeamAwake()) << "watch " << c.watchMs << " ms";
+        else EXPECT_FALSE(TeamAwake(true)) << "watch " << c.watchMs << " ms";
+        SetTeamWatchNanoseconds(100000);
+        EXPECT_TRUE(TeamBecomes(false, true));
+    }
+}
+
 namespace {
 // One loop (one body type, so one remembered pace) whose pieces last at least `pieceSleep`, and
 // whose piece 0 may wait for piece 1 to start (at most ten seconds, so a broken loop fails
