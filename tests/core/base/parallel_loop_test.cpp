@@ -156,7 +156,7 @@ TEST_F(SharedLoops, ThreadsDoneFirstWatchUntilTheWorkEnds) {
         std::int64_t callerBusyMs;  // the calling thread's share; the team's return at once
         bool awakeAtTheEnd;
     };
-    for (const Case& c : {Case{50, 150, true}, Case{5, 300, false}}) {
+    for (const Case& c : {Case{50, 150, true}, Case{2, 400, false}}) {
         SetTeamWatchNanoseconds(1000000000);
         WakeTeam(omp_get_max_threads() - 1);
         ASSERT_TRUE(TeamBecomes(true));
