@@ -20,6 +20,7 @@
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/random_pixels.h"
 
 using namespace QZ_Korvcore_V3;
 using korv_test::BandAt;
@@ -188,9 +189,10 @@ std::vector<T> ZoomTestValues(std::size_t n) {
 }
 }  // namespace
 
-// One pass over the interleaved values gives, bit for bit, each band zoomed from its definition:
-// every byte value, extremes that wrap in the differences, NaN and infinities, band counts of 1
-// to 4, a stored width that is not a whole number of pixels, on one thread and on several.
+// One pass over the interleaved values gives, bit for bit (any NaN for a NaN), each band zoomed
+// from its definition: every byte value, extremes that wrap in the differences, NaN and
+// infinities, band counts of 1 to 4, a stored width that is not a whole number of pixels, on one
+// thread and on several.
 TYPED_TEST(BandZoomTest, MatchesThePerPixelDefinition) {
     using T = typename TypeParam::PixelType;
     struct Shape {
@@ -211,13 +213,13 @@ TYPED_TEST(BandZoomTest, MatchesThePerPixelDefinition) {
                     korv_test::ParallelMode mode(parallel);
                     TypeParam got;
                     MCZoom(src, got, fx, fy, interpolation);
-                    EXPECT_TRUE(korv_test::SameBytes(got, expected))
+                    EXPECT_TRUE(korv_test::SamePixelBits<OrdImage<T>>(got, expected))
                         << s.height << "x" << s.storedWidth << "/" << s.bands << " factors " << fx << " " << fy
                         << " interpolation " << static_cast<int>(interpolation) << " parallel " << parallel;
                     if (s.bands != 1) continue;
                     TypeParam one;  // the one-band zoom runs the same rows
                     Zoom<T>(src, one, fx, fy, interpolation);
-                    EXPECT_TRUE(korv_test::SameBytes(one, expected)) << "Zoom " << fx << " " << fy;
+                    EXPECT_TRUE(korv_test::SamePixelBits<OrdImage<T>>(one, expected)) << "Zoom " << fx << " " << fy;
                 }
             }
     }
@@ -247,8 +249,9 @@ TYPED_TEST(BandZoomTest, PowerOfTwoFactorsMatchThePerPixelDefinition) {
                 korv_test::ParallelMode mode(parallel);
                 TypeParam got;
                 MCZoom(src, got, fx, fy, kBilinear);
-                EXPECT_TRUE(korv_test::SameBytes(got, expected)) << s.height << "x" << s.storedWidth << "/" << s.bands
-                                                                 << " factors " << fx << " " << fy << " parallel " << parallel;
+                EXPECT_TRUE(korv_test::SamePixelBits<OrdImage<T>>(got, expected))
+                    << s.height << "x" << s.storedWidth << "/" << s.bands << " factors " << fx << " " << fy
+                    << " parallel " << parallel;
             }
         }
     }
