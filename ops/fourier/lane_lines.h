@@ -6,25 +6,32 @@
 //
 // Loading and storing move values only. Rows (elements contiguous, lines apart) go through an
 // in-register transpose; columns (lines contiguous) through a split of real and imaginary parts.
+//
+// A block is as wide as the target's vector registers: a wider vector type has its splats and
+// shuffles lowered element by element (on 32-byte registers that made the direct transform some
+// thirty times slower). Each lane's arithmetic is the same at any width.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::fourier_detail {
 
 template <class R>
-inline constexpr std::int32_t kLanes = 64 / static_cast<std::int32_t>(sizeof(R));
+inline constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<R>::kLanes);
 
 // The lanes of one element as one vector value, and the index vector its shuffles take.
 template <class R>
 struct LaneVector {
-    typedef R Type __attribute__((vector_size(64)));
+    typedef typename NativeVector<R>::type Type;
     using IndexElement = std::conditional_t<sizeof(R) == 4, std::int32_t, std::int64_t>;
-    typedef IndexElement Index __attribute__((vector_size(64)));
+    typedef typename NativeVector<IndexElement>::type Index;
 };
 
 template <class R>
@@ -35,8 +42,7 @@ namespace lanes_detail {
 template <class R>
 using Index = typename LaneVector<R>::Index;
 
-// The index vector whose lane c is f(c). Written through a reference: a vector returned by value
-// would take another calling convention where the target has no 64-byte registers.
+// The index vector whose lane c is f(c), written through a reference.
 template <class R, class F>
 void IndexOf(Index<R>& v, F f) {
     constexpr std::int32_t L = kLanes<R>;
@@ -51,7 +57,7 @@ void IndexOf(Index<R>& v, F f) {
 template <class R>
 struct TransposeIndices {
     static constexpr std::int32_t L = kLanes<R>;
-    static constexpr std::int32_t kRounds = L == 16 ? 4 : 3;
+    static constexpr std::int32_t kRounds = std::countr_zero(static_cast<std::uint32_t>(L));
     Index<R> low[kRounds], high[kRounds];
     TransposeIndices() {
         for (std::int32_t r = 0; r < kRounds; ++r) {
