@@ -140,8 +140,8 @@ public:
 private:
     using V = LaneVec<R>;
     using LaneLines<R>::n_, LaneLines<R>::re_, LaneLines<R>::im_;
-    // Elements of a group: its real and imaginary vectors, 128 bytes each, fill 32 KiB.
-    static constexpr std::int32_t kGroup = 256;
+    // Elements of a group: their real and imaginary vectors fill 32 KiB.
+    static constexpr std::int32_t kGroup = 32 * 1024 / (2 * static_cast<std::int32_t>(sizeof(V)));
 
     // The stages of half-length halfFrom up to (not including) halfTo, on elements [begin, end).
     void Stages(std::int32_t halfFrom, std::int32_t halfTo, std::int32_t begin, std::int32_t end) {
