@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/base/native_vector.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
 #include "parallel/mcp_calib.h"
@@ -209,9 +210,10 @@ namespace hsv_lanes {
 // The lane helpers are inlined file-local functions, so how a wide vector would be passed
 // between separately compiled code never matters, whatever the target's vector width.
 #pragma GCC diagnostic ignored "-Wpsabi"
-// Sixteen lanes (one 512-bit vector of words) ran the 8-bit rules about 1.6 times as fast as
-// eight (measured).
-constexpr int kLanes = 16;
+// One register of words: on 512-bit vectors sixteen lanes ran the 8-bit rules about 1.6 times as
+// fast as eight (measured); a type wider than the registers has its selects lowered element by
+// element.
+constexpr int kLanes = static_cast<int>(NativeVector<std::uint32_t>::kLanes);
 using I32 = std::int32_t __attribute__((vector_size(4 * kLanes)));
 using U32 = std::uint32_t __attribute__((vector_size(4 * kLanes)));
 using F32 = float __attribute__((vector_size(4 * kLanes)));
@@ -222,8 +224,12 @@ template <class V, class S>
     return V{} + static_cast<std::remove_cvref_t<decltype(V{}[0])>>(s);
 }
 [[gnu::always_inline]] inline F32 Float(I32 v) { return __builtin_convertvector(v, F32); }
-[[gnu::always_inline]] inline F32 Float(F64 v) { return __builtin_convertvector(v, F32); }
-[[gnu::always_inline]] inline F64 Double(F32 v) { return __builtin_convertvector(v, F64); }
+// x * k in double, rounded to float; the double lanes, twice as wide as the registers, stay
+// within the function.
+[[gnu::always_inline]] inline F32 TimesInDouble(F32 x, double k) {
+    const F64 wide = __builtin_convertvector(x, F64);
+    return __builtin_convertvector(wide * (F64{} + k), F32);
+}
 // Truncation toward zero, for values in the 32-bit range.
 [[gnu::always_inline]] inline I32 Trunc(F32 v) { return __builtin_convertvector(v, I32); }
 [[gnu::always_inline]] inline I32 Max(I32 a, I32 b) { return a > b ? a : b; }
@@ -269,7 +275,7 @@ template <class V, class S>
     // The rule's hd / 360 * 255 in double as one product by 255 / 360: the double may differ in
     // its last bit, but the hue byte is the same for every one of the 2^24 colours (the tests go
     // through them all), and a product is far cheaper than a divide.
-    const F32 scaled = Float(Double(hd) * Splat<F64>(255.0 / 360.0));
+    const F32 scaled = TimesInDouble(hd, 255.0 / 360.0);
     const I32 hue = grey ? I32{} : RoundHalfUp(scaled);
     return reinterpret_cast<U32>(hue << 16 | saturation << 8 | maxi);
 }
