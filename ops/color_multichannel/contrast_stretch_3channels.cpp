@@ -1,18 +1,22 @@
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
-#if defined(__AVX512BW__)
+#if defined(__AVX512BW__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
 #include "core/base/error.h"
 #include "core/base/cast_kernel.h"
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
+#include "ops/color_multichannel/channel_line.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 
@@ -36,6 +40,34 @@ void MapChannelBytes(const std::uint8_t table[256], std::uint8_t* p, std::int64_
         const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
         const __m512i mapped = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
         _mm512_storeu_si512(p + 4 * i, _mm512_mask_blend_epi8(kFourthBytes, mapped, index));
+    }
+#elif defined(__AVX2__) && !defined(__AVX512BW__)
+    // In-lane byte shuffles look up the low half of every byte in each sixteen-entry row of the
+    // table; the four bits of the high half pick the row in a tree of blends, one bit a level (a
+    // blend takes the top bit of each mask byte, so the index is shifted into it). The rows are
+    // loaded as the first level needs them, which keeps the registers for the results.
+    const __m256i lowHalf = _mm256_set1_epi8(0x0F);
+    const __m256i fourthBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    auto row = [table](int r) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * r)));
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i));
+        const __m256i low = _mm256_and_si256(index, lowHalf);
+        const __m256i bit4 = _mm256_slli_epi16(index, 3);
+        __m256i level[8];
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r)
+            level[r] = _mm256_blendv_epi8(_mm256_shuffle_epi8(row(2 * r), low), _mm256_shuffle_epi8(row(2 * r + 1), low),
+                                          bit4);
+#pragma GCC unroll 3
+        for (int bit = 5; bit < 8; ++bit) {
+            const __m256i pick = _mm256_slli_epi16(index, 7 - bit);
+#pragma GCC unroll 4
+            for (int r = 0; r < 1 << (7 - bit); ++r)
+                level[r] = _mm256_blendv_epi8(level[2 * r], level[2 * r + 1], pick);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * i), _mm256_blendv_epi8(level[0], index, fourthBytes));
     }
 #endif
     for (; i < n; ++i)
@@ -66,6 +98,29 @@ void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t
     for (int k = 0; k < 64; ++k) {
         l = std::min(l, leastBytes[k]);
         h = std::max(h, mostBytes[k]);
+    }
+#else
+    // The same in the target's vector width: the compiler's own loop over the channels of a
+    // pixel runs several times slower on 256-bit and 128-bit vectors.
+    using Bytes = NativeVector<std::uint8_t>::type;
+    constexpr std::int64_t kPixels = sizeof(Bytes) / 4;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);
+    Bytes pad, channels;
+    for (std::size_t k = 0; k < sizeof(Bytes); ++k) {
+        pad[k] = k % 4 == 3 ? 0xFF : 0;
+        channels[k] = static_cast<std::uint8_t>(~pad[k]);
+    }
+    Bytes least = Bytes{} + l, most = Bytes{} + h;
+    for (; start + kPixels <= n; start += kPixels) {
+        Bytes v;
+        std::memcpy(&v, bytes + 4 * start, sizeof v);
+        const Bytes padded = v | pad, channel = v & channels;
+        least = padded < least ? padded : least;
+        most = channel > most ? channel : most;
+    }
+    for (std::size_t k = 0; k < sizeof(Bytes); ++k) {
+        l = std::min(l, static_cast<std::uint8_t>(least[k]));
+        h = std::max(h, static_cast<std::uint8_t>(most[k]));
     }
 #endif
 #pragma omp simd reduction(min : l) reduction(max : h)
@@ -129,6 +184,14 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
     if constexpr (sizeof(P) == 4) {
         std::uint8_t bytes[256] = {};
         for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
+#if !defined(__AVX512BW__)
+        // Without a byte permute the table's bytes are computed along their line, where it has one.
+        if (const auto line = channel_line::Fit(bytes, minimum, maximum, step)) {
+            return ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
+                channel_line::MapChannels(*line, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
+            });
+        }
+#endif
         ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
             MapChannelBytes(bytes, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
         });

@@ -95,12 +95,18 @@ TEST(ContrastStretch3Channels, OneTableRoundedInDouble) {
 }
 
 // Every byte value in every channel of an 888 image long enough for the vector path, with a
-// few pixels after it; each channel against the plain formula, every fourth byte kept.
+// few pixels after it; each channel against the plain formula (its low 8 bits), every fourth
+// byte kept. Among the ranges: one that widens (the table lies on a line), one whose table lies
+// on no line (its rounding ties fall on both sides) and results past the byte's range.
 TEST(ContrastStretch3Channels, EveryByteValueAgainstThePlainFormula) {
     struct Case {
         int lowest, highest, low, high;
     };
-    for (const Case& c : {Case{0, 255, 0, 255}, Case{30, 200, 0, 255}, Case{0, 255, 10, 245}, Case{7, 250, 40, 41}}) {
+    const Case cases[] = {{0, 255, 0, 255},  {30, 200, 0, 255},   {0, 255, 10, 245}, {7, 250, 40, 41},
+                          {20, 200, 20, 219}, {0, 78, 0, 219},    {1, 157, 0, 219},  {100, 101, 0, 255},
+                          {0, 255, -20, 300}, {60, 61, 255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lowest << ".." << c.highest << " onto " << c.low << ".." << c.high);
         const int span = c.highest - c.lowest + 1;
         HSV888Image image(1, 3 * span + 5);
         for (int i = 0; i < image.GetWidth(); ++i) {
@@ -112,7 +118,9 @@ TEST(ContrastStretch3Channels, EveryByteValueAgainstThePlainFormula) {
         const HSV888Image before = image;
         ContrastStretch3Channels(image, c.low, c.high);
         const double step = double(c.high - c.low) / double(c.highest - c.lowest);
-        auto stretched = [&](int v) { return static_cast<int>(double(v - c.lowest) * step + 0.5 + double(c.low)); };
+        auto stretched = [&](int v) {
+            return static_cast<std::uint8_t>(static_cast<int>(double(v - c.lowest) * step + 0.5 + double(c.low)));
+        };
         for (int i = 0; i < image.GetWidth(); ++i) {
             const auto& was = before.GetFirstPixelPtr()[i];
             const auto& now = image.GetFirstPixelPtr()[i];
