@@ -1,10 +1,11 @@
 #pragma once
-// A byte table that lies on a line in fixed point, and the channel bytes of 888 pixels mapped
-// along it: entry t[v] of the range [first, last] is ((v - first) * slope + offset) >> kFraction
-// for every v of the range. The line is fitted to the table's own entries, so it gives exactly
-// the table's bytes; a table that no line near the given slope passes through has none. A
-// multiply and an add per channel in 32-bit vector lanes cost less than any look-up of 256
-// entries without a byte permute.
+// A table of channel values that lies on a line in fixed point, and channels mapped along it:
+// entry t[k] of a table of count entries is (k * slope + offset) >> fraction bits for every k,
+// the sums below 2^32 (unsigned 32-bit lanes), with as many fraction bits as the channel leaves.
+// The line is fitted to the table's own entries, so it gives exactly the table's values; a
+// table that no line near the given slope passes through has none. A multiply and an add per
+// value in 32-bit vector lanes cost less than a look-up in 256 entries where the processor has
+// no byte or word permute.
 
 #include <algorithm>
 #include <cmath>
@@ -12,48 +13,56 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "core/base/native_vector.h"
 
 namespace QZ_Korvcore_V3::channel_line {
 
-inline constexpr int kFraction = 23;
+// T: the table's unsigned channel type (8 or 16 bits).
+template <class T>
+inline constexpr int kFraction = 32 - 8 * static_cast<int>(sizeof(T));
 
 struct Line {
-    std::uint32_t first, slope, offset;
+    std::uint32_t slope, offset;
 };
 
-// The line through t[first] .. t[last] with a slope within two steps of `slope` (in table steps
-// per value) times 2^kFraction, if there is one. Every sum it gives lies below 2^31.
-inline std::optional<Line> Fit(const std::uint8_t table[256], int first, int last, double slope) {
-    constexpr std::int64_t kUnit = std::int64_t{1} << kFraction;
-    if (!(slope >= 0.0 && slope * static_cast<double>(kUnit) < 2147483648.0) || first < 0 || last > 255 ||
-        first > last)
+// The line through t[0] .. t[count - 1] with a slope within two steps of `slope` (in table steps
+// per entry) times 2^kFraction, if there is one.
+template <class T>
+std::optional<Line> Fit(const T* t, std::int64_t count, double slope) {
+    static_assert(std::is_unsigned_v<T> && sizeof(T) <= 2);
+    constexpr std::int64_t kUnit = std::int64_t{1} << kFraction<T>;
+    constexpr double kSlopes = 4294967296.0;  // 2^32
+    if (!(slope >= 0.0 && slope * static_cast<double>(kUnit) < kSlopes) || count < 1 || count > 65536)
         return std::nullopt;
     const std::int64_t nearest = std::llround(slope * static_cast<double>(kUnit));
     for (const std::int64_t step : {0, 1, -1, 2, -2}) {
         const std::int64_t m = nearest + step;
-        if (m < 0) continue;
-        // Entry v needs t[v] * unit <= (v - first) m + offset < (t[v] + 1) * unit.
+        if (m < 0 || m >= std::int64_t{1} << 32) continue;
+        // Entry k needs t[k] * unit <= k m + offset < (t[k] + 1) * unit.
         std::int64_t lowest = 0, highest = std::numeric_limits<std::int64_t>::max();
-        for (int v = first; v <= last; ++v) {
-            const std::int64_t at = static_cast<std::int64_t>(v - first) * m;
-            lowest = std::max(lowest, table[v] * kUnit - at);
-            highest = std::min(highest, (table[v] + 1) * kUnit - 1 - at);
+        for (std::int64_t k = 0; k < count; ++k) {
+            lowest = std::max(lowest, t[k] * kUnit - k * m);
+            highest = std::min(highest, (t[k] + 1) * kUnit - 1 - k * m);
         }
-        if (lowest <= highest)
-            return Line{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(m),
-                        static_cast<std::uint32_t>(lowest)};
+        if (lowest <= highest) return Line{static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(lowest)};
     }
     return std::nullopt;
 }
 
-// The three channel bytes of n 888 pixels (each in [line.first, last] of the fit) along the line,
-// the fourth byte kept.
-inline void MapChannels(const Line& line, std::uint8_t* p, std::int64_t n) {
+// The value along the line of entry k (in one lane or in all lanes of a vector).
+template <class T, class K>
+[[gnu::always_inline]] inline K OnLine(const Line& line, K k) {
+    return (k * line.slope + line.offset) >> kFraction<T>;
+}
+
+// The three channel bytes of n 888 pixels along the line of the table from `first` (every byte
+// at least first and within the table), the fourth byte kept.
+inline void MapChannelBytes(const Line& line, std::uint8_t first, std::uint8_t* p, std::int64_t n) {
     using Words = NativeVector<std::uint32_t>::type;
     constexpr std::int64_t kPixels = NativeVector<std::uint32_t>::kLanes;
-    auto channel = [&line](auto byte) { return ((byte - line.first) * line.slope + line.offset) >> kFraction; };
+    auto channel = [&line, first](Words byte) { return OnLine<std::uint8_t>(line, byte - first); };
     std::int64_t i = 0;
     for (; i + kPixels <= n; i += kPixels) {
         Words w;
@@ -63,7 +72,27 @@ inline void MapChannels(const Line& line, std::uint8_t* p, std::int64_t n) {
         std::memcpy(p + 4 * i, &w, sizeof w);
     }
     for (; i < n; ++i)
-        for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<std::uint8_t>(channel(std::uint32_t{p[4 * i + c]}));
+        for (int c = 0; c < 3; ++c)
+            p[4 * i + c] = static_cast<std::uint8_t>(OnLine<std::uint8_t>(line, std::uint32_t{p[4 * i + c]} - first));
+}
+
+// The n 16-bit values of p along the line of the table from `first` (every value v with
+// v - first, wrapped to 16 bits, within the table).
+inline void MapWords(const Line& line, std::uint16_t first, std::uint16_t* p, std::int64_t n) {
+    using Words = NativeVector<std::uint32_t>::type;
+    constexpr std::int64_t kValues = 2 * NativeVector<std::uint32_t>::kLanes;
+    auto value = [&line, first](Words word) { return OnLine<std::uint16_t>(line, (word - first) & 0xFFFF); };
+    std::int64_t i = 0;
+    for (; i + kValues <= n; i += kValues) {
+        Words w;
+        std::memcpy(&w, p + i, sizeof w);
+        w = value(w) | value(w >> 16) << 16;
+        std::memcpy(p + i, &w, sizeof w);
+    }
+    for (; i < n; ++i) {
+        const auto k = static_cast<std::uint16_t>(p[i] - first);
+        p[i] = static_cast<std::uint16_t>(OnLine<std::uint16_t>(line, std::uint32_t{k}));
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::channel_line

@@ -186,9 +186,10 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
         for (int v = minimum; v <= maximum; ++v) bytes[v] = mapped(v);
 #if !defined(__AVX512BW__)
         // Without a byte permute the table's bytes are computed along their line, where it has one.
-        if (const auto line = channel_line::Fit(bytes, minimum, maximum, step)) {
+        if (const auto line = channel_line::Fit(bytes + minimum, maximum - minimum + 1, step)) {
+            const auto first = static_cast<std::uint8_t>(minimum);
             return ParallelRanges(parallel, n, [&](std::int64_t begin, std::int64_t end) {
-                channel_line::MapChannels(*line, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
+                channel_line::MapChannelBytes(*line, first, reinterpret_cast<std::uint8_t*>(pixels + begin), end - begin);
             });
         }
 #endif
@@ -201,6 +202,14 @@ void ContrastStretch3Channels(ColorImage<P>& image, int low, int high) {
         for (int v = minimum; v <= maximum; ++v) table[v - minimum] = static_cast<std::uint16_t>(mapped(v));
         const auto first = static_cast<std::uint16_t>(minimum);
         const std::int64_t count = maximum - minimum + 1;
+#if !defined(__AVX512BW__)
+        // Without a word permute the values are computed along the table's line, where it has one.
+        if (const auto line = channel_line::Fit(table, count, step)) {
+            return ParallelRanges(parallel, n, [&, first](std::int64_t begin, std::int64_t end) {
+                channel_line::MapWords(*line, first, reinterpret_cast<std::uint16_t*>(pixels + begin), 3 * (end - begin));
+            });
+        }
+#endif
         ParallelRanges(parallel, n, [&, first, count](std::int64_t begin, std::int64_t end) {
             ordinal_detail::LookUpWords(table, count, first, reinterpret_cast<std::uint16_t*>(pixels + begin),
                                         3 * (end - begin));
