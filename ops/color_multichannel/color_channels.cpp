@@ -10,6 +10,7 @@
 #include "core/base/error.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
+#include "ops/color_multichannel/word_planes.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -51,6 +52,9 @@ void Extract3Channels(const ColorImage<P>& src, OrdImage<T>& first, OrdImage<T>&
             if constexpr (kPermutedChannels<P, T>) {
                 T* const planes[3] = {c, b, a};
                 done = band_shuffle::Split<3>(reinterpret_cast<const T*>(in), planes, n);
+#ifdef KORV_WORD_PLANES_AVX2
+                if (done == 0) done = word_planes::Split(reinterpret_cast<const T*>(in), planes, n);
+#endif
             }
 #pragma omp simd
             for (std::int64_t i = done; i < n; ++i) {
@@ -94,6 +98,9 @@ void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const Or
     if constexpr (kPermutedChannels<P, T>) {
         const T* const planes[3] = {from3, from2, from1};
         i = band_shuffle::Interleave<3>(planes, reinterpret_cast<T*>(to), n);
+#ifdef KORV_WORD_PLANES_AVX2
+        if (i == 0) i = word_planes::Interleave(planes, reinterpret_cast<T*>(to), n);
+#endif
     } else if constexpr (kWordPixel<P>) {
         // Each pixel written as one word, its fourth byte kept: the channel-by-channel stores
         // stayed scalar and took three times as long.

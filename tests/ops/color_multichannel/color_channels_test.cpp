@@ -209,3 +209,25 @@ TEST(Extract3Channels, LargePlanesMatchThePixelDefinition) {
         EXPECT_TRUE(same) << skip;
     }
 }
+
+// A result far larger than the cache takes the streaming stores; the planes' values every
+// pixel, with a tail after the last whole run.
+TEST(Merge3Channels, LargePixelsMatchThePlanes) {
+    const std::int32_t width = (std::int32_t{1} << 22) + 37;
+    Int16Image a(1, width), b(1, width), c(1, width);
+    for (std::int32_t i = 0; i < width; ++i) {
+        a.GetFirstPixelPtr()[i] = static_cast<short>(i * 40503);
+        b.GetFirstPixelPtr()[i] = static_cast<short>(i * 7 - 3);
+        c.GetFirstPixelPtr()[i] = static_cast<short>(~(i * 31));
+    }
+    RGB161616Image merged;
+    Merge3Channels(a, b, c, merged);
+    ASSERT_TRUE(merged.SameHeightWidth(1, width));
+    bool same = true;
+    for (std::int32_t i = 0; i < width; ++i) {
+        const auto& p = merged.GetFirstPixelPtr()[i];
+        same = same && p.first == a.GetFirstPixelPtr()[i] && p.second == b.GetFirstPixelPtr()[i] &&
+               p.third == c.GetFirstPixelPtr()[i];
+    }
+    EXPECT_TRUE(same);
+}
