@@ -41,6 +41,37 @@ TYPED_TEST(Threshold3ChannelsResult, OneWhereEveryChannelIsInItsRange) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.PixelAt(x, 0), expected[x]) << x;
 }
 
+// Rows of many vectors and a tail: every byte value in every channel, against ranges of both
+// kinds (low <= high, and low > high for the values outside high..low) and the whole span; the
+// fourth byte never counts.
+TYPED_TEST(Threshold3ChannelsResult, EveryByteAgainstItsRangeOverLongRows) {
+    using T = typename TypeParam::PixelType;
+    struct Ranges {
+        int low1, high1, low2, high2, low3, high3;
+    };
+    const Ranges cases[] = {{20, 150, 30, 160, 40, 170}, {200, 20, 0, 255, 5, 5}, {-1, 300, 100, 99, 255, 0}};
+    RGB888Image src(3, 256 + 19);
+    for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+        auto& p = src.GetFirstPixelPtr()[i];
+        p = RGB888Pixel(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7 + 3), static_cast<std::uint8_t>(255 - i));
+        p.pad = static_cast<std::uint8_t>(i * 13);
+    }
+    auto holds = [](int low, int high, int v) {
+        const auto lo = static_cast<std::uint8_t>(low), hi = static_cast<std::uint8_t>(high);
+        return lo <= hi ? lo <= v && v <= hi : v <= hi || v >= lo;
+    };
+    for (const Ranges& r : cases) {
+        TypeParam dest;
+        Threshold3Channels(src, dest, r.low1, r.high1, r.low2, r.high2, r.low3, r.high3);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+            const auto& p = src.GetFirstPixelPtr()[i];
+            const bool in = holds(r.low1, r.high1, p.first) && holds(r.low2, r.high2, p.second) &&
+                            holds(r.low3, r.high3, p.third);
+            ASSERT_EQ(dest.GetFirstPixelPtr()[i], static_cast<T>(in ? 1 : 0)) << r.low1 << " " << r.high1 << " at " << i;
+        }
+    }
+}
+
 TEST(Threshold3Channels, RangesAtTheChannelWidth) {
     // (low, high) on the first channel, the others open; value -> expected.
     struct Case {
