@@ -20,6 +20,9 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #define KORV_HUE_RUNS_AVX512 1
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_HUE_RUNS_AVX2 1
 #endif
 
 namespace QZ_Korvcore_V3::hue_runs {
@@ -68,10 +71,32 @@ std::int64_t EachRun(std::int16_t* x, const std::int16_t* y, std::int64_t lanes,
     }
     return k;
 }
+#elif defined(KORV_HUE_RUNS_AVX2)
+// The same in runs of 16 pixels, three 256-bit vectors each; `hue` holds -1 in every third lane,
+// from the third, of the vector at hand.
+template <class Lane>
+std::int64_t EachRun(std::int16_t* x, const std::int16_t* y, std::int64_t lanes, bool repeat, const Lane& lane) {
+    auto hueLanes = [](int part) {
+        alignas(32) std::int16_t m[16];
+        for (int k = 0; k < 16; ++k) m[k] = (16 * part + k) % 3 == 2 ? -1 : 0;
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+    };
+    const __m256i kHue[3] = {hueLanes(0), hueLanes(1), hueLanes(2)};
+    std::int64_t k = 0;
+    for (; k + 48 <= lanes; k += 48) {
+#pragma GCC unroll 3
+        for (int part = 0; part < 3; ++part) {
+            auto* xp = reinterpret_cast<__m256i*>(x + k + 16 * part);
+            const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + (repeat ? 0 : k) + 16 * part));
+            _mm256_storeu_si256(xp, lane(_mm256_loadu_si256(xp), yv, kHue[part]));
+        }
+    }
+    return k;
+}
 #endif
 
 // x + y (kPlus) or x - y over lanes [0, lanes) of two images in whole runs; returns how many
-// lanes it did (none without 512-bit byte and word vectors).
+// lanes it did (none without 512-bit or 256-bit integer vectors).
 template <bool kPlus>
 std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
                      [[maybe_unused]] std::int64_t lanes) {
@@ -88,13 +113,28 @@ std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const st
         r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down1), r, full);
         return _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down2), r, full);
     });
+#elif defined(KORV_HUE_RUNS_AVX2)
+    const __m256i up = _mm256_set1_epi16(32766), down = _mm256_set1_epi16(-32766);
+    const __m256i full = _mm256_set1_epi16(32767);
+    return EachRun(x, y, lanes, false, [=](__m256i xv, __m256i yv, __m256i hue) {
+        const __m256i w = kPlus ? _mm256_add_epi16(xv, yv) : _mm256_sub_epi16(xv, yv);
+        const __m256i up1 = kPlus ? _mm256_subs_epi16(up, yv) : _mm256_adds_epi16(up, yv);
+        const __m256i down1 = kPlus ? _mm256_subs_epi16(down, yv) : _mm256_adds_epi16(down, yv);
+        const __m256i up2 = _mm256_adds_epi16(up1, full), down2 = _mm256_subs_epi16(down1, full);
+        // The compares give -1 where true: s = (x < down1) + (x < down2) - (x > up1) - (x > up2),
+        // and s 32767 = s 2^15 - s.
+        const __m256i above = _mm256_add_epi16(_mm256_cmpgt_epi16(xv, up1), _mm256_cmpgt_epi16(xv, up2));
+        const __m256i below = _mm256_add_epi16(_mm256_cmpgt_epi16(down1, xv), _mm256_cmpgt_epi16(down2, xv));
+        const __m256i steps = _mm256_and_si256(hue, _mm256_sub_epi16(above, below));
+        return _mm256_add_epi16(w, _mm256_sub_epi16(_mm256_slli_epi16(steps, 15), steps));
+    });
 #else
     return 0;
 #endif
 }
 
 // x * y over lanes [0, lanes) as SumRuns does; y repeats its first 96 lanes (the value form)
-// when `repeat`.
+// when `repeat` (the 256-bit runs take 48 of them).
 inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
                                 [[maybe_unused]] std::int64_t lanes, [[maybe_unused]] bool repeat) {
 #ifdef KORV_HUE_RUNS_AVX512
@@ -108,6 +148,18 @@ inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused
         const __mmask32 negative = _mm512_mask_cmplt_epi16_mask(hue, _mm512_xor_si512(xv, yv), zero);
         const __m512i r = _mm512_mask_mov_epi16(_mm512_mullo_epi16(xv, yv), hue, sum);
         return _mm512_mask_sub_epi16(r, negative, zero, sum);
+    });
+#elif defined(KORV_HUE_RUNS_AVX2)
+    const __m256i full = _mm256_set1_epi16(32767), zero = _mm256_setzero_si256();
+    auto lessFull = [full](__m256i v) { return _mm256_min_epu16(v, _mm256_sub_epi16(v, full)); };
+    return EachRun(x, y, lanes, repeat, [=](__m256i xv, __m256i yv, __m256i hue) {
+        const __m256i ax = _mm256_abs_epi16(xv), ay = _mm256_abs_epi16(yv);
+        const __m256i high = _mm256_mulhi_epu16(ax, ay), low = _mm256_mullo_epi16(ax, ay);
+        const __m256i twice = _mm256_or_si256(_mm256_slli_epi16(high, 1), _mm256_srli_epi16(low, 15));
+        const __m256i sum = lessFull(_mm256_add_epi16(lessFull(twice), _mm256_and_si256(low, full)));
+        const __m256i negative = _mm256_and_si256(hue, _mm256_srai_epi16(_mm256_xor_si256(xv, yv), 15));
+        const __m256i r = _mm256_blendv_epi8(_mm256_mullo_epi16(xv, yv), sum, hue);
+        return _mm256_blendv_epi8(r, _mm256_sub_epi16(zero, sum), negative);
     });
 #else
     return 0;
