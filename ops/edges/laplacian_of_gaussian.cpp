@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/cast_kernel.h"
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/mask.h"
@@ -19,9 +20,10 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// Eight doubles; whole-vector arithmetic is the scalar rule in every lane.
-using Lanes = double __attribute__((vector_size(64)));
-constexpr std::int32_t kLanes = 8;
+// Doubles as wide as the registers (eight sums of wider vectors than those spill them);
+// whole-vector arithmetic is the scalar rule in every lane.
+using Lanes = NativeVector<double>::type;
+constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
 constexpr std::int32_t kBlock = 8 * kLanes;  // pixels per pass over the cells: eight running sums
 
 // By reference: a vector passed by value changes the call ABI between builds with and without
@@ -57,7 +59,7 @@ void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std
         Lanes s0{}, s1{}, s2{}, s3{}, s4{}, s5{}, s6{}, s7{};
         for (const LoGCell& c : cells) {
             const double v = c.value;
-            const Lanes value = {v, v, v, v, v, v, v, v};
+            const Lanes value = Lanes{} + v;
             const double* p = rows[c.row] + x + c.column;
             Add(s0, value, p);
             Add(s1, value, p + kLanes);
@@ -85,12 +87,19 @@ void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std
 template <class T>
 void FrameRow(const T* p, std::int32_t w, std::int32_t half, std::size_t length, double* f) {
     std::fill_n(f, half, static_cast<double>(p[0]));
+#ifdef __AVX512F__
     std::int32_t x = 0;
-    for (; x + kLanes <= w; x += kLanes) {
-        const Lanes v = gaussian_rows::LoadAsDouble(p + x);
+    for (; x + gaussian_rows::kLanes <= w; x += gaussian_rows::kLanes) {
+        const gaussian_rows::Lanes v = gaussian_rows::LoadAsDouble(p + x);
         std::memcpy(f + half + x, &v, sizeof v);
     }
     for (; x < w; ++x) f[half + x] = static_cast<double>(p[x]);
+#else
+    // Narrower registers: the plain loop widens in vector lanes.
+    double* to = f + half;
+#pragma omp simd
+    for (std::int32_t x = 0; x < w; ++x) to[x] = static_cast<double>(p[x]);
+#endif
     std::fill_n(f + half + w, half, static_cast<double>(p[w - 1]));
     std::fill(f + (std::size_t{2} * half + w), f + length, 0.0);
 }
