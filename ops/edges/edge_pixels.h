@@ -7,14 +7,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
-#ifdef __AVX512F__
+#if defined(__AVX512F__) || defined(__AVX__) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
 #include "core/base/arctan_series.h"
+#include "core/base/native_vector.h"
 #include "core/base/numeric_cast.h"
 #include "ops/edges/square_root.h"
 
@@ -92,6 +94,10 @@ inline void SqrtRun(const double* in, double* out, std::int32_t n) {
     std::int32_t c = 0;
 #ifdef __AVX512F__
     for (; c + 8 <= n; c += 8) _mm512_storeu_pd(out + c, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(in + c)));
+#elif defined(__AVX__)
+    for (; c + 4 <= n; c += 4) _mm256_storeu_pd(out + c, _mm256_sqrt_pd(_mm256_loadu_pd(in + c)));
+#elif defined(__SSE2__)
+    for (; c + 2 <= n; c += 2) _mm_storeu_pd(out + c, _mm_sqrt_pd(_mm_loadu_pd(in + c)));
 #endif
     for (; c < n; ++c) out[c] = std::sqrt(in[c]);
 }
@@ -99,6 +105,10 @@ inline void SqrtRun(const float* in, float* out, std::int32_t n) {
     std::int32_t c = 0;
 #ifdef __AVX512F__
     for (; c + 16 <= n; c += 16) _mm512_storeu_ps(out + c, _mm512_maskz_sqrt_ps(0xFFFF, _mm512_loadu_ps(in + c)));
+#elif defined(__AVX__)
+    for (; c + 8 <= n; c += 8) _mm256_storeu_ps(out + c, _mm256_sqrt_ps(_mm256_loadu_ps(in + c)));
+#elif defined(__SSE2__)
+    for (; c + 4 <= n; c += 4) _mm_storeu_ps(out + c, _mm_sqrt_ps(_mm_loadu_ps(in + c)));
 #endif
     for (; c < n; ++c) out[c] = std::sqrt(in[c]);
 }
@@ -159,6 +169,88 @@ void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScr
     }
 }
 
+#ifndef __AVX512F__
+// ApproxDirectionRun's rule on whole vectors of doubles, for targets without masked vector
+// instructions: there GCC moves the divisions and products that only some selects take into
+// branches, which kept the plain loop scalar. Every operation is the loop's, lane by lane (the
+// series as ArcTanSeries adds it). Returns how many of the n pixels it did (whole vectors).
+template <class T, bool kWithMagnitude>
+[[gnu::always_inline]] inline std::int32_t ApproxDirectionLanes(const T* dy, const T* dx, const T* mag, T minEdge,
+                                                                double scale, std::int64_t marginBits, std::int32_t n,
+                                                                T* out, std::uint8_t* retry) {
+    using V = NativeVector<double>::type;
+    using M = NativeVector<std::int64_t>::type;  // a comparison's lanes, and a double's bits
+    constexpr std::size_t kN = NativeVector<double>::kLanes;
+    typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
+    typedef T Pixels __attribute__((vector_size(kN * sizeof(T))));
+    typedef std::uint8_t Marks __attribute__((vector_size(kN)));
+    constexpr double kPi = 3.141592653589793;
+    constexpr std::int64_t kNoSign = 0x7FFFFFFFFFFFFFFF;
+    auto abs = [](V v) { return reinterpret_cast<V>(reinterpret_cast<M>(v) & kNoSign); };
+    auto load = [](const T* p) {
+        Pixels v;
+        std::memcpy(&v, p, sizeof v);
+        return __builtin_convertvector(__builtin_convertvector(v, I32), V);
+    };
+    const V zero = V{}, one = zero + 1.0;
+    std::int32_t c = 0;
+    for (; c + static_cast<std::int32_t>(kN) <= n; c += static_cast<std::int32_t>(kN)) {
+        const V y = load(dy + c), x = load(dx + c);
+        const V ay = abs(y), ax = abs(x);
+        const M steep = ay > ax;
+        const V big = steep ? ay : ax, small = steep ? ax : ay;
+        const V t = small / (big > zero ? big : one);
+        const M reduce = t > kTanTwelfthPi;
+        const V reduced = (t - kInvSqrt3) / (one + t * kInvSqrt3);
+        const V z = reduce ? reduced : t;
+        const V z2 = z * z;
+        V p = zero + 1.0 / 21.0;
+        p = p * z2 - 1.0 / 19.0;
+        p = p * z2 + 1.0 / 17.0;
+        p = p * z2 - 1.0 / 15.0;
+        p = p * z2 + 1.0 / 13.0;
+        p = p * z2 - 1.0 / 11.0;
+        p = p * z2 + 1.0 / 9.0;
+        p = p * z2 - 1.0 / 7.0;
+        p = p * z2 + 1.0 / 5.0;
+        p = p * z2 - 1.0 / 3.0;
+        const V series = z + z * z2 * p;
+        const M xNeg = x < zero, xPos = x > zero, yNeg = y < zero, yPos = y > zero;
+        const M xZero = x == zero, yZero = y == zero;
+        V a = (reduce ? zero + kArcTanSixthPi : zero) + series;
+        a = steep ? kArcTanHalfPi - a : a;
+        a = xNeg ? kPi - a : a;
+        a = yNeg ? -a : a;
+        const M exact = yZero | xZero;
+        V yAxis = yPos ? zero + kArcTanHalfPi : zero;
+        yAxis = yNeg ? zero - kArcTanHalfPi : yAxis;
+        const V xAxis = xPos ? zero : zero + kPi;
+        const V onAxis = xZero ? yAxis : xAxis;
+        const V v = (exact ? onAxis : a) * scale;
+        const V av = abs(v);
+        const M inRange = av < 1073741824.0;
+        const V bounded = inRange ? av : zero;
+        const V nearest = (bounded + 6755399441055744.0) - 6755399441055744.0;
+        const M close = reinterpret_cast<M>(abs(bounded - nearest)) < marginBits;
+        M keep = M{} - 1;  // at or above minEdge
+        if constexpr (kWithMagnitude) {
+            Pixels m;
+            std::memcpy(&m, mag + c, sizeof m);
+            keep = __builtin_convertvector(__builtin_convertvector(m, I32) >= static_cast<std::int32_t>(minEdge), M);
+        }
+        const I32 whole = __builtin_convertvector(bounded, I32);
+        const I32 truncated = __builtin_convertvector(v < zero, I32) ? -whole : whole;
+        const I32 kept = __builtin_convertvector(keep, I32) ? truncated : I32{};
+        const M marked = keep & ((~exact & close) | ~inRange);
+        const Pixels result = __builtin_convertvector(kept, Pixels);
+        const Marks marks = __builtin_convertvector(marked & 1, Marks);
+        std::memcpy(out + c, &result, sizeof result);
+        std::memcpy(retry + c, &marks, sizeof marks);
+    }
+    return c;
+}
+#endif
+
 // ApproxDirectionRow's work on n pixels. Out of line: inlined into the row loop it grew the
 // gradient passes past what the compiler inlines into one unit, and slowed all of them.
 template <class T, bool kWithMagnitude>
@@ -168,8 +260,14 @@ template <class T, bool kWithMagnitude>
     constexpr double kPi = 3.141592653589793;
     const double scale = static_cast<double>(gradientScale);
     const auto marginBits = std::bit_cast<std::int64_t>(1e-11 * (std::abs(scale) + 1.0));
+#ifdef __AVX512F__
+    constexpr std::int32_t first = 0;
+#else
+    const std::int32_t first =
+        ApproxDirectionLanes<T, kWithMagnitude>(dy, dx, mag, minEdge, scale, marginBits, n, out, retry);
+#endif
 #pragma omp simd
-    for (std::int32_t c = 0; c < n; ++c) {
+    for (std::int32_t c = first; c < n; ++c) {
         const double y = static_cast<std::int32_t>(dy[c]), x = static_cast<std::int32_t>(dx[c]);
         const double ay = std::abs(y), ax = std::abs(x);
         const double big = ay > ax ? ay : ax, small = ay > ax ? ax : ay;
