@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
+#if (defined(__AVX512F__) && defined(__AVX512BW__)) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -51,10 +51,76 @@ inline bool MagnitudeBlock16(const std::int16_t* dy, const std::int16_t* dx, std
     }
     return true;
 }
+#elif defined(__AVX2__)
+// As MagnitudeRow: the float root of eight non-negative sums, truncated, corrected to the exact
+// integer roots, rounded below the table's size. The roots' squares pass 2^31 near the top, so
+// the comparisons are unsigned (signed ones on the sign-flipped values).
+inline __m256i RoundedRootsAvx2(__m256i sum) {
+    const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    auto above = [sign](__m256i a, __m256i b) {  // a > b as unsigned: all ones
+        return _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), _mm256_xor_si256(b, sign));
+    };
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i r = _mm256_cvttps_epi32(_mm256_sqrt_ps(_mm256_cvtepi32_ps(sum)));
+    r = _mm256_add_epi32(r, above(_mm256_mullo_epi32(r, r), sum));  // one less where r^2 > sum
+    const __m256i next = _mm256_add_epi32(r, one);
+    r = _mm256_add_epi32(next, above(_mm256_mullo_epi32(next, next), sum));  // next where next^2 <= sum
+    const __m256i product = _mm256_mullo_epi32(r, _mm256_add_epi32(r, one));
+    const __m256i roundUp =
+        _mm256_and_si256(above(sum, product), _mm256_cmpgt_epi32(_mm256_set1_epi32(QZ_LUTs::kSquareRootTabSize), sum));
+    return _mm256_sub_epi32(r, roundUp);
+}
+
+// The sums of squares of 16 pixels given as 16-bit derivatives, with the unsigned sum's 32 bits:
+// one multiply-add of (dy, dx) pairs, pixels 0-3 and 8-11 in the low sums, 4-7 and 12-15 in the
+// high ones.
+struct Sums16 {
+    __m256i low, high;
+};
+inline Sums16 SumsOf16Avx2(__m256i y, __m256i x) {
+    const __m256i low = _mm256_unpacklo_epi16(y, x), high = _mm256_unpackhi_epi16(y, x);
+    return {_mm256_madd_epi16(low, low), _mm256_madd_epi16(high, high)};
+}
+inline bool AnyNegative(const Sums16& s) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(s.low, s.high))) != 0;
+}
+// Their roots in pixel order, the 16-bit lanes holding each root's low bits (the roots stay
+// below 2^16, so the saturating pack keeps them whole).
+inline __m256i RootsOf16Avx2(const Sums16& s) {
+    return _mm256_packus_epi32(RoundedRootsAvx2(s.low), RoundedRootsAvx2(s.high));
+}
+
+// 16 magnitudes of 16-bit derivatives, or 32 of 8-bit ones, into out; false (nothing written)
+// when a sum wrapped negative.
+template <class T>
+inline bool MagnitudeBlockAvx2(const T* dy, const T* dx, T* out) {
+    if constexpr (sizeof(T) == 2) {
+        const Sums16 sums = SumsOf16Avx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dy)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dx)));
+        if (AnyNegative(sums)) return false;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), RootsOf16Avx2(sums));
+        return true;
+    } else {
+        static_assert(sizeof(T) == 1);
+        auto widen = [](const T* p) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if constexpr (std::is_signed_v<T>) return _mm256_cvtepi8_epi16(v);
+            else return _mm256_cvtepu8_epi16(v);
+        };
+        // 8-bit derivatives never wrap the sum. The low byte of each root (they reach 361),
+        // packed without saturating, in order.
+        const __m256i lowByte = _mm256_set1_epi16(0xFF);
+        const __m256i first = _mm256_and_si256(RootsOf16Avx2(SumsOf16Avx2(widen(dy), widen(dx))), lowByte);
+        const __m256i second = _mm256_and_si256(RootsOf16Avx2(SumsOf16Avx2(widen(dy + 16), widen(dx + 16))), lowByte);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8));
+        return true;
+    }
+}
 #endif
 
-// MagnitudeRow's results; 16-bit rows go through registers in blocks of 32. A block whose sums
-// wrapped sends the rest of the row to MagnitudeRow, which reports it at the same pixel.
+// MagnitudeRow's results; 16-bit rows go through registers in blocks of 32 (AVX2: 16, and 8-bit
+// rows in blocks of 32). A block whose sums wrapped sends the rest of the row to MagnitudeRow,
+// which reports it at the same pixel.
 template <class T>
 void FastMagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScratch& scratch) {
     std::int32_t c = 0;
@@ -62,6 +128,12 @@ void FastMagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, Magnitud
     if constexpr (std::is_same_v<T, short>) {
         for (; c + 32 <= n; c += 32)
             if (!MagnitudeBlock16(dy + c, dx + c, out + c)) break;
+    }
+#elif defined(__AVX2__)
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        constexpr std::int32_t kBlock = 32 / sizeof(T);
+        for (; c + kBlock <= n; c += kBlock)
+            if (!MagnitudeBlockAvx2(dy + c, dx + c, out + c)) break;
     }
 #endif
     MagnitudeRow(dy + c, dx + c, n - c, out + c, scratch);

@@ -1,6 +1,6 @@
 // The register magnitude row of 16-bit derivatives against the per-pixel rule: the sums around
 // every integer root and the table's edge, rows of every tail length, and a wrapped sum that
-// must be reported at the same pixel with the same pixels written.
+// must be reported at the same pixel with the same pixels written; 8-bit rows on every pair.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +88,43 @@ TEST(FastMagnitudeRowTest, AWrappedSumIsRefusedAtTheSamePixel) {
         EXPECT_EQ(fast, general) << at;
         for (std::size_t i = 0; i < fast.size(); ++i)
             ASSERT_EQ(fast[i], i < at ? edge_detail::Magnitude(dy[i], dx[i]) : short(9)) << at << " " << i;
+    }
+}
+
+// 8-bit derivatives: every pair (roots up to 361, whose low byte is stored), in rows of every
+// tail length, each pixel in every place of a block.
+template <class T>
+class FastMagnitudeBytesTest : public ::testing::Test {};
+using ByteTypes = ::testing::Types<char, unsigned char>;
+TYPED_TEST_SUITE(FastMagnitudeBytesTest, ByteTypes);
+
+TYPED_TEST(FastMagnitudeBytesTest, EqualsThePerPixelRuleOnEveryPair) {
+    using T = TypeParam;
+    std::vector<T> dy, dx;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) dy.push_back(static_cast<T>(y)), dx.push_back(static_cast<T>(x));
+    for (const std::size_t shift : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{31}}) {
+        const std::size_t n = dy.size() - shift;
+        edge_detail::MagnitudeScratch scratch(static_cast<std::int32_t>(n));
+        std::vector<T> out(n);
+        edge_detail::FastMagnitudeRow(dy.data() + shift, dx.data() + shift, static_cast<std::int32_t>(n), out.data(),
+                                      scratch);
+        std::int64_t wrong = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const T want = edge_detail::Magnitude(dy[i + shift], dx[i + shift]);
+            if (out[i] != want && wrong++ < 5)
+                ADD_FAILURE() << +dy[i + shift] << ", " << +dx[i + shift] << " gives " << +out[i] << " not " << +want;
+        }
+        EXPECT_EQ(wrong, 0) << "shift " << shift;
+    }
+    for (std::int32_t n = 1; n <= 70; ++n) {
+        std::vector<T> out(static_cast<std::size_t>(n) + 1, T(7));
+        edge_detail::MagnitudeScratch scratch(n);
+        const std::size_t from = static_cast<std::size_t>(n) * 977;  // some pair with large roots
+        edge_detail::FastMagnitudeRow(dy.data() + from, dx.data() + from, n, out.data(), scratch);
+        for (std::int32_t i = 0; i < n; ++i)
+            ASSERT_EQ(+out[static_cast<std::size_t>(i)], +edge_detail::Magnitude(dy[from + i], dx[from + i])) << n << " " << i;
+        EXPECT_EQ(+out.back(), 7) << "written past the row of " << n;
     }
 }
 
