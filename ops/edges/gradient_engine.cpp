@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX512F__)
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -129,6 +129,46 @@ void SixCellSumsAvx512(const T (&w)[6], const T* const (&from)[6], std::int32_t 
 }
 #endif
 
+#if !defined(KORV_CAST_KERNEL_AVX512) && defined(__AVX2__)
+// As SixCellSumsAvx512 on whole vectors of a row; the rest of the row is left to the caller.
+// AVX2's truncating conversion gives the smallest 32-bit integer outside the range and for
+// NaN too, so it is the plain-cast rule. Returns the first column not done.
+template <class T>
+std::int32_t SixCellSumsAvx2(const T (&w)[6], const T* const (&from)[6], std::int32_t width, std::uint32_t* acc, T* out) {
+    constexpr bool kFloat = std::is_same_v<T, float>;
+    constexpr std::int32_t kLanes = 32 / sizeof(T);
+    auto weight = [](T v) {
+        if constexpr (kFloat) return _mm256_set1_ps(v);
+        else return _mm256_set1_pd(v);
+    };
+    const auto w0 = weight(w[0]), w1 = weight(w[1]), w2 = weight(w[2]), w3 = weight(w[3]), w4 = weight(w[4]),
+               w5 = weight(w[5]);
+    auto term = [](auto wi, const T* p) {
+        if constexpr (kFloat) return _mm256_cvttps_epi32(_mm256_mul_ps(wi, _mm256_loadu_ps(p)));
+        else return _mm256_cvttpd_epi32(_mm256_mul_pd(wi, _mm256_loadu_pd(p)));
+    };
+    auto add = [](auto a, auto b) {
+        if constexpr (kFloat) return _mm256_add_epi32(a, b);
+        else return _mm_add_epi32(a, b);
+    };
+    const std::int32_t end = width - 1;
+    std::int32_t c = 1;
+    for (; c + kLanes <= end; c += kLanes) {
+        const auto sum = add(add(add(term(w0, from[0] + c), term(w1, from[1] + c)),
+                                 add(term(w2, from[2] + c), term(w3, from[3] + c))),
+                             add(term(w4, from[4] + c), term(w5, from[5] + c)));
+        if constexpr (kFloat) {
+            if (out) _mm256_storeu_ps(out + c, _mm256_cvtepi32_ps(sum));
+            else _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + c), sum);
+        } else {
+            if (out) _mm256_storeu_pd(out + c, _mm256_cvtepi32_pd(sum));
+            else _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + c), sum);
+        }
+    }
+    return c;
+}
+#endif
+
 // The interior sums of a mask with six cells (every derivative pair of the gradient operators)
 // in one pass over the row: the same wrapping sums as cell after cell. A real row with out
 // given (a divisor of 1) stores the converted sums there instead.
@@ -155,17 +195,21 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
 #ifdef KORV_CAST_KERNEL_AVX512
         return SixCellSumsAvx512(wt, from, width, acc, out);
 #endif
+        std::int32_t first = 1;
+#if !defined(KORV_CAST_KERNEL_AVX512) && defined(__AVX2__)
+        first = SixCellSumsAvx2(wt, from, width, acc, out);
+#endif
         const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
         auto term = [](T w, T p) { return static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(w * p))); };
         if (out) {  // a divisor of 1: the sum converted at once
 #pragma omp simd
-            for (std::int32_t c = 1; c < width - 1; ++c)
+            for (std::int32_t c = first; c < width - 1; ++c)
                 out[c] = static_cast<T>(static_cast<std::int32_t>(term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) +
                                                                   term(w3, f3[c]) + term(w4, f4[c]) + term(w5, f5[c])));
             return;
         }
 #pragma omp simd
-        for (std::int32_t c = 1; c < width - 1; ++c)
+        for (std::int32_t c = first; c < width - 1; ++c)
             acc[c] = term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) + term(w3, f3[c]) + term(w4, f4[c]) +
                      term(w5, f5[c]);
     }
