@@ -19,6 +19,7 @@
 #include "ops/borders_draw/borders.h"
 #include "ops/edges/edge_pixels.h"
 #include "ops/edges/magnitude_lanes.h"
+#include "ops/edges/pixel_packing.h"
 #include "ops/filters/convolution.h"
 #include "parallel/mcp_calib.h"
 
@@ -129,7 +130,7 @@ void SixCellSumsAvx512(const T (&w)[6], const T* const (&from)[6], std::int32_t 
 }
 #endif
 
-#if !defined(KORV_CAST_KERNEL_AVX512) && defined(__AVX2__)
+#if !defined(__AVX512F__) && defined(__AVX2__)
 // As SixCellSumsAvx512 on whole vectors of a row; the rest of the row is left to the caller.
 // AVX2's truncating conversion gives the smallest 32-bit integer outside the range and for
 // NaN too, so it is the plain-cast rule. Returns the first column not done.
@@ -196,7 +197,7 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
         return SixCellSumsAvx512(wt, from, width, acc, out);
 #endif
         std::int32_t first = 1;
-#if !defined(KORV_CAST_KERNEL_AVX512) && defined(__AVX2__)
+#if !defined(__AVX512F__) && defined(__AVX2__)
         first = SixCellSumsAvx2(wt, from, width, acc, out);
 #endif
         const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
@@ -414,6 +415,11 @@ struct PixelLanes {
         else _mm512_storeu_si512(to, _mm512_maskz_expand_epi32(m, v));
     }
 };
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+#define KORV_EDGE_COMPRESS 1
+// The same, eight pixels at a time in byte shuffles.
+template <class T>
+using PixelLanes = edge_detail::PixelLanes<T>;
 #endif
 
 template <class T>

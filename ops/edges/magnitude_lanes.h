@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if (defined(__AVX512F__) && defined(__AVX512BW__)) || defined(__AVX2__)
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -51,7 +51,7 @@ inline bool MagnitudeBlock16(const std::int16_t* dy, const std::int16_t* dx, std
     }
     return true;
 }
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
 // As MagnitudeRow: the float root of eight non-negative sums, truncated, corrected to the exact
 // integer roots, rounded below the table's size. The roots' squares pass 2^31 near the top, so
 // the comparisons are unsigned (signed ones on the sign-flipped values).
@@ -129,7 +129,7 @@ void FastMagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, Magnitud
         for (; c + 32 <= n; c += 32)
             if (!MagnitudeBlock16(dy + c, dx + c, out + c)) break;
     }
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
         constexpr std::int32_t kBlock = 32 / sizeof(T);
         for (; c + kBlock <= n; c += kBlock)
