@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512BW__)
+#if defined(__AVX512BW__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -123,7 +123,30 @@ void Pack(const T* __restrict in, std::int64_t n, T match, Word* __restrict out)
         out[whole] = w;
     }
 #else
-    for (std::int64_t i = 0, words = WordsOf(n); i < words; ++i) {
+    std::int64_t first = 0;  // the first word left to the plain loop
+#if defined(__AVX2__) && !defined(__AVX512F__)
+    // Whole words from 32-byte comparisons: a byte's bit of each mark, narrowed to one a pixel.
+    auto bits = [match](const T* p) -> Word {  // 32 bytes of pixels
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        if constexpr (sizeof(T) == 1) {
+            return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(match)))));
+        } else if constexpr (sizeof(T) == 2) {
+            const __m256i eq = _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(match)));
+            const __m128i narrow = _mm_packs_epi16(_mm256_castsi256_si128(eq), _mm256_extracti128_si256(eq, 1));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(narrow));
+        } else {
+            const __m256i eq = _mm256_cmpeq_epi32(v, _mm256_set1_epi32(static_cast<int>(match)));
+            return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(eq)));
+        }
+    };
+    constexpr int lanes = 32 / static_cast<int>(sizeof(T));
+    for (const std::int64_t whole = n / kBits; first < whole; ++first) {
+        Word w = 0;
+        for (int k = 0; k < static_cast<int>(kBits) / lanes; ++k) w |= bits(in + first * kBits + k * lanes) << (k * lanes);
+        out[first] = w;
+    }
+#endif
+    for (std::int64_t i = first, words = WordsOf(n); i < words; ++i) {
         const std::int64_t count = std::min(kBits, n - i * kBits);
         const T* p = in + i * kBits;
         Word w = 0;
@@ -161,7 +184,35 @@ void Unpack(const Word* __restrict in, std::int64_t n, T* __restrict out) {
             store(out + i * kBits + k * lanes, in[i] >> (k * lanes), std::min<std::int64_t>(count - k * lanes, lanes));
     }
 #else
-    for (std::int64_t x = 0; x < n; ++x) out[x] = static_cast<T>((in[x / kBits] >> (x % kBits)) & 1u);
+    std::int64_t first = 0;  // the first pixel left to the plain loop
+#if defined(__AVX2__) && !defined(__AVX512F__)
+    // Whole words into 32 bytes of pixels at a time: each lane tests its own bit of the word's
+    // part, broadcast to every lane (8-bit lanes take the byte holding theirs).
+    constexpr int lanes = 32 / static_cast<int>(sizeof(T));
+    auto store = [](T* p, std::uint32_t part) {
+        __m256i bit, lane;
+        if constexpr (sizeof(T) == 1) {
+            const __m256i bytes = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(part)),
+                                                      _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202,
+                                                                         0x0303030303030303));
+            bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+            lane = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+        } else if constexpr (sizeof(T) == 2) {
+            bit = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, -32768);
+            lane = _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(static_cast<short>(part)), bit), bit);
+        } else {
+            bit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+            lane = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(part)), bit), bit);
+        }
+        // All ones where the bit is set: as 1 in the pixel's type.
+        const __m256i one = sizeof(T) == 1 ? _mm256_set1_epi8(1) : sizeof(T) == 2 ? _mm256_set1_epi16(1) : _mm256_set1_epi32(1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_and_si256(lane, one));
+    };
+    for (const std::int64_t whole = n / kBits; first < whole * kBits; first += kBits)
+        for (int k = 0; k < static_cast<int>(kBits) / lanes; ++k)
+            store(out + first + k * lanes, static_cast<std::uint32_t>(in[first / kBits] >> (k * lanes)));
+#endif
+    for (std::int64_t x = first; x < n; ++x) out[x] = static_cast<T>((in[x / kBits] >> (x % kBits)) & 1u);
 #endif
 }
 
