@@ -16,6 +16,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::step_scan {
 
 // The wide lane of each integer pixel type.
@@ -41,11 +43,13 @@ struct Lanes<int> {
 // Every function here is inlined by force: the tests build with other processor flags than the
 // library, under which a function passing a vector by value has another calling convention, and
 // one out-of-line copy would serve both.
+// The vectors are as wide as the registers: the lane shifts and reversals of wider ones run lane
+// by lane.
 template <class T>
 struct Scan {
     using W = typename Lanes<T>::Wide;
-    static constexpr int kLanes = 64 / sizeof(W);
-    typedef W Vec __attribute__((vector_size(64)));
+    static constexpr int kLanes = static_cast<int>(kNativeVectorBytes / sizeof(W));
+    typedef W Vec __attribute__((vector_size(kNativeVectorBytes)));
     typedef T Narrow __attribute__((vector_size(kLanes * sizeof(T))));
     static constexpr W kMax = std::numeric_limits<T>::max();
 
@@ -95,9 +99,13 @@ struct Scan {
     // Whether every lane lies in [0, the type's maximum].
     [[gnu::always_inline]] static bool Within(const Vec& v) {
         const Vec outside = (v < 0) | (v > kMax);
-        std::uint64_t words[8];
+        constexpr int kWords = static_cast<int>(sizeof(Vec) / 8);
+        std::uint64_t words[kWords];
         std::memcpy(words, &outside, sizeof words);
-        return (words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7]) == 0;
+        std::uint64_t any = 0;
+#pragma GCC unroll 8
+        for (int i = 0; i < kWords; ++i) any |= words[i];
+        return any == 0;
     }
 };
 
