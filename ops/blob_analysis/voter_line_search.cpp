@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
@@ -28,8 +30,32 @@ void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& 
     const double* xs = voters.xs.data();
     const double* ys = voters.ys.data();
     const double minR = p.minR, maxR = p.maxR, deltaR = p.deltaR;
+    std::size_t first = 0;
+#ifndef __AVX512F__
+    // Without masked vector instructions GCC moves the sum that only the voters inside take into
+    // a branch, which keeps the plain loop scalar: the same rule on whole vectors first.
+    using V = NativeVector<double>::type;
+    constexpr std::size_t kN = NativeVector<double>::kLanes;
+    typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
+    typedef std::uint32_t U32 __attribute__((vector_size(kN * 4)));
+    const V zero{};
+    for (; first + kN <= n; first += kN) {
+        V x, y;
+        std::memcpy(&x, xs + first, sizeof x);
+        std::memcpy(&y, ys + first, sizeof y);
+        const V r = x * c + y * s;
+        const auto inside = (r >= minR) & (r <= maxR);
+        V scaled = r;
+        if constexpr (kScale == Scale::kMultiply) scaled = (r - minR) * reciprocal;
+        else if constexpr (kScale == Scale::kDivide) scaled = (r - minR) / deltaR;
+        const V value = inside ? scaled + 0.5 : zero - 1.0;
+        const U32 column = reinterpret_cast<U32>(__builtin_convertvector(value, I32));
+        const U32 kept = column < spare ? column : U32{} + spare;
+        std::memcpy(col + first, &kept, sizeof kept);
+    }
+#endif
 #pragma omp simd
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = first; k < n; ++k) {
         const double r = xs[k] * c + ys[k] * s;
         const bool inside = r >= minR && r <= maxR;
         const double scaled = kScale == Scale::kUnit       ? r
