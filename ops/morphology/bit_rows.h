@@ -140,17 +140,26 @@ void Pack(const T* __restrict in, std::int64_t n, T match, Word* __restrict out)
         }
     };
     constexpr int lanes = 32 / static_cast<int>(sizeof(T));
-    for (const std::int64_t whole = n / kBits; first < whole; ++first) {
+    const std::int64_t whole = n / kBits;
+    for (; first < whole; ++first) {
         Word w = 0;
         for (int k = 0; k < static_cast<int>(kBits) / lanes; ++k) w |= bits(in + first * kBits + k * lanes) << (k * lanes);
         out[first] = w;
     }
+    // The last word's whole vectors; the plain loop adds the pixels after them.
+    Word last = 0;
+    std::int64_t done = 0;
+    for (const std::int64_t rest = n - whole * kBits; done + lanes <= rest; done += lanes)
+        last |= bits(in + whole * kBits + done) << done;
+#else
+    const Word last = 0;
+    const std::int64_t done = 0;
 #endif
     for (std::int64_t i = first, words = WordsOf(n); i < words; ++i) {
         const std::int64_t count = std::min(kBits, n - i * kBits);
         const T* p = in + i * kBits;
-        Word w = 0;
-        for (std::int64_t b = 0; b < count; ++b) w |= static_cast<Word>(p[b] == match) << b;
+        Word w = last;
+        for (std::int64_t b = done; b < count; ++b) w |= static_cast<Word>(p[b] == match) << b;
         out[i] = w;
     }
 #endif
@@ -211,6 +220,19 @@ void Unpack(const Word* __restrict in, std::int64_t n, T* __restrict out) {
     for (const std::int64_t whole = n / kBits; first < whole * kBits; first += kBits)
         for (int k = 0; k < static_cast<int>(kBits) / lanes; ++k)
             store(out + first + k * lanes, static_cast<std::uint32_t>(in[first / kBits] >> (k * lanes)));
+    // The rest in vectors too, the last one ending at the row's end (over pixels already written,
+    // with the same values), when the row holds a vector's worth.
+    auto bitsFrom = [in](std::int64_t x) {  // lanes bits from bit x on, within the row's words
+        const std::int64_t word = x / kBits, shift = x % kBits;
+        Word v = in[word] >> shift;
+        if (shift + lanes > kBits) v |= in[word + 1] << (kBits - shift);
+        return static_cast<std::uint32_t>(v);
+    };
+    for (; first + lanes <= n; first += lanes) store(out + first, bitsFrom(first));
+    if (first < n && n >= lanes) {
+        store(out + (n - lanes), bitsFrom(n - lanes));
+        first = n;
+    }
 #endif
     for (std::int64_t x = first; x < n; ++x) out[x] = static_cast<T>((in[x / kBits] >> (x % kBits)) & 1u);
 #endif
