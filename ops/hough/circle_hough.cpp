@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/native_vector.h"
 #include "core/base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
@@ -336,6 +337,37 @@ void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
     // passes are found apart from the votes, in a loop of constant length that vectorises.
     const double r = radii_[static_cast<std::size_t>(i)];
     const double width = width_, height = height_;
+#ifndef __AVX512F__
+    // Without masked vector instructions GCC moves the products only the passes inside take into
+    // branches, which kept the plain loop below scalar: the same rule on whole vectors, each
+    // pass's row (-1 outside) and column kept for the votes.
+    using V = NativeVector<double>::type;
+    constexpr std::size_t kN = NativeVector<double>::kLanes;
+    typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
+    static_assert(kPassBlock % kN == 0);
+    const V zero{};
+    std::int32_t rowOf[kPassBlock], colOf[kPassBlock];
+    for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
+        for (std::size_t k = 0; k < kPassBlock; k += kN) {
+            V x, y, c, s;
+            std::memcpy(&x, passX_.data() + first + k, sizeof x);
+            std::memcpy(&y, passY_.data() + first + k, sizeof y);
+            std::memcpy(&c, passC_.data() + first + k, sizeof c);
+            std::memcpy(&s, passS_.data() + first + k, sizeof s);
+            const V col = x - c * r + 0.5, row = y - s * r + 0.5;
+            const auto inside = (col > -1.0) & (col < width) & (row > -1.0) & (row < height);
+            // Inside the image the values are below 2^31: a 32-bit truncation is the rule's.
+            const I32 wholeCol = __builtin_convertvector(inside ? col : zero, I32);
+            const I32 wholeRow = __builtin_convertvector(inside ? row : zero, I32);
+            const I32 rows = __builtin_convertvector(inside, I32) ? wholeRow : I32{} - 1;
+            std::memcpy(rowOf + k, &rows, sizeof rows);
+            std::memcpy(colOf + k, &wholeCol, sizeof wholeCol);
+        }
+        for (std::size_t k = 0; k < kPassBlock; ++k)
+            if (rowOf[k] >= 0) Vote(pixels[std::int64_t{rowOf[k]} * width_ + colOf[k]]);
+    }
+    return;
+#endif
     std::int64_t at[kPassBlock];
     for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
         const double* x = passX_.data() + first;
