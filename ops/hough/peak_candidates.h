@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "core/base/native_vector.h"
 #include "core/coordinates.h"
 #include "core/fix_edge.h"
 #include "core/image.h"
@@ -48,10 +50,26 @@ bool RunReaches(const T* v, std::int32_t n, double low) {
 // accumulator reach nothing). NaN never wins a lane, as it reaches nothing.
 template <class T>
 bool RowReaches(const T* v, std::int32_t n, double low) {
-    constexpr std::int32_t kLanes = 64 / sizeof(T);
     if constexpr (std::is_integral_v<T>) {
         if (low > static_cast<double>(std::numeric_limits<T>::max())) return false;
     }
+#ifndef __AVX512F__
+    // Narrower registers: the largest values kept in one register as wide as they are (the loop
+    // over a table of 64 bytes stored and reloaded it at every step).
+    using V = typename NativeVector<T>::type;
+    constexpr auto kVectorLanes = static_cast<std::int32_t>(NativeVector<T>::kLanes);
+    V most = V{} + std::numeric_limits<T>::lowest();
+    std::int32_t at = 0;
+    for (; at + kVectorLanes <= n; at += kVectorLanes) {
+        V x;
+        std::memcpy(&x, v + at, sizeof x);
+        most = x > most ? x : most;
+    }
+    T lanes[kVectorLanes];
+    std::memcpy(lanes, &most, sizeof most);
+    return AnyReaches(lanes, kVectorLanes, low) || (at < n && AnyReaches(v + at, n - at, low));
+#endif
+    constexpr std::int32_t kLanes = 64 / sizeof(T);
     T top[kLanes];
     std::fill_n(top, kLanes, std::numeric_limits<T>::lowest());
     std::int32_t c = 0;
