@@ -6,6 +6,7 @@
 // with the serial step, its value held in a register, where a sum would wrap. Sums wrap in the
 // pixel type and minima are exact, so the order of the cells does not change the result.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -54,8 +55,9 @@ void CandidateRow(const T* row, T* __restrict cand, std::int32_t n, const int* o
 
 // The step over the n pixels from row on, left to right (Step 1) or right to left (Step -1),
 // starting from the pixel just outside them. A zero pixel stays zero; for unsigned types its
-// candidate 0 already is the minimum.
-template <int Step, class T>
+// candidate 0 already is the minimum. Bytes: the scan's vector width, an instance apart for
+// each (see step_scan.h).
+template <int Step, class T, std::size_t Bytes = kNativeVectorBytes>
 void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
     auto serial = [&](std::int32_t x, std::int32_t k) {
         T prev = row[x - Step];
@@ -67,8 +69,10 @@ void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
         }
     };
     // Inlined by force, as the scan's own functions are: it returns a vector by value.
-    auto starts = [&](std::int32_t x0) __attribute__((always_inline)) { return step_scan::Scan<T>::Load(cand + x0); };
-    step_scan::StepRow<Step>(row, Step > 0 ? 0 : n - 1, n, weight, starts, serial);
+    auto starts = [&](std::int32_t x0) __attribute__((always_inline)) {
+        return step_scan::Scan<T, Bytes>::Load(cand + x0);
+    };
+    step_scan::StepRow<Step, Bytes>(row, Step > 0 ? 0 : n - 1, n, weight, starts, serial);
 }
 
 }  // namespace QZ_Korvcore_V3::chamfer_rows

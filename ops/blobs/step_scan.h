@@ -11,6 +11,7 @@
 // those of the serial step bit for bit.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -42,14 +43,15 @@ struct Lanes<int> {
 
 // Every function here is inlined by force: the tests build with other processor flags than the
 // library, under which a function passing a vector by value has another calling convention, and
-// one out-of-line copy would serve both.
-// The vectors are as wide as the registers: the lane shifts and reversals of wider ones run lane
-// by lane.
-template <class T>
+// one out-of-line copy would serve both. The vectors are as wide as the registers (the lane
+// shifts and reversals of wider ones run lane by lane); the width is a template argument, so
+// that code built for other registers (the tests') is another instance, not a second body of
+// the same one.
+template <class T, std::size_t Bytes = kNativeVectorBytes>
 struct Scan {
     using W = typename Lanes<T>::Wide;
-    static constexpr int kLanes = static_cast<int>(kNativeVectorBytes / sizeof(W));
-    typedef W Vec __attribute__((vector_size(kNativeVectorBytes)));
+    static constexpr int kLanes = static_cast<int>(Bytes / sizeof(W));
+    typedef W Vec __attribute__((vector_size(Bytes)));
     typedef T Narrow __attribute__((vector_size(kLanes * sizeof(T))));
     static constexpr W kMax = std::numeric_limits<T>::max();
 
@@ -113,10 +115,10 @@ struct Scan {
 // pixel just before from: each becomes min(e, the pixel just written + weight), with
 // starts(x0) giving the starts of the pixels x0 .. x0 + lanes - 1 in that order. Returns how
 // many pixels it did, whole vectors up to the first that does not hold.
-template <int Step, class T, class Starts>
+template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Starts>
 [[gnu::always_inline]] inline std::int32_t StepVectors(T* row, std::int32_t from, std::int32_t count, T weight,
                                                       Starts&& starts) {
-    using S = Scan<T>;
+    using S = Scan<T, Bytes>;
     using Vec = typename S::Vec;
     using W = typename S::W;
     constexpr int L = S::kLanes;
@@ -139,12 +141,12 @@ template <int Step, class T, class Starts>
 
 // The whole run of count pixels: vectors where they hold; serial(x, k), the caller's serial step
 // over k pixels from x on, for a vector's worth of pixels where they do not, and for the tail.
-template <int Step, class T, class Starts, class Serial>
+template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Starts, class Serial>
 [[gnu::always_inline]] inline void StepRow(T* row, std::int32_t from, std::int32_t count, T weight, Starts&& starts,
                                            Serial&& serial) {
     for (std::int32_t done = 0; done < count;) {
-        done += StepVectors<Step>(row, from + Step * done, count - done, weight, starts);
-        const std::int32_t left = std::min<std::int32_t>(count - done, Scan<T>::kLanes);
+        done += StepVectors<Step, Bytes>(row, from + Step * done, count - done, weight, starts);
+        const std::int32_t left = std::min<std::int32_t>(count - done, Scan<T, Bytes>::kLanes);
         if (left == 0) return;
         serial(from + Step * done, left);
         done += left;
