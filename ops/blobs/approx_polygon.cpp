@@ -5,10 +5,12 @@
 #include <climits>
 #include <limits>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "core/base/error.h"
+#include "core/base/native_vector.h"
 
 #ifdef __AVX512F__
 #include <immintrin.h>
@@ -116,11 +118,36 @@ std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points
         const std::int32_t dx = xs[j] - xs[i], dy = ys[j] - ys[i];
         return j > i && j < n ? dx * dx + dy * dy : 0;
     };
+#ifdef __AVX512F__
     alignas(64) std::int32_t lanes[kBlock] = {};
     for (std::int32_t i = 0; i + 1 < n; ++i)
         for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock)
             for (std::int32_t l = 0; l < kBlock; ++l) lanes[l] = std::max(lanes[l], distance(i, block + l));
     const std::int32_t best = *std::max_element(lanes, lanes + kBlock);
+#else
+    // Narrower registers: the block's lanes in several vectors, their largest values kept in one
+    // register (the block's table was stored and reloaded at every step). The same distances
+    // and zeros, so the same largest one.
+    using V = NativeVector<std::int32_t>::type;
+    constexpr auto kN = static_cast<std::int32_t>(NativeVector<std::int32_t>::kLanes);
+    static_assert(kBlock % kN == 0);
+    V iota;
+    for (std::int32_t l = 0; l < kN; ++l) iota[l] = l;
+    V most{};
+    for (std::int32_t i = 0; i + 1 < n; ++i) {
+        const V xi = V{} + xs[i], yi = V{} + ys[i];
+        for (std::int32_t j0 = (i + 1) / kBlock * kBlock; j0 < n; j0 += kN) {
+            V x, y;
+            std::memcpy(&x, xs + j0, sizeof x);
+            std::memcpy(&y, ys + j0, sizeof y);
+            const V j = iota + j0, dx = x - xi, dy = y - yi;
+            const V d = (j > i) & (j < n) ? dx * dx + dy * dy : V{};
+            most = d > most ? d : most;
+        }
+    }
+    std::int32_t best = 0;
+    for (std::int32_t l = 0; l < kN; ++l) best = std::max(best, most[l]);
+#endif
     if (best == 0) return {0, 0};
     for (std::int32_t i = 0; i + 1 < n; ++i)
         for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock) {
