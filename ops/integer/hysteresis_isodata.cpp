@@ -2,7 +2,7 @@
 
 #include <omp.h>
 
-#if defined(__AVX512F__)
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -47,6 +47,18 @@ std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
         else if constexpr (sizeof(T) == 2) bits = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(3));
         else bits = _mm512_cmpeq_epi32_mask(v, _mm512_set1_epi32(3));
         if (bits) return x + std::countr_zero(bits);
+    }
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+    // The comparison's byte mask: a lane's bytes are all set where it matches.
+    constexpr std::int32_t kLanes = 32 / static_cast<std::int32_t>(sizeof(T));
+    for (; x + kLanes <= width; x += kLanes) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        __m256i match;
+        if constexpr (sizeof(T) == 1) match = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(3));
+        else if constexpr (sizeof(T) == 2) match = _mm256_cmpeq_epi16(v, _mm256_set1_epi16(3));
+        else match = _mm256_cmpeq_epi32(v, _mm256_set1_epi32(3));
+        if (const auto bytes = static_cast<std::uint32_t>(_mm256_movemask_epi8(match)); bytes != 0)
+            return x + std::countr_zero(bytes) / static_cast<std::int32_t>(sizeof(T));
     }
 #else
     constexpr std::int32_t kBlock = 64;
