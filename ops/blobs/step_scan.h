@@ -101,13 +101,15 @@ struct Scan {
     // Whether every lane lies in [0, the type's maximum].
     [[gnu::always_inline]] static bool Within(const Vec& v) {
         const Vec outside = (v < 0) | (v > kMax);
-        constexpr int kWords = static_cast<int>(sizeof(Vec) / 8);
         std::uint64_t words[kWords];
         std::memcpy(words, &outside, sizeof words);
-        std::uint64_t any = 0;
-#pragma GCC unroll 8
-        for (int i = 0; i < kWords; ++i) any |= words[i];
-        return any == 0;
+        return NoneSet(words, std::make_index_sequence<kWords>{});
+    }
+    // (A sizeof of Vec written inside a template argument loses its vector size in GCC 12.)
+    static constexpr std::size_t kWords = Bytes / 8;
+    template <std::size_t... I>
+    [[gnu::always_inline]] static bool NoneSet(const std::uint64_t (&words)[kWords], std::index_sequence<I...>) {
+        return (... | words[I]) == 0;
     }
 };
 
