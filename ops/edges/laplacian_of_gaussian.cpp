@@ -14,8 +14,11 @@
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/gaussian_filters.h"
-#include "ops/filters/gaussian_rows.h"
 #include "parallel/mcp_calib.h"
+
+#ifdef __AVX512F__
+#include "ops/filters/gaussian_rows.h"  // its widening loads frame the rows
+#endif
 
 namespace QZ_Korvcore_V3 {
 
@@ -59,7 +62,9 @@ void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std
         Lanes s0{}, s1{}, s2{}, s3{}, s4{}, s5{}, s6{}, s7{};
         for (const LoGCell& c : cells) {
             const double v = c.value;
-            const Lanes value = Lanes{} + v;
+            // v in every lane, whatever their count: the select of an all-true comparison
+            // (no arithmetic: 0 + v would not keep a -0).
+            const Lanes value = Lanes{} == Lanes{} ? v : Lanes{};
             const double* p = rows[c.row] + x + c.column;
             Add(s0, value, p);
             Add(s1, value, p + kLanes);
