@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/native_vector.h"
+
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #endif
@@ -147,18 +149,19 @@ void BlockRow(const Network& network, const std::vector<int>& offsets, int rank,
 }
 
 // A network fixed at compile time for N values and rank R: the N values of a vector of positions
-// stay in registers through the whole network.
+// stay in registers through the whole network. The vectors are as wide as the registers: a wider
+// one has its selects of real lanes done lane by lane.
 template <class T>
 struct Lanes {
-    typedef T Vector __attribute__((vector_size(64)));
-    static constexpr int kCount = static_cast<int>(64 / sizeof(T));
+    using Vector = typename NativeVector<T>::type;
+    static constexpr int kCount = static_cast<int>(NativeVector<T>::kLanes);
 
     // y < x ? y : x and y < x ? x : y lane by lane; the real forms are the instructions that
     // compute exactly these (a compiler would compare once and blend twice).
     [[gnu::always_inline]] static Vector Lower(Vector x, Vector y) { return y < x ? y : x; }
     [[gnu::always_inline]] static Vector Higher(Vector x, Vector y) { return y < x ? x : y; }
 };
-#if defined(__AVX512F__)
+#if defined(__AVX512F__) && defined(__AVX512BW__)  // the builds whose registers hold 64 bytes
 template <>
 [[gnu::always_inline]] inline Lanes<float>::Vector Lanes<float>::Lower(Vector x, Vector y) {
     return reinterpret_cast<Vector>(
@@ -208,7 +211,7 @@ struct FixedNetwork {
     template <std::size_t... I>
     [[gnu::always_inline]] static bool AnyTie(const V* v, std::index_sequence<I...>) {
         using B = RealBits<T>;
-        typedef typename B::U Bits __attribute__((vector_size(64)));
+        using Bits = typename NativeVector<typename B::U>::type;
         const Bits sign = Bits{} + B::kSign, infinity = Bits{} + B::kInfinity;
         Bits bad{};
         ((bad |= (reinterpret_cast<const Bits&>(v[I]) == sign) |

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/native_vector.h"
 #include "ops/filters/rank_network.h"
 
 namespace QZ_Korvcore_V3::sorted_columns {
@@ -48,7 +49,7 @@ struct Median3x3 {
     };
     // Lanes that held NaN or -0 are marked in a vector of the real type's bits.
     using Bits = typename MarkBits<T>::Type;
-    typedef Bits Marks __attribute__((vector_size(64)));
+    using Marks = typename NativeVector<Bits, sizeof(V)>::type;
     [[gnu::always_inline]] static void Mark(V v, Marks& bad) {
         if constexpr (!std::is_integral_v<T>) {
             using B = rank_network::RealBits<T>;
