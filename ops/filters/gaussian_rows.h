@@ -1,9 +1,9 @@
 #pragma once
-// The row kernel of the separable Gaussian: one pass across a row computes, eight pixels at a
-// time, the horizontal sums of the newest source row and, from the rows kept before and that
-// newest one still in registers, the vertical sums of one result row, cast to the pixel type.
-// Every sum starts at 0 and adds weight times value in tap order, then divides by the weight
-// sum, all in double: whole-vector arithmetic is the scalar rule in every lane.
+// The row kernel of the separable Gaussian: one pass across a row computes, a few vectors of
+// pixels at a time, the horizontal sums of the newest source row and, from the rows kept before
+// and that newest one still in registers, the vertical sums of one result row, cast to the pixel
+// type. Every sum starts at 0 and adds weight times value in tap order, then divides by the
+// weight sum, all in double: whole-vector arithmetic is the scalar rule in every lane.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,13 +12,23 @@
 #include <type_traits>
 
 #include "core/base/cast_kernel.h"
+#include "core/base/native_vector.h"
 
-#ifdef __AVX512F__
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
+#endif
+// The builds whose vectors of doubles hold eight (native_vector.h).
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+#define KORV_GAUSSIAN_ROWS_512 1
 #endif
 
 namespace QZ_Korvcore_V3::gaussian_rows {
 
+// The kernel's vectors, as wide as the registers: wider vectors of doubles went through memory
+// at every tap.
+using Vector = NativeVector<double>::type;
+constexpr std::int32_t kVectorLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
+// Eight doubles: the unit rows are padded to, and what LoadAsDouble widens.
 using Lanes = double __attribute__((vector_size(64)));
 constexpr std::int32_t kLanes = 8;
 
@@ -31,47 +41,111 @@ struct Taps {
     double sum;
 };
 
-inline Lanes Load(const double* p) {
-    Lanes v;
+[[gnu::always_inline]] inline Vector Load(const double* p) {
+    Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-// Eight pixels of any ordinal type as doubles (exact for every one of them). GCC widens a
+// kVectorLanes pixels of any ordinal type as doubles (exact for every one of them). GCC widens a
 // narrow generic vector lane by lane through scalar registers: the processor's own widening
-// conversions where there are any (their zero-masked forms with every lane set: the unmasked
-// ones pass GCC 12 an undefined vector it warns about).
+// conversions where there are any (on AVX-512 their zero-masked forms with every lane set: the
+// unmasked ones pass GCC 12 an undefined vector it warns about).
 template <class T>
-inline Lanes LoadAsDouble(const T* p) {
-#ifdef __AVX512F__
+[[gnu::always_inline]] inline Vector WidenVector(const T* p) {
+#ifdef KORV_GAUSSIAN_ROWS_512
     if constexpr (std::is_same_v<T, double>) return Load(p);
-    else if constexpr (std::is_same_v<T, float>) return Lanes(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)));
+    else if constexpr (std::is_same_v<T, float>) return Vector(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)));
     else if constexpr (std::is_same_v<T, std::int32_t>)
-        return Lanes(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
+        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
     else if constexpr (std::is_same_v<T, short>)
-        return Lanes(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
+        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
     else if constexpr (std::is_same_v<T, unsigned char>)
-        return Lanes(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
     else {
         static_assert(std::is_same_v<T, char>);  // signed on every build of ours
-        return Lanes(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+    }
+#elif defined(__AVX2__)
+    static_assert(kVectorLanes == 4);
+    if constexpr (std::is_same_v<T, double>) {
+        return Load(p);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return Vector(_mm256_cvtps_pd(_mm_loadu_ps(p)));
+    } else {
+        __m128i ints;
+        if constexpr (sizeof(T) == 4) {
+            ints = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else if constexpr (sizeof(T) == 2) {
+            ints = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        } else {
+            std::int32_t four;
+            std::memcpy(&four, p, sizeof four);
+            ints = std::is_signed_v<T> ? _mm_cvtepi8_epi32(_mm_cvtsi32_si128(four))
+                                       : _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
+        }
+        return Vector(_mm256_cvtepi32_pd(ints));
     }
 #else
-    Lanes v;
-    for (std::int32_t i = 0; i < kLanes; ++i) v[i] = static_cast<double>(p[i]);
+    Vector v;
+    for (std::int32_t i = 0; i < kVectorLanes; ++i) v[i] = static_cast<double>(p[i]);
     return v;
 #endif
 }
 
-// The last `n` (1 .. 8) lanes are dropped; the plain-cast rule to T.
+// Eight pixels of any ordinal type as doubles, from whole vectors of the kernel. Always inlined,
+// so the 64-byte result never passes a call, whose convention GCC warns differs without AVX-512.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 template <class T>
-inline void StoreAs(const Lanes& v, T* to, std::int32_t n) {
-#ifdef __AVX512F__
+[[gnu::always_inline]] inline Lanes LoadAsDouble(const T* p) {
+#ifdef KORV_GAUSSIAN_ROWS_512
+    return WidenVector(p);
+#else
+    Lanes v;
+    for (std::int32_t i = 0; i < kLanes; i += kVectorLanes) {
+        const Vector part = WidenVector(p + i);
+        std::memcpy(reinterpret_cast<double*>(&v) + i, &part, sizeof part);
+    }
+    return v;
+#endif
+}
+#pragma GCC diagnostic pop
+
+// The last `n` (1 .. kVectorLanes) lanes are dropped; the plain-cast rule to T.
+template <class T>
+[[gnu::always_inline]] inline void StoreAs(const Vector& v, T* to, std::int32_t n) {
+#ifdef KORV_GAUSSIAN_ROWS_512
     // One narrowing conversion for a whole vector; it rounds as the scalar cast does.
     if constexpr (std::is_same_v<T, float>)
-        if (n == kLanes) return _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(0xFF, __m512d(v)));
+        if (n == kVectorLanes) return _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(0xFF, __m512d(v)));
+#elif defined(__AVX2__)
+    // One narrowing conversion for a whole vector. The float one rounds as the scalar cast does;
+    // the truncating one is the plain-cast rule itself (it gives the smallest 32-bit integer for
+    // NaN, infinities and every value outside the range), and narrower types keep the low bytes
+    // of each 32-bit lane.
+    if (n == kVectorLanes) {
+        if constexpr (std::is_same_v<T, double>) {
+            std::memcpy(to, &v, sizeof v);
+        } else if constexpr (std::is_same_v<T, float>) {
+            _mm_storeu_ps(to, _mm256_cvtpd_ps(__m256d(v)));
+        } else {
+            const __m128i ints = _mm256_cvttpd_epi32(__m256d(v));
+            if constexpr (sizeof(T) == 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ints);
+            } else if constexpr (sizeof(T) == 2) {
+                const __m128i low = _mm_shuffle_epi8(ints, _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), low);
+            } else {
+                const std::int32_t four =
+                    _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+                std::memcpy(to, &four, sizeof four);
+            }
+        }
+        return;
+    }
 #endif
-    double lanes[kLanes];
+    double lanes[kVectorLanes];
     std::memcpy(lanes, &v, sizeof v);
     CastRange(lanes, to, n);
 }
@@ -104,64 +178,74 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
     // never give a -0 product, so their sums may start with the first product instead of 0.
     // Neither do the horizontal sums: starting at 0 only turns a sum of -0 terms into +0, and the
     // vertical sum, which does start at 0, gives the same result from either zero.
-    auto term = [&](std::size_t j, const Lanes& v) { return j == centre ? v : value[j] * v; };
-    auto first = [&](const Lanes& t) {
+    auto term = [&](std::size_t j, const Vector& v) { return j == centre ? v : value[j] * v; };
+    auto first = [&](const Vector& t) {
         if constexpr (std::is_integral_v<T>) return t;
-        else return Lanes{} + t;
+        else return Vector{} + t;
     };
     // a[b] plus the terms of taps [from, to) in order, tap(j, b) their pixels; the centre tap,
     // if among them, without its product. The centre is split off the loops rather than tested
     // at every tap: with the tap count known only at run time, the test cost a branch per tap.
     // Both lambdas are inlined by force: called, they cost the kernel twice its time.
-    auto add = [&]<int kB>(Lanes (&a)[kB], std::size_t from, std::size_t to,
+    auto add = [&]<int kB>(Vector (&a)[kB], std::size_t from, std::size_t to,
                            auto&& tap) __attribute__((always_inline)) {
         const std::size_t split = std::clamp(centre, from, to);
         for (std::size_t j = from; j < split; ++j)
+            #pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
         if (split == centre && split < to) {
+            #pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + tap(centre, b);
             from = centre + 1;
         } else {
             from = split;
         }
         for (std::size_t j = from; j < to; ++j)
+            #pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
     };
-    // kBlock vectors at x, the last of them holding n (1 .. 8) result pixels.
-    constexpr int kBlock = K > 0 ? 2 : 4;
+    // kBlock vectors at x, the last of them holding n (1 .. kVectorLanes) result pixels: 16 pixels
+    // (32 with the tap count known at run time) at a time, enough independent sums to hide the
+    // additions' latency.
+    constexpr int kBlock = (K > 0 ? 16 : 32) / kVectorLanes;
     auto step = [&]<int kB>(std::int32_t x, std::int32_t n) __attribute__((always_inline)) {
-        Lanes across[kB] = {};
+        Vector across[kB] = {};
         if constexpr (kAcross) {
-            auto pixels = [&](std::size_t j, int b) { return LoadAsDouble(framed + x + kLanes * b + at[j]); };
-            Lanes a[kB];
+            auto pixels = [&](std::size_t j, int b) { return WidenVector(framed + x + kVectorLanes * b + at[j]); };
+            Vector a[kB];
+            #pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = term(0, pixels(0, b));
             add(a, 1, cells, pixels);
+            #pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) {
                 across[b] = a[b] / sum;
-                std::memcpy(newRow + x + kLanes * b, &across[b], sizeof across[b]);
+                std::memcpy(newRow + x + kVectorLanes * b, &across[b], sizeof across[b]);
             }
         }
         if constexpr (kDown) {
             // With kAcross the last tap's row is the one just computed, still in registers.
-            auto down = [&](std::size_t j, int b) { return Load(row[j] + x + kLanes * b); };
+            auto down = [&](std::size_t j, int b) { return Load(row[j] + x + kVectorLanes * b); };
             auto last = [&](std::size_t j, int b) {
                 if constexpr (kAcross) return across[b];
                 else return down(j, b);
             };
-            Lanes a[kB];
+            Vector a[kB];
             if (cells == 1) {
+                #pragma GCC unroll 16
                 for (int b = 0; b < kB; ++b) a[b] = first(last(0, b));
             } else {
+                #pragma GCC unroll 16
                 for (int b = 0; b < kB; ++b) a[b] = first(term(0, down(0, b)));
                 add(a, 1, cells - 1, down);
                 add(a, cells - 1, cells, last);
             }
-            for (int b = 0; b < kB; ++b) StoreAs(a[b] / sum, out + x + kLanes * b, b + 1 < kB ? kLanes : n);
+            #pragma GCC unroll 16
+            for (int b = 0; b < kB; ++b) StoreAs(a[b] / sum, out + x + kVectorLanes * b, b + 1 < kB ? kVectorLanes : n);
         }
     };
     std::int32_t x = 0;
-    for (; x + kBlock * kLanes <= w; x += kBlock * kLanes) step.template operator()<kBlock>(x, kLanes);
-    for (; x < w; x += kLanes) step.template operator()<1>(x, w - x < kLanes ? w - x : kLanes);
+    for (; x + kBlock * kVectorLanes <= w; x += kBlock * kVectorLanes) step.template operator()<kBlock>(x, kVectorLanes);
+    for (; x < w; x += kVectorLanes) step.template operator()<1>(x, w - x < kVectorLanes ? w - x : kVectorLanes);
 }
 
 // Masks of at most this many taps read their framed row in the pixel type and convert each tap's
@@ -184,3 +268,5 @@ void GaussianRowOf(const Taps& taps, const F* framed, double* newRow, const doub
 }
 
 }  // namespace QZ_Korvcore_V3::gaussian_rows
+
+#undef KORV_GAUSSIAN_ROWS_512
