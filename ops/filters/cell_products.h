@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::cell_products {
 
 template <class T>
@@ -29,14 +31,30 @@ inline constexpr bool kIsComplex<std::complex<R>> = true;
 template <class T, class V>
 inline constexpr bool kApplies = std::is_same_v<T, V> && (std::is_floating_point_v<T> || kIsComplex<T>);
 
+// As wide as the registers: the products and sums of wider vectors went through memory.
 template <class R>
 struct Vector {
-    typedef R Type __attribute__((vector_size(64)));
-    static constexpr int kLanes = 64 / sizeof(R);
-    static Type Load(const R* p) {
+    using Type = typename NativeVector<R>::type;
+    static constexpr int kLanes = static_cast<int>(NativeVector<R>::kLanes);
+    [[gnu::always_inline]] static Type Load(const R* p) {
         Type v;
         std::memcpy(&v, p, sizeof v);
         return v;
+    }
+    // The even (odd) lanes of a followed by b: the real (imaginary) parts of kLanes / 2 complex
+    // values in each.
+    template <std::size_t... I>
+    [[gnu::always_inline]] static Type Even(Type a, Type b, std::index_sequence<I...>) {
+        return __builtin_shufflevector(a, b, (2 * I)...);
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static Type Odd(Type a, Type b, std::index_sequence<I...>) {
+        return __builtin_shufflevector(a, b, (2 * I + 1)...);
+    }
+    // Lanes of re and im interleaved, from lane `From` of each on: re[From], im[From], ...
+    template <std::size_t From, std::size_t... I>
+    [[gnu::always_inline]] static Type Interleaved(Type re, Type im, std::index_sequence<I...>) {
+        return __builtin_shufflevector(re, im, (From + I / 2 + (I % 2) * kLanes)...);
     }
 };
 
@@ -100,8 +118,8 @@ struct Kernel<std::complex<R>> {
     using T = std::complex<R>;
     using Vec = typename Vector<R>::Type;
     static constexpr int kPositions = Vector<R>::kLanes;
-    // Pairs of sums held at once.
-    static constexpr int kBlock = 8;
+    // Pairs of sums held at once: half the registers (32 of them on AVX-512, 16 otherwise).
+    static constexpr int kBlock = kNativeVectorBytes == 64 ? 8 : 4;
 
     struct Weight {
         R re, im, minusIm;
@@ -154,7 +172,8 @@ struct Kernel<std::complex<R>> {
                 s.length = end - s.offset;
                 at_[static_cast<std::size_t>(j)] = s.at + (offset - s.offset);
             }
-            const std::size_t size = static_cast<std::size_t>(total) + kPositions;
+            // Room for the planes' start moved up to a 64-byte boundary.
+            const std::size_t size = static_cast<std::size_t>(total) + 64 / sizeof(R);
             re_.resize(size);
             im_.resize(size);
         }
@@ -171,14 +190,8 @@ struct Kernel<std::complex<R>> {
             for (; i + L <= length; i += L) {
                 const Vec a = Vector<R>::Load(reinterpret_cast<const R*>(from + i));
                 const Vec b = Vector<R>::Load(reinterpret_cast<const R*>(from + i + L / 2));
-                Vec even, odd;
-                if constexpr (L == 16) {
-                    even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-                    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-                } else {
-                    even = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-                    odd = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-                }
+                const Vec even = Vector<R>::Even(a, b, std::make_index_sequence<L>());
+                const Vec odd = Vector<R>::Odd(a, b, std::make_index_sequence<L>());
                 std::memcpy(re + i, &even, sizeof even);
                 std::memcpy(im + i, &odd, sizeof odd);
             }
@@ -214,14 +227,9 @@ struct Kernel<std::complex<R>> {
         }
 #pragma GCC unroll 8
         for (int b = 0; b < B; ++b) {
-            Vec low, high;
-            if constexpr (kPositions == 16) {
-                low = __builtin_shufflevector(sr[b], si[b], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-                high = __builtin_shufflevector(sr[b], si[b], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
-            } else {
-                low = __builtin_shufflevector(sr[b], si[b], 0, 8, 1, 9, 2, 10, 3, 11);
-                high = __builtin_shufflevector(sr[b], si[b], 4, 12, 5, 13, 6, 14, 7, 15);
-            }
+            const Vec low = Vector<R>::template Interleaved<0>(sr[b], si[b], std::make_index_sequence<kPositions>());
+            const Vec high =
+                Vector<R>::template Interleaved<kPositions / 2>(sr[b], si[b], std::make_index_sequence<kPositions>());
             T* out = sums + c + kPositions * b;
             std::memcpy(static_cast<void*>(out), &low, sizeof low);
             std::memcpy(static_cast<void*>(out + kPositions / 2), &high, sizeof high);
