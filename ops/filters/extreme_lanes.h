@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::extreme_lanes {
 
 // Of a running value a and a pixel b the pixel wins only when strictly greater (smaller): a NaN
@@ -54,10 +56,13 @@ void FoldLoop(T* __restrict out, const T* const* in, std::int32_t count) {
     }
 }
 
+// As wide as the registers: the max and min of wider vectors of reals are done lane by lane.
 template <class T>
 struct VectorOf {
-    typedef T type __attribute__((vector_size(64)));
+    using type = typename NativeVector<T>::type;
 };
+template <class T>
+inline constexpr std::int32_t kLanesOf = static_cast<std::int32_t>(NativeVector<T>::kLanes);
 
 // The fold over one vector's worth of positions from c on, for real pixels: the compiler leaves
 // some loops of reals over one or two inputs unvectorised, and the choice on whole vectors is
@@ -82,7 +87,7 @@ inline void FoldVector(T* out, const T* const* in, std::int32_t c) {
 // fold twice, which keeps them: a value that already won over these inputs wins again.
 template <class Order, int K, From kFrom, class T>
 void Fold(T* out, const T* const* in, std::int32_t count) {
-    constexpr std::int32_t kLanes = 64 / sizeof(T);
+    constexpr std::int32_t kLanes = kLanesOf<T>;
     if (count < kLanes) return FoldLoop<Order, K, kFrom>(out, in, count);
     const std::int32_t whole = count / kLanes * kLanes;
     if constexpr (std::is_floating_point_v<T>) {
@@ -152,13 +157,18 @@ inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer
     std::memcpy(out + c, &v, sizeof v);
 }
 
+// Whether the shifts between two vectors are one instruction each (a permutation of two 64-byte
+// registers); narrower registers take several per shift, more than loading each shift does.
+inline constexpr bool kShiftsInRegisters = kNativeVectorBytes == 64;
+
 // out[c] = the fold of Order over src[c .. c + K) in that order, for c in [0, count): src holds
-// count + K - 1 values. A fold of K shifted rows is bound by its K loads a vector; here two
-// loads give the first and the last shift, and permutations of the two the ones between.
+// count + K - 1 values. A fold of K shifted rows is bound by its K loads a vector; with 64-byte
+// registers two loads give the first and the last shift, and permutations of the two the ones
+// between.
 template <class Order, int K, From kFrom, class T>
 void FoldShifted(T* out, const T* src, std::int32_t count) {
-    constexpr std::int32_t kLanes = 64 / sizeof(T);
-    if (K == 1 || count < kLanes) {
+    constexpr std::int32_t kLanes = kLanesOf<T>;
+    if (K == 1 || count < kLanes || !kShiftsInRegisters) {
         const T* in[K];
         for (int k = 0; k < K; ++k) in[k] = src + k;
         return Fold<Order, K, kFrom>(out, in, count);
