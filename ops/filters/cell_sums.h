@@ -10,23 +10,29 @@
 #include <cstring>
 #include <type_traits>
 
-#include "ops/geometry/tile_transpose.h"
+#include "core/base/native_vector.h"
+#include "ops/filters/widened_lanes.h"
 
-#if defined(__AVX512F__)
+// The builds whose vectors of doubles hold eight (native_vector.h).
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+#define KORV_CELL_SUMS_512 1
 #include <immintrin.h>
+
+#include "ops/geometry/tile_transpose.h"
 #endif
 
 namespace QZ_Korvcore_V3::cell_sums {
 
-typedef double Doubles __attribute__((vector_size(64)));  // 8 sums
-inline constexpr int kLanes = 8;
+// Sums as wide as the registers: wider vectors of doubles went through memory.
+using Doubles = NativeVector<double>::type;
+inline constexpr int kLanes = static_cast<int>(NativeVector<double>::kLanes);
 // Sums held at once: enough independent additions to hide their latency.
 inline constexpr int kBlockVectors = 8;
 
-// Eight pixels from at[0 .. 8) as doubles.
+// kLanes pixels from at[0 .. kLanes) as doubles.
 template <class T>
-inline Doubles Widened(const T* at) {
-#if defined(__AVX512F__)
+[[gnu::always_inline]] inline Doubles Widened(const T* at) {
+#if defined(KORV_CELL_SUMS_512)
     // One conversion of eight values, integers through 32 bits (the generic form converts in
     // pieces and joins them). The masked forms: the plain ones trip a false uninitialised
     // warning in GCC 12.
@@ -42,18 +48,20 @@ inline Doubles Widened(const T* at) {
         else ints = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
         return reinterpret_cast<Doubles>(_mm512_mask_cvtepi32_pd(zero, all, ints));
     }
-#endif
     typedef T Pixels __attribute__((vector_size(kLanes * sizeof(T))));
     Pixels v;
     std::memcpy(&v, at, sizeof v);
     return __builtin_convertvector(v, Doubles);
+#else
+    return widened_lanes::Widened(at);
+#endif
 }
 
 // s + x, in one rounding as the addition rounds. On the multiply-add units x·1 + s is that sum to
 // the bit (the product is exact, and the one rounding is the addition's), and those units stand
 // idle while the pixels' conversions keep the adders busy: the sums ran about a fifth faster.
-inline Doubles Add(Doubles s, Doubles x) {
-#if defined(__AVX512F__)
+[[gnu::always_inline]] inline Doubles Add(Doubles s, Doubles x) {
+#if defined(KORV_CELL_SUMS_512)
     return reinterpret_cast<Doubles>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(x), _mm512_set1_pd(1.0),
                                                      reinterpret_cast<__m512d>(s)));
 #else
@@ -61,7 +69,7 @@ inline Doubles Add(Doubles s, Doubles x) {
 #endif
 }
 
-// V vectors of positions from c: sums[c .. c + 8 V).
+// V vectors of positions from c: sums[c .. c + kLanes V).
 template <int V, class T>
 inline void Block(const T* origin, const int* offsets, int n, double* sums, std::int32_t c) {
     Doubles s[V] = {};
@@ -88,9 +96,9 @@ void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int3
     }
 }
 
-// Eight doubles from a 64-byte line on.
-inline Doubles LoadLine(const double* at) {
-#if defined(__AVX512F__)
+// A vector of doubles from a 64-byte line on (from any vector's boundary in a line).
+[[gnu::always_inline]] inline Doubles LoadLine(const double* at) {
+#if defined(KORV_CELL_SUMS_512)
     return reinterpret_cast<Doubles>(_mm512_load_pd(at));
 #else
     Doubles x;
@@ -98,17 +106,17 @@ inline Doubles LoadLine(const double* at) {
     return x;
 #endif
 }
-inline void StoreLine(double* at, Doubles x) {
-#if defined(__AVX512F__)
+[[gnu::always_inline]] inline void StoreLine(double* at, Doubles x) {
+#if defined(KORV_CELL_SUMS_512)
     _mm512_store_pd(at, reinterpret_cast<__m512d>(x));
 #else
     std::memcpy(at, &x, sizeof x);
 #endif
 }
 
-// Rows widened to double and laid out in lanes: vector k of a row (8 doubles from a 64-byte line
-// on) holds its elements k, k + S, ..., k + 7 S for the row's lane stride S. The window positions
-// c, c + S, ..., c + 7 S then read every cell from one aligned vector: the vectors of shifted
+// Rows widened to double and laid out in lanes: vector k of a row (kLanes doubles from a vector's
+// boundary on) holds its elements k, k + S, ..., k + (kLanes - 1) S for the row's lane stride S.
+// The window positions c, c + S, ... then read every cell from one aligned vector: the vectors of shifted
 // positions otherwise straddle lines, or take a conversion or a shuffle each, which cost more
 // than the addition itself. Cell j is column columns[j] of rows[rowOf[j]].
 struct LaneCells {
@@ -118,10 +126,10 @@ struct LaneCells {
     int n;
 };
 
-// s[v] += at[8 (d + v)] for d < W, then v < V: a run of W neighbouring cells of a row, the
+// s[v] += at[kLanes (d + v)] for d < W, then v < V: a run of W neighbouring cells of a row, the
 // W + V - 1 vectors they read each loaded once.
 template <int W, int V>
-inline void RowRun(Doubles* s, const double* at) {
+[[gnu::always_inline]] inline void RowRun(Doubles* s, const double* at) {
 #pragma GCC unroll 16
     for (int d = 0; d < W; ++d)
 #pragma GCC unroll 16
@@ -132,13 +140,13 @@ inline void RowRun(Doubles* s, const double* at) {
 inline constexpr int kLongestRun = 16;
 
 template <int V, int W = 1>
-inline void RunOf(int width, Doubles* s, const double* at) {
+[[gnu::always_inline]] inline void RunOf(int width, Doubles* s, const double* at) {
     if constexpr (W < kLongestRun)
         if (width != W) return RunOf<V, W + 1>(width, s, at);
     RowRun<W, V>(s, at);
 }
 
-// V vectors of positions from vector c: sums[8 c .. 8 (c + V)). Cell (y, x) of vector c + v
+// V vectors of positions from vector c: sums[kLanes c .. kLanes (c + V)). Cell (y, x) of vector c + v
 // reads vector c + v + x of row y, so neighbouring cells of a row share most of their vectors.
 // (Loads and stores by value: with the sums' array copied out whole, GCC kept it in memory and
 // stored it at every cell.)
@@ -165,14 +173,37 @@ inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vecto
     for (; c < vectors; ++c) LaneBlock<1>(cells, sums, c);
 }
 
-// to[r * toStride + q] = from[q * fromStride + r] for q, r < 8: between rows and lanes, through
-// the library's tile transposition (doubles moved as 8-byte words).
-inline void Transpose8(const double* from, std::ptrdiff_t fromStride, double* to, std::ptrdiff_t toStride) {
+// to[r * toStride + q] = from[q * fromStride + r] for q, r < kLanes: between rows and lanes. With
+// eight lanes through the library's tile transposition (doubles moved as 8-byte words); with
+// fewer, in the registers' own interleaving shuffles (L: the lanes, a parameter so that only
+// the build's own shuffles are compiled).
+template <int L = kLanes>
+inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double* to, std::ptrdiff_t toStride) {
+#if defined(KORV_CELL_SUMS_512)
     using tile_transpose::Row8;
     Row8<std::uint64_t> r[8];
     for (int q = 0; q < 8; ++q) tile_transpose::LoadRow<std::uint64_t>(from + q * fromStride, r[q]);
     tile_transpose::Transpose8<std::uint64_t>(r);
     for (int q = 0; q < 8; ++q) tile_transpose::StoreRow<std::uint64_t>(to + q * toStride, r[q]);
+#else
+    Doubles r[L], t[L];
+    for (int q = 0; q < L; ++q) std::memcpy(&r[q], from + q * fromStride, sizeof r[q]);
+    if constexpr (L == 4) {
+        const Doubles a = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6), b = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+        const Doubles c = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6), d = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+        t[0] = __builtin_shufflevector(a, c, 0, 1, 4, 5);
+        t[1] = __builtin_shufflevector(b, d, 0, 1, 4, 5);
+        t[2] = __builtin_shufflevector(a, c, 2, 3, 6, 7);
+        t[3] = __builtin_shufflevector(b, d, 2, 3, 6, 7);
+    } else {
+        static_assert(L == 2);
+        t[0] = __builtin_shufflevector(r[0], r[1], 0, 2);
+        t[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
+    }
+    for (int q = 0; q < L; ++q) std::memcpy(to + q * toStride, &t[q], sizeof t[q]);
+#endif
 }
 
 }  // namespace QZ_Korvcore_V3::cell_sums
+
+#undef KORV_CELL_SUMS_512

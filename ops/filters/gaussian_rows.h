@@ -13,6 +13,7 @@
 
 #include "core/base/cast_kernel.h"
 #include "core/base/native_vector.h"
+#include "ops/filters/widened_lanes.h"
 
 #if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
@@ -49,8 +50,8 @@ struct Taps {
 
 // kVectorLanes pixels of any ordinal type as doubles (exact for every one of them). GCC widens a
 // narrow generic vector lane by lane through scalar registers: the processor's own widening
-// conversions where there are any (on AVX-512 their zero-masked forms with every lane set: the
-// unmasked ones pass GCC 12 an undefined vector it warns about).
+// conversions (on AVX-512 their zero-masked forms with every lane set: the unmasked ones pass
+// GCC 12 an undefined vector it warns about).
 template <class T>
 [[gnu::always_inline]] inline Vector WidenVector(const T* p) {
 #ifdef KORV_GAUSSIAN_ROWS_512
@@ -66,30 +67,8 @@ template <class T>
         static_assert(std::is_same_v<T, char>);  // signed on every build of ours
         return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
     }
-#elif defined(__AVX2__)
-    static_assert(kVectorLanes == 4);
-    if constexpr (std::is_same_v<T, double>) {
-        return Load(p);
-    } else if constexpr (std::is_same_v<T, float>) {
-        return Vector(_mm256_cvtps_pd(_mm_loadu_ps(p)));
-    } else {
-        __m128i ints;
-        if constexpr (sizeof(T) == 4) {
-            ints = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        } else if constexpr (sizeof(T) == 2) {
-            ints = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-        } else {
-            std::int32_t four;
-            std::memcpy(&four, p, sizeof four);
-            ints = std::is_signed_v<T> ? _mm_cvtepi8_epi32(_mm_cvtsi32_si128(four))
-                                       : _mm_cvtepu8_epi32(_mm_cvtsi32_si128(four));
-        }
-        return Vector(_mm256_cvtepi32_pd(ints));
-    }
 #else
-    Vector v;
-    for (std::int32_t i = 0; i < kVectorLanes; ++i) v[i] = static_cast<double>(p[i]);
-    return v;
+    return widened_lanes::Widened(p);
 #endif
 }
 

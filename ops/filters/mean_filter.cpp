@@ -144,8 +144,9 @@ struct PreparedMean {
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(s[c] / n);
         }
 
-        // Positions c + i S of lane i, S = `lanes` a multiple of 8 with 8 S >= count.
+        // Positions c + i S of lane i, S = `lanes` a multiple of L = cell_sums::kLanes with L S >= count.
         void FromWideRows(const T* origin, T* out, std::int32_t count) {
+            constexpr std::int32_t L = cell_sums::kLanes;
             const int mh = p->maskH;
             const std::int32_t len = count + p->maskW - 1;
             auto onLine = [](std::vector<double>& v) {
@@ -159,18 +160,18 @@ struct PreparedMean {
                 double* __restrict to = line.data();
                 for (std::int32_t x = 0; x < len; ++x) to[x] = static_cast<double>(from[x]);
                 double* dst = slot(k);
-                for (std::size_t v = 0; v < slotSize; v += 64)
-                    cell_sums::Transpose8(line.data() + v / 8, lanes, dst + v, 8);
+                for (std::size_t v = 0; v < slotSize; v += L * L)
+                    cell_sums::TransposeLanes(line.data() + v / L, lanes, dst + v, L);
             };
             const bool sameSizes = count == ringCount;
             if (!sameSizes) {
-                lanes = ((count + 7) / 8 + 7) & ~7;
-                // The vectors a window reads, S + maskW - 1, in whole transposes of 8.
-                slotSize = static_cast<std::size_t>((lanes + p->maskW - 1 + 7) & ~7) * 8;
+                lanes = ((count + L - 1) / L + L - 1) & ~(L - 1);
+                // The vectors a window reads, S + maskW - 1, in whole transposes of L.
+                slotSize = static_cast<std::size_t>((lanes + p->maskW - 1 + L - 1) & ~(L - 1)) * L;
                 ring.assign(static_cast<std::size_t>(mh) * slotSize + 8, 0.0);
-                line.assign(7 * static_cast<std::size_t>(lanes) + slotSize / 8, 0.0);
-                laneSums.resize(8 * static_cast<std::size_t>(lanes) + 8);
-                acc.resize(8 * static_cast<std::size_t>(lanes));
+                line.assign((L - 1) * static_cast<std::size_t>(lanes) + slotSize / L, 0.0);
+                laneSums.resize(L * static_cast<std::size_t>(lanes) + 8);
+                acc.resize(L * static_cast<std::size_t>(lanes));
                 ringCount = count;
             }
             if (sameSizes && lastOrigin != nullptr && p->stride != 0 && origin == lastOrigin + p->stride) {
@@ -188,8 +189,8 @@ struct PreparedMean {
             double* __restrict s = onLine(laneSums);
             cell_sums::LaneRowSums({rows.data(), p->cellRows.data(), p->cellColumns.data(), p->n}, s, lanes);
             const double n = p->n;
-            for (std::int32_t i = 0; i < 8 * lanes; ++i) s[i] /= n;
-            for (std::int32_t c = 0; c < lanes; c += 8) cell_sums::Transpose8(s + 8 * c, 8, acc.data() + c, lanes);
+            for (std::int32_t i = 0; i < L * lanes; ++i) s[i] /= n;
+            for (std::int32_t c = 0; c < lanes; c += L) cell_sums::TransposeLanes(s + L * c, L, acc.data() + c, lanes);
             const double* __restrict q = acc.data();
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(q[c]);
         }
