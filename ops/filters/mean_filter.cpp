@@ -222,33 +222,47 @@ struct PreparedMean {
 
             // sums[c] = the sum of columns[c .. c + mw): spans whose sizes are mw's bits, each a
             // doubling of the one before; the smallest spans take the right end of the window,
-            // so every span read lies inside the columns computed.
-            work.resize(3 * static_cast<std::size_t>(len));
+            // so every span read lies inside the columns computed. The first span taken is not
+            // copied: it is added to the second where it lies (a copy of a few KiB from a
+            // misaligned source took the processor's slow string move on some machines), its
+            // rows kept from the joins until then, which write to a work row neither it nor the
+            // span being joined lies in.
+            work.resize(4 * static_cast<std::size_t>(len));
             S* __restrict sums = work.data();
+            S* const joins[3] = {sums + len, sums + 2 * len, sums + 3 * len};
             const S* span = columns.data();
-            S* next = work.data() + len;
-            S* spare = next + len;
-            int width = 1, done = 0;  // span holds sums of `width` columns; `done` columns are in sums
+            const S* firstRow = nullptr;  // the work row or the columns the first span lies in
+            const S* first = nullptr;  // the first span, while no other has been added to it
+            int width = 1, done = 0;  // span holds sums of `width` columns; `done` columns are taken
             for (int bit = 0; (mw >> bit) != 0; ++bit) {
                 if ((mw >> bit) & 1) {
                     const S* __restrict from = span + (mw - done - width);
-                    if (done == 0) std::copy_n(from, count, sums);
-                    else
+                    if (done == 0) {
+                        first = from;
+                        firstRow = span;
+                    } else if (first != nullptr) {
+                        const S* __restrict a = first;
+                        for (std::int32_t c = 0; c < count; ++c) sums[c] = a[c] + from[c];
+                        first = nullptr;
+                    } else {
                         for (std::int32_t c = 0; c < count; ++c) sums[c] += from[c];
+                    }
                     done += width;
                 }
                 if ((mw >> (bit + 1)) == 0) break;
-                S* __restrict joined = next;
-                for (std::int32_t c = 0; c + 2 * width <= len; ++c) joined[c] = span[c] + span[c + width];
+                S* joined = joins[0];
+                for (S* row : joins)
+                    if (row != span && row != firstRow) joined = row;
+                S* __restrict to = joined;
+                for (std::int32_t c = 0; c + 2 * width <= len; ++c) to[c] = span[c] + span[c + width];
                 span = joined;
-                std::swap(next, spare);
                 width *= 2;
             }
-
+            const S* __restrict total = first != nullptr ? first : sums;  // one span: read where it lies
             if constexpr (std::is_floating_point_v<S>) {
                 // The quotient of the exact sum, as the cell-by-cell sum gives it.
                 const double n = p->n;
-                for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(sums[c] / n);
+                for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(total[c] / n);
             } else if (p->floatQuotients) {
                 // Sums below 2^24 in magnitude are exact in float, and so is their truncated float
                 // quotient: short of a whole number by at least 1 / n, the quotient rounds by less.
@@ -256,7 +270,7 @@ struct PreparedMean {
                 const float n = static_cast<float>(p->n);
 #pragma omp simd
                 for (std::int32_t c = 0; c < count; ++c)
-                    out[c] = static_cast<T>(static_cast<std::int32_t>(static_cast<float>(sums[c]) / n));
+                    out[c] = static_cast<T>(static_cast<std::int32_t>(static_cast<float>(total[c]) / n));
             } else {
                 // The mean of T values lies within T's range, so the plain cast of the double
                 // quotient is the truncating integer quotient (an exact sum below 2^53 puts a
@@ -265,7 +279,7 @@ struct PreparedMean {
                 const S n = static_cast<S>(p->n);
                 const double reciprocal = 1.0 / static_cast<double>(n);
                 for (std::int32_t c = 0; c < count; ++c) {
-                    const S sum = sums[c];
+                    const S sum = total[c];
                     const S q = static_cast<S>(static_cast<double>(sum) * reciprocal);
                     const S r = sum - q * n;
                     const S fix =
