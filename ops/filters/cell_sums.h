@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "core/base/native_vector.h"
 #include "ops/filters/widened_lanes.h"
@@ -118,12 +119,14 @@ void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int3
 // boundary on) holds its elements k, k + S, ..., k + (kLanes - 1) S for the row's lane stride S.
 // The window positions c, c + S, ... then read every cell from one aligned vector: the vectors of shifted
 // positions otherwise straddle lines, or take a conversion or a shuffle each, which cost more
-// than the addition itself. Cell j is column columns[j] of rows[rowOf[j]].
+// than the addition itself. The cells are taken in runs of neighbouring cells of a row.
+struct LaneRun {
+    int row, column, width;  // cells (row, column .. column + width - 1)
+};
 struct LaneCells {
     const double* const* rows;
-    const int* rowOf;
-    const int* columns;
-    int n;
+    const LaneRun* runs;
+    int count;
 };
 
 // s[v] += at[kLanes (d + v)] for d < W, then v < V: a run of W neighbouring cells of a row, the
@@ -139,6 +142,20 @@ template <int W, int V>
 // Runs of up to this many neighbouring cells take RowRun.
 inline constexpr int kLongestRun = 16;
 
+// The runs of the n cells in order, cell j in row rowOf[j] and column columns[j]: each as long
+// as the cells follow each other in a row, up to kLongestRun.
+inline std::vector<LaneRun> LaneRuns(const int* rowOf, const int* columns, int n) {
+    std::vector<LaneRun> runs;
+    for (int j = 0; j < n;) {
+        const int y = rowOf[j], x = columns[j];
+        int run = 1;
+        while (run < kLongestRun && j + run < n && rowOf[j + run] == y && columns[j + run] == x + run) ++run;
+        runs.push_back({y, x, run});
+        j += run;
+    }
+    return runs;
+}
+
 template <int V, int W = 1>
 [[gnu::always_inline]] inline void RunOf(int width, Doubles* s, const double* at) {
     if constexpr (W < kLongestRun)
@@ -153,13 +170,9 @@ template <int V, int W = 1>
 template <int V>
 inline void LaneBlock(const LaneCells& cells, double* sums, std::int32_t c) {
     Doubles s[V] = {};
-    for (int j = 0; j < cells.n;) {
-        const int y = cells.rowOf[j], x = cells.columns[j];
-        int run = 1;
-        while (run < kLongestRun && j + run < cells.n && cells.rowOf[j + run] == y && cells.columns[j + run] == x + run)
-            ++run;
-        RunOf<V>(run, s, cells.rows[y] + kLanes * (c + x));
-        j += run;
+    for (int i = 0; i < cells.count; ++i) {
+        const LaneRun& run = cells.runs[i];
+        RunOf<V>(run.width, s, cells.rows[run.row] + kLanes * (c + run.column));
     }
 #pragma GCC unroll 16
     for (int v = 0; v < V; ++v) StoreLine(sums + kLanes * (c + v), s[v]);
@@ -178,7 +191,8 @@ inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vecto
 // fewer, in the registers' own interleaving shuffles (L: the lanes, a parameter so that only
 // the build's own shuffles are compiled).
 template <int L = kLanes>
-inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double* to, std::ptrdiff_t toStride) {
+[[gnu::always_inline]] inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double* to,
+                                                  std::ptrdiff_t toStride) {
 #if defined(KORV_CELL_SUMS_512)
     using tile_transpose::Row8;
     Row8<std::uint64_t> r[8];
@@ -186,21 +200,28 @@ inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double
     tile_transpose::Transpose8<std::uint64_t>(r);
     for (int q = 0; q < 8; ++q) tile_transpose::StoreRow<std::uint64_t>(to + q * toStride, r[q]);
 #else
-    Doubles r[L], t[L];
-    for (int q = 0; q < L; ++q) std::memcpy(&r[q], from + q * fromStride, sizeof r[q]);
+    // Named vectors, loaded and stored whole: arrays of them were kept in memory and moved in
+    // halves.
+    auto load = [&](int q) {
+        Doubles v;
+        std::memcpy(&v, from + q * fromStride, sizeof v);
+        return v;
+    };
+    auto store = [&](int q, const Doubles& v) { std::memcpy(to + q * toStride, &v, sizeof v); };
     if constexpr (L == 4) {
-        const Doubles a = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6), b = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
-        const Doubles c = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6), d = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
-        t[0] = __builtin_shufflevector(a, c, 0, 1, 4, 5);
-        t[1] = __builtin_shufflevector(b, d, 0, 1, 4, 5);
-        t[2] = __builtin_shufflevector(a, c, 2, 3, 6, 7);
-        t[3] = __builtin_shufflevector(b, d, 2, 3, 6, 7);
+        const Doubles r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+        const Doubles a = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), b = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+        const Doubles c = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), d = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+        store(0, __builtin_shufflevector(a, c, 0, 1, 4, 5));
+        store(1, __builtin_shufflevector(b, d, 0, 1, 4, 5));
+        store(2, __builtin_shufflevector(a, c, 2, 3, 6, 7));
+        store(3, __builtin_shufflevector(b, d, 2, 3, 6, 7));
     } else {
         static_assert(L == 2);
-        t[0] = __builtin_shufflevector(r[0], r[1], 0, 2);
-        t[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
+        const Doubles r0 = load(0), r1 = load(1);
+        store(0, __builtin_shufflevector(r0, r1, 0, 2));
+        store(1, __builtin_shufflevector(r0, r1, 1, 3));
     }
-    for (int q = 0; q < L; ++q) std::memcpy(to + q * toStride, &t[q], sizeof t[q]);
 #endif
 }
 

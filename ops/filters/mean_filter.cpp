@@ -102,9 +102,10 @@ struct PreparedMean {
     std::int64_t stride = 0;  // pixels from one source row to the next
     // Cell by cell from rows widened to double: each source row of the window is converted once
     // into a ring of rows, not once per cell of every window it falls in. Offsets of the mask
-    // rows' first cells, and the mask row and column of each selected cell.
+    // rows' first cells, and the runs of neighbouring selected cells of a mask row.
     bool wideRows = false;
-    std::vector<int> rowStarts{}, cellRows{}, cellColumns{};
+    std::vector<int> rowStarts{};
+    std::vector<cell_sums::LaneRun> laneRuns{};
 
     struct RowWorker {
         const PreparedMean* p = nullptr;
@@ -187,7 +188,7 @@ struct PreparedMean {
             rows.resize(static_cast<std::size_t>(mh));
             for (int y = 0; y < mh; ++y) rows[static_cast<std::size_t>(y)] = slot(ringTop + y < mh ? ringTop + y : ringTop + y - mh);
             double* __restrict s = onLine(laneSums);
-            cell_sums::LaneRowSums({rows.data(), p->cellRows.data(), p->cellColumns.data(), p->n}, s, lanes);
+            cell_sums::LaneRowSums({rows.data(), p->laneRuns.data(), static_cast<int>(p->laneRuns.size())}, s, lanes);
             const double n = p->n;
             for (std::int32_t i = 0; i < L * lanes; ++i) s[i] /= n;
             for (std::int32_t c = 0; c < lanes; c += L) cell_sums::TransposeLanes(s + L * c, L, acc.data() + c, lanes);
@@ -329,8 +330,7 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
             p.wideRows = true;
             if (mask.height > 1) p.stride = std::int64_t{rowStarts[1]} - rowStarts[0];
             p.rowStarts = std::move(rowStarts);
-            p.cellRows = std::move(cellRows);
-            p.cellColumns = std::move(cellColumns);
+            p.laneRuns = cell_sums::LaneRuns(cellRows.data(), cellColumns.data(), p.n);
         }
         return p;
     };
