@@ -17,6 +17,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/gaussian_rows.h"
+#include "ops/filters/row_copy.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
 
@@ -92,7 +93,7 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
     for (std::int64_t b = 1; b < bands; ++b)
         for (std::int64_t k = 0; k < haloRows; ++k)
             if (const std::int64_t row = b * bandRows - up + k; row >= 0 && row < h)
-                std::copy_n(image.GetFirstPixelPtr() + row * w, w, halo.data() + ((b - 1) * haloRows + k) * w);
+                row_copy::CopyRow(image.GetFirstPixelPtr() + row * w, w, halo.data() + ((b - 1) * haloRows + k) * w);
     const T* kept = halo.data();
     T* to = image.GetFirstPixelPtr();
     std::vector<std::int64_t> shift(cells);
@@ -122,7 +123,7 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             auto frame = [&](std::int64_t y) {
                 const T* row = source(y);
                 std::fill_n(framed.data(), -lo, static_cast<F>(row[0]));
-                std::copy_n(row, w, framed.data() - lo);
+                row_copy::CopyRow(row, w, framed.data() - lo);
                 std::fill(framed.data() + (w - lo), framed.data() + framed.size(), static_cast<F>(row[w - 1]));
             };
             T* const noOut = nullptr;

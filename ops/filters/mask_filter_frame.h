@@ -22,6 +22,7 @@
 #include "core/mask_offsets.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/borders_draw/fix_edges.h"
+#include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::mask_frame {
@@ -149,7 +150,7 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
                 const T* s = from + std::clamp<std::int64_t>(first + y - top, 0, h - 1) * w;
                 T* d = base + y * fw;
                 std::fill_n(d, left, s[0]);
-                std::copy_n(s, w, d + left);
+                row_copy::CopyRow(s, w, d + left);
                 std::fill_n(d + left + w, right, s[w - 1]);
             }
             for (std::int64_t i = first; i < last; ++i)
