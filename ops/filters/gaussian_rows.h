@@ -228,14 +228,16 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
 }
 
 // Masks of at most this many taps read their framed row in the pixel type and convert each tap's
-// pixels as they go; longer ones read it converted to double once (F = double).
-constexpr std::size_t kFewTaps = 7;
+// pixels as they go; longer ones read it converted to double once (F = double). With 64-byte
+// registers up to 7 taps; with narrower ones a conversion per tap cost more than the loads of
+// doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
+constexpr std::size_t kFewTaps = kNativeVectorBytes == 64 ? 7 : 3;
 
-// GaussianRow with the tap count fixed for the common small masks.
+// GaussianRow with the tap count fixed for the common small masks, from framed rows of either form.
 template <class T, class F, bool kAcross, bool kDown>
 void GaussianRowOf(const Taps& taps, const F* framed, double* newRow, const double* const* rows, T* out,
                    std::int32_t w) {
-    if constexpr (std::is_same_v<F, T>) {
+    if constexpr (std::is_same_v<F, T> || std::is_same_v<F, double>) {
         switch (taps.cells) {
             case 3: return GaussianRow<T, F, kAcross, kDown, 3>(taps, framed, newRow, rows, out, w);
             case 5: return GaussianRow<T, F, kAcross, kDown, 5>(taps, framed, newRow, rows, out, w);
