@@ -117,6 +117,26 @@ TYPED_TEST(MeanFilterRows, EveryWidthOneRowAndOneColumn) {
             }
 }
 
+// Full masks of every width up to 20, so every pattern of the width's bits up to 16: running
+// sums join spans of 1, 2, 4 ... columns and add those of the width's bits, the first one where
+// it lies while later joins go on. Whole numbers on real images, whose float sums are then exact
+// and run too; rows of many positions, so that a join overwriting the first span would show.
+TYPED_TEST(MeanFilterRows, RunningSumsOfFullMasksOfEveryWidth) {
+    using T = typename TypeParam::PixelType;
+    NumImage<T> src = Pixels<T>(6, 83, 5);
+    if constexpr (std::is_floating_point_v<T>) {
+        std::mt19937 gen(9);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            src.GetFirstPixelPtr()[i] = static_cast<T>(static_cast<int>(gen() % 2001) - 1000);
+    }
+    for (int height : {1, 3})
+        for (int width = 1; width <= 20; ++width) {
+            const Mask<int> full(height, width, 1);
+            ExpectCellByCell(src, EdgeExtend, full, "extended");
+            ExpectCellByCell(src, EdgeRemove, full, "removed");
+        }
+}
+
 // Framed rows come a chunk of rows at a time into the same buffer: the ring starts afresh at each
 // chunk, and rows of a window never mix two chunks.
 TYPED_TEST(MeanFilterRows, TallImagesFramedInChunks) {

@@ -93,8 +93,8 @@ std::vector<RankWindow> RankWindows() {
     };
 }
 
-// Widths around every type's vector: 64 bytes hold 8 to 64 pixels.
-const int kRankWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 130};
+// Widths around every type's vector on every build: 16 to 64 bytes hold 2 to 64 pixels.
+const int kRankWidths[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 130};
 
 TYPED_TEST(RankSelectionTest, EveryRankMatchesTheSortAtEveryWidth) {
     using T = typename TypeParam::PixelType;
