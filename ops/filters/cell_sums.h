@@ -188,8 +188,7 @@ inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vecto
 
 // to[r * toStride + q] = from[q * fromStride + r] for q, r < kLanes: between rows and lanes. With
 // eight lanes through the library's tile transposition (doubles moved as 8-byte words); with
-// fewer, in the registers' own interleaving shuffles (L: the lanes, a parameter so that only
-// the build's own shuffles are compiled).
+// fewer, in the registers' own interleaving shuffles.
 template <int L = kLanes>
 [[gnu::always_inline]] inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double* to,
                                                   std::ptrdiff_t toStride) {
@@ -201,24 +200,25 @@ template <int L = kLanes>
     for (int q = 0; q < 8; ++q) tile_transpose::StoreRow<std::uint64_t>(to + q * toStride, r[q]);
 #else
     // Named vectors, loaded and stored whole: arrays of them were kept in memory and moved in
-    // halves.
+    // halves. (V is Doubles, named through L so that only this build's branch is compiled.)
+    using V = typename NativeVector<double, L * sizeof(double)>::type;
     auto load = [&](int q) {
-        Doubles v;
+        V v;
         std::memcpy(&v, from + q * fromStride, sizeof v);
         return v;
     };
-    auto store = [&](int q, const Doubles& v) { std::memcpy(to + q * toStride, &v, sizeof v); };
+    auto store = [&](int q, const V& v) { std::memcpy(to + q * toStride, &v, sizeof v); };
     if constexpr (L == 4) {
-        const Doubles r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
-        const Doubles a = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), b = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
-        const Doubles c = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), d = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
+        const V r0 = load(0), r1 = load(1), r2 = load(2), r3 = load(3);
+        const V a = __builtin_shufflevector(r0, r1, 0, 4, 2, 6), b = __builtin_shufflevector(r0, r1, 1, 5, 3, 7);
+        const V c = __builtin_shufflevector(r2, r3, 0, 4, 2, 6), d = __builtin_shufflevector(r2, r3, 1, 5, 3, 7);
         store(0, __builtin_shufflevector(a, c, 0, 1, 4, 5));
         store(1, __builtin_shufflevector(b, d, 0, 1, 4, 5));
         store(2, __builtin_shufflevector(a, c, 2, 3, 6, 7));
         store(3, __builtin_shufflevector(b, d, 2, 3, 6, 7));
     } else {
         static_assert(L == 2);
-        const Doubles r0 = load(0), r1 = load(1);
+        const V r0 = load(0), r1 = load(1);
         store(0, __builtin_shufflevector(r0, r1, 0, 2));
         store(1, __builtin_shufflevector(r0, r1, 1, 3));
     }
