@@ -133,13 +133,42 @@ struct Kernel<std::complex<R>> {
     class Scratch {
     public:
         // Splits the pixels cell j reads for positions [0, count), from origin + offsets[j],
-        // into the planes. Cells reading overlapping or adjoining pixels share one stretch of the
-        // planes, so a pixel under several cells is split once.
+        // into the planes. Cells reading overlapping pixels share one stretch of the planes, so
+        // a pixel under several cells is split once. Each stretch has a slot of the
+        // planes, twice as many slots as stretches: a row further down than the last call's
+        // (the source rows unchanged between them) finds the stretches it shares with that one,
+        // a mask row's pixels for the next row of positions, in their slots, split already.
         void Split(const T* origin, const int* offsets, int n, std::int32_t count) {
-            if (count != count_ || offsets != offsets_) Lay(offsets, n, count);
+            const bool sameLayout = count == count_ && offsets == offsets_;
+            if (!sameLayout) Lay(offsets, n, count);
+            if (!sameLayout || reinterpret_cast<std::uintptr_t>(origin) <= reinterpret_cast<std::uintptr_t>(lastOrigin_))
+                for (Slot& slot : slots_) slot.source = nullptr;
+            lastOrigin_ = origin;
             R* const re = Aligned(re_);
             R* const im = Aligned(im_);
-            for (const Stretch& s : stretches_) SplitStretch(origin + s.offset, s.length, re + s.at, im + s.at);
+            for (Slot& slot : slots_) slot.taken = false;
+            // The stretches split already keep their slots; the others take slots no stretch of
+            // this row holds.
+            for (Stretch& s : stretches_) {
+                s.slot = -1;
+                for (std::size_t k = 0; k < slots_.size(); ++k)
+                    if (slots_[k].source == origin + s.offset && slots_[k].length == s.length) {
+                        s.slot = static_cast<int>(k);
+                        slots_[k].taken = true;
+                        break;
+                    }
+            }
+            std::size_t free = 0;
+            for (Stretch& s : stretches_) {
+                if (s.slot >= 0) continue;
+                while (slots_[free].taken) ++free;
+                s.slot = static_cast<int>(free);
+                slots_[free] = {origin + s.offset, s.length, true};
+                const std::int64_t at = static_cast<std::int64_t>(free) * slotSize_;
+                SplitStretch(origin + s.offset, s.length, re + at, im + at);
+            }
+            for (std::size_t j = 0; j < at_.size(); ++j)
+                at_[j] = stretches_[static_cast<std::size_t>(stretchOf_[j])].slot * slotSize_ + within_[j];
             re0_ = re;
             im0_ = im;
         }
@@ -148,7 +177,14 @@ struct Kernel<std::complex<R>> {
 
     private:
         struct Stretch {
-            std::int64_t offset, length, at;
+            std::int64_t offset, length;
+            int slot;
+        };
+        // The pixels a slot holds split, while still valid.
+        struct Slot {
+            const T* source;
+            std::int64_t length;
+            bool taken;  // by a stretch of the row being split
         };
 
         void Lay(const int* offsets, int n, std::int32_t count) {
@@ -158,22 +194,27 @@ struct Kernel<std::complex<R>> {
             for (int j = 0; j < n; ++j) byOffset.emplace_back(offsets[j], j);
             std::sort(byOffset.begin(), byOffset.end());
             at_.assign(static_cast<std::size_t>(n), 0);
+            stretchOf_.assign(static_cast<std::size_t>(n), 0);
+            within_.assign(static_cast<std::size_t>(n), 0);
             stretches_.clear();
-            std::int64_t total = 0;
             for (const auto& [offset, j] : byOffset) {
-                if (stretches_.empty() || offset > stretches_.back().offset + stretches_.back().length) {
-                    // Every stretch starts on a whole vector of the planes, so its stores are aligned.
-                    total = (total + kPositions - 1) / kPositions * kPositions;
-                    stretches_.push_back({offset, 0, total});
-                }
+                // Overlapping cells share a stretch, adjoining ones do not: the rows of a framed
+                // image adjoin, and a stretch per mask row is what the next row of positions shares.
+                if (stretches_.empty() || offset >= stretches_.back().offset + stretches_.back().length)
+                    stretches_.push_back({offset, 0, -1});
                 Stretch& s = stretches_.back();
-                const std::int64_t end = std::max(s.offset + s.length, std::int64_t{offset} + count);
-                total += end - (s.offset + s.length);
-                s.length = end - s.offset;
-                at_[static_cast<std::size_t>(j)] = s.at + (offset - s.offset);
+                s.length = std::max(s.offset + s.length, std::int64_t{offset} + count) - s.offset;
+                stretchOf_[static_cast<std::size_t>(j)] = static_cast<int>(stretches_.size()) - 1;
+                within_[static_cast<std::size_t>(j)] = offset - s.offset;
             }
+            // Every slot starts on a 64-byte boundary, so the stores of its stretch are aligned.
+            constexpr std::int64_t kLine = 64 / sizeof(R);
+            std::int64_t longest = 0;
+            for (const Stretch& s : stretches_) longest = std::max(longest, s.length);
+            slotSize_ = (longest + kLine - 1) / kLine * kLine;
+            slots_.assign(2 * stretches_.size(), Slot{nullptr, 0, false});
             // Room for the planes' start moved up to a 64-byte boundary.
-            const std::size_t size = static_cast<std::size_t>(total) + 64 / sizeof(R);
+            const std::size_t size = static_cast<std::size_t>(slotSize_) * slots_.size() + kLine;
             re_.resize(size);
             im_.resize(size);
         }
@@ -203,8 +244,13 @@ struct Kernel<std::complex<R>> {
 
         std::int32_t count_ = -1;
         const int* offsets_ = nullptr;
-        std::vector<std::int64_t> at_;  // per cell
+        const T* lastOrigin_ = nullptr;
+        std::vector<std::int64_t> at_;  // per cell, in the planes
+        std::vector<int> stretchOf_;  // per cell
+        std::vector<std::int64_t> within_;  // per cell, from its stretch's start
         std::vector<Stretch> stretches_;
+        std::vector<Slot> slots_;
+        std::int64_t slotSize_ = 0;
         std::vector<R> re_, im_;
         const R* re0_ = nullptr;
         const R* im0_ = nullptr;
