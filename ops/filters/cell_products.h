@@ -79,10 +79,14 @@ struct Kernel {
     // The sums leave the registers divided, when asked to.
     static constexpr bool kDivides = true;
 
+    // The sums are set and stored vector by vector: the array of them set and copied whole went
+    // through memory, by calls to memset and memcpy at every block.
     template <int B>
     static void Block(const T* origin, const int* offsets, const Weight* weights, int n, T* sums, std::int32_t c,
                       const T* divisor) {
-        Vec s[B] = {};
+        Vec s[B];
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b) s[b] = Vec{};
         for (int j = 0; j < n; ++j) {
             const T* at = origin + offsets[j] + c;
             const Vec w = weights[j];
@@ -94,7 +98,8 @@ struct Kernel {
 #pragma GCC unroll 8
             for (int b = 0; b < B; ++b) s[b] = s[b] / d;
         }
-        std::memcpy(static_cast<void*>(sums + c), s, sizeof s);
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b) std::memcpy(static_cast<void*>(sums + c + kPositions * b), &s[b], sizeof s[b]);
     }
 
     // sums[c] for c in [0, count) from whole vectors of positions, each divided by *divisor
