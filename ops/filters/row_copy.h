@@ -1,20 +1,54 @@
 #pragma once
-// Rows of pixels copied in pieces of at most 2 KiB (included by the filters' translation units
-// only). The C library moves a block of 4 KiB or more with the processor's string move, which
-// on some processors (AMD Zen 3) takes about twenty times as long when the destination lies a
-// few words past the source's place in a cache line: a copy of 4 KiB measured 2.3 us instead
-// of 0.1 us. Shorter pieces take the library's vector loop, at full speed at every alignment.
+// Rows of pixels copied by a loop of vector loads and stores (included by the filters'
+// translation units only). The C library moves a block of about 2 KiB or more with the
+// processor's string move, which on some processors (AMD Zen 3) takes about twenty times as long
+// when the destination lies a few words past the source's place in a cache line: a copy of
+// 4 KiB measured 2.3 us instead of 0.1 us. Below that size its vector loop took half again as
+// long as this one for the framed rows' misaligned destinations. GCC turns a plain copy loop
+// into a call of the library's copy; one of intrinsic loads and stores it leaves as it is.
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__AVX2__) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace QZ_Korvcore_V3::row_copy {
 
 // to[0 .. n) = from[0 .. n), converted to D where the types differ; the two do not overlap.
 template <class S, class D>
 inline void CopyRow(const S* from, std::int64_t n, D* to) {
-    constexpr std::int64_t kPiece = std::max<std::int64_t>(1, 2048 / static_cast<std::int64_t>(sizeof(D)));
-    for (std::int64_t i = 0; i < n; i += kPiece) std::copy_n(from + i, std::min(kPiece, n - i), to + i);
+    if constexpr (std::is_same_v<S, D>) {
+        const auto* src = reinterpret_cast<const unsigned char*>(from);
+        auto* dst = reinterpret_cast<unsigned char*>(to);
+        const std::int64_t bytes = n * static_cast<std::int64_t>(sizeof(S));
+#if defined(__AVX2__)
+        using Word = __m256i;
+        auto move = [&](std::int64_t at) {
+            _mm256_storeu_si256(reinterpret_cast<Word*>(dst + at), _mm256_loadu_si256(reinterpret_cast<const Word*>(src + at)));
+        };
+#elif defined(__SSE2__)
+        using Word = __m128i;
+        auto move = [&](std::int64_t at) {
+            _mm_storeu_si128(reinterpret_cast<Word*>(dst + at), _mm_loadu_si128(reinterpret_cast<const Word*>(src + at)));
+        };
+#endif
+#if defined(__AVX2__) || defined(__SSE2__)
+        constexpr std::int64_t kWord = sizeof(Word);
+        if (bytes >= kWord) {
+            std::int64_t at = 0;
+            for (; at + kWord <= bytes; at += kWord) move(at);
+            // The last word again, ending at the row's end.
+            if (at < bytes) move(bytes - kWord);
+            return;
+        }
+#endif
+        std::copy_n(src, bytes, dst);
+    } else {
+        std::copy_n(from, n, to);
+    }
 }
 
 }  // namespace QZ_Korvcore_V3::row_copy
