@@ -139,14 +139,15 @@ struct Kernel<std::complex<R>> {
     public:
         // Splits the pixels cell j reads for positions [0, count), from origin + offsets[j],
         // into the planes. Cells reading overlapping pixels share one stretch of the planes, so
-        // a pixel under several cells is split once. Each stretch has a slot of the
-        // planes, twice as many slots as stretches: a row further down than the last call's
-        // (the source rows unchanged between them) finds the stretches it shares with that one,
-        // a mask row's pixels for the next row of positions, in their slots, split already.
+        // a pixel under several cells is split once. Each stretch goes into a slot of the planes,
+        // of which there are twice as many as stretches: a row of positions below the last
+        // call's (its source rows unchanged since) finds the stretches the two share, the mask
+        // rows they have in common, in their slots, split already.
         void Split(const T* origin, const int* offsets, int n, std::int32_t count) {
             const bool sameLayout = count == count_ && offsets == offsets_;
             if (!sameLayout) Lay(offsets, n, count);
-            if (!sameLayout || reinterpret_cast<std::uintptr_t>(origin) <= reinterpret_cast<std::uintptr_t>(lastOrigin_))
+            const bool down = reinterpret_cast<std::uintptr_t>(origin) > reinterpret_cast<std::uintptr_t>(lastOrigin_);
+            if (!sameLayout || !down)
                 for (Slot& slot : slots_) slot.source = nullptr;
             lastOrigin_ = origin;
             R* const re = Aligned(re_);

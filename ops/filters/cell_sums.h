@@ -115,11 +115,12 @@ void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int3
 #endif
 }
 
-// Rows widened to double and laid out in lanes: vector k of a row (kLanes doubles from a vector's
-// boundary on) holds its elements k, k + S, ..., k + (kLanes - 1) S for the row's lane stride S.
-// The window positions c, c + S, ... then read every cell from one aligned vector: the vectors of shifted
-// positions otherwise straddle lines, or take a conversion or a shuffle each, which cost more
-// than the addition itself. The cells are taken in runs of neighbouring cells of a row.
+// Rows widened to double and laid out in lanes: vector k of a row (kLanes doubles from a
+// vector's boundary on) holds its elements k, k + S, ..., k + (kLanes - 1) S for the row's lane
+// stride S. The window positions c, c + S, ... then read every cell from one aligned vector: the
+// vectors of shifted positions otherwise straddle lines, or take a conversion or a shuffle each,
+// which cost more than the addition itself. The cells are taken in runs of neighbouring cells
+// of a row.
 struct LaneRun {
     int row, column, width;  // cells (row, column .. column + width - 1)
 };
@@ -163,8 +164,9 @@ template <int V, int W = 1>
     RowRun<W, V>(s, at);
 }
 
-// V vectors of positions from vector c: sums[kLanes c .. kLanes (c + V)). Cell (y, x) of vector c + v
-// reads vector c + v + x of row y, so neighbouring cells of a row share most of their vectors.
+// V vectors of positions from vector c: sums[kLanes c .. kLanes (c + V)). Cell (y, x) of vector
+// c + v reads vector c + v + x of row y, so neighbouring cells of a row share most of their
+// vectors.
 // (Loads and stores by value: with the sums' array copied out whole, GCC kept it in memory and
 // stored it at every cell.)
 template <int V>

@@ -113,11 +113,11 @@ template <class T>
             if constexpr (sizeof(T) == 4) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ints);
             } else if constexpr (sizeof(T) == 2) {
-                const __m128i low = _mm_shuffle_epi8(ints, _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), low);
+                const __m128i lowHalves = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(ints, lowHalves));
             } else {
-                const std::int32_t four =
-                    _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+                const __m128i lowBytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+                const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, lowBytes));
                 std::memcpy(to, &four, sizeof four);
             }
         }
@@ -223,7 +223,8 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
         }
     };
     std::int32_t x = 0;
-    for (; x + kBlock * kVectorLanes <= w; x += kBlock * kVectorLanes) step.template operator()<kBlock>(x, kVectorLanes);
+    for (; x + kBlock * kVectorLanes <= w; x += kBlock * kVectorLanes)
+        step.template operator()<kBlock>(x, kVectorLanes);
     for (; x < w; x += kVectorLanes) step.template operator()<1>(x, w - x < kVectorLanes ? w - x : kVectorLanes);
 }
 

@@ -27,12 +27,14 @@ inline void CopyRow(const S* from, std::int64_t n, D* to) {
 #if defined(__AVX2__)
         using Word = __m256i;
         auto move = [&](std::int64_t at) {
-            _mm256_storeu_si256(reinterpret_cast<Word*>(dst + at), _mm256_loadu_si256(reinterpret_cast<const Word*>(src + at)));
+            const Word word = _mm256_loadu_si256(reinterpret_cast<const Word*>(src + at));
+            _mm256_storeu_si256(reinterpret_cast<Word*>(dst + at), word);
         };
 #elif defined(__SSE2__)
         using Word = __m128i;
         auto move = [&](std::int64_t at) {
-            _mm_storeu_si128(reinterpret_cast<Word*>(dst + at), _mm_loadu_si128(reinterpret_cast<const Word*>(src + at)));
+            const Word word = _mm_loadu_si128(reinterpret_cast<const Word*>(src + at));
+            _mm_storeu_si128(reinterpret_cast<Word*>(dst + at), word);
         };
 #endif
 #if defined(__AVX2__) || defined(__SSE2__)
