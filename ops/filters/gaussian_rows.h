@@ -170,17 +170,17 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
                            auto&& tap) __attribute__((always_inline)) {
         const std::size_t split = std::clamp(centre, from, to);
         for (std::size_t j = from; j < split; ++j)
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
         if (split == centre && split < to) {
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + tap(centre, b);
             from = centre + 1;
         } else {
             from = split;
         }
         for (std::size_t j = from; j < to; ++j)
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = a[b] + value[j] * tap(j, b);
     };
     // kBlock vectors at x, the last of them holding n (1 .. kVectorLanes) result pixels: 16 pixels
@@ -192,10 +192,10 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
         if constexpr (kAcross) {
             auto pixels = [&](std::size_t j, int b) { return WidenVector(framed + x + kVectorLanes * b + at[j]); };
             Vector a[kB];
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) a[b] = term(0, pixels(0, b));
             add(a, 1, cells, pixels);
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) {
                 across[b] = a[b] / sum;
                 std::memcpy(newRow + x + kVectorLanes * b, &across[b], sizeof across[b]);
@@ -210,15 +210,15 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
             };
             Vector a[kB];
             if (cells == 1) {
-                #pragma GCC unroll 16
+#pragma GCC unroll 16
                 for (int b = 0; b < kB; ++b) a[b] = first(last(0, b));
             } else {
-                #pragma GCC unroll 16
+#pragma GCC unroll 16
                 for (int b = 0; b < kB; ++b) a[b] = first(term(0, down(0, b)));
                 add(a, 1, cells - 1, down);
                 add(a, cells - 1, cells, last);
             }
-            #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int b = 0; b < kB; ++b) StoreAs(a[b] / sum, out + x + kVectorLanes * b, b + 1 < kB ? kVectorLanes : n);
         }
     };
