@@ -8,6 +8,7 @@
 // is still in the first cache, so only blocks before the last widening are read again.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/base/cache_line.h"
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/reduction.h"
 #include "core/image_classes.h"
@@ -36,9 +38,11 @@ struct GuessedSpan {
 template <int kLaneBytes, class T>
 std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
     using U = ordinal_detail::Unsigned<T>;
-    typedef T Lanes __attribute__((vector_size(kLaneBytes)));
-    typedef U ULanes __attribute__((vector_size(kLaneBytes)));
-    constexpr std::int64_t kLanes = kLaneBytes / sizeof(T);
+    // Never wider than the registers: GCC lowers the selects of a wider vector element by element.
+    constexpr std::size_t kBytes = std::min<std::size_t>(kLaneBytes, kNativeVectorBytes);
+    typedef typename NativeVector<T, kBytes>::type Lanes;
+    typedef typename NativeVector<U, kBytes>::type ULanes;
+    constexpr std::int64_t kLanes = kBytes / sizeof(T);
     T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
     const auto one = [&](std::int64_t i) {
         const T v = p[i];

@@ -4,12 +4,15 @@
 // NaN pixel changes nothing; lanes see only their share, so a zero extreme of a real image may
 // carry either sign and the caller picks the first zero pixel's.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 #include "core/base/cache_line.h"
+#include "core/base/native_vector.h"
 
 namespace QZ_Korvcore_V3::detail {
 
@@ -21,12 +24,14 @@ enum class LowerOf { AllPixels, AboveZero, NonZero };
 // chain, about twice as slow while the pixels come from the first two caches. The pixels
 // before the first cache line go one by one, so no vector spans two lines. kLaneBytes: 64 for
 // pixels in the caches; 32 for an image too large for them, where 512-bit lanes measured up to
-// 1.7 times slower.
+// 1.7 times slower. Never wider than the registers: GCC lowers the selects of a wider vector
+// element by element.
 template <LowerOf lower, int kLaneBytes = 64, class T>
 std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t end) {
     static_assert(kLaneBytes == 32 || kLaneBytes == 64);
-    typedef T Lanes __attribute__((vector_size(kLaneBytes)));
-    constexpr std::int64_t kLanes = kLaneBytes / sizeof(T);
+    constexpr std::size_t kBytes = std::min<std::size_t>(kLaneBytes, kNativeVectorBytes);
+    typedef typename NativeVector<T, kBytes>::type Lanes;
+    constexpr std::int64_t kLanes = kBytes / sizeof(T);
     constexpr T kMinStart = std::numeric_limits<T>::max();
     constexpr T kMaxStart = std::numeric_limits<T>::lowest();
     T lo = kMinStart, hi = kMaxStart;
