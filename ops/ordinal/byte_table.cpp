@@ -1,4 +1,7 @@
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/pixel_loops.h"
@@ -9,7 +12,52 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
+#ifdef KORV_BYTE_BLOCKS
+namespace {
+// p[i] = range[p[i] - first] (wrapping in 8 bits) for the whole vectors of p[0, n), each index
+// below 16 * (kLow + kHigh); returns the bytes done. Indices from 128 on are looked up in the
+// second half of range, by the index with its top bit flipped, which the first half's blocks
+// take as negative.
+template <int kLow, int kHigh>
+std::int64_t LookUpBlocks(const unsigned char (&range)[256], unsigned char first, unsigned char* p, std::int64_t n) {
+    const ByteBlocks<kLow> low = ByteBlocks<kLow>::Load(range);
+    const ByteBlocks<kHigh ? kHigh : 1> high = ByteBlocks<kHigh ? kHigh : 1>::Load(range + 128);
+    const __m256i base = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
+    std::int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(p + i);
+        const __m256i index = _mm256_sub_epi8(_mm256_loadu_si256(at), base);
+        __m256i r = low[index];
+        if constexpr (kHigh > 0) r = _mm256_or_si256(r, high[_mm256_xor_si256(index, top)]);
+        _mm256_storeu_si256(at, r);
+    }
+    return i;
+}
+
+using BlockLoop = std::int64_t (*)(const unsigned char (&)[256], unsigned char, unsigned char*, std::int64_t);
+template <int... b>
+constexpr std::array<BlockLoop, sizeof...(b)> MakeBlockLoops(std::integer_sequence<int, b...>) {
+    return {&LookUpBlocks<(b < 8 ? b + 1 : 8), (b < 8 ? 0 : b - 7)>...};
+}
+// The loop for a range of 16 * (k + 1) entries at most.
+constexpr std::array<BlockLoop, 16> kBlockLoops = MakeBlockLoops(std::make_integer_sequence<int, 16>{});
+
+// LookUpByteRange in byte shuffles: one per 16 entries of the range, so a narrow range costs less.
+void LookUpBlockRange(const unsigned char table[256], unsigned char first, std::int64_t count, unsigned char* p,
+                      std::int64_t n) {
+    alignas(32) unsigned char range[256] = {};
+    for (std::int64_t k = 0; k < count; ++k) range[k] = table[static_cast<unsigned char>(first + k)];
+    std::int64_t i = kBlockLoops[static_cast<std::size_t>((count + 15) / 16 - 1)](range, first, p, n);
+    for (; i < n; ++i) p[i] = table[p[i]];
+}
+}  // namespace
+#endif
+
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n) {
+#ifdef KORV_BYTE_BLOCKS
+    LookUpBlockRange(table, 0, 256, p, n);
+#else
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
     // Two 128-byte permutes cover the table's halves; the byte's top bit picks the half. The
@@ -19,10 +67,14 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     for (; i + 64 <= n; i += 64) _mm512_storeu_si512(p + i, lanes[_mm512_loadu_si512(p + i)]);
 #endif
     for (; i < n; ++i) p[i] = table[p[i]];
+#endif
 }
 
 void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned char first, std::int64_t count,
                      unsigned char* p, std::int64_t n) {
+#ifdef KORV_BYTE_BLOCKS
+    LookUpBlockRange(table, first, count, p, n);
+#else
     if (count > 128) return LookUpBytes(table, p, n);
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -46,6 +98,7 @@ void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned c
     }
 #endif
     for (; i < n; ++i) p[i] = table[p[i]];
+#endif
 }
 
 void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count, std::uint16_t first, std::uint16_t* p,

@@ -40,11 +40,14 @@ TEST(LookUpBytes, EveryValueAtEveryAlignmentAndLength) {
     }
 }
 
-// Ranges of one vector's entries, of two, and wider; ranges that wrap past 255.
+// Ranges of one vector's entries, of two, and wider; ranges that wrap past 255; ranges that end
+// on either side of a 16-entry block, of 128 entries and of the block after.
 TEST(LookUpByteRange, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
     unsigned char table[256];
     for (int u = 0; u < 256; ++u) table[u] = static_cast<unsigned char>(u * 37 + 11);
-    const std::pair<int, int> ranges[] = {{0, 1}, {17, 64}, {0, 65}, {100, 101}, {200, 100}, {128, 128}, {5, 129}, {0, 256}};
+    const std::pair<int, int> ranges[] = {{0, 1},    {17, 64},   {0, 65},   {100, 101}, {200, 100}, {128, 128},
+                                          {5, 129},  {0, 256},   {3, 16},   {3, 17},    {129, 127}, {250, 144},
+                                          {77, 145}, {255, 255}, {200, 32}, {64, 48}};
     for (const auto& [first, count] : ranges) {
         std::vector<unsigned char> data(1000);
         for (std::size_t i = 0; i < data.size(); ++i)
