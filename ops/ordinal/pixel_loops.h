@@ -5,11 +5,13 @@
 // gives the same result. Each operation's rule costs alike at every call: the loops are steady.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/reduction.h"
 #include "core/image_classes.h"
@@ -69,6 +71,35 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
     ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
         if (memoryBound) CombineSpan<true>(to + begin, from + begin, end - begin, f);
         else CombineSpan<false>(to + begin, from + begin, end - begin, f);
+    }, LoopCost::Steady);
+}
+
+// CombinePixels for a rule that GCC leaves out of vector lanes in the plain loop (a select
+// between two real results, which it turns back into a branch without masked arithmetic): f is
+// called on register-wide vectors of pixels (its selects those of vector extensions), then on
+// the pixels left over one by one.
+template <class T, class F>
+[[gnu::noinline]] void CombineVectorSpan(T* d, const T* s, std::int64_t count, F f) {
+    typedef typename NativeVector<T>::type Lanes;
+    constexpr auto kLanes = static_cast<std::int64_t>(NativeVector<T>::kLanes);
+    std::int64_t i = 0;
+    for (; count - i >= kLanes; i += kLanes) {
+        Lanes a, b;
+        std::memcpy(&a, d + i, sizeof a);
+        std::memcpy(&b, s + i, sizeof b);
+        const Lanes r = f(a, b);
+        std::memcpy(d + i, &r, sizeof r);
+    }
+    for (; i < count; ++i) d[i] = f(d[i], s[i]);
+}
+
+template <class T, class F>
+void CombineVectors(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
+    const auto n = static_cast<std::int32_t>(src.NrPixels());
+    T* to = dest.GetFirstPixelPtr();
+    const T* from = src.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
+        CombineVectorSpan(to + begin, from + begin, end - begin, f);
     }, LoopCost::Steady);
 }
 

@@ -33,7 +33,16 @@ void Difference(OrdImage<T>& dest, const OrdImage<T>& src) {
             return WrapSub(larger, smaller);
         });
     } else {
+#if defined(__AVX512F__)
         CombinePixels(OpCode::Difference, dest, src, [](T d, T s) { return s >= d ? s - d : d - s; });
+#else
+        // Both differences, then the select: without masked subtractions GCC keeps the plain
+        // rule's branch and the loop goes pixel by pixel.
+        CombineVectors(OpCode::Difference, dest, src, [](auto d, auto s) {
+            const auto up = s - d, down = d - s;
+            return s >= d ? up : down;
+        });
+#endif
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -238,4 +239,46 @@ TYPED_TEST(PixelLoopKernelTest, ExtremesInTheMapsPieces) {
             }
         }
     }
+}
+
+namespace {
+// NaNs of distinct payloads and both signs, beside numbers, infinities and both zeros.
+template <class T>
+std::vector<T> NaNPayloadValues() {
+    using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    const Bits kQuiet = std::bit_cast<Bits>(std::numeric_limits<T>::quiet_NaN());
+    constexpr Bits kSign = Bits{1} << (8 * sizeof(T) - 1);
+    std::vector<T> v;
+    for (Bits payload : {Bits{1}, Bits{2}, Bits{77}}) {
+        v.push_back(std::bit_cast<T>(kQuiet | payload));
+        v.push_back(std::bit_cast<T>(kSign | kQuiet | payload));
+    }
+    const T inf = std::numeric_limits<T>::infinity();
+    for (T x : {T(0), -T(0), T(1.5), T(-2), inf, -inf}) v.push_back(x);
+    return v;
+}
+}  // namespace
+
+// The real difference bit for bit as its rule, s >= d ? s - d : d - s: of two NaNs the one the
+// subtraction passes on (the dest's), the sign of a NaN kept, infinity less infinity the
+// processor's NaN; every pair, so each lands in every place of a vector and of the tail.
+TEST(PixelLoopKernel, RealDifferenceKeepsTheBitsOfItsRule) {
+    const auto check = []<class T>(T) {
+        const std::vector<T> values = NaNPayloadValues<T>();
+        std::vector<T> dest, src;
+        for (T d : values)
+            for (T s : values) dest.push_back(d), src.push_back(s);
+        OrdImage<T> d(1, static_cast<std::int32_t>(dest.size())), s(1, static_cast<std::int32_t>(src.size()));
+        std::copy(dest.begin(), dest.end(), d.GetFirstPixelPtr());
+        std::copy(src.begin(), src.end(), s.GetFirstPixelPtr());
+        Difference(d, s);
+        for (std::size_t i = 0; i < dest.size(); ++i) {
+            volatile T a = dest[i], b = src[i];  // the rule as the processor computes it, not folded
+            const T want = b >= a ? b - a : a - b;
+            const T got = d.GetFirstPixelPtr()[i];
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof(T)), 0) << sizeof(T) << "-byte pixel " << i;
+        }
+    };
+    check(0.0f);
+    check(0.0);
 }
