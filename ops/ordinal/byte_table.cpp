@@ -14,42 +14,96 @@ namespace QZ_Korvcore_V3::ordinal_detail {
 
 #ifdef KORV_BYTE_BLOCKS
 namespace {
+// A range of up to 256 entries from index 0: indices from 128 on are looked up in its second
+// half by the index with its top bit flipped, which the first half's blocks take as negative.
+template <int kLow, int kHigh>
+struct RangeBlocks {
+    ByteBlocks<kLow> low;
+    ByteBlocks<kHigh ? kHigh : 1> high;
+
+    static RangeBlocks Load(const unsigned char (&range)[256]) {
+        return {ByteBlocks<kLow>::Load(range), ByteBlocks<kHigh ? kHigh : 1>::Load(range + 128)};
+    }
+    // Every index below 16 * (kLow + kHigh).
+    __m256i operator[](__m256i index) const {
+        const __m256i r = low[index];
+        if constexpr (kHigh == 0) return r;
+        else return _mm256_or_si256(r, high[_mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)))]);
+    }
+};
+
 // p[i] = range[p[i] - first] (wrapping in 8 bits) for the whole vectors of p[0, n), each index
-// below 16 * (kLow + kHigh); returns the bytes done. Indices from 128 on are looked up in the
-// second half of range, by the index with its top bit flipped, which the first half's blocks
-// take as negative.
+// below 16 * (kLow + kHigh); returns the bytes done.
 template <int kLow, int kHigh>
 std::int64_t LookUpBlocks(const unsigned char (&range)[256], unsigned char first, unsigned char* p, std::int64_t n) {
-    const ByteBlocks<kLow> low = ByteBlocks<kLow>::Load(range);
-    const ByteBlocks<kHigh ? kHigh : 1> high = ByteBlocks<kHigh ? kHigh : 1>::Load(range + 128);
+    const auto blocks = RangeBlocks<kLow, kHigh>::Load(range);
     const __m256i base = _mm256_set1_epi8(static_cast<char>(first));
-    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80));
     std::int64_t i = 0;
     for (; i + 32 <= n; i += 32) {
         auto* at = reinterpret_cast<__m256i*>(p + i);
-        const __m256i index = _mm256_sub_epi8(_mm256_loadu_si256(at), base);
-        __m256i r = low[index];
-        if constexpr (kHigh > 0) r = _mm256_or_si256(r, high[_mm256_xor_si256(index, top)]);
-        _mm256_storeu_si256(at, r);
+        _mm256_storeu_si256(at, blocks[_mm256_sub_epi8(_mm256_loadu_si256(at), base)]);
     }
     return i;
 }
 
-using BlockLoop = std::int64_t (*)(const unsigned char (&)[256], unsigned char, unsigned char*, std::int64_t);
-template <int... b>
-constexpr std::array<BlockLoop, sizeof...(b)> MakeBlockLoops(std::integer_sequence<int, b...>) {
-    return {&LookUpBlocks<(b < 8 ? b + 1 : 8), (b < 8 ? 0 : b - 7)>...};
+// The same for 16-bit values through the low and the high bytes of their entries: the indices
+// of two vectors packed into bytes (each 128-bit lane's half of each in turn, an order the
+// unpacks of the looked-up bytes undo); returns the values done.
+template <int kLow, int kHigh>
+std::int64_t LookUpWordBlocks(const unsigned char (&lows)[256], const unsigned char (&highs)[256], std::uint16_t first,
+                              std::uint16_t* p, std::int64_t n) {
+    const auto low = RangeBlocks<kLow, kHigh>::Load(lows), high = RangeBlocks<kLow, kHigh>::Load(highs);
+    const __m256i base = _mm256_set1_epi16(static_cast<short>(first));
+    std::int64_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(p + i);
+        const __m256i a = _mm256_sub_epi16(_mm256_loadu_si256(at), base);
+        const __m256i b = _mm256_sub_epi16(_mm256_loadu_si256(at + 1), base);
+        const __m256i index = _mm256_packus_epi16(a, b);
+        const __m256i lo = low[index], hi = high[index];
+        _mm256_storeu_si256(at, _mm256_unpacklo_epi8(lo, hi));
+        _mm256_storeu_si256(at + 1, _mm256_unpackhi_epi8(lo, hi));
+    }
+    return i;
 }
-// The loop for a range of 16 * (k + 1) entries at most.
+
+// The loops for a range of at most 16 * (k + 1) entries, at k.
+using BlockLoop = std::int64_t (*)(const unsigned char (&)[256], unsigned char, unsigned char*, std::int64_t);
+using WordBlockLoop = std::int64_t (*)(const unsigned char (&)[256], const unsigned char (&)[256], std::uint16_t,
+                                       std::uint16_t*, std::int64_t);
+template <int... k>
+constexpr std::array<BlockLoop, sizeof...(k)> MakeBlockLoops(std::integer_sequence<int, k...>) {
+    return {&LookUpBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7)>...};
+}
+template <int... k>
+constexpr std::array<WordBlockLoop, sizeof...(k)> MakeWordBlockLoops(std::integer_sequence<int, k...>) {
+    return {&LookUpWordBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7)>...};
+}
 constexpr std::array<BlockLoop, 16> kBlockLoops = MakeBlockLoops(std::make_integer_sequence<int, 16>{});
+constexpr std::array<WordBlockLoop, 16> kWordBlockLoops = MakeWordBlockLoops(std::make_integer_sequence<int, 16>{});
+
+std::size_t BlocksLess1(std::int64_t count) {
+    return static_cast<std::size_t>((count + 15) / 16 - 1);
+}
 
 // LookUpByteRange in byte shuffles: one per 16 entries of the range, so a narrow range costs less.
 void LookUpBlockRange(const unsigned char table[256], unsigned char first, std::int64_t count, unsigned char* p,
                       std::int64_t n) {
     alignas(32) unsigned char range[256] = {};
     for (std::int64_t k = 0; k < count; ++k) range[k] = table[static_cast<unsigned char>(first + k)];
-    std::int64_t i = kBlockLoops[static_cast<std::size_t>((count + 15) / 16 - 1)](range, first, p, n);
+    std::int64_t i = kBlockLoops[BlocksLess1(count)](range, first, p, n);
     for (; i < n; ++i) p[i] = table[p[i]];
+}
+
+// The whole vectors of LookUpWords for a table of at most 256 entries; returns the values done.
+std::int64_t LookUpWordBlockRange(const std::uint16_t* table, std::int64_t count, std::uint16_t first,
+                                  std::uint16_t* p, std::int64_t n) {
+    alignas(32) unsigned char lows[256] = {}, highs[256] = {};
+    for (std::int64_t k = 0; k < count; ++k) {
+        lows[k] = static_cast<unsigned char>(table[k]);
+        highs[k] = static_cast<unsigned char>(table[k] >> 8);
+    }
+    return kWordBlockLoops[BlocksLess1(count)](lows, highs, first, p, n);
 }
 }  // namespace
 #endif
@@ -151,6 +205,9 @@ void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count
             _mm512_storeu_si512(p + i, _mm512_mask_blend_epi16(upper128, low, high));
         }
     }
+#endif
+#ifdef KORV_BYTE_BLOCKS
+    if (count <= kPermutedWords) i = LookUpWordBlockRange(table, count, first, p, n);
 #endif
     // Eight look-ups before their stores: stored and loaded in turn, each look-up waits for the
     // processor to rule out that the store before it changed its table entry.

@@ -199,7 +199,7 @@ void LookUpByteRange(const unsigned char table[256], unsigned char first, std::i
                      std::int64_t n);
 
 // Tables of at most this many 16-bit entries are looked up in vector lanes where the processor
-// has a 16-bit permute.
+// has a 16-bit permute (or byte shuffles).
 inline constexpr std::int64_t kPermutedWords = 256;
 
 // Replaces every value v of p[0, n) by table[v - first] (16-bit wrap-around index); every v

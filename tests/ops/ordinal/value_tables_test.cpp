@@ -103,15 +103,17 @@ TEST(ValueTables, BytePowersAsOnePixelAtATime) {
 }
 
 // The 16-bit look-up against the table read one value at a time: tables up to and past the
-// vector form's 256 entries, ranges that start at the type's lowest value or wrap past 0, at
-// every alignment and at lengths around one and two vectors.
+// vector form's 256 entries and on either side of a 16-entry block, ranges that start at the
+// type's lowest value or wrap past 0, at every alignment and at lengths around one and two
+// vectors.
 TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
     struct Case {
         std::int64_t count;
         std::uint16_t first;  // the range's first value as stored
     };
     const Case cases[] = {{1, 7},        {64, 0},       {65, 0x8000}, {128, 0xFF80}, {129, 0x7FC0},
-                          {200, 0xFFB0}, {256, 0x7F80}, {257, 3},     {4000, 0xF000}};
+                          {200, 0xFFB0}, {256, 0x7F80}, {257, 3},     {4000, 0xF000}, {16, 0x10},
+                          {17, 0xFFF8},  {144, 0x7F00}, {145, 9}};
     for (const Case& c : cases) {
         std::vector<std::uint16_t> table(static_cast<std::size_t>(c.count));
         for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(k * 40503u + 17);
