@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include "ops/ordinal/byte_permutes.h"
+
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/lut_small_table.h"
@@ -15,6 +17,62 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
+
+#ifdef KORV_BYTE_BLOCKS
+// The bytes with an entry, in the order in which they are consecutive: their own for an unsigned
+// type, with the top bit flipped for a signed one. A byte b has one when (b ^ order) - first,
+// wrapping in 8 bits, is at most span; span < 0 where no byte has.
+struct ByteEntries {
+    std::uint8_t order, first;
+    int span;
+};
+bool EntriesOf(const std::uint8_t (&missing)[256], ByteEntries& entries) {
+    for (const int order : {0, 0x80}) {
+        int first = -1, last = -1;
+        bool gap = false;
+        for (int k = 0; k < 256; ++k) {
+            if (missing[k ^ order]) continue;
+            if (first < 0) first = k;
+            else gap |= last != k - 1;
+            last = k;
+        }
+        if (!gap) {
+            entries = {static_cast<std::uint8_t>(order), static_cast<std::uint8_t>(first < 0 ? 0 : first),
+                       first < 0 ? -1 : last - first};
+            return true;
+        }
+    }
+    return false;
+}
+
+// ByteTableRun's whole vectors in byte shuffles, from i on; i ends after them. A byte without an
+// entry is told by its place outside the entries' interval rather than by a second table.
+void ByteTableBlocks(std::uint8_t* px, std::int64_t& i, std::int64_t end, const std::uint8_t (&full)[256],
+                     const std::uint8_t (&missing)[256], std::uint8_t& miss) {
+    ByteEntries entries;
+    if (!EntriesOf(missing, entries)) return;
+    if (entries.span < 0) {
+        // No value has an entry: every pixel stays and is missed.
+        if (i < end) miss = 1;
+        i = end;
+        return;
+    }
+    using ordinal_detail::ByteBlocks;
+    const ByteBlocks<8> low = ByteBlocks<8>::Load(full), high = ByteBlocks<8>::Load(full + 128);
+    const __m256i top = _mm256_set1_epi8(static_cast<char>(0x80)), order = _mm256_set1_epi8(static_cast<char>(entries.order));
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(entries.first));
+    const __m256i span = _mm256_set1_epi8(static_cast<char>(entries.span));
+    __m256i inside = _mm256_set1_epi8(-1);
+    for (; i + 32 <= end; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(px + i);
+        const __m256i v = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_or_si256(low[v], high[_mm256_xor_si256(v, top)]));
+        const __m256i place = _mm256_sub_epi8(_mm256_xor_si256(v, order), first);
+        inside = _mm256_and_si256(inside, _mm256_cmpeq_epi8(_mm256_min_epu8(place, span), place));
+    }
+    if (_mm256_movemask_epi8(inside) != -1) miss = 1;
+}
+#endif
 
 // An 8-bit image through a table of all 256 values (a value without an entry maps to itself and
 // is marked in missing), 64 pixels at a time by byte permutes where the processor has them.
@@ -37,6 +95,8 @@ void ByteTableRun(std::uint8_t* px, std::int64_t begin, std::int64_t end, const 
         missAny = _mm512_or_si512(missAny, _mm512_mask_blend_epi8(high, ml, mu));
     }
     miss = _mm512_test_epi8_mask(missAny, missAny) != 0;
+#elif defined(KORV_BYTE_BLOCKS)
+    ByteTableBlocks(px, i, end, full, missing, miss);
 #endif
     for (; i < end; ++i) {
         miss |= missing[px[i]];

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ops/integer/lut.h"
@@ -61,6 +62,38 @@ TYPED_TEST(ByteLutKernelTest, EqualsThePerPixelForm) {
                 for (std::int64_t i = 0; i < img.NrPixels(); ++i)
                     ASSERT_EQ(+img.GetFirstPixelPtr()[i], +want[static_cast<std::size_t>(i)])
                         << h << "x" << w << " offset " << t.offset << " entries " << t.entries << " at " << i;
+            }
+        }
+    }
+}
+
+// One pixel without an entry among pixels that have one, in each place of two whole vectors and
+// of a tail, below and above the table and at the edges of the type: reported and kept as it is,
+// the others looked up.
+TYPED_TEST(ByteLutKernelTest, OneMissingPixelInAnyPlaceIsReported) {
+    using T = TypeParam;
+    const int lowest = std::is_signed_v<T> ? -128 : 0;
+    struct Case {
+        int offset, entries, outsider;  // offset and outsider from the type's lowest value
+    };
+    const Case cases[] = {{10, 190, 5}, {10, 190, 250}, {1, 255, 0}, {0, 255, 255}, {100, 1, 99}};
+    for (const Case& c : cases) {
+        const auto offset = static_cast<T>(lowest + c.offset), outsider = static_cast<T>(lowest + c.outsider);
+        std::vector<T> table(static_cast<std::size_t>(c.entries));
+        for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<T>(k * 29 + 3);
+        IntImage<T> src(1, 70);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            src.GetFirstPixelPtr()[i] = static_cast<T>(lowest + c.offset + i * 37 % c.entries);
+        for (std::int64_t at = -1; at < src.NrPixels(); ++at) {
+            IntImage<T> img(src);
+            if (at >= 0) img.GetFirstPixelPtr()[at] = outsider;
+            const std::string error = korv_test::ErrorOf([&] { LUT(img, offset, std::span<const T>(table)); });
+            EXPECT_EQ(error, at >= 0 ? "[LUT] pixel value outside the table" : korv_test::kNoError)
+                << "offset " << c.offset << " outsider " << c.outsider << " at " << at;
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+                const T v = src.GetFirstPixelPtr()[i];
+                const T want = i == at ? outsider : table[static_cast<std::size_t>(v - offset)];
+                ASSERT_EQ(+img.GetFirstPixelPtr()[i], +want) << "offset " << c.offset << " at " << at << " pixel " << i;
             }
         }
     }
