@@ -11,6 +11,11 @@
 #include "core/base/byte_sum.h"
 #include "core/base/reduction.h"
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+#include <immintrin.h>
+#define KORV_BYTE_BLOCK_SUMS 1
+#endif
+
 namespace QZ_Korvcore_V3::detail {
 
 // A zero extreme of a real image is the first zero pixel, +0 or -0, as a scan in pixel order
@@ -62,8 +67,46 @@ double PixelSum(const T* pixels, std::int64_t n, bool parallel) {
 // float pixels, and a double product for double pixels.
 using Sums = std::pair<double, double>;
 
+#ifdef KORV_BYTE_BLOCK_SUMS
+// BlockSums of 8-bit pixels in 256-bit lanes: the values from sums of absolute differences with
+// zero (signed values biased by 128), the squares from multiply-adds of the values as 16-bit
+// pairs, whose 32-bit lanes hold a block's squares (at most 2^14 * 65025). Exact, as the plain
+// loop's sums, which widen every value to 32 bits first.
+template <class T>
+Sums ByteBlockSums(const T* pixels, std::int64_t begin, std::int64_t end) {
+    constexpr bool kSigned = std::is_signed_v<T>;
+    const __m256i bias = _mm256_set1_epi8(kSigned ? static_cast<char>(0x80) : 0), zero = _mm256_setzero_si256();
+    __m256i sums = zero, squares = zero;
+    std::int64_t i = begin;
+    for (; end - i >= 32; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        sums = _mm256_add_epi64(sums, _mm256_sad_epu8(_mm256_xor_si256(v, bias), zero));
+        const __m128i lower = _mm256_castsi256_si128(v), upper = _mm256_extracti128_si256(v, 1);
+        const __m256i a = kSigned ? _mm256_cvtepi8_epi16(lower) : _mm256_cvtepu8_epi16(lower);
+        const __m256i b = kSigned ? _mm256_cvtepi8_epi16(upper) : _mm256_cvtepu8_epi16(upper);
+        squares = _mm256_add_epi32(squares, _mm256_add_epi32(_mm256_madd_epi16(a, a), _mm256_madd_epi16(b, b)));
+    }
+    alignas(32) std::int64_t sumLanes[4];
+    alignas(32) std::int32_t squareLanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sumLanes), sums);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(squareLanes), squares);
+    std::int64_t s1 = sumLanes[0] + sumLanes[1] + sumLanes[2] + sumLanes[3] - (kSigned ? 128 * (i - begin) : 0);
+    std::int64_t s2 = 0;
+    for (const std::int32_t lane : squareLanes) s2 += lane;
+    for (; i < end; ++i) {
+        const std::int32_t v = pixels[i];
+        s1 += v;
+        s2 += v * v;
+    }
+    return {static_cast<double>(s1), static_cast<double>(s2)};
+}
+#endif
+
 template <class T>
 Sums BlockSums(const T* pixels, std::int64_t begin, std::int64_t end) {
+#ifdef KORV_BYTE_BLOCK_SUMS
+    if constexpr (sizeof(T) == 1) return ByteBlockSums(pixels, begin, end);
+#endif
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
         BlockAccumulator<T> s1 = 0;
         BlockSquareAccumulator<T> s2 = 0;

@@ -73,6 +73,25 @@ TYPED_TEST(PixelSumsTest, ExactSumsAtEveryThreadCount) {
     }
 }
 
+// 8-bit deviations over every value of the type, each in every place of a vector and of the
+// tail (rows of 37 pixels), the extremes of both signs among them.
+TEST(PixelSums, EightBitDeviationsOverEveryValue) {
+    const auto check = []<class Img>(Img img) {
+        using T = typename Img::PixelType;
+        for (std::int64_t i = 0; i < img.NrPixels(); ++i)
+            img.GetFirstPixelPtr()[i] = static_cast<T>(static_cast<unsigned char>(i * 151 + i / 256));
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            EXPECT_EQ(StandardDeviation(img), SerialDeviation(img)) << sizeof(T) << parallel;
+        }
+        std::fill(img.GetFirstPixelPtr(), img.GetFirstPixelPtr() + img.NrPixels(), std::numeric_limits<T>::lowest());
+        img.GetFirstPixelPtr()[5] = std::numeric_limits<T>::max();
+        EXPECT_EQ(StandardDeviation(img), SerialDeviation(img)) << sizeof(T);
+    };
+    check(Int8Image(301, 37));
+    check(ByteImage(301, 37));
+}
+
 TEST(PixelSums, TypeLimitsAndWideValues) {
     EXPECT_EQ(SumFloatPixels(RowCast<Int8Image>({-128, -1, 127})), -2.0);
     EXPECT_EQ(SumFloatPixels(Filled<ByteImage>(1000, 1000, 255)), 255000000.0);
