@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
+#if defined(__AVX512F__) && defined(__AVX512BW__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -136,6 +136,41 @@ inline __m512i AddProductPairs(__m512i acc, __m512i a, __m512i b) {
 }
 #endif
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+#define KORV_RATS_LANES_256 1
+// The forms above in 256-bit lanes, 32 pixels a block.
+inline __m256i RootsOfSquares256(__m256i s) {
+    const __m256 root = _mm256_sqrt_ps(_mm256_cvtepi32_ps(s));
+    const __m256i tabled = _mm256_cmpgt_epi32(_mm256_set1_epi32(QZ_LUTs::kSquareRootTabSize), s);
+    // Zero elsewhere: the root itself, exactly.
+    const __m256 half = _mm256_and_ps(_mm256_castsi256_ps(tabled), _mm256_set1_ps(0.5f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(root, half));
+}
+
+template <class T>
+struct MagnitudeWords256 {
+    __m256i lo, hi;
+
+    MagnitudeWords256(__m256i dy, __m256i dx) {
+        if constexpr (std::is_signed_v<T>) dy = _mm256_abs_epi8(dy), dx = _mm256_abs_epi8(dx);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i yLo = _mm256_unpacklo_epi8(dy, zero), yHi = _mm256_unpackhi_epi8(dy, zero);
+        const __m256i xLo = _mm256_unpacklo_epi8(dx, zero), xHi = _mm256_unpackhi_epi8(dx, zero);
+        auto roots = [](__m256i pairs) { return RootsOfSquares256(_mm256_madd_epi16(pairs, pairs)); };
+        const __m256i r0 = roots(_mm256_unpacklo_epi16(yLo, xLo)), r1 = roots(_mm256_unpackhi_epi16(yLo, xLo));
+        const __m256i r2 = roots(_mm256_unpacklo_epi16(yHi, xHi)), r3 = roots(_mm256_unpackhi_epi16(yHi, xHi));
+        lo = InT(_mm256_packus_epi32(r0, r1));
+        hi = InT(_mm256_packus_epi32(r2, r3));
+    }
+
+   private:
+    static __m256i InT(__m256i v) {
+        if constexpr (std::is_signed_v<T>) return _mm256_srai_epi16(_mm256_slli_epi16(v, 8), 8);
+        else return _mm256_and_si256(v, _mm256_set1_epi16(0xFF));
+    }
+};
+#endif
+
 // Sums carried across calls: 32-bit lane sums, folded into 64-bit totals before a lane could
 // overflow (a block adds at most 4 x 255^2 to a lane). The same layout with and without lanes:
 // translation units built for other processors share it.
@@ -156,6 +191,27 @@ struct LaneSums {
         return folded;
     }
 };
+
+// Adds row y's columns [from, to), at most kSpanColumns of them, to sums one by one.
+template <class T>
+void EdgeColumnsOneByOne(const RowsAbout& rows, const T* pixels, std::int64_t from, std::int64_t to, std::int32_t low,
+                         LaneSums& sums) {
+    const auto* sa = rows.above.smooth;
+    const auto* sc = rows.below.smooth;
+    const auto* da = rows.above.across;
+    const auto* db = rows.row.across;
+    const auto* dc = rows.below.across;
+    std::int32_t weighted = 0, edges = 0;
+#pragma omp simd reduction(+ : weighted, edges)
+    for (std::int64_t x = from; x < to; ++x) {
+        const std::int32_t e = ByteMagnitude<T>(LowByte<T>(sc[x] - sa[x]), LowByte<T>(da[x] + 2 * db[x] + dc[x]));
+        const std::int32_t kept = e >= 0 && e <= low ? 0 : e;
+        weighted += pixels[x] * kept;
+        edges += kept;
+    }
+    sums.folded.weighted += weighted;
+    sums.folded.edges += edges;
+}
 
 // Adds row y's columns [from, to), at most kSpanColumns of them, to sums; pixels is the row.
 template <class T>
@@ -194,22 +250,45 @@ void EdgeColumns(const RowsAbout& rows, const T* pixels, std::int64_t from, std:
     }
     _mm512_store_si512(sums.weighted, weighted);
     _mm512_store_si512(sums.edges, edges);
-#else
-    const auto* sa = rows.above.smooth;
-    const auto* sc = rows.below.smooth;
-    const auto* da = rows.above.across;
-    const auto* db = rows.row.across;
-    const auto* dc = rows.below.across;
-    std::int32_t weighted = 0, edges = 0;
-#pragma omp simd reduction(+ : weighted, edges)
-    for (std::int64_t x = from; x < to; ++x) {
-        const std::int32_t e = ByteMagnitude<T>(LowByte<T>(sc[x] - sa[x]), LowByte<T>(da[x] + 2 * db[x] + dc[x]));
-        const std::int32_t kept = e >= 0 && e <= low ? 0 : e;
-        weighted += pixels[x] * kept;
-        edges += kept;
+#elif defined(KORV_RATS_LANES_256)
+    // 32 pixels a block; the columns after the last whole block go one by one.
+    const std::int64_t blocks = (to - from) / 32;
+    if (sums.blocks + blocks > LaneSums::kFoldBlocks) sums.Fold();
+    sums.blocks += blocks;
+    __m256i weighted = _mm256_load_si256(reinterpret_cast<const __m256i*>(sums.weighted));
+    __m256i edges = _mm256_load_si256(reinterpret_cast<const __m256i*>(sums.edges));
+    const __m256i lowWords = _mm256_set1_epi16(static_cast<short>(low)), ones = _mm256_set1_epi16(1);
+    const __m256i offset = _mm256_set1_epi16(-128);
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(static_cast<short>(0x8000));
+    // e > low as unsigned 16-bit numbers, compared as signed ones with the top bits flipped.
+    const __m256i lowFlipped = _mm256_xor_si256(lowWords, top);
+    std::int64_t x = from;
+    for (const std::int64_t last = from + 32 * blocks; x < last; x += 32) {
+        auto load = [&](const void* p) {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(static_cast<const std::uint8_t*>(p) + x));
+        };
+        const __m256i dy = _mm256_sub_epi8(load(rows.below.smooth), load(rows.above.smooth));
+        const __m256i twice = load(rows.row.across);
+        const __m256i dx = _mm256_add_epi8(_mm256_add_epi8(load(rows.above.across), load(rows.below.across)),
+                                           _mm256_add_epi8(twice, twice));
+        const MagnitudeWords256<T> e(dy, dx);
+        const auto kept = [&](__m256i m) {
+            return _mm256_and_si256(m, _mm256_cmpgt_epi16(_mm256_xor_si256(m, top), lowFlipped));
+        };
+        const __m256i keptLo = kept(e.lo), keptHi = kept(e.hi);
+        __m256i p = load(pixels);
+        if constexpr (std::is_signed_v<T>) p = _mm256_xor_si256(p, _mm256_set1_epi8(static_cast<char>(0x80)));
+        weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_unpacklo_epi8(p, zero), keptLo));
+        weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_unpackhi_epi8(p, zero), keptHi));
+        const __m256i both = _mm256_add_epi16(keptLo, keptHi);
+        if constexpr (std::is_signed_v<T>) weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(both, offset));
+        edges = _mm256_add_epi32(edges, _mm256_madd_epi16(both, ones));
     }
-    sums.folded.weighted += weighted;
-    sums.folded.edges += edges;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums.weighted), weighted);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums.edges), edges);
+    EdgeColumnsOneByOne<T>(rows, pixels, x, to, low, sums);
+#else
+    EdgeColumnsOneByOne<T>(rows, pixels, from, to, low, sums);
 #endif
 }
 
