@@ -12,6 +12,9 @@
 #if defined(__AVX512VPOPCNTDQ__)
 #define KORV_NOISE_LISTS 1
 #endif
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_NOISE_LANES_256 1
 #endif
 
 #include "core/base/error.h"
@@ -40,6 +43,9 @@ public:
         for (int v = 0; v < kVectors; ++v) {
 #ifdef KORV_NOISE_LANES
             lanes_[v] = _mm512_load_si512(lane + kLanes * v);
+#elif defined(KORV_NOISE_LANES_256)
+            for (int h = 0; h < 2; ++h)
+                lanes_[v][h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane + kLanes * v + 8 * h));
 #else
             for (int j = 0; j < kLanes; ++j) lanes_[v][j] = lane[kLanes * v + j];
 #endif
@@ -59,6 +65,21 @@ public:
             _mm512_store_si512(r + kLanes * v, numbers);
             mask |= static_cast<std::uint64_t>(_mm512_cmplt_epu32_mask(numbers, limit)) << (kLanes * v);
             lanes_[v] = _mm512_add_epi32(_mm512_mullo_epi32(lanes_[v], a), c);
+        }
+#elif defined(KORV_NOISE_LANES_256)
+        // Each vector of 16 lanes in two halves. The numbers lie below 2^15 and the bound is at
+        // most 2^15: a signed compare.
+        const __m256i a = _mm256_set1_epi32(static_cast<int>(kA)), c = _mm256_set1_epi32(static_cast<int>(kC));
+        const __m256i bits = _mm256_set1_epi32(0x7fff), limit = _mm256_set1_epi32(static_cast<int>(bound));
+        for (int v = 0; v < kVectors; ++v) {
+            for (int h = 0; h < 2; ++h) {
+                const __m256i numbers = _mm256_and_si256(_mm256_srli_epi32(lanes_[v][h], 16), bits);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(r + kLanes * v + 8 * h), numbers);
+                const __m256i below = _mm256_cmpgt_epi32(limit, numbers);
+                mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(below))))
+                        << (kLanes * v + 8 * h);
+                lanes_[v][h] = _mm256_add_epi32(_mm256_mullo_epi32(lanes_[v][h], a), c);
+            }
         }
 #else
         for (int v = 0; v < kVectors; ++v) {
@@ -86,6 +107,8 @@ private:
     }();
 #ifdef KORV_NOISE_LANES
     __m512i lanes_[kVectors];
+#elif defined(KORV_NOISE_LANES_256)
+    __m256i lanes_[kVectors][2];
 #else
     std::uint32_t lanes_[kVectors][kLanes];
 #endif
