@@ -184,6 +184,20 @@ void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn,
             return;
         }
     }
+#elif defined(KORV_REAL_BLOCK_ROWS_256)
+    if constexpr (std::is_floating_point_v<T>) {
+        if (width == 2 || width == 4) {
+            const T divisor = static_cast<T>(blockPixels);
+            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
+                for (std::int64_t r = begin; r < end; ++r) {
+                    const T* top = from + r * height * srcWidth;
+                    if (width == 4) real_block_rows::BlockRow256<4>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                    else real_block_rows::BlockRow256<2>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                }
+            });
+            return;
+        }
+    }
 #endif
     ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
         std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));

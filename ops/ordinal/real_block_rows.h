@@ -10,6 +10,9 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_REAL_BLOCK_ROWS 1
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_REAL_BLOCK_ROWS_256 1
 #endif
 
 namespace QZ_Korvcore_V3::real_block_rows {
@@ -126,6 +129,102 @@ void BlockRow(const T* top, std::int64_t stride, std::int32_t height, std::int32
     for (; c < blocks; c += kLanes)
         BlockChunks<kWidth, 1>(top + c * kWidth, stride, height, blocks - c < kLanes ? blocks - c : kLanes, out + c,
                                average, divisor);
+}
+#endif
+
+#ifdef KORV_REAL_BLOCK_ROWS_256
+// The same in 256-bit lanes for blocks 2 or 4 wide: the kWidth vectors of a source row's values
+// of one vector of blocks are sorted into one vector per column of the block by in-lane shuffles
+// (and, for 2-wide doubles and floats, cross-lane moves), which leave the blocks in an order of
+// their own; the finished sums are put back in block order once.
+template <class T, int kWidth>
+struct Columns256;
+
+template <int kWidth>
+struct Columns256<float, kWidth> {
+    using V = __m256;
+    static constexpr int kLanes = 8;
+    static V Zero() { return _mm256_setzero_ps(); }
+    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V Divide(V a, float d) { return _mm256_div_ps(a, _mm256_set1_ps(d)); }
+    static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
+    // Adds the columns of the row's 8 blocks from p to sum, in turn.
+    static V AddRow(V sum, const float* p) {
+        if constexpr (kWidth == 2) {
+            // Blocks 0 1 4 5 | 2 3 6 7.
+            const V v0 = _mm256_loadu_ps(p), v1 = _mm256_loadu_ps(p + 8);
+            return Add(Add(sum, _mm256_shuffle_ps(v0, v1, 0x88)), _mm256_shuffle_ps(v0, v1, 0xDD));
+        } else {
+            // Blocks 0 2 4 6 | 1 3 5 7.
+            const V v0 = _mm256_loadu_ps(p), v1 = _mm256_loadu_ps(p + 8);
+            const V v2 = _mm256_loadu_ps(p + 16), v3 = _mm256_loadu_ps(p + 24);
+            const V t0 = _mm256_unpacklo_ps(v0, v1), t1 = _mm256_unpackhi_ps(v0, v1);
+            const V t2 = _mm256_unpacklo_ps(v2, v3), t3 = _mm256_unpackhi_ps(v2, v3);
+            sum = Add(sum, _mm256_shuffle_ps(t0, t2, 0x44));
+            sum = Add(sum, _mm256_shuffle_ps(t0, t2, 0xEE));
+            sum = Add(sum, _mm256_shuffle_ps(t1, t3, 0x44));
+            return Add(sum, _mm256_shuffle_ps(t1, t3, 0xEE));
+        }
+    }
+    static V InBlockOrder(V v) {
+        if constexpr (kWidth == 2) return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8));
+        else return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    }
+};
+
+template <int kWidth>
+struct Columns256<double, kWidth> {
+    using V = __m256d;
+    static constexpr int kLanes = 4;
+    static V Zero() { return _mm256_setzero_pd(); }
+    static V Add(V a, V b) { return _mm256_add_pd(a, b); }
+    static V Divide(V a, double d) { return _mm256_div_pd(a, _mm256_set1_pd(d)); }
+    static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+    static V AddRow(V sum, const double* p) {
+        const V v0 = _mm256_loadu_pd(p), v1 = _mm256_loadu_pd(p + 4);
+        if constexpr (kWidth == 2) {
+            // Blocks 0 2 | 1 3.
+            return Add(Add(sum, _mm256_unpacklo_pd(v0, v1)), _mm256_unpackhi_pd(v0, v1));
+        } else {
+            // Block order.
+            const V v2 = _mm256_loadu_pd(p + 8), v3 = _mm256_loadu_pd(p + 12);
+            const V t0 = _mm256_unpacklo_pd(v0, v1), t1 = _mm256_unpackhi_pd(v0, v1);
+            const V t2 = _mm256_unpacklo_pd(v2, v3), t3 = _mm256_unpackhi_pd(v2, v3);
+            sum = Add(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
+            sum = Add(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
+            sum = Add(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
+            return Add(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
+        }
+    }
+    static V InBlockOrder(V v) {
+        if constexpr (kWidth == 2) return _mm256_permute4x64_pd(v, 0xD8);
+        else return v;
+    }
+};
+
+// out[c] = the sum of block c (its mean when average) of the height x kWidth blocks whose top row
+// starts at top, for c < blocks; the blocks after the last whole vector of them one by one.
+template <int kWidth, class T>
+void BlockRow256(const T* top, std::int64_t stride, std::int32_t height, std::int32_t blocks, T* out, bool average,
+                 T divisor) {
+    static_assert(kWidth == 2 || kWidth == 4);
+    using C = Columns256<T, kWidth>;
+    constexpr int kLanes = C::kLanes;
+    std::int32_t c = 0;
+    for (; c + kLanes <= blocks; c += kLanes) {
+        typename C::V sum = C::Zero();
+        const T* row = top + static_cast<std::int64_t>(c) * kWidth;
+        for (std::int32_t y = 0; y < height; ++y, row += stride) sum = C::AddRow(sum, row);
+        sum = C::InBlockOrder(sum);
+        C::Store(out + c, average ? C::Divide(sum, divisor) : sum);
+    }
+    for (; c < blocks; ++c) {
+        T sum{};
+        const T* row = top + static_cast<std::int64_t>(c) * kWidth;
+        for (std::int32_t y = 0; y < height; ++y, row += stride)
+            for (int x = 0; x < kWidth; ++x) sum += row[x];
+        out[c] = average ? sum / divisor : sum;
+    }
 }
 #endif
 
