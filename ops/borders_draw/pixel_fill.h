@@ -19,6 +19,9 @@
 #if defined(__AVX512BW__) && defined(__BMI2__)
 #define KORV_PIXEL_FILL_VECTORS 1
 #endif
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_PIXEL_FILL_VECTORS_256 1
 #endif
 
 namespace QZ_Korvcore_V3::fill_detail {
@@ -150,6 +153,18 @@ inline __mmask64 Lanes(std::int64_t begin, std::int64_t end) {
 }
 #endif
 
+#ifdef KORV_PIXEL_FILL_VECTORS_256
+template <WordPixel T>
+inline __m256i Repeated256(const T& value) {
+    typename WordOf<sizeof(T)>::Type word;
+    std::memcpy(&word, &value, sizeof(T));
+    if constexpr (sizeof(T) == 1) return _mm256_set1_epi8(static_cast<char>(word));
+    else if constexpr (sizeof(T) == 2) return _mm256_set1_epi16(static_cast<short>(word));
+    else if constexpr (sizeof(T) == 4) return _mm256_set1_epi32(static_cast<int>(word));
+    else return _mm256_set1_epi64x(static_cast<long long>(word));
+}
+#endif
+
 // A whole fill of fewer bytes than this stays in a core's second-level cache: FillInCache.
 inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
 
@@ -182,6 +197,32 @@ void FillInCache(T* p, std::int64_t n, const T value) {
             for (; i < lines; ++i) _mm512_store_si512(at + 64 * i, line);
             const std::int64_t rest = count - head - 64 * lines;
             if (rest > 0) _mm512_mask_storeu_epi8(at + 64 * lines, Lanes(0, rest), line);
+            return;
+        }
+    }
+#elif defined(KORV_PIXEL_FILL_VECTORS_256)
+    if constexpr (WordPixel<T>) {
+        // The same in aligned 32-byte vectors; the partial vectors at either end are whole
+        // unaligned ones over the first and the last 32 bytes, which the aligned stores next to
+        // them overlap with the same bytes (every place a whole number of pixels from p).
+        const auto address = reinterpret_cast<std::uintptr_t>(p);
+        const std::int64_t count = n * static_cast<std::int64_t>(sizeof(T));
+        if (address % sizeof(T) == 0 && count >= 32) {
+            const __m256i line = Repeated256(value);
+            auto* bytes = reinterpret_cast<unsigned char*>(p);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), line);
+            const auto head = static_cast<std::int64_t>((32 - address % 32) % 32);
+            auto* at = reinterpret_cast<__m256i*>(bytes + head);
+            const std::int64_t vectors = (count - head) / 32;
+            std::int64_t i = 0;
+            for (; i + 4 <= vectors; i += 4) {
+                _mm256_store_si256(at + i, line);
+                _mm256_store_si256(at + i + 1, line);
+                _mm256_store_si256(at + i + 2, line);
+                _mm256_store_si256(at + i + 3, line);
+            }
+            for (; i < vectors; ++i) _mm256_store_si256(at + i, line);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - 32), line);
             return;
         }
     }

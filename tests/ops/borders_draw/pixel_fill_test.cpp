@@ -50,7 +50,8 @@ TYPED_TEST(PixelFillTest, RunsOfEveryLengthAndStart) {
     enum class Fill { InCache, Plain, PastCaches };
     for (const Fill fill : {Fill::InCache, Fill::Plain, Fill::PastCaches}) {
         for (const std::int64_t first : {0, 1, 3}) {
-            for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{33},
+            for (const std::int64_t n : {std::int64_t{0}, std::int64_t{1}, std::int64_t{7}, std::int64_t{16},
+                                         std::int64_t{32}, std::int64_t{33},
                                          std::int64_t{64}, std::int64_t{65}, atStringStore - 1, atStringStore,
                                          atStringStore + 1, std::int64_t{5003}}) {
                 SCOPED_TRACE("first " + std::to_string(first) + " n " + std::to_string(n) +
