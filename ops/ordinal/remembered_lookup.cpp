@@ -3,7 +3,7 @@
 #include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/remembered_values.h"
 
-#if defined(__AVX512F__)
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -53,6 +53,30 @@ std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p
             if ((inFirst | inSecond) != 0xFFFF) return i;
         }
         _mm512_storeu_si512(p + i, _mm512_permutex2var_epi32(low, resultsOf, high));
+    }
+#elif defined(__AVX2__)
+    // 8 pixels a step, their keys and results gathered as 32-bit words: a slot's key is word
+    // 2s of the slots, its result word 2s + 1, so a pair's first key is word 4 x the pair.
+    using Slot = RememberedSlot<float>;
+    static_assert(sizeof(Slot) == 8, "a slot is one 64-bit word: the key below, the result above");
+    const auto* words = reinterpret_cast<const int*>(slots);
+    const __m256i mix = _mm256_set1_epi32(static_cast<int>(Slot::kMix));
+    const __m256i one = _mm256_set1_epi32(1), two = _mm256_set1_epi32(2);
+    for (; end - i >= 8; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(p + i);
+        const __m256i v = _mm256_loadu_si256(at);
+        const __m256i key = _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, mix), Slot::kShift), 2);
+        const __m256i inFirst = _mm256_cmpeq_epi32(_mm256_i32gather_epi32(words, key, 4), v);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(inFirst)) == 0xFF) {
+            _mm256_storeu_si256(at, _mm256_i32gather_epi32(words, _mm256_add_epi32(key, one), 4));
+            continue;
+        }
+        // The second slot for the others.
+        const __m256i chosen = _mm256_andnot_si256(inFirst, two);
+        const __m256i slot = _mm256_add_epi32(key, chosen);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_i32gather_epi32(words, slot, 4), v))) != 0xFF)
+            return i;
+        _mm256_storeu_si256(at, _mm256_i32gather_epi32(words, _mm256_add_epi32(slot, one), 4));
     }
 #else
     (void)slots, (void)p, (void)end;

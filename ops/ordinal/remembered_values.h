@@ -94,9 +94,10 @@ RememberedTable<T>& ThreadRememberedTable() {
     return table;
 }
 
-// Replaces the 32-bit pixels of p[i, end) by their remembered results, 16 pixels at a time, up
-// to the first 16 with a pixel in neither slot of its pair, or fewer than 16 left; returns where
-// it stopped (i itself where the processor lacks the vector form).
+// Replaces the 32-bit pixels of p[i, end) by their remembered results, 16 pixels at a time (8
+// with 256-bit registers), up to the first such step with a pixel in neither slot of its pair,
+// or fewer pixels left; returns where it stopped (i itself where the processor lacks the vector
+// form).
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end);
 
