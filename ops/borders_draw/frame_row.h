@@ -17,6 +17,8 @@
 
 #ifdef KORV_PIXEL_FILL_VECTORS
 #define KORV_FRAME_ROW_VECTORS 1
+#elif defined(KORV_PIXEL_FILL_VECTORS_256)
+#define KORV_FRAME_ROW_VECTORS_256 1
 #endif
 
 namespace QZ_Korvcore_V3::fill_detail {
@@ -84,6 +86,35 @@ inline void FrameRowInLines(T* row, const T* src, std::int64_t left, std::int64_
 }
 #endif
 
+#ifdef KORV_FRAME_ROW_VECTORS_256
+// FrameRowInVectors in 32-byte vectors; the middle holds at least one.
+template <WordPixel T>
+inline void FrameRowInVectors256(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right,
+                                 const T& leftValue, const T& rightValue) {
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    const std::int64_t leftEnd = left * kSize, middleBytes = middle * kSize;
+    const std::int64_t rightBegin = leftEnd + middleBytes, total = rightBegin + right * kSize;
+    auto* out = reinterpret_cast<char*>(row);
+    const auto* in = reinterpret_cast<const char*>(src);
+    const auto store = [](char* at, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); };
+    const auto load = [](const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); };
+    if (leftEnd > 0) {
+        const __m256i v = Repeated256(leftValue);
+        for (std::int64_t o = 0; o < leftEnd; o += 32) store(out + o, v);
+    }
+    if (rightBegin < total) {
+        const __m256i v = Repeated256(rightValue);
+        for (std::int64_t o = total - 32; o + 32 > rightBegin; o -= 32) store(out + o, v);
+    }
+    char* mid = out + leftEnd;
+    store(mid, load(in));
+    std::int64_t o = 32 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(in) % 32);
+    for (; o + 32 <= middleBytes; o += 32)
+        store(mid + o, _mm256_load_si256(reinterpret_cast<const __m256i*>(in + o)));
+    store(mid + middleBytes - 32, load(in + middleBytes - 32));
+}
+#endif
+
 // row[0, left) = leftValue, row[left, left + middle) = src[0, middle),
 // row[left + middle, left + middle + right) = rightValue; src and row do not overlap. kStream
 // (for a result too large for the caches) may leave stores unordered: the caller fences.
@@ -96,6 +127,11 @@ inline void FrameRow(T* row, const T* src, std::int64_t left, std::int64_t middl
             return FrameRowInLines(row, src, left, middle, right, leftValue, rightValue);
         if (!kStream && middle * static_cast<std::int64_t>(sizeof(T)) >= 64)
             return FrameRowInVectors(row, src, left, middle, right, leftValue, rightValue);
+    }
+#elif defined(KORV_FRAME_ROW_VECTORS_256)
+    if constexpr (WordPixel<T>) {
+        if (!kStream && middle * static_cast<std::int64_t>(sizeof(T)) >= 32)
+            return FrameRowInVectors256(row, src, left, middle, right, leftValue, rightValue);
     }
 #endif
     FillPixels(row, left, leftValue);

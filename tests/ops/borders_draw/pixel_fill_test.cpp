@@ -107,9 +107,9 @@ TYPED_TEST(PixelFillTest, SetAllPixelsWritesEveryByte) {
 }
 
 // A framed row against the plain rule, guards on both sides: border runs from none to past two
-// vectors, middles below one vector (the plain pieces), of exactly one and just over one, and
-// rows and sources starting at pixels 0, 1 and 3, so the middle meets the 64-byte boundaries
-// anywhere.
+// vectors, middles below one vector (the plain pieces), of exactly one and just over one (of
+// either width), and rows and sources starting at pixels 0, 1 and 3, so the middle meets the
+// 64-byte boundaries anywhere.
 TYPED_TEST(PixelFillTest, FramedRowsOfEveryShape) {
     using T = typename TypeParam::PixelType;
     const T a = DistinctBytes<T>();
@@ -117,9 +117,10 @@ TYPED_TEST(PixelFillTest, FramedRowsOfEveryShape) {
     std::memset(static_cast<void*>(&b), 0x5A, sizeof(T));
     T guard;
     std::memset(static_cast<void*>(&guard), 0xEE, sizeof(T));
-    const std::int64_t vector = 64 / static_cast<std::int64_t>(sizeof(T));
-    const std::int64_t runs[] = {0, 1, 3, vector - 1, vector, vector + 1, 2 * vector + 5};
-    const std::int64_t middles[] = {1, vector - 1, vector, vector + 1, 4 * vector + 7};
+    // Around 64-byte vectors and 32-byte ones (the narrower registers' form).
+    const std::int64_t vector = 64 / static_cast<std::int64_t>(sizeof(T)), half = std::max<std::int64_t>(vector / 2, 1);
+    const std::int64_t runs[] = {0, 1, 3, half - 1, half + 1, vector - 1, vector, vector + 1, 2 * vector + 5};
+    const std::int64_t middles[] = {1, half - 1, half, half + 1, vector - 1, vector, vector + 1, 4 * vector + 7};
     for (const std::int64_t first : {0, 1, 3})
         for (const std::int64_t middle : middles)
             for (const std::int64_t left : runs)
