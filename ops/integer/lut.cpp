@@ -8,6 +8,7 @@
 #endif
 
 #include "ops/ordinal/byte_permutes.h"
+#include "ops/ordinal/pixel_loops.h"
 
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
@@ -71,6 +72,24 @@ void ByteTableBlocks(std::uint8_t* px, std::int64_t& i, std::int64_t end, const 
         inside = _mm256_and_si256(inside, _mm256_cmpeq_epi8(_mm256_min_epu8(place, span), place));
     }
     if (_mm256_movemask_epi8(inside) != -1) miss = 1;
+}
+
+// True when every 16-bit pixel of p[0, n) has an entry in a table of count (1 .. 65536) entries
+// from first: its value at least first and less first below count.
+bool AllInTable(const short* p, std::int64_t n, short first, std::int64_t count) {
+    const __m256i f = _mm256_set1_epi16(first), last = _mm256_set1_epi16(static_cast<short>(count - 1));
+    __m256i outside = _mm256_setzero_si256();
+    std::int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i index = _mm256_sub_epi16(v, f);
+        const __m256i inTable = _mm256_cmpeq_epi16(_mm256_min_epu16(index, last), index);
+        const __m256i below = _mm256_cmpgt_epi16(f, v);
+        outside = _mm256_or_si256(outside, _mm256_or_si256(below, _mm256_xor_si256(inTable, _mm256_set1_epi8(-1))));
+    }
+    bool any = !_mm256_testz_si256(outside, outside);
+    for (; i < n; ++i) any |= static_cast<std::uint64_t>(std::int64_t{p[i]} - first) >= static_cast<std::uint64_t>(count);
+    return !any;
 }
 #endif
 
@@ -157,6 +176,19 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     const std::int64_t base = offset;
     std::atomic<bool> missed{false};
     ParallelRanges(UseParallel(OpCode::LUT, n), n, [&](std::int64_t begin, std::int64_t end) {
+#ifdef KORV_BYTE_BLOCKS
+        // A range whose pixels all have an entry of a table short enough for the byte shuffles
+        // goes through them; one with a pixel outside the table goes pixel by pixel below.
+        if constexpr (sizeof(T) == 2) {
+            const auto count = static_cast<std::int64_t>(size);
+            if (count >= 1 && count <= ordinal_detail::kPermutedWords &&
+                AllInTable(pixels + begin, end - begin, offset, count)) {
+                return ordinal_detail::LookUpWords(reinterpret_cast<const std::uint16_t*>(entries), count,
+                                                   static_cast<std::uint16_t>(offset),
+                                                   reinterpret_cast<std::uint16_t*>(pixels + begin), end - begin);
+            }
+        }
+#endif
         // Locals: a byte store could alias the captures, which the loop would then reload.
         T* px = pixels;
         const T* table = entries;

@@ -83,4 +83,38 @@ TYPED_TEST(WideLutKernelTest, EqualsThePerPixelForm) {
     }
 }
 
+// 16-bit pixels that all have an entry, and one without in each place of two whole vectors and of
+// a tail (below the table, above it, and the smallest value, whose index wraps into a table that
+// reaches past the largest): looked up, or reported with that pixel kept.
+TEST(WideLutKernel, Int16PixelsWithEntriesAndOneWithout) {
+    constexpr int kLow = -32768, kHigh = 32767;
+    struct Case {
+        int offset, entries, outsider;
+    };
+    const Case cases[] = {{0, 256, -1},    {0, 256, 256},      {-5, 11, 6},           {100, 17, 99},
+                          {kLow, 200, 200}, {kHigh - 100, 256, kLow}, {kHigh - 40, 41, kHigh - 41}, {7, 1, 8}};
+    for (const Case& c : cases) {
+        const auto offset = static_cast<short>(c.offset);
+        std::vector<short> table(static_cast<std::size_t>(c.entries));
+        for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<short>(k * 40503u + 17);
+        // The values with an entry (the table may reach past the type's largest value).
+        const int values = std::min(c.entries, kHigh - c.offset + 1);
+        IntImage<short> src(1, 45);
+        for (std::int64_t i = 0; i < src.NrPixels(); ++i)
+            src.GetFirstPixelPtr()[i] = static_cast<short>(c.offset + i * 37 % values);
+        for (std::int64_t at = -1; at < src.NrPixels(); ++at) {
+            IntImage<short> img(src);
+            if (at >= 0) img.GetFirstPixelPtr()[at] = static_cast<short>(c.outsider);
+            const std::string error = korv_test::ErrorOf([&] { LUT(img, offset, std::span<const short>(table)); });
+            EXPECT_EQ(error, at >= 0 ? "[LUT] pixel value outside the table" : korv_test::kNoError)
+                << "offset " << c.offset << " outsider " << c.outsider << " at " << at;
+            for (std::int64_t i = 0; i < img.NrPixels(); ++i) {
+                const short want = i == at ? static_cast<short>(c.outsider)
+                                           : table[static_cast<std::size_t>(src.GetFirstPixelPtr()[i] - c.offset)];
+                ASSERT_EQ(img.GetFirstPixelPtr()[i], want) << "offset " << c.offset << " at " << at << " pixel " << i;
+            }
+        }
+    }
+}
+
 }  // namespace
