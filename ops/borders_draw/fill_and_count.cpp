@@ -12,6 +12,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/base/streaming_store.h"  // kStreamingBytes
 #include "ops/borders_draw/pixel_fill.h"
+#include "ops/borders_draw/register_fill.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -27,8 +28,13 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     ParallelRanges(
         UseParallel(OpCode::SetAllPixels, n), n,
         [=](std::int64_t begin, std::int64_t end) {
+#ifdef KORV_REGISTER_FILL
+            static_cast<void>(inCache);
+            fill_detail::FillFromRegisters(pixels + begin, end - begin, value, pastCaches);
+#else
             if (inCache) return fill_detail::FillInCache(pixels + begin, end - begin, value);
             fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches);
+#endif
         },
         LoopCost::Steady);
 }
