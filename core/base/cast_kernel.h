@@ -5,6 +5,7 @@
 // narrower than 32 bits keeps the low bits. The results equal NumericCast's for every input.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -13,6 +14,9 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 #include <immintrin.h>
 #define KORV_CAST_KERNEL_AVX512 1
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_CAST_KERNEL_AVX2 1
 #endif
 
 namespace QZ_Korvcore_V3 {
@@ -77,6 +81,88 @@ inline std::int64_t TruncRuns(const F* from, I* to, std::int64_t n) {
 }
 #endif
 
+#ifdef KORV_CAST_KERNEL_AVX2
+// AVX2's truncating conversions give the smallest 32-bit integer for NaN, infinities and every
+// value outside the range as AVX-512's do: the rule itself. The plain loop's range test and
+// selects, and its narrowing store per vector, took float and double to 8- and 16-bit pixels
+// about twice as long as whole 32-byte lines of results gathered by packs (measured).
+inline __m256i TruncStep(const float* p) { return _mm256_cvttps_epi32(_mm256_loadu_ps(p)); }
+inline __m128i TruncStep(const double* p) { return _mm256_cvttpd_epi32(_mm256_loadu_pd(p)); }
+inline __m256i TruncEight(const float* p) { return TruncStep(p); }
+inline __m256i TruncEight(const double* p) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(TruncStep(p)), TruncStep(p + 4), 1);
+}
+
+// The low 16 bits of the lanes of a and then of b, in order: masked to them, the saturating
+// packs keep them; the packs work within 128-bit halves, a permute puts the halves in order.
+inline __m256i LowWords(__m256i a, __m256i b) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+}
+// The low bytes of the lanes of a, b, c and d, in order.
+inline __m256i LowBytes(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+    const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// The 32 bytes of results of the 32 / sizeof(I) floating values at p.
+template <class I, class F>
+inline __m256i TruncLine(const F* p) {
+    if constexpr (sizeof(I) == 4) return TruncEight(p);
+    else if constexpr (sizeof(I) == 2) return LowWords(TruncEight(p), TruncEight(p + 8));
+    else return LowBytes(TruncEight(p), TruncEight(p + 8), TruncEight(p + 16), TruncEight(p + 24));
+}
+
+// The whole lines of results over n >= 0 elements; returns how many elements they covered.
+// Out of line: callers convert arrays of a vector of lanes too, where the inlined reads of
+// several vectors, never reached there, drew array-bounds warnings.
+template <class F, class I>
+[[gnu::noinline]] std::int64_t TruncLines(const F* from, I* to, std::int64_t n) {
+    constexpr std::int64_t kLine = 32 / sizeof(I);
+    std::int64_t i = 0;
+    for (; i + kLine <= n; i += kLine) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), TruncLine<I>(from + i));
+    return i;
+}
+
+// The results of one vector of source values stored as I: the low bits of each, in order.
+template <class I>
+inline void StoreStep(I* to, __m256i v) {
+    if constexpr (sizeof(I) == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v);
+    } else {
+        const __m256i low = _mm256_and_si256(v, _mm256_set1_epi32(sizeof(I) == 2 ? 0xFFFF : 0xFF));
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        if constexpr (sizeof(I) == 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(to), words);
+        else _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(words, words));
+    }
+}
+template <class I>
+inline void StoreStep(I* to, __m128i v) {
+    if constexpr (sizeof(I) == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    } else if constexpr (sizeof(I) == 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
+                         _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1)));
+    } else {
+        const int four = _mm_cvtsi128_si32(
+            _mm_shuffle_epi8(v, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)));
+        std::memcpy(to, &four, sizeof four);
+    }
+}
+
+// Whole lines where there are any, then one source vector at a time; returns the count left
+// after them (fewer than a vector).
+template <class F, class I>
+inline std::int64_t TruncRuns(const F* from, I* to, std::int64_t n) {
+    constexpr std::int64_t kStep = 32 / sizeof(F);
+    std::int64_t i = n >= 32 / static_cast<std::int64_t>(sizeof(I)) ? TruncLines(from, to, n) : 0;
+    for (; i + kStep <= n; i += kStep) StoreStep(to + i, TruncStep(from + i));
+    return n - i;
+}
+#endif
+
 }  // namespace cast_detail
 
 // to[i] = CastLane<D>(from[i]) for i in [0, n); from and to do not overlap.
@@ -95,7 +181,7 @@ inline void CastRange(const S* from, D* to, std::int64_t n) {
         n -= i;
     }
 #endif
-#ifdef KORV_CAST_KERNEL_AVX512
+#if defined(KORV_CAST_KERNEL_AVX512) || defined(KORV_CAST_KERNEL_AVX2)
     if constexpr (std::is_integral_v<D> && sizeof(D) <= 4 && std::is_floating_point_v<S>) {
         if (n <= 0) return;
         const std::int64_t rest = cast_detail::TruncRuns(from, to, n);
