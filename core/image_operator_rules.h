@@ -611,11 +611,28 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
         const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + line, s + line, end - line, runZero);
         const bool tailZero = DivideIntegersIn<double, Op>(t, s, line + done, end);
         return headZero || runZero || tailZero;
+#elif defined(KORV_DIVISION_RUNS_AVX2)
+        static_cast<void>(cached);
+        const std::int64_t line = FirstOnLine(t, begin, end);
+        const bool headZero = DivideIntegersIn<double, Op>(t, s, begin, line);
+        bool runZero = false;
+        const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + line, s + line, end - line, runZero);
+        const bool tailZero = DivideIntegersIn<double, Op>(t, s, line + done, end);
+        return headZero || runZero || tailZero;
 #else
         return cached ? DivideInt32sIn<16, Op>(t, s, begin, end) : DivideInt32sIn<8, Op>(t, s, begin, end);
 #endif
     } else if constexpr (IntegerPixel<T> && sizeof(T) <= 2) {
+#ifdef KORV_DIVISION_RUNS_AVX2
+        const std::int64_t line = FirstOnLine(t, begin, end);
+        const bool headZero = DivideNarrowIn<Op>(t, s, begin, line);
+        bool runZero = false;
+        const std::int64_t done = DivideNarrowRuns<Op::kRemainder>(t + line, s + line, end - line, runZero);
+        const bool tailZero = DivideNarrowIn<Op>(t, s, line + done, end);
+        return headZero || runZero || tailZero;
+#else
         return DivideNarrowIn<Op>(t, s, begin, end);
+#endif
     } else if constexpr (IntegerPixel<T>) {
         return DivideIntegersIn<double, Op>(t, s, begin, end);
     } else if constexpr (RealPixel<T>) {
@@ -629,6 +646,13 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
             begin = line + DivideRealRuns(t + line, s + line, end - line, runZero);
             zeroSeen = zeroSeen || runZero;
         }
+#elif defined(KORV_DIVISION_RUNS_AVX2)
+        static_cast<void>(cached);
+        const std::int64_t line = FirstOnLine(t, begin, end);
+        zeroSeen = DivideRealsIn(t, s, begin, line);
+        bool runZero = false;
+        begin = line + DivideRealRuns(t + line, s + line, end - line, runZero);
+        zeroSeen = zeroSeen || runZero;
 #endif
         const bool restZero = DivideRealsIn(t, s, begin, end);
         return zeroSeen || restZero;

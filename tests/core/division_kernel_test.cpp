@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <type_traits>
@@ -81,11 +82,19 @@ void CheckByValue(const std::vector<T>& values, const std::vector<T>& divisors) 
     }
 }
 
-// Pixel i of `values` divided by pixel i of `divisors` (both the same length).
+// The values as an image of `height` rows.
 template <class T>
-void CheckByImage(const std::vector<T>& values, const std::vector<T>& divisors) {
-    IntImage<T> q = RowOf<IntImage>(values), r = RowOf<IntImage>(values);
-    const IntImage<T> by = RowOf<IntImage>(divisors);
+IntImage<T> ImageOf(const std::vector<T>& values, std::int32_t height) {
+    IntImage<T> img(height, static_cast<std::int32_t>(values.size()) / height);
+    std::memcpy(img.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+    return img;
+}
+
+// Pixel i of `values` divided by pixel i of `divisors` (both the same length, `height` rows).
+template <class T>
+void CheckByImage(const std::vector<T>& values, const std::vector<T>& divisors, std::int32_t height = 1) {
+    IntImage<T> q = ImageOf(values, height), r = ImageOf(values, height);
+    const IntImage<T> by = ImageOf(divisors, height);
     bool anyZero = false;
     for (T d : divisors) anyZero = anyZero || d == 0;
     if (anyZero) {
@@ -191,6 +200,33 @@ TEST(IntDivision, DividendsAroundTheFloatRangeByImage) {
         std::vector<int> noZero = by;
         for (int& d : noZero) d = d == 0 ? -3 : d;
         CheckByImage(values, noZero);
+    }
+}
+
+template <class T>
+class IntegerDivisionShapes : public ::testing::Test {};
+using IntegerTypes = ::testing::Types<unsigned char, char, short, int>;
+TYPED_TEST_SUITE(IntegerDivisionShapes, IntegerTypes);
+
+// Images of many shapes, on one thread and on all: the vector runs start where the target's
+// pixels reach a 64-byte line, so each piece has a head, whole vectors and a tail of its own.
+// Zero divisors and -1 among random ones.
+TYPED_TEST(IntegerDivisionShapes, ByImageOfEveryShape) {
+    using T = TypeParam;
+    std::mt19937 gen(13);
+    std::uniform_int_distribution<int> any(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+    const std::pair<int, int> shapes[] = {{1, 1}, {1, 31}, {1, 33}, {3, 65}, {7, 61}, {37, 129}, {256, 257}};
+    for (const auto& [h, w] : shapes) {
+        std::vector<T> values(static_cast<std::size_t>(h * w)), divisors(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = static_cast<T>(any(gen));
+            divisors[i] = i % 97 == 3 ? T(0) : i % 89 == 5 ? static_cast<T>(-1) : static_cast<T>(any(gen));
+        }
+        for (bool parallel : {false, true}) {
+            SCOPED_TRACE(std::to_string(h) + " x " + std::to_string(w) + (parallel ? " on all threads" : ""));
+            korv_test::ParallelMode mode(parallel);
+            CheckByImage(values, divisors, h);
+        }
     }
 }
 
