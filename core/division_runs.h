@@ -251,18 +251,14 @@ std::int64_t DivideNarrowRuns(T* t, const T* s, std::int64_t n, bool& zeroSeen) 
     for (; i + kLanes <= n; i += kLanes) {
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         smallest = sizeof(T) == 1 ? _mm256_min_epu8(smallest, y) : _mm256_min_epu16(smallest, y);
-        __m256i q;
-        if constexpr (sizeof(T) == 1) {
-            q = cast_detail::LowBytes(DivideEight<kRemainder>(t + i, s + i), DivideEight<kRemainder>(t + i + 8, s + i + 8),
-                                      DivideEight<kRemainder>(t + i + 16, s + i + 16),
-                                      DivideEight<kRemainder>(t + i + 24, s + i + 24));
-        } else {
-            q = cast_detail::LowWords(DivideEight<kRemainder>(t + i, s + i), DivideEight<kRemainder>(t + i + 8, s + i + 8));
-        }
+        const auto eight = [&](std::int64_t k) { return DivideEight<kRemainder>(t + i + k, s + i + k); };
+        const __m256i q = sizeof(T) == 1 ? cast_detail::LowBytes(eight(0), eight(8), eight(16), eight(24))
+                                         : cast_detail::LowWords(eight(0), eight(8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), q);
     }
     const __m256i zero = _mm256_setzero_si256();
-    zeroSeen = _mm256_movemask_epi8(sizeof(T) == 1 ? _mm256_cmpeq_epi8(smallest, zero) : _mm256_cmpeq_epi16(smallest, zero)) != 0;
+    const __m256i zeroLanes = sizeof(T) == 1 ? _mm256_cmpeq_epi8(smallest, zero) : _mm256_cmpeq_epi16(smallest, zero);
+    zeroSeen = _mm256_movemask_epi8(zeroLanes) != 0;
     if (kRemainder && zeroSeen) [[unlikely]] ZeroWhereDivisorIsZero(t, s, i);
     return i;
 }

@@ -63,8 +63,8 @@ void FillFromRegisters(T* p, std::int64_t n, const T value, bool pastCaches) {
     auto* bytes = reinterpret_cast<unsigned char*>(p);
     const std::int64_t count = n * kSize;
     // The pixels as they fall from the first vector boundary on, and the bytes before it.
-    const auto head = static_cast<std::int64_t>((kFillVectorBytes - reinterpret_cast<std::uintptr_t>(p) % kFillVectorBytes) %
-                                                kFillVectorBytes);
+    const auto offset = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(p) % kFillVectorBytes);
+    const std::int64_t head = (kFillVectorBytes - offset) % kFillVectorBytes;
     unsigned char pixel[sizeof(T)];
     std::memcpy(pixel, &value, sizeof(T));
     alignas(FillVector) unsigned char pattern[kPeriodBytes];
