@@ -9,6 +9,7 @@
 
 #include "core/base/cache_line.h"
 #include "core/base/error.h"
+#include "core/base/native_vector.h"
 #include "core/base/parallel_loop.h"
 #include "core/base/streaming_store.h"  // kStreamingBytes
 #include "ops/borders_draw/pixel_fill.h"
@@ -45,11 +46,50 @@ void SetToZeros(Image& image) {
 }
 
 namespace {
+// The pixels of [begin, end) equal to value (by the pixel type's ==), with counters in vectors
+// as wide as the registers: one counter as wide as the pixel per lane of two vectors, a compare
+// and a subtract per vector, two independent chains. Runs short enough that no counter can
+// wrap, then the lanes are added into the total; the pixels before the first cache line one by
+// one. On AVX2 the loop below, with the lanes of two 64-byte vectors, kept them in memory, a
+// store and a reload per vector, and took twice as long or more (measured).
+template <class T>
+std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
+    using Pixels = typename NativeVector<T>::type;
+    using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                    std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                    std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+    using Counts = typename NativeVector<Counter>::type;
+    constexpr auto kLanes = static_cast<std::int64_t>(NativeVector<T>::kLanes);
+    constexpr std::int64_t kStep = 2 * kLanes;
+    constexpr std::int64_t kRun = kStep * (sizeof(T) == 1 ? 255 : 65535);
+    const Pixels value = Pixels{} + v;
+    std::int64_t total = 0;
+    std::int64_t i = begin;
+    for (const std::int64_t line = FirstOnLine(px, begin, end); i < line; ++i) total += px[i] == v ? 1 : 0;
+    while (end - i >= kStep) {
+        Counts first = {}, second = {};
+        const std::int64_t runEnd = i + std::min(kRun, (end - i) / kStep * kStep);
+        for (; i < runEnd; i += kStep) {
+            Pixels a, b;
+            std::memcpy(&a, px + i, sizeof a);
+            std::memcpy(&b, px + i + kLanes, sizeof b);
+            first -= (Counts)(a == value);  // a true lane is all ones: -1
+            second -= (Counts)(b == value);
+        }
+        for (std::int64_t k = 0; k < kLanes; ++k)
+            total += static_cast<std::int64_t>(first[k]) + static_cast<std::int64_t>(second[k]);
+    }
+    for (; i < end; ++i) total += px[i] == v ? 1 : 0;
+    return total;
+}
+
 // The pixels of [begin, end) equal to value (by the pixel type's ==). The count is added, not
 // branched on, so plain number types count in vector lanes.
 template <class T>
 std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std::int64_t end) {
-    if constexpr (std::is_arithmetic_v<T>) {
+    if constexpr (std::is_arithmetic_v<T> && kNativeVectorBytes < 64) {
+        return CountEqualInVectors(pixels, value, begin, end);
+    } else if constexpr (std::is_arithmetic_v<T>) {
         // One counter as wide as the pixel (bytes count into bytes; 32 bits at most) per lane of
         // two 64-byte vectors: a compare and a subtract per vector, two independent chains.
         // Runs short enough that no counter can wrap, then the lanes are added into the total;
