@@ -21,10 +21,10 @@
 #if defined(__AVX512F__) && defined(__AVX512VL__)
 #include <immintrin.h>
 #define KORV_DIVISION_RUNS 1
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
 #include <immintrin.h>
 
-#include "core/base/cast_kernel.h"  // the low parts of 32-bit lanes
+#include "core/base/cast_lines.h"  // the low parts of 32-bit lanes
 #define KORV_DIVISION_RUNS_AVX2 1
 #endif
 

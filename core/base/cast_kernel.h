@@ -14,8 +14,7 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 #include <immintrin.h>
 #define KORV_CAST_KERNEL_AVX512 1
-#elif defined(__AVX2__)
-#include <immintrin.h>
+#elif defined(KORV_CAST_LINES_AVX2)
 #define KORV_CAST_KERNEL_AVX2 1
 #endif
 
@@ -82,38 +81,11 @@ inline std::int64_t TruncRuns(const F* from, I* to, std::int64_t n) {
 #endif
 
 #ifdef KORV_CAST_KERNEL_AVX2
-// AVX2's truncating conversions give the smallest 32-bit integer for NaN, infinities and every
-// value outside the range as AVX-512's do: the rule itself. The plain loop's range test and
-// selects, and its narrowing store per vector, took float and double to 8- and 16-bit pixels
-// about twice as long as whole 32-byte lines of results gathered by packs (measured).
-inline __m256i TruncStep(const float* p) { return _mm256_cvttps_epi32(_mm256_loadu_ps(p)); }
+// With AVX2 the truncating conversions of cast_lines.h make whole 32-byte lines of results: the
+// plain loop's range test and selects, and its narrowing store per vector, took float and double
+// to 8- and 16-bit pixels about twice as long (measured).
+inline __m256i TruncStep(const float* p) { return TruncEight(p); }
 inline __m128i TruncStep(const double* p) { return _mm256_cvttpd_epi32(_mm256_loadu_pd(p)); }
-inline __m256i TruncEight(const float* p) { return TruncStep(p); }
-inline __m256i TruncEight(const double* p) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(TruncStep(p)), TruncStep(p + 4), 1);
-}
-
-// The low 16 bits of the lanes of a and then of b, in order: masked to them, the saturating
-// packs keep them; the packs work within 128-bit halves, a permute puts the halves in order.
-inline __m256i LowWords(__m256i a, __m256i b) {
-    const __m256i low = _mm256_set1_epi32(0xFFFF);
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
-}
-// The low bytes of the lanes of a, b, c and d, in order.
-inline __m256i LowBytes(__m256i a, __m256i b, __m256i c, __m256i d) {
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
-    const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
-    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-}
-
-// The 32 bytes of results of the 32 / sizeof(I) floating values at p.
-template <class I, class F>
-inline __m256i TruncLine(const F* p) {
-    if constexpr (sizeof(I) == 4) return TruncEight(p);
-    else if constexpr (sizeof(I) == 2) return LowWords(TruncEight(p), TruncEight(p + 8));
-    else return LowBytes(TruncEight(p), TruncEight(p + 8), TruncEight(p + 16), TruncEight(p + 24));
-}
 
 // The whole lines of results over n >= 0 elements; returns how many elements they covered.
 // Out of line: callers convert arrays of a vector of lanes too, where the inlined reads of
@@ -122,7 +94,7 @@ template <class F, class I>
 [[gnu::noinline]] std::int64_t TruncLines(const F* from, I* to, std::int64_t n) {
     constexpr std::int64_t kLine = 32 / sizeof(I);
     std::int64_t i = 0;
-    for (; i + kLine <= n; i += kLine) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), TruncLine<I>(from + i));
+    for (; i + kLine <= n; i += kLine) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), Line32<F, I>(from + i));
     return i;
 }
 
