@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512BW__) || defined(__AVX2__)
+#if defined(__AVX512BW__) || (defined(__AVX2__) && !defined(__AVX512F__))
 #include <immintrin.h>
 #endif
 
@@ -32,7 +32,7 @@ std::int64_t ByteSum(const T* p, std::int64_t n) {
     _mm512_store_si512(eights, _mm512_add_epi64(even, odd));
     for (const std::int64_t part : eights) sum += part;
     if constexpr (std::is_signed_v<T>) sum -= 128 * i;
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
     const __m256i bias = _mm256_set1_epi8(static_cast<char>(std::is_signed_v<T> ? 0x80 : 0));
     const __m256i zero = _mm256_setzero_si256();
     __m256i even = zero, odd = zero;

@@ -83,11 +83,19 @@ std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std
     return total;
 }
 
+// Builds with 512-bit vectors keep the loop below.
+inline constexpr bool kCountInRegisters =
+#ifdef __AVX512F__
+    false;
+#else
+    true;
+#endif
+
 // The pixels of [begin, end) equal to value (by the pixel type's ==). The count is added, not
 // branched on, so plain number types count in vector lanes.
 template <class T>
 std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std::int64_t end) {
-    if constexpr (std::is_arithmetic_v<T> && kNativeVectorBytes < 64) {
+    if constexpr (std::is_arithmetic_v<T> && kCountInRegisters) {
         return CountEqualInVectors(pixels, value, begin, end);
     } else if constexpr (std::is_arithmetic_v<T>) {
         // One counter as wide as the pixel (bytes count into bytes; 32 bits at most) per lane of
