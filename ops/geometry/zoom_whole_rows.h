@@ -2,9 +2,9 @@
 // The rows of a bilinear zoom of reals whose fractions are all 0 (every row of a zoom by 0.5):
 // each value blends its four source values with weights 0 (included by bilinear_zoom.cpp only).
 // Where the left and right values of a block of destination values lie in a window of two
-// vectors of the source row, two loads and two permutes per source row give them, and the blend
-// runs in vector lanes straight from the two source rows rather than from gathered copies of
-// them, which cost more than the blend.
+// register-wide vectors of the source row, two loads and two permutes per source row give them,
+// and the blend runs in vector lanes straight from the two source rows rather than from gathered
+// copies of them, which cost more than the blend.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "core/base/native_vector.h"
 
 namespace QZ_Korvcore_V3::zoom_detail {
 
@@ -29,7 +31,8 @@ V WholeBlend(V p00, V right, V down, V diagonal) {
 template <class T>
 class WholeRows {
 public:
-    static constexpr std::int64_t kLanes = 64 / static_cast<std::int64_t>(sizeof(T));
+    // As wide as the registers: a permute of two vectors wider than them is moved value by value.
+    static constexpr std::int64_t kLanes = static_cast<std::int64_t>(NativeVector<T>::kLanes);
 
     // Destination value e < left.size() takes its left value at left[e] of a source row and its
     // right one `bands` further on; rows hold rowValues values.
@@ -62,8 +65,8 @@ public:
 
     // out[e] for every destination value e, from source rows `top` and `below`.
     void Blend(const T* top, const T* below, T* __restrict out) const {
-        typedef T Vec __attribute__((vector_size(64)));
-        typedef Lane Index __attribute__((vector_size(64)));
+        typedef typename NativeVector<T>::type Vec;
+        typedef typename NativeVector<Lane>::type Index;
         const auto n = static_cast<std::int64_t>(left_.size());
         std::int64_t e = 0;
         for (std::size_t b = 0; b < start_.size(); ++b, e += kLanes) {
