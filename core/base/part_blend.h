@@ -9,17 +9,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::part_blend {
 
-// 64 bytes as unsigned integers of `Bytes` bytes (a typedef: an alias template would drop the
-// vector attribute of a dependent type).
+// A register-wide vector of unsigned integers of `Bytes` bytes: the shuffles of a vector wider
+// than the registers are moved element by element.
 template <std::size_t Bytes>
 struct LanesOf {
     using Part = std::conditional_t<Bytes == 1, std::uint8_t,
                                     std::conditional_t<Bytes == 2, std::uint16_t,
                                                        std::conditional_t<Bytes == 4, std::uint32_t, std::uint64_t>>>;
     static_assert(sizeof(Part) == Bytes);
-    typedef Part type __attribute__((vector_size(64)));
+    typedef typename NativeVector<Part>::type type;
 };
 
 // to[i * kParts + index] = valueAt(i) for i below n (index below kParts).
@@ -27,8 +29,8 @@ template <std::int64_t kParts, class T, class ValueAt>
 void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
     using Bits = typename LanesOf<sizeof(T)>::Part;
     using Lanes = typename LanesOf<sizeof(T)>::type;
-    constexpr int kLanes = static_cast<int>(64 / sizeof(T));  // also the pixels of a block
-    constexpr int kVectors = static_cast<int>(kParts);        // vectors of a block's pixels
+    constexpr int kLanes = static_cast<int>(sizeof(Lanes) / sizeof(T));  // also the pixels of a block
+    constexpr int kVectors = static_cast<int>(kParts);                   // vectors of a block's pixels
     // Per vector of a block, the lanes that hold the part.
     Lanes mine[kVectors];
     for (int q = 0; q < kVectors; ++q)
@@ -39,14 +41,26 @@ void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
 #pragma omp simd
         for (int k = 0; k < kLanes; ++k) values[k] = valueAt(i + k);
         Lanes lanes;
-        std::memcpy(&lanes, values, sizeof lanes);
+        if constexpr (sizeof(Lanes) == 64) {
+            std::memcpy(&lanes, values, sizeof lanes);
+        } else {
+            // Read in halves: GCC copies a plain loop in stores of 16 bytes, which a whole
+            // 32-byte read of them waits for.
+            typedef Bits Half __attribute__((vector_size(sizeof(Lanes) / 2)));
+            Half low, high;
+            std::memcpy(&low, values, sizeof low);
+            std::memcpy(&high, values + kLanes / 2, sizeof high);
+            [&]<int... L>(std::integer_sequence<int, L...>) {
+                lanes = __builtin_shufflevector(low, high, L...);
+            }(std::make_integer_sequence<int, kLanes>{});
+        }
         auto* block = reinterpret_cast<unsigned char*>(to + i * kParts);
         [&]<int... Q>(std::integer_sequence<int, Q...>) {
             ([&] {
                 constexpr int q = Q;
                 // Lane l of vector q is part (q·kLanes + l) % kParts of pixel (q·kLanes + l) / kParts.
-                // Set through a reference: a 512-bit vector returned from a call has a calling
-                // convention of its own in a build without wide vectors.
+                // Set through a reference: a vector wider than the registers returned from a call
+                // has a calling convention of its own.
                 Lanes moved;
                 [&]<int... L>(std::integer_sequence<int, L...>) {
                     moved = __builtin_shufflevector(lanes, lanes, ((q * kLanes + L) / kParts)...);
