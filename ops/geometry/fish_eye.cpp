@@ -53,6 +53,15 @@ inline void RadiiRun(double dy, double cx, double f, double k, std::int64_t n, d
         const __m512d r = _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(dx, dx), vdy2));
         _mm512_storeu_pd(theta + j, _mm512_mul_pd(r, vk));
     }
+#elif defined(__AVX2__)
+    const __m256d step = _mm256_set1_pd(4.0), vcx = _mm256_set1_pd(cx), vf = _mm256_set1_pd(f),
+                  vk = _mm256_set1_pd(k), vdy2 = _mm256_set1_pd(dy2);
+    __m256d column = _mm256_setr_pd(0, 1, 2, 3);
+    for (; j + 4 <= n; j += 4, column = _mm256_add_pd(column, step)) {
+        const __m256d dx = _mm256_mul_pd(_mm256_sub_pd(column, vcx), vf);
+        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), vdy2));
+        _mm256_storeu_pd(theta + j, _mm256_mul_pd(r, vk));
+    }
 #endif
     for (; j < n; ++j) {
         const double dx = (static_cast<double>(j) - cx) * f;
@@ -146,7 +155,7 @@ public:
 #pragma omp simd
             for (std::int64_t j = 0; j < half; ++j) {
                 const double t = theta[j];
-                gains[j] = t < 1e-8 ? 1.0 : LensArcTan(t) / t;
+                gains[j] = KORV_SELECT_COMPUTED(t < 1e-8, 1.0, LensArcTan(t) / t);
                 valid[j] = 1;
             }
             const double sx0 = sx, sy0 = sy, xHi0 = xHi, yHi0 = yHi, m = margin, w1 = static_cast<double>(width - 1);
@@ -154,7 +163,7 @@ public:
             std::int32_t nears = 0;
 #pragma omp simd reduction(+ : nears)
             for (std::int64_t j = 0; j < half; ++j) {
-                const double g = gains[j], jj = static_cast<double>(j);
+                const double g = gains[j], jj = KORV_INDEX_VALUE(j);
                 const double left = sx0 + g * ((jj - cx0) * f0), right = sx0 + g * ((w1 - jj - cx0) * f0);
                 const bool any = NearStep(left, xHi0, m) | NearStep(right, xHi0, m) |
                                  NearStep(sy0 + g * dyTop, yHi0, m) | NearStep(sy0 + g * dyBottom, yHi0, m);
@@ -167,7 +176,7 @@ public:
             for (std::int64_t j = 0; j < half; ++j) gains[j] = std::atan(theta[j]);
 #pragma omp simd
             for (std::int64_t j = 0; j < half; ++j) {
-                gains[j] = theta[j] < 1e-8 ? 1.0 : gains[j] / theta[j];
+                gains[j] = KORV_SELECT_COMPUTED(theta[j] < 1e-8, 1.0, gains[j] / theta[j]);
                 valid[j] = 1;
             }
         } else {
@@ -187,7 +196,7 @@ public:
     void Columns(std::int64_t width, const double* gains, double* xs) const {
         const double sx0 = sx, cx0 = cx, f0 = f;
 #pragma omp simd
-        for (std::int64_t j = 0; j < width; ++j) xs[j] = sx0 + gains[j] * ((static_cast<double>(j) - cx0) * f0);
+        for (std::int64_t j = 0; j < width; ++j) xs[j] = sx0 + gains[j] * ((KORV_INDEX_VALUE(j) - cx0) * f0);
     }
 
     // The source offsets of nearest pixels (-1: the border value) in destination rows `row` and
@@ -203,7 +212,7 @@ public:
         const std::int32_t lastColumn = srcWidth - 1, lastRow = srcHeight - 1, sw = srcWidth;
 #pragma omp simd
         for (std::int64_t j = 0; j < half; ++j) {
-            const double g = gains[j], jj = static_cast<double>(j);
+            const double g = gains[j], jj = KORV_INDEX_VALUE(j);
             const std::int32_t l = NearestIndex(sx0 + g * ((jj - cx0) * f0), lastColumn),
                                r = NearestIndex(sx0 + g * ((w1 - jj - cx0) * f0), lastColumn),
                                upper = NearestIndex(sy0 + g * dyTop, lastRow),

@@ -1,7 +1,7 @@
 #pragma once
 // Selects written as masks on the bits, for pixel loops that must run in vector lanes: GCC
 // leaves a loop scalar for a plain select next to a conversion to an integer, or between floats
-// in a loop that also works in doubles.
+// in a loop that also works in doubles. And an index conversion such loops can make in lanes.
 
 #include <bit>
 #include <cstdint>
@@ -24,5 +24,24 @@ template <class T>
     const auto mask = static_cast<Bits>(Bits{0} - static_cast<Bits>(pick));
     return std::bit_cast<T>(static_cast<Bits>((std::bit_cast<Bits>(a) & mask) | (std::bit_cast<Bits>(b) & ~mask)));
 }
+
+// pick ? a : b in a loop that must run in vector lanes, a and b computed whatever pick is. With
+// mask registers GCC selects in them; without, it may move the computation of an operand into a
+// branch (a floating-point operation it will not risk for a lane that drops it), which keeps the
+// loop scalar, so the select is made on the bits there. A macro: the plain form stays a plain
+// select, its operands computed only where taken.
+#if defined(__AVX512F__)
+#define KORV_SELECT_COMPUTED(pick, a, b) ((pick) ? (a) : (b))
+#else
+#define KORV_SELECT_COMPUTED(pick, a, b) ::QZ_Korvcore_V3::Choose((pick), (a), (b))
+#endif
+
+// An index below 2^31 as a double. Without AVX-512 there is no vector conversion from 64-bit
+// integers, so the index is converted from 32 bits (the same value).
+#if defined(__AVX512F__)
+#define KORV_INDEX_VALUE(i) static_cast<double>(i)
+#else
+#define KORV_INDEX_VALUE(i) static_cast<double>(static_cast<std::int32_t>(i))
+#endif
 
 }  // namespace QZ_Korvcore_V3

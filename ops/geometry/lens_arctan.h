@@ -5,6 +5,7 @@
 // it redo with the library atan what lies within that error of a step.
 
 #include "core/base/arctan_series.h"
+#include "ops/geometry/lane_select.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -14,11 +15,12 @@ inline constexpr double kLensArcTanError = 1e-12;
 [[gnu::always_inline]] inline double LensArcTan(double t) {
     // atan t = pi/2 - atan(1/t) above 1; the quotient num/den is t or 1/t, in 0 .. 1.
     const bool big = t > 1.0;
-    const double num = big ? 1.0 : t, den = big ? t : 1.0;
+    const double num = KORV_SELECT_COMPUTED(big, 1.0, t), den = KORV_SELECT_COMPUTED(big, t, 1.0);
     const bool reduce = num > kTanTwelfthPi * den;
-    const double top = reduce ? num - kInvSqrt3 * den : num, bottom = reduce ? den + kInvSqrt3 * num : den;
+    const double top = KORV_SELECT_COMPUTED(reduce, num - kInvSqrt3 * den, num);
+    const double bottom = KORV_SELECT_COMPUTED(reduce, den + kInvSqrt3 * num, den);
     const double a = (reduce ? kArcTanSixthPi : 0.0) + ArcTanSeries(top / bottom);
-    return big ? kArcTanHalfPi - a : a;
+    return KORV_SELECT_COMPUTED(big, kArcTanHalfPi - a, a);
 }
 
 }  // namespace QZ_Korvcore_V3
