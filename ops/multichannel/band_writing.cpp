@@ -189,6 +189,9 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
     if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
         return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+#if defined(__AVX512F__)
+    // The 512-bit tiles; without them the blocks below, which move 12-byte pixels as 16-byte words,
+    // measured faster than plain copies walked as the tiles are.
     const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
     auto* bytesTo = reinterpret_cast<unsigned char*>(to);
     const std::int64_t srcBytes = srcStride * std::int64_t{sizeof(T)}, destBytes = destWidth * std::int64_t{sizeof(T)};
@@ -196,6 +199,7 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
         return wide_pixel_transpose::Transpose<16>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
     if (pixelBytes == 12)
         return wide_pixel_transpose::Transpose<12>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
+#endif
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.
