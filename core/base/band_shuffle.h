@@ -1,19 +1,24 @@
 #pragma once
 // Bands interleaved by pixel to and from one plane per band, and reordered within each pixel, one
 // 512-bit vector of every band at a time: each result vector is gathered from the source vectors
-// with two-source permutes, a pair of sources at a time, blended together. Results larger than
+// with two-source permutes, a pair of sources at a time, blended together. With AVX2, 32 bytes of
+// every band at a time, through byte shuffles within 16-byte pieces. Results larger than
 // the caches are stored past them, so their lines are not read from memory first only to be
 // overwritten.
 
 #include <array>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "core/base/streaming_store.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #define KORV_BAND_SHUFFLE 1
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_BAND_SHUFFLE_AVX2 1
 #endif
 
 namespace QZ_Korvcore_V3::band_shuffle {
@@ -118,6 +123,96 @@ inline constexpr int kCompilerLoopFrom = 4;
 inline bool LineAligned(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
 }
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+// Without cross-lane permutes of bytes the shuffles work within 16-byte pieces: a group of the
+// values of 16 bytes of every band fills kBands pieces of pixels, each piece an OR of byte
+// shuffles of the pieces it takes values from. A 256-bit vector holds two such groups side by
+// side, so every shuffle works on both at once; whole-lane moves put the pieces in order.
+template <int kSize, int kBands>
+struct PieceShuffles {
+    static constexpr int kValues = 16 / kSize;  // of a piece
+    // Bytes of result piece j from source piece i (0x80: none), for both halves of a vector.
+    std::uint8_t mask[kBands][kBands][32];
+    bool uses[kBands][kBands];
+};
+// Value k of result piece j is value from(j, k) of the group's source pieces taken as one array.
+template <int kSize, int kBands, class From>
+constexpr PieceShuffles<kSize, kBands> MakePieceShuffles(From from) {
+    constexpr int kValues = 16 / kSize;
+    PieceShuffles<kSize, kBands> s{};
+    for (int j = 0; j < kBands; ++j)
+        for (int i = 0; i < kBands; ++i)
+            for (int t = 0; t < 32; ++t) s.mask[j][i][t] = 0x80;
+    for (int j = 0; j < kBands; ++j)
+        for (int k = 0; k < kValues; ++k) {
+            const int value = from(j, k), piece = value / kValues, lane = value % kValues;
+            s.uses[j][piece] = true;
+            for (int t = 0; t < kSize; ++t)
+                for (int half = 0; half < 2; ++half)
+                    s.mask[j][piece][16 * half + kSize * k + t] = static_cast<std::uint8_t>(kSize * lane + t);
+        }
+    return s;
+}
+template <int kSize, int kBands>
+inline constexpr PieceShuffles<kSize, kBands> kInterleavePieces = MakePieceShuffles<kSize, kBands>([](int j, int k) {
+    const int value = 16 / kSize * j + k;
+    return value % kBands * (16 / kSize) + value / kBands;
+});
+template <int kSize, int kBands>
+inline constexpr PieceShuffles<kSize, kBands> kSplitPieces =
+    MakePieceShuffles<kSize, kBands>([](int j, int k) { return kBands * k + j; });
+
+// Result piece j of both groups from their source pieces v (vector i: piece i of each group).
+template <int kSize, int kBands>
+[[gnu::always_inline]] inline __m256i Shuffled(const PieceShuffles<kSize, kBands>& s, const __m256i (&v)[kBands], int j) {
+    __m256i r = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (int i = 0; i < kBands; ++i)
+        if (s.uses[j][i])
+            r = _mm256_or_si256(r, _mm256_shuffle_epi8(v[i], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.mask[j][i]))));
+    return r;
+}
+// The two groups' 2 kBands pieces in memory order hold vector S of them: pieces 2S and 2S + 1,
+// from vectors v[j] of piece j of both groups (low half: the first group).
+template <int kBands, int S>
+[[gnu::always_inline]] inline __m256i InMemoryOrder(const __m256i (&v)[kBands]) {
+    constexpr int first = 2 * S, second = 2 * S + 1;
+    constexpr int select = first / kBands | (2 + second / kBands) << 4;
+    return _mm256_permute2x128_si256(v[first % kBands], v[second % kBands], select);
+}
+// And back: piece I of both groups from the vectors m[s] of the pieces in memory order.
+template <int kBands, int I>
+[[gnu::always_inline]] inline __m256i OfBothGroups(const __m256i (&m)[kBands]) {
+    constexpr int first = I, second = kBands + I;
+    constexpr int select = first % 2 | (2 + second % 2) << 4;
+    return _mm256_permute2x128_si256(m[first / 2], m[second / 2], select);
+}
+
+template <bool kStreamed>
+inline void Store(void* to, __m256i v) {
+    if constexpr (kStreamed) _mm256_stream_si256(static_cast<__m256i*>(to), v);
+    else _mm256_storeu_si256(static_cast<__m256i*>(to), v);
+}
+// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
+template <class F>
+inline void WithStores(bool streamed, F&& f) {
+    if (streamed) {
+        f(std::true_type{});
+        // Other threads may read the result once the loop ends.
+        _mm_sfence();
+    } else {
+        f(std::false_type{});
+    }
+}
+// Values of 4 and 8 bytes are left to the compiler's loop unless streamed, as with 512 bits, and
+// so are two and four bands, whose loops the compiler shuffles as fast in the caches (four bytes:
+// 35 against 46 us at 512 x 512).
+inline constexpr int kCompilerLoopFrom = 4;
+template <int kBands>
+inline constexpr bool kCompilerBands = (kBands & (kBands - 1)) == 0;
+inline bool LineAligned(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
+}
 #endif
 
 // to[i * kBands + b] = planes[b][i] for whole vectors of pixels; the pixels done (0 without the
@@ -140,6 +235,26 @@ std::int64_t Interleave([[maybe_unused]] const Planes& planes, [[maybe_unused]] 
 #pragma GCC unroll 16
                 for (int j = 0; j < kBands; ++j)
                     Store<decltype(kind)::value>(to + kBands * i + kLanes * j, Gathered(g, v, j));
+            }
+        });
+    }
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    if constexpr (kBands >= 2) {
+        constexpr std::int64_t kLanes = 32 / kSize;  // two groups of 16 bytes of every band
+        const PieceShuffles<kSize, kBands>& s = kInterleavePieces<kSize, kBands>;
+        const bool streamed = n * kBands * kSize >= kStreamingBytes && LineAligned(to);
+        if ((kSize >= kCompilerLoopFrom || kCompilerBands<kBands>) && !streamed) return 0;
+        WithStores(streamed, [&](auto kind) {
+            for (; i + kLanes <= n; i += kLanes) {
+                __m256i v[kBands], r[kBands];
+#pragma GCC unroll 16
+                for (int b = 0; b < kBands; ++b) v[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(planes[b] + i));
+#pragma GCC unroll 16
+                for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
+                [&]<int... S>(std::integer_sequence<int, S...>) {
+                    (Store<decltype(kind)::value>(to + kBands * i + kLanes * S, InMemoryOrder<kBands, S>(r)), ...);
+                }(std::make_integer_sequence<int, kBands>{});
             }
         });
     }
@@ -175,6 +290,25 @@ std::int64_t Split([[maybe_unused]] const T* from, [[maybe_unused]] const Planes
             }
         });
     }
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    // Never past the caches: those stores to several planes in turn measured slower than the
+    // compiler's loop into the caches.
+    if constexpr (kBands >= 2 && kSize < kCompilerLoopFrom && !kCompilerBands<kBands>) {
+        constexpr std::int64_t kLanes = 32 / kSize;  // two groups of 16 bytes of every band
+        const PieceShuffles<kSize, kBands>& s = kSplitPieces<kSize, kBands>;
+        for (; i + kLanes <= n; i += kLanes) {
+            __m256i m[kBands], v[kBands];
+#pragma GCC unroll 16
+            for (int b = 0; b < kBands; ++b)
+                m[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + kBands * i + kLanes * b));
+            [&]<int... I>(std::integer_sequence<int, I...>) {
+                ((v[I] = OfBothGroups<kBands, I>(m)), ...);
+            }(std::make_integer_sequence<int, kBands>{});
+#pragma GCC unroll 16
+            for (int j = 0; j < kBands; ++j) _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[j] + i), Shuffled(s, v, j));
+        }
+    }
 #endif
     return i;
 }
@@ -193,6 +327,14 @@ public:
             // Value v of a block of kLanes pixels comes from band pick[v % kBands] of its own pixel.
             gather_ = MakeGather<kSize, kBands>([&pick](int j, int k) {
                 const int value = kLanes * j + k;
+                return value - value % kBands + pick[static_cast<std::size_t>(value % kBands)];
+            });
+        }
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+        if constexpr (kBands >= 2) {
+            // Value v of a group of 16 / kSize pixels comes from band pick[v % kBands] of its pixel.
+            shuffles_ = MakePieceShuffles<kSize, kBands>([&pick](int j, int k) {
+                const int value = 16 / kSize * j + k;
                 return value - value % kBands + pick[static_cast<std::size_t>(value % kBands)];
             });
         }
@@ -215,6 +357,26 @@ public:
                 }
             });
         }
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+        if constexpr (kBands >= 2) {
+            constexpr std::int64_t kPair = 32 / kSize;  // two groups of 16 bytes of every band
+            WithStores(streamed && LineAligned(to), [&](auto kind) {
+                for (; i + kPair <= n; i += kPair) {
+                    __m256i m[kBands], v[kBands], r[kBands];
+#pragma GCC unroll 16
+                    for (int b = 0; b < kBands; ++b)
+                        m[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + kBands * i + kPair * b));
+                    [&]<int... I>(std::integer_sequence<int, I...>) {
+                        ((v[I] = OfBothGroups<kBands, I>(m)), ...);
+                    }(std::make_integer_sequence<int, kBands>{});
+#pragma GCC unroll 16
+                    for (int j = 0; j < kBands; ++j) r[j] = Shuffled(shuffles_, v, j);
+                    [&]<int... S>(std::integer_sequence<int, S...>) {
+                        (Store<decltype(kind)::value>(to + kBands * i + kPair * S, InMemoryOrder<kBands, S>(r)), ...);
+                    }(std::make_integer_sequence<int, kBands>{});
+                }
+            });
+        }
 #endif
         return i;
     }
@@ -225,6 +387,8 @@ private:
 #ifdef KORV_BAND_SHUFFLE
     static constexpr bool kVector = kBands >= 2 && kPermutes<kSize>;
     std::conditional_t<kVector, Gather<kSize, kBands>, char> gather_{};
+#elif defined(KORV_BAND_SHUFFLE_AVX2)
+    std::conditional_t<kBands >= 2, PieceShuffles<kSize, kBands>, char> shuffles_{};
 #endif
 };
 
