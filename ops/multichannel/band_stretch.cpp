@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -140,6 +141,28 @@ template <class T>
     stretch(p, (pixels - blocks * kLanes<T>)*bands);
 }
 
+#if !defined(__AVX512F__)
+// The look-up of eight pixels of kBands bytes at a time, read and written as 64-bit words: a byte
+// read and written per value took half as long again (the AVX2 gathers from the tables widened
+// to 32 bits, and shuffles of 16-value rows of them in planes of each band, did no better).
+template <int kBands>
+std::int64_t LookUpWords(const std::uint8_t* __restrict tables, std::uint8_t* __restrict p, std::int64_t pixels) {
+    std::int64_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        std::uint8_t* __restrict block = p + i * kBands;
+        std::uint64_t in[kBands], out[kBands] = {};
+        std::memcpy(in, block, sizeof in);
+#pragma GCC unroll 32
+        for (int k = 0; k < 8 * kBands; ++k) {
+            const unsigned v = static_cast<unsigned>(in[k / 8] >> (8 * (k % 8))) & 0xFF;
+            out[k / 8] |= std::uint64_t{tables[256 * (k % kBands) + v]} << (8 * (k % 8));
+        }
+        std::memcpy(block, out, sizeof out);
+    }
+    return i * kBands;
+}
+#endif
+
 // p[e] = tables[e mod bands][p[e]] for the values of `pixels` pixels.
 void LookUpBandBytes(const std::uint8_t* tables, std::int64_t bands, std::uint8_t* p, std::int64_t pixels) {
     const std::int64_t n = pixels * bands;
@@ -167,6 +190,14 @@ void LookUpBandBytes(const std::uint8_t* tables, std::int64_t bands, std::uint8_
                 }
                 _mm512_storeu_si512(p + e + 64 * j, r);
             }
+    }
+#elif !defined(__AVX512F__)
+    switch (bands) {
+        case 1: e = LookUpWords<1>(tables, p, pixels); break;
+        case 2: e = LookUpWords<2>(tables, p, pixels); break;
+        case 3: e = LookUpWords<3>(tables, p, pixels); break;
+        case 4: e = LookUpWords<4>(tables, p, pixels); break;
+        default: break;
     }
 #endif
     for (; e < n; e += bands)
