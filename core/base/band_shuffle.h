@@ -16,7 +16,7 @@
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 #include <immintrin.h>
 #define KORV_BAND_SHUFFLE 1
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_BAND_SHUFFLE_AVX2 1
 #endif

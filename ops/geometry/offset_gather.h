@@ -46,7 +46,7 @@ void GatherPixels(const T* __restrict from, const std::int32_t* __restrict offse
             _mm512_storeu_si512(out + j, _mm512_mask_i32gather_epi64(fills, inside, o, from, 8));
         }
     }
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
     // Eight lanes a gather; the lanes' low bytes are packed and stored as the 8 or 16 bytes of
     // the eight pixels.
     constexpr std::size_t size = sizeof(T);

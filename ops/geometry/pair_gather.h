@@ -79,7 +79,7 @@ void GatherTapPairs(const T* __restrict src, const std::int32_t* __restrict offs
             ownPixels(j, _mm256_cmpeq_epi32_mask(kind, _mm256_set1_epi32(1)));
         }
     }
-#elif defined(__AVX2__)
+#elif defined(__AVX2__) && !defined(__AVX512F__)
     // Pixels of 1 and 2 bytes; those of 4 are read one by one, which measured faster than the
     // AVX2 gather of their pairs (four 64-bit lanes a read).
     constexpr std::size_t size = sizeof(T);
