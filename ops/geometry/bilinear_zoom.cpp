@@ -9,6 +9,10 @@
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+#include <immintrin.h>
+
+#include "ops/geometry/window_bytes.h"
 #endif
 
 #include "core/base/error.h"
@@ -268,6 +272,9 @@ class FixedSums {
 public:
     FixedSums(const T* from, std::int64_t stride, const FixedColumns& c) : from_(from), stride_(stride), c_(c) {
         for (Slot& s : slots_) s.sums.resize(c.left.size());
+#if defined(__AVX2__) && !defined(__AVX512F__)
+        readable_ = c.right.empty() ? 0 : *std::max_element(c.right.begin(), c.right.end()) + 1;
+#endif
     }
     const std::int32_t* Row(std::int64_t r, std::int64_t keep) {
         Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
@@ -311,6 +318,32 @@ private:
             const __m512i pairs = _mm512_loadu_si512(c_.pairs.data() + b * 32);
             _mm512_storeu_si512(out + e, _mm512_madd_epi16(words, pairs));
         }
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+        // The same windows and tables in two halves of eight values, the words gathered by byte
+        // shuffles (window_bytes.h), which read the window's whole 64 bytes: only where those lie
+        // before the last value the columns take.
+        const auto blocks = static_cast<std::int64_t>(c_.windowLength.size());
+        for (std::int64_t b = 0; b < blocks; ++b, e += FixedColumns::kBlock) {
+            const std::int32_t start = c_.windowStart[b];
+            if (c_.windowLength[b] == 0 || (start + 64 / static_cast<std::int64_t>(sizeof(T))) > readable_) {
+                SumValues(row, out, e, e + FixedColumns::kBlock);
+                continue;
+            }
+            const auto* window = reinterpret_cast<const unsigned char*>(row + start);
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c_.lanes.data() + b * 64 + 32 * h));
+                // 16-bit values: the word index in each lane's low byte, as byte indices of both bytes.
+                if constexpr (sizeof(T) == 2)
+                    index = _mm256_add_epi16(_mm256_mullo_epi16(index, _mm256_set1_epi16(0x0202)), _mm256_set1_epi16(0x0100));
+                __m256i words = WindowBytes(window, index);
+                // Bytes sit in the high byte of each lane (the low one is dropped here).
+                if constexpr (sizeof(T) == 1)
+                    words = std::is_signed_v<T> ? _mm256_srai_epi16(words, 8) : _mm256_srli_epi16(words, 8);
+                const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c_.pairs.data() + b * 32 + 16 * h));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e + 8 * h), _mm256_madd_epi16(words, pairs));
+            }
+        }
 #endif
         SumValues(row, out, e, n);
     }
@@ -326,6 +359,9 @@ private:
     std::int64_t stride_;
     const FixedColumns& c_;
     Slot slots_[2];
+#if defined(__AVX2__) && !defined(__AVX512F__)
+    std::int64_t readable_ = 0;  // values of a row the windows may read: up to the last one taken
+#endif
 };
 
 template <class T>

@@ -2,8 +2,9 @@
 // Gathering values of a row through one or two fixed tables of offsets, the same for every row
 // (as the columns a zoom samples, and their right-hand neighbours). Where a block of 64 bytes of
 // destination values takes its values from a window of at most 128 source bytes, two masked
-// loads and one two-register permute per table replace the value-by-value copies; other blocks,
-// and the tail, copy value by value. Two tables share each window, so the row is read once.
+// loads and one two-register permute per table replace the value-by-value copies; with AVX2, a
+// block of 32 bytes from a window of 64 through byte shuffles (window_bytes.h). Other blocks, and
+// the tail, copy value by value. Two tables share each window, so the row is read once.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,9 @@
 #if defined(__AVX512BW__) && defined(__AVX512VBMI__)
 #include <immintrin.h>
 #define KORV_WINDOW_GATHER_AVX512 1
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+#include "ops/geometry/window_bytes.h"
+#define KORV_WINDOW_GATHER_AVX2 1
 #endif
 
 namespace QZ_Korvcore_V3 {
@@ -54,6 +58,33 @@ public:
                     }
             }
         }
+#elif defined(KORV_WINDOW_GATHER_AVX2)
+        if constexpr (kVector) {
+            // Blocks of 32 bytes from windows of at most 64 whose whole 64 bytes lie before the
+            // last value any table names, so every read stays inside the row.
+            constexpr std::int64_t kSize = sizeof(T);
+            const auto blocks = Size() / kShortBlock;
+            std::int32_t last = 0;
+            for (int t = 0; t < tables_; ++t)
+                if (!offsets_[t].empty()) last = std::max(last, *std::max_element(offsets_[t].begin(), offsets_[t].end()));
+            start_.assign(static_cast<std::size_t>(blocks), -1);
+            lanes_.assign(static_cast<std::size_t>(blocks * 32 * tables_), 0);
+            for (std::int64_t b = 0; b < blocks; ++b) {
+                std::int32_t lo = offsets_[0][static_cast<std::size_t>(b * kShortBlock)], hi = lo;
+                for (int t = 0; t < tables_; ++t) {
+                    const auto from = offsets_[t].begin() + b * kShortBlock, to = from + kShortBlock;
+                    lo = std::min(lo, *std::min_element(from, to));
+                    hi = std::max(hi, *std::max_element(from, to));
+                }
+                if ((hi - lo + 1) * kSize > 64 || lo * kSize + 64 > (std::int64_t{last} + 1) * kSize) continue;
+                start_[static_cast<std::size_t>(b)] = lo;
+                for (int t = 0; t < tables_; ++t)
+                    for (std::int64_t v = 0; v < kShortBlock; ++v)
+                        for (std::int64_t k = 0; k < kSize; ++k)
+                            lanes_[static_cast<std::size_t>((b * tables_ + t) * 32 + v * kSize + k)] = static_cast<std::uint8_t>(
+                                (offsets_[t][static_cast<std::size_t>(b * kShortBlock + v)] - lo) * kSize + k);
+            }
+        }
 #endif
     }
 
@@ -88,6 +119,28 @@ public:
                 if (tables_ == 2) _mm512_storeu_si512(second + e, Permute(low, _mm512_loadu_si512(lanes + 64), high));
             }
         }
+#elif defined(KORV_WINDOW_GATHER_AVX2)
+        if constexpr (kVector) {
+            const auto blocks = static_cast<std::int64_t>(start_.size());
+            const std::uint8_t* lanes = lanes_.data();
+            for (std::int64_t b = 0; b < blocks; ++b, e += kShortBlock, lanes += 32 * tables_) {
+                const std::int32_t start = start_[static_cast<std::size_t>(b)];
+                if (start < 0) {
+                    CopyValues(row, first, second, e, e + kShortBlock);
+                    continue;
+                }
+                // The window 1 KiB ahead is asked for now, as with 512 bits.
+                const auto* window = reinterpret_cast<const unsigned char*>(row + start);
+                const auto ahead = reinterpret_cast<std::uintptr_t>(window) + 1024;  // an address, not a pointer into the row
+                _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+                const __m256i one = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + e), WindowBytes(window, one));
+                if (tables_ == 2) {
+                    const __m256i two = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 32));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + e), WindowBytes(window, two));
+                }
+            }
+        }
 #endif
         CopyValues(row, first, second, e, n);
     }
@@ -95,6 +148,9 @@ public:
 private:
     static constexpr bool kVector = std::is_trivially_copyable_v<T> &&
                                     (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+#ifdef KORV_WINDOW_GATHER_AVX2
+    static constexpr std::int64_t kShortBlock = 32 / static_cast<std::int64_t>(sizeof(T));  // values of 32 bytes
+#endif
 
     void CopyValues(const T* __restrict row, T* __restrict first, T* __restrict second, std::int64_t begin,
                     std::int64_t end) const {
@@ -124,8 +180,8 @@ private:
 
     std::vector<std::int32_t> offsets_[2];
     int tables_ = 1;
-    std::vector<std::int32_t> start_, length_;  // per block of kBlock values
-    std::vector<std::uint8_t> lanes_;           // 64 bytes of permute indices per block and table
+    std::vector<std::int32_t> start_, length_;  // per block of kBlock values (of kShortBlock: start only, -1: none)
+    std::vector<std::uint8_t> lanes_;           // 64 bytes of permute indices per block and table (32 of window bytes)
 };
 
 }  // namespace QZ_Korvcore_V3
