@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__AVX512F__)
@@ -13,6 +14,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/window_gather.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
 
@@ -94,8 +96,14 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
         for (std::int64_t b = 0; b < bands; ++b)
             columns[static_cast<std::size_t>(j * bands + b)] = static_cast<std::int32_t>(c * bands + b);
     }
+#if defined(__AVX512F__)
     const std::int32_t* cols = columns.data();
     const auto n = static_cast<std::int32_t>(rowValues);
+#else
+    // Without 512-bit gathers, the values of a row come from windows of it through the fixed
+    // table (window_gather.h), where reads one by one took twice as long and more.
+    const WindowGather<T> gather(std::move(columns));
+#endif
     ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         std::int32_t previous = -1;
@@ -109,8 +117,12 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
                 continue;
             }
             previous = r;
+#if defined(__AVX512F__)
             const std::int64_t bytesAfterRow = (g.srcHeight - 1 - r) * g.srcStride * std::int64_t{sizeof(T)};
             GatherValues(from + r * g.srcStride, cols, destRow, n, bytesAfterRow >= 4);
+#else
+            gather.Gather(from + r * g.srcStride, destRow);
+#endif
         }
     });
 }
