@@ -1,15 +1,35 @@
 #pragma once
 // The transposition of a tile of 8 x 8 pixels of 1, 2, 4 or 8 bytes in vector registers: three
-// rounds of interleaving shuffles instead of 64 single-pixel moves. And of a block of 64-byte
-// rows, as many rows as a row has pixels, in rounds of masks, shifts and shuffles of whole rows.
+// rounds of interleaving shuffles instead of 64 single-pixel moves. And of a block of
+// register-wide rows, as many rows as a row has pixels, in rounds of masks, shifts and shuffles
+// of whole rows.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
+#include "core/base/native_vector.h"
+
 namespace QZ_Korvcore_V3::tile_transpose {
+
+// Word lanes a and b of rows whose indices differ in bit Q exchange their elements of 8·Q bytes:
+// the lanes of a with that bit set take b's lanes without it, which move up; those of b without
+// it take a's with it. Over the bits of the lane index this transposes square tiles of words. V
+// is a vector of 64-bit words.
+template <int Q, class V, int... L>
+[[gnu::always_inline]] inline void ExchangeWordLanes(V& a, V& b, std::integer_sequence<int, L...>) {
+    constexpr int kLanes = static_cast<int>(sizeof...(L));
+    const V lo = a, hi = b;
+    a = __builtin_shufflevector(lo, hi, ((L & Q) != 0 ? kLanes + L - Q : L)...);
+    b = __builtin_shufflevector(lo, hi, ((L & Q) != 0 ? kLanes + L : L + Q)...);
+}
+template <int Q, class V>
+[[gnu::always_inline]] inline void ExchangeWords(V& a, V& b) {
+    ExchangeWordLanes<Q>(a, b, std::make_integer_sequence<int, static_cast<int>(sizeof(V) / 8)>{});
+}
 
 // Eight pixels of the unsigned word W side by side (the vector attribute needs a concrete type).
 template <std::size_t Bytes>
@@ -28,7 +48,17 @@ struct RowOf<4> {
 };
 template <>
 struct RowOf<8> {
+#if defined(__AVX512F__) && defined(__AVX512BW__)
     typedef std::uint64_t type __attribute__((vector_size(64)));
+#else
+    // Eight words in register-wide parts: shuffles of a vector wider than the registers are moved
+    // word by word.
+    using Part = NativeVector<std::uint64_t>::type;
+    static constexpr int kParts = static_cast<int>(64 / sizeof(Part));
+    struct type {
+        Part part[kParts];
+    };
+#endif
 };
 template <class W>
 using Row8 = typename RowOf<sizeof(W)>::type;
@@ -50,19 +80,42 @@ inline void StoreRow(void* p, Row8<W> v) {
 // r[i][j] becomes r[j][i].
 template <class W>
 inline void Transpose8(Row8<W> r[8]) {
-    Row8<W> t[8], u[8];
-    for (int k = 0; k < 8; k += 2) {  // single pixels of row pairs
-        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 2, 10, 3, 11);
-        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 4, 12, 5, 13, 6, 14, 7, 15);
-    }
-    for (int k = 0; k < 8; k += 4)  // pixel pairs
-        for (int h = 0; h < 2; ++h) {
-            u[k + 2 * h] = __builtin_shufflevector(t[k + h], t[k + h + 2], 0, 1, 8, 9, 2, 3, 10, 11);
-            u[k + 2 * h + 1] = __builtin_shufflevector(t[k + h], t[k + h + 2], 4, 5, 12, 13, 6, 7, 14, 15);
+#if !(defined(__AVX512F__) && defined(__AVX512BW__))
+    if constexpr (sizeof(W) == 8) {
+        // Square tiles of a part's width: the tile of row tile R and column tile C, transposed,
+        // is the tile of row tile C and column tile R.
+        constexpr int kParts = RowOf<8>::kParts, kSide = 8 / kParts;
+        const Row8<W> t[8] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+        for (int rt = 0; rt < kParts; ++rt)
+            for (int ct = 0; ct < kParts; ++ct) {
+                typename RowOf<8>::Part v[kSide];
+                for (int k = 0; k < kSide; ++k) v[k] = t[rt * kSide + k].part[ct];
+                [&]<int... B>(std::integer_sequence<int, B...>) {
+                    ([&] {
+                        constexpr int q = 1 << B;
+                        for (int k = 0; k < kSide; ++k)
+                            if ((k & q) == 0) ExchangeWords<q>(v[k], v[k + q]);
+                    }(), ...);
+                }(std::make_integer_sequence<int, std::countr_zero(static_cast<unsigned>(kSide))>{});
+                for (int k = 0; k < kSide; ++k) r[ct * kSide + k].part[rt] = v[k];
+            }
+    } else
+#endif
+    {
+        Row8<W> t[8], u[8];
+        for (int k = 0; k < 8; k += 2) {  // single pixels of row pairs
+            t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 2, 10, 3, 11);
+            t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 4, 12, 5, 13, 6, 14, 7, 15);
         }
-    for (int k = 0; k < 4; ++k) {  // pixel quadruples
-        r[2 * k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-        r[2 * k + 1] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        for (int k = 0; k < 8; k += 4)  // pixel pairs
+            for (int h = 0; h < 2; ++h) {
+                u[k + 2 * h] = __builtin_shufflevector(t[k + h], t[k + h + 2], 0, 1, 8, 9, 2, 3, 10, 11);
+                u[k + 2 * h + 1] = __builtin_shufflevector(t[k + h], t[k + h + 2], 4, 5, 12, 13, 6, 7, 14, 15);
+            }
+        for (int k = 0; k < 4; ++k) {  // pixel quadruples
+            r[2 * k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            r[2 * k + 1] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
     }
 }
 
@@ -82,12 +135,13 @@ void TransposeRows8(const unsigned char* from, std::int64_t columnStep, bool upw
     }
 }
 
-// A block row: 64 bytes, as eight 64-bit words.
-typedef std::uint64_t BlockRow __attribute__((vector_size(64)));
+// A block row: a register-wide vector of 64-bit words (64 bytes with AVX-512).
+typedef NativeVector<std::uint64_t>::type BlockRow;
+inline constexpr int kBlockWords = static_cast<int>(sizeof(BlockRow) / 8);
 
 // Pixels per block row, and so rows per block.
 template <class W>
-inline constexpr int kBlockSide = 64 / static_cast<int>(sizeof(W));
+inline constexpr int kBlockSide = static_cast<int>(sizeof(BlockRow) / sizeof(W));
 
 // One round of the block transposition for rows a and b whose row indices differ in one bit:
 // the elements of E bytes whose column index has that bit set in a change places with those of b
@@ -103,16 +157,9 @@ template <int E>
         constexpr std::uint64_t kLower = E == 1 ? 0x00FF00FF00FF00FFull : E == 2 ? 0x0000FFFF0000FFFFull : 0xFFFFFFFFull;
         a = (lo & kLower) | ((hi << (8 * E)) & ~kLower);
         b = ((lo >> (8 * E)) & kLower) | (hi & ~kLower);
-    } else if constexpr (E == 8) {
-        a = __builtin_shufflevector(lo, hi, 0, 8, 2, 10, 4, 12, 6, 14);
-        b = __builtin_shufflevector(lo, hi, 1, 9, 3, 11, 5, 13, 7, 15);
-    } else if constexpr (E == 16) {
-        a = __builtin_shufflevector(lo, hi, 0, 1, 8, 9, 4, 5, 12, 13);
-        b = __builtin_shufflevector(lo, hi, 2, 3, 10, 11, 6, 7, 14, 15);
     } else {
-        static_assert(E == 32);
-        a = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
-        b = __builtin_shufflevector(lo, hi, 4, 5, 6, 7, 12, 13, 14, 15);
+        static_assert(E % 8 == 0 && E / 8 < kBlockWords);
+        ExchangeWords<E / 8>(a, b);
     }
 }
 
@@ -124,11 +171,11 @@ template <int E, int D, int G>
     }(std::make_integer_sequence<int, G>{});
 }
 
-// Transposes a block of kBlockSide<W> rows of 64 bytes: row k is read from `from` + k·fromStep
-// and the block's row k written to `to` + k·toStep (either step may be negative). The rounds
-// within 64-bit words run on groups of 8 / sizeof(W) rows read from the source, the three of
-// whole words on groups of eight rows kept in between in a block on the stack: every row is read
-// and written whole, once.
+// Transposes a block of kBlockSide<W> block rows: row k is read from `from` + k·fromStep and the
+// block's row k written to `to` + k·toStep (either step may be negative). The rounds within 64-bit
+// words run on groups of 8 / sizeof(W) rows read from the source, those of whole words (three of
+// 64-byte rows) on groups of kBlockWords rows kept in between in a block on the stack: every row
+// is read and written whole, once.
 template <class W>
 void TransposeBlock(const unsigned char* from, std::int64_t fromStep, unsigned char* to, std::int64_t toStep) {
     constexpr int kSide = kBlockSide<W>, kGroup = 8 / static_cast<int>(sizeof(W));
@@ -143,12 +190,12 @@ void TransposeBlock(const unsigned char* from, std::int64_t fromStep, unsigned c
         for (int k = 0; k < kGroup; ++k) kept[g + k] = r[k];
     }
     for (int j = 0; j < kGroup; ++j) {
-        BlockRow r[8];
-        for (int k = 0; k < 8; ++k) r[k] = kept[j + k * kGroup];
-        ExchangeRound<8, 1, 8>(r);
-        ExchangeRound<16, 2, 8>(r);
-        ExchangeRound<32, 4, 8>(r);
-        for (int k = 0; k < 8; ++k) std::memcpy(to + (j + k * kGroup) * toStep, &r[k], sizeof(BlockRow));
+        BlockRow r[kBlockWords];
+        for (int k = 0; k < kBlockWords; ++k) r[k] = kept[j + k * kGroup];
+        ExchangeRound<8, 1, kBlockWords>(r);
+        if constexpr (kBlockWords > 2) ExchangeRound<16, 2, kBlockWords>(r);
+        if constexpr (kBlockWords > 4) ExchangeRound<32, 4, kBlockWords>(r);
+        for (int k = 0; k < kBlockWords; ++k) std::memcpy(to + (j + k * kGroup) * toStep, &r[k], sizeof(BlockRow));
     }
 }
 
