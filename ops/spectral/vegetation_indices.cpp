@@ -1,7 +1,9 @@
 #include "ops/spectral/vegetation_indices.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/base/error.h"
 
@@ -10,6 +12,15 @@ namespace QZ_Korvcore_V3 {
 namespace {
 // 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
 constexpr double kEpsilon = 1.1920928955078125e-07;
+// keep ? a : b on the bits: without mask registers GCC moves a select's division into a branch,
+// which keeps the loop scalar.
+template <class R>
+[[gnu::always_inline]] inline R KeepOr(bool keep, R a, R b) {
+    using Bits = std::conditional_t<sizeof(R) == 4, std::uint32_t, std::uint64_t>;
+    const auto mask = static_cast<Bits>(Bits{0} - static_cast<Bits>(keep));
+    return std::bit_cast<R>(static_cast<Bits>((std::bit_cast<Bits>(a) & mask) | (std::bit_cast<Bits>(b) & ~mask)));
+}
+
 // The quotient is taken for every pixel and then chosen, so the loop has no branch and
 // vectorises (asked for: -O2's cost model leaves a loop with a remainder scalar); a zero sum's inf
 // or NaN is never stored.
@@ -21,7 +32,11 @@ void IndexLoop(const T* __restrict n, const T* __restrict r, R* __restrict d, st
         const R b = static_cast<R>(r[i]);
         const R sum = a + b;
         const R q = (a - b) / sum;
+#if defined(__AVX512F__)
         d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? q : div0;
+#else
+        d[i] = KeepOr(std::abs(sum) > static_cast<R>(kEpsilon), q, div0);
+#endif
     }
 }
 }  // namespace
