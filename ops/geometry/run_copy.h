@@ -14,6 +14,9 @@
 #if defined(__AVX512F__)
 #include <immintrin.h>
 #define KORV_RUN_COPY_STREAMING 1
+#elif defined(__AVX2__)
+#include <immintrin.h>
+#define KORV_RUN_COPY_STREAMING_AVX2 1
 #endif
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__BMI2__)
 #define KORV_RUN_COPY_VECTORS 1
@@ -39,6 +42,23 @@ inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
         std::memcpy(to + o, from + o, static_cast<std::size_t>(bytes - o));
         return;
     }
+#elif defined(KORV_RUN_COPY_STREAMING_AVX2)
+    if constexpr (kStream) {
+        // As above, each line by two 32-byte stores.
+        auto* to = static_cast<char*>(toBytes);
+        const auto* from = static_cast<const char*>(fromBytes);
+        std::int64_t o = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
+        if (o >= bytes) return (void)std::memcpy(to, from, static_cast<std::size_t>(bytes));
+        std::memcpy(to, from, static_cast<std::size_t>(o));
+        for (; o + 64 <= bytes; o += 64) {
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + o));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + o + 32));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + o), low);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + o + 32), high);
+        }
+        std::memcpy(to + o, from + o, static_cast<std::size_t>(bytes - o));
+        return;
+    }
 #endif
 #ifdef KORV_RUN_COPY_VECTORS
     auto* to = static_cast<char*>(toBytes);
@@ -56,7 +76,7 @@ inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
 
 // Makes streamed stores visible to other threads.
 inline void Fence() {
-#ifdef KORV_RUN_COPY_STREAMING
+#if defined(KORV_RUN_COPY_STREAMING) || defined(KORV_RUN_COPY_STREAMING_AVX2)
     _mm_sfence();
 #endif
 }
