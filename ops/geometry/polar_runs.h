@@ -17,6 +17,9 @@
 #if defined(__AVX512F__) && defined(__AVX512VL__)
 #include <immintrin.h>
 #define KORV_POLAR_RUNS_AVX512 1
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+#include <immintrin.h>
+#define KORV_POLAR_RUNS_AVX2 1
 #endif
 
 namespace QZ_Korvcore_V3::polar_detail {
@@ -110,6 +113,41 @@ RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sine
             edges += __builtin_popcount(edge);
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(kind + j), k);
+    }
+#elif defined(KORV_POLAR_RUNS_AVX2)
+    // The same in four lanes: the loop below stays scalar without AVX-512 (its floor converts
+    // through 64-bit integers). Lane masks of all bits, the kinds made on them.
+    const __m256d vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy), vradius = _mm256_set1_pd(radius);
+    const __m256d zero = _mm256_setzero_pd(), minusOne = _mm256_set1_pd(-1.0), vw = _mm256_set1_pd(w),
+                  vh = _mm256_set1_pd(h), vLastColumn = _mm256_set1_pd(lastColumn), vLastRow = _mm256_set1_pd(lastRow),
+                  largest = _mm256_set1_pd(std::numeric_limits<double>::max()), sign = _mm256_set1_pd(-0.0);
+    const __m128i vwidth = _mm_set1_epi32(width);
+    const __m256i words = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);  // the low words of the lanes first
+    for (; j + 4 <= n; j += 4) {
+        const __m256d x = _mm256_add_pd(vcx, _mm256_mul_pd(vradius, _mm256_loadu_pd(sines + j)));
+        const __m256d y = _mm256_sub_pd(vcy, _mm256_mul_pd(vradius, _mm256_loadu_pd(cosines + j)));
+        const __m256d x0 = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256d y0 = _mm256_round_pd(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        _mm256_storeu_pd(fx + j, _mm256_sub_pd(x, x0));
+        _mm256_storeu_pd(fy + j, _mm256_sub_pd(y, y0));
+        const __m256d interior = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OQ), _mm256_cmp_pd(x0, vLastColumn, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(y0, zero, _CMP_GE_OQ), _mm256_cmp_pd(y0, vLastRow, _CMP_LT_OQ)));
+        const __m128i c = _mm256_cvttpd_epi32(_mm256_and_pd(interior, x0)), r = _mm256_cvttpd_epi32(_mm256_and_pd(interior, y0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(offset + j), _mm_add_epi32(_mm_mullo_epi32(r, vwidth), c));
+        const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), largest, _CMP_LE_OQ),
+                                             _mm256_cmp_pd(_mm256_andnot_pd(sign, y), largest, _CMP_LE_OQ));
+        const __m256d outside = _mm256_or_pd(
+            _mm256_or_pd(_mm256_cmp_pd(x0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(x0, vw, _CMP_GE_OQ)),
+            _mm256_or_pd(_mm256_cmp_pd(y0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(y0, vh, _CMP_GE_OQ)));
+        const __m256d edge = _mm256_andnot_pd(_mm256_or_pd(interior, outside), finite);
+        const __m256i k = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(_mm256_castpd_si256(interior), _mm256_set1_epi64x(kInterior)),
+                            _mm256_and_si256(_mm256_castpd_si256(edge), _mm256_set1_epi64x(kEdge))),
+            _mm256_andnot_si256(_mm256_castpd_si256(finite), _mm256_set1_epi64x(kNotFinite)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + j), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, words)));
+        interiors += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(interior)));
+        edges += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(edge)));
     }
 #endif
 #pragma omp simd reduction(+ : interiors, edges)
