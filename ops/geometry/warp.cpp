@@ -10,6 +10,7 @@
 #include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "ops/geometry/offset_gather.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -62,7 +63,13 @@ void WarpSourceOffsets(Mapping m, float fi, std::int64_t j0, std::uint32_t lastC
     const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
 #pragma omp simd
     for (std::int64_t k = 0; k < n; ++k) {
+#if defined(__AVX512F__)
         const auto fj = static_cast<float>(j0 + k);
+#else
+        // From 32 bits, the same value (j0 + k < width < 2^31): without AVX-512 there is no vector
+        // conversion from 64.
+        const auto fj = static_cast<float>(static_cast<std::int32_t>(j0 + k));
+#endif
         const float q = m.m31 * fj + rowQ + 1.0f;
         const std::uint32_t col = PixelIndex((m.m11 * fj + rowX + m.m13) / q);
         const std::uint32_t r = PixelIndex((m.m21 * fj + rowY + m.m23) / q);
@@ -125,7 +132,13 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
         for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
             const std::int64_t n = std::min(width - j0, kChunk);
             WarpSourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
+#if defined(__AVX2__) && !defined(__AVX512F__)
+            // A sampled pixel lies above the source's last row, so the gathers' 4-byte reads of 1- and
+            // 2-byte pixels stay inside it.
+            GatherPixels(from, offset, n, borderValue, true, row + j0);
+#else
             for (std::int64_t k = 0; k < n; ++k) row[j0 + k] = offset[k] >= 0 ? from[offset[k]] : borderValue;
+#endif
         }
     });
     return true;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 #include "core/image_classes.h"
 #include "ops/geometry/warp.h"
@@ -31,6 +36,40 @@ protected:
     }
 };
 TYPED_TEST_SUITE(WarpTest, korv_test::AllImageClasses);
+
+// A copy of an image's pixels that touches an unreadable page at its first or its last byte, lent
+// to the image for the life of this object: a read before the first or past the last pixel stops
+// the program.
+template <class Img>
+class GuardedPixels {
+public:
+    GuardedPixels(Img& img, bool atTheEnd) : img_(img), own_(img.GetBuf()) {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const auto bytes = static_cast<std::size_t>(img.GetBufSize());
+        const std::size_t pages = (bytes + page - 1) / page;
+        size_ = (pages + 2) * page;
+        void* mem = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mem == MAP_FAILED) throw std::runtime_error("mmap failed");
+        map_ = static_cast<char*>(mem);
+        mprotect(map_, page, PROT_NONE);
+        mprotect(map_ + (pages + 1) * page, page, PROT_NONE);
+        char* pixels = atTheEnd ? map_ + (pages + 1) * page - bytes : map_ + page;
+        std::memcpy(pixels, img.GetBuf(), bytes);
+        img.SetBuf(pixels, img.GetHeight(), img.GetWidth(), false);
+    }
+    ~GuardedPixels() {
+        img_.SetBuf(own_, img_.GetHeight(), img_.GetWidth(), false);
+        munmap(map_, size_);
+    }
+    GuardedPixels(const GuardedPixels&) = delete;
+    GuardedPixels& operator=(const GuardedPixels&) = delete;
+
+private:
+    Img& img_;
+    void* own_;
+    char* map_ = nullptr;
+    std::size_t size_ = 0;
+};
 }  // namespace
 
 TYPED_TEST(WarpTest, TheImageRectangleMapsOntoItself) {
@@ -67,6 +106,31 @@ TYPED_TEST(WarpTest, MirroredCornersMirrorAndReverseLeavesBorderOutsideTheQuadri
             ASSERT_TRUE(dest.PixelAt(x, y) ==
                         (inside ? five.PixelAt(std::max(x - 2, 0), std::max(y - 2, 0)) : this->border))
                 << x << "," << y;
+        }
+}
+
+// The vector reads of the sampled pixels stay within the source: every width up to past two
+// vectors of lanes, the source's last sampled pixel beside its end and the outside lanes that
+// take the border beside its start.
+TYPED_TEST(WarpTest, ReadsStayWithinTheSource) {
+    for (int w = 2; w <= 19; ++w)
+        for (int h : {2, 3}) {
+            auto src = TaggedByPosition<TypeParam>(h, w);
+            const Coord2D lt{0, 0}, rt{w - 1.0, 0}, lb{0, h - 1.0}, rb{w - 1.0, h - 1.0};
+            const Coord2D inner[] = {{2, 1}, {w + 1.0, 1}, {2, h + 1.0}, {w + 1.0, h + 1.0}};
+            TypeParam identity, shifted;
+            ASSERT_TRUE(Warp(src, identity, TransformDirection::ForwardT, lt, rt, lb, rb, h, w, this->border));
+            ASSERT_TRUE(Warp(src, shifted, TransformDirection::ReverseT, inner[0], inner[1], inner[2], inner[3],
+                             h + 3, w + 4, this->border));
+            for (bool atTheEnd : {false, true}) {
+                GuardedPixels<TypeParam> guarded(src, atTheEnd);
+                TypeParam dest;
+                ASSERT_TRUE(Warp(src, dest, TransformDirection::ForwardT, lt, rt, lb, rb, h, w, this->border));
+                ASSERT_TRUE(dest == identity) << h << " x " << w;
+                ASSERT_TRUE(Warp(src, dest, TransformDirection::ReverseT, inner[0], inner[1], inner[2], inner[3],
+                                 h + 3, w + 4, this->border));
+                ASSERT_TRUE(dest == shifted) << h << " x " << w;
+            }
         }
 }
 
