@@ -135,19 +135,22 @@ RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sine
             _mm256_and_pd(_mm256_cmp_pd(y0, zero, _CMP_GE_OQ), _mm256_cmp_pd(y0, vLastRow, _CMP_LT_OQ)));
         const __m128i c = _mm256_cvttpd_epi32(_mm256_and_pd(interior, x0)), r = _mm256_cvttpd_epi32(_mm256_and_pd(interior, y0));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(offset + j), _mm_add_epi32(_mm_mullo_epi32(r, vwidth), c));
-        const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), largest, _CMP_LE_OQ),
-                                             _mm256_cmp_pd(_mm256_andnot_pd(sign, y), largest, _CMP_LE_OQ));
-        const __m256d outside = _mm256_or_pd(
-            _mm256_or_pd(_mm256_cmp_pd(x0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(x0, vw, _CMP_GE_OQ)),
-            _mm256_or_pd(_mm256_cmp_pd(y0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(y0, vh, _CMP_GE_OQ)));
-        const __m256d edge = _mm256_andnot_pd(_mm256_or_pd(interior, outside), finite);
-        const __m256i k = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_castpd_si256(interior), _mm256_set1_epi64x(kInterior)),
-                            _mm256_and_si256(_mm256_castpd_si256(edge), _mm256_set1_epi64x(kEdge))),
-            _mm256_andnot_si256(_mm256_castpd_si256(finite), _mm256_set1_epi64x(kNotFinite)));
+        const int interiorLanes = _mm256_movemask_pd(interior);
+        __m256i k = _mm256_and_si256(_mm256_castpd_si256(interior), _mm256_set1_epi64x(kInterior));
+        interiors += __builtin_popcount(static_cast<unsigned>(interiorLanes));
+        if (interiorLanes != 0xF) {  // most blocks lie wholly inside
+            const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), largest, _CMP_LE_OQ),
+                                                 _mm256_cmp_pd(_mm256_andnot_pd(sign, y), largest, _CMP_LE_OQ));
+            const __m256d outside = _mm256_or_pd(
+                _mm256_or_pd(_mm256_cmp_pd(x0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(x0, vw, _CMP_GE_OQ)),
+                _mm256_or_pd(_mm256_cmp_pd(y0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(y0, vh, _CMP_GE_OQ)));
+            const __m256d edge = _mm256_andnot_pd(_mm256_or_pd(interior, outside), finite);
+            k = _mm256_or_si256(
+                _mm256_or_si256(k, _mm256_and_si256(_mm256_castpd_si256(edge), _mm256_set1_epi64x(kEdge))),
+                _mm256_andnot_si256(_mm256_castpd_si256(finite), _mm256_set1_epi64x(kNotFinite)));
+            edges += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(edge)));
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + j), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, words)));
-        interiors += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(interior)));
-        edges += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(edge)));
     }
 #endif
 #pragma omp simd reduction(+ : interiors, edges)
