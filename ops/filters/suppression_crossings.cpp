@@ -14,6 +14,7 @@
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
 #include "ops/filters/suppression_lanes.h"
+#include "ops/filters/suppression_lanes_avx2.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -160,6 +161,17 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
                 if (frameOnly(r, out)) continue;
                 SuppressRowInLanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table, floor,
                                    open);
+            }
+            return;
+        }
+#elif defined(KORV_NMS_AVX2_LANES)
+        if constexpr (kTabledDirections<T>) {
+            const CodeRuns runs = CodeRuns::Of<T>(*table);
+            for (std::int64_t r = firstRow; r < lastRow; ++r) {
+                T* out = d + r * w;
+                if (frameOnly(r, out)) continue;
+                SuppressRowInAvx2Lanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table,
+                                       runs, floor, scale);
             }
             return;
         }

@@ -215,6 +215,28 @@ TYPED_TEST(NarrowSuppressionTest, EveryDirectionValue) {
     }
 }
 
+// Every direction value at the scales whose direction tables hold sixteen and seventeen runs of
+// equal sector and weight bound over T's values in order: the most that the vector lanes tell
+// apart by counting, and the first that they take from the table instead.
+TYPED_TEST(NarrowSuppressionTest, EveryDirectionValueAtTheMostRunsCounted) {
+    using T = TypeParam;
+    std::mt19937 random(73);
+    constexpr int kValues = 1 << (8 * sizeof(T));
+    const int side = sizeof(T) == 2 ? 258 : 18;
+    std::vector<T> scales;  // sixteen runs, then seventeen
+    if constexpr (sizeof(T) == 2) scales = {T(3477), T(3476)};
+    else if constexpr (std::is_signed_v<T>) scales = {T(14), T(13), T(-14), T(-13)};
+    else scales = {T(12), T(11)};
+    for (const T scale : scales) {
+        NumImage<T> mag(side, side), dir(side, side);
+        for (std::int64_t i = 0; i < mag.NrPixels(); ++i) {
+            mag.GetFirstPixelPtr()[i] = MixedMagnitude<T>(random);
+            dir.GetFirstPixelPtr()[i] = static_cast<T>(i % kValues);
+        }
+        ExpectAsPlain(mag, dir, scale, "every direction, many runs");
+    }
+}
+
 // Every width up to two vectors of 32 and beyond, around four, one row and one column.
 TYPED_TEST(NarrowSuppressionTest, EveryWidthAndTail) {
     using T = TypeParam;
