@@ -123,24 +123,25 @@ inline __m256i WidenHalf(__m256i v, int half) {
 
 // The lanes of `open` that the interpolation clears (all ones), as the per-pixel rule computes
 // it: a = (1 - wt) p0 + wt p1, b likewise from q0 and q1, cleared where a or b is above the
-// pixel. Groups of four without an open lane are left out: their weights are gathered from a
-// table too large for the nearer caches.
+// pixel. Groups of four without an open lane are left out: their weights come from a table too
+// large for the nearer caches. A group's four weights are read one by one, which took less time
+// than a gather of four doubles.
 template <class T>
 __m256i InterpolationClears(__m256i open, __m256i here, __m256i p0, __m256i p1, __m256i q0, __m256i q1,
                             const T* angles, const double* weights) {
     const unsigned openBytes = static_cast<unsigned>(_mm256_movemask_epi8(open));
-    const __m256d one = _mm256_set1_pd(1.0), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256d one = _mm256_set1_pd(1.0);
     unsigned clearBits = 0;  // bit k: lane k is cleared
     for (int half = 0; half < 2; ++half) {
         if (((openBytes >> (16 * half)) & 0xFFFF) == 0) continue;
         const __m256i wHere = WidenHalf(here, half), wP0 = WidenHalf(p0, half), wP1 = WidenHalf(p1, half);
         const __m256i wQ0 = WidenHalf(q0, half), wQ1 = WidenHalf(q1, half);
-        const __m256i indices = IndicesOfEight(angles + 8 * half);
         for (int g = 0; g < 2; ++g) {
             const int first = 8 * half + 4 * g;  // the group's first lane
             if (((openBytes >> (2 * first)) & 0xFF) == 0) continue;
-            const __m128i index = g == 0 ? _mm256_castsi256_si128(indices) : _mm256_extracti128_si256(indices, 1);
-            const __m256d wt = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), weights, index, all, 8);
+            const T* at = angles + first;
+            const __m256d wt = _mm256_setr_pd(weights[DirectionIndex(at[0])], weights[DirectionIndex(at[1])],
+                                              weights[DirectionIndex(at[2])], weights[DirectionIndex(at[3])]);
             const __m256d rest = _mm256_sub_pd(one, wt);
             const __m256d value = DoublesOfFour(wHere, g);
             const __m256d a =
