@@ -392,7 +392,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     // Byte images blend from each region's mapping with the bins folded in, 256 bytes a region.
     bool byteLanes = false;
     std::vector<std::uint8_t> folded;
-#ifdef KORV_EQUALIZE_BYTE_LANES
+#ifdef KORV_EQUALIZE_BYTE_BLEND
     if constexpr (sizeof(T) == 1) {
         byteLanes = xSize <= equalize_detail::kMaxByteBlendWidth;
         if (byteLanes) folded.resize(std::size_t{nrX} * nrY * 256);
@@ -445,7 +445,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
         const auto cellAt = [&](U32 k, U32 xStart) {
             return Cell{xStart, (k == 0 || k == nrX) ? xSize / 2 : xSize, k == 0 ? 0 : k - 1, k == nrX ? nrX - 1 : k};
         };
-#ifdef KORV_EQUALIZE_BYTE_LANES
+#ifdef KORV_EQUALIZE_BYTE_BLEND
         if constexpr (sizeof(T) == 1) {
             // A cell's tables serve all the band's rows.
             if (byteLanes) {
