@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#ifdef __AVX512F__
+#if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>
 #endif
 
@@ -89,13 +89,22 @@ void CountRowsInTurn(const unsigned char* first, U32 width, U32 xSize, U32 y0, U
     }
 }
 
+// The byte counts' tables hold 16-bit counts where the processor has AVX-512: half the memory
+// to clear and to touch, the count 5-10 % faster there. On the processors of 256-bit vectors
+// measured here (AMD Zen 3) an increment of a 16-bit count in memory took 1.6 times as long as
+// one of a 32-bit count.
+#ifdef __AVX512F__
+constexpr bool kSixteenBitCounts = true;
+#else
+constexpr bool kSixteenBitCounts = false;
+#endif
+
 // Counts every value of a byte region (xSize x ySize pixels, rows `width` apart) into
-// values[256]. The tables hold 16-bit counts, added up after every run of rows of at most 65535
-// pixels so that none can overflow: half the memory to clear and to touch, the count 5-10 %
-// faster. Rows wider than that count in 32 bits.
+// values[256]. 16-bit counts are added up after every run of rows of at most 65535 pixels so
+// that none can overflow; rows wider than that count in 32 bits.
 void CountByteValues(const unsigned char* first, U32 width, U32 xSize, U32 ySize, U32* values) {
     constexpr U32 kMaxCount = 65535;
-    if (xSize > kMaxCount) {
+    if (!kSixteenBitCounts || xSize > kMaxCount) {
         U32 counts[4][256] = {};
         CountRowsInTurn(first, width, xSize, 0, ySize, ySize, counts);
         for (U32 v = 0; v < 256; ++v) values[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
@@ -236,6 +245,41 @@ void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
         const __m512i value = _mm512_maskz_cvttps_epi32(inRange, mapped);
         _mm512_mask_storeu_epi32(bins + b, lanes, _mm512_mask_mov_epi32(value, above, highest));
     }
+#elif defined(__AVX2__)
+    // The same 8 bins at a time: the sums within each 128-bit lane in two shifted adds, the low
+    // lane's total added to the high lane, plus the total before. The unsigned sums convert to
+    // float through their exact 16-bit halves, rounded once in the add, as a plain conversion
+    // rounds; a mapping at or above max + 1 takes max, one not below 2^63 (or not a number) 0.
+    const __m256 scales = _mm256_set1_ps(scale), lowest = _mm256_set1_ps(static_cast<float>(min));
+    const __m256 beyond = _mm256_set1_ps(static_cast<float>(max) + 1.0f);
+    const __m256 outOfRange = _mm256_set1_ps(9223372036854775808.0f);
+    const __m256 halfRange = _mm256_set1_ps(65536.0f);
+    const __m256i highest = _mm256_set1_epi32(static_cast<std::int32_t>(max));
+    const __m256i lastLane = _mm256_set1_epi32(7), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    __m256i before = _mm256_setzero_si256();
+    for (U32 b = 0; b < nrBins; b += 8) {
+        const U32 n = nrBins - b >= 8 ? 8 : nrBins - b;
+        const __m256i inBins = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(n)), lanes);
+        auto* at = reinterpret_cast<int*>(bins + b);
+        // Whole vectors load and store plainly: a masked store took ten times as long.
+        __m256i v = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, inBins);
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        const __m256i lowTotal = _mm256_shuffle_epi32(v, 0xFF);
+        v = _mm256_add_epi32(v, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+        const __m256i sums = _mm256_add_epi32(v, before);
+        before = _mm256_add_epi32(before, _mm256_permutevar8x32_epi32(v, lastLane));
+        const __m256 number = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sums, 16)), halfRange),
+                                            _mm256_cvtepi32_ps(_mm256_and_si256(sums, low16)));
+        const __m256 mapped = _mm256_add_ps(_mm256_mul_ps(number, scales), lowest);
+        const __m256i inRange = _mm256_castps_si256(_mm256_cmp_ps(mapped, outOfRange, _CMP_LT_OQ));
+        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(mapped, beyond, _CMP_GE_OQ));
+        const __m256i value = _mm256_and_si256(_mm256_cvttps_epi32(mapped), inRange);
+        const __m256i result = _mm256_blendv_epi8(value, highest, _mm256_and_si256(above, inRange));
+        if (n == 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else _mm256_maskstore_epi32(at, inBins, result);
+    }
 #else
     // The running sums first: each one's mapping is then apart from the others, in vector lanes.
     U32 sum = 0;
@@ -342,7 +386,15 @@ void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, st
         return;
     }
 #endif
-    for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+    // Eight mappings to a word, stored at once: byte stores in turn with the look-ups took three
+    // times as long, each look-up waiting on the store before it.
+    for (U32 v = 0; v < 256; v += 8) {
+        std::uint64_t eight = 0;
+#pragma GCC unroll 8
+        for (U32 k = 0; k < 8; ++k)
+            eight |= std::uint64_t{static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v + k])])} << (8 * k);
+        std::memcpy(folded + v, &eight, sizeof eight);
+    }
 }
 
 // valueCounts, when given (byte images only), holds every region's count of each of the 256
