@@ -330,7 +330,18 @@ void BlendCombinedRow(T* cell, const T* greyBin, const RowTerms* terms, U32 subX
 // entries a bin, a pixel saves three look-ups).
 constexpr U32 kMaxCombinedBins = 1024;
 
+#ifdef KORV_EQUALIZE_BYTE_QUADS
+// With 256-bit vectors the rows that are not combined look up their four mappings a pixel at a
+// time, while the combining and the combined blend run in vector lanes: combining pays from
+// cells a quarter as wide as the bins on (16-bit cells of 64 pixels and 256 bins blended a
+// quarter faster).
+constexpr U32 kCombinedBinsPerPixel = 4;
+bool CombinesRows(U32 nrBins, U32 subX) {
+    return nrBins <= kMaxCombinedBins && nrBins <= std::uint64_t{kCombinedBinsPerPixel} * subX;
+}
+#else
 bool CombinesRows(U32 nrBins, U32 subX) { return nrBins <= kMaxCombinedBins && nrBins <= subX; }
+#endif
 
 // The combined mappings of a row y of a cell subX wide, a bin each.
 void CombineRows(RowTerms* terms, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
@@ -361,6 +372,62 @@ void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* 
     CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
     equalize_detail::WithAreaDivide(
         area, [&](auto divide) { equalize_detail::BlendWordRow(cell, terms, min, binSize, subX, divide); });
+}
+#elif defined(KORV_EQUALIZE_BYTE_QUADS)
+// One row of a cell, subX 16-bit pixels in place, all within min .. 32767, 8 at a time from the
+// row's combined mappings: each pixel's bin (v - min) / binSize as (v - min) * ceil(2^31 /
+// binSize) / 2^31, truncated (exact: the excess over the quotient stays below (v - min) / 2^31,
+// less than 1 / binSize, as (v - min) * binSize < 2^31; a division in single precision took half
+// as long again), its two terms gathered as one 64-bit pair, the sum modulo 2^32 divided, and
+// the pixel keeping the quotient's low 16 bits, as the scalar rule does.
+template <class Divide>
+void BlendWordRow(std::int16_t* cell, const RowTerms* terms, U32 min, U32 binSize, U32 subX, Divide divide) {
+    const __m256i lowest = _mm256_set1_epi32(static_cast<std::int32_t>(min));
+    const auto reciprocal = static_cast<std::int32_t>(((std::uint64_t{1} << 31) + binSize - 1) / binSize);
+    const __m256i scaled = _mm256_set1_epi32(reciprocal);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF), step = _mm256_set1_epi32(8);
+    const auto* pairs = reinterpret_cast<const long long*>(terms);
+    __m256i x = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto blend8 = [&](const std::int16_t* p) __attribute__((always_inline)) {
+        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m256i offset = _mm256_sub_epi32(v, lowest);
+        // The 64-bit products of the even lanes and of the odd ones, each quotient put in its lane.
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(offset, scaled), 31);
+        const __m256i odd = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(offset, 32), scaled), 1);
+        const __m256i bin = _mm256_blend_epi32(even, odd, 0xAA);
+        // The pairs of pixels 0-3 and 4-7: their bases and slopes in lanes 0 1 4 5 2 3 6 7, put in order.
+        const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(bin), 8));
+        const __m256 high = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(bin, 1), 8));
+        const __m256i base = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88)), 0xD8);
+        const __m256i slope = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD)), 0xD8);
+        const __m256i q = _mm256_and_si256(divide(_mm256_add_epi32(base, _mm256_mullo_epi32(x, slope))), low16);
+        x = _mm256_add_epi32(x, step);
+        return _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+    };
+    U32 x0 = 0;
+    for (; x0 + 8 <= subX; x0 += 8) {
+        // The row of a large image comes from memory, which the hardware did not fetch ahead of
+        // this loop: the line 1 KB on is asked for now.
+        _mm_prefetch(reinterpret_cast<const char*>(cell + x0) + 1024, _MM_HINT_T0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + x0), blend8(cell + x0));
+    }
+    if (x0 < subX) {
+        // The last pixels through a copy, the lanes past them the lowest value (bin 0, not stored).
+        const U32 n = subX - x0;
+        alignas(16) std::int16_t tail[8];
+        std::fill_n(tail, 8, static_cast<std::int16_t>(min));
+        std::copy_n(cell + x0, n, tail);
+        _mm_store_si128(reinterpret_cast<__m128i*>(tail), blend8(tail));
+        std::copy_n(tail, n, cell + x0);
+    }
+}
+
+// BlendCell for 16-bit rows that combine their mappings, 8 pixels at a time.
+void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
+                   U32 y, U32 yInv, U32 min, U32 binSize, U32 area) {
+    alignas(64) RowTerms terms[kMaxCombinedBins];
+    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
+    equalize_detail::WithAreaDivide(area, [&](auto divide) { BlendWordRow(cell, terms, min, binSize, subX, divide); });
 }
 #endif
 
@@ -531,7 +598,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                           *rb = mapping(yb, c.xr);
                 const U32 area = c.subX * subY;
                 T* const cell = firstRow + std::uint64_t{r} * width + c.xStart;
-#ifdef KORV_EQUALIZE_WORD_LANES
+#if defined(KORV_EQUALIZE_WORD_LANES) || defined(KORV_EQUALIZE_BYTE_QUADS)
                 // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
                 if constexpr (sizeof(T) == 2) {
                     if (area != 0 && CombinesRows(nrBins, c.subX)) {
