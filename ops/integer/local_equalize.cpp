@@ -453,6 +453,7 @@ void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, st
         return;
     }
 #endif
+#ifdef KORV_EQUALIZE_BYTE_QUADS
     // Eight mappings to a word, stored at once: byte stores in turn with the look-ups took three
     // times as long, each look-up waiting on the store before it.
     for (U32 v = 0; v < 256; v += 8) {
@@ -462,6 +463,9 @@ void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, st
             eight |= std::uint64_t{static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v + k])])} << (8 * k);
         std::memcpy(folded + v, &eight, sizeof eight);
     }
+#else
+    for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
+#endif
 }
 
 // valueCounts, when given (byte images only), holds every region's count of each of the 256
