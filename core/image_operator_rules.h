@@ -603,15 +603,7 @@ bool DivideRealsIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
 template <class Op, class T>
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool cached) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
-#ifdef KORV_DIVISION_RUNS
-        static_cast<void>(cached);
-        const std::int64_t line = FirstOnLine(t, begin, end);
-        const bool headZero = DivideIntegersIn<double, Op>(t, s, begin, line);
-        bool runZero = false;
-        const std::int64_t done = DivideInt32Runs<Op::kRemainder>(t + line, s + line, end - line, runZero);
-        const bool tailZero = DivideIntegersIn<double, Op>(t, s, line + done, end);
-        return headZero || runZero || tailZero;
-#elif defined(KORV_DIVISION_RUNS_AVX2)
+#if defined(KORV_DIVISION_RUNS) || defined(KORV_DIVISION_RUNS_AVX2)
         static_cast<void>(cached);
         const std::int64_t line = FirstOnLine(t, begin, end);
         const bool headZero = DivideIntegersIn<double, Op>(t, s, begin, line);

@@ -23,6 +23,10 @@
 
 namespace QZ_Korvcore_V3::band_shuffle {
 
+inline bool LineAligned(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
+}
+
 #ifdef KORV_BAND_SHUFFLE
 // Which value sizes have a permute: bytes only with the byte-permute instructions.
 template <int kSize>
@@ -106,23 +110,9 @@ inline void Store(void* to, __m512i v) {
     if constexpr (kStreamed) _mm512_stream_si512(static_cast<__m512i*>(to), v);
     else _mm512_storeu_si512(to, v);
 }
-// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
-template <class F>
-inline void WithStores(bool streamed, F&& f) {
-    if (streamed) {
-        f(std::true_type{});
-        // Other threads may read the result once the loop ends.
-        _mm_sfence();
-    } else {
-        f(std::false_type{});
-    }
-}
 // Values of 4 and 8 bytes are left to the compiler's loop unless streamed: in the caches it
 // measured as fast or faster than the permutes (three 4-byte bands: 77 against 83 us at 512 x 512).
 inline constexpr int kCompilerLoopFrom = 4;
-inline bool LineAligned(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
-}
 #elif defined(KORV_BAND_SHUFFLE_AVX2)
 // Without cross-lane permutes of bytes the shuffles work within 16-byte pieces: a group of the
 // values of 16 bytes of every band fills kBands pieces of pixels, each piece an OR of byte
@@ -193,26 +183,12 @@ inline void Store(void* to, __m256i v) {
     if constexpr (kStreamed) _mm256_stream_si256(static_cast<__m256i*>(to), v);
     else _mm256_storeu_si256(static_cast<__m256i*>(to), v);
 }
-// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
-template <class F>
-inline void WithStores(bool streamed, F&& f) {
-    if (streamed) {
-        f(std::true_type{});
-        // Other threads may read the result once the loop ends.
-        _mm_sfence();
-    } else {
-        f(std::false_type{});
-    }
-}
 // Values of 4 and 8 bytes are left to the compiler's loop unless streamed, as with 512 bits, and
 // so are two and four bands, whose loops the compiler shuffles as fast in the caches (four bytes:
 // 35 against 46 us at 512 x 512).
 inline constexpr int kCompilerLoopFrom = 4;
 template <int kBands>
 inline constexpr bool kCompilerBands = (kBands & (kBands - 1)) == 0;
-inline bool LineAligned(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
-}
 #endif
 
 // to[i * kBands + b] = planes[b][i] for whole vectors of pixels; the pixels done (0 without the

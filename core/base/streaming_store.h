@@ -7,6 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include <xmmintrin.h>
 
 #if defined(__AVX512F__)
 #include <immintrin.h>
@@ -18,6 +22,18 @@ namespace QZ_Korvcore_V3 {
 // Results of at least this many bytes (in a whole image) are written past the caches: smaller
 // ones are likely to be read again from the cache by the next operation.
 inline constexpr std::int64_t kStreamingBytes = std::int64_t{16} << 20;
+
+// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
+template <class F>
+inline void WithStores(bool streamed, F&& f) {
+    if (streamed) {
+        std::forward<F>(f)(std::true_type{});
+        // Other threads may read the result once the loop ends.
+        _mm_sfence();
+    } else {
+        std::forward<F>(f)(std::false_type{});
+    }
+}
 
 // fill(out, begin, count) writes the elements [begin, begin + count) of the result to
 // out[0 .. count); WriteStreaming places them at to[begin ..].

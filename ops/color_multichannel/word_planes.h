@@ -72,17 +72,6 @@ inline void Store(std::int16_t* p, __m256i v) {
 }
 inline bool Aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 32 == 0; }
 
-// f(std::true_type) when streamed, else f(std::false_type): the store kind is fixed in the loop.
-template <class F>
-inline void WithStores(bool streamed, F&& f) {
-    if (streamed) {
-        f(std::true_type{});
-        // Other threads may read the result once the loop ends.
-        _mm_sfence();
-    } else {
-        f(std::false_type{});
-    }
-}
 
 }  // namespace detail
 #endif

@@ -24,11 +24,26 @@
 
 namespace QZ_Korvcore_V3::run_copy {
 
+#if defined(KORV_RUN_COPY_STREAMING)
+// One 64-byte line stored past the caches; `to` is on a line boundary.
+inline void StreamLine(char* to, const char* from) {
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(to), _mm512_loadu_si512(from));
+}
+#elif defined(KORV_RUN_COPY_STREAMING_AVX2)
+// One 64-byte line stored past the caches by two 32-byte stores; `to` is on a line boundary.
+inline void StreamLine(char* to, const char* from) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to), low);
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), high);
+}
+#endif
+
 // to[0, bytes) = from[0, bytes); the two do not overlap. A streamed copy leaves its stores
 // unordered with later ones: the caller ends with Fence() before anything else reads them.
 template <bool kStream>
 inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
-#ifdef KORV_RUN_COPY_STREAMING
+#if defined(KORV_RUN_COPY_STREAMING) || defined(KORV_RUN_COPY_STREAMING_AVX2)
     if constexpr (kStream) {
         auto* to = static_cast<char*>(toBytes);
         const auto* from = static_cast<const char*>(fromBytes);
@@ -37,25 +52,7 @@ inline void CopyRun(void* toBytes, const void* fromBytes, std::int64_t bytes) {
         std::int64_t o = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
         if (o >= bytes) return (void)std::memcpy(to, from, static_cast<std::size_t>(bytes));
         std::memcpy(to, from, static_cast<std::size_t>(o));
-        for (; o + 64 <= bytes; o += 64)
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(to + o), _mm512_loadu_si512(from + o));
-        std::memcpy(to + o, from + o, static_cast<std::size_t>(bytes - o));
-        return;
-    }
-#elif defined(KORV_RUN_COPY_STREAMING_AVX2)
-    if constexpr (kStream) {
-        // As above, each line by two 32-byte stores.
-        auto* to = static_cast<char*>(toBytes);
-        const auto* from = static_cast<const char*>(fromBytes);
-        std::int64_t o = static_cast<std::int64_t>((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64);
-        if (o >= bytes) return (void)std::memcpy(to, from, static_cast<std::size_t>(bytes));
-        std::memcpy(to, from, static_cast<std::size_t>(o));
-        for (; o + 64 <= bytes; o += 64) {
-            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + o));
-            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + o + 32));
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + o), low);
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(to + o + 32), high);
-        }
+        for (; o + 64 <= bytes; o += 64) StreamLine(to + o, from + o);
         std::memcpy(to + o, from + o, static_cast<std::size_t>(bytes - o));
         return;
     }
