@@ -126,4 +126,76 @@ TEST(LUTContrastKernel, Int16RowsShortAndLong) {
     }
 }
 
+// Stretches onto a span a whole number of times the image's own (shifts, mirrors, widenings and
+// constants) map the pixels without a table: the ones whose ramp value is negative go up by
+// one, and those that cross zero, or land on zero, show where that run of pixels starts.
+template <class T>
+struct WholeTimesCase {
+    std::int64_t min, max, low, high;
+};
+
+template <class T>
+void CheckWholeTimes(const std::vector<WholeTimesCase<T>>& cases) {
+    for (const WholeTimesCase<T>& c : cases) {
+        // Every value of the range three times, shuffled, in rows of an odd width with a tail.
+        std::vector<T> values;
+        for (int k = 0; k < 3; ++k)
+            for (std::int64_t v = c.min; v <= c.max; ++v) values.push_back(static_cast<T>(v));
+        std::shuffle(values.begin(), values.end(), std::mt19937(static_cast<unsigned>(c.low - c.high)));
+        while (values.size() % 37 != 0) values.push_back(static_cast<T>(c.max));
+        const double s = static_cast<double>(c.high - c.low) / static_cast<double>(c.max - c.min);
+        std::vector<T> want(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            want[i] = CastToInt<T>((static_cast<double>(values[i] - c.min) * s + 0.5) + static_cast<double>(c.low));
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
+            IntImage<T> img(static_cast<std::int32_t>(values.size() / 37), 37);
+            std::memcpy(img.GetFirstPixelPtr(), values.data(), values.size() * sizeof(T));
+            ContrastStretchLUT(img, static_cast<T>(c.low), static_cast<T>(c.high));
+            const T* got = img.GetFirstPixelPtr();
+            const auto wrong = std::mismatch(want.begin(), want.end(), got).first;
+            EXPECT_TRUE(wrong == want.end())
+                << "range " << c.min << ".." << c.max << " onto " << c.low << ".." << c.high
+                << (parallel ? " on all threads" : " on one") << ": value "
+                << +values[static_cast<std::size_t>(wrong - want.begin())] << " gave "
+                << +got[wrong - want.begin()] << ", not " << +*wrong;
+        }
+    }
+}
+
+TEST(LUTContrastKernel, WholeTimesTheImageSpan) {
+    CheckWholeTimes<unsigned char>({
+        {20, 219, 20, 219},   // onto itself: unchanged
+        {20, 219, 0, 199},    // a shift
+        {20, 219, 219, 20},   // a mirror
+        {100, 150, 0, 250},   // five times
+        {100, 150, 200, 50},  // three times, falling
+        {100, 150, 77, 77},   // a constant
+        {0, 255, 0, 255},
+    });
+    CheckWholeTimes<char>({
+        {-30, 20, -30, 20},    // onto itself, but the negative values move up by one
+        {0, 20, 0, 20},        // onto itself without negatives: unchanged
+        {-30, 20, -50, 0},     // a shift ending on zero
+        {-30, 20, 0, -50},     // a mirror starting on zero
+        {-30, 20, 7, -43},     // a mirror crossing zero
+        {-30, 20, -128, 22},   // three times, crossing zero
+        {-30, 20, 100, -100},  // four times, falling across zero
+        {-30, 20, -7, -7},     // a negative constant
+        {-30, 20, 5, 5},
+        {-128, 127, 127, -128},
+        {-1, 0, -128, 127},  // 255 times: the multiplier wraps in 8 bits
+    });
+    CheckWholeTimes<short>({
+        {-1000, 3000, -1000, 3000},
+        {-1000, 3000, -32000, 32000},   // sixteen times
+        {-1000, 3000, -20000, -16000},  // a shift below zero
+        {-1000, 3000, 12000, -20000},   // eight times, falling across zero
+        {-1000, 3000, -1, -4001},
+        {-1000, 3000, -300, -300},
+        {0, 1, -32768, 32767},  // 65535 times
+        {5, 6, 32767, -32768},
+    });
+}
+
 }  // namespace
