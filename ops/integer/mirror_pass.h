@@ -63,6 +63,12 @@ std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
             std::memcpy(&v1, p + i + kLanes, sizeof v1);
             std::memcpy(&v2, p + i + 2 * kLanes, sizeof v2);
             std::memcpy(&v3, p + i + 3 * kLanes, sizeof v3);
+#ifdef __AVX2__
+            // Each vector held in a register: with 256-bit lanes GCC reads it again from memory
+            // for its minimum, its maximum and its difference, three loads in place of one, which
+            // measured about a tenth slower in the caches.
+            if constexpr (kNativeVectorBytes < 64) __asm__("" : "+x"(v0), "+x"(v1), "+x"(v2), "+x"(v3));
+#endif
             lo0 = v0 < lo0 ? v0 : lo0;
             lo1 = v1 < lo1 ? v1 : lo1;
             hi0 = v0 > hi0 ? v0 : hi0;
