@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/base/native_vector.h"
 #include "core/base/numeric_cast.h"
 #include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
@@ -74,15 +75,21 @@ void StretchWholeTimes(IntImage<T>& image, T min, T low, std::int64_t span, std:
 template <class T>
 void ContrastStretchLUT(IntImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
+#if defined(__AVX512F__) && defined(__AVX512BW__)
+    T min, max;
+    MinMaxPixel(image, min, max);
+#else
     // The extremes in the pieces the map cuts, as the ordinal stretch finds them: the same
     // values as MinMaxPixel's, in about half its time for 16-bit pixels in the caches.
     const auto passes = ordinal_detail::JointPixelPasses<struct StretchLUTPasses>(OpCode::LUT, image);
     const auto [min, max] = ordinal_detail::MapExtremes(OpCode::LUT, image);
+#endif
     if (min == max) return;
 
     // Differences in 64 bits: exact for every Int32 range too.
     const std::int64_t lo = low, first = min;
-    if constexpr (sizeof(T) <= 2) {
+    // With 512-bit registers the range's table is one byte permute per vector already.
+    if constexpr (sizeof(T) <= 2 && kNativeVectorBytes < 64) {
         const std::int64_t span = static_cast<std::int64_t>(max) - first, onto = static_cast<std::int64_t>(high) - lo;
         if (onto % span == 0) return StretchWholeTimes(image, min, low, span, onto / span);
     }
