@@ -105,18 +105,29 @@ TEST(ValueTables, BytePowersAsOnePixelAtATime) {
 // The 16-bit look-up against the table read one value at a time: tables up to and past the
 // vector form's 256 entries and on either side of a 16-entry block, ranges that start at the
 // type's lowest value or wrap past 0, at every alignment and at lengths around one and two
-// vectors.
+// vectors. Entries of many high bytes, of one (a table within one 256-aligned window, whose low
+// bytes alone may be looked up), and of one but for the last entry.
 TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
+    enum class Highs { Many, One, OneButLast };
     struct Case {
         std::int64_t count;
         std::uint16_t first;  // the range's first value as stored
+        Highs highs;
     };
-    const Case cases[] = {{1, 7},        {64, 0},       {65, 0x8000}, {128, 0xFF80}, {129, 0x7FC0},
-                          {200, 0xFFB0}, {256, 0x7F80}, {257, 3},     {4000, 0xF000}, {16, 0x10},
-                          {17, 0xFFF8},  {144, 0x7F00}, {145, 9}};
+    const Case cases[] = {{1, 7, Highs::Many},          {64, 0, Highs::Many},        {65, 0x8000, Highs::Many},
+                          {128, 0xFF80, Highs::Many},   {129, 0x7FC0, Highs::Many},  {200, 0xFFB0, Highs::Many},
+                          {256, 0x7F80, Highs::Many},   {257, 3, Highs::Many},       {4000, 0xF000, Highs::Many},
+                          {16, 0x10, Highs::Many},      {17, 0xFFF8, Highs::Many},   {144, 0x7F00, Highs::Many},
+                          {145, 9, Highs::Many},        {1, 7, Highs::One},          {200, 0xFFB0, Highs::One},
+                          {256, 0x7F80, Highs::One},    {17, 0xFFF8, Highs::One},    {200, 0, Highs::OneButLast},
+                          {256, 0x8000, Highs::OneButLast}};
     for (const Case& c : cases) {
         std::vector<std::uint16_t> table(static_cast<std::size_t>(c.count));
-        for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(k * 40503u + 17);
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            table[k] = static_cast<std::uint16_t>(k * 40503u + 17);
+            if (c.highs != Highs::Many) table[k] = static_cast<std::uint16_t>(0xAB00 | (table[k] & 0xFF));
+        }
+        if (c.highs == Highs::OneButLast) table.back() ^= 0x0100;
         std::vector<std::uint16_t> data(1200);
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<std::uint16_t>(c.first + (i * 7919 + i / 13) % static_cast<std::size_t>(c.count));
@@ -129,7 +140,7 @@ TEST(LookUpWords, EveryValueOfTheRangeAtEveryAlignmentAndLength) {
                     const bool inside = k >= offset && k < offset + length;
                     const std::uint16_t index = static_cast<std::uint16_t>(data[i] - c.first);
                     ASSERT_EQ(looked[i], inside ? table[index] : data[i])
-                        << c.count << " " << offset << " " << length << " " << i;
+                        << c.count << " " << static_cast<int>(c.highs) << " " << offset << " " << length << " " << i;
                 }
             }
         }
