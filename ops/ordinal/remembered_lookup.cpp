@@ -55,41 +55,46 @@ std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p
         _mm512_storeu_si512(p + i, _mm512_permutex2var_epi32(low, resultsOf, high));
     }
 #elif defined(__AVX2__)
-    // 8 pixels a step, each pair's slot gathered as one 64-bit word (key below, result above),
-    // four to a gather: half the elements of gathering keys and results as 32-bit words, which
-    // set the pace. The even and odd words of the two gathers hold the keys and the results of
-    // pixels 0, 1, 4, 5, 2, 3, 6, 7; one cross-lane permute of the pixels (and of the results)
-    // matches that order.
+    // 8 pixels a step, each pair's slot read as one 64-bit word (key below, result above), two
+    // to a 128-bit load: AVX2 gathers of the keys and the results, or of the slots, measured
+    // slower. The even and odd words of the slots of pixels 0-3 and 4-7 hold the keys and the
+    // results of pixels 0, 1, 4, 5, 2, 3, 6, 7; one cross-lane permute of the pixels (and of the
+    // results) matches that order.
     using Slot = RememberedSlot<float>;
     static_assert(sizeof(Slot) == 8, "a slot is one 64-bit word: the key below, the result above");
-    const auto* words = reinterpret_cast<const long long*>(slots);
+    const auto* words = reinterpret_cast<const double*>(slots);
     const __m256i mix = _mm256_set1_epi32(static_cast<int>(Slot::kMix));
-    const __m256i one = _mm256_set1_epi32(1);
-    const auto keysOf = [](__m256i low, __m256i high) {
-        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0x88));
+    // Slots at[0..7] of the eight pixels: their keys and their results, in the order above.
+    const auto read = [words](const std::uint32_t* at, __m256i& keys, __m256i& results) {
+        const auto two = [words](std::uint32_t a, std::uint32_t b) {
+            return _mm_loadh_pd(_mm_load_sd(words + a), words + b);
+        };
+        const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(at[0], at[1])), two(at[2], at[3]), 1);
+        const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(at[4], at[5])), two(at[6], at[7]), 1);
+        keys = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high), 0x88));
+        results = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high), 0xDD));
     };
     for (; end - i >= 8; i += 8) {
         auto* at = reinterpret_cast<__m256i*>(p + i);
         const __m256i v = _mm256_loadu_si256(at);
         const __m256i crossed = _mm256_permute4x64_epi64(v, 0xD8);
-        const __m256i first = _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, mix), Slot::kShift), 1);
-        __m256i low = _mm256_i32gather_epi64(words, _mm256_castsi256_si128(first), 8);
-        __m256i high = _mm256_i32gather_epi64(words, _mm256_extracti128_si256(first, 1), 8);
-        const __m256i inFirst = _mm256_cmpeq_epi32(keysOf(low, high), crossed);
+        // The index of each pair's first slot, in slots: twice the pair's.
+        alignas(32) std::uint32_t first[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first),
+                           _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, mix), Slot::kShift), 1));
+        __m256i keys, results;
+        read(first, keys, results);
+        const __m256i inFirst = _mm256_cmpeq_epi32(keys, crossed);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(inFirst)) != 0xFF) {
-            // The second slot for the others, in the pixels' own order: their words replace
-            // the first slot's.
-            const __m256i others = _mm256_permute4x64_epi64(_mm256_xor_si256(inFirst, _mm256_set1_epi32(-1)), 0xD8);
-            const __m256i second = _mm256_add_epi32(first, one);
-            low = _mm256_mask_i32gather_epi64(low, words, _mm256_castsi256_si128(second),
-                                              _mm256_cvtepi32_epi64(_mm256_castsi256_si128(others)), 8);
-            high = _mm256_mask_i32gather_epi64(high, words, _mm256_extracti128_si256(second, 1),
-                                               _mm256_cvtepi32_epi64(_mm256_extracti128_si256(others, 1)), 8);
-            if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(keysOf(low, high), crossed))) != 0xFF)
-                return i;
+            // The second slots, for the pixels not in their first.
+            std::uint32_t second[8];
+            for (int k = 0; k < 8; ++k) second[k] = first[k] + 1;
+            __m256i keys2, results2;
+            read(second, keys2, results2);
+            const __m256i found = _mm256_or_si256(inFirst, _mm256_cmpeq_epi32(keys2, crossed));
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(found)) != 0xFF) return i;
+            results = _mm256_blendv_epi8(results2, results, inFirst);
         }
-        const __m256i results = _mm256_castps_si256(
-            _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), 0xDD));
         _mm256_storeu_si256(at, _mm256_permute4x64_epi64(results, 0xD8));
     }
 #else
