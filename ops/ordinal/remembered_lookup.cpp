@@ -64,33 +64,35 @@ std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p
     static_assert(sizeof(Slot) == 8, "a slot is one 64-bit word: the key below, the result above");
     const auto* words = reinterpret_cast<const double*>(slots);
     const __m256i mix = _mm256_set1_epi32(static_cast<int>(Slot::kMix));
-    // Slots at[0..7] of the eight pixels: their keys and their results, in the order above.
-    const auto read = [words](const std::uint32_t* at, __m256i& keys, __m256i& results) {
-        const auto two = [words](std::uint32_t a, std::uint32_t b) {
-            return _mm_loadh_pd(_mm_load_sd(words + a), words + b);
+    // The slots of the eight pixels at slot indices `at` (two to each 64-bit word, taken from
+    // the register: read back from memory, a vector's store held up the loads): their keys and
+    // their results, in the order above.
+    const auto read = [words](__m256i at, __m256i& keys, __m256i& results) {
+        const __m128i a = _mm256_castsi256_si128(at), b = _mm256_extracti128_si256(at, 1);
+        const auto two = [words](std::uint64_t q) {
+            return _mm_loadh_pd(_mm_load_sd(words + static_cast<std::uint32_t>(q)), words + (q >> 32));
         };
-        const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(at[0], at[1])), two(at[2], at[3]), 1);
-        const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(at[4], at[5])), two(at[6], at[7]), 1);
+        const auto lower = [](__m128i x) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(x)); };
+        const auto upper = [](__m128i x) { return static_cast<std::uint64_t>(_mm_extract_epi64(x, 1)); };
+        const __m256d low = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(lower(a))), two(upper(a)), 1);
+        const __m256d high = _mm256_insertf128_pd(_mm256_castpd128_pd256(two(lower(b))), two(upper(b)), 1);
         keys = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high), 0x88));
         results = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high), 0xDD));
     };
+    const __m256i one = _mm256_set1_epi32(1);
     for (; end - i >= 8; i += 8) {
         auto* at = reinterpret_cast<__m256i*>(p + i);
         const __m256i v = _mm256_loadu_si256(at);
         const __m256i crossed = _mm256_permute4x64_epi64(v, 0xD8);
         // The index of each pair's first slot, in slots: twice the pair's.
-        alignas(32) std::uint32_t first[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(first),
-                           _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, mix), Slot::kShift), 1));
+        const __m256i first = _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, mix), Slot::kShift), 1);
         __m256i keys, results;
         read(first, keys, results);
         const __m256i inFirst = _mm256_cmpeq_epi32(keys, crossed);
         if (_mm256_movemask_ps(_mm256_castsi256_ps(inFirst)) != 0xFF) {
             // The second slots, for the pixels not in their first.
-            std::uint32_t second[8];
-            for (int k = 0; k < 8; ++k) second[k] = first[k] + 1;
             __m256i keys2, results2;
-            read(second, keys2, results2);
+            read(_mm256_add_epi32(first, one), keys2, results2);
             const __m256i found = _mm256_or_si256(inFirst, _mm256_cmpeq_epi32(keys2, crossed));
             if (_mm256_movemask_ps(_mm256_castsi256_ps(found)) != 0xFF) return i;
             results = _mm256_blendv_epi8(results2, results, inFirst);
