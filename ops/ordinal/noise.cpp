@@ -1,6 +1,7 @@
 #include "ops/ordinal/noise.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -15,6 +16,12 @@
 #elif defined(__AVX2__)
 #include <immintrin.h>
 #define KORV_NOISE_LANES_256 1
+#endif
+#ifdef KORV_NOISE_LANES_256
+// Made out of line, the lanes were stored and loaded again on every call.
+#define KORV_NOISE_INLINE [[gnu::always_inline]]
+#else
+#define KORV_NOISE_INLINE
 #endif
 
 #include "core/base/error.h"
@@ -40,20 +47,38 @@ public:
     explicit NumberLanes(std::uint32_t before) {
         alignas(64) std::uint32_t lane[kStep];
         for (int j = 0; j < kStep; ++j) lane[j] = before = QZ_Util::NextRandomState(before);
+#ifdef KORV_NOISE_LANES_256
+        // Lane j of vector k holds the number in slot 8 k + j.
+        const auto at = [&](int k) {
+            alignas(32) std::uint32_t states[8];
+            for (int j = 0; j < 8; ++j) states[j] = lane[kPositionOf[8 * k + j]];
+            return _mm256_load_si256(reinterpret_cast<const __m256i*>(states));
+        };
+        l0_ = at(0), l1_ = at(1), l2_ = at(2), l3_ = at(3), l4_ = at(4), l5_ = at(5), l6_ = at(6), l7_ = at(7);
+#else
         for (int v = 0; v < kVectors; ++v) {
 #ifdef KORV_NOISE_LANES
             lanes_[v] = _mm512_load_si512(lane + kLanes * v);
-#elif defined(KORV_NOISE_LANES_256)
-            for (int h = 0; h < 2; ++h)
-                lanes_[v][h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane + kLanes * v + 8 * h));
 #else
             for (int j = 0; j < kLanes; ++j) lanes_[v][j] = lane[kLanes * v + j];
 #endif
         }
+#endif
     }
 
-    // The next 64 numbers into r; returns the mask of those below `bound` (bit j for r[j]).
-    std::uint64_t Next64(std::uint32_t* r, std::uint32_t bound) {
+#ifdef KORV_NOISE_LANES_256
+    // The number at position t of a block from what Next64 put in r: the states, each in its
+    // slot.
+    static std::uint32_t NumberAt(const std::uint32_t* r, int t) {
+        return static_cast<std::uint32_t>(QZ_Util::RandomNumberOf(r[kSlotOf[t]]));
+    }
+#else
+    static std::uint32_t NumberAt(const std::uint32_t* r, int t) { return r[t]; }
+#endif
+
+    // The next 64 numbers into r; returns the mask of those below `bound` (bit t for the number
+    // at position t, NumberAt(r, t)).
+    KORV_NOISE_INLINE std::uint64_t Next64(std::uint32_t* r, std::uint32_t bound) {
         std::uint64_t mask = 0;
 #ifdef KORV_NOISE_LANES
         const __m512i a = _mm512_set1_epi32(static_cast<int>(kA)), c = _mm512_set1_epi32(static_cast<int>(kC));
@@ -67,20 +92,28 @@ public:
             lanes_[v] = _mm512_add_epi32(_mm512_mullo_epi32(lanes_[v], a), c);
         }
 #elif defined(KORV_NOISE_LANES_256)
-        // Each vector of 16 lanes in two halves. The numbers lie below 2^15 and the bound is at
-        // most 2^15: a signed compare.
+        // Eight vectors of eight lanes, each a variable of its own so that they stay in
+        // registers (in an array they went through memory on every block). r takes the states
+        // themselves; a number lies below the bound when its bits, left in place, lie below the
+        // bound's: a signed compare, as bit 31 is clear. The compares are packed to bytes in
+        // two steps and their signs taken at once: the lanes are laid out so that the packs put
+        // the bytes in the numbers' order (kSlotOf).
         const __m256i a = _mm256_set1_epi32(static_cast<int>(kA)), c = _mm256_set1_epi32(static_cast<int>(kC));
-        const __m256i bits = _mm256_set1_epi32(0x7fff), limit = _mm256_set1_epi32(static_cast<int>(bound));
-        for (int v = 0; v < kVectors; ++v) {
-            for (int h = 0; h < 2; ++h) {
-                const __m256i numbers = _mm256_and_si256(_mm256_srli_epi32(lanes_[v][h], 16), bits);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(r + kLanes * v + 8 * h), numbers);
-                const __m256i below = _mm256_cmpgt_epi32(limit, numbers);
-                mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(below))))
-                        << (kLanes * v + 8 * h);
-                lanes_[v][h] = _mm256_add_epi32(_mm256_mullo_epi32(lanes_[v][h], a), c);
-            }
-        }
+        const __m256i bits = _mm256_set1_epi32(0x7fff0000);
+        const __m256i limit = _mm256_set1_epi32(bound >= 32768 ? 0x7fffffff : static_cast<int>(bound << 16));
+        const auto step = [&](__m256i& lane, int k) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(r + 8 * k), lane);
+            const __m256i below = _mm256_cmpgt_epi32(limit, _mm256_and_si256(lane, bits));
+            lane = _mm256_add_epi32(_mm256_mullo_epi32(lane, a), c);
+            return below;
+        };
+        const auto signs = [](__m256i c0, __m256i c1, __m256i c2, __m256i c3) {
+            const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(c0, c1), _mm256_packs_epi32(c2, c3));
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)));
+        };
+        const __m256i b0 = step(l0_, 0), b1 = step(l1_, 1), b2 = step(l2_, 2), b3 = step(l3_, 3);
+        const __m256i b4 = step(l4_, 4), b5 = step(l5_, 5), b6 = step(l6_, 6), b7 = step(l7_, 7);
+        mask = signs(b0, b1, b2, b3) | signs(b4, b5, b6, b7) << 32;
 #else
         for (int v = 0; v < kVectors; ++v) {
             for (int j = 0; j < kLanes; ++j) {
@@ -108,7 +141,23 @@ private:
 #ifdef KORV_NOISE_LANES
     __m512i lanes_[kVectors];
 #elif defined(KORV_NOISE_LANES_256)
-    __m256i lanes_[kVectors][2];
+    // The slot of the number at position t, and the position of the number in slot s: the
+    // packs of four compare vectors order their bytes as lanes 0-3 of each vector, then lanes
+    // 4-7 of each.
+    static constexpr auto kSlotOf = [] {
+        std::array<std::uint8_t, kStep> slot{};
+        for (int t = 0; t < kStep; ++t) {
+            const int u = t % 32;
+            slot[t] = static_cast<std::uint8_t>(8 * ((u % 16) / 4 + 4 * (t / 32)) + u % 4 + 4 * (u / 16));
+        }
+        return slot;
+    }();
+    static constexpr auto kPositionOf = [] {
+        std::array<std::uint8_t, kStep> position{};
+        for (int t = 0; t < kStep; ++t) position[kSlotOf[t]] = static_cast<std::uint8_t>(t);
+        return position;
+    }();
+    __m256i l0_, l1_, l2_, l3_, l4_, l5_, l6_, l7_;
 #else
     std::uint32_t lanes_[kVectors][kLanes];
 #endif
@@ -217,10 +266,11 @@ WalkEnd Walk(std::uint32_t before, std::int64_t count, bool carry, std::uint32_t
         if (m < 64) end.carry = (amounts64 >> m & 1) != 0;  // the number after a short block's last
         const std::uint64_t drawn = valid & ~amounts64;  // one per pixel, in pixel order
         const std::int64_t first = cursor + end.drawn;  // the pixel of the first draw
-        if (awaiting) add(first - 1, r[0]);
+        if (awaiting) add(first - 1, NumberLanes::NumberAt(r, 0));
         for (std::uint64_t chosen = drawn & below; chosen != 0; chosen &= chosen - 1) {
             const int e = __builtin_ctzll(chosen);
-            if (e + 1 < m) add(first + __builtin_popcountll(drawn & ((std::uint64_t{1} << e) - 1)), r[e + 1]);
+            if (e + 1 < m)
+                add(first + __builtin_popcountll(drawn & ((std::uint64_t{1} << e) - 1)), NumberLanes::NumberAt(r, e + 1));
         }
         end.drawn += __builtin_popcountll(drawn);
     }
