@@ -72,12 +72,10 @@ public:
     static std::uint32_t NumberAt(const std::uint32_t* r, int t) {
         return static_cast<std::uint32_t>(QZ_Util::RandomNumberOf(r[kSlotOf[t]]));
     }
-#else
-    static std::uint32_t NumberAt(const std::uint32_t* r, int t) { return r[t]; }
 #endif
 
-    // The next 64 numbers into r; returns the mask of those below `bound` (bit t for the number
-    // at position t, NumberAt(r, t)).
+    // The next 64 numbers into r; returns the mask of those below `bound` (bit j for r[j]; with
+    // AVX2 bit t for NumberAt(r, t)).
     KORV_NOISE_INLINE std::uint64_t Next64(std::uint32_t* r, std::uint32_t bound) {
         std::uint64_t mask = 0;
 #ifdef KORV_NOISE_LANES
@@ -266,12 +264,20 @@ WalkEnd Walk(std::uint32_t before, std::int64_t count, bool carry, std::uint32_t
         if (m < 64) end.carry = (amounts64 >> m & 1) != 0;  // the number after a short block's last
         const std::uint64_t drawn = valid & ~amounts64;  // one per pixel, in pixel order
         const std::int64_t first = cursor + end.drawn;  // the pixel of the first draw
+#ifdef KORV_NOISE_LANES_256
         if (awaiting) add(first - 1, NumberLanes::NumberAt(r, 0));
         for (std::uint64_t chosen = drawn & below; chosen != 0; chosen &= chosen - 1) {
             const int e = __builtin_ctzll(chosen);
             if (e + 1 < m)
                 add(first + __builtin_popcountll(drawn & ((std::uint64_t{1} << e) - 1)), NumberLanes::NumberAt(r, e + 1));
         }
+#else
+        if (awaiting) add(first - 1, r[0]);
+        for (std::uint64_t chosen = drawn & below; chosen != 0; chosen &= chosen - 1) {
+            const int e = __builtin_ctzll(chosen);
+            if (e + 1 < m) add(first + __builtin_popcountll(drawn & ((std::uint64_t{1} << e) - 1)), r[e + 1]);
+        }
+#endif
         end.drawn += __builtin_popcountll(drawn);
     }
 #endif
