@@ -8,10 +8,12 @@ namespace QZ_Korvcore_V3 {
 inline constexpr double kArcTanHalfPi = 1.5707963267948966, kArcTanSixthPi = 0.5235987755982989;
 inline constexpr double kTanTwelfthPi = 0.2679491924311227, kInvSqrt3 = 0.5773502691896257;
 
-// atan z for |z| <= tan(pi/12): the odd series to z^21, relative error below 2e-14.
-[[gnu::always_inline]] inline double ArcTanSeries(double z) {
-    const double z2 = z * z;
-    double p = 1.0 / 21.0;
+// atan z for |z| <= tan(pi/12): the odd series to z^21, relative error below 2e-14. V is double
+// or a vector of doubles (each lane its own z); the same operations in the same order either way.
+template <class V>
+[[gnu::always_inline]] inline V ArcTanSeries(V z) {
+    const V z2 = z * z;
+    V p = V{} + 1.0 / 21.0;
     p = p * z2 - 1.0 / 19.0;
     p = p * z2 + 1.0 / 17.0;
     p = p * z2 - 1.0 / 15.0;

@@ -48,11 +48,15 @@ std::int64_t LookUpBlocks(const unsigned char (&range)[256], unsigned char first
 
 // The same for 16-bit values through the low and the high bytes of their entries: the indices
 // of two vectors packed into bytes (each 128-bit lane's half of each in turn, an order the
-// unpacks of the looked-up bytes undo); returns the values done.
-template <int kLow, int kHigh>
+// unpacks of the looked-up bytes undo); returns the values done. kOneHigh: every entry has the
+// high byte highs[0] (a table of values within one 256-aligned window, such as the powers or
+// stretches of 8-bit data held in 16 bits), so only the low bytes are looked up, half the shuffles.
+template <int kLow, int kHigh, bool kOneHigh>
 std::int64_t LookUpWordBlocks(const unsigned char (&lows)[256], const unsigned char (&highs)[256], std::uint16_t first,
                               std::uint16_t* p, std::int64_t n) {
-    const auto low = RangeBlocks<kLow, kHigh>::Load(lows), high = RangeBlocks<kLow, kHigh>::Load(highs);
+    const auto low = RangeBlocks<kLow, kHigh>::Load(lows);
+    [[maybe_unused]] const auto high = kOneHigh ? RangeBlocks<kLow, kHigh>{} : RangeBlocks<kLow, kHigh>::Load(highs);
+    const __m256i oneHigh = _mm256_set1_epi8(static_cast<char>(highs[0]));
     const __m256i base = _mm256_set1_epi16(static_cast<short>(first));
     std::int64_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -60,28 +64,9 @@ std::int64_t LookUpWordBlocks(const unsigned char (&lows)[256], const unsigned c
         const __m256i a = _mm256_sub_epi16(_mm256_loadu_si256(at), base);
         const __m256i b = _mm256_sub_epi16(_mm256_loadu_si256(at + 1), base);
         const __m256i index = _mm256_packus_epi16(a, b);
-        const __m256i lo = low[index], hi = high[index];
-        _mm256_storeu_si256(at, _mm256_unpacklo_epi8(lo, hi));
-        _mm256_storeu_si256(at + 1, _mm256_unpackhi_epi8(lo, hi));
-    }
-    return i;
-}
-
-// LookUpWordBlocks for entries that all share one high byte (a table of values within one
-// 256-aligned window, such as the powers or stretches of 8-bit data held in 16 bits): only
-// their low bytes are looked up, half the shuffles.
-template <int kLow, int kHigh>
-std::int64_t LookUpWordLowBlocks(const unsigned char (&lows)[256], unsigned char high, std::uint16_t first,
-                                 std::uint16_t* p, std::int64_t n) {
-    const auto low = RangeBlocks<kLow, kHigh>::Load(lows);
-    const __m256i base = _mm256_set1_epi16(static_cast<short>(first));
-    const __m256i hi = _mm256_set1_epi8(static_cast<char>(high));
-    std::int64_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        auto* at = reinterpret_cast<__m256i*>(p + i);
-        const __m256i a = _mm256_sub_epi16(_mm256_loadu_si256(at), base);
-        const __m256i b = _mm256_sub_epi16(_mm256_loadu_si256(at + 1), base);
-        const __m256i lo = low[_mm256_packus_epi16(a, b)];
+        const __m256i lo = low[index];
+        __m256i hi = oneHigh;
+        if constexpr (!kOneHigh) hi = high[index];
         _mm256_storeu_si256(at, _mm256_unpacklo_epi8(lo, hi));
         _mm256_storeu_si256(at + 1, _mm256_unpackhi_epi8(lo, hi));
     }
@@ -92,24 +77,19 @@ std::int64_t LookUpWordLowBlocks(const unsigned char (&lows)[256], unsigned char
 using BlockLoop = std::int64_t (*)(const unsigned char (&)[256], unsigned char, unsigned char*, std::int64_t);
 using WordBlockLoop = std::int64_t (*)(const unsigned char (&)[256], const unsigned char (&)[256], std::uint16_t,
                                        std::uint16_t*, std::int64_t);
-using WordLowBlockLoop = std::int64_t (*)(const unsigned char (&)[256], unsigned char, std::uint16_t, std::uint16_t*,
-                                          std::int64_t);
 template <int... k>
 constexpr std::array<BlockLoop, sizeof...(k)> MakeBlockLoops(std::integer_sequence<int, k...>) {
     return {&LookUpBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7)>...};
 }
-template <int... k>
+template <bool kOneHigh, int... k>
 constexpr std::array<WordBlockLoop, sizeof...(k)> MakeWordBlockLoops(std::integer_sequence<int, k...>) {
-    return {&LookUpWordBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7)>...};
-}
-template <int... k>
-constexpr std::array<WordLowBlockLoop, sizeof...(k)> MakeWordLowBlockLoops(std::integer_sequence<int, k...>) {
-    return {&LookUpWordLowBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7)>...};
+    return {&LookUpWordBlocks<(k < 8 ? k + 1 : 8), (k < 8 ? 0 : k - 7), kOneHigh>...};
 }
 constexpr std::array<BlockLoop, 16> kBlockLoops = MakeBlockLoops(std::make_integer_sequence<int, 16>{});
-constexpr std::array<WordBlockLoop, 16> kWordBlockLoops = MakeWordBlockLoops(std::make_integer_sequence<int, 16>{});
-constexpr std::array<WordLowBlockLoop, 16> kWordLowBlockLoops =
-    MakeWordLowBlockLoops(std::make_integer_sequence<int, 16>{});
+constexpr std::array<WordBlockLoop, 16> kWordBlockLoops =
+    MakeWordBlockLoops<false>(std::make_integer_sequence<int, 16>{});
+constexpr std::array<WordBlockLoop, 16> kWordLowBlockLoops =
+    MakeWordBlockLoops<true>(std::make_integer_sequence<int, 16>{});
 
 std::size_t BlocksLess1(std::int64_t count) {
     return static_cast<std::size_t>((count + 15) / 16 - 1);
@@ -134,7 +114,7 @@ std::int64_t LookUpWordBlockRange(const std::uint16_t* table, std::int64_t count
         highs[k] = static_cast<unsigned char>(table[k] >> 8);
         oneHigh &= highs[k] == highs[0];
     }
-    if (oneHigh) return kWordLowBlockLoops[BlocksLess1(count)](lows, highs[0], first, p, n);
+    if (oneHigh) return kWordLowBlockLoops[BlocksLess1(count)](lows, highs, first, p, n);
     return kWordBlockLoops[BlocksLess1(count)](lows, highs, first, p, n);
 }
 }  // namespace
