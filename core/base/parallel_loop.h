@@ -791,6 +791,11 @@ public:
     JointLoops(const JointLoops&) = delete;
     JointLoops& operator=(const JointLoops&) = delete;
 
+    // Whether a verdict (the scope's, or an enclosing operation's) keeps the loops inside on the
+    // calling thread: an operation whose form on one thread differs from its form for the team
+    // (fewer pieces) can pick it then.
+    bool Alone() const { return parallel_detail::jointVerdict == parallel_detail::JointVerdict::Alone; }
+
 private:
     inline static std::atomic<bool> lastRunAlone{true};
     bool active_ = false;  // the scope took a verdict

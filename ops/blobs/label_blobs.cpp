@@ -17,6 +17,7 @@
 #include "core/base/error.h"
 #include "core/base/parallel_loop.h"
 #include "ops/blobs/object_runs.h"
+#include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {
@@ -89,6 +90,14 @@ struct BufferRows {
     }
     // Where a scan may leave the candidate labels of row y instead of keeping its runs.
     T* Row(std::int32_t y) const { return first + y * width; }
+    // The runs of rows [0, rows), counted up to past `most`; -1 when the pixels come from
+    // elsewhere (they would be filled twice).
+    std::int64_t RunsIn(std::int32_t rows, std::int32_t w, std::int64_t most) const {
+        if (fill != nullptr) return -1;
+        std::int64_t runs = 0;
+        for (std::int32_t y = 0; y < rows && runs <= most; ++y) runs += CountObjectRuns(Row(y), w);
+        return runs;
+    }
 };
 
 // Rows that are only counted: each is written into one row buffer just before it is read.
@@ -116,6 +125,10 @@ struct GivenRuns {
         const ObjectRun* r = image->runs.data();
         runs.insert(runs.end(), r + image->rowStart[row], r + image->rowStart[row + 1]);
     }
+    std::int64_t RunsIn(std::int32_t rows, std::int32_t, std::int64_t) const {
+        const auto row = static_cast<std::size_t>(firstRow);
+        return static_cast<std::int64_t>(image->rowStart[row + static_cast<std::size_t>(rows)] - image->rowStart[row]);
+    }
 };
 
 // The runs a scan found in its strip, each with its candidate label (without the strip's base).
@@ -128,6 +141,9 @@ struct StripRuns {
     std::size_t firstEnd = 0;  // the first row's runs are [0, firstEnd)
     std::size_t lastBegin = 0;  // the last row's runs are [lastBegin, runs.size())
     std::int32_t keptRows = 0;
+    // With labels in the pixels: twins[y] is 1 when row y holds the labels of the row above (or
+    // their roots), so its final labels are a copy of the row above's.
+    std::vector<std::uint8_t> twins;
 };
 
 // The working memory of one labelling: a run list and a class table per piece of rows, the
@@ -233,6 +249,7 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
     out.rowStart.clear();
     out.firstEnd = out.lastBegin = 0;
     out.keptRows = rows;
+    out.twins.assign(toPixels ? static_cast<std::size_t>(rows) : 0, 0);
     if (keepAll) {
         out.rowStart.reserve(static_cast<std::size_t>(rows) + 1);
         out.rowStart.push_back(0);
@@ -262,6 +279,7 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
                 // began; otherwise their roots are looked up.
                 loaded = source.Load(y);
                 if (CopyIfSameObjects(source.Row(y - 1), loaded, width)) {
+                    out.twins[static_cast<std::size_t>(y)] = 1;
                     if (eq.Joins() == joinsAtAbove) continue;
                     if constexpr (kRootsByPixel<T>) {
                         RootsInRow(loaded, width, eq);
@@ -430,17 +448,16 @@ void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstR
         T* pix = target.pix + firstRow * width;
         const std::int64_t kept = std::min<std::int64_t>(end, s.keptRows);
         FillRuns(pix, width, s, begin, kept, [table](std::int32_t l) { return static_cast<T>(table[l]); });
-        // A row of the candidates of the row above (a dense row like the one above holds a copy
-        // of its labels) takes a copy of its final labels.
-        std::vector<T> above;
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(T);
-        for (std::int64_t y = std::max(begin, kept); y < end; ++y) {
+        // A twin of the row above (a dense row like the one above holds a copy of its labels, or
+        // their roots) takes a copy of its final labels, once those are written: not at the
+        // range's first row, whose row above another thread may be writing.
+        const std::int64_t first = std::max(begin, kept);
+        for (std::int64_t y = first; y < end; ++y) {
             T* row = pix + y * width;
-            if (!above.empty() && std::memcmp(row, above.data(), rowBytes) == 0) {
-                std::memcpy(row, row - width, rowBytes);
+            if (y > first && s.twins[static_cast<std::size_t>(y)] != 0) {
+                row_copy::CopyRow(row - width, width, row);
                 continue;
             }
-            above.assign(row, row + width);
             MapCandidates(row, static_cast<std::int32_t>(width), table);
         }
         return;
@@ -497,6 +514,30 @@ std::int32_t JoinBorder(const StripRuns& above, const StripRuns& below, std::int
     return taken;
 }
 
+// The rows of strip s of `strips`: the last takes what the equal ones leave.
+std::int32_t StripRows(std::int32_t height, std::int32_t strips, std::int32_t s) {
+    const std::int32_t rowsPerStrip = height / strips;
+    return s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip;
+}
+
+// Whether every strip holds at most as many runs as it may take candidate labels, so that none
+// can be refused and the strips give what one scan of the image gives. Only where the runs are
+// counted cheaply (pixels in the buffer, or runs given); false for rows filled from elsewhere.
+template <class T, class MakeRows>
+bool StripsWithinLimits(std::int32_t height, std::int32_t width, std::int32_t strips, MakeRows& makeRows) {
+    const std::int64_t perStrip = std::numeric_limits<T>::max() / strips;
+    for (std::int32_t s = 0; s < strips; ++s) {
+        const auto rows = makeRows(s * (height / strips));
+        if constexpr (requires { rows.RunsIn(0, 0, 0); }) {
+            const std::int64_t runs = rows.RunsIn(StripRows(height, strips, s), width, perStrip);
+            if (runs < 0 || runs > perStrip) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Pieces per strip: a thread the system runs late then holds up a piece, not a strip.
 constexpr std::int32_t kPiecesPerStrip = 4;
 
@@ -512,7 +553,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
                          bool team, bool relabel, MakeRows makeRows) {
     const std::int32_t rowsPerStrip = height / strips;
     const std::int32_t perStrip = std::numeric_limits<T>::max() / strips;
-    auto stripRows = [&](std::int32_t s) { return s == strips - 1 ? height - s * rowsPerStrip : rowsPerStrip; };
+    auto stripRows = [&](std::int32_t s) { return StripRows(height, strips, s); };
     // On the calling thread alone a strip is one piece: pieces only cost joins there.
     const std::int32_t cuts = team ? std::min(kPiecesPerStrip, rowsPerStrip) : 1;
     const std::int32_t pieces = strips * cuts;
@@ -599,8 +640,8 @@ constexpr std::int64_t kTeamPixels = std::int64_t{1} << 20;
 // a height x width image whose rows makeRows gives. The strips and their limits follow from the
 // thread count alone, so that whether an image is refused never depends on its size; a small
 // image's strips run on the calling thread. When no strip can reach its limit (fewer runs in the
-// whole image than a strip may hold labels) the strips give what one scan gives, and the image is
-// scanned whole.
+// whole image, or in each strip, than a strip may hold labels) the strips give what one scan
+// gives, and the image is scanned whole.
 template <class T, class MakeRows>
 std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target, Connected connected, bool relabel,
                        MakeRows makeRows) {
@@ -612,10 +653,16 @@ std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target
         return LabelSerial(height, width, target, eight, true, relabel, makeRows);
     const std::int64_t pixels = std::int64_t{height} * width;
     // No limit for small loops (the tests of the threads) shares every image's strips.
-    const bool team = (pixels >= kTeamPixels || SmallLoopLimit() == 0) && UseParallel(OpCode::LabelBlobs, pixels);
+    const bool shares = (pixels >= kTeamPixels || SmallLoopLimit() == 0) && UseParallel(OpCode::LabelBlobs, pixels);
+    // One verdict for the whole labelling, judged on its runs: the team pays on an image of many
+    // blobs, but can lose on one of long runs repeated row after row (a comb), which one core
+    // labels at the speed of memory.
+    const JointLoops<struct LabelTeam> verdict(shares, pixels);
+    const bool team = shares && !verdict.Alone();
     // A row holds at most (width + 1) / 2 runs, and a run takes at most one candidate label.
     const std::int64_t mostRuns = std::int64_t{height} * ((std::int64_t{width} + 1) / 2);
-    if (!team && mostRuns <= std::numeric_limits<T>::max() / threads)
+    if (!team && (mostRuns <= std::numeric_limits<T>::max() / threads ||
+                  StripsWithinLimits<T>(height, width, threads, makeRows)))
         return LabelSerial(height, width, target, eight, false, relabel, makeRows);
     return LabelStrips(height, width, target, eight, threads, team, relabel, makeRows);
 }

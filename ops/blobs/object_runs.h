@@ -4,6 +4,7 @@
 // on runs spends most of its time finding them otherwise.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -210,6 +211,20 @@ void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& 
         }
     }
     if (open >= 0) runs.push_back({open, width - 1, 0});
+}
+
+// How many runs of object pixels row[0 .. width) holds: the starts of 64 pixels counted at once.
+template <class T>
+std::int64_t CountObjectRuns(const T* row, std::int32_t width) {
+    std::int64_t runs = 0;
+    std::uint64_t before = 0;  // the pixel left of the block, as bit 0
+    for (std::int32_t x = 0; x < width; x += 64) {
+        const std::int32_t n = std::min<std::int32_t>(64, width - x);
+        const std::uint64_t m = NonZeroMaskOf(row + x, n);
+        runs += std::popcount(m & ~((m << 1) | before));
+        before = (m >> (n - 1)) & 1;
+    }
+    return runs;
 }
 
 }  // namespace QZ_Korvcore_V3

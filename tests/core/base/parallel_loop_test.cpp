@@ -1080,6 +1080,7 @@ TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
         loop.aloneRuns.store(0);
         loop.nsPerUnit.store(1e9);  // alone, this loop would share from its first piece
         JointLoops<Site> passes(true, n);
+        EXPECT_TRUE(passes.Alone()) << "run " << run;
         RecordingPieces pieces(n);
         EXPECT_EQ(RunRecording(pieces, n), std::vector<std::int64_t>{0}) << "run " << run;
         for (const std::thread::id id : pieces.ranOn) EXPECT_EQ(id, pieces.caller) << "run " << run;
@@ -1099,6 +1100,7 @@ TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
         failing.failAt = n - 1;
         EXPECT_THROW(RunRecording(failing, n), QZ_Korvcore_V3::Error);
         EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Shared);
+        EXPECT_FALSE(passes.Alone());
     }
     EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
 }
@@ -1120,17 +1122,20 @@ TEST_F(SharedLoops, JointLoopsLeaveTheLoopsTheirOwnWayOrTheOuterVerdict) {
         SetSmallLoopLimit(c.limit);
         JointLoops<Outer> passes(c.parallel, 1000);
         EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None) << c.name;
+        EXPECT_FALSE(passes.Alone()) << c.name;
     }
     omp_set_num_threads(2);
     SetSmallLoopLimit(100000);
     {
         JointLoops<Outer> outer(true, 1000);  // its first run: alone
         ASSERT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+        EXPECT_TRUE(outer.Alone());
         parallel_detail::PaceOf<Inner>().aloneNsPerUnit.store(1e9);
         parallel_detail::PaceOf<Inner>().priorAloneNsPerUnit.store(1e9);
         {
             JointLoops<Inner> inner(true, 1000);
             EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+            EXPECT_TRUE(inner.Alone()) << "the outer verdict holds inside";
         }
         EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone) << "the inner scope ended it";
     }

@@ -487,10 +487,10 @@ Img Comb(int height, int width) {
 
 // Isolated pixels on every other column of every other row: a candidate label each.
 template <class Img>
-Img DotGrid(int height, int width) {
+Img DotGrid(int height, int width, int step = 2) {
     Img img(height, width);
-    for (int y = 0; y < height; y += 2)
-        for (int x = 0; x < width; x += 2) img.PixelAt(x, y) = 1;
+    for (int y = 0; y < height; y += step)
+        for (int x = 0; x < width; x += step) img.PixelAt(x, y) = 1;
     return img;
 }
 
@@ -571,6 +571,11 @@ TEST(LabelBlobsTeam, WhoRunsTheStripsChangesNoLabelAndNoRefusal) {
         {"dots, Int16", [&](Connected c, const std::string& w) { checkAll(DotGrid<Int16Image>(80, 80), c, w, never); }},
         {"dots, Byte", [&](Connected c, const std::string& w) {
              checkAll(DotGrid<ByteImage>(80, 80), c, w, [](int) { return true; });
+         }},
+        // 8 x 8 dots: room for more runs than any strip's labels, but a strip holds at most 32
+        // dots, within the 255 / threads it may take, so the image is scanned whole.
+        {"sparse dots, Byte", [&](Connected c, const std::string& w) {
+             checkAll(DotGrid<ByteImage>(64, 64, 8), c, w, never);
          }},
         // 200 x 200 dots: each strip needs about 40000 / strips labels, a little more than its
         // 32767 / strips.

@@ -47,7 +47,7 @@ TYPED_TEST_SUITE(ObjectRunsTest, PixelTypes);
 
 }  // namespace
 
-// Widths around the 64-pixel blocks, patterns whose runs end on, before and after a block's
+// Runs found and counted: widths around the 64-pixel blocks, patterns whose runs end on, before and after a block's
 // edge, and values that are non-zero in one byte only (or negative) so a mask that read the
 // wrong bytes would miss them.
 TYPED_TEST(ObjectRunsTest, MatchThePixelRule) {
@@ -71,7 +71,10 @@ TYPED_TEST(ObjectRunsTest, MatchThePixelRule) {
             for (T& v : random) v = on(gen) ? values[gen() % 3] : T(0);
             rows.push_back(random);
         }
-        for (const auto& row : rows) ASSERT_EQ(FoundRuns(row), PlainRuns(row)) << "width " << w;
+        for (const auto& row : rows) {
+            ASSERT_EQ(FoundRuns(row), PlainRuns(row)) << "width " << w;
+            ASSERT_EQ(CountObjectRuns(row.data(), w), static_cast<std::int64_t>(PlainRuns(row).size())) << "width " << w;
+        }
     }
 }
 
