@@ -630,11 +630,15 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
     return n;
 }
 
-// Below this many pixels the team does not pay for the strips: waking it, and rows spread over
-// the cores' caches, cost more than one core takes to label the whole image. On 5 threads an
-// image of many small blobs labelled up to twice as slow as on one at 512 x 512; at 1024 x 1024
-// the team won by a third on a machine with some load (and lost only under a heavy one).
+// Below this many pixels, and this many for each thread, the team does not pay for the strips:
+// waking it, and rows spread over the cores' caches, cost more than one core takes to label the
+// whole image. On 5 threads an image of many small blobs labelled up to twice as slow as on one
+// at 512 x 512; at 1024 x 1024 the team won by a third on a machine with some load (and lost
+// only under a heavy one). On 15 threads an image of long runs repeated row after row (a comb),
+// which one core labels at the speed of memory, took half as long again as on one at 1024 x 1024
+// and half as long at 2048 x 2048.
 constexpr std::int64_t kTeamPixels = std::int64_t{1} << 20;
+constexpr std::int64_t kTeamPixelsPerThread = std::int64_t{1} << 17;
 
 // The labelling on the calling thread, or in strips when the team has more than one thread, of
 // a height x width image whose rows makeRows gives. The strips and their limits follow from the
@@ -653,10 +657,10 @@ std::int32_t LabelRows(std::int32_t height, std::int32_t width, Target<T> target
         return LabelSerial(height, width, target, eight, true, relabel, makeRows);
     const std::int64_t pixels = std::int64_t{height} * width;
     // No limit for small loops (the tests of the threads) shares every image's strips.
-    const bool shares = (pixels >= kTeamPixels || SmallLoopLimit() == 0) && UseParallel(OpCode::LabelBlobs, pixels);
-    // One verdict for the whole labelling, judged on its runs: the team pays on an image of many
-    // blobs, but can lose on one of long runs repeated row after row (a comb), which one core
-    // labels at the speed of memory.
+    const bool large = pixels >= std::max(kTeamPixels, threads * kTeamPixelsPerThread);
+    const bool shares = (large || SmallLoopLimit() == 0) && UseParallel(OpCode::LabelBlobs, pixels);
+    // One verdict for the whole labelling, judged on its runs: a machine busy with other work
+    // keeps it on the calling thread.
     const JointLoops<struct LabelTeam> verdict(shares, pixels);
     const bool team = shares && !verdict.Alone();
     // A row holds at most (width + 1) / 2 runs, and a run takes at most one candidate label.
