@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 
 #include "core/base/error.h"
 #include "core/base/number_text.h"
@@ -28,6 +29,19 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A read lands in a buffer that starts on a cache line: the kernel copies it from the file's
+// pages (which start on one) with the processor's string move, which on some processors (AMD
+// Zen 3) runs at about a fifth of its speed into a destination off the source's place in a line,
+// as malloc's blocks are (16 bytes into one).
+constexpr std::align_val_t kReadAlignment{64};
+struct AlignedFree {
+    void operator()(void* p) const { ::operator delete(p, kReadAlignment); }
+};
+template <class T>
+std::unique_ptr<T, AlignedFree> AlignedBuffer(std::size_t count) {
+    return std::unique_ptr<T, AlignedFree>(static_cast<T*>(::operator new(count * sizeof(T), kReadAlignment)));
+}
 
 std::string::size_type ValueStart(const std::string& header, const std::string& key) {
     const auto at = header.find(key);
@@ -79,7 +93,7 @@ std::unique_ptr<Image> ReadBlock(std::FILE* data, const std::string& dataName, s
     }
     const bool stream = static_cast<std::int64_t>(lineCount * sizeof(T)) * lines >= kStreamingBytes;
     // Each read fills what it uses, so the buffer is not cleared either.
-    const auto staging = std::make_unique_for_overwrite<T[]>(lineCount * static_cast<std::size_t>(linesPerRead));
+    const auto staging = AlignedBuffer<T>(lineCount * static_cast<std::size_t>(linesPerRead));
     for (std::int32_t y = 0; y < lines; y += linesPerRead) {
         const std::int32_t n = std::min(linesPerRead, lines - y);
         const std::size_t count = lineCount * static_cast<std::size_t>(n);
