@@ -199,10 +199,13 @@ template <class T, bool kWithMagnitude>
         const V ay = abs(y), ax = abs(x);
         const M steep = ay > ax;
         const V big = steep ? ay : ax, small = steep ? ax : ay;
-        const V t = small / (big > zero ? big : one);
-        const M reduce = t > kTanTwelfthPi;
-        const V reduced = (t - kInvSqrt3) / (one + t * kInvSqrt3);
-        const V z = reduce ? reduced : t;
+        // t = small / big, reduced to (t - 1/sqrt 3) / (1 + t / sqrt 3) above tan(pi/12), in
+        // one division of the reduced numerator and denominator: a few units in the last place
+        // from the loop's two, far inside the margin that sends a pixel to the exact rule.
+        const M reduce = small > kTanTwelfthPi * big;
+        const V numerator = reduce ? small - kInvSqrt3 * big : small;
+        const V denominator = reduce ? big + kInvSqrt3 * small : (big > zero ? big : one);
+        const V z = numerator / denominator;
         const V series = ArcTanSeries(z);
         const M xNeg = x < zero, xPos = x > zero, yNeg = y < zero, yPos = y > zero;
         const M xZero = x == zero, yZero = y == zero;
