@@ -25,10 +25,21 @@ namespace QZ_Korvcore_V3::ordinal_detail {
 // keep the compiler's widest lanes, which are up to twice as fast in the cache.
 inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
 
+// The attribute of a function whose loops start on a 64-byte line of code. On Zen 3 a loop
+// body of a few instructions that spans two such lines ran 1.6-1.8 times slower than the same
+// body within one (an in-place pass over a 256 KiB image in the L2 cache: 13 us instead of 8),
+// and where a loop falls moves with every change of the code before it. Builds with AVX-512 keep
+// the placement they had.
+#if defined(__AVX512F__)
+#define KORV_LINE_ALIGNED_LOOPS
+#else
+#define KORV_LINE_ALIGNED_LOOPS gnu::optimize("align-loops=64")
+#endif
+
 // The loops over one piece, kept out of line: inlined into the operation's own frame, GCC
 // turns some selects back into branches and the serial path loses its vector lanes.
 template <bool kMemoryBound, class T, class F>
-[[gnu::noinline]] void MapSpan(T* p, std::int64_t count, F f) {
+[[gnu::noinline, KORV_LINE_ALIGNED_LOOPS]] void MapSpan(T* p, std::int64_t count, F f) {
     if constexpr (kMemoryBound) {
 #pragma omp simd simdlen(32 / sizeof(T))
         for (std::int64_t i = 0; i < count; ++i) p[i] = f(p[i]);
@@ -39,7 +50,7 @@ template <bool kMemoryBound, class T, class F>
 }
 
 template <bool kMemoryBound, class T, class F>
-[[gnu::noinline]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
+[[gnu::noinline, KORV_LINE_ALIGNED_LOOPS]] void CombineSpan(T* d, const T* s, std::int64_t count, F f) {
     if constexpr (kMemoryBound) {
 #pragma omp simd simdlen(32 / sizeof(T))
         for (std::int64_t i = 0; i < count; ++i) d[i] = f(d[i], s[i]);
@@ -79,7 +90,7 @@ void CombinePixels(OpCode op, OrdImage<T>& dest, const OrdImage<T>& src, F f) {
 // called on register-wide vectors of pixels (its selects those of vector extensions), then on
 // the pixels left over one by one.
 template <class T, class F>
-[[gnu::noinline]] void CombineVectorSpan(T* d, const T* s, std::int64_t count, F f) {
+[[gnu::noinline, KORV_LINE_ALIGNED_LOOPS]] void CombineVectorSpan(T* d, const T* s, std::int64_t count, F f) {
     typedef typename NativeVector<T>::type Lanes;
     constexpr auto kLanes = static_cast<std::int64_t>(NativeVector<T>::kLanes);
     std::int64_t i = 0;
@@ -112,6 +123,21 @@ JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
     return JointLoops<Site>(inCaches && UseParallel(op, image.NrPixels()), image.NrPixels());
 }
 
+// SpanExtremes of one piece of MapExtremes. Its loops are compiled here, on lines of their own,
+// rather than in whichever copy of the shared template the linker keeps.
+#if defined(__AVX512F__)
+#define KORV_LINE_ALIGNED_SCAN gnu::always_inline
+#else
+#define KORV_LINE_ALIGNED_SCAN gnu::noinline, gnu::flatten, KORV_LINE_ALIGNED_LOOPS
+#endif
+template <class T>
+[[KORV_LINE_ALIGNED_SCAN]] inline std::pair<T, T> PieceExtremes(const T* pixels, std::int64_t begin, std::int64_t end,
+                                                               bool memoryBound) {
+    using detail::LowerOf;
+    return memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
+                       : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
+}
+
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
 // nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
 // pieces MapPixels cuts for the same operation: on all cores each thread then maps the rows it
@@ -135,9 +161,7 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     const Partial found = ParallelCombine(
         UseParallel(op, n), n, 1, none,
         [pixels, memoryBound, n](std::int64_t begin, std::int64_t end) {
-            using detail::LowerOf;
-            const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
-                                              : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
+            const auto [lo, hi] = PieceExtremes(pixels, begin, end, memoryBound);
             Partial piece{lo, hi, n, T{0}};
             if constexpr (std::is_floating_point_v<T>) {
                 if (lo == 0 || hi == 0) {
