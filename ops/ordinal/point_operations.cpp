@@ -171,10 +171,28 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     // Onto a span a whole number c of times the image's own (a shift, a mirror, a widening):
     // scale c and (v - min) * c + low are exact in double, so the rule gives low + c * (v - min)
     // exactly, a value in low..high that arithmetic wrapping in T's width gives too. Bytes keep
-    // their table: one permute per vector already.
-    if constexpr (std::is_integral_v<T> && sizeof(T) >= 2) {
+    // their table with AVX-512, one permute per vector already; with AVX2 a table of the range
+    // takes a byte shuffle per 16 values, several times what the arithmetic costs.
+#if defined(__AVX512F__)
+    constexpr bool kBytesByTable = true;
+#else
+    constexpr bool kBytesByTable = false;
+#endif
+    if constexpr (std::is_integral_v<T> && (sizeof(T) >= 2 || !kBytesByTable)) {
         const std::int64_t span = static_cast<std::int64_t>(max) - min, onto = static_cast<std::int64_t>(high) - low;
         if (onto % span == 0) {
+            // Bytes have no vector multiply: a shift and a mirror, the spans as wide as the
+            // image's, take one addition or subtraction (low + (v - min), low - (v - min)).
+            if constexpr (sizeof(T) == 1) {
+                if (onto == span) {
+                    const T shift = WrapSub(low, min);
+                    return MapPixels(OpCode::ContrastStretch, image, [=](T v) { return WrapAdd(v, shift); });
+                }
+                if (onto == -span) {
+                    const T sum = WrapAdd(low, min);
+                    return MapPixels(OpCode::ContrastStretch, image, [=](T v) { return WrapSub(sum, v); });
+                }
+            }
             const T times = static_cast<T>(static_cast<Unsigned<T>>(onto / span));
             return MapPixels(OpCode::ContrastStretch, image,
                              [=](T v) { return WrapAdd(low, WrapMul(times, WrapSub(v, min))); });

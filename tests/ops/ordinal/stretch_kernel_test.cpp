@@ -153,6 +153,53 @@ TEST(StretchKernel, BytesMatchTheValueRule) {
     }
 }
 
+// The 8-bit stretch onto a span a whole number of times the image's (shift, mirror, widening,
+// reversal, a single value), in arithmetic wrapping in 8 bits, beside the value rule pixel by
+// pixel: sums and differences through the type's ends, every width up to 70 and around 128.
+TEST(StretchKernel, BytesOntoWholeMultiplesMatchTheValueRule) {
+    struct Case {
+        int lo, hi;  // the image's extremes; its pixels between them
+        int low, high;
+    };
+    const Case byteCases[] = {{0, 99, 100, 199},   {0, 100, 100, 0}, {200, 255, 255, 200}, {0, 255, 255, 0},
+                              {10, 60, 0, 200},    {10, 60, 250, 100}, {3, 9, 77, 77},       {1, 2, 255, 0}};
+    const Case charCases[] = {{-128, 127, 127, -128}, {-50, 50, 0, 100},    {-20, 20, 100, -100},
+                              {-10, 10, -128, -108},  {-10, 10, 5, 5},      {120, 127, -128, -121}};
+    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
+    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
+    shapes.emplace_back(61, 67);
+    for (const bool parallel : {false, true}) {
+        korv_test::ParallelMode mode(parallel);
+        std::mt19937 random(17);
+        const auto check = [&]<class T>(const Case& c, std::int32_t h, std::int32_t w) {
+            SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " to " + std::to_string(c.low) + ".." +
+                         std::to_string(c.high) + " " + std::to_string(h) + "x" + std::to_string(w) +
+                         (parallel ? " all threads" : " one thread"));
+            IntImage<T> img(h, w);
+            T* p = img.GetFirstPixelPtr();
+            const std::int64_t n = img.NrPixels();
+            std::uniform_int_distribution<int> draw(c.lo, c.hi);
+            for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(draw(random));
+            p[0] = static_cast<T>(c.lo);
+            p[n - 1] = static_cast<T>(c.hi);
+            const std::vector<T> before(p, p + n);
+            ContrastStretch(img, static_cast<T>(c.low), static_cast<T>(c.high));
+            const auto [min, max] = std::minmax_element(before.begin(), before.end());
+            for (std::int64_t i = 0; i < n; ++i) {
+                const T expected = *min == *max ? before[i]
+                                                : StretchRule<T>::Of(*min, *max, static_cast<T>(c.low),
+                                                                     static_cast<T>(c.high))(before[i]);
+                ASSERT_EQ(+p[i], +expected) << "pixel " << i << " value " << +before[i];
+            }
+        };
+        for (const auto& [h, w] : shapes) {
+            for (const Case& c : byteCases) check.template operator()<unsigned char>(c, h, w);
+            for (const Case& c : charCases) check.template operator()<char>(c, h, w);
+        }
+    }
+}
+
 namespace {
 // The gamma curve of one pixel, written out: the value's place in [min, max] to the power gamma,
 // put back onto the range, truncated to 32 bits and kept in T's low bits.
