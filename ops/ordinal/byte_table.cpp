@@ -35,6 +35,7 @@ struct RangeBlocks {
 // p[i] = range[p[i] - first] (wrapping in 8 bits) for the whole vectors of p[0, n), each index
 // below 16 * (kLow + kHigh); returns the bytes done.
 template <int kLow, int kHigh>
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::int64_t LookUpBlocks(const unsigned char (&range)[256], unsigned char first, unsigned char* p, std::int64_t n) {
     const auto blocks = RangeBlocks<kLow, kHigh>::Load(range);
     const __m256i base = _mm256_set1_epi8(static_cast<char>(first));
@@ -52,6 +53,7 @@ std::int64_t LookUpBlocks(const unsigned char (&range)[256], unsigned char first
 // high byte highs[0] (a table of values within one 256-aligned window, such as the powers or
 // stretches of 8-bit data held in 16 bits), so only the low bytes are looked up, half the shuffles.
 template <int kLow, int kHigh, bool kOneHigh>
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::int64_t LookUpWordBlocks(const unsigned char (&lows)[256], const unsigned char (&highs)[256], std::uint16_t first,
                               std::uint16_t* p, std::int64_t n) {
     const auto low = RangeBlocks<kLow, kHigh>::Load(lows);
@@ -120,6 +122,7 @@ std::int64_t LookUpWordBlockRange(const std::uint16_t* table, std::int64_t count
 }  // namespace
 #endif
 
+[[KORV_LINE_ALIGNED_LOOPS]]
 void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t n) {
 #ifdef KORV_BYTE_BLOCKS
     LookUpBlockRange(table, 0, 256, p, n);
@@ -136,6 +139,7 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
 #endif
 }
 
+[[KORV_LINE_ALIGNED_LOOPS]]
 void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned char first, std::int64_t count,
                      unsigned char* p, std::int64_t n) {
 #ifdef KORV_BYTE_BLOCKS
@@ -167,6 +171,7 @@ void LookUpByteRange(const unsigned char table[256], [[maybe_unused]] unsigned c
 #endif
 }
 
+[[KORV_LINE_ALIGNED_LOOPS]]
 void LookUpWords(const std::uint16_t* table, [[maybe_unused]] std::int64_t count, std::uint16_t first, std::uint16_t* p,
                  std::int64_t n) {
     std::int64_t i = 0;

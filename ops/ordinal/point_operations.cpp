@@ -40,6 +40,7 @@ double DifferenceOf(T a, T b) {
 // conversion: its bits under those of 2^52, less 2^52, exact; the truncation to 64 bits keeps
 // the low word the word permutes gather. (Measured a third faster than widening to 32 bits,
 // converting and packing back.)
+[[KORV_LINE_ALIGNED_LOOPS]]
 void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
     std::int64_t i = 0;
 #if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__)
@@ -112,6 +113,7 @@ void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, do
 }
 
 // The stretch rule of float pixels, float(double(v - min) * scale + offset), in 512-bit lanes.
+[[KORV_LINE_ALIGNED_LOOPS]]
 void StretchFloats(float* p, std::int64_t n, float min, double scale, double offset) {
     std::int64_t i = 0;
 #if defined(__AVX512F__)

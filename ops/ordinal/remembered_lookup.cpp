@@ -25,6 +25,7 @@ __m256i UpperHalf(__m512i v) {
 // A block of pixels at a time: the hash and both slots of each pixel's pair in vector lanes,
 // gathered; a block where some pixel is in neither slot is left to the caller, which computes
 // and remembers it. The hash is PairOf's, lane by lane, so both forms find the same slots.
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
 #if defined(__AVX512F__)
     using Slot = RememberedSlot<float>;
@@ -105,6 +106,7 @@ std::int64_t FindRemembered(const RememberedSlot<float>* slots, std::uint32_t* p
     return i;
 }
 
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::int64_t FindRemembered(const RememberedSlot<int>* slots, std::uint32_t* p, std::int64_t i, std::int64_t end) {
     // The same layout as a float slot's: a 32-bit key and a 32-bit result.
     return FindRemembered(reinterpret_cast<const RememberedSlot<float>*>(slots), p, i, end);
