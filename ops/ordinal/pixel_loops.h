@@ -123,20 +123,17 @@ JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
     return JointLoops<Site>(inCaches && UseParallel(op, image.NrPixels()), image.NrPixels());
 }
 
+#if !defined(__AVX512F__)
 // SpanExtremes of one piece of MapExtremes. Its loops are compiled here, on lines of their own,
 // rather than in whichever copy of the shared template the linker keeps.
-#if defined(__AVX512F__)
-#define KORV_LINE_ALIGNED_SCAN gnu::always_inline
-#else
-#define KORV_LINE_ALIGNED_SCAN gnu::noinline, gnu::flatten, KORV_LINE_ALIGNED_LOOPS
-#endif
 template <class T>
-[[KORV_LINE_ALIGNED_SCAN]] inline std::pair<T, T> PieceExtremes(const T* pixels, std::int64_t begin, std::int64_t end,
-                                                               bool memoryBound) {
+[[gnu::noinline, gnu::flatten, KORV_LINE_ALIGNED_LOOPS]]
+std::pair<T, T> PieceExtremes(const T* pixels, std::int64_t begin, std::int64_t end, bool memoryBound) {
     using detail::LowerOf;
     return memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
                        : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
 }
+#endif
 
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
 // nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
@@ -161,7 +158,13 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     const Partial found = ParallelCombine(
         UseParallel(op, n), n, 1, none,
         [pixels, memoryBound, n](std::int64_t begin, std::int64_t end) {
+#if defined(__AVX512F__)
+            using detail::LowerOf;
+            const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
+                                              : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
+#else
             const auto [lo, hi] = PieceExtremes(pixels, begin, end, memoryBound);
+#endif
             Partial piece{lo, hi, n, T{0}};
             if constexpr (std::is_floating_point_v<T>) {
                 if (lo == 0 || hi == 0) {
