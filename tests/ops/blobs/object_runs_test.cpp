@@ -73,7 +73,8 @@ TYPED_TEST(ObjectRunsTest, MatchThePixelRule) {
         }
         for (const auto& row : rows) {
             ASSERT_EQ(FoundRuns(row), PlainRuns(row)) << "width " << w;
-            ASSERT_EQ(CountObjectRuns(row.data(), w), static_cast<std::int64_t>(PlainRuns(row).size())) << "width " << w;
+            const auto plainCount = static_cast<std::int64_t>(PlainRuns(row).size());
+            ASSERT_EQ(CountObjectRuns(row.data(), w), plainCount) << "width " << w;
         }
     }
 }

@@ -66,6 +66,44 @@ TEST(StretchKernel, Int16MatchesTheValueRule) {
     }
 }
 
+namespace {
+
+// Every width up to 70 and around 128 in one row, around 128 in one column, and one block.
+std::vector<std::pair<std::int32_t, std::int32_t>> StretchShapes() {
+    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
+    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
+    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
+    shapes.emplace_back(61, 67);
+    return shapes;
+}
+
+// ContrastStretch onto [low, high] of an h x w image of pixels drawn from [lo, hi] (both ends
+// present), beside the value rule pixel by pixel.
+template <class T>
+void ExpectStretchOfDrawnPixels(std::int64_t lo, std::int64_t hi, std::int64_t low, std::int64_t high, std::int32_t h,
+                                std::int32_t w, std::mt19937& random, bool parallel) {
+    SCOPED_TRACE(std::to_string(lo) + ".." + std::to_string(hi) + " to " + std::to_string(low) + ".." +
+                 std::to_string(high) + " " + std::to_string(h) + "x" + std::to_string(w) +
+                 (parallel ? " all threads" : " one thread"));
+    IntImage<T> img(h, w);
+    T* p = img.GetFirstPixelPtr();
+    const std::int64_t n = img.NrPixels();
+    std::uniform_int_distribution<std::int64_t> draw(lo, hi);
+    for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(draw(random));
+    p[0] = static_cast<T>(lo);
+    p[n - 1] = static_cast<T>(hi);
+    const std::vector<T> before(p, p + n);
+    ContrastStretch(img, static_cast<T>(low), static_cast<T>(high));
+    const auto [min, max] = std::minmax_element(before.begin(), before.end());
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto rule = StretchRule<T>::Of(*min, *max, static_cast<T>(low), static_cast<T>(high));
+        const T expected = *min == *max ? before[i] : rule(before[i]);
+        ASSERT_EQ(+p[i], +expected) << "pixel " << i << " value " << +before[i];
+    }
+}
+
+}  // namespace
+
 // The 16- and 32-bit stretch beside the value rule pixel by pixel, over every width up to 70 and
 // around 128 in one row, and in one column: onto spans a whole number of times the image's
 // (shift, mirror, widening; integer arithmetic) and onto others (real arithmetic in vector lanes).
@@ -81,37 +119,14 @@ TEST(StretchKernel, WideTypesMatchTheValueRuleAtEveryWidth) {
     const Case intCases[] = {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN}, {-1000000, 1000000, -2000000, 2000000},
                              {0, 3, INT32_MIN, INT32_MAX},                 {-5, 7, INT32_MAX, INT32_MIN},
                              {-70000, 70000, 3, -17},                      {-70000, 70000, -9, -9}};
-    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
-    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
-    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
-    shapes.emplace_back(61, 67);
     for (const bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         std::mt19937 random(5);
-        const auto check = [&]<class T>(const Case& c, std::int32_t h, std::int32_t w) {
-            SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " to " + std::to_string(c.low) + ".." +
-                         std::to_string(c.high) + " " + std::to_string(h) + "x" + std::to_string(w) +
-                         (parallel ? " all threads" : " one thread"));
-            IntImage<T> img(h, w);
-            T* p = img.GetFirstPixelPtr();
-            const std::int64_t n = img.NrPixels();
-            std::uniform_int_distribution<std::int64_t> draw(c.lo, c.hi);
-            for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(draw(random));
-            p[0] = static_cast<T>(c.lo);
-            p[n - 1] = static_cast<T>(c.hi);
-            const std::vector<T> before(p, p + n);
-            ContrastStretch(img, static_cast<T>(c.low), static_cast<T>(c.high));
-            const auto [min, max] = std::minmax_element(before.begin(), before.end());
-            for (std::int64_t i = 0; i < n; ++i) {
-                const T expected = *min == *max ? before[i]
-                                                : StretchRule<T>::Of(*min, *max, static_cast<T>(c.low),
-                                                                     static_cast<T>(c.high))(before[i]);
-                ASSERT_EQ(p[i], expected) << "pixel " << i << " value " << before[i];
-            }
-        };
-        for (const auto& [h, w] : shapes) {
-            for (const Case& c : shortCases) check.template operator()<short>(c, h, w);
-            for (const Case& c : intCases) check.template operator()<int>(c, h, w);
+        for (const auto& [h, w] : StretchShapes()) {
+            for (const Case& c : shortCases)
+                ExpectStretchOfDrawnPixels<short>(c.lo, c.hi, c.low, c.high, h, w, random, parallel);
+            for (const Case& c : intCases)
+                ExpectStretchOfDrawnPixels<int>(c.lo, c.hi, c.low, c.high, h, w, random, parallel);
         }
     }
 }
@@ -165,37 +180,14 @@ TEST(StretchKernel, BytesOntoWholeMultiplesMatchTheValueRule) {
                               {10, 60, 0, 200},    {10, 60, 250, 100}, {3, 9, 77, 77},       {1, 2, 255, 0}};
     const Case charCases[] = {{-128, 127, 127, -128}, {-50, 50, 0, 100},    {-20, 20, 100, -100},
                               {-10, 10, -128, -108},  {-10, 10, 5, 5},      {120, 127, -128, -121}};
-    std::vector<std::pair<std::int32_t, std::int32_t>> shapes;
-    for (std::int32_t w = 1; w <= 70; ++w) shapes.emplace_back(1, w);
-    for (std::int32_t w = 127; w <= 129; ++w) shapes.emplace_back(1, w), shapes.emplace_back(w, 1);
-    shapes.emplace_back(61, 67);
     for (const bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
         std::mt19937 random(17);
-        const auto check = [&]<class T>(const Case& c, std::int32_t h, std::int32_t w) {
-            SCOPED_TRACE(std::to_string(c.lo) + ".." + std::to_string(c.hi) + " to " + std::to_string(c.low) + ".." +
-                         std::to_string(c.high) + " " + std::to_string(h) + "x" + std::to_string(w) +
-                         (parallel ? " all threads" : " one thread"));
-            IntImage<T> img(h, w);
-            T* p = img.GetFirstPixelPtr();
-            const std::int64_t n = img.NrPixels();
-            std::uniform_int_distribution<int> draw(c.lo, c.hi);
-            for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<T>(draw(random));
-            p[0] = static_cast<T>(c.lo);
-            p[n - 1] = static_cast<T>(c.hi);
-            const std::vector<T> before(p, p + n);
-            ContrastStretch(img, static_cast<T>(c.low), static_cast<T>(c.high));
-            const auto [min, max] = std::minmax_element(before.begin(), before.end());
-            for (std::int64_t i = 0; i < n; ++i) {
-                const T expected = *min == *max ? before[i]
-                                                : StretchRule<T>::Of(*min, *max, static_cast<T>(c.low),
-                                                                     static_cast<T>(c.high))(before[i]);
-                ASSERT_EQ(+p[i], +expected) << "pixel " << i << " value " << +before[i];
-            }
-        };
-        for (const auto& [h, w] : shapes) {
-            for (const Case& c : byteCases) check.template operator()<unsigned char>(c, h, w);
-            for (const Case& c : charCases) check.template operator()<char>(c, h, w);
+        for (const auto& [h, w] : StretchShapes()) {
+            for (const Case& c : byteCases)
+                ExpectStretchOfDrawnPixels<unsigned char>(c.lo, c.hi, c.low, c.high, h, w, random, parallel);
+            for (const Case& c : charCases)
+                ExpectStretchOfDrawnPixels<char>(c.lo, c.hi, c.low, c.high, h, w, random, parallel);
         }
     }
 }
