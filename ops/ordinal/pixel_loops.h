@@ -123,7 +123,6 @@ JointLoops<Site> JointPixelPasses(OpCode op, const OrdImage<T>& image) {
     return JointLoops<Site>(inCaches && UseParallel(op, image.NrPixels()), image.NrPixels());
 }
 
-#if !defined(__AVX512F__)
 // SpanExtremes of one piece of MapExtremes. Its loops are compiled here, on lines of their own,
 // rather than in whichever copy of the shared template the linker keeps.
 template <class T>
@@ -133,7 +132,6 @@ std::pair<T, T> PieceExtremes(const T* pixels, std::int64_t begin, std::int64_t 
     return memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
                        : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
 }
-#endif
 
 // The smallest and the largest pixel value as MinMaxPixel finds them (NaN pixels change
 // nothing; a zero extreme of a real image has the sign of the first zero pixel), scanned in the
@@ -158,13 +156,7 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     const Partial found = ParallelCombine(
         UseParallel(op, n), n, 1, none,
         [pixels, memoryBound, n](std::int64_t begin, std::int64_t end) {
-#if defined(__AVX512F__)
-            using detail::LowerOf;
-            const auto [lo, hi] = memoryBound ? detail::SpanExtremes<LowerOf::AllPixels, 32>(pixels, begin, end)
-                                              : detail::SpanExtremes<LowerOf::AllPixels, 64>(pixels, begin, end);
-#else
             const auto [lo, hi] = PieceExtremes(pixels, begin, end, memoryBound);
-#endif
             Partial piece{lo, hi, n, T{0}};
             if constexpr (std::is_floating_point_v<T>) {
                 if (lo == 0 || hi == 0) {
