@@ -511,8 +511,10 @@ struct RecordingPieces {
     std::vector<std::thread::id> ranOn;
     std::int64_t failAt = -1;
     bool waitForOther = false;
+    bool waitForCaller = false;  // a team thread's pieces wait until the calling thread ran one
     std::int64_t slowPieces = 0;
     std::atomic<bool> otherStarted{false};
+    std::atomic<bool> callerStarted{false};
     std::atomic<bool> callerWaited{false};
     std::atomic<int> pieceCalls{0};
 
@@ -527,15 +529,21 @@ struct RecordingPieces {
         if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (std::this_thread::get_id() != caller) {
             otherStarted.store(true);
-        } else if (waitForOther && !callerWaited.exchange(true)) {
+            if (waitForCaller) WaitFor(callerStarted);
+        } else {
+            callerStarted.store(true);
             // The calling thread's first piece, whichever it is: the lists a loop recalls may give
             // piece 0 to a team thread, and a calling thread that waited for piece 0 would take
-            // every other piece first while the team is still waking (a loaded machine), leaving it
-            // nothing to start.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!otherStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            // every other piece first while the team is still waking (a loaded machine), leaving
+            // it nothing to start.
+            if (waitForOther && !callerWaited.exchange(true)) WaitFor(otherStarted);
         }
         Run(p);
+    }
+    // Yields until `flag` is set, at most 10 seconds.
+    static void WaitFor(const std::atomic<bool>& flag) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!flag.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     }
     std::thread::id caller = std::this_thread::get_id();
 };
@@ -813,6 +821,9 @@ TEST_F(SharedLoops, SteadyLoopKeepingItsTeamRechecksItsTimeAlone) {
     const Run runs[] = {{{}, n}, {{0}, 0}, {{0}, 0}};  // shared, then the recheck's two runs alone
     for (const Run& run : runs) {
         RecordingPieces pieces(n);
+        // In the shared run the calling thread runs a piece, which gives the run's pace: a team
+        // that took every piece first left the run unjudged, and the recheck one run late.
+        pieces.waitForCaller = run.pieceCalls == n;
         EXPECT_EQ(RunRecording(pieces, n, LoopCost::Steady), run.restFirsts);
         EXPECT_EQ(pieces.pieceCalls.load(), run.pieceCalls);
     }
