@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -181,6 +182,31 @@ std::uint64_t AmountPositions(std::uint64_t below, bool& carry) {
 // numbers: about where the divisions the table costs equal those it saves (measured).
 constexpr std::int64_t kAmountTableChosen = 8192;
 
+// The amounts of the 32768 numbers for the range from .. to, kept by each thread from its last
+// table of the pixel type: a call with the same range (noise added frame after frame) looks its
+// amounts up without making them again, a sixth of a 512 x 512 call (measured). The range is
+// compared bit for bit, so -0 and +0 (and every NaN) keep tables of their own.
+template <class Amount>
+struct KeptAmounts {
+    std::uint32_t from = 0, to = 0;
+    std::vector<Amount> values;
+
+    template <class AmountOf>
+    const Amount* For(float low, float high, AmountOf amountOf) {
+        const auto lowBits = std::bit_cast<std::uint32_t>(low), highBits = std::bit_cast<std::uint32_t>(high);
+        if (!values.empty() && from == lowBits && to == highBits) return values.data();
+        values.resize(32768);
+        Amount* a = values.data();
+        // In vector lanes: a division each, which one at a time would cost as much as the
+        // look-ups save on a middle-sized image.
+#pragma omp simd
+        for (std::uint32_t r = 0; r < 32768; ++r) a[r] = amountOf(r);
+        from = lowBits;
+        to = highBits;
+        return a;
+    }
+};
+
 // The first number r whose selection value float(RandomValueOf(r, 0, 100)) exceeds prop (32768
 // if none does): that value grows with r (each rounding keeps the order), so the chosen pixels
 // are those whose first number lies below this bound.
@@ -327,16 +353,8 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
         else return v;
     };
     const std::uint32_t bound = ChosenBound(prop);
-    std::vector<Amount> amounts;
-    if (n * bound / 32768 >= kAmountTableChosen) {
-        amounts.resize(32768);
-        Amount* a = amounts.data();
-        // In vector lanes: a division each, which one at a time would cost as much as the
-        // look-ups save on a middle-sized image.
-#pragma omp simd
-        for (std::uint32_t r = 0; r < 32768; ++r) a[r] = amountOf(r);
-    }
-    const Amount* table = amounts.empty() ? nullptr : amounts.data();
+    thread_local KeptAmounts<Amount> kept;
+    const Amount* table = n * bound / 32768 >= kAmountTableChosen ? kept.For(from, to, amountOf) : nullptr;
     const auto add = [=](T& p, std::uint32_t r) {
         const Amount a = table ? table[r] : amountOf(r);
         if constexpr (std::is_integral_v<T>) p = ordinal_detail::WrapAdd(p, a);

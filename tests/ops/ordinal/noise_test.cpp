@@ -153,10 +153,17 @@ TEST(Noise, MatchesThePerPixelRuleOverManyNumbers) {
             ExpectNoiseAsPerPixel<FloatImage>(width, 2, prop, -0.5, 2.25);
         }
     }
-    // Images with many chosen pixels look their amounts up.
+    // Images with many chosen pixels look their amounts up, in a table kept for the next call
+    // with the same range: calls with another range, and then the first again, of one type.
+    ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -50, 50);
+    ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -50, 51);
+    ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -49, 51);
     ExpectNoiseAsPerPixel<Int16Image>(700, 300, 10.0, -50, 50);
     ExpectNoiseAsPerPixel<Int32Image>(517, 301, 10.0, -1000, 1000);
     ExpectNoiseAsPerPixel<DoubleImage>(301, 257, 30.0, 0.1, 0.2);
+    ExpectNoiseAsPerPixel<FloatImage>(301, 257, 30.0, -0.0, 0.2);
+    ExpectNoiseAsPerPixel<FloatImage>(301, 257, 30.0, 0.0, 0.2);
+    ExpectNoiseAsPerPixel<FloatImage>(301, 257, 30.0, 0.1, 0.2);
 }
 
 TEST(Noise, OnAllCoresMatchesThePerPixelRule) {
