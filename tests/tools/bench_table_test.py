@@ -13,22 +13,44 @@ bench_table = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(bench_table)
 
 
-def run(name, us, run_type='iteration', family=None):
+def run(name, us, run_type='iteration', family=None, cpu=None):
     result = {'name': name + '/process_time/real_time', 'run_type': run_type, 'real_time': us, 'time_unit': 'us'}
+    if cpu is not None:
+        result['cpu_time'] = cpu
     if family is not None:
         result.update(family_index=family, per_family_instance_index=0)
     return result
 
 
 class BenchTableTest(unittest.TestCase):
-    def rows(self, programs):
+    def table(self, programs):
         with tempfile.TemporaryDirectory() as folder:
             paths = []
             for i, benchmarks in enumerate(programs):
                 path = Path(folder) / f'bench_{i}.json'
                 path.write_text(json.dumps({'benchmarks': benchmarks}))
                 paths.append(str(path))
-            return [(r[0], r[3], r[4], r[5], r[7]) for r in bench_table.rows(bench_table.load(paths))]
+            return list(bench_table.rows(bench_table.load(paths)))
+
+    def rows(self, programs):
+        return [(r[0], r[3], r[4], r[5], r[7]) for r in self.table(programs)]
+
+    def test_threads_columns(self):
+        # Our all-core time over our own one-thread time of the same case and program, and the
+        # processor time over the wall-clock time of our fastest run.
+        table = self.table([[
+            run('Add|512x512|Byte|1|ours', 10, cpu=10), run('Add|512x512|Byte|1|cv', 10),
+            run('Add|512x512|Byte|8|ours', 30, cpu=30), run('Add|512x512|Byte|8|ours', 5, cpu=35),
+            run('Add|512x512|Byte|8|cv', 4), run('Add|512x512|Byte|8|memcpy', 4),
+            run('Fft|512x512|Byte|1|ours', 10, cpu=10), run('Fft|512x512|Byte|1|cv', 10),
+            run('Fft|512x512|Byte|8|ours', 13, cpu=13), run('Fft|512x512|Byte|8|cv', 4),
+            run('Sum|512x512|Byte|8|ours', 20), run('Sum|512x512|Byte|8|cv', 4)]])
+        self.assertEqual([(r[0], r[3], r[8], r[9]) for r in table],
+                         [('Add', '1', '-', '1.0'), ('Add', '8', '0.50', '7.0'), ('Add', '8', '0.50', '7.0'),
+                          ('Fft', '1', '-', '1.0'), ('Fft', '8', '1.30', '1.0'), ('Sum', '8', '-', '-')])
+        # One case slower on all cores, counted once however many references it has; it ran on
+        # the calling thread.
+        self.assertEqual(bench_table.slower_on_all_cores(table), (1, 1))
 
     def test_cases(self):
         # (case, programs' results, rows as (operation, threads, ours, reference, ratio))
