@@ -12,7 +12,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/base/thread_team.h"
+#include "parallel/thread_team.h"
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
 

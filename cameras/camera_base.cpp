@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/error.h"
-#include "core/base/kept_buffers.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/kept_buffers.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
 #include "parallel/mcp_calib.h"

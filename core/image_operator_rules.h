@@ -13,13 +13,13 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/cache_line.h"
-#include "core/base/complex_product.h"
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
-#include "core/byte_channel_runs.h"
-#include "core/division_runs.h"
-#include "core/hue_runs.h"
+#include "simd/cache_line.h"
+#include "simd/complex_product.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
+#include "simd/byte_channel_runs.h"
+#include "simd/division_runs.h"
+#include "simd/hue_runs.h"
 #include "core/image.h"
 #include "parallel/mcp_calib.h"
 
@@ -365,18 +365,18 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
 // -32766 - c and below -65533 - c. A lower one is taken as 32767 more throughout and 32767 less
 // above it, so that every lane subtracts 32767 for each threshold x lies above; no value
 // reaches more than two of them, and the other channels take thresholds no 16-bit x passes. Two
-// compares and two masked subtractions per vector, where the image form (core/hue_runs.h)
+// compares and two masked subtractions per vector, where the image form (simd/hue_runs.h)
 // computes four thresholds from each source value.
 template <class Op, class P>
 concept HueSumOrDifference = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 &&
                              (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>);
 
-// A product on HSV161616 pixels: core/hue_runs.h has a vector form for both the image and the
+// A product on HSV161616 pixels: simd/hue_runs.h has a vector form for both the image and the
 // value form.
 template <class Op, class P>
 concept HueProduct = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 && std::is_same_v<Op, Multiply>;
 
-// A product on 888 pixels: core/byte_channel_runs.h has a vector form for both the image and the
+// A product on 888 pixels: simd/byte_channel_runs.h has a vector form for both the image and the
 // value form.
 template <class Op, class P>
 concept ByteChannelProduct = ColourPixel<P> && sizeof(typename P::Channel) == 1 && std::is_same_v<Op, Multiply>;

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"

@@ -1,5 +1,5 @@
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "core/display/display_lut.h"
 #include "core/image_type_factory.h"
 #include "interpreter/korvsys_cmd_int.h"

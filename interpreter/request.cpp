@@ -2,7 +2,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/request_hooks.h"
 #include "interpreter/script_crypt.h"

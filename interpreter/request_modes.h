@@ -2,7 +2,7 @@
 // How the workspace treats a request: whether it echoes requests and answers on the console,
 // and whether answers go out as they are or as comma-separated values.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,4 +1,4 @@
-#include "core/base/word_reader.h"
+#include "base/word_reader.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/script_crypt.h"
 #include "interpreter/script_requests.h"

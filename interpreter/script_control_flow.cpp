@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,4 +1,4 @@
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/nesting_guard.h"
 #include "interpreter/script_control_flow.h"

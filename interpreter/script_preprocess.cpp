@@ -1,7 +1,7 @@
 #include <sstream>
 
-#include "core/base/word_reader.h"
-#include "core/base/word_text.h"
+#include "base/word_reader.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/script_crypt.h"
 #include "interpreter/script_requests.h"

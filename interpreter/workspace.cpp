@@ -4,12 +4,12 @@
 
 #include <omp.h>
 
-#include "core/base/enum_registry.h"
-#include "core/base/number_text.h"
+#include "base/enum_registry.h"
+#include "base/number_text.h"
 #include "core/library_init.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/timer_bracket.h"
-#include "core/base/system_texts.h"
+#include "base/system_texts.h"
 #include "ops/text/fonts.h"
 
 namespace QZ_Korvcore_V3 {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
 #include "core/convert/ord_rgb_conversion.h"
 #include "core/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"

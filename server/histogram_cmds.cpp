@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
 #include "core/convert/convert.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"

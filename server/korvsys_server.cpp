@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "core/base/console_pause.h"
+#include "base/console_pause.h"
 #include "platform/directories.h"
 #include "platform/message_box.h"
 #include "platform/processor_info.h"

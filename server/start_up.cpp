@@ -7,8 +7,8 @@
 
 #include "cameras/commands/file_cam_cmds.h"
 #include "commands/command_sets.h"
-#include "core/base/console_pause.h"
-#include "core/base/error.h"
+#include "base/console_pause.h"
+#include "base/error.h"
 #include "core/library_init.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "platform/message_box.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/display/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/convert/cfa_conversion.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"

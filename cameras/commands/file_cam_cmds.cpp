@@ -3,8 +3,8 @@
 #include <string>
 
 #include "cameras/file_cam.h"
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/cmd_int_command.h"
 #include "interpreter/korvsys_cmd_int.h"

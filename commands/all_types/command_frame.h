@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
 #include "interpreter/image_command_frame.h"

@@ -1,8 +1,8 @@
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

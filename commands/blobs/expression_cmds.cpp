@@ -7,7 +7,7 @@
 
 #include "commands/blobs/blob_cmd_args.h"
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/base/word_reader.h"
+#include "base/word_reader.h"
 #include "interpreter/command_rows.h"
 #include "ops/blob_analysis/blob_removal.h"
 

@@ -6,7 +6,7 @@
 
 #include "commands/edges/edge_handlers.h"
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "core/coordinates.h"
 #include "ops/edges/corner_refinement.h"
 #include "ops/edges/edge_fitting.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 

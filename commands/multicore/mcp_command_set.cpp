@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "interpreter/command_args.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"

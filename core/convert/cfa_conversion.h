@@ -2,7 +2,7 @@
 // Demosaicing of raw colour-filter-array frames (one sample per pixel behind a 2 x 2 Bayer
 // pattern) into RGB images, and the pattern placement of a region cut out of such a frame.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,6 +1,6 @@
 #include "core/convert/normalise_rgb.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"
+#include "simd/cast_kernel.h"
+#include "parallel/parallel_loop.h"
+#include "simd/streaming_store.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/convert/convert.h"
 #include "core/image_dispatch.h"
 #include "core/image_operators.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/string_utils.h"
+#include "base/error.h"
+#include "base/string_utils.h"
 #include "core/coordinates.h"
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/word_args.h"

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/convert/convert.h"
 #include "core/display/display_image.h"
 #include "core/display/display_lut.h"

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/convert/convert.h"
 #include "core/display/display_lut.h"
 #include "core/files/bmp_file.h"

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/string_utils.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/string_utils.h"
 #include "core/coordinates.h"
 #include "core/line_geometry.h"
 #include "interpreter/general/general_groups.h"

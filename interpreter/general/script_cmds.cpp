@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/word_reader.h"
-#include "core/base/word_text.h"
+#include "base/word_reader.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/script_crypt.h"
 #include "interpreter/script_requests.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
-#include "core/base/word_text.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
+#include "base/word_reader.h"
+#include "base/word_text.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/korvsys_cmd_int.h"

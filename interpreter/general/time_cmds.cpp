@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/word_reader.h"
+#include "base/word_text.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/korvsys_cmd_int.h"

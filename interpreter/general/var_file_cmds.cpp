@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/string_utils.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/string_utils.h"
+#include "base/word_reader.h"
 #include "interpreter/general/word_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 

@@ -1,7 +1,7 @@
 #include "interpreter/general/word_args.h"
 
-#include "core/base/error.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/word_text.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

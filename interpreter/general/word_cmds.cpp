@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/string_utils.h"
+#include "base/error.h"
+#include "base/string_utils.h"
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/word_args.h"
 #include "interpreter/korvsys_cmd_int.h"

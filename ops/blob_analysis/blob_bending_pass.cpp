@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/edges/gradient_operators.h"
 

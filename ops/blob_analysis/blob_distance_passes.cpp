@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"

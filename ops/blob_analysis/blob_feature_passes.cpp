@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram.h"
 

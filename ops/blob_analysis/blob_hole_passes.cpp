@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/holes.h"

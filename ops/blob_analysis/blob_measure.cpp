@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/image_statistics.h"
 #include "parallel/mcp_calib.h"

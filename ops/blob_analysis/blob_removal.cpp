@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_expression.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/blobs/distance_transform.h"
 #include "ops/integer/watershed/watershed.h"
 #include "ops/ordinal/image_statistics.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/coordinates.h"
 #include "core/image_size.h"
 #include "core/line_geometry.h"

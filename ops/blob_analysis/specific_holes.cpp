@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/label_blobs.h"

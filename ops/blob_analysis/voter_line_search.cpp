@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"

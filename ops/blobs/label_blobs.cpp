@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "ops/blobs/object_runs.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"

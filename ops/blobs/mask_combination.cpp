@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/ordinal/image_statistics.h"
 #include "parallel/mcp_calib.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/frame_row.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/borders_draw/clear_first.h"
 #include "ops/borders_draw/shapes.h"
 

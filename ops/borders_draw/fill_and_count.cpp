@@ -7,11 +7,11 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/cache_line.h"
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "simd/cache_line.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 #include "ops/borders_draw/pixel_fill.h"
 #include "ops/borders_draw/register_fill.h"
 #include "parallel/mcp_calib.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/part_blend.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "simd/part_blend.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::channel_line {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/band_shuffle.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "simd/band_shuffle.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/color_multichannel/word_planes.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "simd/native_vector.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {

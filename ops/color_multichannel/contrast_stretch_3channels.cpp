@@ -10,11 +10,11 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/cast_kernel.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
+#include "base/error.h"
+#include "simd/cast_kernel.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/color_multichannel/channel_line.h"
 #include "ops/ordinal/pixel_loops.h"

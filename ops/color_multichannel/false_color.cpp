@@ -7,9 +7,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/streaming_store.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "simd/streaming_store.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/point_operations.h"

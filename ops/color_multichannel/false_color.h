@@ -2,7 +2,7 @@
 // An ordinal image coloured through a look-up table held in a colour image: entry k of the
 // table is the table image's k-th pixel, row after row, copied whole into the result.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

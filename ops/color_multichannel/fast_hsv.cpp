@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/library_init.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "parallel/mcp_calib.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {

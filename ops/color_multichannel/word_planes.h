@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/streaming_store.h"
+#include "simd/streaming_store.h"
 
 #if defined(__AVX2__) && !defined(__AVX512BW__)
 #include <immintrin.h>

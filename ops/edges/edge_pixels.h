@@ -15,9 +15,9 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/arctan_series.h"
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
+#include "simd/arctan_series.h"
+#include "simd/native_vector.h"
+#include "base/numeric_cast.h"
 #include "ops/edges/square_root.h"
 
 namespace QZ_Korvcore_V3::edge_detail {

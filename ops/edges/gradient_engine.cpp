@@ -11,9 +11,9 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/cast_kernel.h"
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/fix_edge.h"
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"

@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 #include "ops/filters/widened_lanes.h"
 
 // The builds whose vectors of doubles hold eight (native_vector.h).

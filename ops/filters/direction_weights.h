@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::suppression_detail {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_operators.h"
 #include "core/image_size.h"
 #include "core/mask.h"

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image.h"
 #include "core/image_size.h"
 #include "core/mask.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
+#include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/cell_sums.h"
 #include "ops/filters/mask_filter_frame.h"

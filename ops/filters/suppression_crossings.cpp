@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
 #include "ops/filters/suppression_lanes.h"

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/color_multichannel/color_channels.h"

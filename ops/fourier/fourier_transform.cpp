@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/complex_product.h"
-#include "core/base/error.h"
+#include "simd/complex_product.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/fourier/lane_lines.h"
 

@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::fourier_detail {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"

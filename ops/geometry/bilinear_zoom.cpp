@@ -15,8 +15,8 @@
 #include "ops/geometry/window_bytes.h"
 #endif
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"

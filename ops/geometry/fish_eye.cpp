@@ -11,9 +11,9 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/geometry/lens_positions.h"
 #include "ops/geometry/offset_gather.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "base/error.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
 #include "ops/geometry/run_copy.h"
 

@@ -10,8 +10,8 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/window_gather.h"

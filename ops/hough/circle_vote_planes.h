@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 #include "core/image.h"
 #include "core/xy_coord.h"
 #include "ops/hough/circle_votes.h"

@@ -15,7 +15,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 #include "core/coordinates.h"
 #include "core/fix_edge.h"
 #include "core/image.h"

@@ -14,8 +14,8 @@
 
 #include <omp.h>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 

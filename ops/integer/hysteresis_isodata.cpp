@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/value_set_thresholds.h"

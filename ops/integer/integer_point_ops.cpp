@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/byte_sum.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
+#include "simd/byte_sum.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 

@@ -11,9 +11,9 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "ops/integer/equalize_word_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"

@@ -10,7 +10,7 @@
 #include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/pixel_loops.h"
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/lut_small_table.h"
 #include "parallel/mcp_calib.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "simd/native_vector.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/lut.h"

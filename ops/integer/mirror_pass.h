@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/cache_line.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"

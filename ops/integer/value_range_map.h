@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/integer/lut.h"
 #include "parallel/mcp_calib.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "ops/morphology/bit_rows.h"
 
 namespace QZ_Korvcore_V3::morph_window {

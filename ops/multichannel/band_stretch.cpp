@@ -13,8 +13,8 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/stretch_rule.h"
 #include "parallel/mcp_calib.h"

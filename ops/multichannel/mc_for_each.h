@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/part_blend.h"
+#include "base/error.h"
+#include "simd/part_blend.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {

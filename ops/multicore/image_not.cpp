@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/cache_line.h"
-#include "core/base/reduction.h"
+#include "simd/cache_line.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 

@@ -25,9 +25,9 @@
 #define KORV_NOISE_INLINE
 #endif
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/random.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"

@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/error.h"
-#include "core/base/reduction.h"
+#include "base/error.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
+#include "simd/native_vector.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"

@@ -9,8 +9,8 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/cast_kernel.h"
+#include "base/error.h"
+#include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"

@@ -11,8 +11,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/base/cache_line.h"
-#include "core/base/native_vector.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::detail {
 

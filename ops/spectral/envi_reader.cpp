@@ -8,9 +8,9 @@
 #include <memory>
 #include <new>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/streaming_store.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "simd/streaming_store.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/spectral/band_interleave.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cameras/file_cam.h"
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/convert/convert.h"
 #include "core/mask.h"
 #include "ops/blob_analysis/blob_analysis.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/geometry/roi_insert.h"

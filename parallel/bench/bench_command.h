@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/zoom.h"
 #include "parallel/bench/test_images.h"

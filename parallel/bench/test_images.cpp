@@ -1,6 +1,6 @@
 #include "parallel/bench/test_images.h"
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_Korvcore_V3::Bench {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Byte order of the words, floats and doubles on a connection. Both ends must agree.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Sockets {
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/word_swap.h"
+#include "base/word_swap.h"
 #include "platform/page_advice.h"
 #include "server/transport/socket_error.h"
 #include "server/transport/socket_wait.h"

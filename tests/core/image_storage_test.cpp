@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
 #include "tests/support/image_fixtures.h"

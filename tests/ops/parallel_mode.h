@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
 
 namespace korv_test {

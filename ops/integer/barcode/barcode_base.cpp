@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/integer/barcode/code128.h"
 #include "ops/integer/barcode/code39.h"
 #include "ops/integer/barcode/ean_upc.h"

@@ -1,6 +1,6 @@
 #include "ops/integer/barcode/identify_barcode.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/barcode/barcode_base.h"
 #include "ops/integer/barcode/barcode_profile.h"

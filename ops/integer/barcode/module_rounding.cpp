@@ -1,6 +1,6 @@
 #include "ops/integer/barcode/module_rounding.h"
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_Korvcore_V3 {
 

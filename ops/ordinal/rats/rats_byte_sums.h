@@ -15,8 +15,8 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/parallel_loop.h"
-#include "core/base/sqrt_table.h"
+#include "parallel/parallel_loop.h"
+#include "base/sqrt_table.h"
 #include "core/image_classes.h"
 #include "parallel/mcp_calib.h"
 

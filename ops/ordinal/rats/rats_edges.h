@@ -7,7 +7,7 @@
 #include "core/image_classes.h"
 #include "core/image_operators.h"
 #include "ops/edges/gradient_operators.h"
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "ops/ordinal/select_replace.h"
 
 namespace QZ_Korvcore_V3::rats_detail {

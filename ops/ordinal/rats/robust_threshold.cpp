@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/reduction.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_sums.h"
 #include "ops/ordinal/rats/rats_byte_sums.h"

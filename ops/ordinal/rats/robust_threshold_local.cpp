@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"

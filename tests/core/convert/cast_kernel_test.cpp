@@ -12,10 +12,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/cast_streaming.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/streaming_store.h"
+#include "simd/cast_kernel.h"
+#include "simd/cast_streaming.h"
+#include "base/numeric_cast.h"
+#include "simd/streaming_store.h"
 #include "core/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/ord_image_conversion.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/convert/convert.h"
 #include "core/convert/ord_rgb_conversion.h"
 #include "core/image_dispatch.h"

@@ -1,6 +1,6 @@
 // The encrypted form end to end: encryptscript's answer saved as a file runs with callx.
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/script_crypt.h"
 #include "tests/interpreter/scripts/script_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "ops/color_multichannel/channel_extraction.h"
 #include "tests/support/image_fixtures.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
+#include "simd/cast_kernel.h"
 
 using namespace QZ_Korvcore_V3;
 

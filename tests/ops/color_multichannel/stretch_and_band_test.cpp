@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "ops/color_multichannel/contrast_stretch_3channels.h"
 #include "ops/color_multichannel/mc_get_chan.h"
 #include "tests/support/error_text.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <typeinfo>
 
-#include "core/base/cast_kernel.h"
+#include "simd/cast_kernel.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/gaussian_filters.h"
 #include "ops/ordinal/ord_image_conversion.h"

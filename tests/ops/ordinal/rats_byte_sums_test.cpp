@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/edges/edge_pixels.h"
 #include "ops/edges/gradient_operators.h"
 #include "ops/ordinal/rats/rats_byte_sums.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/bench/benchmark_list.h"
 #include "parallel/bench/benchmarks.h"
 #include "parallel/mcp_calib.h"

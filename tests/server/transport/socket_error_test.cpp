@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "server/transport/byte_order.h"
 #include "server/transport/socket_error.h"
 

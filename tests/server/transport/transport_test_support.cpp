@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "server/transport/socket_error.h"
 
 namespace transport_test {
