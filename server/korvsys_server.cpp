@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/processor_info.h"
 #include "server/server_commands.h"
-#include "server/transport/socket_error.h"
+#include "net/socket_error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,7 +11,7 @@
 #include "interpreter/cmd_interpreter.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
-#include "server/transport/server.h"
+#include "net/server.h"
 
 namespace QZ_Korvcore_V3 {
 

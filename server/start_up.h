@@ -6,7 +6,7 @@
 #include <string>
 
 #include "interpreter/request_modes.h"
-#include "server/transport/byte_order.h"
+#include "net/byte_order.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -19,7 +19,7 @@
 #include "interpreter/command_args.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
-#include "server/transport/socket_streams.h"
+#include "net/socket_streams.h"
 
 namespace QZ_Korvcore_V3 {
 

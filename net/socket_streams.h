@@ -9,7 +9,7 @@
 #include <exception>
 #include <streambuf>
 
-#include "server/transport/sockets_com.h"
+#include "net/sockets_com.h"
 
 namespace QZ_Sockets {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "server/transport/socket_error.h"
-#include "server/transport/socket_streams.h"
-#include "tests/server/transport/transport_test_support.h"
+#include "net/socket_error.h"
+#include "net/socket_streams.h"
+#include "tests/net/transport_test_support.h"
 
 namespace {
 using namespace QZ_Sockets;

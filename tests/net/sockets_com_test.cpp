@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "server/transport/socket_error.h"
-#include "server/transport/sockets_com.h"
-#include "tests/server/transport/transport_test_support.h"
+#include "net/socket_error.h"
+#include "net/sockets_com.h"
+#include "tests/net/transport_test_support.h"
 #include "tests/support/error_text.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "server/transport/server.h"
+#include "net/server.h"
 #include "tests/e2e/client/wire_client.h"
 #include "tests/support/env_var.h"
 

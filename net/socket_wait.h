@@ -2,7 +2,7 @@
 // The wait before each transfer: poll() on one socket with a time-out of seconds and
 // microseconds, as select() takes it, also for time-outs beyond poll()'s own range.
 
-#include "server/transport/sockets_com.h"
+#include "net/sockets_com.h"
 
 namespace QZ_Sockets {
 

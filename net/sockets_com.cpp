@@ -1,4 +1,4 @@
-#include "server/transport/sockets_com.h"
+#include "net/sockets_com.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,8 +12,8 @@
 
 #include "base/word_swap.h"
 #include "platform/page_advice.h"
-#include "server/transport/socket_error.h"
-#include "server/transport/socket_wait.h"
+#include "net/socket_error.h"
+#include "net/socket_wait.h"
 
 namespace QZ_Sockets {
 namespace {

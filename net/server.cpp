@@ -1,4 +1,4 @@
-#include "server/transport/server.h"
+#include "net/server.h"
 
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/transport/bind_address.h"
-#include "server/transport/socket_error.h"
+#include "net/bind_address.h"
+#include "net/socket_error.h"
 
 namespace QZ_Sockets {
 namespace {

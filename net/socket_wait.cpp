@@ -1,4 +1,4 @@
-#include "server/transport/socket_wait.h"
+#include "net/socket_wait.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "server/transport/socket_streams.h"
+#include "net/socket_streams.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "server/transport/bind_address.h"
+#include "net/bind_address.h"
 
 #include <arpa/inet.h>
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "server/transport/sockets_com.h"
+#include "net/sockets_com.h"
 
 namespace QZ_Sockets {
 

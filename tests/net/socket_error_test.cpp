@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "base/enum_registry.h"
-#include "server/transport/byte_order.h"
-#include "server/transport/socket_error.h"
+#include "net/byte_order.h"
+#include "net/socket_error.h"
 
 namespace {
 using namespace QZ_Sockets;

@@ -9,9 +9,9 @@
 
 #include <arpa/inet.h>
 
-#include "server/transport/bind_address.h"
-#include "server/transport/server.h"
-#include "tests/server/transport/transport_test_support.h"
+#include "net/bind_address.h"
+#include "net/server.h"
+#include "tests/net/transport_test_support.h"
 
 namespace {
 using namespace QZ_Sockets;

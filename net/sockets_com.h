@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "server/transport/byte_order.h"
+#include "net/byte_order.h"
 
 namespace QZ_Sockets {
 

@@ -1,10 +1,10 @@
-#include "tests/server/transport/transport_test_support.h"
+#include "tests/net/transport_test_support.h"
 
 #include <sstream>
 #include <vector>
 
 #include "base/error.h"
-#include "server/transport/socket_error.h"
+#include "net/socket_error.h"
 
 namespace transport_test {
 namespace {

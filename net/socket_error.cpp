@@ -1,4 +1,4 @@
-#include "server/transport/socket_error.h"
+#include "net/socket_error.h"
 
 #include <cerrno>
 
