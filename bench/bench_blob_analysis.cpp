@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/label_blobs.h"
 

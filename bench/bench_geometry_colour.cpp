@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "ops/color_multichannel/channel_extraction.h"
 #include "ops/color_multichannel/color_channels.h"
 #include "ops/color_multichannel/color_space_conversion.h"

@@ -9,7 +9,7 @@
 
 #include "base/enum_registry.h"
 #include "base/error.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
 #include "ops/integer/histogram_calculation.h"

@@ -10,7 +10,7 @@
 #include "base/enum_registry.h"
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "core/convert/cfa_conversion.h"
+#include "ops/convert/cfa_conversion.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
 #include "interpreter/command_args.h"

@@ -2,7 +2,7 @@
 // The user command set: commands written against the workspace interface, registered by the
 // server program after the built-in sets.
 
-#include "core/convert/cfa_conversion.h"
+#include "ops/convert/cfa_conversion.h"
 #include "core/image_classes.h"
 #include "core/xy_coord.h"
 #include "interpreter/korvsys_cmd_int.h"

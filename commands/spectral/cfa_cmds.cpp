@@ -9,8 +9,8 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "core/convert/cfa_conversion.h"
-#include "core/convert/normalise_rgb.h"
+#include "ops/convert/cfa_conversion.h"
+#include "ops/convert/normalise_rgb.h"
 #include "interpreter/command_rows.h"
 
 namespace QZ_Korvcore_V3 {

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "core/display/display_clipboard.h"
 #include "core/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"

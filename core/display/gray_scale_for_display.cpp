@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "base/numeric_cast.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/image_dispatch.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"

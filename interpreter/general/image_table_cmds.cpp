@@ -8,7 +8,7 @@
 #include "base/enum_registry.h"
 #include "base/error.h"
 #include "base/word_reader.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/display/display_image.h"
 #include "core/display/display_lut.h"
 #include "core/image_dispatch.h"

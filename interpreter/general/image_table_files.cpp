@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "base/word_reader.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/display/display_lut.h"
 #include "core/files/bmp_file.h"
 #include "core/files/png_file.h"

@@ -9,7 +9,7 @@
 #include "cameras/file_cam.h"
 #include "base/error.h"
 #include "base/word_reader.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/mask.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/blob_tables.h"

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/text/fonts.h"

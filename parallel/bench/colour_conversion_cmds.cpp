@@ -1,8 +1,8 @@
 // Benchmarks of the colour conversions: the colour source is a grey ramp converted into the
 // conversion's source type.
 
-#include "core/convert/convert.h"
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/convert.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "parallel/bench/benchmark_list.h"
 

@@ -1,6 +1,6 @@
 // Benchmarks of operations that write a result image and leave their source alone.
 
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "core/xy_coord.h"
 #include "ops/geometry/fish_eye.h"
 #include "ops/geometry/optical_correction.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/color_channels.h"
-#include "core/convert/cfa_conversion.h"
+#include "ops/convert/cfa_conversion.h"
 #include "core/coordinates.h"
 #include "core/display/display_lut.h"
 #include "core/image_classes.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "core/display/display_clipboard.h"
 #include "core/display/display_image.h"
 #include "ops/color_multichannel/color_space_conversion.h"

@@ -16,7 +16,7 @@
 #include "simd/cast_streaming.h"
 #include "base/numeric_cast.h"
 #include "simd/streaming_store.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "tests/ops/parallel_mode.h"

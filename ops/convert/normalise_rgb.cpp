@@ -1,7 +1,7 @@
-#include "core/convert/normalise_rgb.h"
+#include "ops/convert/normalise_rgb.h"
 
 #include "base/error.h"
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/color_multichannel/color_channels.h"

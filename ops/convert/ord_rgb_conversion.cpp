@@ -1,4 +1,4 @@
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 
 #include <cstdint>
 #include <type_traits>

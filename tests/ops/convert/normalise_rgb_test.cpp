@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/convert/normalise_rgb.h"
+#include "ops/convert/normalise_rgb.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

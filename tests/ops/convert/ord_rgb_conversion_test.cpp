@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "parallel/mcp_calib.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"

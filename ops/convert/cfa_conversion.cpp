@@ -1,4 +1,4 @@
-#include "core/convert/cfa_conversion.h"
+#include "ops/convert/cfa_conversion.h"
 
 #include <array>
 #include <cstdint>

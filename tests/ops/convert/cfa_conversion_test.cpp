@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "core/convert/cfa_conversion.h"
+#include "ops/convert/cfa_conversion.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

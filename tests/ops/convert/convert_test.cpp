@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/numeric_cast.h"
-#include "core/convert/convert.h"
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/convert.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "core/image_dispatch.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "ops/fourier/complex_ord_conversion.h"

@@ -1,9 +1,9 @@
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 
 #include <cstdint>
 #include <type_traits>
 
-#include "core/convert/ord_rgb_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "core/image_dispatch.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "ops/fourier/complex_ord_conversion.h"
