@@ -1,6 +1,6 @@
 #include "base/number_text.h"
 #include "base/word_text.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
 #include "interpreter/korvsys_cmd_int.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cameras/camera_base.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_classes.h"
 #include "interpreter/callback.h"
 #include "interpreter/camera_install.h"

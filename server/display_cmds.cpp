@@ -11,7 +11,7 @@
 #include "base/enum_registry.h"
 #include "base/error.h"
 #include "ops/convert/ord_rgb_conversion.h"
-#include "core/display/gray_scale_for_display.h"
+#include "ops/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_names.h"
 #include "interpreter/command_args.h"

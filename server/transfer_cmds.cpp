@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"
 #include "core/image_stream.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
 #include "ops/blob_analysis/largest_blob_polygon.h"

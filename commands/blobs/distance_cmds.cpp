@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
 #include "ops/blob_analysis/blob_separation.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"

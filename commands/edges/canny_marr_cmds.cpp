@@ -5,7 +5,7 @@
 
 #include "commands/edges/edge_handlers.h"
 #include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "ops/edges/canny.h"
 #include "ops/edges/marr_hildreth.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
 #include "ops/color_multichannel/mc_get_chan.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"

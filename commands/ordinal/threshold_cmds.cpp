@@ -7,7 +7,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "ops/ordinal/ordinal_options.h"
 #include "ops/ordinal/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "interpreter/korvsys_cmd_int.h"
 #include "interpreter/timer_bracket.h"
 

@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/word_reader.h"
 #include "ops/convert/convert.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/files/bmp_file.h"
 #include "core/files/png_file.h"
 #include "core/image_classes.h"

@@ -7,7 +7,7 @@
 #include "core/color_channels.h"
 #include "ops/convert/cfa_conversion.h"
 #include "core/coordinates.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_classes.h"
 #include "core/image_io.h"
 #include "parallel/op_code.h"

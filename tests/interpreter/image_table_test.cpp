@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "tests/interpreter/interpreter_test_support.h"
 

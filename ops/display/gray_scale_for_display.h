@@ -2,7 +2,7 @@
 // Turning an ordinal, real or complex image into the 8-bit grey image that is shown for it,
 // as its display look-up table says.
 
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

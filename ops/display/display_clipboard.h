@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/pixels.h"
 
 namespace QZ_Korvcore_V3 {

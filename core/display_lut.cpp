@@ -1,4 +1,4 @@
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "core/display/display_image.h"
+#include "ops/display/display_image.h"
 
 #include <type_traits>
 
 #include "ops/convert/ord_rgb_conversion.h"
-#include "core/display/display_clipboard.h"
-#include "core/display/gray_scale_for_display.h"
+#include "ops/display/display_clipboard.h"
+#include "ops/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 

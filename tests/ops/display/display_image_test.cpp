@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ops/convert/ord_rgb_conversion.h"
-#include "core/display/display_clipboard.h"
-#include "core/display/display_image.h"
+#include "ops/display/display_clipboard.h"
+#include "ops/display/display_image.h"
 #include "ops/color_multichannel/color_space_conversion.h"
 #include "tests/support/image_fixtures.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/display/gray_scale_for_display.h"
+#include "ops/display/gray_scale_for_display.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_classes.h"
 #include "core/image_type_factory.h"
 #include "tests/support/image_fixtures.h"

@@ -1,4 +1,4 @@
-#include "core/display/gray_scale_for_display.h"
+#include "ops/display/gray_scale_for_display.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/display/display_clipboard.h"
+#include "ops/display/display_clipboard.h"
 
 #include <algorithm>
 #include <iostream>
