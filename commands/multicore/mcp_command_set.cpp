@@ -12,7 +12,7 @@
 #include "interpreter/command_args.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/korvsys_cmd_int.h"
-#include "parallel/bench/benchmarks.h"
+#include "calibration/benchmarks.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/op_code_name.h"
 #include "platform/affinity.h"

@@ -8,7 +8,7 @@
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "ops/geometry/warp.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

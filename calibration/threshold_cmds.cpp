@@ -6,7 +6,7 @@
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/geometry/polar_stretch.h"
 #include "ops/ordinal/thresholds.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

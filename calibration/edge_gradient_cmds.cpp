@@ -2,7 +2,7 @@
 // images (gradient scale 1000, minimum edge 50).
 
 #include "ops/edges/gradient_engine.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -8,7 +8,7 @@
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_sums.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 namespace {

@@ -4,7 +4,7 @@
 #include "ops/convert/convert.h"
 #include "ops/convert/ord_rgb_conversion.h"
 #include "ops/color_multichannel/color_space_conversion.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -14,7 +14,7 @@
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/zoom.h"
-#include "parallel/bench/test_images.h"
+#include "calibration/test_images.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::Bench {

@@ -1,4 +1,4 @@
-#include "parallel/bench/test_images.h"
+#include "calibration/test_images.h"
 
 #include "base/numeric_cast.h"
 

@@ -7,7 +7,7 @@
 #include "ops/geometry/roi_insert.h"
 #include "ops/geometry/zoom.h"
 #include "ops/ordinal/ord_image_conversion.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

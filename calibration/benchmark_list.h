@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parallel/bench/bench_command.h"
+#include "calibration/bench_command.h"
 #include "parallel/op_code.h"
 
 namespace QZ_Korvcore_V3::Bench {

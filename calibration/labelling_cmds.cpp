@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ops/blobs/label_blobs.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

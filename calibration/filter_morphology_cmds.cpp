@@ -7,7 +7,7 @@
 #include "ops/filters/convolution.h"
 #include "ops/filters/extreme_filters.h"
 #include "ops/morphology/dilation_erosion.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 namespace {

@@ -4,7 +4,7 @@
 #include "ops/multicore/image_not.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/two_image_operations.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -8,7 +8,7 @@
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/select_replace.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

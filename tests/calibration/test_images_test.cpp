@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parallel/bench/test_images.h"
+#include "calibration/test_images.h"
 
 using namespace QZ_Korvcore_V3;
 

@@ -1,10 +1,10 @@
-#include "parallel/bench/benchmarks.h"
+#include "calibration/benchmarks.h"
 
 #include <memory>
 #include <vector>
 
 #include "core/library_init.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 #include "parallel/mcp_commands.h"
 #include "parallel/op_code_name.h"
 

@@ -5,7 +5,7 @@
 #include "ops/ordinal/row_column_sums.h"
 #include "ops/ordinal/synthetic_shapes.h"
 #include "ops/ordinal/test_patterns.h"
-#include "parallel/bench/benchmark_list.h"
+#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

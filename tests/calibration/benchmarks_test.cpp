@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "parallel/bench/benchmark_list.h"
-#include "parallel/bench/benchmarks.h"
+#include "calibration/benchmark_list.h"
+#include "calibration/benchmarks.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
 #include "parallel/op_code_name.h"
