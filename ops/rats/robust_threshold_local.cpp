@@ -7,9 +7,9 @@
 #include "core/pixel_type_lists.h"
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/ordinal/rats/rats_byte_sums.h"
-#include "ops/ordinal/rats/rats_edges.h"
-#include "ops/ordinal/rats/robust_threshold.h"
+#include "ops/rats/rats_byte_sums.h"
+#include "ops/rats/rats_edges.h"
+#include "ops/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
 #include "parallel/mcp_calib.h"
 

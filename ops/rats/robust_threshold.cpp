@@ -1,4 +1,4 @@
-#include "ops/ordinal/rats/robust_threshold.h"
+#include "ops/rats/robust_threshold.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -8,8 +8,8 @@
 #include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_sums.h"
-#include "ops/ordinal/rats/rats_byte_sums.h"
-#include "ops/ordinal/rats/rats_edges.h"
+#include "ops/rats/rats_byte_sums.h"
+#include "ops/rats/rats_edges.h"
 #include "ops/ordinal/thresholds.h"
 #include "parallel/mcp_calib.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ops/geometry/roi_insert.h"
-#include "ops/ordinal/rats/robust_threshold.h"
+#include "ops/rats/robust_threshold.h"
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
