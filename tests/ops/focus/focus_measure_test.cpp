@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ops/ordinal/focus/focus_measure.h"
+#include "ops/focus/focus_measure.h"
 #include "tests/ops/ordinal/ordinal_grid.h"
 #include "tests/support/error_text.h"
 

@@ -1,4 +1,4 @@
-#include "ops/ordinal/focus/focus_measure.h"
+#include "ops/focus/focus_measure.h"
 
 #include <complex>
 #include <cstdint>
