@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "ops/blobs/distance_transform.h"
-#include "ops/integer/watershed/watershed.h"
+#include "ops/watershed/watershed.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/thresholds.h"
 

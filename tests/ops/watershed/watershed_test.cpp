@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ops/blobs/label_blobs.h"
-#include "ops/integer/watershed/watershed.h"
+#include "ops/watershed/watershed.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 

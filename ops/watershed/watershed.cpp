@@ -1,4 +1,4 @@
-#include "ops/integer/watershed/watershed.h"
+#include "ops/watershed/watershed.h"
 
 #include <algorithm>
 #include <cstdint>
