@@ -1,4 +1,4 @@
-#include "ops/integer/barcode/module_rounding.h"
+#include "ops/barcode/module_rounding.h"
 
 #include "base/numeric_cast.h"
 

@@ -1,9 +1,9 @@
-#include "ops/integer/barcode/identify_barcode.h"
+#include "ops/barcode/identify_barcode.h"
 
 #include "base/error.h"
 #include "core/pixel_type_lists.h"
-#include "ops/integer/barcode/barcode_base.h"
-#include "ops/integer/barcode/barcode_profile.h"
+#include "ops/barcode/barcode_base.h"
+#include "ops/barcode/barcode_profile.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,7 +2,7 @@
 // Steps the width-rounding builders share: the bar-to-space ratio test of the guard widths, and
 // the rounding of every element to a whole number of modules.
 
-#include "ops/integer/barcode/barcode_types.h"
+#include "ops/barcode/barcode_types.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,4 +1,4 @@
-#include "ops/integer/barcode/barcode_profile.h"
+#include "ops/barcode/barcode_profile.h"
 
 #include <algorithm>
 #include <cstdint>

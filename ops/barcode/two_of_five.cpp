@@ -1,11 +1,11 @@
-#include "ops/integer/barcode/two_of_five.h"
+#include "ops/barcode/two_of_five.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
-#include "ops/integer/barcode/module_rounding.h"
+#include "ops/barcode/module_rounding.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/image_classes.h"
-#include "ops/integer/barcode/barcode_types.h"
+#include "ops/barcode/barcode_types.h"
 
 namespace QZ_Korvcore_V3 {
 

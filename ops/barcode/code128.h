@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/integer/barcode/barcode_base.h"
+#include "ops/barcode/barcode_base.h"
 
 namespace QZ_Korvcore_V3 {
 

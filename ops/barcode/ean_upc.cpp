@@ -1,10 +1,10 @@
-#include "ops/integer/barcode/ean_upc.h"
+#include "ops/barcode/ean_upc.h"
 
 #include <array>
 #include <string_view>
 #include <unordered_map>
 
-#include "ops/integer/barcode/module_rounding.h"
+#include "ops/barcode/module_rounding.h"
 
 namespace QZ_Korvcore_V3 {
 

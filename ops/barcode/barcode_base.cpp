@@ -1,12 +1,12 @@
-#include "ops/integer/barcode/barcode_base.h"
+#include "ops/barcode/barcode_base.h"
 
 #include <algorithm>
 
 #include "base/error.h"
-#include "ops/integer/barcode/code128.h"
-#include "ops/integer/barcode/code39.h"
-#include "ops/integer/barcode/ean_upc.h"
-#include "ops/integer/barcode/two_of_five.h"
+#include "ops/barcode/code128.h"
+#include "ops/barcode/code39.h"
+#include "ops/barcode/ean_upc.h"
+#include "ops/barcode/two_of_five.h"
 
 namespace QZ_Korvcore_V3 {
 

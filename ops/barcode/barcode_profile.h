@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/integer/barcode/barcode_types.h"
+#include "ops/barcode/barcode_types.h"
 
 namespace QZ_Korvcore_V3 {
 
