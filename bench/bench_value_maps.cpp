@@ -13,7 +13,7 @@
 #include "bench/bench_cv.h"
 #include "ops/integer/lut.h"
 #include "ops/integer/lut_contrast.h"
-#include "ops/multicore/image_not.h"
+#include "core/image_not.h"
 #include "ops/ordinal/point_operations.h"
 
 namespace korv_bench {

@@ -1,7 +1,7 @@
 // Benchmarks that combine a work image with an operand image of the same size.
 
 #include "core/image_operators.h"
-#include "ops/multicore/image_not.h"
+#include "core/image_not.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/two_image_operations.h"
 #include "calibration/benchmark_list.h"

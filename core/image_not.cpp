@@ -1,4 +1,4 @@
-#include "ops/multicore/image_not.h"
+#include "core/image_not.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "ops/multicore/image_not.h"
+#include "core/image_not.h"
 #include "parallel/mcp_calib.h"
 #include "tests/ops/parallel_mode.h"
 
