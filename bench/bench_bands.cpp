@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
 #include "ops/multichannel/band_zoom.h"

@@ -3,7 +3,7 @@
 
 #include "ops/convert/convert.h"
 #include "ops/convert/ord_rgb_conversion.h"
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 #include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {

@@ -14,7 +14,7 @@
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
 #include "interpreter/command_args.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/ordinal/image_statistics.h"
 

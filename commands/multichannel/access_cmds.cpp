@@ -9,7 +9,7 @@
 #include "core/display_lut.h"
 #include "interpreter/command_rows.h"
 #include "interpreter/timer_bracket.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"

@@ -4,7 +4,7 @@
 #include "ops/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "ops/ordinal/point_operations.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,7 +6,7 @@
 #include "ops/display/display_clipboard.h"
 #include "ops/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/false_color.h"
+#include "ops/colour/false_color.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/threshold_3channels.h"
+#include "ops/colour/threshold_3channels.h"
 
 #include <array>
 #include <cstddef>

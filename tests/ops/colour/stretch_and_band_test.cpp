@@ -7,8 +7,8 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/colour/contrast_stretch_3channels.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "tests/support/error_text.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"

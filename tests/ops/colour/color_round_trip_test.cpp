@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;

@@ -1,10 +1,10 @@
-#include "ops/color_multichannel/contrast_stretch_1channel.h"
+#include "ops/colour/contrast_stretch_1channel.h"
 
 #include <cstdint>
 #include <type_traits>
 
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/channel_extraction.h"
+#include "ops/colour/channel_extraction.h"
 #include "ops/integer/lut_contrast.h"
 
 namespace QZ_Korvcore_V3 {

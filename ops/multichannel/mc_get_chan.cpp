@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_get_chan.h"
 
 #include <cstdint>
 #include <type_traits>

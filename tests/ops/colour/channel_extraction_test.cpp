@@ -6,7 +6,7 @@
 
 #include "base/numeric_cast.h"
 #include "core/image_classes.h"
-#include "ops/color_multichannel/channel_extraction.h"
+#include "ops/colour/channel_extraction.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

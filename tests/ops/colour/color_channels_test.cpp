@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

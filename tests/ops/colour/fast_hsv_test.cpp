@@ -4,8 +4,8 @@
 
 #include "core/image_classes.h"
 #include "core/library_init.h"
-#include "ops/color_multichannel/color_space_conversion.h"
-#include "ops/color_multichannel/fast_hsv.h"
+#include "ops/colour/color_space_conversion.h"
+#include "ops/colour/fast_hsv.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 

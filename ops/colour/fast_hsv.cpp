@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/fast_hsv.h"
+#include "ops/colour/fast_hsv.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "parallel/parallel_loop.h"
 #include "core/library_init.h"
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/channel_line.h"
+#include "ops/colour/channel_line.h"
 
 #include <gtest/gtest.h>
 

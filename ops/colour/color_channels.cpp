@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 
 #include <bit>
 #include <complex>
@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/word_planes.h"
+#include "ops/colour/word_planes.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
+#include "ops/colour/contrast_stretch_3channels.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include "parallel/parallel_loop.h"
 #include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/channel_line.h"
+#include "ops/colour/channel_line.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 

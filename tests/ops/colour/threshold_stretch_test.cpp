@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/contrast_stretch_1channel.h"
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
-#include "ops/color_multichannel/threshold_3channels.h"
+#include "ops/colour/contrast_stretch_1channel.h"
+#include "ops/colour/contrast_stretch_3channels.h"
+#include "ops/colour/threshold_3channels.h"
 #include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 #include "parallel/mcp_calib.h"
 
 using namespace QZ_Korvcore_V3;

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/channel_extraction.h"
+#include "ops/colour/channel_extraction.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ops/color_multichannel/color_space_conversion.h"
+#include "ops/colour/color_space_conversion.h"
 
 #include <cmath>
 #include <cstdint>

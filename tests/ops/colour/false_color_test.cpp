@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/false_color.h"
+#include "ops/colour/false_color.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
