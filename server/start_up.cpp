@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "cameras/commands/file_cam_cmds.h"
+#include "commands/cameras/file_cam_cmds.h"
 #include "commands/command_sets.h"
 #include "base/console_pause.h"
 #include "base/error.h"

@@ -1,4 +1,4 @@
-#include "cameras/commands/file_cam_cmds.h"
+#include "commands/cameras/file_cam_cmds.h"
 
 #include <string>
 
