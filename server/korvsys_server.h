@@ -9,8 +9,8 @@
 #include <string>
 
 #include "interpreter/cmd_interpreter.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "net/server.h"
 
 namespace QZ_Korvcore_V3 {

@@ -10,7 +10,7 @@
 #include "base/console_pause.h"
 #include "base/error.h"
 #include "core/library_init.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "platform/message_box.h"
 #include "server/korvsys_server.h"
 #include "server/user_cmds.h"

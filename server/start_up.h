@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/request_modes.h"
+#include "workspace/request_modes.h"
 #include "net/byte_order.h"
 
 namespace QZ_Korvcore_V3 {

@@ -5,7 +5,7 @@
 #include "ops/convert/cfa_conversion.h"
 #include "core/image_classes.h"
 #include "core/xy_coord.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,7 +7,7 @@
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "core/pixel_text.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/geometry/coord_tables.h"
 #include "ops/geometry/warp.h"
 #include "ops/text/fonts.h"

@@ -7,7 +7,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/coordinates.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/blob_analysis/blob_measure.h"
 #include "ops/ordinal/image_statistics.h"
 

@@ -5,8 +5,8 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 #include "ops/blob_analysis/largest_blob_polygon.h"
 #include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"

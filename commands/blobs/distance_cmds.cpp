@@ -8,8 +8,8 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 #include "ops/blob_analysis/blob_separation.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "ops/blobs/distance_transform.h"

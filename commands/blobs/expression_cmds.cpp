@@ -8,7 +8,7 @@
 #include "commands/blobs/blob_cmd_args.h"
 #include "commands/ordinal/ord_command_frame.h"
 #include "base/word_reader.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/blob_analysis/blob_removal.h"
 
 namespace QZ_Korvcore_V3 {

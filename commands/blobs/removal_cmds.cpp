@@ -10,7 +10,7 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/blob_analysis/blob_removal.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,7 +6,7 @@
 
 #include "commands/blobs/blob_cmd_args.h"
 #include "commands/ordinal/ord_command_frame.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/blob_analysis/specific_holes.h"
 
 namespace QZ_Korvcore_V3 {

@@ -7,7 +7,7 @@
 #include "base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/cmd_int_command.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,7 +6,7 @@
 
 #include "commands/edges/edge_handlers.h"
 #include "commands/ordinal/ord_command_frame.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/edges/compass_operators.h"
 #include "ops/edges/gradient_operators.h"
 #include "ops/edges/roberts.h"

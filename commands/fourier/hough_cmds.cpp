@@ -11,7 +11,7 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/display_lut.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/hough/hough_find.h"
 
 namespace QZ_Korvcore_V3 {

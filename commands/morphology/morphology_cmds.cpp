@@ -2,7 +2,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "core/mask.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/morphology/classical_morphology.h"
 #include "ops/morphology/dilation_erosion.h"
 #include "ops/morphology/hit_and_miss.h"

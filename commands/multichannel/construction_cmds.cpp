@@ -7,8 +7,8 @@
 
 #include "commands/multichannel/mc_command_frame.h"
 #include "core/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 #include "ops/multichannel/band_conversion.h"
 
 namespace QZ_Korvcore_V3 {

@@ -16,7 +16,7 @@
 #include "base/error.h"
 #include "base/number_text.h"
 #include "interpreter/command_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

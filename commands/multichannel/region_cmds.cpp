@@ -9,7 +9,7 @@
 #include "commands/multichannel/mc_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_zoom.h"
 

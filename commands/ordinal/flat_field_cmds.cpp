@@ -7,7 +7,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/ordinal/flat_field.h"
 
 namespace QZ_Korvcore_V3 {

@@ -8,7 +8,7 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "core/coordinates.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/geometry/line_resampling.h"
 #include "ops/ordinal/block_binning.h"
 #include "ops/ordinal/row_column_sums.h"

@@ -5,7 +5,7 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "base/word_reader.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"

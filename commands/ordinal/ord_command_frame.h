@@ -4,7 +4,7 @@
 // and "input error" texts; its handler reads the first image name, checks it, and runs one
 // typed body for the first class of the table's dispatch order that the image belongs to. The
 // typed body reads the further arguments, tests the stream once (CheckInput), and ends in one
-// of the shared result steps of interpreter/image_command_frame.h: StoreProduced,
+// of the shared result steps of workspace/image_command_frame.h: StoreProduced,
 // ChangeInPlace or Measure.
 
 #include <istream>
@@ -15,8 +15,8 @@
 #include "core/image_dispatch.h"
 #include "core/pixel_text.h"
 #include "interpreter/command_args.h"
-#include "interpreter/image_command_frame.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/image_command_frame.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

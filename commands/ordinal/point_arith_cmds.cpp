@@ -8,7 +8,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"

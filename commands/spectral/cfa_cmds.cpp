@@ -11,7 +11,7 @@
 #include "commands/spectral/spectral_cmds.h"
 #include "ops/convert/cfa_conversion.h"
 #include "ops/convert/normalise_rgb.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,7 +8,7 @@
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 #include "ops/spectral/vegetation_indices.h"
 
 namespace QZ_Korvcore_V3 {

@@ -3,7 +3,7 @@
 
 #include "interpreter/general/general_handlers.h"
 #include "interpreter/general/word_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

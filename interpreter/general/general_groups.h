@@ -2,7 +2,7 @@
 // Families of the general command set: each file hands out its command rows (names, handlers
 // and usage texts) in registration order.
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

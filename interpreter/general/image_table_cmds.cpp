@@ -16,8 +16,8 @@
 #include "core/image_type_factory.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
-#include "interpreter/timer_bracket.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "ops/borders_draw/fill_and_count.h"
 
 namespace QZ_Korvcore_V3 {

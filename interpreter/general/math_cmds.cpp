@@ -15,7 +15,7 @@
 #include "core/line_geometry.h"
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/word_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

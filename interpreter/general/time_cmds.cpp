@@ -11,7 +11,7 @@
 #include "base/word_text.h"
 #include "interpreter/general/general_args.h"
 #include "interpreter/general/general_handlers.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "platform/delay.h"
 #include "platform/timer.h"
 

@@ -13,7 +13,7 @@
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/var_file_cmds.h"
 #include "interpreter/general/word_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

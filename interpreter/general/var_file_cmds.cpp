@@ -11,7 +11,7 @@
 #include "base/string_utils.h"
 #include "base/word_reader.h"
 #include "interpreter/general/word_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -10,7 +10,7 @@
 #include "base/string_utils.h"
 #include "interpreter/general/general_groups.h"
 #include "interpreter/general/word_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "tests/support/error_text.h"
 
 namespace korv_test {

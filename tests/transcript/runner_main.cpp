@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "commands/command_sets.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "tests/transcript/transcript.h"
 
 namespace {

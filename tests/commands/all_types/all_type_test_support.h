@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/all_types/all_type_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace all_type_test {
 

@@ -8,7 +8,7 @@
 
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/command_sets.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
 
 using namespace QZ_Korvcore_V3;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "commands/multicore/mcp_command_set.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "parallel/mcp_calib.h"
 #include "platform/affinity.h"
 #include "platform/processor_info.h"

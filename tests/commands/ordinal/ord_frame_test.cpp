@@ -10,7 +10,7 @@
 
 #include "commands/ordinal/ord_command_frame.h"
 #include "commands/ordinal/ord_image_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "core/image.h"
 #include "interpreter/general/general_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "platform/directories.h"
 #include "tests/interpreter/interpreter_test_support.h"
 

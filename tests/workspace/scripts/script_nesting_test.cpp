@@ -1,7 +1,7 @@
 // Nested script runs: counted down to a fixed depth, and a script calling itself ends there
 // with an error instead of a stack overflow.
 
-#include "tests/interpreter/scripts/script_test_support.h"
+#include "tests/workspace/scripts/script_test_support.h"
 
 namespace {
 

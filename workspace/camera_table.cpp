@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

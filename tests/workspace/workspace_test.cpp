@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace {

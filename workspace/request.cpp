@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "base/word_text.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/request_hooks.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/request_hooks.h"
 #include "interpreter/script_crypt.h"
 #include "platform/heap_info.h"
 

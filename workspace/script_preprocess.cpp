@@ -2,7 +2,7 @@
 
 #include "base/word_reader.h"
 #include "base/word_text.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

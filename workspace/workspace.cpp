@@ -7,8 +7,8 @@
 #include "base/enum_registry.h"
 #include "base/number_text.h"
 #include "core/library_init.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 #include "base/system_texts.h"
 #include "ops/text/fonts.h"
 

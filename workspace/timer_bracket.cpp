@@ -1,8 +1,8 @@
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 
 #include <exception>
 
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

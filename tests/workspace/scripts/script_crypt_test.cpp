@@ -2,7 +2,7 @@
 
 #include "base/word_text.h"
 #include "interpreter/script_crypt.h"
-#include "tests/interpreter/scripts/script_test_support.h"
+#include "tests/workspace/scripts/script_test_support.h"
 
 namespace {
 

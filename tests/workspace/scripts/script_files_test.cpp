@@ -1,6 +1,6 @@
 // Scripts run from files and loaded from files: line ends, names, parameters, errors.
 
-#include "tests/interpreter/scripts/script_test_support.h"
+#include "tests/workspace/scripts/script_test_support.h"
 
 namespace {
 

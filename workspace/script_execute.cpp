@@ -1,7 +1,7 @@
 #include "base/word_text.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "interpreter/nesting_guard.h"
-#include "interpreter/script_control_flow.h"
+#include "workspace/script_control_flow.h"
 
 namespace QZ_Korvcore_V3 {
 

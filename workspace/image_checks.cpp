@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/image_dispatch.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

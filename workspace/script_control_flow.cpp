@@ -1,9 +1,9 @@
-#include "interpreter/script_control_flow.h"
+#include "workspace/script_control_flow.h"
 
 #include <functional>
 
 #include "base/word_text.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -16,11 +16,11 @@
 #include "cameras/camera_base.h"
 #include "core/display_lut.h"
 #include "core/image_classes.h"
-#include "interpreter/callback.h"
-#include "interpreter/camera_install.h"
+#include "workspace/callback.h"
+#include "workspace/camera_install.h"
 #include "interpreter/cmd_int_command.h"
 #include "interpreter/cmd_interpreter.h"
-#include "interpreter/request_modes.h"
+#include "workspace/request_modes.h"
 #include "platform/timer.h"
 
 namespace QZ_Korvcore_V3 {
@@ -51,7 +51,7 @@ public:
     std::string ExecRequest(const std::string& request);
 
     // Timer bracket, placed directly around each library call (TimerBracket in
-    // interpreter/timer_bracket.h). CancelTimer closes a bracket whose call failed: the nesting
+    // workspace/timer_bracket.h). CancelTimer closes a bracket whose call failed: the nesting
     // count goes back, and the failed work is not counted.
     void StartTimer();
     void StopTimer();

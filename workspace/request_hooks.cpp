@@ -1,11 +1,11 @@
-#include "interpreter/request_hooks.h"
+#include "workspace/request_hooks.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "interpreter/script_crypt.h"
-#include "interpreter/script_requests.h"
+#include "workspace/script_requests.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -14,8 +14,8 @@
 #include "base/error.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 
