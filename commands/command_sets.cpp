@@ -16,7 +16,7 @@
 #include "commands/multichannel/mc_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "interpreter/general/general_cmds.h"
+#include "commands/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
 

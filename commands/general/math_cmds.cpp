@@ -13,8 +13,8 @@
 #include "base/string_utils.h"
 #include "core/coordinates.h"
 #include "core/line_geometry.h"
-#include "interpreter/general/general_groups.h"
-#include "interpreter/general/word_args.h"
+#include "commands/general/general_groups.h"
+#include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,8 +1,8 @@
-#include "interpreter/general/general_cmds.h"
-#include "interpreter/general/general_groups.h"
+#include "commands/general/general_cmds.h"
+#include "commands/general/general_groups.h"
 
-#include "interpreter/general/general_handlers.h"
-#include "interpreter/general/word_args.h"
+#include "commands/general/general_handlers.h"
+#include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -10,9 +10,9 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "interpreter/general/general_groups.h"
-#include "interpreter/general/var_file_cmds.h"
-#include "interpreter/general/word_args.h"
+#include "commands/general/general_groups.h"
+#include "commands/general/var_file_cmds.h"
+#include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -8,8 +8,8 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "interpreter/general/general_groups.h"
-#include "interpreter/general/word_args.h"
+#include "commands/general/general_groups.h"
+#include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "interpreter/general/general_groups.h"
+#include "commands/general/general_groups.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/files/bmp_file.h"
 #include "core/files/png_file.h"
 #include "core/image_classes.h"
-#include "interpreter/general/general_args.h"
-#include "interpreter/general/general_handlers.h"
+#include "commands/general/general_args.h"
+#include "commands/general/general_handlers.h"
 #include "workspace/timer_bracket.h"
 #include "workspace/korvsys_cmd_int.h"
 

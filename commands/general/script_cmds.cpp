@@ -1,4 +1,4 @@
-#include "interpreter/general/general_groups.h"
+#include "commands/general/general_groups.h"
 
 #include <istream>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "interpreter/general/var_file_cmds.h"
+#include "commands/general/var_file_cmds.h"
 
 #include <cctype>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "base/string_utils.h"
 #include "base/word_reader.h"
-#include "interpreter/general/word_args.h"
+#include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

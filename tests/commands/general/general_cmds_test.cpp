@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/image.h"
-#include "interpreter/general/general_cmds.h"
+#include "commands/general/general_cmds.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "platform/directories.h"
 #include "tests/interpreter/interpreter_test_support.h"

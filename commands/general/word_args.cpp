@@ -1,4 +1,4 @@
-#include "interpreter/general/word_args.h"
+#include "commands/general/word_args.h"
 
 #include "base/error.h"
 #include "base/word_text.h"
