@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "workspace/command_rows.h"
 #include "ops/blob_analysis/blob_measure.h"

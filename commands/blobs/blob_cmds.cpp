@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "workspace/command_rows.h"
 #include "workspace/timer_bracket.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
 #include "workspace/command_rows.h"

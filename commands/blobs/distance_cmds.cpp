@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "workspace/command_rows.h"
 #include "workspace/timer_bracket.h"

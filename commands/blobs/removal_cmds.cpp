@@ -7,7 +7,7 @@
 
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmd_args.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
 #include "workspace/command_rows.h"

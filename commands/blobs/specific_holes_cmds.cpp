@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/blobs/blob_cmd_args.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "workspace/command_rows.h"
 #include "ops/blob_analysis/specific_holes.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/edges/edge_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "base/word_text.h"
 #include "core/coordinates.h"
 #include "ops/edges/corner_refinement.h"

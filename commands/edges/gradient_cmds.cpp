@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "commands/edges/edge_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "workspace/timer_bracket.h"
 #include "ops/edges/compass_operators.h"
 #include "ops/edges/gradient_operators.h"

@@ -2,7 +2,7 @@
 // a new image.
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "core/fix_edge.h"
 #include "ops/filters/snn_filters.h"

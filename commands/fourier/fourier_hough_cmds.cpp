@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/transform_options.h"
 #include "workspace/command_rows.h"
 #include "workspace/timer_bracket.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/display_lut.h"
 #include "workspace/timer_bracket.h"

@@ -8,7 +8,7 @@
 
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "base/number_text.h"
 #include "ops/integer/histogram_calculation.h"
 

@@ -1,6 +1,6 @@
 #include "commands/morphology/morphology_cmds.h"
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/mask.h"
 #include "workspace/command_rows.h"
 #include "ops/morphology/classical_morphology.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "base/error.h"
 #include "base/number_text.h"
 #include "interpreter/command_args.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "workspace/timer_bracket.h"
 #include "ops/ordinal/flat_field.h"

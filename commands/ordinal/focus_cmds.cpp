@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "ops/focus/focus_measure.h"
 

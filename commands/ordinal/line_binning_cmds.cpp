@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "core/coordinates.h"
 #include "workspace/timer_bracket.h"

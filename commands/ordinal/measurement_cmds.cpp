@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "base/word_reader.h"
 #include "workspace/timer_bracket.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
 #include "workspace/command_rows.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "workspace/korvsys_cmd_int.h"
 
