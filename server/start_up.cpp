@@ -10,6 +10,7 @@
 #include "base/console_pause.h"
 #include "base/error.h"
 #include "core/library_init.h"
+#include "ops/text/fonts.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "platform/message_box.h"
 #include "server/korvsys_server.h"
@@ -56,7 +57,7 @@ int RunKorvhost(const StartUpArgs& args) {
     if (args.port < 0 || args.port > 65535) throw Error("korvhost", "port out of range: " + std::to_string(args.port));
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
-                                                     BuiltInCommandSets());
+                                                     BuiltInCommandSets(), InstallFonts);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {

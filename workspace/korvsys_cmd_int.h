@@ -27,6 +27,9 @@ namespace QZ_Korvcore_V3 {
 
 // A command set's registration function: registers its commands through InsertCmd.
 using CommandSetRegistration = void (*)(KorvsysCmdInt& workspace);
+// The font installer the program hands the workspace (the text operations' InstallFonts): it
+// installs the fonts the list file names, so the workspace itself uses no image operation.
+using FontInstaller = void (*)(const std::string& fontListFile);
 
 struct ImageEntry {
     std::unique_ptr<Image> image;  // never null in the table
@@ -36,9 +39,10 @@ struct ImageEntry {
 
 class KorvsysCmdInt {
 public:
-    // Registers `commandSets` in their order; a duplicate command name aborts construction.
+    // Registers `commandSets` in their order, then installs the fonts through `installFonts`; a
+    // duplicate command name or a font that fails aborts construction.
     KorvsysCmdInt(const CmdIntCallBackCmd& callBack, int maxHistorySize, EchoMode echoMode, bool debug,
-                  std::span<const CommandSetRegistration> commandSets);
+                  std::span<const CommandSetRegistration> commandSets, FontInstaller installFonts);
     ~KorvsysCmdInt();
     KorvsysCmdInt(const KorvsysCmdInt&) = delete;
     KorvsysCmdInt& operator=(const KorvsysCmdInt&) = delete;
@@ -171,8 +175,8 @@ public:
 
 private:
     void CalibrateTimerOverhead();
-    void RegisterCommandSets(std::span<const CommandSetRegistration> commandSets);
-    void InstallFontsOneThread();
+    void RegisterCommandSets(std::span<const CommandSetRegistration> commandSets, FontInstaller installFonts);
+    static void InstallFontsOneThread(FontInstaller installFonts);
     std::string AnswerOf(const std::string& request);
     void RunRequest(const std::string& request, std::ostringstream& reply);
     ImageEntry& EntryOf(const std::string& name, const char* errorText);

@@ -10,17 +10,16 @@
 #include "workspace/korvsys_cmd_int.h"
 #include "workspace/timer_bracket.h"
 #include "base/system_texts.h"
-#include "ops/text/fonts.h"
 
 namespace QZ_Korvcore_V3 {
 
 KorvsysCmdInt::KorvsysCmdInt(const CmdIntCallBackCmd& callBack, int maxHistorySize, EchoMode echoMode, bool debug,
-                             std::span<const CommandSetRegistration> commandSets)
+                             std::span<const CommandSetRegistration> commandSets, FontInstaller installFonts)
     : callBack(callBack.Clone()), echoMode(echoMode), debug(debug), maxHistorySize(maxHistorySize) {
     InitLibrary();
     CalibrateTimerOverhead();
     std::cout << "EchoMode: " << QZ_Util::EnumToStr<EchoMode>(echoMode) << std::endl;
-    RegisterCommandSets(commandSets);
+    RegisterCommandSets(commandSets, installFonts);
 }
 
 KorvsysCmdInt::~KorvsysCmdInt() {
@@ -48,12 +47,13 @@ void KorvsysCmdInt::CalibrateTimerOverhead() {
     accumulate = wasAccumulating;
 }
 
-void KorvsysCmdInt::RegisterCommandSets(std::span<const CommandSetRegistration> commandSets) {
+void KorvsysCmdInt::RegisterCommandSets(std::span<const CommandSetRegistration> commandSets,
+                                        FontInstaller installFonts) {
     try {
         userCmdMode = false;
         for (const CommandSetRegistration registration : commandSets) registration(*this);
         userCmdMode = true;
-        InstallFontsOneThread();
+        InstallFontsOneThread(installFonts);
     } catch (const std::exception& e) {
         std::cout << e.what() << std::endl << "KorvsysCmdInt initialisation aborted" << std::endl;
         throw;
@@ -65,13 +65,13 @@ void KorvsysCmdInt::RegisterCommandSets(std::span<const CommandSetRegistration> 
 
 // The installer's operations run on one thread; the caller's thread count comes back also
 // when the installation fails.
-void KorvsysCmdInt::InstallFontsOneThread() {
+void KorvsysCmdInt::InstallFontsOneThread(FontInstaller installFonts) {
     struct OneThread {
         int previous = omp_get_max_threads();
         OneThread() { omp_set_num_threads(1); }
         ~OneThread() { omp_set_num_threads(previous); }
     } oneThread;
-    InstallFonts(kFontListFileName);
+    installFonts(kFontListFileName);
 }
 
 void KorvsysCmdInt::InsertCmd(const std::string& name, const CmdInterpreter::Command& command,

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/command_sets.h"
+#include "ops/text/fonts.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "tests/transcript/transcript.h"
 
@@ -76,7 +77,7 @@ int RunTranscript(const Transcript& transcript) {
             workspace = std::make_unique<KorvsysCmdInt>(
                 callBack, section.settings.maxHistorySize,
                 section.settings.echoOn ? QZ_Korvcore_V3::EchoMode::EchoOn : QZ_Korvcore_V3::EchoMode::EchoOff, section.settings.debug,
-                QZ_Korvcore_V3::BuiltInCommandSets());
+                QZ_Korvcore_V3::BuiltInCommandSets(), QZ_Korvcore_V3::InstallFonts);
         } catch (const std::exception& e) {
             std::cerr << transcript.fileName << ":" << section.line << ": workspace not built: " << e.what() << "\n";
             failed += static_cast<int>(section.cases.size());

@@ -92,7 +92,7 @@ TEST(Request, CallbackRefusesRequestsAndNestedLines) {
     EXPECT_FALSE(clone->Run());
 
     ConsoleCapture console;
-    KorvsysCmdInt ws(counted, 0, EchoMode::EchoOn, false, {});
+    KorvsysCmdInt ws(counted, 0, EchoMode::EchoOn, false, {}, InstallFonts);
     AddCommand(ws, "nested", RunNestedLine);
     const std::string before = console.Text();
 

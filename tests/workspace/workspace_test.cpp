@@ -30,7 +30,7 @@ void ThrowSomething(KorvsysCmdInt&) { throw 42; }
 TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
     const CommandSetRegistration sets[] = {RegisterTwo};
     ConsoleCapture console;
-    KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets);
+    KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets, InstallFonts);
     EXPECT_EQ(console.Text().substr(console.Text().find("EchoMode")), "EchoMode: EchoOff\nInstalled fonts: korv10 korv20\n");
     EXPECT_EQ(ws.logMode, LogMode::LogNormal);
     EXPECT_EQ(ws.precision, 6);
@@ -48,7 +48,7 @@ TEST(WorkspaceConstruction, RegistersTheSetsQuietlyAndAnnouncesLaterCommands) {
 TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
     const CommandSetRegistration sets[] = {RegisterTwo, RegisterHelpAgain};
     ConsoleCapture console;
-    EXPECT_EQ(ErrorOf<std::exception>([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOn, false, sets); }),
+    EXPECT_EQ(ErrorOf<std::exception>([&] { KorvsysCmdInt ws(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOn, false, sets, InstallFonts); }),
               "[CmdInterpreter::Insert] can not insert cmd help, cmd with same name already exits");
     EXPECT_TRUE(console.Text().ends_with(
         "EchoMode: EchoOn\n"
@@ -59,7 +59,7 @@ TEST(WorkspaceConstruction, DuplicateNameAbortsConstruction) {
 TEST(WorkspaceConstruction, UnknownExceptionAbortsConstruction) {
     const CommandSetRegistration sets[] = {ThrowSomething};
     ConsoleCapture console;
-    EXPECT_THROW(KorvsysCmdInt(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets), int);
+    EXPECT_THROW(KorvsysCmdInt(DefaultCallBackCmd(korv_test::Allow), 0, EchoMode::EchoOff, false, sets, InstallFonts), int);
     EXPECT_TRUE(console.Text().ends_with("unknown exception caught, KorvsysCmdInt initialisation aborted\n"));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "commands/multicore/mcp_command_set.h"
+#include "ops/text/fonts.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "parallel/mcp_calib.h"
 #include "platform/affinity.h"
@@ -39,7 +40,8 @@ protected:
     void SetUp() override {
         Quiet quiet;
         static constexpr std::array<CommandSetRegistration, 1> kSets{InsertMCPCmds};
-        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets);
+        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets,
+                                                    InstallFonts);
         saved = mcpCalib;
         savedAffinity = QZ_OS_Specific::GetAffinityMask();
     }
