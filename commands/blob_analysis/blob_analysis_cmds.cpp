@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/frame/blobs/blob_modifier.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "workspace/command_rows.h"

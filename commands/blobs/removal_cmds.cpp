@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmd_args.h"
+#include "commands/frame/blobs/blob_modifier.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"

@@ -8,6 +8,7 @@
 
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/command_sets.h"
+#include "commands/frame/blobs/blob_modifier.h"
 #include "ops/text/fonts.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"

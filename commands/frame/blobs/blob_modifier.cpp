@@ -1,4 +1,4 @@
-#include "commands/blob_analysis/blob_analysis_cmds.h"
+#include "commands/frame/blobs/blob_modifier.h"
 
 #include "base/error.h"
 #include "base/number_text.h"
