@@ -56,16 +56,14 @@ inline std::int64_t NsSince(std::chrono::steady_clock::time_point start) {
 // Pieces per thread: enough that a slow thread's share is taken over by the others.
 inline constexpr std::int64_t kPiecesPerThread = 4;
 
-// The pieces, each run once. Thread k of the loop (its seat) owns a list of pieces and takes
-// them from the front. A loop over as many elements in as many pieces as the last shared loop
-// (most often the next pass over the same image: its extremes, then its map) hands each seat the
-// pieces it ran last time, in the same order: those rows are still in its processor's caches.
-// Other loops give seat k the k-th of `seats` equal runs of pieces. Rows that move to another
-// core cost far more than a piece read from the own cache (on this kind of processor, whose cores
-// do not share one cache: a read and then a write of a 16 MB image took 7 times as long when every
-// thread's rows moved), so a thread done with its list takes pieces from the back of another's
-// only while that seat is far behind: it has taken fewer pieces than it has left (a thread the
-// system has not run yet has taken none).
+// The pieces, each run once. Thread k of the loop (its seat) owns a list of pieces and takes them
+// from the front. A loop over as many elements in as many pieces as the last shared loop (most
+// often the next pass over the same image: its extremes, then its map) hands each seat the pieces
+// it ran last time, in the same order: those rows are still in its processor's caches. Other loops
+// give seat k the k-th of `seats` equal runs of pieces. Rows that move to another core cost far
+// more than a piece read from the own cache (where cores do not share one cache), so a thread done
+// with its list takes pieces from the back of another's only while that seat is far behind: it has
+// taken fewer pieces than it has left (a thread the system has not run yet has taken none).
 class PieceLists {
 public:
     struct alignas(64) Run {
@@ -153,9 +151,8 @@ struct PieceJob : PieceLists {
 
 // After how many shared runs in a row that did not pay a loop stays alone, and for how many runs
 // then: the first time, then twice as many each time the team loses again, up to the last. Each
-// verdict ends in a trial of two shared runs; where the team keeps losing (a loop over an image
-// that one core's caches hold, two passes each paying the team's start) those took 2-4 times a
-// run alone, so a last figure of 64 cost such a loop 5-10 % over one thread; 256 costs it 1-2 %.
+// verdict ends in a trial of two shared runs; for a loop whose team keeps losing, the last figure
+// bounds what those trials cost over one thread.
 inline constexpr int kLossesBeforeAlone = 2;
 inline constexpr int kFirstAloneRuns = 4;
 inline constexpr int kMostAloneRuns = 256;
@@ -287,7 +284,7 @@ struct LoopPace {
 
     // Whether a steady loop known to be small times this run alone: the first of every
     // kTimedSmallRuns. Far from the limit its pace changes nothing from run to run, while the two
-    // clock reads of a timed run are a fifth of a loop of 300 ns.
+    // clock reads of a timed run are a large share of a small loop.
     bool TimesSmallRun() {
         const int run = smallRunsUntimed.load(std::memory_order_relaxed);
         smallRunsUntimed.store((run + 1) % kTimedSmallRuns, std::memory_order_relaxed);
@@ -329,11 +326,10 @@ struct LoopPace {
         return true;
     }
 
-    // Whether a run that does not stay alone is judged when it shares its pieces: not the trial
-    // of a verdict that finds the team asleep. Its time would be the wake-up (on a virtual
-    // machine as long as a loop of 100 us, more on a busy host), which the runs that lost, with a
-    // watching team, did not pay: such a trial lost again and again, and the loop stayed alone
-    // for good. The trial wakes the team, and the run after it is judged.
+    // Whether a run that does not stay alone is judged when it shares its pieces: not the trial of
+    // a verdict that finds the team asleep. Its time would be the wake-up, which the runs that
+    // lost, with a watching team, did not pay: such a trial lost again and again, and the loop
+    // stayed alone for good. The trial wakes the team, and the run after it is judged.
     bool JudgesRun(bool teamAwake) {
         if (!trialDue.load(std::memory_order_relaxed)) return true;
         return !trialDue.exchange(false, std::memory_order_relaxed) || teamAwake;
@@ -410,9 +406,9 @@ inline bool InLoopStream(std::int64_t nowNs) {
 }
 
 // Marks the end of a paced loop when it leaves scope: at atNs, when the loop read the clock as it
-// ended, else now. A clock read costs 30 ns on a virtual machine's clock, a tenth of a loop of a
-// few hundred nanoseconds. An untimed run of a small loop (`unmarked`) leaves the last mark: the
-// runs timed among it, one in kTimedSmallRuns, and the loops around it keep marking the stream.
+// ended, else now: a clock read is a noticeable share of a small loop. An untimed run of a small
+// loop (`unmarked`) leaves the last mark: the runs timed among it, one in kTimedSmallRuns, and the
+// loops around it keep marking the stream.
 struct LoopEndMark {
     std::int64_t atNs = -1;
     bool unmarked = false;
@@ -632,8 +628,8 @@ void RunPieces(std::int64_t pieces, std::int64_t units, PieceBody& body, RestBod
 
 // Pieces of a loop over many elements hold a multiple of this many: in a loop over the pixels
 // of an image (whose buffer starts on a cache line) every piece then starts on a line, whatever
-// the pixel type, so no piece's vectors straddle two lines (a loop over 256 x 256 reals whose
-// pieces did ran half as long again). A loop over rows gives up a few pieces at most at that size.
+// the pixel type, so no piece's vectors straddle two lines. A loop over rows gives up a few
+// pieces at most at that size.
 inline constexpr std::int64_t kLineGrain = 64;
 inline constexpr std::int64_t kLinePiecesFrom = 16 * kLineGrain;
 
@@ -764,7 +760,7 @@ public:
         active_ = true;
         // An operation far below even a watching team's limit stays alone whatever the team does:
         // like a small steady loop it times one run in kTimedSmallRuns, and its untimed runs read
-        // no clock (two reads were a thirtieth of an operation of 1.6 us).
+        // no clock.
         const bool small =
             !shared && !recheck_ && aloneNs > 0.0 && kPaceMargin * aloneNs < static_cast<double>(awakeSmall);
         if (small && !pace.TimesSmallRun()) return;
@@ -778,8 +774,8 @@ public:
             lastRunAlone.store(true, std::memory_order_relaxed);
             return;  // an untimed small run: no end mark, as for a small steady loop
         }
-        // The first shared run after runs alone moves the image's rows into the team's caches
-        // (a 16 MB image took three times as long as alone): it is not judged.
+        // The first shared run after runs alone moves the image's rows into the team's caches:
+        // it is not judged.
         const bool movedRows = shared && lastRunAlone.exchange(false, std::memory_order_relaxed);
         if (!shared) lastRunAlone.store(true, std::memory_order_relaxed);
         std::int64_t endNs = -1;

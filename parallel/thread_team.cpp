@@ -40,8 +40,8 @@ inline void CpuRelax() {
 // many watch times: the watch then counts from the end of the work, when the next loop can
 // come. Counted from the end of its own share, a thread fell asleep whenever another's share
 // outlasted it by the watch time; the next loop waited for its wake-up, another thread took its
-// rows, and that thread's read of them from the other's cache made the next loop uneven in turn
-// (a pass over a 32 MB image then took 3-4 times as long, loop after loop).
+// rows, and that thread's read of them from the other's cache made the next loop uneven in turn,
+// loop after loop.
 inline constexpr std::int64_t kMostWatchesWhileBusy = 10;
 
 // Waits until value != old: first by watching it for up to the watch time (longer while the
@@ -107,9 +107,8 @@ public:
         // A thread that woke for an earlier piece of work may be counting itself in and out.
         for (int closed = kClosed; !users_.compare_exchange_weak(closed, 0, std::memory_order_acq_rel);)
             closed = kClosed;
-        // A thread still watching wakes the sleeping ones as it comes in: the system call, tens of
-        // microseconds on a virtual machine, then delays none of the work. With none watching,
-        // the caller wakes one, which wakes the rest.
+        // A thread still watching wakes the sleeping ones as it comes in: the system call then
+        // delays none of the work. With none watching, the caller wakes one, which wakes the rest.
         wakeOthers_.store(true, std::memory_order_relaxed);
         generation_.fetch_add(1, std::memory_order_seq_cst);
         const int sleepers = generationSleepers_.load(std::memory_order_seq_cst);

@@ -2,8 +2,8 @@
 // The worker threads of the parallel loops: created once, on first need, and kept for the
 // life of the process. A thread that finishes its share watches for the next piece of work while
 // the rest of that work runs and for a short while after before it sleeps: waking a sleeping
-// thread costs tens of microseconds (more on a virtual machine, where the processor it slept on
-// must be woken too), longer than many whole loops, and loops tend to come one after another.
+// thread (and on a virtual machine the processor it slept on) costs longer than many whole loops,
+// and loops tend to come one after another.
 // An idle team sleeps and costs no processor time. OMP_WAIT_POLICY=passive in the environment
 // makes the threads sleep at once.
 
@@ -23,9 +23,9 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
 
 // True while every team thread is watching for work (none asleep, none made yet is not
 // awake), or with `anyWatching` while one is: new work reaches it within a microsecond or so,
-// and the others join as they come. Waking the threads of a virtual machine can take longer
-// than a loop of 50 microseconds, so a loop that waited for every thread to be up could run
-// alone again and again while its team was being woken for it.
+// and the others join as they come. Waking the threads can take longer than a whole loop, so a
+// loop that waited for every thread to be up could run alone again and again while its team was
+// being woken for it.
 bool TeamAwake(bool anyWatching = false);
 
 // Keeps `helpers` team threads watching for work while held (made first when missing): the

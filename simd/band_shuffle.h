@@ -110,8 +110,8 @@ inline void Store(void* to, __m512i v) {
     if constexpr (kStreamed) _mm512_stream_si512(static_cast<__m512i*>(to), v);
     else _mm512_storeu_si512(to, v);
 }
-// Values of 4 and 8 bytes are left to the compiler's loop unless streamed: in the caches it
-// measured as fast or faster than the permutes (three 4-byte bands: 77 against 83 us at 512 x 512).
+// Values of 4 and 8 bytes are left to the compiler's loop unless streamed: in the caches it is
+// as fast as the permutes or faster.
 inline constexpr int kCompilerLoopFrom = 4;
 #elif defined(KORV_BAND_SHUFFLE_AVX2)
 // Without cross-lane permutes of bytes the shuffles work within 16-byte pieces: a group of the
@@ -184,8 +184,7 @@ inline void Store(void* to, __m256i v) {
     else _mm256_storeu_si256(static_cast<__m256i*>(to), v);
 }
 // Values of 4 and 8 bytes are left to the compiler's loop unless streamed, as with 512 bits, and
-// so are two and four bands, whose loops the compiler shuffles as fast in the caches (four bytes:
-// 35 against 46 us at 512 x 512).
+// so are two and four bands, whose loops the compiler shuffles as fast in the caches.
 inline constexpr int kCompilerLoopFrom = 4;
 template <int kBands>
 inline constexpr bool kCompilerBands = (kBands & (kBands - 1)) == 0;

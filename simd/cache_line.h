@@ -1,9 +1,8 @@
 #pragma once
 // Where a run of elements reaches a 64-byte cache line. Pixel buffers start on a line, but the
 // pieces a parallel loop cuts, rows and regions of interest need not: a vector that spans two
-// lines costs about as much as two (measured: a counting loop over a 512 x 512 image ran
-// up to 70% longer, a 512-bit division slower than a 256-bit one). Loops that handle the few
-// elements before the line on their own read and write whole lines from there on.
+// lines costs about as much as two. Loops that handle the few elements before the line on their
+// own read and write whole lines from there on.
 
 #include <algorithm>
 #include <cstdint>

@@ -44,8 +44,8 @@ namespace cast_detail {
 
 #ifdef KORV_CAST_KERNEL_AVX512
 // The processor's truncating conversion is the rule itself: it gives the smallest 32-bit
-// integer for NaN, infinities and every value outside the range. The range test and its
-// selects written out made a float to byte conversion a quarter slower (measured).
+// integer for NaN, infinities and every value outside the range, so no range test and no
+// selects are written out.
 // The zero-masked forms with every lane set are the plain instructions; the unmasked ones pass
 // GCC 12 an undefined vector it warns about.
 inline __m512i TruncVector(__m512 v) { return _mm512_maskz_cvttps_epi32(0xFFFF, v); }
@@ -81,9 +81,8 @@ inline std::int64_t TruncRuns(const F* from, I* to, std::int64_t n) {
 #endif
 
 #ifdef KORV_CAST_KERNEL_AVX2
-// With AVX2 the truncating conversions of cast_lines.h make whole 32-byte lines of results: the
-// plain loop's range test and selects, and its narrowing store per vector, took float and double
-// to 8- and 16-bit pixels about twice as long (measured).
+// With AVX2 the truncating conversions of cast_lines.h make whole 32-byte lines of results, in
+// place of the plain loop's range test, selects and narrowing store per vector.
 inline __m256i TruncStep(const float* p) { return TruncEight(p); }
 inline __m128i TruncStep(const double* p) { return _mm256_cvttpd_epi32(_mm256_loadu_pd(p)); }
 

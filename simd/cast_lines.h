@@ -3,8 +3,7 @@
 // by the plain-cast rule of cast_kernel.h: floating values truncate (the smallest 32-bit integer
 // for NaN, infinities and values out of range), integers keep their low bits, conversions to
 // floating values round to nearest. The narrowing ones gather the low parts of several vectors
-// by permutes and store once: a narrowing move per vector made a float to byte loop nearly
-// three times slower from the first-level cache (measured). With AVX2, 32-byte lines.
+// by permutes and store once, not with a narrowing move per vector. With AVX2, 32-byte lines.
 
 #include <array>
 #include <cstdint>
@@ -81,10 +80,9 @@ inline __m256i Int32Lanes8(const std::int32_t* p) {
 }
 
 // The low kTo bytes of each kFrom-byte lane of a and then of b, in order, by one permute across
-// both. From 32-bit lanes that ran up to a sixth faster than narrowing each vector and joining
-// the halves; from doubles, whose 32-bit lanes are joined first, half as slow again (measured),
-// so those keep the narrowing stores. Where the parts fill half a vector only, its upper half
-// repeats the lower.
+// both: faster than narrowing each vector and joining the halves from 32-bit lanes, slower from
+// doubles (whose 32-bit lanes are joined first), so those keep the narrowing stores. Where the
+// parts fill half a vector only, its upper half repeats the lower.
 template <int kFrom, int kTo>
 inline __m512i LowParts(__m512i a, __m512i b) {
     static_assert(kFrom > kTo && (kTo == 2 || kTo == 1));

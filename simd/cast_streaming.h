@@ -1,13 +1,11 @@
 #pragma once
 // The plain-cast rule of cast_kernel.h for results too large for the caches: each 64-byte line
 // of the result is made in registers and stored past the caches, so its line is never read from
-// memory first. Made in a buffer in the first-level cache instead (streaming_store.h), the
-// narrowing conversions ran a tenth to a quarter slower than plain stores; made in registers, a
-// tenth faster (measured). Widening from bytes makes its lines in registers the same way, one
-// pass through the first-level cache fewer than the buffer. Widening from 16 bits and more ran
-// a tenth to a sixth faster past the caches than with its whole lines stored in place, on one
-// thread too (measured on a processor with full-width 512-bit units; on all cores, up to a third
-// faster). A narrowing conversion whose source lies off the 64-byte boundaries reads whole
+// memory first; a buffer in the first-level cache (streaming_store.h) made the narrowing
+// conversions slower than plain stores. Widening from bytes makes its lines in registers the
+// same way, one pass through the first-level cache fewer than the buffer; widening from 16 bits
+// and more is faster past the caches than with its whole lines stored in place, on one thread
+// too. A narrowing conversion whose source lies off the 64-byte boundaries reads whole
 // aligned source vectors and shifts them into place. With AVX2 the lines are 32 bytes.
 
 #include <cstdint>
@@ -41,9 +39,8 @@ namespace cast_detail {
 #ifdef KORV_CAST_STREAMING
 #ifdef KORV_CAST_BYTE_PERMUTE
 // The 64 source bytes at p, p `shift` (1 to 63) bytes past a 64-byte boundary, from the two
-// aligned vectors they lie in: a load across two cache lines in every vector made the
-// narrowing conversions of such a source (a buffer that starts 16 bytes into a line) a third
-// slower (measured). Both aligned vectors are read whole, so they must lie inside the source.
+// aligned vectors they lie in, not a load across two cache lines in every vector. Both aligned
+// vectors are read whole, so they must lie inside the source.
 struct Shifted {
     explicit Shifted(std::uintptr_t bytes) : shift(bytes) {
         alignas(64) std::uint8_t next[64];
@@ -117,8 +114,7 @@ inline void CastRangeStreaming(const S* from, D* to, std::int64_t n) {
 #elif defined(KORV_CAST_STREAMING_AVX2)
     if constexpr (kCastLines<S, D>) {
         // 32-byte lines of the result made in registers and stored past the caches, from the
-        // first 32-byte boundary on: a widening from bytes to floats and one from floats to
-        // doubles of 4096 x 4096 pixels took half as long again stored in place (measured).
+        // first 32-byte boundary on: faster than the widening stored in place.
         constexpr std::int64_t kLine = 32 / sizeof(D);
         const auto address = reinterpret_cast<std::uintptr_t>(to);
         std::int64_t i = 0;

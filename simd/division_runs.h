@@ -1,8 +1,7 @@
 #pragma once
 // Division by an image in whole vectors: 512-bit ones for machines that have them, 256-bit ones
-// (AVX2) for the others. On the one measured, a 512-bit division costs about half as much per
-// element as a 256-bit one, which GCC 12 does not find by itself (its 512-bit form of the masked
-// real loop ran at half speed).
+// (AVX2) for the others. A 512-bit division costs less per element than a 256-bit one, which
+// GCC 12 does not find by itself.
 // Only while the vectors stored start on 64-byte lines: one that spans two lines makes the loop
 // slower than the 256-bit one (the callers divide up to the first line boundary first).
 // Reals: a zero divisor (+0 or -0; NaN is none) divides by 1 and its lane is then +0.
@@ -116,13 +115,12 @@ inline std::int64_t DivideRealRuns(double* t, const double* s, std::int64_t n, b
 #endif
 
 #ifdef KORV_DIVISION_RUNS_AVX2
-// The same divisions in 256-bit vectors: the plain loops, which divided 32-bit elements in
-// double and kept the narrow ones' zero tests in 32-bit lanes, took two to three times as long
-// (measured on a processor with 256-bit units, where a float division costs half a double one
-// per element). A zero divisor is no case of its own in the vectors: its quotient, infinity or
-// NaN, truncates to the smallest 32-bit integer, whose low 8 and 16 bits are 0, the quotient
-// the narrow elements need; the 32-bit quotients and the remainders at zero divisors are set
-// to 0 afterwards, only where a divisor was zero (an error the operation reports).
+// The same divisions in 256-bit vectors, in place of the plain loops, which divide 32-bit elements
+// in double and keep the narrow ones' zero tests in 32-bit lanes. A zero divisor is no case of its
+// own in the vectors: its quotient, infinity or NaN, truncates to the smallest 32-bit integer,
+// whose low 8 and 16 bits are 0, the quotient the narrow elements need; the 32-bit quotients and
+// the remainders at zero divisors are set to 0 afterwards, only where a divisor was zero (an error
+// the operation reports).
 
 // The eight elements at t and s divided in double, four at a time.
 template <bool kRemainder>
@@ -152,8 +150,8 @@ inline void ZeroWhereDivisorIsZero(T* t, const T* s, std::int64_t n) {
 }
 
 // t[i] = t[i] / s[i] (or the remainder) for the whole pairs of vectors of [0, n); returns how
-// many elements they covered and sets zeroSeen when a divisor was zero. Two vectors a step: one
-// a step kept the divider idle a third of the time (measured).
+// many elements they covered and sets zeroSeen when a divisor was zero. Two vectors a step keep
+// the divider busy.
 template <bool kRemainder>
 std::int64_t DivideInt32Runs(std::int32_t* t, const std::int32_t* s, std::int64_t n, bool& zeroSeen) {
     // |x| >= 2^24 exactly where the magnitude of x in float is at least 2^24.
@@ -185,8 +183,7 @@ std::int64_t DivideInt32Runs(std::int32_t* t, const std::int32_t* s, std::int64_
 // t[i] = t[i] / s[i] for the whole pairs of vectors of [0, n) of float or double elements;
 // returns how many elements they covered and sets zeroSeen when a divisor was zero. Each lane
 // divides by its own divisor, a zero one too (its infinity or NaN raises no trap), and the
-// zero lanes are then set to +0. Two vectors a step, as above: one a step ran up to a third
-// slower, depending on where the loop fell in the code (measured).
+// zero lanes are then set to +0. Two vectors a step, as above.
 inline std::int64_t DivideRealRuns(float* t, const float* s, std::int64_t n, bool& zeroSeen) {
     const __m256 zero = _mm256_setzero_ps();
     __m256 zeros = zero;

@@ -2,8 +2,8 @@
 // The width of the widest vector registers the build's target has, for kernels written with
 // GCC's vector extensions. A vector type wider than the registers is not always split into
 // register-wide operations: GCC 12 lowers the selects of real lanes and most shuffles of a
-// 64-byte vector element by element on a machine with 32-byte registers (AVX2), which made such
-// kernels several times slower than their plain loops there. Kernels take their lanes from here.
+// 64-byte vector element by element on a machine with 32-byte registers (AVX2), slower than the
+// plain loops. Kernels take their lanes from here.
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // One part of every pixel of kParts equal parts (a channel of a colour pixel, a band of an
 // interleaved image) written from a value per pixel, a vector of pixels at a time: the vectors
 // holding the pixels are read, blended with the values moved to the places of that part and
-// written whole. Stores of single parts kParts apart stay scalar and took 3-5 times as long.
+// written whole: stores of single parts kParts apart stay scalar.
 
 #include <cstdint>
 #include <cstring>

@@ -403,11 +403,10 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
         RaiseOrDefer(kName, "deltaPhi should be in range [0..PI/4)");
         return false;
     }
-    // A chain of short loops (the runs, the labels, two line searches) with serial steps
-    // between them, each loop too short to judge the team alone: a team that shares them
-    // watches through the steps, which can then run slower beside it (on a virtual machine whose
-    // processors share cores), and a loop split for its probe pays a join. The operation as a
-    // whole decides, and is judged, once.
+    // A chain of short loops (the runs, the labels, two line searches) with serial steps between
+    // them, each loop too short to judge the team alone: a team that shares them watches through
+    // the steps, which can then run slower beside it (where processors share cores), and a loop
+    // split for its probe pays a join. The operation as a whole decides, and is judged, once.
     const JointLoops<struct CornerSearchSteps> steps(UseParallel(OpCode::FindCornersRectangle, image.NrPixels()),
                                                      image.NrPixels());
     BlobAnalyseResult blob;

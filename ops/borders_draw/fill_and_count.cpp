@@ -50,8 +50,8 @@ namespace {
 // as wide as the registers: one counter as wide as the pixel per lane of two vectors, a compare
 // and a subtract per vector, two independent chains. Runs short enough that no counter can
 // wrap, then the lanes are added into the total; the pixels before the first cache line one by
-// one. On AVX2 the loop below, with the lanes of two 64-byte vectors, kept them in memory, a
-// store and a reload per vector, and took twice as long or more (measured).
+// one. On AVX2 the loop below, with the lanes of two 64-byte vectors, keeps them in memory, a
+// store and a reload per vector.
 template <class T>
 std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
     using Pixels = typename NativeVector<T>::type;

@@ -102,8 +102,8 @@ void Merge3Channels(const OrdImage<T>& chan1, const OrdImage<T>& chan2, const Or
         if (i == 0) i = word_planes::Interleave(planes, reinterpret_cast<T*>(to), n);
 #endif
     } else if constexpr (kWordPixel<P>) {
-        // Each pixel written as one word, its fourth byte kept: the channel-by-channel stores
-        // stayed scalar and took three times as long.
+        // Each pixel written as one word, its fourth byte kept: channel-by-channel stores stay
+        // scalar.
         using Word = typename WordOf<P>::type;
         Word* __restrict words = reinterpret_cast<Word*>(to);
 #pragma omp simd

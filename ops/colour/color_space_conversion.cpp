@@ -210,9 +210,8 @@ namespace hsv_lanes {
 // The lane helpers are inlined file-local functions, so how a wide vector would be passed
 // between separately compiled code never matters, whatever the target's vector width.
 #pragma GCC diagnostic ignored "-Wpsabi"
-// One register of words: on 512-bit vectors sixteen lanes ran the 8-bit rules about 1.6 times as
-// fast as eight (measured); a type wider than the registers has its selects lowered element by
-// element.
+// One register of words: more lanes run the 8-bit rules faster, but a type wider than the
+// registers has its selects lowered element by element.
 constexpr int kLanes = static_cast<int>(NativeVector<std::uint32_t>::kLanes);
 using I32 = std::int32_t __attribute__((vector_size(4 * kLanes)));
 using U32 = std::uint32_t __attribute__((vector_size(4 * kLanes)));

@@ -101,7 +101,7 @@ void ChannelExtremes(const Color888<Model>* pixels, std::int64_t n, std::uint8_t
     }
 #else
     // The same in the target's vector width: the compiler's own loop over the channels of a
-    // pixel runs several times slower on 256-bit and 128-bit vectors.
+    // pixel is slower on 256-bit and 128-bit vectors.
     using Bytes = NativeVector<std::uint8_t>::type;
     constexpr std::int64_t kPixels = sizeof(Bytes) / 4;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels);

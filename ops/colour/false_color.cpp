@@ -24,8 +24,7 @@ namespace {
 
 // 8-bit values through a table of 256 four-byte entries, table[b] for the byte b. With 512-bit
 // vectors the table lives in sixteen registers: a two-register permute finds an index's entry
-// among 32, the index's three high bits choose among the eight permutes (a gather of sixteen
-// entries took four times as long).
+// among 32, the index's three high bits choose among the eight permutes, faster than a gather.
 template <class P>
 void ColourBytes(const unsigned char* in, P* out, std::int64_t count, const P* table) {
     static_assert(sizeof(P) == 4);

@@ -101,7 +101,7 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
     const auto n = static_cast<std::int32_t>(rowValues);
 #else
     // Without 512-bit gathers, the values of a row come from windows of it through the fixed
-    // table (window_gather.h), where reads one by one took twice as long and more.
+    // table (window_gather.h), faster than reads one by one.
     const WindowGather<T> gather(std::move(columns));
 #endif
     ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,

@@ -326,8 +326,8 @@ TEST(LoopPaceVerdicts, ASteadyLoopJudgesByItsLastRunAloneOfTheSameSize) {
 // A loop wakes the sleeping team for the next loop while its team pays. From a verdict on, it
 // wakes it only once the verdict's runs alone are spent, for the trial: a team woken by the
 // verdict's last run alone may not be up yet when the trial comes, and a loop that then waited
-// for a trial that only a watching team can give stayed alone for good (a 7x7 maximum filter
-// of 512x512 bytes on three threads, 43 against 25 us). A single loss is no verdict.
+// for a trial that only a watching team can give stayed alone for good. A single loss is no
+// verdict.
 TEST(LoopPaceVerdicts, ALoopWakesTheTeamWhileItPaysAndForTheTrialOfAVerdict) {
     using parallel_detail::LoopPace;
     LoopPace pace;
@@ -351,8 +351,8 @@ TEST(LoopPaceVerdicts, ALoopWakesTheTeamWhileItPaysAndForTheTrialOfAVerdict) {
 }
 
 // The first run after a verdict's runs alone is its trial. Shared with a team that sleeps, it
-// would be judged by the wake-up that the runs that lost never paid (on a virtual machine as long
-// as the loop): it is not judged then, and the run after it is, whatever the team does.
+// would be judged by the wake-up that the runs that lost never paid: it is not judged then, and
+// the run after it is, whatever the team does.
 TEST(LoopPaceVerdicts, AVerdictsTrialIsJudgedOnlyWithAWatchingTeam) {
     using parallel_detail::LoopPace;
     struct Case {
