@@ -12,9 +12,9 @@
 #include <typeinfo>
 #include <utility>
 
-#include "parallel/thread_team.h"
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
+#include "parallel/thread_team.h"
 
 namespace korv_bench {
 

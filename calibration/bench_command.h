@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "base/error.h"
+#include "calibration/test_images.h"
 #include "core/image_classes.h"
 #include "ops/geometry/zoom.h"
-#include "calibration/test_images.h"
 #include "parallel/mcp_calib.h"
 
 namespace QZ_Korvcore_V3::Bench {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/library_init.h"
 #include "calibration/benchmark_list.h"
+#include "core/library_init.h"
 #include "parallel/mcp_commands.h"
 #include "parallel/op_code_name.h"
 

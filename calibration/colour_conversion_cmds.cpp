@@ -1,10 +1,10 @@
 // Benchmarks of the colour conversions: the colour source is a grey ramp converted into the
 // conversion's source type.
 
+#include "calibration/benchmark_list.h"
+#include "ops/colour/color_space_conversion.h"
 #include "ops/convert/convert.h"
 #include "ops/convert/ord_rgb_conversion.h"
-#include "ops/colour/color_space_conversion.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

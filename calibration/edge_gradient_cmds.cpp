@@ -1,8 +1,8 @@
 // Benchmarks of the three per-pixel stages of the gradient edge engine, on two Int16 derivative
 // images (gradient scale 1000, minimum edge 50).
 
-#include "ops/edges/gradient_engine.h"
 #include "calibration/benchmark_list.h"
+#include "ops/edges/gradient_engine.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

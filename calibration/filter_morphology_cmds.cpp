@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "calibration/benchmark_list.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/extreme_filters.h"
 #include "ops/morphology/dilation_erosion.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 namespace {

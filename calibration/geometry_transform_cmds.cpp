@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "calibration/benchmark_list.h"
 #include "core/coordinates.h"
 #include "core/xy_coord.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "ops/geometry/warp.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -2,13 +2,13 @@
 
 #include <set>
 
+#include "calibration/benchmark_list.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/select_replace.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ops/blobs/label_blobs.h"
 #include "calibration/benchmark_list.h"
+#include "ops/blobs/label_blobs.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -1,11 +1,11 @@
 // Benchmarks of the synthetic patterns (written over a work image) and of the block binning and
 // line sums (a smaller result image from the scaled ramp).
 
+#include "calibration/benchmark_list.h"
 #include "ops/ordinal/block_binning.h"
 #include "ops/ordinal/row_column_sums.h"
 #include "ops/ordinal/synthetic_shapes.h"
 #include "ops/ordinal/test_patterns.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -1,13 +1,13 @@
 // Benchmarks of operations that write a result image and leave their source alone.
 
-#include "ops/convert/ord_rgb_conversion.h"
+#include "calibration/benchmark_list.h"
 #include "core/xy_coord.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "ops/geometry/fish_eye.h"
 #include "ops/geometry/optical_correction.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/geometry/zoom.h"
 #include "ops/ordinal/ord_image_conversion.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

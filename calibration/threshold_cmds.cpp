@@ -1,12 +1,12 @@
 // Benchmarks of the binary thresholds and the polar unrolling. Threshold's break-even is the
 // global threshold the other factors are relative to.
 
+#include "calibration/benchmark_list.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/geometry/polar_stretch.h"
 #include "ops/ordinal/thresholds.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -1,10 +1,10 @@
 // Benchmarks that combine a work image with an operand image of the same size.
 
-#include "core/image_operators.h"
+#include "calibration/benchmark_list.h"
 #include "core/image_not.h"
+#include "core/image_operators.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/two_image_operations.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "calibration/benchmark_list.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_sums.h"
-#include "calibration/benchmark_list.h"
 
 namespace QZ_Korvcore_V3::Bench {
 namespace {

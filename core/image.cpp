@@ -7,10 +7,10 @@
 
 #include "base/error.h"
 #include "base/kept_buffers.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 #include "platform/page_advice.h"
 
 namespace QZ_Korvcore_V3 {

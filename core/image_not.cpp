@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -13,15 +13,15 @@
 #include <limits>
 #include <type_traits>
 
-#include "simd/cache_line.h"
-#include "simd/complex_product.h"
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
-#include "simd/byte_channel_runs.h"
-#include "simd/division_runs.h"
-#include "simd/hue_runs.h"
 #include "core/image.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/byte_channel_runs.h"
+#include "simd/cache_line.h"
+#include "simd/complex_product.h"
+#include "simd/division_runs.h"
+#include "simd/hue_runs.h"
 
 namespace QZ_Korvcore_V3::operator_rules {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/word_swap.h"
-#include "platform/page_advice.h"
 #include "net/socket_error.h"
 #include "net/socket_wait.h"
+#include "platform/page_advice.h"
 
 namespace QZ_Sockets {
 namespace {

@@ -10,15 +10,15 @@
 
 #include "base/enum_registry.h"
 #include "base/error.h"
-#include "ops/convert/ord_rgb_conversion.h"
-#include "ops/display/gray_scale_for_display.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_names.h"
 #include "interpreter/command_args.h"
 #include "ops/colour/color_space_conversion.h"
 #include "ops/colour/contrast_stretch_3channels.h"
-#include "ops/multichannel/mc_get_chan.h"
+#include "ops/convert/ord_rgb_conversion.h"
+#include "ops/display/gray_scale_for_display.h"
 #include "ops/geometry/zoom.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
 

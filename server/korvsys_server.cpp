@@ -4,11 +4,11 @@
 #include <iostream>
 
 #include "base/console_pause.h"
+#include "net/socket_error.h"
 #include "platform/directories.h"
 #include "platform/message_box.h"
 #include "platform/processor_info.h"
 #include "server/server_commands.h"
-#include "net/socket_error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "interpreter/cmd_interpreter.h"
+#include "net/server.h"
 #include "workspace/command_rows.h"
 #include "workspace/korvsys_cmd_int.h"
-#include "net/server.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,16 +5,16 @@
 #include <memory>
 #include <sstream>
 
-#include "commands/cameras/file_cam_cmds.h"
-#include "commands/command_sets.h"
 #include "base/console_pause.h"
 #include "base/error.h"
+#include "commands/cameras/file_cam_cmds.h"
+#include "commands/command_sets.h"
 #include "core/library_init.h"
 #include "ops/text/fonts.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "platform/message_box.h"
 #include "server/korvsys_server.h"
 #include "server/user_cmds.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -17,9 +17,9 @@
 #include "core/image_size.h"
 #include "core/image_stream.h"
 #include "interpreter/command_args.h"
+#include "net/socket_streams.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
-#include "net/socket_streams.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -16,12 +16,12 @@
 #include "cameras/camera_base.h"
 #include "core/display_lut.h"
 #include "core/image_classes.h"
-#include "workspace/callback.h"
-#include "workspace/camera_install.h"
 #include "interpreter/cmd_int_command.h"
 #include "interpreter/cmd_interpreter.h"
-#include "workspace/request_modes.h"
 #include "platform/timer.h"
+#include "workspace/callback.h"
+#include "workspace/camera_install.h"
+#include "workspace/request_modes.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,10 +3,10 @@
 #include <sstream>
 
 #include "base/word_text.h"
-#include "workspace/korvsys_cmd_int.h"
-#include "workspace/request_hooks.h"
 #include "interpreter/script_crypt.h"
 #include "platform/heap_info.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/request_hooks.h"
 
 namespace QZ_Korvcore_V3 {
 

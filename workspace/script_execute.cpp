@@ -1,6 +1,6 @@
 #include "base/word_text.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "interpreter/nesting_guard.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "workspace/script_control_flow.h"
 
 namespace QZ_Korvcore_V3 {

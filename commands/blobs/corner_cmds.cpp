@@ -10,8 +10,8 @@
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "workspace/command_rows.h"
 #include "ops/blob_analysis/rectangle_corners.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

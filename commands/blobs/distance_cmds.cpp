@@ -8,11 +8,11 @@
 
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
-#include "workspace/command_rows.h"
-#include "workspace/timer_bracket.h"
 #include "ops/blob_analysis/blob_separation.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "ops/blobs/distance_transform.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,8 +6,8 @@
 
 #include "commands/blobs/blob_cmd_args.h"
 #include "commands/frame/ord_command_frame.h"
-#include "workspace/command_rows.h"
 #include "ops/blob_analysis/specific_holes.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

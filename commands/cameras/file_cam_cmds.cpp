@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "cameras/file_cam.h"
 #include "base/error.h"
 #include "base/word_reader.h"
+#include "cameras/file_cam.h"
 #include "core/image_dispatch.h"
 #include "interpreter/cmd_int_command.h"
 #include "workspace/korvsys_cmd_int.h"

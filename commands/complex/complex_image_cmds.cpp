@@ -10,10 +10,10 @@
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "core/image_type_factory.h"
-#include "workspace/command_rows.h"
-#include "workspace/timer_bracket.h"
 #include "ops/fourier/complex_construction.h"
 #include "ops/fourier/complex_ord_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

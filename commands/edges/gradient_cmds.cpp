@@ -6,10 +6,10 @@
 
 #include "commands/edges/edge_handlers.h"
 #include "commands/frame/ord_command_frame.h"
-#include "workspace/timer_bracket.h"
 #include "ops/edges/compass_operators.h"
 #include "ops/edges/gradient_operators.h"
 #include "ops/edges/roberts.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -10,9 +10,9 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "core/coordinates.h"
 #include "commands/general/general_groups.h"
 #include "commands/general/word_args.h"
+#include "core/coordinates.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -11,10 +11,10 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "base/string_utils.h"
-#include "core/coordinates.h"
-#include "core/line_geometry.h"
 #include "commands/general/general_groups.h"
 #include "commands/general/word_args.h"
+#include "core/coordinates.h"
+#include "core/line_geometry.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {

@@ -7,8 +7,8 @@
 
 #include "base/word_reader.h"
 #include "base/word_text.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "interpreter/script_crypt.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "workspace/script_requests.h"
 
 namespace QZ_Korvcore_V3 {

@@ -11,14 +11,14 @@
 #include "base/word_text.h"
 #include "commands/general/general_args.h"
 #include "commands/general/general_handlers.h"
-#include "workspace/korvsys_cmd_int.h"
-#include "workspace/request_modes.h"
 #include "parallel/op_code.h"
 #include "platform/directories.h"
 #include "platform/file_names.h"
 #include "platform/host_name.h"
 #include "platform/process_priority.h"
 #include "platform/system_command.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/request_modes.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,9 +11,9 @@
 #include "base/word_text.h"
 #include "commands/general/general_args.h"
 #include "commands/general/general_handlers.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "platform/delay.h"
 #include "platform/timer.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,9 +7,9 @@
 
 #include "commands/multichannel/mc_command_frame.h"
 #include "core/display_lut.h"
+#include "ops/multichannel/band_conversion.h"
 #include "workspace/command_rows.h"
 #include "workspace/timer_bracket.h"
-#include "ops/multichannel/band_conversion.h"
 
 namespace QZ_Korvcore_V3 {
 

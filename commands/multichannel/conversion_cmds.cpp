@@ -8,10 +8,10 @@
 #include "commands/multichannel/mc_command_frame.h"
 #include "core/display_lut.h"
 #include "core/image_type_factory.h"
-#include "workspace/command_rows.h"
-#include "workspace/timer_bracket.h"
 #include "ops/spectral/envi_reader.h"
 #include "ops/spectral/mc_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/frame/ord_command_frame.h"
 #include "base/error.h"
 #include "base/number_text.h"
+#include "commands/frame/ord_command_frame.h"
 #include "interpreter/command_args.h"
 #include "workspace/korvsys_cmd_int.h"
 

@@ -9,14 +9,14 @@
 
 #include "base/error.h"
 #include "base/number_text.h"
-#include "interpreter/command_args.h"
-#include "workspace/command_rows.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "calibration/benchmarks.h"
+#include "interpreter/command_args.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/op_code_name.h"
 #include "platform/affinity.h"
 #include "platform/processor_info.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 namespace {

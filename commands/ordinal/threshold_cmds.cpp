@@ -9,8 +9,8 @@
 #include "commands/ordinal/ord_handlers.h"
 #include "core/display_lut.h"
 #include "ops/ordinal/ordinal_options.h"
-#include "ops/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
+#include "ops/rats/robust_threshold.h"
 
 namespace QZ_Korvcore_V3 {
 

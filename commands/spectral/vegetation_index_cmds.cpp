@@ -8,8 +8,8 @@
 #include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "workspace/command_rows.h"
 #include "ops/spectral/vegetation_indices.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

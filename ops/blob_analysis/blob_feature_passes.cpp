@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

@@ -6,9 +6,9 @@
 
 #include "base/error.h"
 #include "ops/blobs/distance_transform.h"
-#include "ops/watershed/watershed.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/thresholds.h"
+#include "ops/watershed/watershed.h"
 
 namespace QZ_Korvcore_V3 {
 

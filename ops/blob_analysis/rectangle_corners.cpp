@@ -8,7 +8,6 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "core/coordinates.h"
 #include "core/image_size.h"
 #include "core/line_geometry.h"
@@ -22,6 +21,7 @@
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "simd/native_vector.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "ops/blobs/object_runs.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/ordinal/image_statistics.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,13 +5,13 @@
 #include <type_traits>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
-#include "simd/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/frame_row.h"
 #include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,14 +7,14 @@
 #include <limits>
 #include <type_traits>
 
-#include "simd/cache_line.h"
 #include "base/error.h"
-#include "simd/native_vector.h"
-#include "parallel/parallel_loop.h"
-#include "simd/streaming_store.h"  // kStreamingBytes
 #include "ops/borders_draw/pixel_fill.h"
 #include "ops/borders_draw/register_fill.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,8 +6,8 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "simd/part_blend.h"
 #include "core/pixel_type_lists.h"
+#include "simd/part_blend.h"
 
 namespace QZ_Korvcore_V3 {
 

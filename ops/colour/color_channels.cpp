@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "simd/band_shuffle.h"
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/colour/word_planes.h"
+#include "simd/band_shuffle.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "simd/native_vector.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,10 +9,10 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "simd/streaming_store.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/point_operations.h"
+#include "simd/streaming_store.h"
 
 #ifdef __AVX512F__
 #include <immintrin.h>

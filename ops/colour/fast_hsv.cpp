@@ -7,10 +7,10 @@
 #include <mutex>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/library_init.h"
 #include "ops/colour/color_space_conversion.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

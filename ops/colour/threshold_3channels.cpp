@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "base/error.h"
-#include "simd/native_vector.h"
 #include "core/pixel_type_lists.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "ops/convert/ord_rgb_conversion.h"
 #include "core/image_dispatch.h"
 #include "ops/colour/color_space_conversion.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/ordinal/ord_image_conversion.h"
 

@@ -1,10 +1,10 @@
 #include "ops/convert/normalise_rgb.h"
 
 #include "base/error.h"
-#include "ops/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/colour/color_channels.h"
+#include "ops/convert/convert.h"
 #include "ops/ordinal/point_operations.h"
 
 namespace QZ_Korvcore_V3 {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "simd/cast_kernel.h"
-#include "parallel/parallel_loop.h"
-#include "simd/streaming_store.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "simd/streaming_store.h"
 
 #if defined(__AVX512F__) && defined(__AVX512BW__)
 #include <immintrin.h>

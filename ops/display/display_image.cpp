@@ -2,11 +2,11 @@
 
 #include <type_traits>
 
+#include "core/image_dispatch.h"
+#include "ops/colour/color_space_conversion.h"
 #include "ops/convert/ord_rgb_conversion.h"
 #include "ops/display/display_clipboard.h"
 #include "ops/display/gray_scale_for_display.h"
-#include "core/image_dispatch.h"
-#include "ops/colour/color_space_conversion.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,10 +5,10 @@
 #include <type_traits>
 
 #include "base/numeric_cast.h"
-#include "ops/convert/convert.h"
 #include "core/image_dispatch.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/convert/convert.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/integer/lut_contrast.h"
 #include "ops/ordinal/min_max_pixel.h"

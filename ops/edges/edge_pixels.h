@@ -15,10 +15,10 @@
 #include <immintrin.h>
 #endif
 
-#include "simd/arctan_series.h"
-#include "simd/native_vector.h"
 #include "base/numeric_cast.h"
 #include "ops/edges/square_root.h"
+#include "simd/arctan_series.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::edge_detail {
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "simd/native_vector.h"
 #include "ops/filters/widened_lanes.h"
+#include "simd/native_vector.h"
 
 // The builds whose vectors of doubles hold eight (native_vector.h).
 #if defined(__AVX512F__) && defined(__AVX512BW__)

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/image.h"
 #include "core/image_size.h"
 #include "core/mask.h"
@@ -24,6 +23,7 @@
 #include "ops/borders_draw/fix_edges.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::mask_frame {
 

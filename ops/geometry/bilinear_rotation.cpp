@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
@@ -16,6 +15,7 @@
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -13,7 +13,6 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
@@ -22,6 +21,7 @@
 #include "ops/geometry/pair_gather.h"
 #include "ops/geometry/whole_distance.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/geometry/lens_positions.h"
 #include "ops/geometry/offset_gather.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "base/error.h"
-#include "simd/streaming_store.h"  // kStreamingBytes
 #include "core/image_classes.h"
 #include "ops/geometry/run_copy.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 

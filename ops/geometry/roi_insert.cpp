@@ -5,9 +5,9 @@
 #include <type_traits>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,11 +7,11 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/offset_gather.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,12 +11,12 @@
 #endif
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/window_gather.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -15,9 +15,9 @@
 #include <omp.h>
 
 #include "base/error.h"
-#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -13,10 +13,10 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "ops/integer/equalize_word_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

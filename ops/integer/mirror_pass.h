@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "simd/cache_line.h"
-#include "simd/native_vector.h"
-#include "parallel/parallel_loop.h"
-#include "parallel/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::integer_detail {
 

@@ -13,11 +13,11 @@
 #include <immintrin.h>
 #endif
 
-#include "parallel/parallel_loop.h"
-#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/stretch_rule.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/error.h"
-#include "simd/part_blend.h"
 #include "core/pixel_type_lists.h"
+#include "simd/part_blend.h"
 
 namespace QZ_Korvcore_V3 {
 

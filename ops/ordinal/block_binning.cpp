@@ -6,10 +6,10 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/real_block_rows.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "base/error.h"
-#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/reduction.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "simd/native_vector.h"
-#include "parallel/parallel_loop.h"
-#include "parallel/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 

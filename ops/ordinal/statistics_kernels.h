@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "simd/byte_sum.h"
 #include "parallel/reduction.h"
+#include "simd/byte_sum.h"
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
 #include <immintrin.h>

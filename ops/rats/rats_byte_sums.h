@@ -15,10 +15,10 @@
 #include <immintrin.h>
 #endif
 
-#include "parallel/parallel_loop.h"
 #include "base/sqrt_table.h"
 #include "core/image_classes.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::rats_detail {
 

@@ -5,13 +5,13 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_sums.h"
+#include "ops/ordinal/thresholds.h"
 #include "ops/rats/rats_byte_sums.h"
 #include "ops/rats/rats_edges.h"
-#include "ops/ordinal/thresholds.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/reduction.h"
 
 namespace QZ_Korvcore_V3 {
 

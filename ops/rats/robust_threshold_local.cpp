@@ -3,15 +3,15 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"
+#include "ops/ordinal/thresholds.h"
 #include "ops/rats/rats_byte_sums.h"
 #include "ops/rats/rats_edges.h"
 #include "ops/rats/robust_threshold.h"
-#include "ops/ordinal/thresholds.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -10,10 +10,10 @@
 
 #include "base/error.h"
 #include "base/number_text.h"
-#include "simd/streaming_store.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/spectral/band_interleave.h"
+#include "simd/streaming_store.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,8 +6,8 @@
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "ops/convert/convert.h"
 #include "core/image_classes.h"
+#include "ops/convert/convert.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/text/fonts.h"
 

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "core/color_channels.h"
-#include "ops/convert/cfa_conversion.h"
 #include "core/coordinates.h"
 #include "core/display_lut.h"
 #include "core/image_classes.h"
 #include "core/image_io.h"
+#include "ops/convert/cfa_conversion.h"
 #include "parallel/op_code.h"
 #include "tests/support/error_text.h"
 

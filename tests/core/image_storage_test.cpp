@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "parallel/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
+#include "parallel/parallel_loop.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "ops/text/fonts.h"
+#include "tests/support/error_text.h"
 #include "workspace/command_rows.h"
 #include "workspace/korvsys_cmd_int.h"
-#include "tests/support/error_text.h"
 
 namespace korv_test {
 

@@ -9,8 +9,8 @@
 
 #include "commands/command_sets.h"
 #include "ops/text/fonts.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "tests/transcript/transcript.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "workspace/timer_bracket.h"
 #include "tests/interpreter/interpreter_test_support.h"
+#include "workspace/timer_bracket.h"
 
 namespace {
 

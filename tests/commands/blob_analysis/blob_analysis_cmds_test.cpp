@@ -10,8 +10,8 @@
 #include "commands/command_sets.h"
 #include "commands/frame/blobs/blob_modifier.h"
 #include "ops/text/fonts.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
+#include "workspace/korvsys_cmd_int.h"
 
 using namespace QZ_Korvcore_V3;
 

@@ -1,5 +1,5 @@
-#include "commands/cameras/file_cam_cmds.h"
 #include "cameras/file_cam.h"
+#include "commands/cameras/file_cam_cmds.h"
 
 #include <gtest/gtest.h>
 

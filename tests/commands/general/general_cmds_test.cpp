@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/image.h"
 #include "commands/general/general_cmds.h"
-#include "workspace/korvsys_cmd_int.h"
+#include "core/image.h"
 #include "platform/directories.h"
 #include "tests/interpreter/interpreter_test_support.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "commands/multicore/mcp_command_set.h"
 #include "ops/text/fonts.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "parallel/mcp_calib.h"
 #include "platform/affinity.h"
 #include "platform/processor_info.h"
+#include "workspace/korvsys_cmd_int.h"
 
 using namespace QZ_Korvcore_V3;
 

@@ -12,13 +12,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/numeric_cast.h"
+#include "core/image_classes.h"
+#include "ops/convert/convert.h"
+#include "ops/ordinal/ord_image_conversion.h"
 #include "simd/cast_kernel.h"
 #include "simd/cast_streaming.h"
-#include "base/numeric_cast.h"
 #include "simd/streaming_store.h"
-#include "ops/convert/convert.h"
-#include "core/image_classes.h"
-#include "ops/ordinal/ord_image_conversion.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/numeric_cast.h"
-#include "ops/convert/convert.h"
-#include "ops/convert/ord_rgb_conversion.h"
 #include "core/image_dispatch.h"
 #include "ops/colour/color_space_conversion.h"
+#include "ops/convert/convert.h"
+#include "ops/convert/ord_rgb_conversion.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "tests/support/image_fixtures.h"

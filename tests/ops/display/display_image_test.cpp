@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "ops/colour/color_space_conversion.h"
 #include "ops/convert/ord_rgb_conversion.h"
 #include "ops/display/display_clipboard.h"
 #include "ops/display/display_image.h"
-#include "ops/colour/color_space_conversion.h"
 #include "tests/support/image_fixtures.h"
 
 using namespace QZ_Korvcore_V3;

@@ -11,9 +11,9 @@
 #include "base/numeric_cast.h"
 #include "ops/edges/edge_pixels.h"
 #include "ops/edges/gradient_operators.h"
+#include "ops/ordinal/select_replace.h"
 #include "ops/rats/rats_byte_sums.h"
 #include "ops/rats/robust_threshold.h"
-#include "ops/ordinal/select_replace.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"
 
