@@ -88,10 +88,11 @@ void PyStart(const std::string& pythonHome) {
     config.install_signal_handlers = 1;
     SetConfigText(config, &config.program_name, KORV_PYTHON_EXECUTABLE);
     if (!pythonHome.empty()) SetConfigText(config, &config.home, pythonHome);
-    py::initialize_interpreter(&config);
+    // Without pybind11's own path line, which runs "import sys, os.path" in the shared
+    // namespace: sys and os enter it through the start statements only.
+    py::initialize_interpreter(&config, 0, nullptr, false);
     interpreterStarted = true;
-    // The embedding start puts the program's folder first; modules of the working folder are
-    // found through ".".
+    // Modules of the working folder are found through ".".
     py::module_::import("sys").attr("path").attr("append")(".");
     for (const char* statement : kStartStatements) PyExec(statement);
 }

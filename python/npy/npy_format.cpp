@@ -16,9 +16,6 @@ namespace {
 
 constexpr char kMagic[] = "\x93NUMPY";
 constexpr std::size_t kMagicSize = 6;
-// Header texts are read in pieces of this size, so a length field cannot make the reader
-// allocate more than the file holds.
-constexpr std::size_t kHeaderPiece = 1 << 16;
 // Version 1.0's 16-bit length field, kept below 255 x 255 as NumPy itself does.
 constexpr std::size_t kVersion1Limit = 65025;
 
@@ -71,16 +68,16 @@ std::string ReadNpyHeader(std::istream& in) {
     ReadZeroFilled(in, reinterpret_cast<char*>(length.data()), static_cast<std::size_t>(lengthBytes));
     const std::uint64_t size = LittleEndian(length.data(), lengthBytes);
 
+    // Read in pieces through a buffer of its own, so the text never takes much more memory than
+    // the file holds, whatever the length field says.
     std::string text;
+    char piece[4096];
     while (text.size() < size) {
-        const std::size_t had = text.size();
-        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(size - had, kHeaderPiece));
-        text.resize(had + piece);
-        in.read(text.data() + had, static_cast<std::streamsize>(piece));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got < piece) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(size - text.size(), sizeof piece));
+        in.read(piece, want);
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+        if (in.gcount() < want) {
             // Where the file ends the header would read as zeros: one stands for them all.
-            text.resize(had + got);
             text.push_back('\0');
             break;
         }
