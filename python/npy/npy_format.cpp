@@ -7,8 +7,11 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <type_traits>
 #include <utility>
+
+#include "platform/file_write.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -262,13 +265,15 @@ void WriteNpyHeader(std::ostream& out, const std::string& typestring, bool fortr
 namespace {
 void WriteNpy(const std::string& fileName, const std::string& typestring, bool fortranOrder,
               std::span<const std::uint32_t> shape, const void* elements, std::uint64_t bytes) {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) Fail("io error: failed to open a file.");
-    WriteNpyHeader(out, typestring, fortranOrder, shape);
-    out.write(static_cast<const char*>(elements), static_cast<std::streamsize>(bytes));
-    out.close();
+    std::ostringstream header;
+    WriteNpyHeader(header, typestring, fortranOrder, shape);
+    const std::string head = header.str();
+    using QZ_OS_Specific::FileWriteResult;
+    const FileWriteResult result = QZ_OS_Specific::WriteWholeFile(
+        fileName, {{head.data(), head.size()}, {elements, static_cast<std::size_t>(bytes)}});
+    if (result == FileWriteResult::NotOpened) Fail("io error: failed to open a file.");
     // A full disk must not pass for a written file.
-    if (!out) Fail("io error: failed writing file.");
+    if (result == FileWriteResult::NotWritten) Fail("io error: failed writing file.");
 }
 }  // namespace
 
