@@ -86,6 +86,9 @@ void PyStart(const std::string& pythonHome) {
     config.isolated = 0;
     config.use_environment = 1;
     config.install_signal_handlers = 1;
+    // The interpreter is never finalised, so what Python writes to the console must not wait in
+    // a buffer for its end.
+    config.buffered_stdio = 0;
     SetConfigText(config, &config.program_name, KORV_PYTHON_EXECUTABLE);
     if (!pythonHome.empty()) SetConfigText(config, &config.home, pythonHome);
     // Without pybind11's own path line, which runs "import sys, os.path" in the shared

@@ -49,4 +49,20 @@ TEST(PythonE2E, ANumPyThatFailsToImportLeavesTheInterpreterStarted) {
     EXPECT_EQ(server->WaitForExit(), 0) << server->StandardError();
 }
 
+TEST(PythonE2E, WhatPythonPrintsReachesTheConsoleAtOnce) {
+    const std::uint16_t port = FreeLoopbackPort();
+    const korv_test::EnvVar unbuffered("PYTHONUNBUFFERED", nullptr);  // the server's own setting counts
+    KorvhostProcess server(KorvhostProcess::ServerArguments(port, WireOrder::Native));
+    ASSERT_TRUE(server.WaitUntilListening()) << server.StandardOutput() << server.StandardError();
+    WireClient client(WireOrder::Native);
+    client.Connect(port);
+    EXPECT_EQ(client.Request("pystart"), "{0 us}\n");
+    EXPECT_EQ(client.Request("pyexec print('printed by Python')").substr(0, 1), "{");
+    // The console is a file here: the line is there while the server runs on.
+    EXPECT_NE(server.StandardOutput().find("printed by Python\n"), std::string::npos) << server.StandardOutput();
+    EXPECT_EQ(client.Request("stop"), "[StopServer] server is stopped\n{0 us}\n");
+    client.Close();
+    EXPECT_EQ(server.WaitForExit(), 0) << server.StandardError();
+}
+
 }  // namespace
