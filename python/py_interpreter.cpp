@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/base/error.h"
 #include "python/py_glue.h"
@@ -93,7 +94,12 @@ void PyStart(const std::string& pythonHome) {
     if (!pythonHome.empty()) SetConfigText(config, &config.home, pythonHome);
     // Without pybind11's own path line, which runs "import sys, os.path" in the shared
     // namespace: sys and os enter it through the start statements only.
-    py::initialize_interpreter(&config, 0, nullptr, false);
+    try {
+        py::initialize_interpreter(&config, 0, nullptr, false);
+    } catch (const std::runtime_error& e) {
+        // A library that cannot start (a PYTHONHOME without the standard library) says why.
+        throw Error("PyStart", e.what());
+    }
     interpreterStarted = true;
     // Modules of the working folder are found through ".".
     py::module_::import("sys").attr("path").attr("append")(".");

@@ -49,6 +49,25 @@ TEST(PythonE2E, ANumPyThatFailsToImportLeavesTheInterpreterStarted) {
     EXPECT_EQ(server->WaitForExit(), 0) << server->StandardError();
 }
 
+TEST(PythonE2E, ALibraryThatCannotStartIsAnErrorOfPyStart) {
+    const std::uint16_t port = FreeLoopbackPort();
+    std::unique_ptr<KorvhostProcess> server;
+    {
+        const korv_test::EnvVar home("PYTHONHOME", "/nonexistent");
+        server = std::make_unique<KorvhostProcess>(KorvhostProcess::ServerArguments(port, WireOrder::Native));
+    }
+    ASSERT_TRUE(server->WaitUntilListening()) << server->StandardOutput() << server->StandardError();
+    auto request = [&](const std::string& line) {
+        WireClient client(WireOrder::Native);
+        client.Connect(port);
+        return client.Request(line);
+    };
+    EXPECT_EQ(request("pystart"), "[PyStart] failed to get the Python codec of the filesystem encoding\n");
+    EXPECT_EQ(request("pyeval Integer 1"), "[PyEval] Python intepreter is not yet started\n");
+    EXPECT_EQ(request("stop"), "[StopServer] server is stopped\n{0 us}\n");
+    EXPECT_EQ(server->WaitForExit(), 0) << server->StandardError();
+}
+
 TEST(PythonE2E, WhatPythonPrintsReachesTheConsoleAtOnce) {
     const std::uint16_t port = FreeLoopbackPort();
     const korv_test::EnvVar unbuffered("PYTHONUNBUFFERED", nullptr);  // the server's own setting counts
