@@ -14,6 +14,7 @@
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
+#include "commands/opencl/opencl_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
 #include "interpreter/general/general_cmds.h"
@@ -28,7 +29,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 17> kCommandSets{
+constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -46,6 +47,7 @@ constexpr std::array<CommandSetRegistration, 17> kCommandSets{
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
+    InsertOpenCLCmds,
 };
 }  // namespace
 
