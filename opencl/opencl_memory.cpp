@@ -33,6 +33,35 @@ QZ_Korvcore_V3::ImageType LibraryTypeOf(ImageType type) {
 
 std::size_t Bytes(std::int64_t size) { return static_cast<std::size_t>(size); }
 
+// A new buffer or image starts zeroed, copied from a zeroed block of the host: what the driver's
+// memory held before never reaches a variable, an image or a peer. Sizes the driver will refuse
+// anyway (none, or an image beyond 2^31 pixels) are handed on without a block.
+class ZeroedBlock {
+public:
+    explicit ZeroedBlock(std::int64_t bytes) {
+        if (bytes <= 0) return;
+        block_ = std::calloc(static_cast<std::size_t>(bytes), 1);
+        if (block_ == nullptr) throw CLError(CL_OUT_OF_HOST_MEMORY, "clCreateBuffer");
+    }
+    ~ZeroedBlock() { std::free(block_); }
+    ZeroedBlock(const ZeroedBlock&) = delete;
+    ZeroedBlock& operator=(const ZeroedBlock&) = delete;
+    cl_mem_flags Flags() const { return block_ != nullptr ? CL_MEM_COPY_HOST_PTR : 0; }
+    void* Host() const { return block_; }
+
+private:
+    void* block_ = nullptr;
+};
+
+std::int64_t ImageBytes(std::int32_t height, std::int32_t width, const cl_image_format& format) {
+    if (height <= 0 || width <= 0 || std::int64_t{height} * width >= (std::int64_t{1} << 31)) return 0;
+    const std::int64_t channels = format.image_channel_order == CL_RGBA ? 4 : 1;
+    const std::int64_t size = format.image_channel_data_type == CL_UNSIGNED_INT8    ? 1
+                              : format.image_channel_data_type == CL_SIGNED_INT16 ? 2
+                                                                                  : 4;
+    return std::int64_t{height} * width * channels * size;
+}
+
 struct Transfer {
     std::vector<cl_event> waitList;
     Event* slot = nullptr;
@@ -52,9 +81,10 @@ std::int32_t OpenCL_QZ::CreateBuffer(std::int32_t contextId, std::int64_t size, 
     constexpr const char* kOperation = "OpenCL_QZ::CreateBuffer";
     CheckInitialised(kOperation);
     CheckContextId(kOperation, contextId);
+    const ZeroedBlock zeros(size);
     buffers.push_back(Memory::Adopt(Create(api->clCreateBuffer, contexts[static_cast<std::size_t>(contextId)].context.get(),
-                                           MemFlagTable[static_cast<std::size_t>(access)], Bytes(size),
-                                           static_cast<void*>(nullptr))));
+                                           MemFlagTable[static_cast<std::size_t>(access)] | zeros.Flags(), Bytes(size),
+                                           zeros.Host())));
     return static_cast<std::int32_t>(buffers.size() - 1);
 }
 
@@ -91,10 +121,11 @@ std::int32_t OpenCL_QZ::CreateImage2D(std::int32_t contextId, ImageType type, st
     CheckContextId(kOperation, contextId);
     if (static_cast<std::size_t>(type) >= ImageFormatTable.size()) throw Error(kOperation, "invalid imageType");
     const cl_image_format format = ImageFormatTable[static_cast<std::size_t>(type)];
+    const ZeroedBlock zeros(ImageBytes(height, width, format));
     Memory image = Memory::Adopt(Create(api->clCreateImage2D, contexts[static_cast<std::size_t>(contextId)].context.get(),
-                                        MemFlagTable[static_cast<std::size_t>(access)], &format,
+                                        MemFlagTable[static_cast<std::size_t>(access)] | zeros.Flags(), &format,
                                         static_cast<std::size_t>(width), static_cast<std::size_t>(height),
-                                        std::size_t{0}, static_cast<void*>(nullptr)));
+                                        std::size_t{0}, zeros.Host()));
     images.push_back({static_cast<std::int32_t>(type), height, width, static_cast<std::int32_t>(access), std::move(image)});
     return static_cast<std::int32_t>(images.size() - 1);
 }
