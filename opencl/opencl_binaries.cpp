@@ -18,15 +18,6 @@ std::vector<T> ProgramInfoList(const OpenCLApi& api, cl_program program, cl_prog
     Call(api.clGetProgramInfo, program, parameter, list.size() * sizeof(T), static_cast<void*>(list.data()), nullptr);
     return list;
 }
-
-std::string PlatformText(const OpenCLApi& api, cl_platform_id platform, cl_platform_info parameter) {
-    std::size_t size = 0;
-    Call(api.clGetPlatformInfo, platform, parameter, std::size_t{0}, nullptr, &size);
-    std::string text(size, '\0');
-    Call(api.clGetPlatformInfo, platform, parameter, size, static_cast<void*>(text.data()), nullptr);
-    text.resize(std::min(text.find('\0'), text.size()));
-    return text;
-}
 }  // namespace
 
 void OpenCL_QZ::SaveBinary(std::int32_t programId, const std::string& fileName) {
@@ -39,7 +30,8 @@ void OpenCL_QZ::SaveBinary(std::int32_t programId, const std::string& fileName) 
     const std::size_t total = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
     std::vector<unsigned char> bytes(total);
     std::vector<unsigned char*> pointers;
-    for (std::size_t i = 0, offset = 0; i < sizes.size(); offset += sizes[i], ++i) pointers.push_back(bytes.data() + offset);
+    for (std::size_t i = 0, offset = 0; i < sizes.size(); offset += sizes[i], ++i)
+        pointers.push_back(bytes.data() + offset);
     Call(api->clGetProgramInfo, program, static_cast<cl_program_info>(CL_PROGRAM_BINARIES),
          pointers.size() * sizeof(unsigned char*), static_cast<void*>(pointers.data()), nullptr);
     const auto programDevices = ProgramInfoList<cl_device_id>(*api, program, CL_PROGRAM_DEVICES);
@@ -47,8 +39,8 @@ void OpenCL_QZ::SaveBinary(std::int32_t programId, const std::string& fileName) 
     cl_platform_id platform = nullptr;
     Call(api->clGetDeviceInfo, programDevices.front(), static_cast<cl_device_info>(CL_DEVICE_PLATFORM),
          sizeof platform, static_cast<void*>(&platform), nullptr);
-    const std::string platformName = PlatformText(*api, platform, CL_PLATFORM_NAME);
-    const std::string platformVersion = PlatformText(*api, platform, CL_PLATFORM_VERSION);
+    const std::string platformName = PlatformText(platform, CL_PLATFORM_NAME);
+    const std::string platformVersion = PlatformText(platform, CL_PLATFORM_VERSION);
     std::vector<DeviceBinary> binaries;
     for (std::size_t i = 0; i < sizes.size(); ++i)
         binaries.push_back({DeviceText(programDevices[i], CL_DEVICE_NAME), pointers[i], sizes[i]});
@@ -66,7 +58,7 @@ std::int32_t OpenCL_QZ::CreateProgramWithBinary(std::int32_t contextId, const st
     std::ifstream file(fileName, std::ios::binary);
     if (!file) throw Error(operation, "unable to open file " + fileName);
     const ProgramBinaryHeader header = ReadProgramBinaryHeader(file, operation);
-    const cl_context context = contexts[static_cast<std::size_t>(contextId)].context.get();
+    const cl_context context = ContextOf(contextId);
     const std::vector<cl_device_id> contextDevices = ContextDevices(context);
     if (header.nrDevices < 1 || static_cast<std::size_t>(header.nrDevices) != contextDevices.size())
         throw Error(operation, "file holds " + QZ_Util::IntToStr(header.nrDevices) + " binaries, the context has " +

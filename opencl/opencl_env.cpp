@@ -53,14 +53,7 @@ void OpenCL_QZ::ChoosePlatforms(cl_uint count) {
     }
     const std::string& wanted = VendorNameTable[static_cast<std::size_t>(platformVendor)];
     for (cl_platform_id platform : found) {
-        std::size_t size = 0;
-        Call(api->clGetPlatformInfo, platform, static_cast<cl_platform_info>(CL_PLATFORM_VENDOR), std::size_t{0},
-             nullptr, &size);
-        std::string vendorText(size, '\0');
-        Call(api->clGetPlatformInfo, platform, static_cast<cl_platform_info>(CL_PLATFORM_VENDOR), size,
-             vendorText.data(), nullptr);
-        vendorText.resize(vendorText.find('\0') == std::string::npos ? size : vendorText.find('\0'));
-        if (vendorText == wanted) {
+        if (PlatformText(platform, CL_PLATFORM_VENDOR) == wanted) {
             addPlatform(platform);
             return;
         }

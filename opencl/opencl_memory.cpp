@@ -82,7 +82,7 @@ std::int32_t OpenCL_QZ::CreateBuffer(std::int32_t contextId, std::int64_t size, 
     CheckInitialised(kOperation);
     CheckContextId(kOperation, contextId);
     const ZeroedBlock zeros(size);
-    buffers.push_back(Memory::Adopt(Create(api->clCreateBuffer, contexts[static_cast<std::size_t>(contextId)].context.get(),
+    buffers.push_back(Memory::Adopt(Create(api->clCreateBuffer, ContextOf(contextId),
                                            MemFlagTable[static_cast<std::size_t>(access)] | zeros.Flags(), Bytes(size),
                                            zeros.Host())));
     return static_cast<std::int32_t>(buffers.size() - 1);
@@ -94,7 +94,7 @@ HostBuffer OpenCL_QZ::CreateHostBuffer(std::int32_t contextId, std::int32_t queu
     CheckInitialised(kOperation);
     CheckContextId(kOperation, contextId);
     CheckQueueId(kOperation, queueId);
-    Memory buffer = Memory::Adopt(Create(api->clCreateBuffer, contexts[static_cast<std::size_t>(contextId)].context.get(),
+    Memory buffer = Memory::Adopt(Create(api->clCreateBuffer, ContextOf(contextId),
                                          MemFlagTable[static_cast<std::size_t>(access)] | CL_MEM_ALLOC_HOST_PTR,
                                          Bytes(size), static_cast<void*>(nullptr)));
     void* address = Create(api->clEnqueueMapBuffer, queues[static_cast<std::size_t>(queueId)].get(), buffer.get(),
@@ -122,11 +122,12 @@ std::int32_t OpenCL_QZ::CreateImage2D(std::int32_t contextId, ImageType type, st
     if (static_cast<std::size_t>(type) >= ImageFormatTable.size()) throw Error(kOperation, "invalid imageType");
     const cl_image_format format = ImageFormatTable[static_cast<std::size_t>(type)];
     const ZeroedBlock zeros(ImageBytes(height, width, format));
-    Memory image = Memory::Adopt(Create(api->clCreateImage2D, contexts[static_cast<std::size_t>(contextId)].context.get(),
+    Memory image = Memory::Adopt(Create(api->clCreateImage2D, ContextOf(contextId),
                                         MemFlagTable[static_cast<std::size_t>(access)] | zeros.Flags(), &format,
                                         static_cast<std::size_t>(width), static_cast<std::size_t>(height),
                                         std::size_t{0}, zeros.Host()));
-    images.push_back({static_cast<std::int32_t>(type), height, width, static_cast<std::int32_t>(access), std::move(image)});
+    images.push_back(
+        {static_cast<std::int32_t>(type), height, width, static_cast<std::int32_t>(access), std::move(image)});
     return static_cast<std::int32_t>(images.size() - 1);
 }
 

@@ -11,9 +11,8 @@ std::int32_t OpenCL_QZ::CreateProgram(std::int32_t contextId, const std::string&
     CheckContextId(kOperation, contextId);
     const char* text = source.c_str();
     const std::size_t length = source.size();
-    programs.push_back(Program::Adopt(Create(api->clCreateProgramWithSource,
-                                             contexts[static_cast<std::size_t>(contextId)].context.get(), 1u, &text,
-                                             &length)));
+    programs.push_back(
+        Program::Adopt(Create(api->clCreateProgramWithSource, ContextOf(contextId), 1u, &text, &length)));
     return static_cast<std::int32_t>(programs.size() - 1);
 }
 

@@ -19,8 +19,11 @@ std::string OpenCL_QZ::GetPlatformInfo(std::int32_t platformId, PlatformInfo wor
     constexpr const char* kOperation = "OpenCL_QZ::GetPlatformInfo";
     CheckInitialised(kOperation);
     CheckPlatformId(kOperation, platformId);
-    const cl_platform_id platform = platforms[static_cast<std::size_t>(platformId)];
-    const cl_platform_info parameter = PlatformInfoTable[static_cast<std::size_t>(word)];
+    return PlatformText(platforms[static_cast<std::size_t>(platformId)],
+                        PlatformInfoTable[static_cast<std::size_t>(word)]);
+}
+
+std::string OpenCL_QZ::PlatformText(cl_platform_id platform, cl_platform_info parameter) const {
     std::size_t size = 0;
     Call(api->clGetPlatformInfo, platform, parameter, std::size_t{0}, nullptr, &size);
     std::string text(size, '\0');
@@ -54,26 +57,27 @@ std::string OpenCL_QZ::GetDeviceInfo(std::int32_t platformId, std::int32_t devic
     return InfoText(kind, value);
 }
 
-bool OpenCL_QZ::DeviceExtensionsHold(std::int32_t platformId, std::int32_t deviceId, const char* operation,
-                                     const std::string& text) {
+std::string OpenCL_QZ::DeviceExtensions(std::int32_t platformId, std::int32_t deviceId, const char* operation) {
     CheckInitialised(operation);
     CheckDeviceId(operation, platformId, deviceId);
-    const cl_device_id device = devices[static_cast<std::size_t>(platformId)][static_cast<std::size_t>(deviceId)];
-    return DeviceText(device, CL_DEVICE_EXTENSIONS).find(text) != std::string::npos;
+    return DeviceText(devices[static_cast<std::size_t>(platformId)][static_cast<std::size_t>(deviceId)],
+                      CL_DEVICE_EXTENSIONS);
 }
 
+// Plain case-sensitive substring searches: "cl_khr_fp" is found in "cl_khr_fp64", the empty text
+// everywhere.
 bool OpenCL_QZ::SupportAtomCounters(std::int32_t platformId, std::int32_t deviceId) {
-    return DeviceExtensionsHold(platformId, deviceId, "OpenCL_QZ::SupportAtomCounters", "cl_ext_atomic_counters_32");
+    return DeviceExtensions(platformId, deviceId, "OpenCL_QZ::SupportAtomCounters").find("cl_ext_atomic_counters_32") !=
+           std::string::npos;
 }
 
 bool OpenCL_QZ::SupportDoubles(std::int32_t platformId, std::int32_t deviceId) {
-    constexpr const char* kOperation = "OpenCL_QZ::SupportDoubles";
-    return DeviceExtensionsHold(platformId, deviceId, kOperation, "cl_khr_fp64") ||
-           DeviceExtensionsHold(platformId, deviceId, kOperation, "cl_amd_fp64");
+    const std::string extensions = DeviceExtensions(platformId, deviceId, "OpenCL_QZ::SupportDoubles");
+    return extensions.find("cl_khr_fp64") != std::string::npos || extensions.find("cl_amd_fp64") != std::string::npos;
 }
 
 bool OpenCL_QZ::SupportExtension(std::int32_t platformId, std::int32_t deviceId, const std::string& extension) {
-    return DeviceExtensionsHold(platformId, deviceId, "OpenCL_QZ::SupportExtension", extension);
+    return DeviceExtensions(platformId, deviceId, "OpenCL_QZ::SupportExtension").find(extension) != std::string::npos;
 }
 
 }  // namespace QZ_OpenCL

@@ -120,6 +120,9 @@ private:
     void CheckKernelName(const char* operation, const std::string& name) const;
     void CheckBufferId(const char* operation, std::int32_t bufferId) const;
     void CheckImageId(const char* operation, std::int32_t imageId) const;
+    cl_context ContextOf(std::int32_t contextId) const {
+        return contexts[static_cast<std::size_t>(contextId)].context.get();
+    }
     // The event slot for an id, null for -1.
     Event* ConvEvent(std::int32_t eventId);
     std::vector<cl_event> ConvWaitList(const std::vector<std::int32_t>& eventIds);
@@ -127,11 +130,11 @@ private:
     // a kernel fails as OpenCL would (CL_INVALID_KERNEL in `callName`), without reaching OpenCL.
     cl_kernel KernelOf(const std::string& name, const char* callName);
     void SetKernelArg(const std::string& name, std::int32_t index, std::size_t size, const void* value);
+    std::string PlatformText(cl_platform_id platform, cl_platform_info parameter) const;
     std::string DeviceText(cl_device_id device, cl_device_info parameter) const;
     std::vector<cl_device_id> ContextDevices(cl_context context) const;
     std::vector<cl_device_id> ProgramContextDevices(cl_program program) const;
-    bool DeviceExtensionsHold(std::int32_t platformId, std::int32_t deviceId, const char* operation,
-                              const std::string& text);
+    std::string DeviceExtensions(std::int32_t platformId, std::int32_t deviceId, const char* operation);
 
     const OpenCLApi* api = nullptr;
     bool initialised = false;

@@ -48,8 +48,9 @@ void CL_GetPlatformsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
         const std::int32_t n = env.NrPlatforms();
         std::vector<std::string> list;
         for (std::int32_t i = 0; i < n; ++i)
-            list.push_back(env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::VENDOR) + " " + env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::NAME) +
-                           " " + env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::VERSION));
+            list.push_back(env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::VENDOR) + " " +
+                           env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::NAME) + " " +
+                           env.GetPlatformInfo(i, QZ_OpenCL::PlatformInfo::VERSION));
         ws->SetArray(name, list);
         reply << n;
     });

@@ -79,7 +79,9 @@ ImageTransfer ReadImageTransfer(std::istream& args, KorvsysCmdInt& ws, const cha
 // A mapped block that no image of the workspace lives in any more.
 bool Unused(KorvsysCmdInt& ws, const void* block) {
     bool used = false;
-    ws.ForEachImage([&](const std::string&, Image& image) { used = used || (!image.OwnsBuf() && image.GetBuf() == block); });
+    ws.ForEachImage([&](const std::string&, Image& image) {
+        used = used || (!image.OwnsBuf() && image.GetBuf() == block);
+    });
     return !used;
 }
 }  // namespace
@@ -115,7 +117,8 @@ void CL_CreateBufferCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
         case CLArgForm::NotABuffer:
             throw Error(kOperation, "invalid argType");
     }
-    const std::int32_t bufferId = GuardCL(kOperation, [&] { return OpenCLEnv().CreateBuffer(contextId, size, access); });
+    const std::int32_t bufferId =
+        GuardCL(kOperation, [&] { return OpenCLEnv().CreateBuffer(contextId, size, access); });
     std::vector<CL_BufferInfo>& table = CL_BufferInfoTab();
     if (table.size() <= static_cast<std::size_t>(bufferId)) table.resize(static_cast<std::size_t>(bufferId) + 1);
     table[static_cast<std::size_t>(bufferId)] = {kind, count};
@@ -156,7 +159,8 @@ void CL_ReadBufferCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
             std::vector<unsigned char> bytes(static_cast<std::size_t>(t.info.count * ElementSize(kind)));
             read(static_cast<std::int64_t>(bytes.size()), bytes.data());
             std::vector<std::string> texts;
-            for (std::int64_t i = 0; i < t.info.count; ++i) texts.push_back(ElementText(kind, &bytes[i * ElementSize(kind)]));
+            for (std::int64_t i = 0; i < t.info.count; ++i)
+                texts.push_back(ElementText(kind, &bytes[static_cast<std::size_t>(i * ElementSize(kind))]));
             ws->SetArray(name, texts);
             return;
         }

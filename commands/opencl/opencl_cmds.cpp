@@ -41,7 +41,8 @@ constexpr CmdIntRow kOpenCLRows[] = {
      "<queueId> <kernelName> (<offset>) (<global>) (<local>) (<waitList>) (<eventId>) <NoWait|Wait>"},
     {"cl_waitforevent", CL_WaitForEventCmd, "<eventId>"},
     {"cl_waitforevents", CL_WaitForEventsCmd, "(<waitList>)"},
-    {"cl_writebuffer", CL_WriteBufferCmd, "<queueId> <bufId> <value | imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
+    {"cl_writebuffer", CL_WriteBufferCmd,
+     "<queueId> <bufId> <value | imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
     {"cl_writeimage2d", CL_WriteImage2DCmd, "<queueId> <imageId> <imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
 };
 static_assert(std::size(kOpenCLRows) == 32);
