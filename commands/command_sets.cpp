@@ -14,6 +14,7 @@
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
+#include "commands/opencl/opencl_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
 #include "commands/python/python_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
@@ -29,7 +30,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 18> kCommandSets{
+constexpr std::array<CommandSetRegistration, 19> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -47,6 +48,7 @@ constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
+    InsertOpenCLCmds,
     InsertPythonCmds,
 };
 }  // namespace

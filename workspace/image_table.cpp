@@ -19,6 +19,11 @@ constexpr const char* kCheckIsImageError = "[CheckIsImage] no image with name: "
 constexpr const char* kTruncatedMark = "**** history truncated ********\n";
 }  // namespace
 
+void KorvsysCmdInt::RefusePinned(const char* operation, const std::string& name, const Image& image) {
+    if (!image.OwnsBuf())
+        throw Error(operation, "image " + name + " is pinned by cl_pinimage, use cl_unpinImage first");
+}
+
 ImageEntry& KorvsysCmdInt::EntryOf(const std::string& name, const char* errorText) {
     const auto it = imageTable.find(name);
     if (it == imageTable.end()) throw Error(errorText + name);
@@ -39,6 +44,8 @@ void KorvsysCmdInt::InsertImage(const std::string& name, std::unique_ptr<Image>&
     }
     if (name.empty()) throw Error("[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     if (!image) throw Error("[KorvsysCmdInt::InsertImage] can not insert image " + name + ", no image object given");
+    if (existing != imageTable.end() && existing->second.image.get() != image.get())
+        RefusePinned("KorvsysCmdInt::InsertImage", name, *existing->second.image);
     ImageEntry entry;
     entry.lut = lut == DisplayLUT::Default ? DefaultLUTForImage(*image) : lut;
     entry.history = history.empty() ? std::string() : history + "\n";
@@ -53,14 +60,21 @@ void KorvsysCmdInt::InsertImage(const std::string& name, std::unique_ptr<Image>&
 Image* KorvsysCmdInt::GetImage(const std::string& name) { return EntryOf(name, kGetImageError).image.get(); }
 
 void KorvsysCmdInt::EraseImage(const std::string& name) {
-    EntryOf(name, kEraseImageError);
+    RefusePinned("KorvsysCmdInt::EraseImage", name, *EntryOf(name, kEraseImageError).image);
     imageTable.erase(name);
+}
+
+void KorvsysCmdInt::EraseAllImages() {
+    for (const auto& [name, entry] : imageTable) RefusePinned("KorvsysCmdInt::EraseAllImages", name, *entry.image);
+    imageTable.clear();
 }
 
 void KorvsysCmdInt::ChangeImageName(const std::string& oldName, const std::string& newName) {
     const auto old = imageTable.find(oldName);
     if (old == imageTable.end()) throw Error(kRenameError + oldName);
     if (oldName == newName) return;
+    if (const auto replaced = imageTable.find(newName); replaced != imageTable.end())
+        RefusePinned("KorvsysCmdInt::ChangeImageName", newName, *replaced->second.image);
     ImageEntry entry = std::move(old->second);
     imageTable.erase(old);
     imageTable.insert_or_assign(newName, std::move(entry));  // an image stored under newName goes

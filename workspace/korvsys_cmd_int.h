@@ -104,7 +104,7 @@ public:
     Image* GetImage(const std::string& name);
     bool IsImage(const std::string& name) const { return imageTable.contains(name); }
     void EraseImage(const std::string& name);
-    void EraseAllImages() { imageTable.clear(); }
+    void EraseAllImages();
     void ChangeImageName(const std::string& oldName, const std::string& newName);
     DisplayLUT GetLUT(const std::string& name) const;
     void SetLUT(const std::string& name, DisplayLUT lut);
@@ -113,6 +113,11 @@ public:
     void AddToHistory(const std::string& name, const std::string& sourceName);
     std::string ImageInfo(const std::string& name) const;
     std::string ListImages() const;
+    // Every stored image, in name order.
+    template <class Visit>
+    void ForEachImage(Visit visit) {
+        for (auto& [name, entry] : imageTable) visit(name, *entry.image);
+    }
     std::string ListScripts() const;
 
     // Script table and script runs.
@@ -179,6 +184,8 @@ private:
     static void InstallFontsOneThread(FontInstaller installFonts);
     std::string AnswerOf(const std::string& request);
     void RunRequest(const std::string& request, std::ostringstream& reply);
+    // A pinned image (its pixels in an OpenCL buffer) is never deleted or replaced.
+    static void RefusePinned(const char* operation, const std::string& name, const Image& image);
     ImageEntry& EntryOf(const std::string& name, const char* errorText);
     const ImageEntry& EntryOf(const std::string& name, const char* errorText) const;
     void TruncateHistory(std::string& history) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "tests/interpreter/interpreter_test_support.h"
@@ -43,6 +45,30 @@ protected:
     }
     std::unique_ptr<KorvsysCmdInt> ws = MakeWorkspace();
 };
+
+// An image whose pixels live in a block it does not own (pinned into an OpenCL buffer) can be
+// neither deleted nor replaced; renaming it keeps it, and once it owns its block again it goes.
+TEST_F(ImageTableTest, APinnedImageIsNeitherDeletedNorReplaced) {
+    std::vector<unsigned char> lent(6);
+    ws->InsertImage("p", Bytes(), DisplayLUT::Default, "", false);
+    ws->InsertImage("q", Bytes(), DisplayLUT::Default, "", false);
+    Image* pinned = ws->GetImage("p");
+    pinned->SetBuf(lent.data(), 2, 3, true, false);
+    const std::string refusal = " image p is pinned by cl_pinimage, use cl_unpinImage first";
+    EXPECT_EQ(ErrorOf([&] { ws->EraseImage("p"); }), "[KorvsysCmdInt::EraseImage]" + refusal);
+    EXPECT_EQ(ErrorOf([&] { ws->InsertImage("p", Bytes(), DisplayLUT::Default, "", true); }),
+              "[KorvsysCmdInt::InsertImage]" + refusal);
+    EXPECT_EQ(ErrorOf([&] { ws->ChangeImageName("q", "p"); }), "[KorvsysCmdInt::ChangeImageName]" + refusal);
+    EXPECT_EQ(ErrorOf([&] { ws->EraseAllImages(); }), "[KorvsysCmdInt::EraseAllImages]" + refusal);
+    EXPECT_TRUE(ws->IsImage("q"));
+    // The same object may come back under its name, and may move to another name.
+    ws->InsertImage("p", std::unique_ptr<Image>(pinned), DisplayLUT::Default, "", true);
+    ws->ChangeImageName("p", "r");
+    EXPECT_EQ(ws->GetImage("r"), pinned);
+    pinned->Resize(HeightWidth(4, 4));  // a block of its own again
+    ws->EraseAllImages();
+    EXPECT_FALSE(ws->IsImage("r"));
+}
 
 TEST_F(ImageTableTest, ReplacingDeletesTheOldImageAndReinsertingKeepsIt) {
     ws->InsertImage("a", std::make_unique<TrackedImage>(), DisplayLUT::Stretch, "", false);
