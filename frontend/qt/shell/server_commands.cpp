@@ -78,7 +78,7 @@ void MainWindow::ServerSave() {
         shell_->ShowError(kLocalHostOnly);
         return;
     }
-    const std::string file = prompt_->SaveFileName(Korvane::SaveFileFilters());
+    const std::string file = prompt_->SaveFileName(Korvane::SaveDialog{Korvane::SaveFileFilters()});
     if (file.empty()) return;
     try {
         link_->WriteImage(image->ImageName(), file);
