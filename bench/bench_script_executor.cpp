@@ -99,9 +99,12 @@ private:
     KorvaneQt::ScriptEditor* editor_ = nullptr;
 };
 
+// Made at the first use, gone before the application object.
+std::unique_ptr<Desktop> desktop;
+
 Desktop& Korvane() {
-    static Desktop desktop;
-    return desktop;
+    if (!desktop) desktop = std::make_unique<Desktop>();
+    return *desktop;
 }
 
 class PlainClient {
@@ -120,9 +123,11 @@ private:
     int client_;
 };
 
+std::unique_ptr<PlainClient> plain;
+
 PlainClient& Plain() {
-    static PlainClient client;
-    return client;
+    if (!plain) plain = std::make_unique<PlainClient>();
+    return *plain;
 }
 
 void PerLine(benchmark::State& state) {
@@ -171,5 +176,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    desktop.reset();
+    plain.reset();
     return 0;
 }

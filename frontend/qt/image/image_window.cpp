@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -113,11 +114,18 @@ void ImageWindow::FitToPicture() {
         resize(sizeHint());
         return;
     }
-    const QSize wanted = sub->sizeHint();
     const QWidget* area = sub->mdiArea() != nullptr ? sub->mdiArea()->viewport() : nullptr;
-    const Korvane::ChildRect fitted = Korvane::FitInArea({sub->x(), sub->y(), wanted.width(), wanted.height()},
-                                                         area != nullptr ? area->width() : 0,
-                                                         area != nullptr ? area->height() : 0);
+    const int areaWidth = area != nullptr ? area->width() : 0, areaHeight = area != nullptr ? area->height() : 0;
+    QSize wanted = sub->sizeHint();
+    Korvane::ChildRect fitted = Korvane::FitInArea({sub->x(), sub->y(), wanted.width(), wanted.height()}, areaWidth,
+                                                   areaHeight);
+    // A picture cut in one direction gets a scroll bar across the other: room is made for it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool cutHeight = fitted.height < wanted.height(), cutWidth = fitted.width < wanted.width();
+    if (cutHeight != cutWidth) {
+        wanted += cutHeight ? QSize(bar, 0) : QSize(0, bar);
+        fitted = Korvane::FitInArea({sub->x(), sub->y(), wanted.width(), wanted.height()}, areaWidth, areaHeight);
+    }
     sub->setGeometry(fitted.x, fitted.y, fitted.width, fitted.height);
 }
 

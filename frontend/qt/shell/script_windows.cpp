@@ -1,6 +1,7 @@
 // The main window as the desktop of its script windows: the script and variables windows, and
 // what script statements ask of the main window.
 #include <QLabel>
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -62,7 +63,8 @@ ScriptEditor* MainWindow::AddScriptWindow(const std::string& caption, const std:
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, "script");
     if (!caption.empty() || !text.empty()) editor->OpenText(caption, text);
-    sub->resize(520, 400);
+    // As wide as its controls need, 480 high.
+    sub->resize(std::max(520, sub->sizeHint().width()), 480);
     PlaceNewChild(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
