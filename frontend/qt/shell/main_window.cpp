@@ -87,7 +87,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     shell_ = std::make_unique<QtShell>(*this, *execTime_, *status_, *error_, *prompt_);
     // Every exchange with the server ends a busy bracket: the link may have gone down meanwhile.
     shell_->SetIdleHook([this] {
-        if (link_ != nullptr && fixedActions_.contains(Korvane::FixedItem::ServerMenu)) ShowServerMenu();
+        const bool built = link_ != nullptr && fixedActions_.contains(Korvane::FixedItem::ServerMenu);
+        if (built && !shutDown_) ShowServerMenu();
     });
 
     ini_ = std::make_unique<Korvane::TInitFile>(options_.iniFolder, options_.iniName);
