@@ -622,7 +622,8 @@ void MainWindow::DynamicMenuItemClick(const std::string& section) {
                 shell_->MessageBox(Korvane::InvalidParamFormMessage(section), "Korvane");
                 break;
             default:
-                // The hand-made dialogs are not built yet: their checks run and nothing opens.
+                // The hand-made dialogs: their items stay disabled until their windows are built
+                // (core/menus/dialog_windows.h); the checks that come before a window are here.
                 refreshVariables = Korvane::CheckDialogItem(*shell_, *requests_, action, child,
                                                             selection_.Get(Korvane::ImageRole::Second) != nullptr)
                                        .refreshVariables;
