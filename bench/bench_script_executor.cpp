@@ -84,8 +84,8 @@ public:
         editor_ = window_->AddScriptWindow("bench.qzs", ScriptText());
         QApplication::processEvents();
     }
+    // The windows go with the main window, without its closing questions.
     ~Desktop() {
-        window_->CloseAll(true);
         window_.reset();
         std::filesystem::remove_all(folder_);
     }
