@@ -4,9 +4,9 @@
 
 #include "cameras/file_cam.h"
 #include "core/base/error.h"
-#include "core/base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/cmd_int_command.h"
+#include "interpreter/command_args.h"
 #include "interpreter/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -51,7 +51,8 @@ void LastFileCamNameCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
 std::unique_ptr<CameraBase> InstallFileCam(std::istream& initArgs, std::ostream&) {
     std::string typeName, listFileName;
     initArgs >> typeName;
-    QZ_Util::ReadWord(initArgs, listFileName);
+    // A request line ends in a line end: no word after it must still fail the stream.
+    ReadNameWord(initArgs, listFileName);
     if (initArgs.fail()) throw Error("InstallFileCam", "input error");
     return MakeFileCam(AllImages{}, typeName, listFileName);
 }
