@@ -26,12 +26,12 @@ TestCamera::TestCamera() {
 
 void TestCamera::AddIntParam(const std::string& name, std::int32_t TestDevice::*field, std::int32_t min,
                              std::int32_t max, const std::string& tag) {
-    const DeviceCmd<std::int32_t, std::int32_t> set(device, tag, [name, field](TestDevice& d, std::int32_t v) {
+    const DeviceCmd<std::int32_t, std::int32_t> set(sharedDevice, tag, [name, field](TestDevice& d, std::int32_t v) {
         Logged(d, "set " + name + " " + QZ_Util::IntToStr(v));
         if (!d.deaf) d.*field = v;
         return d.*field;
     });
-    const DeviceCmd<std::int32_t> get(device, tag, [name, field](TestDevice& d) {
+    const DeviceCmd<std::int32_t> get(sharedDevice, tag, [name, field](TestDevice& d) {
         d.log += "get " + name + ";";
         return d.*field;
     });
@@ -40,12 +40,12 @@ void TestCamera::AddIntParam(const std::string& name, std::int32_t TestDevice::*
 
 void TestCamera::AddFloatParam(const std::string& name, double TestDevice::*field, double min, double max,
                                const std::string& tag) {
-    const DeviceCmd<double, double> set(device, tag, [name, field](TestDevice& d, double v) {
+    const DeviceCmd<double, double> set(sharedDevice, tag, [name, field](TestDevice& d, double v) {
         Logged(d, "set " + name + " " + QZ_Util::FloatToStr(v));
         if (!d.deaf) d.*field = v;
         return d.*field;
     });
-    const DeviceCmd<double> get(device, tag, [name, field](TestDevice& d) {
+    const DeviceCmd<double> get(sharedDevice, tag, [name, field](TestDevice& d) {
         d.log += "get " + name + ";";
         return d.*field;
     });
@@ -54,13 +54,13 @@ void TestCamera::AddFloatParam(const std::string& name, double TestDevice::*fiel
 
 void TestCamera::AddStringParam(const std::string& name, std::string TestDevice::*field, const std::string& values,
                                 const std::string& tag) {
-    const DeviceCmd<std::string, const std::string&> set(device, tag,
+    const DeviceCmd<std::string, const std::string&> set(sharedDevice, tag,
                                                          [name, field](TestDevice& d, const std::string& v) {
                                                              Logged(d, "set " + name + " " + v);
                                                              if (!d.deaf) d.*field = v;
                                                              return d.*field;
                                                          });
-    const DeviceCmd<std::string> get(device, tag, [name, field](TestDevice& d) {
+    const DeviceCmd<std::string> get(sharedDevice, tag, [name, field](TestDevice& d) {
         d.log += "get " + name + ";";
         return d.*field;
     });
@@ -68,7 +68,7 @@ void TestCamera::AddStringParam(const std::string& name, std::string TestDevice:
 }
 
 void TestCamera::AddOnePushParam(const std::string& name, const std::string& tag) {
-    AddParam(name, DeviceCmd<void>(device, tag, [name](TestDevice& d) {
+    AddParam(name, DeviceCmd<void>(sharedDevice, tag, [name](TestDevice& d) {
                  Logged(d, "push " + name);
                  ++d.pushes;
              }));
@@ -81,11 +81,11 @@ void TestCamera::AddStandardParams() {
     AddStringParam("label", &TestDevice::label, "<default>");
     AddOnePushParam("whitebalance");
     // The device of this one refuses every value, after the camera has stored it.
-    const DeviceCmd<std::int32_t, std::int32_t> set(device, "", [](TestDevice& d, std::int32_t v) -> std::int32_t {
+    const DeviceCmd<std::int32_t, std::int32_t> set(sharedDevice, "", [](TestDevice& d, std::int32_t v) -> std::int32_t {
         d.log += "set locked " + QZ_Util::IntToStr(v) + ";";
         throw Error("[TestDevice] locked parameter");
     });
-    const DeviceCmd<std::int32_t> get(device, "", [](TestDevice& d) { return d.locked; });
+    const DeviceCmd<std::int32_t> get(sharedDevice, "", [](TestDevice& d) { return d.locked; });
     AddParam("locked", set, get, 0, 10);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,14 +29,15 @@ struct TestDevice {
     std::map<std::string, int> alive;  // command objects alive, per tag
 };
 
-// A device command: counts itself alive under its tag while it exists.
+// A device command: counts itself alive under its tag while it exists. It shares the device, so
+// the camera's records may go after the camera's own fields.
 template <class Result, class... Args>
 class DeviceCmd : public QZ_Korvcore_V3::CamParamCmd<Result, Args...> {
 public:
     using Action = std::function<Result(TestDevice&, Args...)>;
-    DeviceCmd(TestDevice& device, std::string tag, Action action)
-        : device(&device), tag(std::move(tag)), action(std::move(action)) {
-        ++device.alive[this->tag];
+    DeviceCmd(std::shared_ptr<TestDevice> device, std::string tag, Action action)
+        : device(std::move(device)), tag(std::move(tag)), action(std::move(action)) {
+        ++this->device->alive[this->tag];
     }
     DeviceCmd(const DeviceCmd& other) : device(other.device), tag(other.tag), action(other.action) {
         ++device->alive[tag];
@@ -48,7 +50,7 @@ public:
     }
 
 private:
-    TestDevice* device;
+    std::shared_ptr<TestDevice> device;
     std::string tag;
     Action action;
 };
@@ -76,7 +78,8 @@ public:
     void SnapShot(QZ_Korvcore_V3::ByteImage& image, int roiNr) override;
     int SnapShotROIs(std::vector<QZ_Korvcore_V3::ByteImage>& images) override;
 
-    TestDevice device;
+    std::shared_ptr<TestDevice> sharedDevice = std::make_shared<TestDevice>();
+    TestDevice& device = *sharedDevice;
 };
 
 // Registers the camera type "TestCam": a TestCamera with the standard parameters and the
