@@ -89,7 +89,7 @@ void Snapshot() {
         return [files, buffer] { ReadWhole(files.qz, *buffer); };
     };
     Compare("FileCam::SnapShot", TypeName<Img>(), Ours(ours),
-            {Cv("cv::imread PGM/PPM", imread), Side{"fread of the file", nullptr, readFile}});
+            {Cv("cv::imread of PGM or PPM", imread), Side{"fread of the file", nullptr, readFile}});
 }
 
 // Two steps: with maxShots 0 the trigger takes exactly two snapshots, whatever they show.
