@@ -21,7 +21,7 @@ FileCam<T>::FileCam(const std::string& listFileName) {
     this->minROIWidth = 1;
     this->maxROIHeight = 1;
     this->maxROIWidth = 1;
-    this->maxNrOfROIs = 10;
+    this->maxNrROIs = 10;
     this->AddROI(CamROI{0, 0, 1, 1});
 }
 

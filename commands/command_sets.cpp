@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/cameras/camera_cmds.h"
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
@@ -30,7 +31,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 19> kCommandSets{
+constexpr std::array<CommandSetRegistration, 20> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -45,6 +46,7 @@ constexpr std::array<CommandSetRegistration, 19> kCommandSets{
     InsertCFACmds,
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
+    InsertCameraCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,

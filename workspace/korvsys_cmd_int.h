@@ -173,6 +173,10 @@ public:
     CameraBase* GetCamera(const std::string& cameraName);
     std::string GetRegisteredCameras() const;
 
+    // An object a command set makes for the life of this workspace (a sub-interpreter, say): it
+    // goes with the workspace, after the command table that may refer to it.
+    void KeepForLife(std::shared_ptr<void> object) { keptObjects.push_back(std::move(object)); }
+
     // Settings the general commands and the request handler read and write directly.
     LogMode logMode = LogMode::LogNormal;
     bool userCmdMode = true;
@@ -192,6 +196,7 @@ private:
     bool HistoryEnabled() const { return maxHistorySize != 0; }
 
     std::unique_ptr<CmdIntCallBackCmd> callBack;
+    std::vector<std::shared_ptr<void>> keptObjects;
     std::map<std::string, ImageEntry> imageTable;
     std::map<std::string, CamInstallCmd> camTypeTable;
     std::map<std::string, std::unique_ptr<CameraBase>> cameraTable;

@@ -5,8 +5,10 @@
 #include "base/error.h"
 #include "base/word_reader.h"
 #include "cameras/file_cam.h"
+#include "base/error.h"
 #include "core/image_dispatch.h"
 #include "interpreter/cmd_int_command.h"
+#include "interpreter/command_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -51,7 +53,8 @@ void LastFileCamNameCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
 std::unique_ptr<CameraBase> InstallFileCam(std::istream& initArgs, std::ostream&) {
     std::string typeName, listFileName;
     initArgs >> typeName;
-    QZ_Util::ReadWord(initArgs, listFileName);
+    // A request line ends in a line end: no word after it must still fail the stream.
+    ReadNameWord(initArgs, listFileName);
     if (initArgs.fail()) throw Error("InstallFileCam", "input error");
     return MakeFileCam(AllImages{}, typeName, listFileName);
 }
