@@ -241,11 +241,16 @@ double BPN::EvaluationErrors(const std::vector<double>& targets) const {
         Fail("BPN::EvaluationErrors", "wrong number of targets");
         return 0;
     }
-    std::vector<double> t = targets;
-    NormaliseTarget(t);
+    // Each target scaled as NormaliseTarget scales it, without a copy of the vector.
+    const bool scaled = outputFunction != Linear;
+    const OutputFunctionRange& r = OutputFunctionRanges(outputFunction);
+    const double scale = (r.targetHigh - r.targetLow) / (maxOutput - minOutput);
     const std::vector<double>& o = layers.back().outputs;
     double sum = 0;
-    for (std::size_t i = 0; i < t.size(); ++i) sum += (t[i] - o[i]) * (t[i] - o[i]);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const double t = scaled ? scale * (targets[i] - minOutput) + r.targetLow : targets[i];
+        sum += (t - o[i]) * (t - o[i]);
+    }
     return sum / n;
 }
 

@@ -1,6 +1,7 @@
 #include "classifiers/bpn/layer_kernels.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/base/native_vector.h"
 
@@ -17,7 +18,12 @@ inline V Load(const double* p) {
     return v;
 }
 inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
-inline V Splat(double x) { return V{} + x; }
+// Every lane x, -0 included (0 + x would turn it into +0).
+inline V Splat(double x) {
+    V v;
+    for (std::size_t i = 0; i < kLanes; ++i) v[i] = x;
+    return v;
+}
 
 // Nodes j0 .. j0 + Blocks x kLanes - 1, their sums kept in registers over all inputs.
 template <std::size_t Blocks>
@@ -26,21 +32,44 @@ void SumBlock(const double* w, std::size_t nrNodes, const double* x, std::size_t
     for (std::size_t k = 0; k < nrInputs; ++k) {
         const V xk = Splat(x[k]);
         const double* row = w + k * nrNodes;
+#pragma GCC unroll 4
         for (std::size_t b = 0; b < Blocks; ++b) acc[b] += Load(row + b * kLanes) * xk;
     }
+#pragma GCC unroll 4
     for (std::size_t b = 0; b < Blocks; ++b) Store(sums + b * kLanes, acc[b]);
+}
+
+// The last nodes, fewer than a vector holds: Count scalar sums, also kept in registers.
+template <std::size_t Count>
+void SumTail(const double* w, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
+    double acc[Count] = {};
+    for (std::size_t k = 0; k < nrInputs; ++k) {
+        const double* row = w + k * nrNodes;
+#pragma GCC unroll 8
+        for (std::size_t u = 0; u < Count; ++u) acc[u] += row[u] * x[k];
+    }
+#pragma GCC unroll 8
+    for (std::size_t u = 0; u < Count; ++u) sums[u] = acc[u];
+}
+
+template <std::size_t... Counts>
+void SumTailOf(std::size_t count, const double* w, std::size_t nrNodes, const double* x, std::size_t nrInputs,
+               double* sums, std::index_sequence<Counts...>) {
+    ((count == Counts + 1 ? SumTail<Counts + 1>(w, nrNodes, x, nrInputs, sums) : void()), ...);
 }
 }  // namespace
 
 void WeightedSums(const double* weights, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
     std::size_t j = 0;
     for (; j + 4 * kLanes <= nrNodes; j += 4 * kLanes) SumBlock<4>(weights + j, nrNodes, x, nrInputs, sums + j);
-    for (; j + kLanes <= nrNodes; j += kLanes) SumBlock<1>(weights + j, nrNodes, x, nrInputs, sums + j);
-    for (; j < nrNodes; ++j) {
-        double s = 0;
-        for (std::size_t k = 0; k < nrInputs; ++k) s += weights[k * nrNodes + j] * x[k];
-        sums[j] = s;
+    switch ((nrNodes - j) / kLanes) {
+        case 3: SumBlock<3>(weights + j, nrNodes, x, nrInputs, sums + j); break;
+        case 2: SumBlock<2>(weights + j, nrNodes, x, nrInputs, sums + j); break;
+        case 1: SumBlock<1>(weights + j, nrNodes, x, nrInputs, sums + j); break;
+        default: break;
     }
+    j = nrNodes - (nrNodes - j) % kLanes;
+    SumTailOf(nrNodes - j, weights + j, nrNodes, x, nrInputs, sums + j, std::make_index_sequence<kLanes - 1>{});
 }
 
 void UpdateWeights(double* weights, double* deltas, std::size_t nrNodes, const double* a, const double* x,

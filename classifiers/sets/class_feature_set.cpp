@@ -1,15 +1,42 @@
 #include "classifiers/sets/class_feature_set.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/empty_image.h"
 #include "classifiers/sets/set_image_types.h"
+#include "core/base/native_vector.h"
 #include "core/base/number_text.h"
 #include "core/base/word_reader.h"
 #include "core/image_type_names.h"
 
 namespace QZ_BPN {
+
+namespace {
+using Lanes = QZ_Korvcore_V3::NativeVector<double>;
+
+// lows[f] and highs[f] widened by values[f]; a value that is not a number changes nothing.
+void WidenRanges(const double* values, std::size_t n, double* lows, double* highs) {
+    using V = Lanes::type;
+    std::size_t f = 0;
+    for (; f + Lanes::kLanes <= n; f += Lanes::kLanes) {
+        V v, lo, hi;
+        std::memcpy(&v, values + f, sizeof v);
+        std::memcpy(&lo, lows + f, sizeof lo);
+        std::memcpy(&hi, highs + f, sizeof hi);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+        std::memcpy(lows + f, &lo, sizeof lo);
+        std::memcpy(highs + f, &hi, sizeof hi);
+    }
+    for (; f < n; ++f) {
+        if (values[f] < lows[f]) lows[f] = values[f];
+        if (values[f] > highs[f]) highs[f] = values[f];
+    }
+}
+}  // namespace
 
 std::vector<double> GetSelectedFeatures(const std::vector<double>& features, const std::vector<bool>& flags) {
     if (features.size() != flags.size()) {
@@ -219,18 +246,11 @@ MinMaxInputTab ClassFeatureSet<NumImageT>::GetSelectedMinMaxTab() const {
 template <class NumImageT>
 void ClassFeatureSet<NumImageT>::CalcMinMaxTab() {
     const std::size_t m = featureNameTab.size();
-    minMaxTab.assign(m, MinMaxInput{std::numeric_limits<double>::max(), std::numeric_limits<double>::min()});
+    std::vector<double> lows(m, std::numeric_limits<double>::max()), highs(m, std::numeric_limits<double>::min());
     for (const auto& perClass : features)
-        for (const auto& vector : perClass)
-            for (std::size_t f = 0; f < m && f < vector.size(); ++f) {
-                const double v = vector[f];
-                if (v < minMaxTab[f].min) minMaxTab[f].min = v;
-                if (v > minMaxTab[f].max) minMaxTab[f].max = v;
-            }
-    for (MinMaxInput& range : minMaxTab) {
-        range.min *= 0.95;
-        range.max *= 1.05;
-    }
+        for (const auto& vector : perClass) WidenRanges(vector.data(), std::min(m, vector.size()), lows.data(), highs.data());
+    minMaxTab.resize(m);
+    for (std::size_t f = 0; f < m; ++f) minMaxTab[f] = MinMaxInput{lows[f] * 0.95, highs[f] * 1.05};
 }
 
 template <class NumImageT>

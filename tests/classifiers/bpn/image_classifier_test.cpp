@@ -172,3 +172,38 @@ TEST(BPNImageClassifier, SetsAreConvertedBeforeAnythingIsEvaluated) {
     EXPECT_EQ(e1, e2);
     EXPECT_EQ(a1, a2);
 }
+
+namespace {
+template <class Img>
+class ImageInputTyped : public ::testing::Test {};
+using InputClasses = ::testing::Types<RGB888Image, HSV888Image, YUV888Image, RGB161616Image, HSV161616Image,
+                                      YUV161616Image, Int8Image, ByteImage, Int16Image, Int32Image, FloatImage,
+                                      DoubleImage>;
+TYPED_TEST_SUITE(ImageInputTyped, InputClasses);
+}  // namespace
+
+// Every image width through the conversion against the plain walk over the pixels, so the
+// runs of whole vectors, the chunks and the pixels after them are all checked.
+TYPED_TEST(ImageInputTyped, EveryLengthAgainstThePlainWalk) {
+    using P = typename TypeParam::PixelType;
+    for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 255, 256, 257, 600}) {
+        TypeParam img(1, width);
+        std::vector<double> expected;
+        for (int i = 0; i < width; ++i) {
+            const int v = (i * 7919) % 65536 - 32768;
+            P& p = img.GetFirstPixelPtr()[i];
+            if constexpr (requires { typename P::Channel; }) {
+                using C = typename P::Channel;
+                p = P(static_cast<C>(v), static_cast<C>(v / 3 + 7), static_cast<C>(-v));
+                expected.insert(expected.end(), {static_cast<double>(p.first), static_cast<double>(p.second),
+                                                 static_cast<double>(p.third)});
+            } else {
+                p = static_cast<P>(v * 1.25);
+                expected.push_back(static_cast<double>(p));
+            }
+        }
+        std::vector<double> inputs;
+        ImageToInput(img, inputs, static_cast<int>(expected.size()));
+        ASSERT_EQ(inputs, expected) << width;
+    }
+}

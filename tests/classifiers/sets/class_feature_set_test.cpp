@@ -161,3 +161,25 @@ TEST(FeatureSelection, CalcMinMaxTabByHand) {
         else EXPECT_EQ(set.GetMinMaxTab()[1], (MinMaxInput{0.95, 1.05}));
     }
 }
+
+// Many features and images (the runs of vector lanes and the features after them) against the
+// plain rule, values that are not numbers included.
+TEST(FeatureSelection, CalcMinMaxTabOverManyFeatures) {
+    constexpr int kFeatures = 11, kImages = 9;
+    std::vector<std::string> names;
+    for (int f = 0; f < kFeatures; ++f) names.push_back("f" + std::to_string(f));
+    SetOf set({kImages}, names);
+    std::vector<double> lo(kFeatures, std::numeric_limits<double>::max()), hi(kFeatures, std::numeric_limits<double>::min());
+    for (int i = 0; i < kImages; ++i) {
+        Doubles values;
+        for (int f = 0; f < kFeatures; ++f) {
+            const double v = (i * 37 + f * 11) % 5 == 0 ? std::nan("") : std::sin(i * 1.7 + f) * (f - 5);
+            values.push_back(v);
+            if (v < lo[f]) lo[f] = v;
+            if (v > hi[f]) hi[f] = v;
+        }
+        set.SetFeaturesImage("class0", i, values);
+    }
+    set.CalcMinMaxTab();
+    for (int f = 0; f < kFeatures; ++f) EXPECT_EQ(set.GetMinMaxTab()[f], (MinMaxInput{lo[f] * 0.95, hi[f] * 1.05})) << f;
+}
