@@ -69,7 +69,6 @@ void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int3
         return Fail(kOperation, "not enough memory for a network of " + std::to_string(static_cast<std::uint64_t>(values / 2)) +
                                     " weights and nodes");
     layers.assign(layerSizes.size(), Layer{});
-    std::size_t widest = 0;
     for (std::size_t i = 0; i < layerSizes.size(); ++i) {
         Layer& layer = layers[i];
         layer.nrNodes = layerSizes[i];
@@ -83,9 +82,7 @@ void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int3
             layer.weights.assign(count, 0.0);
             layer.deltas.assign(count, 0.0);
         }
-        widest = std::max(widest, static_cast<std::size_t>(layer.nrNodes) + 1);
     }
-    scratch.assign(2 * widest, 0.0);
     Reset(-0.1, 0.1);
     type = "BPN";
     nameLearnSet = "<not_specified>";
@@ -157,8 +154,15 @@ void BPN::Produce(const std::vector<double>& inputs, std::vector<double>& output
     DenormaliseOutputs(outputs);
 }
 
+double* BPN::Scratch() {
+    std::size_t widest = 0;
+    for (const Layer& layer : layers) widest = std::max(widest, static_cast<std::size_t>(layer.nrNodes) + 1);
+    if (scratch.size() < 2 * widest) scratch.assign(2 * widest, 0.0);
+    return scratch.data();
+}
+
 void BPN::ForwardPropagate() {
-    double* sums = scratch.data();
+    double* sums = Scratch();
     for (std::size_t i = 1; i < layers.size(); ++i) {
         const Layer& prev = layers[i - 1];
         Layer& layer = layers[i];
@@ -220,7 +224,7 @@ void BPN::BackPropagateErrors() {
 }
 
 void BPN::AdjustWeights() {
-    double* a = scratch.data();
+    double* a = Scratch();
     for (std::size_t i = 1; i < layers.size(); ++i) {
         Layer& layer = layers[i];
         const Layer& prev = layers[i - 1];

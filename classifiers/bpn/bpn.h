@@ -121,7 +121,10 @@ private:
     std::string type;
     std::string nameLearnSet;
     double learnError = 0;
-    std::vector<double> scratch;  // per-node work space of the passes
+    // Per-node work space of the passes: two halves of at least the widest layer + 1 places,
+    // grown on demand (also for layers that a network file fills).
+    double* Scratch();
+    std::vector<double> scratch;
 };
 
 }  // namespace QZ_BPN

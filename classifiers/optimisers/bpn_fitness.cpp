@@ -27,16 +27,6 @@ double Gene(const std::vector<double>& params, std::size_t i, const char* operat
     return 0;
 }
 
-double Score(const std::vector<int>& expected, const std::vector<int>& found, const std::vector<double>& confidences,
-             double lowConf, double largestError) {
-    int errors = 0, weak = 0;
-    for (std::size_t i = 0; i < expected.size() && i < found.size(); ++i) {
-        if (found[i] != expected[i]) ++errors;
-        else if (confidences[i] < lowConf) ++weak;
-    }
-    return 1e6 * errors + weak + largestError;
-}
-
 constexpr const char* kImageOperation = "BPN_ImageOptimizer::BPNImageFitness";
 constexpr const char* kFeatureOperation = "BPNFeatureFitness::BPNImageFitness";
 
@@ -67,7 +57,7 @@ double ImageFitness(const std::vector<double>& params, void* trainSet, void* eva
     std::vector<std::vector<double>> outputs;
     double meanError = 0;
     const double largest = classifier.EvaluateImageSet(images, expected, found, confidences, outputs, meanError);
-    return Score(expected, found, confidences, lowConf, largest);
+    return CandidateScore(expected, found, confidences, lowConf, largest);
 }
 
 template <class T>
@@ -99,7 +89,7 @@ double FeatureFitness(const std::vector<double>& params, void* trainSet, void* e
     std::vector<std::vector<double>> outputs;
     double meanError = 0;
     const double largest = classifier.EvaluateClassSet(inputs, expected, found, confidences, outputs, meanError);
-    return Score(expected, found, confidences, lowConf, largest);
+    return CandidateScore(expected, found, confidences, lowConf, largest);
 }
 
 using TypedBody = double (*)(const std::vector<double>&, void*, void*, int, double);
@@ -126,6 +116,16 @@ const TypedBodies* FindBodies(const std::string& imageType) {
     return nullptr;
 }
 }  // namespace
+
+double CandidateScore(const std::vector<int>& classesExp, const std::vector<int>& classesFound,
+                      const std::vector<double>& confidences, double lowConf, double largestError) {
+    int errors = 0, weak = 0;
+    for (std::size_t i = 0; i < classesExp.size() && i < classesFound.size(); ++i) {
+        if (classesFound[i] != classesExp[i]) ++errors;
+        else if (confidences[i] < lowConf) ++weak;
+    }
+    return 1e6 * errors + weak + largestError;
+}
 
 double BPNImageFitness(const std::vector<double>& params, const std::string& imageType, void* trainCIS,
                        void* evalCIS, int nrEpochs, double lowConf) {

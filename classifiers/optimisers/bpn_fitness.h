@@ -15,6 +15,11 @@
 
 namespace QZ_BPN {
 
+// 1e6 x the samples found in another class than expected + those found right with a confidence
+// below lowConf + the largest output error.
+double CandidateScore(const std::vector<int>& classesExp, const std::vector<int>& classesFound,
+                      const std::vector<double>& confidences, double lowConf, double largestError);
+
 // A body scores a vector over two sets of the class its image type name selects.
 using FitnessBody = double (*)(const std::vector<double>& params, const std::string& imageType, void* trainSet,
                                void* evalSet, int nrEpochs, double lowConf);

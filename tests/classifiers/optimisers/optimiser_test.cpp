@@ -99,12 +99,7 @@ double ExpectedImageScore(int hidden1, int hidden2, const ImageSet& train, const
     double mean = 0;
     const double largest = c.EvaluateClassImageSet(eval, found, confidences, outputs, mean);
     eval.GetClassIdTab(expected);
-    int errors = 0, weak = 0;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (found[i] != expected[i]) ++errors;
-        else if (confidences[i] < lowConf) ++weak;
-    }
-    return 1e6 * errors + weak + largest;
+    return CandidateScore(expected, found, confidences, lowConf, largest);
 }
 
 double ImageScore(const Vec& genes, ImageSet& train, ImageSet& eval, int epochs = 20, double lowConf = 0.1) {
@@ -148,7 +143,6 @@ TEST(BPNFitness, ScoreCountsMissesAndWeakAnswers) {
     const double right = ImageScore({3, 0, 0.05, 0.3}, *train, *same, 20, 0.0);
     EXPECT_LT(right, 1);
     EXPECT_EQ(right, ExpectedImageScore(3, 0, *train, *same, 20, 0.05, 0.3, 0.0));
-    EXPECT_EQ(1e6 * 2 + 3 + 0.4, 2000003.4);
     // One set as both; an empty evaluation set scores 0.
     EXPECT_EQ(ImageScore({3, 0, 0.05, 0.3}, *train, *train, 20, 0.0), right);
     ImageSet none("", 2, 2);
@@ -188,6 +182,22 @@ TEST(BPNFitness, Refusals) {
     empty.AddClass("dark");
     empty.AddClass("bright");
     EXPECT_EQ(ErrorOf<QZ_BPN::Error>([&] { ImageScore(genes, empty, *eval); }), korv_test::kNoError);
+}
+
+TEST(BPNFitness, CandidateScoreByHand) {
+    struct Case {
+        std::vector<int> expected, found;
+        Vec confidences;
+        double lowConf, largest, score;
+    };
+    const std::vector<Case> cases = {
+        // two misses, three weak answers, a largest error of 0.4
+        {{0, 1, 1, 2, 0, 1, 2}, {1, 1, 1, 2, 2, 1, 2}, {0.9, 0.05, 0.2, 0.1, 0.9, 0.5, 0.31}, 0.3, 0.4, 2000003.4},
+        {{0, 1}, {0, 1}, {0.3, 0.7}, 0.3, 0.125, 0.125},  // right and sure: the largest error alone
+        {{}, {}, {}, 0.5, 0, 0},
+        {{1}, {0}, {0.0}, 0.5, 0.75, 1000000.75},  // a miss is never also weak
+    };
+    for (const Case& c : cases) EXPECT_EQ(CandidateScore(c.expected, c.found, c.confidences, c.lowConf, c.largest), c.score);
 }
 
 TEST(BPNFitness, FeatureSelectionGenes) {
@@ -265,7 +275,7 @@ TEST(BPNOptimizers, GeneTablesAndTheirStepRule) {
 
 TEST_F(InTempFolder, ImageOptimizerSearchesAndCountsGenerations) {
     auto train = Images(), eval = Images();
-    BPN_ImageOptimizer<ByteImage> opt(3, 5, 0.1, train, eval, 2, 4, 0, 1, 0.01, 0.2, 0, 0.5);
+    BPN_ImageOptimizer<ByteImage> opt(3, 5, 0.1, train, eval, 3, 4, 0, 1, 0.01, 0.2, 0, 0.5);
     EXPECT_EQ(opt.GetImageType(), "ByteImage");
     EXPECT_EQ(opt.TotalGenerations(), 0);
     EXPECT_EQ(Read("BPN_ImageOptimizer_trace.txt"), "");
@@ -278,21 +288,27 @@ TEST_F(InTempFolder, ImageOptimizerSearchesAndCountsGenerations) {
     const double before = pop[0].fitness;
     EXPECT_EQ(opt.Optimize(0, -1, 0, 0.5, fitness, h1, h2, rate, momentum), 0);
     EXPECT_EQ(fitness, before);
-    EXPECT_EQ(opt.Optimize(2, -1, 0, 0.5, fitness, h1, h2, rate, momentum), 2);
-    EXPECT_EQ(opt.Optimize(2, -1, 0, 0.5, fitness, h1, h2, rate, momentum), 4);
+    EXPECT_EQ(opt.Optimize(10, -1, 0, 0.5, fitness, h1, h2, rate, momentum), 10);
+    EXPECT_EQ(opt.Optimize(10, -1, 0, 0.5, fitness, h1, h2, rate, momentum), 20);
     EXPECT_LE(fitness, before);
     // Hidden sizes reported truncated (the fitness rounded them); rate and momentum as they are.
     const Vec best = opt.Engine().GetSolution();
     EXPECT_EQ(h1, static_cast<int>(best[0]));
     EXPECT_EQ(h2, static_cast<int>(best[1]));
+    if (best[0] < 4) {
+        EXPECT_EQ(h1, 3);  // a gene of 3.9 (scored with 4 nodes) reports 3
+    }
+    if (best[1] < 1) {
+        EXPECT_EQ(h2, 0);
+    }
     EXPECT_EQ(rate, best[2]);
     EXPECT_EQ(momentum, best[3]);
     EXPECT_EQ(fitness, ExpectedImageScore(static_cast<int>(best[0] + 0.5), static_cast<int>(best[1] + 0.5), *train,
                                           *eval, 5, best[2], best[3], 0.1));
     const std::string trace = Read("BPN_ImageOptimizer_trace.txt");
     EXPECT_EQ(trace.rfind("generation: 1\n", 0), 0u);
-    EXPECT_NE(trace.find("generation: 4\n"), std::string::npos);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 4 * 4);  // a label and popSize lines each
+    EXPECT_NE(trace.find("generation: 20\n"), std::string::npos);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 20 * 4);  // a label and popSize lines each
 
     // A second optimiser of the kind empties the file.
     BPN_ImageOptimizer<ByteImage> second(1, 1, 0.1, train, eval, 2, 2, 0, 0, 0.1, 0.1, 0, 0);
