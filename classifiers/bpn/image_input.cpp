@@ -10,7 +10,14 @@
 
 namespace QZ_BPN {
 
-using namespace QZ_Korvcore_V3;
+using QZ_Korvcore_V3::CastRange;
+using QZ_Korvcore_V3::Color161616;
+using QZ_Korvcore_V3::Color888;
+using QZ_Korvcore_V3::ColorImage;
+using QZ_Korvcore_V3::HSVModel;
+using QZ_Korvcore_V3::OrdImage;
+using QZ_Korvcore_V3::RGBModel;
+using QZ_Korvcore_V3::YUVModel;
 
 namespace {
 constexpr const char* kMismatch = "number of pixels is not equal to number of inputs neural network";

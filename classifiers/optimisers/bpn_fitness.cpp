@@ -15,13 +15,24 @@
 
 namespace QZ_BPN {
 
-using namespace QZ_Korvcore_V3;
+using QZ_Korvcore_V3::ByteImage;
+using QZ_Korvcore_V3::DoubleImage;
+using QZ_Korvcore_V3::FloatImage;
+using QZ_Korvcore_V3::HSV161616Image;
+using QZ_Korvcore_V3::HSV888Image;
+using QZ_Korvcore_V3::Int16Image;
+using QZ_Korvcore_V3::Int32Image;
+using QZ_Korvcore_V3::Int8Image;
+using QZ_Korvcore_V3::RGB161616Image;
+using QZ_Korvcore_V3::RGB888Image;
+using QZ_Korvcore_V3::YUV161616Image;
+using QZ_Korvcore_V3::YUV888Image;
 
 namespace {
 // A hidden size gene: 0.5 added, then truncated toward zero.
-int HiddenSize(double gene) { return TruncToInt32(gene + 0.5); }
+int HiddenSize(double gene) { return QZ_Korvcore_V3::TruncToInt32(gene + 0.5); }
 
-double Gene(const std::vector<double>& params, std::size_t i, const char* operation) {
+double GeneAt(const std::vector<double>& params, std::size_t i, const char* operation) {
     if (i < params.size()) return params[i];
     Fail(operation, "parameter vector has no gene " + std::to_string(i));
     return 0;
@@ -34,8 +45,8 @@ template <class T>
 double ImageFitness(const std::vector<double>& params, void* trainSet, void* evalSet, int nrEpochs, double lowConf) {
     const auto& train = *static_cast<const ClassImageSet<T>*>(trainSet);
     const auto& eval = *static_cast<const ClassImageSet<T>*>(evalSet);
-    const int hidden1 = HiddenSize(Gene(params, 0, kImageOperation));
-    const int hidden2 = HiddenSize(Gene(params, 1, kImageOperation));
+    const int hidden1 = HiddenSize(GeneAt(params, 0, kImageOperation));
+    const int hidden2 = HiddenSize(GeneAt(params, 1, kImageOperation));
     const std::int64_t nrPixels = static_cast<std::int64_t>(train.GetImageHeight()) * train.GetImageWidth();
     const int nrClasses = static_cast<int>(train.GetClassTab().size());
     // A set without images still holds its start range, which no whole number represents.
@@ -48,7 +59,7 @@ double ImageFitness(const std::vector<double>& params, void* trainSet, void* eva
     std::vector<int> classIds;
     train.GetImagesAndClassIds(images, classIds);
     double avgError = 0;
-    classifier.TrainImageSet(nrEpochs, Gene(params, 2, kImageOperation), Gene(params, 3, kImageOperation), images,
+    classifier.TrainImageSet(nrEpochs, GeneAt(params, 2, kImageOperation), GeneAt(params, 3, kImageOperation), images,
                              classIds, avgError);
     std::vector<int> expected, found;
     eval.GetClassIdTab(expected);
@@ -70,8 +81,8 @@ double FeatureFitness(const std::vector<double>& params, void* trainSet, void* e
     eval.SetSelectTab(selection);
     const int nrSelected = train.GetNrSelectedFeatures();
     if (nrSelected == 0) return std::numeric_limits<double>::max();
-    const int hidden1 = HiddenSize(Gene(params, 0, kFeatureOperation));
-    const int hidden2 = HiddenSize(Gene(params, 1, kFeatureOperation));
+    const int hidden1 = HiddenSize(GeneAt(params, 0, kFeatureOperation));
+    const int hidden2 = HiddenSize(GeneAt(params, 1, kFeatureOperation));
     const int nrClasses = static_cast<int>(train.GetClassTab().size());
     const MinMaxInputTab ranges = train.GetSelectedMinMaxTab();
     QZ_Util::RandomSeed(1);
@@ -80,7 +91,7 @@ double FeatureFitness(const std::vector<double>& params, void* trainSet, void* e
     std::vector<int> classIds;
     train.GetSelectedFeaturesAndClassIds(inputs, classIds);
     double avgError = 0;
-    classifier.TrainClassSet(nrEpochs, Gene(params, 2, kFeatureOperation), Gene(params, 3, kFeatureOperation), inputs,
+    classifier.TrainClassSet(nrEpochs, GeneAt(params, 2, kFeatureOperation), GeneAt(params, 3, kFeatureOperation), inputs,
                              classIds, avgError);
     std::vector<int> expected, found;
     eval.GetClassIdTab(expected);

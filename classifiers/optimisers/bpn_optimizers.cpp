@@ -21,7 +21,7 @@ struct BPNOptimum {
     double momentum = 0;
 };
 
-QZ_GA::FPParamDesc Gene(double low, double high) {
+QZ_GA::FPParamDesc StepRuleGene(double low, double high) {
     const double delta = high > 1.0 ? 1.0 : (high - low) / 100;
     const double microDelta = high > 1.0 ? 1.0 : delta / 100;
     return {low, high, delta, microDelta, 0.2, 0.5};
@@ -53,8 +53,8 @@ std::vector<double> Run(QZ_GA::GenAlgFP& engine, int& totalGenerations, int nrGe
 QZ_GA::FPParamDescTab MakeBPNParamDescTab(int hidden1Low, int hidden1High, int hidden2Low, int hidden2High,
                                           double learnRateLow, double learnRateHigh, double momentumLow,
                                           double momentumHigh) {
-    return {Gene(hidden1Low, hidden1High), Gene(hidden2Low, hidden2High), Gene(learnRateLow, learnRateHigh),
-            Gene(momentumLow, momentumHigh)};
+    return {StepRuleGene(hidden1Low, hidden1High), StepRuleGene(hidden2Low, hidden2High),
+            StepRuleGene(learnRateLow, learnRateHigh), StepRuleGene(momentumLow, momentumHigh)};
 }
 
 template <class T>
