@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cameras/commands/file_cam_cmds.h"
+#include "cameras/commands/mf_cam_cmds.h"
 #include "commands/command_sets.h"
 #include "core/base/console_pause.h"
 #include "core/base/error.h"
@@ -57,6 +58,7 @@ int RunKorvhost(const StartUpArgs& args) {
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets());
+    InsertMFCamCmds(*workspace);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {
