@@ -45,4 +45,9 @@ bool FillYUY2Frame(const FrameBytes& frame, YUV888Image& image);
 // of chroma row i / 2, the chroma rows following the Y plane.
 bool FillNV12Frame(const FrameBytes& frame, YUV888Image& image);
 
+// The same into RGB888 in one pass: every pixel as the YUV888 fill makes it and Convert then
+// converts it.
+bool FillYUY2Frame(const FrameBytes& frame, RGB888Image& image);
+bool FillNV12Frame(const FrameBytes& frame, RGB888Image& image);
+
 }  // namespace QZ_Korvcore_V3

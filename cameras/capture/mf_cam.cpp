@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#include <type_traits>
 
 #include "core/base/error.h"
 #include "core/convert/convert.h"
@@ -51,26 +50,30 @@ std::int32_t SizeLimit(std::uint32_t size) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(size, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool Fill(const FrameBytes& bytes, RGB888Image& image) { return FillRGB24Frame(bytes, image); }
-bool Fill(FrameFormat format, const FrameBytes& bytes, YUV888Image& image) {
-    return format == FrameFormat::YUY2 ? FillYUY2Frame(bytes, image) : FillNV12Frame(bytes, image);
-}
-
-// The ROI of the frame image into `image`, converted when the classes differ. A pixel's
-// conversion does not depend on its neighbours, so the ROI is cut before the conversion.
-template <class FrameImg, class Img>
-void Deliver(FrameImg& frameImage, const CamROI& roi, bool whole, Img& image) {
-    const XYCoord topLeft{roi.left, roi.top};
-    const HeightWidth size(roi.height, roi.width);
-    if constexpr (std::is_same_v<FrameImg, Img>) {
-        ROI(frameImage, image, topLeft, size);
-    } else if (whole) {
-        Convert(frameImage, image);
-    } else {
-        FrameImg cut;
-        ROI(frameImage, cut, topLeft, size);
-        Convert(cut, image);
+// The frame in the class of `image`, as the frame's own class holds it and Convert converts it;
+// false when the fill refuses the frame.
+bool FillAs(FrameFormat format, const FrameBytes& bytes, RGB888Image& image) {
+    switch (format) {
+        case FrameFormat::RGB24: return FillRGB24Frame(bytes, image);
+        case FrameFormat::YUY2: return FillYUY2Frame(bytes, image);
+        case FrameFormat::NV12: return FillNV12Frame(bytes, image);
+        case FrameFormat::Unsupported: break;
     }
+    return false;
+}
+bool FillAs(FrameFormat format, const FrameBytes& bytes, YUV888Image& image) {
+    switch (format) {
+        case FrameFormat::RGB24: {
+            RGB888Image frameImage;
+            if (!FillRGB24Frame(bytes, frameImage)) return false;
+            Convert(frameImage, image);
+            return true;
+        }
+        case FrameFormat::YUY2: return FillYUY2Frame(bytes, image);
+        case FrameFormat::NV12: return FillNV12Frame(bytes, image);
+        case FrameFormat::Unsupported: break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -178,29 +181,14 @@ void MFCam::TypedSnapShot(Img& image, int roiNr) {
         throw Error("SnapShot",
                     "Camera is initialised in an unsupported VideoFormat! (see korvhost.exe output for more info)");
     const FrameBytes bytes{frame.bytes, frame.size, frame.rowStride, maxROIWidth, maxROIHeight};
-    const bool whole = roi.top == 0 && roi.left == 0 && roi.height == maxROIHeight && roi.width == maxROIWidth;
     // The frame was checked against the mode: a fill refuses nothing here.
-    if (format == FrameFormat::RGB24) {
-        if constexpr (std::is_same_v<Img, RGB888Image>) {
-            if (whole) {
-                if (!Fill(bytes, image)) UnreadableSample("");
-                return;
-            }
-        }
-        RGB888Image frameImage;
-        if (!Fill(bytes, frameImage)) UnreadableSample("");
-        Deliver(frameImage, roi, whole, image);
-    } else {
-        if constexpr (std::is_same_v<Img, YUV888Image>) {
-            if (whole) {
-                if (!Fill(format, bytes, image)) UnreadableSample("");
-                return;
-            }
-        }
-        YUV888Image frameImage;
-        if (!Fill(format, bytes, frameImage)) UnreadableSample("");
-        Deliver(frameImage, roi, whole, image);
+    if (roi.top == 0 && roi.left == 0 && roi.height == maxROIHeight && roi.width == maxROIWidth) {
+        if (!FillAs(format, bytes, image)) UnreadableSample("");
+        return;
     }
+    Img frameImage;
+    if (!FillAs(format, bytes, frameImage)) UnreadableSample("");
+    ROI(frameImage, image, XYCoord{roi.left, roi.top}, HeightWidth(roi.height, roi.width));
 }
 
 template <class Img>

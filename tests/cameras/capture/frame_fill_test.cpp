@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert/convert.h"
 #include "core/pixel_text.h"
 #include "platform/capture.h"
 #include "tests/ops/parallel_mode.h"
@@ -68,6 +69,12 @@ YUV888Image NV12Reference(const TestFrame& f, int w, int h) {
             image.PixelAt(j, i) = YUV888Pixel(f.bytes[static_cast<std::size_t>(i * f.stride + j)], chroma[0], chroma[1]);
         }
     return image;
+}
+
+RGB888Image AsRGB(const YUV888Image& yuv) {
+    RGB888Image rgb;
+    Convert(yuv, rgb);
+    return rgb;
 }
 
 // The pad byte of every pixel is 0.
@@ -145,14 +152,50 @@ TEST(FrameFill, EveryPixelFollowsTheRules) {
                     ASSERT_TRUE(FillYUY2Frame(yuy2.View(w, h), yuy2Image));
                     EXPECT_TRUE(yuy2Image == YUY2Reference(yuy2, w, h));
                     EXPECT_TRUE(PadsClear(yuy2Image));
+                    RGB888Image yuy2RGB;
+                    ASSERT_TRUE(FillYUY2Frame(yuy2.View(w, h), yuy2RGB));
+                    EXPECT_TRUE(yuy2RGB == AsRGB(yuy2Image));
+                    EXPECT_TRUE(PadsClear(yuy2RGB));
                     if (h % 2 != 0) continue;
                     const TestFrame nv12(w, h + h / 2, padding, static_cast<unsigned>(w - h));
                     YUV888Image nv12Image;
                     ASSERT_TRUE(FillNV12Frame(nv12.View(w, h), nv12Image));
                     EXPECT_TRUE(nv12Image == NV12Reference(nv12, w, h));
                     EXPECT_TRUE(PadsClear(nv12Image));
+                    RGB888Image nv12RGB;
+                    ASSERT_TRUE(FillNV12Frame(nv12.View(w, h), nv12RGB));
+                    EXPECT_TRUE(nv12RGB == AsRGB(nv12Image));
+                    EXPECT_TRUE(PadsClear(nv12RGB));
                 }
     }
+}
+
+// The fills into RGB888 give what Convert gives, for every pair of U and V.
+TEST(FrameFill, IntoRGB888AsConvertConverts) {
+    // YUY2: group k of row i holds U = i and V = k.
+    TestFrame yuy2(4 * 256, 256, 0);
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 256; ++k) {
+            yuy2.At(i, 4 * k) = static_cast<std::uint8_t>(7 * i + k);
+            yuy2.At(i, 4 * k + 1) = static_cast<std::uint8_t>(i);
+            yuy2.At(i, 4 * k + 2) = static_cast<std::uint8_t>(i + 3 * k);
+            yuy2.At(i, 4 * k + 3) = static_cast<std::uint8_t>(k);
+        }
+    YUV888Image yuv;
+    RGB888Image rgb;
+    ASSERT_TRUE(FillYUY2Frame(yuy2.View(512, 256), yuv));
+    ASSERT_TRUE(FillYUY2Frame(yuy2.View(512, 256), rgb));
+    EXPECT_TRUE(rgb == AsRGB(yuv));
+    // NV12: the pair of block (i, k) is U = i, V = k.
+    TestFrame nv12(512, 512 + 256, 0);
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 256; ++k) {
+            nv12.At(512 + i, 2 * k) = static_cast<std::uint8_t>(i);
+            nv12.At(512 + i, 2 * k + 1) = static_cast<std::uint8_t>(k);
+        }
+    ASSERT_TRUE(FillNV12Frame(nv12.View(512, 512), yuv));
+    ASSERT_TRUE(FillNV12Frame(nv12.View(512, 512), rgb));
+    EXPECT_TRUE(rgb == AsRGB(yuv));
 }
 
 TEST(FrameFill, BytesNeeded) {
@@ -210,8 +253,14 @@ TEST(FrameFill, RefusedLayoutsLeaveTheImage) {
         YUV888Image yuv(yuvBefore);
         switch (c.format) {
             case FrameFormat::RGB24: EXPECT_FALSE(FillRGB24Frame(c.bytes, rgb)); break;
-            case FrameFormat::YUY2: EXPECT_FALSE(FillYUY2Frame(c.bytes, yuv)); break;
-            default: EXPECT_FALSE(FillNV12Frame(c.bytes, yuv)); break;
+            case FrameFormat::YUY2:
+                EXPECT_FALSE(FillYUY2Frame(c.bytes, yuv));
+                EXPECT_FALSE(FillYUY2Frame(c.bytes, rgb));
+                break;
+            default:
+                EXPECT_FALSE(FillNV12Frame(c.bytes, yuv));
+                EXPECT_FALSE(FillNV12Frame(c.bytes, rgb));
+                break;
         }
         EXPECT_TRUE(rgb == rgbBefore);
         EXPECT_TRUE(yuv == yuvBefore);
