@@ -8,6 +8,7 @@
 #include "base/console_pause.h"
 #include "base/error.h"
 #include "commands/cameras/file_cam_cmds.h"
+#include "commands/cameras/mf_cam_cmds.h"
 #include "commands/command_sets.h"
 #include "core/library_init.h"
 #include "ops/text/fonts.h"
@@ -58,6 +59,7 @@ int RunKorvhost(const StartUpArgs& args) {
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets(), InstallFonts);
+    InsertMFCamCmds(*workspace);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {
