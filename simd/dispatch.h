@@ -2,7 +2,8 @@
 // Run-time dispatch of the kernels of a source compiled once per target (hwy/foreach_target.h):
 // in the source's HWY_ONCE part, KORV_DISPATCH(Kernel<T>) is the kernel Kernel<T> of the target
 // chosen for the process (simd/targets.h), taken from the per-target namespaces (N_AVX2, ...)
-// of the enclosing namespace, so KORV_DISPATCH(Kernel<T>)(args...) calls it. A source gets the
+// of the enclosing namespace, so KORV_DISPATCH(Kernel<T>)(args...) calls it (KORV_DISPATCH_IN
+// for a kernel of an inner namespace's per-target namespaces). A source gets the
 // targets it was compiled for; the best of them the processor and KORV_CPU allow runs.
 
 #include <hwy/highway.h>
@@ -16,34 +17,34 @@
 #include "simd/targets.h"
 
 #if HWY_TARGETS & HWY_AVX3_DL
-#define KORV_AT_AVX3_DL(...) &N_AVX3_DL::__VA_ARGS__
+#define KORV_AT_AVX3_DL(NS, ...) &NS N_AVX3_DL::__VA_ARGS__
 #else
-#define KORV_AT_AVX3_DL(...) nullptr
+#define KORV_AT_AVX3_DL(NS, ...) nullptr
 #endif
 #if HWY_TARGETS & HWY_AVX3
-#define KORV_AT_AVX3(...) &N_AVX3::__VA_ARGS__
+#define KORV_AT_AVX3(NS, ...) &NS N_AVX3::__VA_ARGS__
 #else
-#define KORV_AT_AVX3(...) nullptr
+#define KORV_AT_AVX3(NS, ...) nullptr
 #endif
 #if HWY_TARGETS & HWY_AVX2
-#define KORV_AT_AVX2(...) &N_AVX2::__VA_ARGS__
+#define KORV_AT_AVX2(NS, ...) &NS N_AVX2::__VA_ARGS__
 #else
-#define KORV_AT_AVX2(...) nullptr
+#define KORV_AT_AVX2(NS, ...) nullptr
 #endif
 #if HWY_TARGETS & HWY_SSE4
-#define KORV_AT_SSE4(...) &N_SSE4::__VA_ARGS__
+#define KORV_AT_SSE4(NS, ...) &NS N_SSE4::__VA_ARGS__
 #else
-#define KORV_AT_SSE4(...) nullptr
+#define KORV_AT_SSE4(NS, ...) nullptr
 #endif
 #if HWY_TARGETS & HWY_SSSE3
-#define KORV_AT_SSSE3(...) &N_SSSE3::__VA_ARGS__
+#define KORV_AT_SSSE3(NS, ...) &NS N_SSSE3::__VA_ARGS__
 #else
-#define KORV_AT_SSSE3(...) nullptr
+#define KORV_AT_SSSE3(NS, ...) nullptr
 #endif
 #if HWY_TARGETS & HWY_EMU128
-#define KORV_AT_FALLBACK(...) &N_EMU128::__VA_ARGS__
+#define KORV_AT_FALLBACK(NS, ...) &NS N_EMU128::__VA_ARGS__
 #elif HWY_TARGETS & HWY_SCALAR
-#define KORV_AT_FALLBACK(...) &N_SCALAR::__VA_ARGS__
+#define KORV_AT_FALLBACK(NS, ...) &NS N_SCALAR::__VA_ARGS__
 #else
 #error "the vector kernels need the scalar fallback target"
 #endif
@@ -82,11 +83,14 @@ std::size_t TargetIndex() {
 
 }  // namespace QZ_Korvcore_V3::simd
 
-#define KORV_DISPATCH(...)                                                                              \
-    ([]() noexcept {                                                                                    \
-        static constexpr auto kTable = ::QZ_Korvcore_V3::simd::dispatch_detail::Table<decltype(        \
-            KORV_AT_FALLBACK(__VA_ARGS__))>(KORV_AT_AVX3_DL(__VA_ARGS__), KORV_AT_AVX3(__VA_ARGS__),    \
-                                            KORV_AT_AVX2(__VA_ARGS__), KORV_AT_SSE4(__VA_ARGS__),       \
-                                            KORV_AT_SSSE3(__VA_ARGS__), KORV_AT_FALLBACK(__VA_ARGS__)); \
-        return kTable[::QZ_Korvcore_V3::simd::TargetIndex<HWY_CHOSEN_TARGET_MASK_TARGETS>()];             \
+#define KORV_DISPATCH(...) KORV_DISPATCH_IN(, __VA_ARGS__)
+
+// KORV_DISPATCH_IN(simd::, Kernel<T>): the kernel of the per-target namespaces of namespace simd.
+#define KORV_DISPATCH_IN(NS, ...)                                                                        \
+    ([]() noexcept {                                                                                     \
+        static constexpr auto kTable = ::QZ_Korvcore_V3::simd::dispatch_detail::Table<decltype(         \
+            KORV_AT_FALLBACK(NS, __VA_ARGS__))>(KORV_AT_AVX3_DL(NS, __VA_ARGS__), KORV_AT_AVX3(NS, __VA_ARGS__), \
+                                                KORV_AT_AVX2(NS, __VA_ARGS__), KORV_AT_SSE4(NS, __VA_ARGS__),    \
+                                                KORV_AT_SSSE3(NS, __VA_ARGS__), KORV_AT_FALLBACK(NS, __VA_ARGS__)); \
+        return kTable[::QZ_Korvcore_V3::simd::TargetIndex<HWY_CHOSEN_TARGET_MASK_TARGETS>()];           \
     }())

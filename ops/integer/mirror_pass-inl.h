@@ -1,4 +1,3 @@
-#pragma once
 // v -> min + max - v over an integer image in place, reading its pixels once where it can
 // (internal to the LUT contrast operations). The extremes are known only at the end, but
 // min + max - v wraps in T's width like every sum here: a block written as s - v for a guessed
@@ -6,6 +5,8 @@
 // pixels. Each block guesses the sum of the extremes found so far, first those of the type
 // (the sum of an image over the whole range); a block that widens them is put right while it
 // is still in the first cache, so only blocks before the last widening are read again.
+// Included once per target (no include guard of its own): the passes compiled for each target,
+// MirrorValueRange (in the HWY_ONCE part of the source) running those of the target chosen.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,22 +16,38 @@
 #include <utility>
 #include <vector>
 
+#include <hwy/highway.h>
+
 #include "core/image_classes.h"
-#include "ops/ordinal/pixel_loops.h"
+#include "ops/ordinal/pixel_loops-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "parallel/reduction.h"
 #include "simd/cache_line.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
+#ifndef KORV_OPS_INTEGER_MIRROR_PASS_SHARED_
+#define KORV_OPS_INTEGER_MIRROR_PASS_SHARED_
 namespace QZ_Korvcore_V3::integer_detail {
-
 // Pixels [begin, end) written as sum - v.
 template <class T>
 struct GuessedSpan {
     std::int64_t begin, end;
     T sum;
 };
+
+}  // namespace QZ_Korvcore_V3::integer_detail
+#endif
+
+#if defined(KORV_OPS_INTEGER_MIRROR_PASS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_INTEGER_MIRROR_PASS_INL_H_
+#undef KORV_OPS_INTEGER_MIRROR_PASS_INL_H_
+#else
+#define KORV_OPS_INTEGER_MIRROR_PASS_INL_H_
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::integer_detail::HWY_NAMESPACE {
 
 // p[i] = sum - p[i] for i in [begin, end), returning the smallest and largest value read. Two
 // pairs of accumulators, as in the extremes scan, over four vectors a step, faster than two; the
@@ -39,9 +56,9 @@ template <int kLaneBytes, class T>
 std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
     using U = ordinal_detail::Unsigned<T>;
     // Never wider than the registers: GCC lowers the selects of a wider vector element by element.
-    constexpr std::size_t kBytes = std::min<std::size_t>(kLaneBytes, kNativeVectorBytes);
-    typedef typename NativeVector<T, kBytes>::type Lanes;
-    typedef typename NativeVector<U, kBytes>::type ULanes;
+    constexpr std::size_t kBytes = std::min<std::size_t>(kLaneBytes, simd::HWY_NAMESPACE::kVectorBytes);
+    typedef typename simd::HWY_NAMESPACE::NativeVector<T, kBytes>::type Lanes;
+    typedef typename simd::HWY_NAMESPACE::NativeVector<U, kBytes>::type ULanes;
     constexpr std::int64_t kLanes = kBytes / sizeof(T);
     T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
     const auto one = [&](std::int64_t i) {
@@ -63,11 +80,9 @@ std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
             std::memcpy(&v1, p + i + kLanes, sizeof v1);
             std::memcpy(&v2, p + i + 2 * kLanes, sizeof v2);
             std::memcpy(&v3, p + i + 3 * kLanes, sizeof v3);
-#ifdef __AVX2__
             // Each vector held in a register: with 256-bit lanes GCC reads it again from memory
             // for its minimum, its maximum and its difference, three loads in place of one.
-            if constexpr (kNativeVectorBytes < 64) __asm__("" : "+x"(v0), "+x"(v1), "+x"(v2), "+x"(v3));
-#endif
+            if constexpr (HWY_TARGET == HWY_AVX2) __asm__("" : "+x"(v0), "+x"(v1), "+x"(v2), "+x"(v3));
             lo0 = v0 < lo0 ? v0 : lo0;
             lo1 = v1 < lo1 ? v1 : lo1;
             hi0 = v0 > hi0 ? v0 : hi0;
@@ -105,7 +120,8 @@ std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
 // p[i] += delta (wrapping) for i in [begin, end).
 template <bool kMemoryBound, class T>
 void ShiftSpan(T* p, std::int64_t begin, std::int64_t end, T delta) {
-    ordinal_detail::MapSpan<kMemoryBound>(p + begin, end - begin, [delta](T v) { return ordinal_detail::WrapAdd(v, delta); });
+    ordinal_detail::HWY_NAMESPACE::MapSpan<kMemoryBound>(p + begin, end - begin,
+                                                         [delta](T v) { return ordinal_detail::WrapAdd(v, delta); });
 }
 
 // Blocks of this many bytes: the one that widened the extremes is put right in the first cache.
@@ -133,6 +149,18 @@ void MirrorPiece(T* p, std::int64_t begin, std::int64_t end, T& lo, T& hi, std::
     }
 }
 
+}  // namespace QZ_Korvcore_V3::integer_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
+
+#if HWY_ONCE && !defined(KORV_OPS_INTEGER_MIRROR_PASS_ONCE_)
+#define KORV_OPS_INTEGER_MIRROR_PASS_ONCE_
+
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3::integer_detail {
+
 // Every pixel v of image (of extremes min and max) becomes min + max - v; op rules the pieces.
 template <class T>
 void MirrorValueRange(OpCode op, IntImage<T>& image) {
@@ -150,8 +178,8 @@ void MirrorValueRange(OpCode op, IntImage<T>& image) {
         UseParallel(op, n), n, 1, none,
         [pixels, memoryBound, none](std::int64_t begin, std::int64_t end) {
             Mirrored piece = none;
-            if (memoryBound) MirrorPiece<true>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
-            else MirrorPiece<false>(pixels, begin, end, piece.lo, piece.hi, piece.spans);
+            if (memoryBound) KORV_DISPATCH(MirrorPiece<true, T>)(pixels, begin, end, piece.lo, piece.hi, piece.spans);
+            else KORV_DISPATCH(MirrorPiece<false, T>)(pixels, begin, end, piece.lo, piece.hi, piece.spans);
             return piece;
         },
         [](Mirrored a, const Mirrored& b) {
@@ -180,10 +208,12 @@ void MirrorValueRange(OpCode op, IntImage<T>& image) {
             const std::int64_t from = s.begin + std::max<std::int64_t>(0, begin - starts[k]);
             const std::int64_t to = s.begin + std::min<std::int64_t>(s.end - s.begin, end - starts[k]);
             const T delta = ordinal_detail::WrapSub(sum, s.sum);
-            if (memoryBound) ShiftSpan<true>(pixels, from, to, delta);
-            else ShiftSpan<false>(pixels, from, to, delta);
+            if (memoryBound) KORV_DISPATCH(ShiftSpan<true, T>)(pixels, from, to, delta);
+            else KORV_DISPATCH(ShiftSpan<false, T>)(pixels, from, to, delta);
         }
     }, LoopCost::Steady);
 }
 
 }  // namespace QZ_Korvcore_V3::integer_detail
+
+#endif

@@ -1,0 +1,43 @@
+// Included once per target (no include guard of its own): operations on Highway's vectors that
+// Highway 1.0.3 lacks, shared by the kernels. The x86 targets take the one instruction each;
+// the scalar fallback has no such vectors, and its kernels take their plain loops.
+
+#include <hwy/highway.h>
+
+#if defined(KORV_SIMD_LANE_OPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_SIMD_LANE_OPS_INL_H_
+#undef KORV_SIMD_LANE_OPS_INL_H_
+#else
+#define KORV_SIMD_LANE_OPS_INL_H_
+#endif
+
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+#include <immintrin.h>
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+
+// The 16-bit lanes of a and b narrowed to bytes with unsigned saturation, 128-bit block by
+// block: block k of the result holds block k of a, then block k of b (the order
+// hn::InterleaveLower and hn::InterleaveUpper of two byte vectors undo).
+template <class D8, class V16>
+HWY_INLINE hn::Vec<D8> PackBlocksU8(D8, V16 a, V16 b) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    return hn::Vec<D8>{_mm512_packus_epi16(a.raw, b.raw)};
+#elif HWY_TARGET == HWY_AVX2
+    return hn::Vec<D8>{_mm256_packus_epi16(a.raw, b.raw)};
+#else
+    return hn::Vec<D8>{_mm_packus_epi16(a.raw, b.raw)};
+#endif
+}
+
+#endif
+
+}  // namespace QZ_Korvcore_V3::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
