@@ -18,6 +18,7 @@
 #include "commands/ordinal/ord_image_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
 #include "interpreter/general/general_cmds.h"
+#include "plugins/plugin_loader.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -29,7 +30,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 18> kCommandSets{
+constexpr std::array<CommandSetRegistration, 19> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -48,6 +49,7 @@ constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
+    QZ_PLUGIN_ENV::InsertPlugInCmds,
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "cameras/commands/file_cam_cmds.h"
 #include "commands/command_sets.h"
+#include "commands/trigger/trigger_cmds.h"
 #include "core/base/console_pause.h"
 #include "core/base/error.h"
 #include "core/library_init.h"
@@ -57,6 +58,7 @@ int RunKorvhost(const StartUpArgs& args) {
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets());
+    InsertTriggerCmds(*workspace);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {
