@@ -1,7 +1,7 @@
 // A real korvhost starting with plug-ins in its working folder, and without: the framed block on
 // standard output and the framed error lines on standard error against expected files (the
-// working folder written there as @WORKDIR@), a plug-in that ends the start-up, and the
-// libraries the loader refuses to load.
+// working folder written there as @WORKDIR@), a plug-in that ends the start-up, the libraries the
+// loader refuses to load, and the warnings of camera triggers that fail.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,27 @@ TEST(PluginStartUp, RefusesLibrariesOthersCanChange) {
               std::string::npos);
     EXPECT_EQ(out.find("Found Korvane"), std::string::npos) << out;
     EXPECT_EQ(out.find("is linked as command"), std::string::npos);
+}
+
+TEST(PluginStartUp, EveryFailingTriggerWarnsOnStandardError) {
+    Started s([](const std::string& dir) { korv_test::LayPluginFolder(dir, korv_test::PluginLayout::Full); });
+    ASSERT_TRUE(s.server.WaitUntilListening());
+    korv_e2e::WireClient client(korv_e2e::WireOrder::Native);
+    client.Connect(s.server.Port());
+    EXPECT_EQ(client.Request("camera install t KVCam throwing"), "KVCam: a test camera of 480 x 640 pixels{0 us}\n");
+    EXPECT_EQ(client.Request("camera install a KVCam"), "KVCam: a test camera of 480 x 640 pixels{0 us}\n");
+    EXPECT_EQ(client.Request("kvtrigger_expect 3"), "{0 us}\n");
+    const std::string answer = client.Request("trigger_set t a t");
+    EXPECT_EQ(answer.find_first_not_of("0123456789"), answer.find('{')) << answer;
+    EXPECT_EQ(client.Request("kvtrigger_report"), "calls=3 threads=3 requestThread=no overlap=yes{0 us}\n");
+    client.Request("stop");
+    EXPECT_EQ(s.server.WaitForExit(), 0);
+    const std::string err = s.server.StandardError();
+    std::size_t warnings = 0;
+    for (std::size_t at = 0; (at = err.find("warning: trigger command failed\n", at)) != std::string::npos; ++at) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 2u) << err;
 }
 
 }  // namespace
