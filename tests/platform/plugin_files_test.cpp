@@ -1,6 +1,8 @@
 // What the plug-in loader asks of the system: directory listings with their kinds, whether a
 // file could have been changed by another user, and libraries loaded and looked into.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/directory_listing.h"
@@ -57,6 +59,21 @@ TEST(FileTrust, GroupOrOthersMayNotWrite) {
     fs::create_symlink(file, dir.Path() / "link.so");
     EXPECT_TRUE(ChangeableByOthers((dir.Path() / "link.so").string()));
     EXPECT_FALSE(ChangeableByOthers((dir.Path() / "missing.so").string()));
+}
+
+TEST(FileTrust, OtherOwnersButRootAreNotTrusted) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    TempDir dir;
+    dir.Write("lib.so");
+    const std::string file = (dir.Path() / "lib.so").string();
+    fs::permissions(file, fs::perms(0755));
+    fs::permissions(dir.Path(), fs::perms(0755));
+    EXPECT_FALSE(ChangeableByOthers(file));
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(ChangeableByOthers(file));
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(chown(dir.Path().c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(ChangeableByOthers(file));
 }
 
 TEST(FileTrust, AbsolutePaths) {

@@ -85,11 +85,11 @@ TEST_F(HostInterface, HandleReportsItsImage) {
     EXPECT_EQ(image->getMC(), 3);
     EXPECT_EQ(made->GetNrChans(), 3);
 
-    KV_Image* copy = Bytes(2, 2, {1, 2, 3, 4})->clone();
+    KV_Image* original = Bytes(2, 2, {1, 2, 3, 4});
+    KV_Image* copy = original->clone();
     EXPECT_EQ(Pixels(copy), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_NE(copy->getPixels(), image->getPixels());
-    host.deleteImage(copy);
-    host.deleteImage(image);
+    EXPECT_NE(copy->getPixels(), original->getPixels());
+    for (KV_Image* handle : {copy, original, image}) host.deleteImage(handle);
 }
 
 TEST_F(HostInterface, DeleteImageTakesNullAndRefusesForeignHandles) {

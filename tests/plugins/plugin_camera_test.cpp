@@ -137,6 +137,8 @@ protected:
         const plugin_test::Capture quiet(std::cout);
         host.registerCamera(&factory, "Fake");
     }
+    // The cameras go before the factory that destroys them.
+    void TearDown() override { ws.reset(); }
     std::string Request(const std::string& request) { return plugin_test::Answer(*ws, request); }
     PluginCamera& Camera(const std::string& name = "c") { return dynamic_cast<PluginCamera&>(*ws->GetCamera(name)); }
 
