@@ -37,14 +37,12 @@ public:
     void LoadAutoPlugin(const std::string& fileName);
     void CheckAndInitPlugin(void* library, const KV_PluginInfo& info);
 
-    // Made before the folder pass, whether or not the folder exists.
-    PluginKVInterface* Host() const { return host.get(); }
-
 private:
     void LoadListFile();
 
     KorvsysCmdInt& workspace;
     std::map<std::string, void*> listLibraries;  // by the name the list file gives
+    // Made before the folder pass, whether or not the folder exists.
     std::unique_ptr<PluginKVInterface> host;
 };
 
