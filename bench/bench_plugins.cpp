@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "bench/bench_table.h"
-#include "cameras/commands/file_cam_cmds.h"
+#include "commands/cameras/file_cam_cmds.h"
 #include "commands/command_sets.h"
 #include "commands/trigger/trigger_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "tests/plugins/support/plugin_folder.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace korv_bench {
 namespace {
@@ -41,7 +42,7 @@ public:
         std::ostringstream quiet;
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
         ws_ = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false,
-                                              BuiltInCommandSets());
+                                              BuiltInCommandSets(), InstallFonts);
         InsertTriggerCmds(*ws_);
         InsertFileCamCmds(*ws_);
         Request("create img ByteImage 480 640");

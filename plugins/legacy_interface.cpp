@@ -4,15 +4,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/word_text.h"
-#include "core/display/display_lut.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "base/error.h"
+#include "base/word_text.h"
+#include "core/display_lut.h"
 #include "plugins/host_lock.h"
 #include "plugins/plugin_kv_interface.h"
 #include "plugins/print_box.h"
 #include "plugins/type_codes.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_PLUGIN_ENV {
 

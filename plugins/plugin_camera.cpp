@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "plugins/plugin_command.h"
 #include "plugins/plugin_image.h"
 #include "plugins/plugin_kv_interface.h"

@@ -1,6 +1,6 @@
 #include "plugins/plugin_image.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_PLUGIN_ENV {
 

@@ -3,12 +3,11 @@
 #include <iostream>
 #include <memory>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/word_text.h"
-#include "core/convert/convert.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/word_text.h"
 #include "core/xy_coord.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/convert/convert.h"
 #include "ops/geometry/mirror_axis.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/geometry/zoom.h"
@@ -17,6 +16,7 @@
 #include "plugins/plugin_command.h"
 #include "plugins/plugin_image.h"
 #include "plugins/print_box.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_PLUGIN_ENV {
 

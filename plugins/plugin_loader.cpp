@@ -3,13 +3,13 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/base/word_text.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "base/word_text.h"
 #include "platform/directory_listing.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_trust.h"
 #include "plugins/legacy_interface.h"
 #include "plugins/print_box.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_PLUGIN_ENV {
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/error.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "base/error.h"
 #include "plugins/plugin_camera.h"
 #include "plugins/plugin_image.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "interpreter/korvsys_cmd_int.h"
 #include "plugins/plugin_interface.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

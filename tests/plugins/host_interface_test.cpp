@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/display_lut.h"
 #include "core/image_classes.h"
-#include "core/display/display_lut.h"
 #include "core/image_type_names.h"
 #include "plugins/plugin_command.h"
 #include "plugins/plugin_image.h"

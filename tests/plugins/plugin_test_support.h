@@ -8,10 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "cameras/commands/camera_cmds.h"
 #include "commands/all_types/all_type_cmds.h"
-#include "interpreter/general/general_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "commands/cameras/camera_cmds.h"
+#include "commands/general/general_cmds.h"
+#include "ops/text/fonts.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace plugin_test {
 
@@ -36,7 +37,8 @@ inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace() {
     using namespace QZ_Korvcore_V3;
     static constexpr CommandSetRegistration kSets[] = {InsertGeneralCmds, InsertAllImageCmds, InsertCameraCmds};
     const Capture quiet(std::cout);
-    auto ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 1000, EchoMode::EchoOff, false, kSets);
+    auto ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 1000, EchoMode::EchoOff, false, kSets,
+                                              InstallFonts);
     ws->userCmdMode = false;
     return ws;
 }

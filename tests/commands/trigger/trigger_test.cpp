@@ -14,14 +14,15 @@
 #include <iostream>
 #include <sstream>
 
-#include "cameras/commands/camera_cmds.h"
-#include "cameras/commands/file_cam_cmds.h"
 #include "commands/all_types/all_type_cmds.h"
+#include "commands/cameras/camera_cmds.h"
+#include "commands/cameras/file_cam_cmds.h"
+#include "commands/general/general_cmds.h"
 #include "commands/trigger/trigger_cmds.h"
-#include "interpreter/general/general_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "plugins/plugin_loader.h"
 #include "tests/plugins/support/plugin_folder.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ protected:
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
         {
             const ErrorCapture framedErrors;
-            ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets);
+            ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets,
+                                                 InstallFonts);
             InsertTriggerCmds(*ws);
             InsertFileCamCmds(*ws);
         }
