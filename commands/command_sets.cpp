@@ -20,6 +20,7 @@
 #include "commands/python/python_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
 #include "commands/general/general_cmds.h"
+#include "plugins/plugin_loader.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -31,7 +32,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 20> kCommandSets{
+constexpr std::array<CommandSetRegistration, 21> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -51,6 +52,7 @@ constexpr std::array<CommandSetRegistration, 20> kCommandSets{
     InsertMultiChannelCmds,
     InsertNDVICmds,
     InsertOpenCLCmds,
+    QZ_PLUGIN_ENV::InsertPlugInCmds,
     InsertPythonCmds,
 };
 }  // namespace

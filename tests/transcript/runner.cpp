@@ -96,6 +96,7 @@ int RunTranscript(const Transcript& transcript, const RunnerSetup& setup) {
     for (const Section& section : transcript.sections) {
         std::optional<WorkingFolder> folder;
         if (setup.freshWorkingFolder) folder.emplace();
+        if (setup.prepareFolder) setup.prepareFolder();
         const QZ_Korvcore_V3::DefaultCallBackCmd callBack(AllowRequests);
         std::ostringstream setupConsole;
         std::unique_ptr<KorvsysCmdInt> workspace;
