@@ -2,7 +2,7 @@
 // second workspace image of the same class as the mask.
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "ops/fourier/fourier_filters.h"
 
 namespace QZ_Korvcore_V3 {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_bending_pass.h"
 #include "ops/blob_analysis/blob_chain_passes.h"

@@ -14,12 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "cameras/commands/file_cam_cmds.h"
+#include "base/enum_registry.h"
+#include "commands/cameras/file_cam_cmds.h"
+#include "commands/cameras/mf_cam_cmds.h"
 #include "commands/command_sets.h"
-#include "core/base/enum_registry.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "server/korvsys_server.h"
 #include "server/user_cmds.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ std::string Reference() {
     std::ostringstream quiet;
     std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
     auto ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false,
-                                              BuiltInCommandSets());
+                                              BuiltInCommandSets(), InstallFonts);
+    InsertMFCamCmds(*ws);
     InsertFileCamCmds(*ws);
     InsertUserCmds(*ws);
     KorvsysServer server(ws.get(), 0, 0, 100);  // registers the server's commands; never listens
