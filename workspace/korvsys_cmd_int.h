@@ -128,6 +128,8 @@ public:
     // variable name of its own for this run.
     void PreProcessScript(const std::string& callParameters, std::vector<std::string>& lines,
                           std::map<std::string, std::string>& localNames);
+    // The longest name a script may write after "$$" (index part included).
+    static constexpr std::size_t kMaxLocalNameLength = 255;
     // Runs the lines (a copy the run may rewrite) and returns the text of its "return" line.
     std::string ExecuteScript(const std::string& scriptName, const std::string& callParameters,
                               std::vector<std::string>& lines);
@@ -193,6 +195,9 @@ private:
     ImageEntry& EntryOf(const std::string& name, const char* errorText);
     const ImageEntry& EntryOf(const std::string& name, const char* errorText) const;
     void TruncateHistory(std::string& history) const;
+    // One line of a script run with its "$$" names made unique; lineNumber is for the errors.
+    std::string WithLocalNames(const std::string& line, std::size_t lineNumber,
+                               std::map<std::string, std::string>& localNames);
     bool HistoryEnabled() const { return maxHistorySize != 0; }
 
     std::unique_ptr<CmdIntCallBackCmd> callBack;
