@@ -11,6 +11,7 @@
 #include "commands/edges/edge_cmds.h"
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
+#include "commands/genetic/ga_cmds.h"
 #include "commands/integer/int_image_cmds.h"
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
@@ -29,7 +30,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 18> kCommandSets{
+constexpr std::array<CommandSetRegistration, 19> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -45,6 +46,7 @@ constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
     InsertCameraCmds,
+    InsertGACmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
