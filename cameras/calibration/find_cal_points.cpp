@@ -52,7 +52,11 @@ Coord2DTab FindCalPoints(const IntImage<T>& image, int nrRows, int nrCols, int m
         return {};
     }
     IntImage<T> labelled(image);
-    const std::int32_t nrBlobs = LabelBlobs(labelled, Connected::EightConnected);
+    // An 8-bit image is labelled in one strip: a strip of the parallel path may use only 255
+    // divided by the number of strips as labels, which a plate of a few dozen dots passes on a
+    // machine of many cores. The labels are the same on either path.
+    const std::int32_t nrBlobs = sizeof(T) == 1 ? LabelBlobsSerial(labelled, Connected::EightConnected)
+                                                : LabelBlobs(labelled, Connected::EightConnected);
     BlobAnalyseTab blobs;
     BlobAnalysis(labelled, BlobAnalyseSet{BA_CentreOfGravity}, nrBlobs, blobs, NoSort, BA_CentreOfGravity, 0,
                  DefaultBlobAnalyseModifier);
