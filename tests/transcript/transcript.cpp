@@ -1,5 +1,6 @@
 #include "tests/transcript/transcript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@ namespace korv_transcript {
 namespace {
 
 constexpr std::string_view kTimePlaceholder = "{* us}";
+// A duration as the timer writes it outside the elapsed-time suffix (the recorder's report).
+constexpr std::string_view kDurationPlaceholder = "<* us>";
 
 enum class State { Idle, Request, Answer, Console, File };
 
@@ -189,6 +192,15 @@ private:
 
 bool IsDurationChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == ',' || c == '.'; }
 
+// Length of "<duration> us" at `pos` of `text`, or 0.
+std::size_t DurationAt(const std::string& text, std::size_t pos) {
+    std::size_t end = pos;
+    if (end >= text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))) return 0;
+    while (end < text.size() && IsDurationChar(text[end])) ++end;
+    if (text.compare(end, 3, " us") != 0) return 0;
+    return end + 3 - pos;
+}
+
 // Length of "{<duration> us}" at `pos` of `text`, or 0.
 std::size_t TimeSuffixAt(const std::string& text, std::size_t pos) {
     if (pos >= text.size() || text[pos] != '{') return 0;
@@ -213,16 +225,25 @@ bool AnswerMatches(const std::string& expected, const std::string& actual) {
     std::size_t e = 0;
     std::size_t a = 0;
     while (true) {
-        const auto placeholder = expected.find(kTimePlaceholder, e);
+        const auto braced = expected.find(kTimePlaceholder, e);
+        const auto bare = expected.find(kDurationPlaceholder, e);
+        const auto placeholder = std::min(braced, bare);
         const std::size_t literal = (placeholder == std::string::npos ? expected.size() : placeholder) - e;
         if (actual.compare(a, literal, expected, e, literal) != 0) return false;
         e += literal;
         a += literal;
         if (placeholder == std::string::npos) return a == actual.size();
-        const std::size_t suffix = TimeSuffixAt(actual, a);
-        if (suffix == 0) return false;
-        e += kTimePlaceholder.size();
-        a += suffix;
+        if (placeholder == braced) {
+            const std::size_t suffix = TimeSuffixAt(actual, a);
+            if (suffix == 0) return false;
+            e += kTimePlaceholder.size();
+            a += suffix;
+        } else {
+            const std::size_t duration = DurationAt(actual, a);
+            if (duration == 0) return false;
+            e += kDurationPlaceholder.size();
+            a += duration;
+        }
     }
 }
 

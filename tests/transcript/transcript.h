@@ -57,7 +57,7 @@ Transcript ParseTranscript(std::istream& in, const std::string& fileName);
 Transcript ReadTranscriptFile(const std::string& path);
 
 // True when `actual` equals `expected`, where "{* us}" in `expected` stands for any elapsed-time
-// suffix ("{" + duration text + "}").
+// suffix ("{" + duration text + "}") and "<* us>" for a duration text alone ("1,234.567 us").
 bool AnswerMatches(const std::string& expected, const std::string& actual);
 
 // The text with its line ends and other control characters made visible, for failure reports.

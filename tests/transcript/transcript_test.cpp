@@ -121,6 +121,9 @@ TEST(TranscriptFormat, TimePlaceholderMatchesAnyDuration) {
     EXPECT_FALSE(AnswerMatches("42\n{* us}\n", "42\n{7 us}\nmore\n"));
     EXPECT_FALSE(AnswerMatches("42\n{* us}\n", "43\n{7 us}\n"));
     EXPECT_FALSE(AnswerMatches("42\n", "42"));
+    EXPECT_TRUE(AnswerMatches("a.qz\t<* us>\nb.qz\t<* us>\n{* us}\n", "a.qz\t3 us\nb.qz\t1,234.567 us\n{9 us}\n"));
+    EXPECT_FALSE(AnswerMatches("a.qz\t<* us>\n", "a.qz\t us\n"));
+    EXPECT_FALSE(AnswerMatches("a.qz\t<* us>\n", "a.qz\t{3 us}\n"));
 }
 
 }  // namespace
