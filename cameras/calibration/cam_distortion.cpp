@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "cameras/calibration/cam_calibration.h"
 #include "core/base/error.h"
+#include "core/base/native_vector.h"
 #include "core/base/numeric_cast.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/fill_and_count.h"
@@ -69,26 +72,70 @@ bool EnlargedFrame(const CamCalibration& m, std::int32_t h, std::int32_t w, Fram
     return true;
 }
 
-// Every source pixel in scan order onto its rounded target, the frame's top-left subtracted;
-// targets outside the work image are dropped.
+// The mapping of one row of source pixels to positions in the work image: the arithmetic of
+// CamCalibration::Undistort and its correction, term by term, then the rounding (int)(v + 0.5)
+// toward zero less the frame's corner. A position beyond the int range or not a number lands
+// nowhere (-1), as does one outside the work image.
+struct RowTargets {
+    double sxdx, dx, dy, xp, yp, cx, cy, k1, k2, k3;
+    double left, top, workWidth, workHeight;
+    static constexpr double kBelowInt = -2147483649.0;
+    static constexpr double kAboveInt = 2147483648.0;
+
+    explicit RowTargets(const CamCalibration& m, const Frame& frame, std::int32_t workHeight, std::int32_t workWidth)
+        : sxdx(m.sx * m.dx), dx(m.dx), dy(m.dy), xp(m.xp), yp(m.yp), cx(m.Cx), cy(m.Cy), k1(m.kappa1),
+          k2(m.kappa2), k3(m.kappa3), left(static_cast<double>(frame.left)), top(static_cast<double>(frame.top)),
+          workWidth(workWidth), workHeight(workHeight) {}
+
+    // Lanes of x for one row y: the same operations on vectors of doubles, compared and selected
+    // lane by lane, so that no lane converts a value outside the int range.
+    template <class V>
+    V Index(V x, double yd, double ey, double ey2) const {
+        using Mask = decltype(x < x);
+        using Ints = typename NativeVector<std::int32_t, sizeof(V) / 2>::type;
+        const V xd = sxdx * (x - cx);
+        const V ex = xd - xp;
+        const V rho = ex * ex + ey2;
+        const V d = k1 * rho + k2 * (rho * rho) + k3 * (rho * rho * rho);
+        const V tx = (xd + d * ex) / dx + cx + 0.5;
+        const V ty = cy - (yd + d * ey) / dy + 0.5;
+        const Mask inRange = (tx > kBelowInt) & (tx < kAboveInt) & (ty > kBelowInt) & (ty < kAboveInt);
+        const V zero = V{} + 0.0;
+        const V col = __builtin_convertvector(__builtin_convertvector(inRange ? tx : zero, Ints), V) - left;
+        const V row = __builtin_convertvector(__builtin_convertvector(inRange ? ty : zero, Ints), V) - top;
+        const Mask inside = inRange & (col >= 0.0) & (col < workWidth) & (row >= 0.0) & (row < workHeight);
+        return inside ? row * workWidth + col : zero - 1.0;
+    }
+};
+
+// Every source pixel in scan order onto its target; targets outside the work image are
+// dropped. A row's targets are computed first, several pixels at once, then its pixels are
+// stored in order, so a later pixel still wins a shared target.
 template <class T>
 void Scatter(const NumImage<T>& src, const CamCalibration& m, const Frame& frame, NumImage<T>& work) {
+    using Lanes = NativeVector<double>::type;
+    using Indices = typename NativeVector<std::int32_t, sizeof(Lanes) / 2>::type;
+    constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
     const std::int32_t h = src.GetHeight();
     const std::int32_t w = src.GetWidth();
-    const std::int64_t workHeight = work.GetHeight();
-    const std::int64_t workWidth = work.GetWidth();
+    const RowTargets map(m, frame, work.GetHeight(), work.GetWidth());
+    Lanes iota{};
+    for (std::int32_t k = 0; k < kLanes; ++k) iota[k] = k;
+    const std::int32_t padded = (w + kLanes - 1) / kLanes * kLanes;
+    std::vector<std::int32_t> target(static_cast<std::size_t>(padded));
     const T* from = src.GetFirstPixelPtr();
     T* to = work.GetFirstPixelPtr();
     for (std::int32_t y = 0; y < h; ++y) {
+        const double yd = -(y - map.cy) * map.dy;
+        const double ey = yd - map.yp;
+        const double ey2 = ey * ey;
+        for (std::int32_t x = 0; x < padded; x += kLanes) {
+            const Indices lanes = __builtin_convertvector(map.Index(iota + static_cast<double>(x), yd, ey, ey2), Indices);
+            std::memcpy(target.data() + x, &lanes, sizeof lanes);
+        }
+        const T* sourceRow = from + std::int64_t{y} * w;
         for (std::int32_t x = 0; x < w; ++x) {
-            double xu = 0;
-            double yu = 0;
-            m.Undistort(x, y, xu, yu);
-            const std::int64_t col = std::int64_t{TruncToInt32(m.CorrectedX(xu) + 0.5)} - frame.left;
-            const std::int64_t row = std::int64_t{TruncToInt32(m.CorrectedY(yu) + 0.5)} - frame.top;
-            if (col >= 0 && col < workWidth && row >= 0 && row < workHeight) {
-                to[row * workWidth + col] = from[std::int64_t{y} * w + x];
-            }
+            if (target[static_cast<std::size_t>(x)] >= 0) to[target[static_cast<std::size_t>(x)]] = sourceRow[x];
         }
     }
 }
@@ -115,7 +162,8 @@ void CamDistortion(const NumImage<T>& src, NumImage<T>& dest, const Coord2D& pp,
     }
     NumImage<T> work;
     if (frame.height >= 1 && frame.width >= 1) {
-        work.Resize({static_cast<std::int32_t>(frame.height), static_cast<std::int32_t>(frame.width)});
+        // Every pixel is written by the clearing: a buffer kept from an earlier image will do.
+        work.ResizeUninitialised({static_cast<std::int32_t>(frame.height), static_cast<std::int32_t>(frame.width)});
         SetAllPixels(work, T{});
         Scatter(src, m, frame, work);
     }
