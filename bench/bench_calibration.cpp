@@ -33,8 +33,9 @@
 #include "cameras/recording/cam_recorder.h"
 #include "cameras/recording/image_logger.h"
 #include "commands/command_sets.h"
-#include "core/base/random.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
+#include "base/random.h"
+#include "workspace/korvsys_cmd_int.h"
 #include "tests/cameras/support/calibration_plate.h"
 
 namespace korv_bench {
@@ -260,7 +261,8 @@ std::shared_ptr<QZ_Korvcore_V3::KorvsysCmdInt> Workspace() {
     static const QZ_Korvcore_V3::DefaultCallBackCmd callBack([] { return true; });
     std::streambuf* old = std::cout.rdbuf(nullptr);
     auto ws = std::make_shared<QZ_Korvcore_V3::KorvsysCmdInt>(callBack, 0, QZ_Korvcore_V3::EchoMode::EchoOff, false,
-                                                               QZ_Korvcore_V3::BuiltInCommandSets());
+                                                               QZ_Korvcore_V3::BuiltInCommandSets(),
+                                                               QZ_Korvcore_V3::InstallFonts);
     std::cout.rdbuf(old);
     return ws;
 }

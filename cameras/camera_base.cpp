@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cameras/camera_roi.h"
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

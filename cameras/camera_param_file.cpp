@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/word_text.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "cameras/camera_base.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 
 namespace QZ_Korvcore_V3 {
 

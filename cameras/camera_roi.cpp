@@ -1,7 +1,7 @@
 #include "cameras/camera_roi.h"
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 
 namespace QZ_Korvcore_V3 {
 

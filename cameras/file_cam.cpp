@@ -3,8 +3,8 @@
 #include <fstream>
 #include <memory>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_Korvcore_V3 {
 

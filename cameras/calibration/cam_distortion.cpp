@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cameras/calibration/cam_calibration.h"
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
+#include "base/numeric_cast.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/filters/interpolate_marked.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/fill_and_count.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <fstream>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/image_type_factory.h"

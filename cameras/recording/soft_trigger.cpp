@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/base/error.h"
-#include "core/convert/convert.h"
+#include "base/error.h"
+#include "ops/convert/convert.h"
 
 namespace QZ_Korvcore_V3 {
 

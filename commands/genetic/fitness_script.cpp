@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "genetic/ga_text.h"
 
 namespace QZ_GA {

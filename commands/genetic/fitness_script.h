@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "genetic/fitness.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_GA {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "commands/genetic/fitness_script.h"
-#include "core/base/number_text.h"
-#include "core/base/word_reader.h"
+#include "base/number_text.h"
+#include "base/word_reader.h"
 #include "genetic/ga_error.h"
 #include "genetic/ga_text.h"
 #include "genetic/gen_alg_fp.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_GA {
 

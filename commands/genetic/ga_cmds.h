@@ -2,7 +2,7 @@
 // The genetic-algorithm commands: engines held by name, each scoring its candidates with a
 // script of the workspace.
 
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

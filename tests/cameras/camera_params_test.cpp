@@ -6,8 +6,8 @@
 #include <omp.h>
 
 #include "cameras/camera_base.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "tests/cameras/support/test_camera.h"
 
 namespace {

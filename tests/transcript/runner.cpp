@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "commands/command_sets.h"
+#include "ops/text/fonts.h"
 #include "tests/transcript/transcript.h"
 
 namespace korv_transcript {
@@ -103,7 +104,7 @@ int RunTranscript(const Transcript& transcript, const RunnerSetup& setup) {
             workspace = std::make_unique<KorvsysCmdInt>(
                 callBack, section.settings.maxHistorySize,
                 section.settings.echoOn ? QZ_Korvcore_V3::EchoMode::EchoOn : QZ_Korvcore_V3::EchoMode::EchoOff, section.settings.debug,
-                QZ_Korvcore_V3::BuiltInCommandSets());
+                QZ_Korvcore_V3::BuiltInCommandSets(), QZ_Korvcore_V3::InstallFonts);
             if (setup.startUp) setup.startUp(*workspace);
         } catch (const std::exception& e) {
             std::cerr << transcript.fileName << ":" << section.line << ": workspace not built: " << e.what() << "\n";

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace korv_transcript {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "core/base/random.h"
+#include "base/random.h"
 #include "genetic/ga_error.h"
 #include "tests/cameras/support/calibration_plate.h"
 #include "tests/support/error_text.h"

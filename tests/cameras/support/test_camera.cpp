@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 
 namespace korv_test {
 

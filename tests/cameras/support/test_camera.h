@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "cameras/camera.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace korv_test {
 
