@@ -21,7 +21,7 @@
 namespace QZ_Korvcore_V3::camera_cmds {
 
 namespace {
-// Both correction calls and the delta error of every calibration run.
+// The delta error of every calibration run, step by step and from files.
 constexpr double kCalibDeltaError = 10000;
 
 // The step-by-step run and the tables last given to camcalibfirst, kept by the workspace.

@@ -8,7 +8,6 @@
 
 #include "commands/genetic/fitness_script.h"
 #include "base/number_text.h"
-#include "base/word_reader.h"
 #include "genetic/ga_error.h"
 #include "genetic/ga_text.h"
 #include "genetic/gen_alg_fp.h"
