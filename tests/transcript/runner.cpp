@@ -123,6 +123,10 @@ int RunTranscript(const Transcript& transcript, const RunnerSetup& setup) {
                 Report(transcript, c, "console output", *c.console, outcome.console);
                 ok = false;
             }
+            for (const std::string& failure : FileCheckFailures(c, std::filesystem::current_path().string())) {
+                std::cerr << transcript.fileName << failure;
+                ok = false;
+            }
             failed += ok ? 0 : 1;
         }
     }
