@@ -5,6 +5,7 @@
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
+#include "commands/classifiers/classifier_cmds.h"
 #include "commands/colour/colour_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
 #include "commands/edges/edge_cmds.h"
@@ -28,7 +29,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 17> kCommandSets{
+constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -43,6 +44,7 @@ constexpr std::array<CommandSetRegistration, 17> kCommandSets{
     InsertCFACmds,
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
+    InsertBPNCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,

@@ -1,0 +1,114 @@
+// The "QZ_CFS" file of a class feature set: a header line (mark, image type, info, script name),
+// the feature names, the classes and the selection, then per class its image count and per
+// image a label line, its feature vector and the image in the binary image stream form.
+
+#include <fstream>
+
+#include "classifiers/file_fields.h"
+#include "classifiers/file_streams.h"
+#include "classifiers/nn_error.h"
+#include "classifiers/sets/class_feature_set.h"
+#include "classifiers/sets/class_tab_edit.h"
+#include "classifiers/sets/set_image_types.h"
+#include "core/image_io.h"
+
+namespace QZ_BPN {
+
+namespace {
+constexpr const char* kCfsMark = "QZ_CFS";
+constexpr const char* kCfsRead = "ClassFeatureSet::ReadFromStream";
+// The fewest characters one image can take in the file: a label, a vector and the smallest image
+// stream come to more than this; every value of the vector takes two more.
+constexpr double kCfsImageChars = 16;
+}  // namespace
+
+template <class NumImageT>
+void ClassFeatureSet<NumImageT>::WriteToFile(const std::string& fileName) const {
+    OutputFile file(fileName);
+    if (!file.IsOpen()) return Fail("ClassFeatureSet::WriteToFile", "unable to open file " + fileName);
+    WriteToStream(file.Stream());
+}
+
+template <class NumImageT>
+void ClassFeatureSet<NumImageT>::WriteToStream(std::ostream& os) const {
+    const FileNumberFormat format(os);
+    os << kCfsMark << ' ' << GetImageType() << ' ' << FileText(info) << ' ' << FileText(scriptName) << '\n';
+    os << featureNameTab << '\n' << classTab << '\n' << selectTab << '\n';
+    for (std::size_t c = 0; c < images.size(); ++c) {
+        os << images[c].size() << '\n';
+        if (images[c].empty()) continue;
+        const std::string name = ClassName(static_cast<int>(c));
+        for (std::size_t k = 0; k < images[c].size(); ++k) {
+            os << name << ' ' << k << '\n' << features[c][k] << '\n';
+            images[c][k]->WriteToStream(os, QZ_Korvcore_V3::IOType::BinIO);
+            os << '\n';
+        }
+    }
+}
+
+template <class NumImageT>
+void ClassFeatureSet<NumImageT>::ReadFromFile(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return Fail("ClassFeatureSet::ReadFromFile", "unable to open file " + fileName);
+    ReadFromStream(file);
+}
+
+template <class NumImageT>
+void ClassFeatureSet<NumImageT>::ReadFromStream(std::istream& is) {
+    std::string word;
+    if (!(is >> word) || word != kCfsMark) return Fail(kCfsRead, "invalid start mark for cfs stream");
+    if (!(is >> word)) return Fail(kCfsRead, "invalid imageType field");
+    if (word != GetImageType()) return Fail(kCfsRead, "incompatible imageType: " + word);
+    if (!ReadPresentWord(is, info)) return Fail(kCfsRead, "invalid info field");
+    if (!ReadPresentWord(is, scriptName)) return Fail(kCfsRead, "invalid scriptName field");
+    if (!(is >> featureNameTab) || !(is >> classTab)) return;  // the table reader has raised
+    // A set without features writes an empty selection line: there is no word to read then.
+    selectTab.clear();
+    if (!featureNameTab.empty() && !(is >> selectTab)) return;
+    const std::size_t nrFeatures = featureNameTab.size();
+    if (!IdsRunFromZero(featureNameTab)) return Fail(kCfsRead, "invalid featureNameTab");
+    if (!IdsRunFromZero(classTab)) return Fail(kCfsRead, "invalid classTab");
+    if (selectTab.size() != nrFeatures)
+        return Fail(kCfsRead, "selection has " + std::to_string(selectTab.size()) + " flags, expected " +
+                                  std::to_string(nrFeatures));
+    images.resize(classTab.size());
+    features.resize(classTab.size());
+    minMaxTab.resize(nrFeatures);
+
+    for (std::size_t c = 0; c < classTab.size(); ++c) {
+        std::int32_t count = 0;
+        if (!(is >> count)) return Fail(kCfsRead, "invalid size field");
+        if (count > 0 && CountExceedsStream(is, count, kCfsImageChars + 2.0 * static_cast<double>(nrFeatures)))
+            return FailCountExceeds(kCfsRead, "image count", count);
+        for (std::int32_t k = 0; k < count; ++k) {
+            std::int32_t index = 0;
+            if (!(is >> word >> index)) return Fail(kCfsRead, "invalid className or imageIndex");
+            std::int64_t size = 0;
+            if (PeekInteger(is, size) && size > 0 && CountExceedsStream(is, static_cast<double>(size), 2))
+                return FailCountExceeds(kCfsRead, "feature vector size", size);
+            std::vector<double> values;
+            is >> values;
+            if (is.fail()) return Fail(kCfsRead, "invalid features");
+            if (values.size() != nrFeatures)
+                return Fail(kCfsRead, "feature vector has " + std::to_string(values.size()) + " values, expected " +
+                                          std::to_string(nrFeatures));
+            auto image = std::make_unique<NumImageT>();
+            image->ReadFromStream(is, QZ_Korvcore_V3::IOType::BinIO);
+            if (!image->IsInitialised()) return;  // deferred in a parallel region
+            // The vector joins its class together with its image, so both lists stay of one length.
+            features[c].push_back(std::move(values));
+            images[c].push_back(std::move(image));
+        }
+    }
+    CalcMinMaxTab();
+}
+
+#define KORV_INSTANTIATE(Img)                                                   \
+    template void ClassFeatureSet<Img>::WriteToFile(const std::string&) const; \
+    template void ClassFeatureSet<Img>::WriteToStream(std::ostream&) const;    \
+    template void ClassFeatureSet<Img>::ReadFromFile(const std::string&);      \
+    template void ClassFeatureSet<Img>::ReadFromStream(std::istream&);
+KORV_FOR_EACH_CLASS_SET_IMAGE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace QZ_BPN
