@@ -16,21 +16,21 @@ std::int64_t CharsLeft(std::istream& is) {
     return static_cast<std::int64_t>(end - here);
 }
 
-bool CountExceedsStream(std::istream& is, double count, double minChars) {
-    const std::int64_t left = CharsLeft(is);
-    return left >= 0 && count * minChars > static_cast<double>(left) + 1;
+bool CountExceeds(std::int64_t charsLeft, double count, double minChars) {
+    return charsLeft >= 0 && count * minChars > static_cast<double>(charsLeft);
 }
 
 void FailCountExceeds(const std::string& operation, const std::string& field, std::int64_t count) {
     Fail(operation, field + " " + std::to_string(count) + " exceeds the file");
 }
 
-bool PeekInteger(std::istream& is, std::int64_t& value) {
+bool PeekInteger(std::istream& is, std::int64_t& value, std::int64_t& charsAfter) {
     std::streambuf* sb = is.rdbuf();
     if (sb == nullptr || !is.good()) return false;
     const std::streampos here = sb->pubseekoff(0, std::ios::cur, std::ios::in);
     if (here == std::streampos(-1)) return false;
     const bool read = static_cast<bool>(is >> value);
+    charsAfter = CharsLeft(is);
     is.clear();
     sb->pubseekpos(here, std::ios::in);
     return read;

@@ -15,16 +15,17 @@ namespace QZ_BPN {
 // stream's state is left as it was.
 std::int64_t CharsLeft(std::istream& is);
 
-// True when `count` entries of at least `minChars` characters each cannot fit in the rest of the
-// stream (never for a stream that cannot tell).
-bool CountExceedsStream(std::istream& is, double count, double minChars);
+// True when `count` entries of at least `minChars` characters each cannot fit in `charsLeft`
+// characters (never when the stream could not tell: charsLeft < 0).
+bool CountExceeds(std::int64_t charsLeft, double count, double minChars);
 
 // "[<operation>] <field> <count> exceeds the file", raised (or deferred in a parallel region).
 void FailCountExceeds(const std::string& operation, const std::string& field, std::int64_t count);
 
 // Reads the integer that comes next and puts the stream back where it was, so that the reader of
-// the field can still take it; false when none can be read (or the stream cannot seek back).
-bool PeekInteger(std::istream& is, std::int64_t& value);
+// the field can still take it; charsAfter is what the stream holds after the integer. False
+// when none can be read (or the stream cannot seek back).
+bool PeekInteger(std::istream& is, std::int64_t& value, std::int64_t& charsAfter);
 
 // ReadWord, and a word that is not there at all (nothing but white space up to the end) leaves
 // the stream failed; a pair of double quotes still reads as the empty word.

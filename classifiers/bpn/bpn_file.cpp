@@ -14,11 +14,12 @@ namespace QZ_BPN {
 namespace {
 constexpr const char* kBpnMark = "QZ_BPN";
 constexpr const char* kBpnRead = "BPN::ReadFromStream";
-// The fewest characters a layer after the input layer can take: its two labels and size, and
-// one node with its labels, output, error, a weight and a delta.
-constexpr double kLayerChars = 23;
-// The fewest characters of one (min,max) entry.
+// The fewest characters each field that a count sizes takes after the count: a layer after the
+// input layer (its two labels and size, and one node with its five labels, output, error, a
+// weight and a delta, each after a separator); a (min,max) entry; a value.
+constexpr double kLayerChars = 24;
 constexpr double kRangeChars = 5;
+constexpr double kValueChars = 2;
 }  // namespace
 
 void BPN::WriteToFile(const std::string& fileName) const {
@@ -74,13 +75,13 @@ void BPN::ReadFromStream(std::istream& is) {
     if (!(is >> outputFunction)) return;  // the enum registry has raised
     std::int32_t nrLayers = 0;
     if (!(is >> word >> nrLayers) || nrLayers < 2) return Fail(kBpnRead, "network has at least 2 layers");
-    if (CountExceedsStream(is, nrLayers - 1.0, kLayerChars)) return FailCountExceeds(kBpnRead, "nrlayers", nrLayers);
+    if (CountExceeds(CharsLeft(is), nrLayers - 1.0, kLayerChars)) return FailCountExceeds(kBpnRead, "nrlayers", nrLayers);
     layers.resize(static_cast<std::size_t>(nrLayers));
     if (!(is >> word >> learnRate >> word >> momentum)) return Fail(kBpnRead, "error read learnrate or momentum");
     if (!(is >> word >> learnError)) return Fail(kBpnRead, "error read learnError");
     is >> word;
-    std::int64_t ranges = 0;
-    if (PeekInteger(is, ranges) && ranges > 0 && CountExceedsStream(is, static_cast<double>(ranges), kRangeChars))
+    std::int64_t ranges = 0, after = 0;
+    if (PeekInteger(is, ranges, after) && ranges > 0 && CountExceeds(after, static_cast<double>(ranges), kRangeChars))
         return FailCountExceeds(kBpnRead, "minMaxInputs", ranges);
     // An unreadable count raises there; entries that cannot be read leave the stream failed for
     // the range of outputs.
@@ -91,7 +92,7 @@ void BPN::ReadFromStream(std::istream& is) {
     std::int32_t n = 0;
     if (!(is >> word >> word >> n) || n < 1) return Fail(kBpnRead, "each layer should have at least one node");
     if (static_cast<std::size_t>(n) != minMaxInputs.size()) return Fail(kBpnRead, "size input layer != size minMaxInput");
-    if (CountExceedsStream(is, n, 2)) return FailCountExceeds(kBpnRead, "nrnodes", n);
+    if (CountExceeds(CharsLeft(is), n, kValueChars)) return FailCountExceeds(kBpnRead, "nrnodes", n);
     Layer& input = layers.front();
     input = Layer{};
     input.nrNodes = n;
@@ -104,7 +105,7 @@ void BPN::ReadFromStream(std::istream& is) {
         if (!(is >> word >> word >> n) || n < 1) return Fail(kBpnRead, "each layer should have at least one node");
         const std::int32_t k = layers[i - 1].nrNodes + (bias == Bias ? 1 : 0);
         // Per node five labels, its output and error, and k weights and k deltas.
-        if (CountExceedsStream(is, n, 2 * (7 + 2.0 * k) - 1)) return FailCountExceeds(kBpnRead, "nrnodes", n);
+        if (CountExceeds(CharsLeft(is), n, kValueChars * (7 + 2.0 * k))) return FailCountExceeds(kBpnRead, "nrnodes", n);
         Layer& layer = layers[i];
         layer = Layer{};
         layer.nrNodes = n;

@@ -17,9 +17,9 @@ namespace QZ_BPN {
 namespace {
 constexpr const char* kCfsMark = "QZ_CFS";
 constexpr const char* kCfsRead = "ClassFeatureSet::ReadFromStream";
-// The fewest characters one image can take in the file: a label, a vector and the smallest image
-// stream come to more than this; every value of the vector takes two more.
-constexpr double kCfsImageChars = 16;
+// The fewest characters a value of a feature vector takes after its count: a blank and a digit.
+// (An image count sizes nothing: images are read one by one while the file holds them.)
+constexpr double kCfsValueChars = 2;
 }  // namespace
 
 template <class NumImageT>
@@ -61,30 +61,36 @@ void ClassFeatureSet<NumImageT>::ReadFromStream(std::istream& is) {
     if (word != GetImageType()) return Fail(kCfsRead, "incompatible imageType: " + word);
     if (!ReadPresentWord(is, info)) return Fail(kCfsRead, "invalid info field");
     if (!ReadPresentWord(is, scriptName)) return Fail(kCfsRead, "invalid scriptName field");
-    if (!(is >> featureNameTab) || !(is >> classTab)) return;  // the table reader has raised
+    // The tables join the set together, once they fit each other: a class table without the
+    // image lists of its ids would leave the set unusable.
+    ClassTab featureNames, classes;
+    if (!(is >> featureNames) || !(is >> classes)) return;  // the table reader has raised
     // A set without features writes an empty selection line: there is no word to read then.
-    selectTab.clear();
-    if (!featureNameTab.empty() && !(is >> selectTab)) return;
-    const std::size_t nrFeatures = featureNameTab.size();
-    if (!IdsRunFromZero(featureNameTab)) return Fail(kCfsRead, "invalid featureNameTab");
-    if (!IdsRunFromZero(classTab)) return Fail(kCfsRead, "invalid classTab");
-    if (selectTab.size() != nrFeatures)
-        return Fail(kCfsRead, "selection has " + std::to_string(selectTab.size()) + " flags, expected " +
+    std::vector<bool> selection;
+    if (!featureNames.empty() && !(is >> selection)) return;
+    const std::size_t nrFeatures = featureNames.size();
+    if (!IdsRunFromZero(featureNames)) return Fail(kCfsRead, "invalid featureNameTab");
+    if (!IdsRunFromZero(classes)) return Fail(kCfsRead, "invalid classTab");
+    if (selection.size() != nrFeatures)
+        return Fail(kCfsRead, "selection has " + std::to_string(selection.size()) + " flags, expected " +
                                   std::to_string(nrFeatures));
+    featureNameTab = std::move(featureNames);
+    classTab = std::move(classes);
+    selectTab = std::move(selection);
     images.resize(classTab.size());
     features.resize(classTab.size());
+    for (auto& perClass : features)
+        for (auto& vector : perClass) vector.resize(nrFeatures, 0.0);
     minMaxTab.resize(nrFeatures);
 
     for (std::size_t c = 0; c < classTab.size(); ++c) {
         std::int32_t count = 0;
         if (!(is >> count)) return Fail(kCfsRead, "invalid size field");
-        if (count > 0 && CountExceedsStream(is, count, kCfsImageChars + 2.0 * static_cast<double>(nrFeatures)))
-            return FailCountExceeds(kCfsRead, "image count", count);
         for (std::int32_t k = 0; k < count; ++k) {
             std::int32_t index = 0;
             if (!(is >> word >> index)) return Fail(kCfsRead, "invalid className or imageIndex");
-            std::int64_t size = 0;
-            if (PeekInteger(is, size) && size > 0 && CountExceedsStream(is, static_cast<double>(size), 2))
+            std::int64_t size = 0, after = 0;
+            if (PeekInteger(is, size, after) && size > 0 && CountExceeds(after, static_cast<double>(size), kCfsValueChars))
                 return FailCountExceeds(kCfsRead, "feature vector size", size);
             std::vector<double> values;
             is >> values;

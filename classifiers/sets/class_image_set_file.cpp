@@ -17,9 +17,6 @@ namespace QZ_BPN {
 namespace {
 constexpr const char* kCisMark = "QZ_CIS";
 constexpr const char* kCisRead = "ClassImageSet::ReadFromStream";
-// The fewest characters one image can take in the file: a label and the smallest image stream
-// come to more than this.
-constexpr double kCisImageChars = 16;
 }  // namespace
 
 template <class NumImageT>
@@ -62,14 +59,16 @@ void ClassImageSet<NumImageT>::ReadFromStream(std::istream& is) {
     // Straight into the set; a field that is no number leaves the stream failed for the table.
     is >> height >> width;
     if (height < 0 || width < 0) return Fail(kCisRead, "height and width should be >= 0");
-    if (!(is >> classTab)) return;  // the table reader has raised
-    if (!IdsRunFromZero(classTab)) return Fail(kCisRead, "invalid classTab");
+    // The class table joins the set together with the image lists of its ids.
+    ClassTab classes;
+    if (!(is >> classes)) return;  // the table reader has raised
+    if (!IdsRunFromZero(classes)) return Fail(kCisRead, "invalid classTab");
+    classTab = std::move(classes);
     images.resize(classTab.size());
 
     for (std::size_t c = 0; c < classTab.size(); ++c) {
         std::int32_t count = 0;
         if (!(is >> count)) return Fail(kCisRead, "invalid size field");
-        if (count > 0 && CountExceedsStream(is, count, kCisImageChars)) return FailCountExceeds(kCisRead, "image count", count);
         for (std::int32_t k = 0; k < count; ++k) {
             std::int32_t index = 0;
             if (!(is >> word >> index)) return Fail(kCisRead, "invalid className or imageIndex");
