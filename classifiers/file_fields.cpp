@@ -1,7 +1,7 @@
 #include "classifiers/file_fields.h"
 
 #include "classifiers/nn_error.h"
-#include "core/base/word_reader.h"
+#include "base/word_reader.h"
 
 namespace QZ_BPN {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "commands/cameras/camera_cmds.h"
 #include "commands/all_types/all_type_cmds.h"
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
@@ -15,9 +16,11 @@
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
+#include "commands/opencl/opencl_cmds.h"
 #include "commands/ordinal/ord_image_cmds.h"
+#include "commands/python/python_cmds.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "interpreter/general/general_cmds.h"
+#include "commands/general/general_cmds.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -29,7 +32,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 18> kCommandSets{
+constexpr std::array<CommandSetRegistration, 21> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -44,10 +47,13 @@ constexpr std::array<CommandSetRegistration, 18> kCommandSets{
     InsertCFACmds,
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
+    InsertCameraCmds,
     InsertBPNCmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
+    InsertOpenCLCmds,
+    InsertPythonCmds,
 };
 }  // namespace
 

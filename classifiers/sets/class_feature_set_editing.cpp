@@ -7,8 +7,8 @@
 #include "classifiers/sets/class_feature_set.h"
 #include "classifiers/sets/class_tab_edit.h"
 #include "classifiers/sets/set_image_types.h"
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 
 namespace QZ_BPN {
 

@@ -9,7 +9,7 @@
 #include "commands/classifiers/classifier_frame.h"
 #include "commands/classifiers/classifier_handlers.h"
 #include "core/image_type_factory.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 

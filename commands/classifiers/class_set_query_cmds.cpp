@@ -9,9 +9,9 @@
 #include "classifiers/text_forms.h"
 #include "commands/classifiers/classifier_frame.h"
 #include "commands/classifiers/classifier_handlers.h"
-#include "core/base/word_reader.h"
-#include "core/display/display_lut.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "base/word_reader.h"
+#include "core/display_lut.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 

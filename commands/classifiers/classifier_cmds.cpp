@@ -1,7 +1,7 @@
 #include "commands/classifiers/classifier_cmds.h"
 
 #include "commands/classifiers/classifier_handlers.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,7 +2,7 @@
 // The neural-net and class-set command set: networks (bpn_), class feature sets (cfs_) and
 // class image sets (cis_) held by name in process-wide registries.
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,7 +11,7 @@
 #include "classifiers/text_forms.h"
 #include "commands/classifiers/classifier_frame.h"
 #include "commands/classifiers/classifier_handlers.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 

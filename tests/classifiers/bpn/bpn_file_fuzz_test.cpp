@@ -10,7 +10,7 @@
 
 #include "classifiers/bpn/bpn.h"
 #include "classifiers/bpn/bpn_classifier.h"
-#include "core/base/random.h"
+#include "base/random.h"
 #include "tests/classifiers/file_fuzz.h"
 
 using namespace QZ_BPN;

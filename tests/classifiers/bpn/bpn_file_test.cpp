@@ -11,7 +11,7 @@
 #include "classifiers/bpn/bpn_classifier.h"
 #include "classifiers/bpn/bpn_image_classifier.h"
 #include "classifiers/nn_error.h"
-#include "core/base/random.h"
+#include "base/random.h"
 #include "core/image_classes.h"
 #include "tests/classifiers/bpn/bpn_reference.h"
 #include "tests/classifiers/bpn/network_text.h"
