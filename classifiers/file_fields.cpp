@@ -1,5 +1,7 @@
 #include "classifiers/file_fields.h"
 
+#include <charconv>
+
 #include "classifiers/nn_error.h"
 #include "base/word_reader.h"
 
@@ -43,6 +45,12 @@ std::istream& ReadPresentWord(std::istream& is, std::string& word) {
         return is;
     }
     return QZ_Util::ReadWord(is, word);
+}
+
+void WriteFileDouble(std::ostream& os, double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    os.write(text, result.ptr - text);
 }
 
 std::string FileText(const std::string& text) { return text.empty() ? "\"\"" : QZ_Util::Quote(text); }

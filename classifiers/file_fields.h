@@ -34,6 +34,10 @@ std::istream& ReadPresentWord(std::istream& is, std::string& word);
 // A text field of a file: a pair of double quotes for the empty text, else Quote of the text.
 std::string FileText(const std::string& text);
 
+// A double of a file in the general notation with six significant digits: what a stream of
+// precision 6 writes (printf's "%.6g"), written without the stream's formatting machinery.
+void WriteFileDouble(std::ostream& os, double value);
+
 // Doubles in the general notation with six significant digits while it lives; the stream's own
 // format comes back afterwards.
 class FileNumberFormat {

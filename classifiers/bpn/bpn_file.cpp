@@ -2,8 +2,6 @@
 // layer by layer the value of every node and, after the input layer, every node's error term,
 // weights and last weight changes, so that a network read back trains on with its momentum.
 
-#include <fstream>
-
 #include "classifiers/bpn/bpn.h"
 #include "classifiers/file_fields.h"
 #include "classifiers/file_streams.h"
@@ -41,7 +39,10 @@ void BPN::WriteToStream(std::ostream& os) const {
     os << " minOutput: " << minOutput << " maxOutput: " << maxOutput << '\n';
     os << QZ_Util::EnumToStr(bias) << '\n';
     os << "layer:1   nrnodes: " << layers.front().nrNodes << '\n';
-    for (double v : layers.front().outputs) os << v << ' ';
+    for (double v : layers.front().outputs) {
+        WriteFileDouble(os, v);
+        os.put(' ');
+    }
     os << '\n';
     for (std::size_t i = 1; i < layers.size(); ++i) {
         const Layer& layer = layers[i];
@@ -50,18 +51,24 @@ void BPN::WriteToStream(std::ostream& os) const {
         for (std::size_t j = 0; j < n; ++j) {
             os << "node" << j + 1 << " output: " << layer.outputs[j] << " error: " << layer.errors[j] << '\n';
             os << "weights: ";
-            for (std::size_t k = 0; k < static_cast<std::size_t>(layer.nrWeights); ++k) os << layer.weights[k * n + j] << ' ';
+            for (std::size_t k = 0; k < static_cast<std::size_t>(layer.nrWeights); ++k) {
+                WriteFileDouble(os, layer.weights[k * n + j]);
+                os.put(' ');
+            }
             os << '\n' << "deltas: ";
-            for (std::size_t k = 0; k < static_cast<std::size_t>(layer.nrWeights); ++k) os << layer.deltas[k * n + j] << ' ';
+            for (std::size_t k = 0; k < static_cast<std::size_t>(layer.nrWeights); ++k) {
+                WriteFileDouble(os, layer.deltas[k * n + j]);
+                os.put(' ');
+            }
             os << '\n';
         }
     }
 }
 
 void BPN::ReadFromFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return Fail("BPN::ReadFromFile", "unable to open file " + fileName);
-    ReadFromStream(file);
+    InputFile file(fileName);
+    if (!file.IsOpen()) return Fail("BPN::ReadFromFile", "unable to open file " + fileName);
+    ReadFromStream(file.Stream());
 }
 
 // Word-oriented: every label is one word taken and not compared. Each field goes straight into

@@ -2,13 +2,12 @@
 // the feature names, the classes and the selection, then per class its image count and per
 // image a label line, its feature vector and the image in the binary image stream form.
 
-#include <fstream>
-
 #include "classifiers/file_fields.h"
 #include "classifiers/file_streams.h"
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/class_feature_set.h"
 #include "classifiers/sets/class_tab_edit.h"
+#include "classifiers/sets/set_image_read.h"
 #include "classifiers/sets/set_image_types.h"
 #include "core/image_io.h"
 
@@ -39,7 +38,12 @@ void ClassFeatureSet<NumImageT>::WriteToStream(std::ostream& os) const {
         if (images[c].empty()) continue;
         const std::string name = ClassName(static_cast<int>(c));
         for (std::size_t k = 0; k < images[c].size(); ++k) {
-            os << name << ' ' << k << '\n' << features[c][k] << '\n';
+            os << name << ' ' << k << '\n' << features[c][k].size() << ' ';
+            for (double v : features[c][k]) {
+                WriteFileDouble(os, v);
+                os.put(' ');
+            }
+            os.put('\n');
             images[c][k]->WriteToStream(os, QZ_Korvcore_V3::IOType::BinIO);
             os << '\n';
         }
@@ -48,9 +52,9 @@ void ClassFeatureSet<NumImageT>::WriteToStream(std::ostream& os) const {
 
 template <class NumImageT>
 void ClassFeatureSet<NumImageT>::ReadFromFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return Fail("ClassFeatureSet::ReadFromFile", "unable to open file " + fileName);
-    ReadFromStream(file);
+    InputFile file(fileName);
+    if (!file.IsOpen()) return Fail("ClassFeatureSet::ReadFromFile", "unable to open file " + fileName);
+    ReadFromStream(file.Stream());
 }
 
 template <class NumImageT>
@@ -98,9 +102,8 @@ void ClassFeatureSet<NumImageT>::ReadFromStream(std::istream& is) {
             if (values.size() != nrFeatures)
                 return Fail(kCfsRead, "feature vector has " + std::to_string(values.size()) + " values, expected " +
                                           std::to_string(nrFeatures));
-            auto image = std::make_unique<NumImageT>();
-            image->ReadFromStream(is, QZ_Korvcore_V3::IOType::BinIO);
-            if (!image->IsInitialised()) return;  // deferred in a parallel region
+            std::unique_ptr<NumImageT> image = ReadSetImage<NumImageT>(is);
+            if (!image) return;  // deferred in a parallel region
             // The vector joins its class together with its image, so both lists stay of one length.
             features[c].push_back(std::move(values));
             images[c].push_back(std::move(image));

@@ -2,13 +2,12 @@
 // the classes, then per class its image count and per image a label line and the image in the
 // binary image stream form.
 
-#include <fstream>
-
 #include "classifiers/file_fields.h"
 #include "classifiers/file_streams.h"
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/class_image_set.h"
 #include "classifiers/sets/class_tab_edit.h"
+#include "classifiers/sets/set_image_read.h"
 #include "classifiers/sets/set_image_types.h"
 #include "core/image_io.h"
 
@@ -44,9 +43,9 @@ void ClassImageSet<NumImageT>::WriteToStream(std::ostream& os) const {
 
 template <class NumImageT>
 void ClassImageSet<NumImageT>::ReadFromFile(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file.is_open()) return Fail("ClassImageSet::ReadFromFile", "unable to open file " + fileName);
-    ReadFromStream(file);
+    InputFile file(fileName);
+    if (!file.IsOpen()) return Fail("ClassImageSet::ReadFromFile", "unable to open file " + fileName);
+    ReadFromStream(file.Stream());
 }
 
 template <class NumImageT>
@@ -72,9 +71,8 @@ void ClassImageSet<NumImageT>::ReadFromStream(std::istream& is) {
         for (std::int32_t k = 0; k < count; ++k) {
             std::int32_t index = 0;
             if (!(is >> word >> index)) return Fail(kCisRead, "invalid className or imageIndex");
-            auto image = std::make_unique<NumImageT>();
-            image->ReadFromStream(is, QZ_Korvcore_V3::IOType::BinIO);
-            if (!image->IsInitialised()) return;  // deferred in a parallel region
+            std::unique_ptr<NumImageT> image = ReadSetImage<NumImageT>(is);
+            if (!image) return;  // deferred in a parallel region
             images[c].push_back(std::move(image));
         }
     }
