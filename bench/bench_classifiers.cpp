@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/ml.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -228,8 +229,18 @@ void FeatureRanges() {
 
 constexpr int kSetImages = 1000, kSetSide = 32, kSetFeatures = 16;
 
+// A file of the temporary folder, removed when the program ends.
 std::string BenchFile(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("korv_bench_" + std::to_string(::getpid()) + "_" + name)).string();
+    struct Files {
+        std::vector<std::string> names;
+        ~Files() {
+            for (const std::string& n : names) std::remove(n.c_str());
+        }
+    };
+    static Files files;
+    std::string path = (std::filesystem::temp_directory_path() / ("korv_bench_" + std::to_string(::getpid()) + "_" + name)).string();
+    files.names.push_back(path);
+    return path;
 }
 
 template <class Img>
@@ -276,11 +287,11 @@ template <class MakeSet, class MakeEmpty>
 void SetFile(const std::string& what, const std::string& type, MakeSet make, MakeEmpty empty) {
     auto write = [=](int, int) -> Body {
         auto set = make();
-        const std::string file = BenchFile(what + "_w");
+        const std::string file = BenchFile(type + "_w.set");
         return [=] { set->WriteToFile(file); };
     };
     auto plainWrite = [=](int, int) -> Body {
-        const std::string file = BenchFile(what + "_pw");
+        const std::string file = BenchFile(type + "_pw.set");
         make()->WriteToFile(file);
         auto bytes = std::make_shared<std::string>(FileBytes(file));
         return [=] {
@@ -289,12 +300,12 @@ void SetFile(const std::string& what, const std::string& type, MakeSet make, Mak
         };
     };
     auto read = [=](int, int) -> Body {
-        const std::string file = BenchFile(what + "_r");
+        const std::string file = BenchFile(type + "_r.set");
         make()->WriteToFile(file);
         return [=] { empty()->ReadFromFile(file); };
     };
     auto plainRead = [=](int, int) -> Body {
-        const std::string file = BenchFile(what + "_pr");
+        const std::string file = BenchFile(type + "_pr.set");
         make()->WriteToFile(file);
         auto buffer = std::make_shared<std::vector<char>>(std::filesystem::file_size(file));
         return [=] {
