@@ -4,6 +4,7 @@
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmds.h"
 #include "commands/cameras/camera_cmds.h"
+#include "commands/classifiers/classifier_cmds.h"
 #include "commands/colour/colour_cmds.h"
 #include "commands/complex/complex_image_cmds.h"
 #include "commands/edges/edge_cmds.h"
@@ -47,6 +48,7 @@ constexpr CommandSetRegistration kCommandSets[] = {
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
     InsertCameraCmds,
+    InsertBPNCmds,
     InsertGACmds,
     InsertMCPCmds,
     InsertMultiChannelCmds,
