@@ -71,10 +71,12 @@ void PixelInspector::MouseAt(std::int32_t x, std::int32_t y) {
     if (changed_) changed_();
 }
 
-void PixelInspector::DrawGraphs(PlotCanvas& horizontal, PlotCanvas& vertical) const {
-    if (loading_) return;
-    DrawLineGraph(horizontal, x_.value, 0, static_cast<int>(row_.size()), 10, 5, row_.data());
-    DrawLineGraph(vertical, y_.value, 0, static_cast<int>(column_.size()), 10, 5, column_.data());
+void PixelInspector::DrawRowProfile(PlotCanvas& box) const {
+    if (!loading_) DrawLineGraph(box, x_.value, 0, static_cast<int>(row_.size()), 10, 5, row_.data());
+}
+
+void PixelInspector::DrawColumnProfile(PlotCanvas& box) const {
+    if (!loading_) DrawLineGraph(box, y_.value, 0, static_cast<int>(column_.size()), 10, 5, column_.data());
 }
 
 void PixelInspector::DoneClicked() {

@@ -26,8 +26,9 @@ public:
     bool Start(ImageWindowModel& window);
     void MouseAt(std::int32_t x, std::int32_t y);
     void CoordinatesEdited(std::int32_t x, std::int32_t y) { MouseAt(x, y); }
-    // The row profile into the first box, the column profile into the second.
-    void DrawGraphs(PlotCanvas& horizontal, PlotCanvas& vertical) const;
+    // The row's profile with its marker at x, and the column's with its marker at y.
+    void DrawRowProfile(PlotCanvas& box) const;
+    void DrawColumnProfile(PlotCanvas& box) const;
     void DoneClicked();
     void Close();
 

@@ -80,6 +80,7 @@ void RoiTool::SetRectangle(std::int32_t y, std::int32_t x, std::int32_t width, s
     SetSpin(y_, y);
     SetSpin(height_, height);
     SetSpin(width_, width);
+    if (changed_) changed_();
 }
 
 void RoiTool::UnlockAndRedisplay() {

@@ -49,6 +49,9 @@ public:
     void HeightEdited(int value) { SetSpin(height_, value); }
     void WidthEdited(int value) { SetSpin(width_, value); }
 
+    // Runs after the image window's pointer input changed what the controls show.
+    void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
     void CloseHolder() override { close_(); }
     void DragRectangle(std::int32_t top, std::int32_t left, std::int32_t height, std::int32_t width) override {
         SetRectangle(top, left, width, height);
@@ -69,6 +72,7 @@ private:
 
     ToolDesktop& desktop_;
     std::function<void()> close_;
+    std::function<void()> changed_;
     ImageWindowModel* window_ = nullptr;
     int helpContext_ = 0;
     std::string source_, dest_;

@@ -136,6 +136,7 @@ void ThresholdTool::ShowPixelAt(std::int32_t x, std::int32_t y) {
     if (at >= pixels_.size()) return;
     currentPixel_ = pixels_[at];
     pixelText_ = colour_ ? RGBToStr(currentPixel_) : std::to_string(currentPixel_);
+    if (changed_) changed_();
 }
 
 void ThresholdTool::Widen(int channel, int v) {
@@ -157,6 +158,7 @@ void ThresholdTool::MouseAt(std::int32_t x, std::int32_t y) {
     const bool invert = invert_.checked;
     if (!colour_) {
         invert ? Narrow(0, currentPixel_) : Widen(0, currentPixel_);
+        if (changed_) changed_();
         return;
     }
     const int c1 = ChannelOf(currentPixel_, 0);
@@ -178,6 +180,7 @@ void ThresholdTool::MouseAt(std::int32_t x, std::int32_t y) {
         const int v = ChannelOf(currentPixel_, c);
         invert ? Narrow(c, v) : Widen(c, v);
     }
+    if (changed_) changed_();
 }
 
 void ThresholdTool::UpdateClicked() {

@@ -46,6 +46,9 @@ public:
     void ResultNameEdited(const std::string& text) { resultName_ = text; }
     void ResultTypeChosen(const std::string& text);
 
+    // Runs after the image window's pointer input changed what the controls show.
+    void OnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
     // LockHolder: the source window's pointer input.
     void CloseHolder() override { close_(); }
     void PressAt(std::int32_t x, std::int32_t y) override { MouseAt(x, y); }
@@ -84,6 +87,7 @@ private:
 
     ToolDesktop& desktop_;
     std::function<void()> close_;
+    std::function<void()> changed_;
     bool starting_ = true;
     bool closed_ = false;
     ImageWindowModel* source_ = nullptr;
