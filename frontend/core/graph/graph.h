@@ -55,7 +55,7 @@ void DrawYScaleReal(PlotCanvas& box, double& scale, double max, double min, doub
 // Nothing at all is drawn for count 0.
 void DrawLineGraph(PlotCanvas& box, std::int32_t markX, std::int32_t firstX, int count, int nrXTicks,
                    int nrYTicks, const std::int32_t* values);
-// One bar per value, standing on the x axis. Nothing is drawn for count 0.
+// One bar per value, standing on the x axis; for count 0 the empty frame.
 void DrawBarGraph(PlotCanvas& box, std::int32_t firstX, int count, int nrXTicks, int nrYTicks,
                   const std::int32_t* values);
 // Two curves of real values over 0 .. maxX, a point every xStep: blue, then red. Points the
