@@ -12,13 +12,13 @@ namespace {
 using namespace Korvane;
 using Strings = std::vector<std::string>;
 
-const Strings kIni = {"[thresholdtool]", "help=3", "imagetype=ByteImage ByteImage Int16Image", "invert=not_checked",
+const Strings kThresholdIni = {"[thresholdtool]", "help=3", "imagetype=ByteImage ByteImage Int16Image", "invert=not_checked",
                       "auto_update=not_checked", "wrap_red=checked", ""};
 
 class ThresholdToolTest : public fe_tools_test::ToolSuite {
 protected:
     void SetUp() override {
-        desktop = Desktop(kIni);
+        desktop = Desktop(kThresholdIni);
         tool = std::make_unique<ThresholdTool>(*desktop, [this] {
             ++closes;
             tool->Close();
