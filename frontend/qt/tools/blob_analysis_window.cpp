@@ -182,4 +182,9 @@ void BlobAnalysisToolWindow::closeEvent(QCloseEvent* event) {
     ToolWindow::closeEvent(event);
 }
 
+
+BlobAnalysisToolWindow::~BlobAnalysisToolWindow() {
+    labels_->removeEventFilter(this);
+}
+
 }  // namespace KorvaneQt
