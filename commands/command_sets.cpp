@@ -11,6 +11,8 @@
 #include "commands/filters/filter_cmds.h"
 #include "commands/fourier/fourier_hough_cmds.h"
 #include "commands/integer/int_image_cmds.h"
+#include "commands/lexicon/lexicon_cmds.h"
+#include "commands/matching/matching_cmds.h"
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
 #include "commands/multichannel/mc_cmds.h"
@@ -28,7 +30,7 @@ namespace {
 //   normalisation, Fourier and Hough, cameras, neural networks, genetic algorithm, pattern
 //   matching, multi-core processing, class lexicon, multi-channel images, vegetation indices,
 //   OpenCL, plug-ins, Python.
-constexpr std::array<CommandSetRegistration, 17> kCommandSets{
+constexpr std::array<CommandSetRegistration, 19> kCommandSets{
     InsertGeneralCmds,
     InsertAllImageCmds,
     InsertOrdImageCmds,
@@ -43,7 +45,9 @@ constexpr std::array<CommandSetRegistration, 17> kCommandSets{
     InsertCFACmds,
     InsertNormaliseHueCmds,
     InsertFourierHoughCmds,
+    InsertPatternMatchCmds,
     InsertMCPCmds,
+    InsertClassLexiconCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
 };

@@ -1,0 +1,14 @@
+#include "commands/matching/matching_cmds.h"
+
+#include "commands/matching/pm_cmd_rows.h"
+#include "interpreter/command_rows.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr CmdIntFamily kFamilies[] = {BlobFindingCmdRows, PatternMatcherCmdRows, PatternMatcherQueryCmdRows};
+}  // namespace
+
+void InsertPatternMatchCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
+
+}  // namespace QZ_Korvcore_V3
