@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bench/bench_cv.h"
-#include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
 #include "ops/multichannel/band_zoom.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 
 namespace korv_bench {

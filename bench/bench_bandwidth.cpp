@@ -9,9 +9,9 @@
 #include "bench/bench_images.h"
 #include "bench/bench_memcpy.h"
 #include "bench/bench_table.h"
-#include "core/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/convert/convert.h"
 
 namespace korv_bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/bench_table.h"
-#include "ops/integer/barcode/identify_barcode.h"
+#include "ops/barcode/identify_barcode.h"
 #include "tests/ops/barcode/barcode_drawing.h"
 
 namespace korv_bench {

@@ -10,9 +10,9 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "core/convert/convert.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/label_blobs.h"
+#include "ops/convert/convert.h"
 
 namespace korv_bench {
 namespace {

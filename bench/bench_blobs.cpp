@@ -18,10 +18,10 @@
 
 #include "bench/bench_cv.h"
 #include "bench/bench_images.h"
-#include "core/base/parallel_loop.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
+#include "parallel/parallel_loop.h"
 
 namespace korv_bench {
 namespace {

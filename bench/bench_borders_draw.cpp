@@ -83,9 +83,8 @@ void FillAndCount() {
         Require(std::memcmp(image->GetBuf(), check->GetBuf(), image->GetBufSize()) == 0, "fill");
         return [=, held = image]() mutable { mat.setTo(cv::Scalar(9, 9, 9, 0)); };
     };
-    // memset writes a byte that is not zero, as the fill does: this machine writes lines of
-    // zeros to memory faster (64 MiB in 1.25 ms against 1.78 ms for any other byte, measured), so
-    // a zero memset is no reference for a fill with 9.
+    // memset writes a byte that is not zero, as the fill does: lines of zeros can reach memory
+    // faster than lines of any other byte, so a zero memset is no reference for a fill with 9.
     auto memset = [](int side, int threads) -> Body {
         auto image = Pattern<Img>(side, side);
         return [=] { Memset(image->GetBuf(), 9, image->GetBufSize(), threads); };

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "ops/color_multichannel/false_color.h"
-#include "ops/color_multichannel/fast_hsv.h"
-#include "ops/color_multichannel/threshold_3channels.h"
+#include "ops/colour/false_color.h"
+#include "ops/colour/fast_hsv.h"
+#include "ops/colour/threshold_3channels.h"
 
 namespace korv_bench {
 namespace {

@@ -7,11 +7,11 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "core/convert/convert.h"
-#include "ops/color_multichannel/channel_extraction.h"
-#include "ops/color_multichannel/color_channels.h"
-#include "ops/color_multichannel/color_space_conversion.h"
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
+#include "ops/colour/channel_extraction.h"
+#include "ops/colour/color_channels.h"
+#include "ops/colour/color_space_conversion.h"
+#include "ops/colour/contrast_stretch_3channels.h"
+#include "ops/convert/convert.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/geometry/zoom.h"
 

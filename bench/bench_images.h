@@ -12,9 +12,9 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/base/thread_team.h"
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
+#include "parallel/thread_team.h"
 
 namespace korv_bench {
 
@@ -65,8 +65,7 @@ std::shared_ptr<Img> Pattern(int height, int width, int low = 0, int range = 200
 // n bytes in contiguous blocks, a few per thread, taken in turn by the threads of the library's
 // team as they come, the calling thread among them. Not an OpenMP region of `threads` threads:
 // its end waits for every one of them, so on a machine where other processes run, one thread the
-// system runs late held each call up for a time slice (a 256 KiB copy measured 8-12 ms on all
-// cores instead of a few microseconds, every thread waiting half the time for a processor).
+// system runs late holds each call up for a time slice.
 // Here a thread that comes late finds the blocks taken and stays out, as in the library's loops.
 template <class Block>
 void SplitBytes(std::int64_t n, int threads, Block&& block) {
@@ -119,9 +118,8 @@ inline HeldConversion& LastConversion() {
 
 // The source pattern and the destination of a conversion case at one side, the same images for
 // every side of the case (ours and each reference), so all of them read and write the same
-// pages: where a large buffer lies in memory moved a 4096 x 4096 conversion's time by up to a
-// fifth between two buffers of one kernel, more than the kernels differ (measured). Only the
-// last case's images are held.
+// pages: where a large buffer lies in memory moves a large conversion's time more than the
+// kernels differ. Only the last case's images are held.
 template <class Src, class Dst>
 std::pair<std::shared_ptr<Src>, std::shared_ptr<Dst>> ConversionImages(int side) {
     using Pair = std::pair<std::shared_ptr<Src>, std::shared_ptr<Dst>>;

@@ -17,7 +17,7 @@
 #include "core/image_operators.h"
 #include "ops/integer/integer_point_ops.h"
 #include "ops/integer/local_equalize.h"
-#include "ops/integer/watershed/watershed.h"
+#include "ops/watershed/watershed.h"
 #include "ops/integer/value_set_thresholds.h"
 
 namespace korv_bench {

@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
-#include "core/convert/convert.h"
 #include "core/image_operators.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/convert/convert.h"
 #include "ops/ordinal/point_operations.h"
 
 namespace korv_bench {

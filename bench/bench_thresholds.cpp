@@ -13,8 +13,8 @@
 
 #include "bench/bench_cv.h"
 #include "ops/geometry/polar_stretch.h"
-#include "ops/ordinal/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
+#include "ops/rats/robust_threshold.h"
 
 namespace korv_bench {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bench/bench_table.h"
 #include "bench/loopback.h"
-#include "server/transport/server.h"
+#include "net/server.h"
 
 namespace korv_bench {
 namespace {

@@ -11,9 +11,9 @@
 #include <tuple>
 
 #include "bench/bench_cv.h"
+#include "core/image_not.h"
 #include "ops/integer/lut.h"
 #include "ops/integer/lut_contrast.h"
-#include "ops/multicore/image_not.h"
 #include "ops/ordinal/point_operations.h"
 
 namespace korv_bench {

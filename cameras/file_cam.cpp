@@ -3,8 +3,8 @@
 #include <fstream>
 #include <memory>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -21,7 +21,7 @@ FileCam<T>::FileCam(const std::string& listFileName) {
     this->minROIWidth = 1;
     this->maxROIHeight = 1;
     this->maxROIWidth = 1;
-    this->maxNrOfROIs = 10;
+    this->maxNrROIs = 10;
     this->AddROI(CamROI{0, 0, 1, 1});
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_BPN {
 

@@ -1,13 +1,16 @@
-# korv_compiler_huge_pages(<out-var>): the environment words that let the build's compiler and
-# linker processes use transparent huge pages (tools/compiler/compiler_huge_pages.cpp says why),
-# or nothing where the preload library cannot be built. The library is built at configure time,
-# before anything it speeds up; KORV_COMPILER_HUGE_PAGES_LIBRARY names it (for its test).
-option(KORV_COMPILER_HUGE_PAGES "Let the compiler and linker use transparent huge pages" ON)
+# korv_compiler_huge_pages(<out-var>): with KORV_COMPILER_HUGE_PAGES on, the environment words
+# that let the build's compiler and linker processes use transparent huge pages
+# (tools/compiler/compiler_huge_pages.cpp says why); otherwise, and where the preload library
+# cannot be built, nothing. Off by default: a build tool preloaded into the compiler is a choice
+# for the machines where page faults are dear, not a default. The library is built at configure
+# time either way, before anything it speeds up, so its test runs; KORV_COMPILER_HUGE_PAGES_LIBRARY
+# names it.
+option(KORV_COMPILER_HUGE_PAGES "Let the compiler and linker use transparent huge pages" OFF)
 
 function(korv_compiler_huge_pages out)
   set(${out} "" PARENT_SCOPE)
   set(KORV_COMPILER_HUGE_PAGES_LIBRARY "" PARENT_SCOPE)
-  if(NOT KORV_COMPILER_HUGE_PAGES OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     return()
   endif()
   set(source ${PROJECT_SOURCE_DIR}/tools/compiler/compiler_huge_pages.cpp)
@@ -22,6 +25,8 @@ function(korv_compiler_huge_pages out)
       return()
     endif()
   endif()
-  set(${out} "LD_PRELOAD=${library}" "GLIBC_TUNABLES=glibc.malloc.hugetlb=1" PARENT_SCOPE)
   set(KORV_COMPILER_HUGE_PAGES_LIBRARY ${library} PARENT_SCOPE)
+  if(KORV_COMPILER_HUGE_PAGES)
+    set(${out} "LD_PRELOAD=${library}" "GLIBC_TUNABLES=glibc.malloc.hugetlb=1" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -57,12 +57,13 @@ function(korv_unity_check)
                    ARGS ${unity_files} DEPENDS ${unity_files} ${unity_sources})
 endfunction()
 
-# korv_build_check(<target> <comment> <script> ARGS <args...> DEPENDS <files...>): a check that
-# every full build runs: cmake/<script> with the arguments, again whenever a file it reads changes.
+# korv_build_check(<target> <comment> <script> ARGS <args...> DEPENDS <files...> [OUTPUTS <files...>]):
+# a check that every full build runs: cmake/<script> with the arguments, again whenever a file it
+# reads changes. OUTPUTS names the files the script writes beside its verdict.
 function(korv_build_check target comment script)
-  cmake_parse_arguments(ARG "" "" "ARGS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ARGS;DEPENDS;OUTPUTS" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/${target}.ok)
-  add_custom_command(OUTPUT ${stamp}
+  add_custom_command(OUTPUT ${stamp} ${ARG_OUTPUTS}
                      COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARG_ARGS}
                      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
                      DEPENDS ${PROJECT_SOURCE_DIR}/cmake/${script} ${ARG_DEPENDS}

@@ -81,3 +81,12 @@ function(korv_qt_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
                        "KORVHOST_SYSDIR=${KORV_DATA_DIR};KORV_ARTIFACTS_DIR=${CMAKE_BINARY_DIR}/artifacts;QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# korv_python_test_env(<tests...>): tests that start the embedded interpreter. It is never
+# finalised, so at the end of the process it and NumPy still hold what the leak checker would
+# report: a suppressions file names them alone, and full stacks (not the fast unwinder, which
+# stops in their frames) let it match only what they allocate.
+function(korv_python_test_env)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT
+               "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_python.supp:fast_unwind_on_malloc=0")
+endfunction()

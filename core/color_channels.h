@@ -2,7 +2,7 @@
 // The channel words of the colour pixel classes; a value is the channel number (0 first,
 // 1 second, 2 third) that the channel operations take.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

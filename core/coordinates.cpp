@@ -6,9 +6,9 @@
 #include <ostream>
 #include <sstream>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/string_utils.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/string_utils.h"
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/xy_coord.h"
 
 namespace QZ_Korvcore_V3 {

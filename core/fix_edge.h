@@ -1,7 +1,7 @@
 #pragma once
 // How a neighbourhood operation treats the image edge, where its window does not fit.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/base/error.h"
-#include "core/base/kept_buffers.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/kept_buffers.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 #include "platform/page_advice.h"
 
 namespace QZ_Korvcore_V3 {
@@ -100,10 +100,18 @@ NumImage<T>::NumImage(const NumImage& src) : Image() {
     CopyPixelsFrom(src);
 }
 
+void* NewPixelBlock(std::size_t bytes) { return AllocatePixels(bytes, 1, true); }
+
 template <class T>
 NumImage<T>::~NumImage() {
-    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
+    FreeOwnBuffer();
+}
+
+template <class T>
+void NumImage<T>::FreeOwnBuffer() {
+    if (ownsBuf) FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
     buf = nullptr;
+    ownsBuf = true;
 }
 
 template <class T>
@@ -111,6 +119,7 @@ void NumImage<T>::InitForNewImage(std::int32_t h, std::int32_t w, bool zeroed) {
     height = h;
     width = w;
     buf = nullptr;
+    ownsBuf = true;
     firstPixel = lastPixel = nullptr;
     bytesPerRow = 0;
     nrPixels = 0;
@@ -188,8 +197,7 @@ Image* NumImage<T>::Clone(bool copyPixels) const {
 template <class T>
 void NumImage<T>::Resize(const HeightWidth& hw) {
     if (hw.height == height && hw.width == width) return;
-    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
-    buf = nullptr;
+    FreeOwnBuffer();
     InitForNewImage(hw.height, hw.width);
 }
 
@@ -204,13 +212,12 @@ void NumImage<T>::ResizeUninitialised(const HeightWidth& hw) {
         bytesPerRow = width * static_cast<std::int32_t>(sizeof(T));
         return;
     }
-    FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
-    buf = nullptr;
+    FreeOwnBuffer();
     InitForNewImage(hw.height, hw.width, false);
 }
 
 template <class T>
-void NumImage<T>::SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) {
+void NumImage<T>::SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld, bool owned) {
     if (newBuf == nullptr) {
         RaiseOrDefer("NumImage::SetBuf", "buf == NULL");
         return;
@@ -223,7 +230,8 @@ void NumImage<T>::SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool free
         RaiseOrDefer("NumImage::SetBuf", ImageTooLargeMessage(h, w));
         return;
     }
-    if (freeOld) FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
+    if (freeOld && ownsBuf) FreeOrKeepBuffer(buf, static_cast<std::size_t>(bufSize));
+    ownsBuf = owned;
     height = h;
     width = w;
     bytesPerRow = w * static_cast<std::int32_t>(sizeof(T));

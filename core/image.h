@@ -57,6 +57,9 @@ public:
     bool GetPadChannel() const { return padChannel; }
     void* GetBuf() { return buf; }
     const void* GetBuf() const { return buf; }
+    // False while the pixel block belongs to someone else (an OpenCL buffer the image is pinned
+    // in): the image never frees such a block, and a new block it allocates is its own again.
+    bool OwnsBuf() const { return ownsBuf; }
 
     // The run-time image type; None for classes that are not one of the fourteen.
     virtual ImageType GetType() const { return ImageType::None; }
@@ -73,7 +76,9 @@ public:
     virtual void Resize(const HeightWidth& hw) = 0;
     // Resize for outputs that write every pixel before anything reads one (see NumImage).
     virtual void ResizeUninitialised(const HeightWidth& hw) = 0;
-    virtual void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) = 0;
+    // Makes `newBuf` the pixel block of h x w pixels, freeing the old block first when `freeOld`
+    // is set and the image owns it. The image owns the new block unless `owned` is false.
+    virtual void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld, bool owned = true) = 0;
 
     // The image stream format: header, pixel block in the form the caller names, end mark.
     void WriteToStream(std::ostream& os, IOType ioType) const;
@@ -90,8 +95,13 @@ protected:
     std::int64_t nrPixels = 0;
     std::int32_t NrChans = 1;
     bool padChannel = false;
+    bool ownsBuf = true;
     void* buf = nullptr;
 };
+
+// A zeroed block of `bytes` bytes, placed as the images' own blocks are, that SetBuf can give an
+// image as its own; null when memory is short.
+void* NewPixelBlock(std::size_t bytes);
 
 template <class T>
 class NumImage : public Image {
@@ -132,7 +142,7 @@ public:
     // but a new buffer is not zeroed and a buffer of the same pixel count is kept. Any path that
     // may leave pixels unwritten must use Resize instead.
     void ResizeUninitialised(const HeightWidth& hw) override;
-    void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld) override;
+    void SetBuf(void* newBuf, std::int32_t h, std::int32_t w, bool freeOld, bool owned = true) override;
     virtual void ResizeWithSettings(const HeightWidth& hw, const NumImage& settings);
 
     // Reads one image of the stream format into this image: size, pixels, NrChans and
@@ -145,6 +155,7 @@ protected:
     // first; does not release an old one.
     void InitForNewImage(std::int32_t h, std::int32_t w, bool zeroed = true);
     void CopyPixelsFrom(const NumImage& src);
+    void FreeOwnBuffer();
 
     bool networkOrder = false;
     T* firstPixel = nullptr;

@@ -171,7 +171,7 @@ using YUV161616Image = ColorImage<YUV161616Pixel>;
 
 }  // namespace QZ_Korvcore_V3
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 template <>
 struct QZ_Util::EnumNames<QZ_Korvcore_V3::Connected> {

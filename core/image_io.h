@@ -2,7 +2,7 @@
 // The two forms of the pixel block of the image stream format: the caller names the form, the
 // reader does not detect it.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

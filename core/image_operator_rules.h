@@ -13,15 +13,15 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/cache_line.h"
-#include "core/base/complex_product.h"
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
-#include "core/byte_channel_runs.h"
-#include "core/division_runs.h"
-#include "core/hue_runs.h"
+#include "base/error.h"
 #include "core/image.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/byte_channel_runs.h"
+#include "simd/cache_line.h"
+#include "simd/complex_product.h"
+#include "simd/division_runs.h"
+#include "simd/hue_runs.h"
 
 namespace QZ_Korvcore_V3::operator_rules {
 
@@ -272,8 +272,8 @@ inline constexpr const char* kSizeMismatch = "height and/or width do not match";
 inline constexpr const char* kDivideByZero = "divide by zero error";
 
 // Loops that divide, or shuffle the parts of complex numbers, run eight floats or four doubles
-// at a time: on the machines measured their 512-bit forms cost about twice as much per element
-// as 256-bit ones, which made the loops slower than their memory traffic.
+// at a time: their 512-bit forms cost more per element and made the loops slower than their
+// memory traffic.
 template <RealPixel F>
 inline constexpr int kLanes256 = static_cast<int>(32 / sizeof(F));
 
@@ -348,7 +348,7 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
         C* x = reinterpret_cast<C*>(t + i);
         const C* y = values != nullptr ? values : reinterpret_cast<const C*>(s + i);
         if constexpr (sizeof(C) == 1 && kMemoryBound) {
-            // Byte lanes bound by memory: 32 at a time measured faster than 64.
+            // Byte lanes bound by memory: 32 at a time are faster than 64.
 #pragma omp simd simdlen(32)
             for (int k = 0; k < Runs::kLanes; ++k) x[k] = CombineLane<Op, P>(x[k], y[k], first[k], fourth[k]);
         } else {
@@ -365,18 +365,18 @@ void CombineChannelRuns(P* t, const P* s, const typename ChannelRuns<P>::C* valu
 // -32766 - c and below -65533 - c. A lower one is taken as 32767 more throughout and 32767 less
 // above it, so that every lane subtracts 32767 for each threshold x lies above; no value
 // reaches more than two of them, and the other channels take thresholds no 16-bit x passes. Two
-// compares and two masked subtractions per vector, where the image form (core/hue_runs.h)
+// compares and two masked subtractions per vector, where the image form (simd/hue_runs.h)
 // computes four thresholds from each source value.
 template <class Op, class P>
 concept HueSumOrDifference = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 &&
                              (std::is_same_v<Op, Plus> || std::is_same_v<Op, Minus>);
 
-// A product on HSV161616 pixels: core/hue_runs.h has a vector form for both the image and the
+// A product on HSV161616 pixels: simd/hue_runs.h has a vector form for both the image and the
 // value form.
 template <class Op, class P>
 concept HueProduct = ColourPixel<P> && kFirstChannelRule<P> == ChannelRule::Hue16 && std::is_same_v<Op, Multiply>;
 
-// A product on 888 pixels: core/byte_channel_runs.h has a vector form for both the image and the
+// A product on 888 pixels: simd/byte_channel_runs.h has a vector form for both the image and the
 // value form.
 template <class Op, class P>
 concept ByteChannelProduct = ColourPixel<P> && sizeof(typename P::Channel) == 1 && std::is_same_v<Op, Multiply>;
@@ -436,8 +436,7 @@ void CombineHueValueRuns(P* t, const P& v, std::int64_t begin, std::int64_t end)
     using C = typename Runs::C;
     using U = std::uint16_t;
     constexpr int kVector = 32;  // lanes of one 64-byte vector
-    // Prefetched this far ahead: more lines in flight than the loop's own loads keep (measured
-    // near the time of a plain sum from memory, a third slower without).
+    // Prefetched this far ahead: more lines in flight than the loop's own loads keep.
     constexpr std::uintptr_t kAhead = 4096;
     const HueValueRuns<P> h = HueValueRuns<P>::template Of<Op>(v);
     std::int64_t i = begin;
@@ -539,12 +538,10 @@ bool DivideNarrowIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
 // 32-bit elements: a double division costs more than the loop's memory traffic, so each block
 // is divided in float, in place, while its dividends are kept in a buffer; a block where one of
 // them lies outside float's exact range (pixel data almost never does) is divided again in
-// double from the buffer. One pass over the image: an earlier form that divided into a buffer
-// and copied it back took half as long again as a plain double division on a 512 x 512 image,
-// and one that looked over each block before dividing it lost the overlap of the division with
-// the loads on large images. kLanes divisions at once: 16 (64-byte vectors) are the faster
-// where the image is in the cache, 8 where the loop streams from memory (measured: 16 made a
-// 4096 x 4096 division a third slower).
+// double from the buffer. One pass over the image: no division into a buffer copied back, and
+// no look over each block before dividing it, which loses the overlap of the division with the
+// loads on large images. kLanes divisions at once: 16 (64-byte vectors) are the faster where the
+// image is in the cache, 8 where the loop streams from memory.
 template <int kLanes, class Op>
 bool DivideInt32sIn(std::int32_t* t, const std::int32_t* s, std::int64_t begin, std::int64_t end) {
     constexpr std::int64_t kBlock = 1024;
@@ -630,7 +627,7 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, bool ca
     } else if constexpr (RealPixel<T>) {
         bool zeroSeen = false;
 #ifdef KORV_DIVISION_RUNS
-        // Streaming from memory the 256-bit loop is the faster (measured: a third).
+        // Streaming from memory the 256-bit loop is the faster.
         if (cached) {
             const std::int64_t line = FirstOnLine(t, begin, end);
             zeroSeen = DivideRealsIn(t, s, begin, line);
@@ -699,8 +696,8 @@ void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end
 }
 
 // Images from this many bytes on do not stay in the cache between operations: the loops above
-// are bound by memory there, where 256-bit lanes measured faster than 512-bit ones; smaller
-// images keep the compiler's widest lanes, up to twice as fast in the cache.
+// are bound by memory there, where 256-bit lanes are faster than 512-bit ones; smaller images
+// keep the compiler's widest lanes, the faster in the cache.
 inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
 
 template <class Op, class T>

@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/word_swap.h"
+#include "base/error.h"
+#include "base/word_swap.h"
 #include "core/image_creator.h"
 #include "core/image_size.h"
 #include "core/image_type_factory.h"

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_dispatch.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "platform/heap_reuse.h"
 #include "platform/process_priority.h"

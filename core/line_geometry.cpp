@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_Korvcore_V3 {
 

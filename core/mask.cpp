@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_text.h"
 
 namespace QZ_Korvcore_V3 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 // is the position of its word; the words are case-sensitive and read by operator>>.
 // (FixEdge, shared with the neighbourhood filters, lives in core/fix_edge.h.)
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "genetic/ga_error.h"
 
 namespace QZ_GA {

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <utility>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/random.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "base/random.h"
 #include "genetic/ga_error.h"
 #include "genetic/ga_text.h"
 #include "platform/physical_memory.h"

@@ -4,8 +4,8 @@
 #include <istream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 
 namespace QZ_Korvcore_V3 {
 

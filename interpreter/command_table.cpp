@@ -1,4 +1,4 @@
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
 
 using QZ_Util::ToLower;

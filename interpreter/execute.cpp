@@ -1,7 +1,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
 #include "interpreter/nesting_guard.h"
 

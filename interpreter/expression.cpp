@@ -6,8 +6,8 @@
 #include <climits>
 #include <map>
 
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
 #include "interpreter/word_cursor.h"
 

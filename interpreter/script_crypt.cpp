@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/byte_text.h"
-#include "core/base/error.h"
-#include "core/base/word_text.h"
+#include "base/byte_text.h"
+#include "base/error.h"
+#include "base/word_text.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "interpreter/cmd_interpreter.h"
 #include "interpreter/nesting_guard.h"
 #include "interpreter/word_cursor.h"

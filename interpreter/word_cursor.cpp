@@ -1,6 +1,6 @@
 #include "interpreter/word_cursor.h"
 
-#include "core/base/char_class.h"
+#include "base/char_class.h"
 
 std::string WordCursor::Next() {
     std::size_t begin = pos;

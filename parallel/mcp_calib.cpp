@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "platform/processor_info.h"
 
 namespace QZ_Korvcore_V3 {

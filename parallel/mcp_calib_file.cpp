@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/op_code_name.h"
 #include "platform/processor_info.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
 #include "parallel/op_code_name.h"

@@ -28,7 +28,7 @@ inline constexpr const char* kOpCodeNameList =
 
 }  // namespace QZ_Korvcore_V3
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 template <>
 struct QZ_Util::EnumNames<QZ_Korvcore_V3::OpCode> {

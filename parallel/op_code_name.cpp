@@ -1,6 +1,6 @@
 #include "parallel/op_code_name.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_Korvcore_V3 {
 

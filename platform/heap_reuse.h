@@ -13,8 +13,8 @@ inline constexpr std::size_t kHeapKeptFree = std::size_t{64} << 20;
 // Keeps freed blocks of up to kHeapBlocksUpTo in the heap for the next allocation, instead of
 // handing them back to the system: an operation whose temporaries (a few rows or planes of a
 // megabyte or so) are freed at its end would otherwise fault every page of them in again at its
-// next call, which took a 512 x 512 edge filter five times as long. The allocator's own
-// adaptive limits reach the same figures only after a block of 32 MiB was freed.
+// next call. The allocator's own adaptive limits reach the same figures only after a block of 32
+// MiB was freed.
 void KeepFreedHeapBlocks();
 
 }  // namespace QZ_OS_Specific

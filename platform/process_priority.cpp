@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "platform/process_threads.h"
 
 namespace QZ_OS_Specific {

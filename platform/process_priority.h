@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_OS_Specific {
 

@@ -8,17 +8,17 @@
 #include <memory>
 #include <string>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/convert/ord_rgb_conversion.h"
-#include "core/display/gray_scale_for_display.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_names.h"
 #include "interpreter/command_args.h"
-#include "ops/color_multichannel/color_space_conversion.h"
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/colour/color_space_conversion.h"
+#include "ops/colour/contrast_stretch_3channels.h"
+#include "ops/convert/ord_rgb_conversion.h"
+#include "ops/display/gray_scale_for_display.h"
 #include "ops/geometry/zoom.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
 

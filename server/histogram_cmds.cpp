@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/convert/convert.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
+#include "ops/convert/convert.h"
 #include "ops/integer/histogram_calculation.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"

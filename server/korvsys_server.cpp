@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <iostream>
 
-#include "core/base/console_pause.h"
+#include "base/console_pause.h"
+#include "net/socket_error.h"
 #include "platform/directories.h"
 #include "platform/message_box.h"
 #include "platform/processor_info.h"
 #include "server/server_commands.h"
-#include "server/transport/socket_error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "interpreter/cmd_interpreter.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "server/transport/server.h"
+#include "net/server.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

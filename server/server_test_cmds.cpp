@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "server/korvsys_server.h"
 
 namespace QZ_Korvcore_V3 {

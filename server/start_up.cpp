@@ -5,15 +5,17 @@
 #include <memory>
 #include <sstream>
 
-#include "cameras/commands/file_cam_cmds.h"
+#include "base/console_pause.h"
+#include "base/error.h"
+#include "commands/cameras/file_cam_cmds.h"
+#include "commands/cameras/mf_cam_cmds.h"
 #include "commands/command_sets.h"
-#include "core/base/console_pause.h"
-#include "core/base/error.h"
 #include "core/library_init.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "platform/message_box.h"
 #include "server/korvsys_server.h"
 #include "server/user_cmds.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -56,7 +58,8 @@ int RunKorvhost(const StartUpArgs& args) {
     if (args.port < 0 || args.port > 65535) throw Error("korvhost", "port out of range: " + std::to_string(args.port));
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
-                                                     BuiltInCommandSets());
+                                                     BuiltInCommandSets(), InstallFonts);
+    InsertMFCamCmds(*workspace);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);
     if (AutoStart(*workspace, args.autoStartScript)) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/request_modes.h"
-#include "server/transport/byte_order.h"
+#include "net/byte_order.h"
+#include "workspace/request_modes.h"
 
 namespace QZ_Korvcore_V3 {
 

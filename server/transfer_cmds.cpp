@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/display/display_lut.h"
+#include "base/error.h"
+#include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"
 #include "core/image_stream.h"
 #include "interpreter/command_args.h"
+#include "net/socket_streams.h"
 #include "server/korvsys_server.h"
 #include "server/server_commands.h"
-#include "server/transport/socket_streams.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/convert/cfa_conversion.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "ops/convert/cfa_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 #include "interpreter/command_args.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/ordinal/image_statistics.h"
 

@@ -2,10 +2,10 @@
 // The user command set: commands written against the workspace interface, registered by the
 // server program after the built-in sets.
 
-#include "core/convert/cfa_conversion.h"
 #include "core/image_classes.h"
 #include "core/xy_coord.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/convert/cfa_conversion.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

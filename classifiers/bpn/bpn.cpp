@@ -5,7 +5,7 @@
 
 #include "classifiers/bpn/layer_kernels.h"
 #include "classifiers/nn_error.h"
-#include "core/base/number_text.h"
+#include "base/number_text.h"
 #include "platform/physical_memory.h"
 
 namespace QZ_BPN {

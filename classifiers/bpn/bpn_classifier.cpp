@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "classifiers/nn_error.h"
-#include "core/base/number_text.h"
-#include "core/base/numeric_cast.h"
+#include "base/number_text.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_BPN {
 

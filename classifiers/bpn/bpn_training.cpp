@@ -2,9 +2,9 @@
 
 #include "classifiers/bpn/bpn.h"
 #include "classifiers/nn_error.h"
-#include "core/base/random.h"
-#include "core/base/word_reader.h"
-#include "core/base/word_text.h"
+#include "base/random.h"
+#include "base/word_reader.h"
+#include "base/word_text.h"
 
 namespace QZ_BPN {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "classifiers/nn_error.h"
-#include "core/base/cast_kernel.h"
+#include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_BPN {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_BPN {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <limits>
 
-#include "core/base/error.h"
-#include "core/base/stream_left.h"
-#include "core/base/word_text.h"
+#include "base/error.h"
+#include "base/stream_left.h"
+#include "base/word_text.h"
 
 namespace QZ_ClassLexicon {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/enum_registry.h"
 #include "classifiers/text_forms.h"
-#include "core/base/enum_registry.h"
 
 namespace QZ_ClassLexicon {
 

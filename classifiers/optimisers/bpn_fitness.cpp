@@ -9,8 +9,8 @@
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/class_feature_set.h"
 #include "classifiers/sets/class_image_set.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/random.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
 #include "core/image_classes.h"
 
 namespace QZ_BPN {

@@ -5,7 +5,7 @@
 
 #include "classifiers/optimisers/bpn_fitness.h"
 #include "classifiers/sets/set_image_types.h"
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_type_names.h"
 
 namespace QZ_BPN {

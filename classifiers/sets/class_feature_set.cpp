@@ -7,9 +7,9 @@
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/empty_image.h"
 #include "classifiers/sets/set_image_types.h"
-#include "core/base/native_vector.h"
-#include "core/base/number_text.h"
-#include "core/base/word_reader.h"
+#include "simd/native_vector.h"
+#include "base/number_text.h"
+#include "base/word_reader.h"
 #include "core/image_type_names.h"
 
 namespace QZ_BPN {

@@ -6,10 +6,10 @@
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/empty_image.h"
 #include "classifiers/sets/set_image_types.h"
-#include "core/base/number_text.h"
-#include "core/base/word_reader.h"
+#include "base/number_text.h"
+#include "base/word_reader.h"
 #include "core/image_type_names.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "ops/ordinal/min_max_pixel.h"
 
 namespace QZ_BPN {

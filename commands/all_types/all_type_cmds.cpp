@@ -1,7 +1,7 @@
 #include "commands/all_types/all_type_cmds.h"
 
 #include "commands/all_types/all_type_handlers.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,20 +1,20 @@
 #pragma once
 // The frame every command over all pixel types is written in: read the image name, find the
 // image and its class in the one dispatch, and run the typed body for that class. Producing and
-// in-place bodies use the shared steps of interpreter/image_command_frame.h; comparison bodies
+// in-place bodies use the shared steps of workspace/image_command_frame.h; comparison bodies
 // compare a second image of the same class and extend both histories.
 
 #include <istream>
 #include <ostream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
-#include "interpreter/image_command_frame.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/image_command_frame.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

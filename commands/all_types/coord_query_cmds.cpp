@@ -7,10 +7,10 @@
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "core/pixel_text.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/geometry/coord_tables.h"
 #include "ops/geometry/warp.h"
 #include "ops/text/fonts.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/blobs/blob_modifier.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
-#include "interpreter/command_rows.h"
 #include "ops/blob_analysis/blob_measure.h"
 #include "ops/ordinal/image_statistics.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

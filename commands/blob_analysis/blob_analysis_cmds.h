@@ -1,11 +1,6 @@
 #pragma once
 // The blob-analysis commands on labelled integer images: tables of blob features as text or in
-// an array variable, measurement images, and the reader of the "&$" modifier reference that the
-// blob commands share.
-
-#include <string>
-
-#include "ops/blob_analysis/blob_analysis.h"
+// an array variable, and measurement images.
 
 namespace QZ_Korvcore_V3 {
 
@@ -13,12 +8,5 @@ class KorvsysCmdInt;
 
 // Registers the commands, without replacing any; a name already taken aborts the workspace.
 void InsertBlobAnalysisCmds(KorvsysCmdInt& ws);
-
-// Looks in `text` for a reference "&$<name>" to an array variable whose elements are
-// "<key> <value>" pairs that overwrite fields of `modifier` (which the caller set to the
-// defaults). The text is cut before the "&"; a text without "$" and an unknown variable change
-// nothing. Errors: "[BlobAnalyse] modifier: expected a reference to a var (starts with &$)",
-// "[BlobAnalyse] unknown modifier <key>", "[StrToInt] illegal int: <value>".
-void ReadBlobAnalyseModifier(std::string& text, BlobAnalyseModifier& modifier, KorvsysCmdInt& ws);
 
 }  // namespace QZ_Korvcore_V3

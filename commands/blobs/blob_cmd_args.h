@@ -5,7 +5,7 @@
 #include <istream>
 #include <string>
 
-#include "commands/blob_analysis/blob_analysis_cmds.h"
+#include "commands/frame/blobs/blob_modifier.h"
 #include "core/coordinates.h"
 #include "ops/blob_analysis/blob_analysis.h"
 

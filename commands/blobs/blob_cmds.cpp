@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "commands/frame/ord_command_frame.h"
+#include "core/display_lut.h"
 #include "ops/blob_analysis/largest_blob_polygon.h"
 #include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/blobs/mask_combination.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
 #include "ops/blob_analysis/rectangle_corners.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,13 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "commands/frame/ord_command_frame.h"
+#include "core/display_lut.h"
 #include "ops/blob_analysis/blob_separation.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "ops/blobs/distance_transform.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
+#include "base/word_reader.h"
 #include "commands/blobs/blob_cmd_args.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/base/word_reader.h"
-#include "interpreter/command_rows.h"
+#include "commands/frame/ord_command_frame.h"
 #include "ops/blob_analysis/blob_removal.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

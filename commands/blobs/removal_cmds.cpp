@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/blobs/blob_cmd_args.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/blobs/blob_modifier.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
 #include "ops/blob_analysis/blob_removal.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

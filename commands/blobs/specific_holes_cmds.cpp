@@ -5,9 +5,9 @@
 #include <string>
 
 #include "commands/blobs/blob_cmd_args.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "interpreter/command_rows.h"
+#include "commands/frame/ord_command_frame.h"
 #include "ops/blob_analysis/specific_holes.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

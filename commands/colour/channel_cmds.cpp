@@ -8,8 +8,8 @@
 
 #include "commands/colour/colour_command_frame.h"
 #include "commands/colour/colour_handlers.h"
-#include "ops/color_multichannel/channel_extraction.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/channel_extraction.h"
+#include "ops/colour/color_channels.h"
 
 namespace QZ_Korvcore_V3 {
 

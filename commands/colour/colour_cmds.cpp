@@ -1,8 +1,8 @@
 #include "commands/colour/colour_cmds.h"
 
 #include "commands/colour/colour_handlers.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/color_channels.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
 
 namespace QZ_Korvcore_V3 {

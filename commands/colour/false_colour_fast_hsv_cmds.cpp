@@ -8,8 +8,8 @@
 
 #include "commands/colour/colour_command_frame.h"
 #include "commands/colour/colour_handlers.h"
-#include "ops/color_multichannel/false_color.h"
-#include "ops/color_multichannel/fast_hsv.h"
+#include "ops/colour/false_color.h"
+#include "ops/colour/fast_hsv.h"
 
 namespace QZ_Korvcore_V3 {
 

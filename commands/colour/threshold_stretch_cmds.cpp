@@ -9,9 +9,9 @@
 
 #include "commands/colour/colour_command_frame.h"
 #include "commands/colour/colour_handlers.h"
-#include "ops/color_multichannel/contrast_stretch_1channel.h"
-#include "ops/color_multichannel/contrast_stretch_3channels.h"
-#include "ops/color_multichannel/threshold_3channels.h"
+#include "ops/colour/contrast_stretch_1channel.h"
+#include "ops/colour/contrast_stretch_3channels.h"
+#include "ops/colour/threshold_3channels.h"
 
 namespace QZ_Korvcore_V3 {
 

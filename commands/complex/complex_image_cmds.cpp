@@ -7,13 +7,13 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "commands/frame/ord_command_frame.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/fourier/complex_construction.h"
 #include "ops/fourier/complex_ord_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

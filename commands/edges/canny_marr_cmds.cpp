@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "commands/edges/edge_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "commands/frame/ord_command_frame.h"
+#include "core/display_lut.h"
 #include "ops/edges/canny.h"
 #include "ops/edges/marr_hildreth.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/word_text.h"
 #include "commands/edges/edge_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/base/word_text.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "ops/edges/corner_refinement.h"
 #include "ops/edges/edge_fitting.h"

@@ -5,11 +5,11 @@
 #include <type_traits>
 
 #include "commands/edges/edge_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "interpreter/timer_bracket.h"
+#include "commands/frame/ord_command_frame.h"
 #include "ops/edges/compass_operators.h"
 #include "ops/edges/gradient_operators.h"
 #include "ops/edges/roberts.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
 #include "ops/filters/convolution.h"

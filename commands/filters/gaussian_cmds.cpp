@@ -1,7 +1,7 @@
 // Gaussian smoothing, difference of Gaussians and Laplacian of Gaussian, in place.
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "ops/filters/gaussian_filters.h"
 
 namespace QZ_Korvcore_V3 {

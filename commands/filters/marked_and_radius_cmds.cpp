@@ -1,7 +1,7 @@
 // Filling marked pixels and the Kuwahara filter, each into a new image.
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/fix_edge.h"
 #include "ops/filters/interpolate_marked.h"
 #include "ops/filters/kuwahara_filter.h"

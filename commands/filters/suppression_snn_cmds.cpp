@@ -2,8 +2,8 @@
 // a new image.
 
 #include "commands/filters/filter_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/display/display_lut.h"
+#include "commands/frame/ord_command_frame.h"
+#include "core/display_lut.h"
 #include "core/fix_edge.h"
 #include "ops/filters/snn_filters.h"
 #include "ops/filters/suppression_crossings.h"

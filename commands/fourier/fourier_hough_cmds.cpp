@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/fourier/fourier_transform.h"
 #include "ops/geometry/quadrants.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
-#include "core/display/display_lut.h"
-#include "interpreter/timer_bracket.h"
+#include "core/display_lut.h"
 #include "ops/hough/hough_find.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

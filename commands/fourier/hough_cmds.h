@@ -1,7 +1,7 @@
 #pragma once
 // The Hough transform and best-fit search commands, in their registration order.
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,7 +5,7 @@
 
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "ops/integer/barcode/identify_barcode.h"
+#include "ops/barcode/identify_barcode.h"
 
 namespace QZ_Korvcore_V3 {
 

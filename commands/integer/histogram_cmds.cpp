@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/base/number_text.h"
 #include "ops/integer/histogram_calculation.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 
 namespace QZ_Korvcore_V3::int_cmds {
 

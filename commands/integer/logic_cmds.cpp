@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "commands/frame/ord_command_frame.h"
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "commands/ordinal/ord_command_frame.h"
 #include "core/image_operators.h"
 #include "ops/integer/integer_point_ops.h"
 

@@ -4,7 +4,7 @@
 
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "ops/integer/hysteresis_isodata.h"
 #include "ops/integer/swap_axis.h"
 #include "ops/integer/value_set_thresholds.h"

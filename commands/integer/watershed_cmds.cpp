@@ -5,7 +5,7 @@
 
 #include "commands/integer/int_cmd_support.h"
 #include "commands/integer/int_handlers.h"
-#include "ops/integer/watershed/watershed.h"
+#include "ops/watershed/watershed.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/number_text.h"
+#include "base/word_text.h"
 #include "classifiers/lexicon/class_lexicon.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/word_text.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,8 +8,8 @@
 #include "commands/matching/matching_args.h"
 #include "commands/matching/pm_cmd_rows.h"
 #include "core/image_dispatch.h"
-#include "interpreter/image_command_frame.h"
 #include "ops/matching/find_blob.h"
+#include "workspace/image_command_frame.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,11 +4,11 @@
 #include <istream>
 #include <string>
 
+#include "base/error.h"
 #include "commands/matching/pm_map.h"
-#include "core/base/error.h"
 #include "core/image_type_names.h"
 #include "interpreter/command_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

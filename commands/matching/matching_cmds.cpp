@@ -1,7 +1,7 @@
 #include "commands/matching/matching_cmds.h"
 
 #include "commands/matching/pm_cmd_rows.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "interpreter/command_rows.h"
 #include "ops/matching/match_types.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

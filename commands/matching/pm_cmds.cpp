@@ -12,10 +12,10 @@
 #include "classifiers/text_forms.h"
 #include "commands/matching/matching_args.h"
 #include "commands/matching/pm_cmd_rows.h"
-#include "core/display/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "core/display_lut.h"
 #include "ops/matching/match_types.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,11 +1,11 @@
 #include "commands/morphology/morphology_cmds.h"
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "core/mask.h"
-#include "interpreter/command_rows.h"
 #include "ops/morphology/classical_morphology.h"
 #include "ops/morphology/dilation_erosion.h"
 #include "ops/morphology/hit_and_miss.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "core/display/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "core/display_lut.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "core/display/display_lut.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
+#include "core/display_lut.h"
 #include "ops/multichannel/band_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

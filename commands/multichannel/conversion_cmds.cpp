@@ -6,12 +6,12 @@
 #include <string>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "core/image_type_factory.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/spectral/envi_reader.h"
 #include "ops/spectral/mc_conversion.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,6 +1,6 @@
 #include "commands/multichannel/mc_cmds.h"
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/ordinal/ord_command_frame.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "commands/frame/ord_command_frame.h"
 #include "interpreter/command_args.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 

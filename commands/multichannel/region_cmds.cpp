@@ -9,9 +9,9 @@
 #include "commands/multichannel/mc_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
-#include "interpreter/command_rows.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_zoom.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

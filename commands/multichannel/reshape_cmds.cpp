@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
-#include "interpreter/command_rows.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -7,16 +7,16 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
+#include "calibration/benchmarks.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "parallel/bench/benchmarks.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/op_code_name.h"
 #include "platform/affinity.h"
 #include "platform/processor_info.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/ordinal/flat_field.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

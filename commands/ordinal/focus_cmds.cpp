@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "ops/ordinal/focus/focus_measure.h"
+#include "ops/focus/focus_measure.h"
 
 namespace QZ_Korvcore_V3 {
 

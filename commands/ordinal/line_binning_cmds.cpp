@@ -5,13 +5,13 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "core/coordinates.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/geometry/line_resampling.h"
 #include "ops/ordinal/block_binning.h"
 #include "ops/ordinal/row_column_sums.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

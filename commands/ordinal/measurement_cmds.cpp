@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "base/word_reader.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "core/base/word_reader.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_sums.h"
 #include "ops/ordinal/two_image_operations.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,7 +2,7 @@
 // The command families of the ordinal table; each family's command file hands out its rows, in
 // the order the table lists them.
 
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -1,7 +1,7 @@
 #include "commands/ordinal/ord_image_cmds.h"
 
 #include "commands/ordinal/ord_handlers.h"
-#include "interpreter/command_rows.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "ops/ordinal/synthetic_shapes.h"
 #include "ops/ordinal/test_patterns.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "interpreter/timer_bracket.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/select_replace.h"
 #include "ops/ordinal/two_image_operations.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"

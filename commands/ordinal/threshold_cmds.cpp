@@ -5,12 +5,12 @@
 #include <string>
 #include <type_traits>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
-#include "core/display/display_lut.h"
+#include "core/display_lut.h"
 #include "ops/ordinal/ordinal_options.h"
-#include "ops/ordinal/rats/robust_threshold.h"
 #include "ops/ordinal/thresholds.h"
+#include "ops/rats/robust_threshold.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_handlers.h"
 #include "ops/ordinal/line_transitions.h"
 

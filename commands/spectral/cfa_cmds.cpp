@@ -6,12 +6,12 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "core/convert/cfa_conversion.h"
-#include "core/convert/normalise_rgb.h"
-#include "interpreter/command_rows.h"
+#include "ops/convert/cfa_conversion.h"
+#include "ops/convert/normalise_rgb.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,9 +9,9 @@
 #include "commands/spectral/spectral_cmds.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
-#include "interpreter/command_rows.h"
-#include "interpreter/image_command_frame.h"
 #include "ops/spectral/hue_normalisation.h"
+#include "workspace/command_rows.h"
+#include "workspace/image_command_frame.h"
 
 namespace QZ_Korvcore_V3 {
 

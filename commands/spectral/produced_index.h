@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "core/display/display_lut.h"
-#include "interpreter/korvsys_cmd_int.h"
-#include "interpreter/timer_bracket.h"
+#include "core/display_lut.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

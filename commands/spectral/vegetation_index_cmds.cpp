@@ -5,11 +5,11 @@
 #include <ostream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
 #include "commands/spectral/spectral_cmds.h"
-#include "interpreter/command_rows.h"
 #include "ops/spectral/vegetation_indices.h"
+#include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/files/png_glue.h"
 #include "core/files/png_rows.h"
 #include "core/image_classes.h"

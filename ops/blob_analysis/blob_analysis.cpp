@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_bending_pass.h"
 #include "ops/blob_analysis/blob_chain_passes.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/edges/gradient_operators.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

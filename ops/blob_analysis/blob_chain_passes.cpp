@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/approx_polygon.h"
 #include "ops/borders_draw/borders.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

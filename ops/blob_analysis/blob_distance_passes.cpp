@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/numeric_cast.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
@@ -13,6 +12,7 @@
 #include "ops/filters/local_extremum_filters.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/select_replace.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/enum_registry.h"
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/enum_registry.h"
+#include "base/error.h"
+#include "base/number_text.h"
 
 namespace QZ_Korvcore_V3::blob_expression {
 

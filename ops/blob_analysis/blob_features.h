@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/coordinates.h"
 
 namespace QZ_Korvcore_V3 {

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/holes.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

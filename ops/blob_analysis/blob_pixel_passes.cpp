@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/object_runs.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::blob_passes {
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_expression.h"
@@ -14,6 +13,7 @@
 #include "ops/borders_draw/set_borders.h"
 #include "ops/ordinal/image_statistics.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

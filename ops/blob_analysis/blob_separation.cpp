@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/blobs/distance_transform.h"
-#include "ops/integer/watershed/watershed.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/thresholds.h"
+#include "ops/watershed/watershed.h"
 
 namespace QZ_Korvcore_V3 {
 

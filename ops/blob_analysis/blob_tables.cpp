@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "ops/blob_analysis/blob_features.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,6 +1,6 @@
 #include "ops/blob_analysis/largest_blob_polygon.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/approx_polygon.h"

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/coordinates.h"
 #include "core/image_size.h"
 #include "core/line_geometry.h"
@@ -22,6 +21,7 @@
 #include "ops/blobs/chain_code.h"
 #include "ops/blobs/label_blobs.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -403,11 +403,10 @@ bool FindCornersRectangle(const IntImage<T>& image, Connected connected, double 
         RaiseOrDefer(kName, "deltaPhi should be in range [0..PI/4)");
         return false;
     }
-    // A chain of short loops (the runs, the labels, two line searches) with serial steps
-    // between them, each loop too short to judge the team alone: a team that shares them
-    // watches through the steps, which can then run slower beside it (on a virtual machine whose
-    // processors share cores), and a loop split for its probe pays a join. The operation as a
-    // whole decides, and is judged, once.
+    // A chain of short loops (the runs, the labels, two line searches) with serial steps between
+    // them, each loop too short to judge the team alone: a team that shares them watches through
+    // the steps, which can then run slower beside it (where processors share cores), and a loop
+    // split for its probe pays a join. The operation as a whole decides, and is judged, once.
     const JointLoops<struct CornerSearchSteps> steps(UseParallel(OpCode::FindCornersRectangle, image.NrPixels()),
                                                      image.NrPixels());
     BlobAnalyseResult blob;

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/integer/integer_point_ops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

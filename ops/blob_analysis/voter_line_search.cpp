@@ -6,12 +6,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3 {
 

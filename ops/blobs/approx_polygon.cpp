@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
 
 #ifdef __AVX512F__
 #include <immintrin.h>

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/line_geometry.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blobs/chamfer_rows.h"
 #include "ops/blobs/step_scan.h"

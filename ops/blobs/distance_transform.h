@@ -4,7 +4,7 @@
 // border is not background. Sums and comparisons are those of the pixel type (8- and 16-bit sums
 // wrap, a weight enters by its low bits); nothing saturates.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image_classes.h"
 #include "core/mask.h"
 

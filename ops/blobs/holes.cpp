@@ -1,12 +1,12 @@
 #include "ops/blobs/holes.h"
 #include "core/pixel_type_lists.h"
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/image_size.h"
 #include "ops/blobs/label_blobs.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

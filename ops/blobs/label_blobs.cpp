@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "ops/blobs/object_runs.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -163,10 +163,9 @@ struct LabelMemory {
     }
 };
 
-// The memory of the last labelling on this thread, taken by the next one: runs and labels
-// written into fresh memory pay a page fault every few hundred entries, more than the scan
-// that finds them (on a busy machine, several times the whole labelling). Up to kSpareBytes
-// in all are kept.
+// The memory of the last labelling on this thread, taken by the next one: runs and labels written
+// into fresh memory pay a page fault every few hundred entries, more than the scan that finds them.
+// Up to kSpareBytes in all are kept.
 thread_local LabelMemory spareMemory;
 constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
 
@@ -632,11 +631,7 @@ std::int32_t LabelStrips(std::int32_t height, std::int32_t width, Target<T> targ
 
 // Below this many pixels, and this many for each thread, the team does not pay for the strips:
 // waking it, and rows spread over the cores' caches, cost more than one core takes to label the
-// whole image. On 5 threads an image of many small blobs labelled up to twice as slow as on one
-// at 512 x 512; at 1024 x 1024 the team won by a third on a machine with some load (and lost
-// only under a heavy one). On 15 threads an image of long runs repeated row after row (a comb),
-// which one core labels at the speed of memory, took half as long again as on one at 1024 x 1024
-// and half as long at 2048 x 2048.
+// whole image.
 constexpr std::int64_t kTeamPixels = std::int64_t{1} << 20;
 constexpr std::int64_t kTeamPixelsPerThread = std::int64_t{1} << 17;
 

@@ -17,7 +17,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::step_scan {
 

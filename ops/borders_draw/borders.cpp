@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/frame_row.h"
 #include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 
@@ -70,8 +70,7 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
 // The rows of dest from `begin` on that have a src row, up to `end`: row r is a left run, the src
 // row rowOf(r) and a right run, each run filled by the given pixel function of the src row.
 // Returns the first row past them. Out of line, every value a parameter, and without the fills
-// of rows that have no src row: a loop that also called those kept its values in memory (a
-// 512-pixel Byte frame ran a fifth slower).
+// of rows that have no src row: a loop that also called those kept its values in memory.
 template <bool kStream, class T, class RowOf, class Left, class Right>
 [[gnu::noinline]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
                                             std::int64_t leftRun, std::int64_t rightRun, RowOf rowOf, Left leftValue,

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/borders_draw/clear_first.h"
 #include "ops/borders_draw/shapes.h"
 
@@ -97,8 +97,8 @@ void FillRows(NumImage<T>& image, std::int64_t cx, std::int64_t cy, std::int64_t
         const std::int64_t first = std::max<std::int64_t>(cx - k, 0);
         const std::int64_t last = std::min<std::int64_t>(cx + spread + k, width - 1);
         if (first > last) continue;
-        // std::fill (memset for bytes) measured faster on the long runs of a 4096 x 4096 disk than
-        // the vector loop of fill_detail::FillPixels, and as fast on short ones.
+        // std::fill (memset for bytes) is faster on long runs than the vector loop of
+        // fill_detail::FillPixels, and as fast on short ones.
         if (upperIn) std::fill_n(pixels + upper * width + first, last + 1 - first, value);
         if (lowerIn) std::fill_n(pixels + lower * width + first, last + 1 - first, value);
     }

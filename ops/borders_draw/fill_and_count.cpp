@@ -7,14 +7,14 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/cache_line.h"
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "base/error.h"
 #include "ops/borders_draw/pixel_fill.h"
 #include "ops/borders_draw/register_fill.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 
@@ -50,8 +50,8 @@ namespace {
 // as wide as the registers: one counter as wide as the pixel per lane of two vectors, a compare
 // and a subtract per vector, two independent chains. Runs short enough that no counter can
 // wrap, then the lanes are added into the total; the pixels before the first cache line one by
-// one. On AVX2 the loop below, with the lanes of two 64-byte vectors, kept them in memory, a
-// store and a reload per vector, and took twice as long or more (measured).
+// one. On AVX2 the loop below, with the lanes of two 64-byte vectors, keeps them in memory, a
+// store and a reload per vector.
 template <class T>
 std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
     using Pixels = typename NativeVector<T>::type;

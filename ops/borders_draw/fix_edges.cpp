@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/xy_coord.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/geometry/roi_insert.h"

@@ -1,14 +1,12 @@
 #pragma once
-// One row of a framed image: a run of one value, a block of source pixels, a run of another
-// value. Pixels whose size divides 8 are written in 64-byte vectors, the border runs first (a
-// vector may reach into the middle) and the middle last, its loads on the source's 64-byte
-// boundaries. Three separate pieces (two short fills and a memcpy call) made a 512-pixel Byte
-// or Int16 row a fifth slower (measured). Rows of a result too large for the caches are written
-// one 64-byte line of memory at a time instead, each line made in a vector from the two values
-// and a masked load of the source and streamed past the caches whole (the row's first and last
-// lines stored under a mask, as neighbouring rows share them): that made a 4096 x 4096 Byte frame
-// a third faster, below memcpy of its bytes; for a frame in the caches the lines measured slower
-// than the overlapping vectors (measured).
+// One row of a framed image: a run of one value, a block of source pixels, a run of another value.
+// Pixels whose size divides 8 are written in 64-byte vectors, the border runs first (a vector may
+// reach into the middle) and the middle last, its loads on the source's 64-byte boundaries, not in
+// three separate pieces (two short fills and a memcpy call). Rows of a result too large for the
+// caches are written one 64-byte line of memory at a time instead, each line made in a vector from
+// the two values and a masked load of the source and streamed past the caches whole (the row's
+// first and last lines stored under a mask, as neighbouring rows share them); a frame in the caches
+// keeps the overlapping vectors, which are faster there.
 
 #include <cstdint>
 #include <cstring>
@@ -43,8 +41,8 @@ inline void FrameRowInVectors(T* row, const T* src, std::int64_t left, std::int6
     }
     // The middle: its first vector, the whole vectors from the source's first 64-byte boundary
     // on, and a last vector ending with it (the three may overlap). Loads on the source's lines
-    // and stores across the row's: a 512-pixel Byte frame ran a tenth faster than with the
-    // stores on the row's lines and every load split over two (measured).
+    // and stores across the row's, rather than stores on the row's lines and every load split
+    // over two.
     char* mid = out + leftEnd;
     _mm512_storeu_si512(mid, _mm512_loadu_si512(in));
     std::int64_t o = 64 - static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(in) % 64);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/borders_draw/clear_first.h"
 
 namespace QZ_Korvcore_V3 {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/borders_draw/clear_first.h"
 
 namespace QZ_Korvcore_V3 {

@@ -2,10 +2,9 @@
 // Runs of pixels set to one value, for pixels of any size. Long runs of a pixel whose size
 // divides 8 use the processor's string store (as memset does), which writes whole lines without
 // reading them first; shorter runs and other sizes use plain vector stores. Streaming stores
-// measured slower than the string store here on images that fit in the last-level cache and no
-// faster on the others. Other sizes (6 and 16 bytes) have no string store: for an image too
-// large for the caches their streamed stores ran as fast as memset, plain stores half as slow
-// again (measured from 64 to 256 MiB; at 16 MiB the two ran alike).
+// are slower than the string store on images that fit in the last-level cache and no faster on
+// the others. Other sizes (6 and 16 bytes) have no string store: for an image too large for the
+// caches their streamed stores run as fast as memset, plain stores slower.
 
 #include <algorithm>
 #include <cstdint>
@@ -170,8 +169,8 @@ inline constexpr std::int64_t kInCacheFillBytes = std::int64_t{1} << 20;
 
 // p[0, n) = value for a fill that stays in the caches. A pixel whose size divides 8 is stored in
 // aligned 64-byte vectors, the partial lines at either end under a mask: where the lines are
-// already cached this took 0.7x the string store's time (measured up to 512 KiB), which pays off
-// only for lines that would have to be read first. Other pixels as FillPixels.
+// already cached this beats the string store, which pays off only for lines that would have to
+// be read first. Other pixels as FillPixels.
 template <class T>
 void FillInCache(T* p, std::int64_t n, const T value) {
 #ifdef KORV_PIXEL_FILL_VECTORS

@@ -4,9 +4,9 @@
 // vector boundary and after the last whole period copied from it. A fill too large for the
 // caches stores past them (non-temporal stores), so its lines are not read from memory first.
 // On a processor with 256-bit vectors (AVX2) the 6- and 16-byte pixels, which have no string
-// store, took 1.7 times memset's time as copies of a block of whole pixels and up to nine times
-// past the caches as one copy call per 64-byte line; from registers they fill at memset's speed,
-// and the pixels whose size divides 8 no slower than by the string store (measured).
+// store, are slower as copies of a block of whole pixels, and slower still past the caches as
+// one copy call per 64-byte line; from registers they fill at memset's speed, and the pixels
+// whose size divides 8 no slower than by the string store.
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "ops/borders_draw/clear_first.h"
 
 namespace QZ_Korvcore_V3 {
@@ -109,9 +109,7 @@ struct OctantStep {
 
 // The midpoint stepping of a circle that lies wholly inside the image: every point is plotted
 // without a test, through row pointers that follow a and b (row y + b, y - b, y + a, y - a, each
-// at the centre's column). The bounds tests made 16 circles in a 512 x 512 image 2.6 times as
-// slow; in a 4096 x 4096 one the stores to a new row at every step cost the same either way
-// (measured).
+// at the centre's column): the bounds tests cost most where the image is in the caches.
 template <class T>
 void OctantInside(T* pixels, std::int64_t width, std::int64_t x, std::int64_t y, std::int64_t r, const T v) {
     T* belowB = pixels + (y + r) * width + x;

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/edges/gradient_operators.h"
 #include "ops/filters/gaussian_filters.h"

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/fix_edge.h"
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"

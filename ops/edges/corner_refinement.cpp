@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/edges/edge_fitting.h"

@@ -15,10 +15,10 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/arctan_series.h"
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/edges/square_root.h"
+#include "simd/arctan_series.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::edge_detail {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/line_geometry.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/line_resampling.h"

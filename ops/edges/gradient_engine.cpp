@@ -11,9 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/cast_kernel.h"
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/fix_edge.h"
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"
@@ -22,6 +20,8 @@
 #include "ops/edges/pixel_packing.h"
 #include "ops/filters/convolution.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cast_kernel.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -9,7 +9,7 @@
 // +pi), times gradientScale; integer types truncate toward zero and keep the low bits. Pixels
 // without gradient get direction 0.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image.h"
 #include "core/mask.h"
 

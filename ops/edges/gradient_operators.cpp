@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {

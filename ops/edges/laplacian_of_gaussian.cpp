@@ -7,14 +7,14 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
 #include "core/image_size.h"
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/gaussian_filters.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "simd/native_vector.h"
 
 #ifdef __AVX512F__
 #include "ops/filters/gaussian_rows.h"  // its widening loads frame the rows

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/edges/gradient_operators.h"

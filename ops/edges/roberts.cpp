@@ -1,6 +1,6 @@
 #include "ops/edges/roberts.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"

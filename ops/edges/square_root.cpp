@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_LUTs {
 

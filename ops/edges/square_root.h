@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/base/error.h"
-#include "core/base/sqrt_table.h"
+#include "base/error.h"
+#include "base/sqrt_table.h"
 
 namespace QZ_LUTs {
 

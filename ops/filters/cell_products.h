@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::cell_products {
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/native_vector.h"
 #include "ops/filters/widened_lanes.h"
+#include "simd/native_vector.h"
 
 // The builds whose vectors of doubles hold eight (native_vector.h).
 #if defined(__AVX512F__) && defined(__AVX512BW__)
@@ -60,7 +60,7 @@ template <class T>
 
 // s + x, in one rounding as the addition rounds. On the multiply-add units x·1 + s is that sum to
 // the bit (the product is exact, and the one rounding is the addition's), and those units stand
-// idle while the pixels' conversions keep the adders busy: the sums ran about a fifth faster.
+// idle while the pixels' conversions keep the adders busy.
 [[gnu::always_inline]] inline Doubles Add(Doubles s, Doubles x) {
 #if defined(KORV_CELL_SUMS_512)
     return reinterpret_cast<Doubles>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(x), _mm512_set1_pd(1.0),

@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
 #include "core/image_operator_rules.h"
 #include "ops/filters/cell_products.h"
 #include "ops/filters/mask_filter_frame.h"
+#include "simd/cast_kernel.h"
 
 namespace QZ_Korvcore_V3 {
 

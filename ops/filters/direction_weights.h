@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::suppression_detail {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::extreme_lanes {
 

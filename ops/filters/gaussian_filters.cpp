@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_operators.h"
 #include "core/image_size.h"
 #include "core/mask.h"
@@ -20,6 +18,8 @@
 #include "ops/filters/row_copy.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cast_kernel.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/native_vector.h"
 #include "ops/filters/widened_lanes.h"
+#include "simd/cast_kernel.h"
+#include "simd/native_vector.h"
 
 #if defined(__AVX512F__) || defined(__AVX2__)
 #include <immintrin.h>

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"

@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image.h"
 #include "core/image_size.h"
 #include "core/mask.h"
@@ -24,6 +23,7 @@
 #include "ops/borders_draw/fix_edges.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::mask_frame {
 
@@ -139,8 +139,8 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
             const std::int64_t last = std::min(end, first + chunkRows);
             // Framed rows first .. last + mh - 1 (result row i's window starts on framed row i).
             const std::int64_t framedRows = last - first + mh - 1;
-            // The rows start on a page boundary: the sliding-histogram kernels measured up to 40 %
-            // slower on other starts, whose reads then alias their histogram's stores.
+            // The rows start on a page boundary: on other starts the sliding-histogram kernels'
+            // reads alias their histogram's stores.
             constexpr std::size_t kPage = 4096;
             const std::size_t bytes = static_cast<std::size_t>(framedRows * fw) * sizeof(T) + kPage;
             if (rows.size() < bytes) rows.resize(bytes);

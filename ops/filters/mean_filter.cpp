@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/cell_sums.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
+#include "simd/cast_kernel.h"
 
 namespace QZ_Korvcore_V3 {
 

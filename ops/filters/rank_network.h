@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 #if defined(__AVX512F__)
 #include <immintrin.h>

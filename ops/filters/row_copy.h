@@ -1,9 +1,8 @@
 #pragma once
 // Rows of pixels copied by a loop of vector loads and stores. The C library moves a block of
-// about 2 KiB or more with the processor's string move, which on some processors (AMD Zen 3)
-// takes about twenty times as long when the destination lies a few words past the source's
-// place in a cache line: a copy of 4 KiB measured 2.3 us instead of 0.1 us. Below that size its
-// vector loop took half again as long as this one for the framed rows' misaligned destinations.
+// about 2 KiB or more with the processor's string move, which on some processors is far slower
+// when the destination lies a few words past the source's place in a cache line; below that size
+// its vector loop is slower than this one for the framed rows' misaligned destinations.
 // GCC turns a plain copy loop into a call of the library's copy; one of intrinsic loads and
 // stores it leaves as it is.
 

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/native_vector.h"
 #include "ops/filters/rank_network.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::sorted_columns {
 

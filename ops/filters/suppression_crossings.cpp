@@ -9,13 +9,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
 #include "ops/filters/suppression_lanes.h"
 #include "ops/filters/suppression_lanes_avx2.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

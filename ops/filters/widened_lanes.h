@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>

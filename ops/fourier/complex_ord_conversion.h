@@ -3,7 +3,7 @@
 
 #include <complex>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

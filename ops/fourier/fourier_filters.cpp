@@ -2,10 +2,10 @@
 
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/color_channels.h"
+#include "ops/colour/color_channels.h"
 #include "ops/fourier/complex_construction.h"
 #include "ops/fourier/complex_ord_conversion.h"
 #include "ops/fourier/fourier_transform.h"

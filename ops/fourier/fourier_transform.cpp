@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/complex_product.h"
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/fourier/lane_lines.h"
+#include "simd/complex_product.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -8,8 +8,7 @@
 // in-register transpose; columns (lines contiguous) through a split of real and imaginary parts.
 //
 // A block is as wide as the target's vector registers: a wider vector type has its splats and
-// shuffles lowered element by element (on 32-byte registers that made the direct transform some
-// thirty times slower). Each lane's arithmetic is the same at any width.
+// shuffles lowered element by element. Each lane's arithmetic is the same at any width.
 
 #include <array>
 #include <bit>
@@ -19,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::fourier_detail {
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
@@ -12,6 +11,7 @@
 #include "ops/geometry/lens_positions.h"
 #include "ops/geometry/optical_correction.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

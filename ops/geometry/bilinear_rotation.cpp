@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
@@ -16,6 +15,7 @@
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
@@ -15,6 +14,7 @@
 #include "ops/geometry/bilinear_run.h"
 #include "ops/geometry/warp.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

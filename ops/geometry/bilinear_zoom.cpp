@@ -15,8 +15,7 @@
 #include "ops/geometry/window_bytes.h"
 #endif
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
@@ -27,6 +26,7 @@
 #include "ops/geometry/zoom_bands.h"
 #include "ops/geometry/zoom_whole_rows.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

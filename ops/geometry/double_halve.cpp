@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_operator_rules.h"
 #include "core/image_size.h"

@@ -11,9 +11,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
@@ -22,6 +21,7 @@
 #include "ops/geometry/pair_gather.h"
 #include "ops/geometry/whole_distance.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,8 +4,8 @@
 // kLensArcTanError (the series alone is below 2e-14); callers that quantise a result derived from
 // it redo with the library atan what lies within that error of a step.
 
-#include "core/base/arctan_series.h"
 #include "ops/geometry/lane_select.h"
+#include "simd/arctan_series.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/tile_transpose.h"
 

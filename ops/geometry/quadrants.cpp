@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/run_copy.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "core/transform_options.h"

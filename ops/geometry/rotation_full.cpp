@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/rotation.h"

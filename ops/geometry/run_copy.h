@@ -1,12 +1,10 @@
 #pragma once
 // Copies of the runs a cyclic shift is made of: two per row. The runs of a result too large for
 // the caches are stored past them (non-temporal stores), from the run's first 64-byte boundary
-// to its last, so the destination's lines are not read from memory first: that made a
-// 4096 x 4096 Byte quadrant swap a fifth faster than a memmove per run (measured). Smaller
-// results are likely read again from the cache: their runs are copied in 64-byte vectors inline,
-// the last part under a mask. A memcpy call per run made a 512 x 512 Byte swap 1.45 times as
-// slow, and a last vector overlapping the one before (as memcpy ends a run) a third slower
-// (measured).
+// to its last, so the destination's lines are not read from memory first. Smaller results are
+// likely read again from the cache: their runs are copied in 64-byte vectors inline, the last
+// part under a mask, not by a memcpy call per run nor with a last vector overlapping the one
+// before (as memcpy ends a run).
 
 #include <cstdint>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/base/native_vector.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::tile_transpose {
 

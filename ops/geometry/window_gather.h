@@ -107,7 +107,7 @@ public:
                 }
                 // Masked loads read nothing outside the window, so nothing outside the row. The
                 // window 1 KiB ahead is asked for now: with rows far larger than the caches the
-                // hardware alone left the loads waiting on memory (a third slower, measured).
+                // hardware alone leaves the loads waiting on memory.
                 // A prefetch never faults, past the row's end included.
                 const T* from = row + start_[b];
                 const auto ahead = reinterpret_cast<std::uintptr_t>(from) + 1024;  // an address, not a pointer into the row

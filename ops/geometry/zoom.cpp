@@ -10,13 +10,13 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/window_gather.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -101,7 +101,7 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
     const auto n = static_cast<std::int32_t>(rowValues);
 #else
     // Without 512-bit gathers, the values of a row come from windows of it through the fixed
-    // table (window_gather.h), where reads one by one took twice as long and more.
+    // table (window_gather.h), faster than reads one by one.
     const WindowGather<T> gather(std::move(columns));
 #endif
     ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,

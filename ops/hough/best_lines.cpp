@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/best_circles.h"
 #include "ops/hough/peak_candidates.h"

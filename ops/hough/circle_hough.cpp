@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "simd/native_vector.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
 #include "ops/hough/circle_votes.h"

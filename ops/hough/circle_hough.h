@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "core/image.h"
 
 namespace QZ_Korvcore_V3 {

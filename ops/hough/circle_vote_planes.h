@@ -16,10 +16,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/native_vector.h"
 #include "core/image.h"
 #include "core/xy_coord.h"
 #include "ops/hough/circle_votes.h"
+#include "simd/native_vector.h"
 
 #ifdef __AVX512F__
 #include <immintrin.h>

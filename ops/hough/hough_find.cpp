@@ -1,6 +1,6 @@
 #include "ops/hough/hough_find.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/circle_votes.h"
 #include "ops/hough/circles_by_step.h"

@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/hough_votes.h"

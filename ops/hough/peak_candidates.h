@@ -15,10 +15,10 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/native_vector.h"
 #include "core/coordinates.h"
 #include "core/fix_edge.h"
 #include "core/image.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::hough_detail {
 

@@ -179,8 +179,8 @@ void WithAreaDivide(std::uint32_t area, F&& f) {
 
 // Without byte permutes the four mappings of a cell are one table of 256 words, the value's
 // upper-left, upper-right, lower-left and lower-right mapping in bytes 0 to 3: one look-up a
-// pixel fetches all four. (In-lane byte shuffles of 16 entries took three to four times as long
-// for four 256-byte tables; a gather of the words twice as long.)
+// pixel fetches all four, faster than in-lane byte shuffles of 16 entries or a gather of the
+// words.
 struct QuadTable {
     alignas(32) std::uint32_t entry[256];
 };

@@ -43,7 +43,7 @@ void BlendWordRow(std::int16_t* cell, const RowTerms* terms, std::uint32_t min, 
     __m512i x = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     for (std::uint32_t x0 = 0; x0 < subX; x0 += 16) {
         // The row of a large image comes from memory, which the hardware did not fetch ahead
-        // of this loop: the line 1 KB on is asked for now (a 4096 x 4096 blend a sixth faster).
+        // of this loop: the line 1 KB on is asked for now.
         _mm_prefetch(reinterpret_cast<const char*>(cell + x0) + 1024, _MM_HINT_T0);
         const std::uint32_t n = subX - x0 < 16 ? subX - x0 : 16;
         const auto tail = static_cast<__mmask16>(n == 16 ? 0xFFFF : (1u << n) - 1);

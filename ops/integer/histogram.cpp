@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -14,10 +14,10 @@
 
 #include <omp.h>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -180,8 +180,7 @@ std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, st
 // in turn, so that equal pairs in a row do not wait for each other's stores. The zeroing and
 // the fold of a pair table cost less than counting 2^16 pixels one by one: a table pays for
 // itself from that many pixels on. In the parallel form a table takes four times as many, so
-// that a thread's share outweighs its table and the waking of the team (measured: 512 x 512
-// counted on one thread in less time than in four shares).
+// that a thread's share outweighs its table and the waking of the team.
 constexpr std::int64_t kPairs = 65536;
 constexpr std::int64_t kPairTableCells = 2 * kPairs + 256;  // two pair tables, then the byte counts
 constexpr std::int64_t kPairTablePixels = kPairs;

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/value_set_thresholds.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

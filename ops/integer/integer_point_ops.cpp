@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/byte_sum.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
+#include "simd/byte_sum.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,12 +11,12 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "ops/integer/equalize_word_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -90,9 +90,8 @@ void CountRowsInTurn(const unsigned char* first, U32 width, U32 xSize, U32 y0, U
 }
 
 // The byte counts' tables hold 16-bit counts where the processor has AVX-512: half the memory
-// to clear and to touch, the count 5-10 % faster there. On the processors of 256-bit vectors
-// measured here (AMD Zen 3) an increment of a 16-bit count in memory took 1.6 times as long as
-// one of a 32-bit count.
+// to clear and to touch. On processors of 256-bit vectors an increment of a 16-bit count in
+// memory is slower than one of a 32-bit count.
 #ifdef __AVX512F__
 constexpr bool kSixteenBitCounts = true;
 #else
@@ -262,7 +261,7 @@ void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
         const U32 n = nrBins - b >= 8 ? 8 : nrBins - b;
         const __m256i inBins = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(n)), lanes);
         auto* at = reinterpret_cast<int*>(bins + b);
-        // Whole vectors load and store plainly: a masked store took ten times as long.
+        // Whole vectors load and store plainly, not through the slow masked store.
         __m256i v = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, inBins);
         v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
         v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
@@ -333,8 +332,7 @@ constexpr U32 kMaxCombinedBins = 1024;
 #ifdef KORV_EQUALIZE_BYTE_QUADS
 // With 256-bit vectors the rows that are not combined look up their four mappings a pixel at a
 // time, while the combining and the combined blend run in vector lanes: combining pays from
-// cells a quarter as wide as the bins on (16-bit cells of 64 pixels and 256 bins blended a
-// quarter faster).
+// cells a quarter as wide as the bins on.
 constexpr U32 kCombinedBinsPerPixel = 4;
 bool CombinesRows(U32 nrBins, U32 subX) {
     return nrBins <= kMaxCombinedBins && nrBins <= std::uint64_t{kCombinedBinsPerPixel} * subX;
@@ -377,8 +375,8 @@ void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* 
 // One row of a cell, subX 16-bit pixels in place, all within min .. 32767, 8 at a time from the
 // row's combined mappings: each pixel's bin (v - min) / binSize as (v - min) * ceil(2^31 /
 // binSize) / 2^31, truncated (exact: the excess over the quotient stays below (v - min) / 2^31,
-// less than 1 / binSize, as (v - min) * binSize < 2^31; a division in single precision took half
-// as long again), its two terms gathered as one 64-bit pair, the sum modulo 2^32 divided, and
+// less than 1 / binSize, as (v - min) * binSize < 2^31; faster than a division in single
+// precision), its two terms gathered as one 64-bit pair, the sum modulo 2^32 divided, and
 // the pixel keeping the quotient's low 16 bits, as the scalar rule does.
 template <class Divide>
 void BlendWordRow(std::int16_t* cell, const RowTerms* terms, U32 min, U32 binSize, U32 subX, Divide divide) {
@@ -454,8 +452,8 @@ void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, st
     }
 #endif
 #ifdef KORV_EQUALIZE_BYTE_QUADS
-    // Eight mappings to a word, stored at once: byte stores in turn with the look-ups took three
-    // times as long, each look-up waiting on the store before it.
+    // Eight mappings to a word, stored at once: with byte stores in turn each look-up waits on
+    // the store before it.
     for (U32 v = 0; v < 256; v += 8) {
         std::uint64_t eight = 0;
 #pragma GCC unroll 8
@@ -627,7 +625,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     // Bands of rows: byte cells of one vector a row (32 or 64 pixels, the usual width) blend 16
     // rows with their tables loaded once. Wider cells, whose tables serve a row of several
     // vectors, take the image a row at a time, in order from memory as the hardware fetches it
-    // ahead (bands of 512-pixel cells blended a 4096 x 4096 image a tenth to a third slower).
+    // ahead.
     const std::int64_t bandRows = byteLanes && xSize <= 64 ? 16 : 1;
     ParallelRanges(parallel, static_cast<std::int64_t>(cellRow.size()), [=](std::int64_t begin, std::int64_t end) {
         for (std::int64_t imageRow = begin; imageRow < end;) {

@@ -10,10 +10,10 @@
 #include "ops/ordinal/byte_permutes.h"
 #include "ops/ordinal/pixel_loops.h"
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/lut_small_table.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/native_vector.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/lut.h"
@@ -16,6 +14,8 @@
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3 {
 

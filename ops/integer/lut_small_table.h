@@ -2,7 +2,7 @@
 // A 16- or 32-bit integer image through a small table, a vector of pixels at a time by permutes
 // where the processor has 512-bit ones: each pair of table vectors is one permute over every
 // pixel, the pair its index's high bits select is kept. One look-up per pixel from memory waits
-// on the pixel's own load; over a 256-entry table the permutes ran ten times as fast (measured).
+// on the pixel's own load; the permutes do not.
 // The rule is LUT's: table[p - offset] where 0 <= p - offset < size, the pixel unchanged (and
 // reported) elsewhere.
 

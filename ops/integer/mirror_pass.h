@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/cache_line.h"
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::integer_detail {
 
@@ -33,8 +33,8 @@ struct GuessedSpan {
 };
 
 // p[i] = sum - p[i] for i in [begin, end), returning the smallest and largest value read. Two
-// pairs of accumulators, as in the extremes scan, over four vectors a step (two ran about a
-// tenth slower); the lanes subtract in T's unsigned form.
+// pairs of accumulators, as in the extremes scan, over four vectors a step, faster than two; the
+// lanes subtract in T's unsigned form.
 template <int kLaneBytes, class T>
 std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
     using U = ordinal_detail::Unsigned<T>;
@@ -65,8 +65,7 @@ std::pair<T, T> MirrorSpan(T* p, std::int64_t begin, std::int64_t end, T sum) {
             std::memcpy(&v3, p + i + 3 * kLanes, sizeof v3);
 #ifdef __AVX2__
             // Each vector held in a register: with 256-bit lanes GCC reads it again from memory
-            // for its minimum, its maximum and its difference, three loads in place of one, which
-            // measured about a tenth slower in the caches.
+            // for its minimum, its maximum and its difference, three loads in place of one.
             if constexpr (kNativeVectorBytes < 64) __asm__("" : "+x"(v0), "+x"(v1), "+x"(v2), "+x"(v3));
 #endif
             lo0 = v0 < lo0 ? v0 : lo0;

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/integer/lut.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::integer_detail {
 

@@ -4,11 +4,11 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/integer/value_range_map.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "ops/borders_draw/fill_and_count.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/error.h"
 #include "classifiers/text_forms.h"
-#include "core/base/error.h"
 #include "core/image_dispatch.h"
 #include "core/image_io.h"
 #include "core/image_type_names.h"

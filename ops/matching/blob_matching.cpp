@@ -5,8 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/xy_coord.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/geometry/roi_insert.h"
@@ -15,6 +14,7 @@
 #include "ops/matching/shift_search.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/thresholds.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

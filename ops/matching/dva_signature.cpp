@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/random.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/integer/integer_point_ops.h"

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/xy_coord.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blobs/label_blobs.h"
@@ -14,6 +13,7 @@
 #include "ops/integer/lut.h"
 #include "ops/matching/blob_matcher.h"
 #include "ops/ordinal/thresholds.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "core/base/error.h"
-#include "core/base/stream_left.h"
+#include "base/error.h"
+#include "base/stream_left.h"
 
 namespace QZ_Korvcore_V3 {
 

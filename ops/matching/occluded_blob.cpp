@@ -8,14 +8,14 @@
 #include <numbers>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/random.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "ops/integer/integer_point_ops.h"
 #include "ops/matching/find_blob.h"
 #include "ops/ordinal/thresholds.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3 {
 

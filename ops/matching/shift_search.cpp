@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "ops/matching/match_constants.h"
 
 namespace QZ_Korvcore_V3 {

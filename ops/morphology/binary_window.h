@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "ops/morphology/bit_rows.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::morph_window {
 

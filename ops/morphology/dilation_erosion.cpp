@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
-#include "core/base/parallel_loop.h"
+#include "parallel/parallel_loop.h"
 #include "ops/borders_draw/fix_edges.h"
 #include "ops/morphology/mask_window.h"
 #include "parallel/mcp_calib.h"

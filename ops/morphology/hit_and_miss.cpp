@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "core/image_operators.h"
 #include "ops/morphology/dilation_erosion.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image.h"
 #include "core/image_size.h"
 

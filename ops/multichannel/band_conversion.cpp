@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
-#include "ops/color_multichannel/color_channels.h"
-#include "ops/color_multichannel/mc_get_chan.h"
-#include "core/base/band_shuffle.h"
+#include "ops/colour/color_channels.h"
+#include "ops/multichannel/mc_get_chan.h"
+#include "simd/band_shuffle.h"
 
 namespace QZ_Korvcore_V3 {
 

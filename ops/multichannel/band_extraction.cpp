@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/multichannel/band_checks.h"
-#include "core/base/band_shuffle.h"
+#include "simd/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
 #include "ops/multichannel/mc_for_each.h"
 #include "ops/multichannel/mc_kernels.h"

@@ -13,11 +13,11 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/stretch_rule.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -142,9 +142,9 @@ template <class T>
 }
 
 #if !defined(__AVX512F__)
-// The look-up of eight pixels of kBands bytes at a time, read and written as 64-bit words: a byte
-// read and written per value took half as long again (the AVX2 gathers from the tables widened
-// to 32 bits, and shuffles of 16-value rows of them in planes of each band, did no better).
+// The look-up of eight pixels of kBands bytes at a time, read and written as 64-bit words, not a
+// byte per value (nor AVX2 gathers from the tables widened to 32 bits, nor shuffles of 16-value
+// rows of them in planes of each band).
 template <int kBands>
 std::int64_t LookUpWords(const std::uint8_t* __restrict tables, std::uint8_t* __restrict p, std::int64_t pixels) {
     std::int64_t i = 0;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
-#include "core/base/band_shuffle.h"
+#include "simd/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
 #include "ops/multichannel/wide_pixel_transpose.h"
 

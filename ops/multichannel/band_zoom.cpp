@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/zoom_bands.h"
 #include "ops/multichannel/band_checks.h"

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 
 namespace QZ_Korvcore_V3 {

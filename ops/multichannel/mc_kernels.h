@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/transform_options.h"
 #include "ops/geometry/bilinear.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/base/error.h"
-#include "core/base/part_blend.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
+#include "simd/part_blend.h"
 
 namespace QZ_Korvcore_V3 {
 

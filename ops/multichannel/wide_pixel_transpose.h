@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/base/streaming_store.h"
+#include "simd/streaming_store.h"
 
 #if defined(__AVX512F__)
 #include <immintrin.h>

@@ -8,8 +8,8 @@
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // table[index] for every byte of index, the table in four vectors: the bytes of the upper half
-// are looked up first, in place of their index, the others then in place of theirs. (A look-up
-// of each half and a blend of the two measured up to twice as slow.)
+// are looked up first, in place of their index, the others then in place of theirs, not a
+// look-up of each half and a blend of the two.
 inline __m512i LookUpHalves(__m512i index, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
     const __mmask64 upper = _mm512_movepi8_mask(index);
     const __m512i high = _mm512_mask2_permutex2var_epi8(t2, index, upper, t3);

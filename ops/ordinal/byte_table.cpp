@@ -130,8 +130,8 @@ void LookUpBytes(const unsigned char table[256], unsigned char* p, std::int64_t 
     std::int64_t i = 0;
 #if defined(__AVX512VBMI__) && defined(__AVX512BW__)
     // Two 128-byte permutes cover the table's halves; the byte's top bit picks the half. The
-    // same 512-bit loop for images past the caches: a 256-bit form, with twice the permutes per
-    // byte, measured up to 1.5 times slower there (the permutes, not the memory, set the pace).
+    // same 512-bit loop for images past the caches: a 256-bit form has twice the permutes per
+    // byte, and the permutes, not the memory, set the pace.
     const ByteTableLanes lanes = ByteTableLanes::Load(table);
     for (; i + 64 <= n; i += 64) _mm512_storeu_si512(p + i, lanes[_mm512_loadu_si512(p + i)]);
 #endif

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/row_column_sums.h"
 

@@ -8,14 +8,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/cache_line.h"
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/reduction.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/reduction.h"
+#include "simd/cache_line.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -12,10 +12,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 

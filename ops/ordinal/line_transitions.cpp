@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 
 namespace QZ_Korvcore_V3 {

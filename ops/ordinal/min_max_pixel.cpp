@@ -6,10 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/cache_line.h"
-#include "core/base/reduction.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/reduction.h"
+#include "simd/cache_line.h"
 
 namespace QZ_Korvcore_V3 {
 

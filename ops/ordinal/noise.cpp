@@ -25,9 +25,9 @@
 #define KORV_NOISE_INLINE
 #endif
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/base/random.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
@@ -184,8 +184,8 @@ constexpr std::int64_t kAmountTableChosen = 8192;
 
 // The amounts of the 32768 numbers for the range from .. to, kept by each thread from its last
 // table of the pixel type: a call with the same range (noise added frame after frame) looks its
-// amounts up without making them again, a sixth of a 512 x 512 call (measured). The range is
-// compared bit for bit, so -0 and +0 (and every NaN) keep tables of their own.
+// amounts up without making them again. The range is compared bit for bit, so -0 and +0 (and every
+// NaN) keep tables of their own.
 template <class Amount>
 struct KeptAmounts {
     std::uint32_t from = 0, to = 0;
@@ -330,7 +330,7 @@ std::pair<WalkEnd, WalkEnd> CountBoth(std::uint32_t before, std::int64_t count, 
 
 // Numbers a stretch of a shared walk holds at least (a multiple of 64), the fewest stretches
 // worth a shared walk (its count pass and two wake-ups of the team cost a share of a walk on one
-// thread: a round of a few hundred thousand numbers measured no faster shared), and the most.
+// thread), and the most.
 constexpr std::int64_t kMinStretch = std::int64_t{1} << 16;
 constexpr std::int64_t kFewestStretches = 8;
 constexpr std::int64_t kMostStretches = 64;

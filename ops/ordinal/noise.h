@@ -9,7 +9,7 @@ namespace QZ_Korvcore_V3 {
 // (both single precision) is added, truncated toward zero and wrapping in the pixel's width
 // for the integer types. "high < low" when high is below low (a NaN bound passes).
 //
-// The draws come from the one process-wide sequence (core/base/random.h) in pixel order: the
+// The draws come from the one process-wide sequence (base/random.h) in pixel order: the
 // result depends only on the generator's state, never on the thread count (the team shares a
 // block by jumping ahead in the sequence), so a seed repeats it exactly. They are taken in
 // blocks, so another thread's draws fall between blocks, never inside one.

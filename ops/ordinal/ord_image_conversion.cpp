@@ -3,12 +3,12 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/base/cast_kernel.h"
-#include "core/base/cast_streaming.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/streaming_store.h"  // kStreamingBytes
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cast_kernel.h"
+#include "simd/cast_streaming.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
 

@@ -3,7 +3,7 @@
 // the words are case-sensitive and read by operator>>, which converts also the empty word of a
 // stream that already failed, so a missing word answers with the registry's error.
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,12 +6,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/error.h"
-#include "core/base/reduction.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/span_extremes.h"
 #include "ops/ordinal/statistics_kernels.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/reduction.h"
 
 namespace QZ_Korvcore_V3 {
 

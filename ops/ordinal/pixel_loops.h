@@ -11,24 +11,23 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/native_vector.h"
-#include "core/base/parallel_loop.h"
-#include "core/base/reduction.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/span_extremes.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "parallel/reduction.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // Images from this many bytes on do not stay in the cache between operations: their loops are
-// bound by memory, and there 256-bit lanes measured faster than 512-bit ones; smaller images
-// keep the compiler's widest lanes, which are up to twice as fast in the cache.
+// bound by memory, and there 256-bit lanes are faster than 512-bit ones; smaller images keep
+// the compiler's widest lanes, the faster in the cache.
 inline constexpr std::int64_t kMemoryBoundBytes = std::int64_t{4} << 20;
 
-// The attribute of a function whose loops start on a 64-byte line of code. On Zen 3 a loop
-// body of a few instructions that spans two such lines ran 1.6-1.8 times slower than the same
-// body within one (an in-place pass over a 256 KiB image in the L2 cache: 13 us instead of 8),
-// and where a loop falls moves with every change of the code before it. Builds with AVX-512 keep
+// The attribute of a function whose loops start on a 64-byte line of code: on some processors a
+// loop body of a few instructions that spans two such lines is far slower than within one, and
+// where a loop falls moves with every change of the code before it. Builds with AVX-512 keep
 // the placement they had.
 #if defined(__AVX512F__)
 #define KORV_LINE_ALIGNED_LOOPS
@@ -146,7 +145,7 @@ std::pair<T, T> MapExtremes(OpCode op, const OrdImage<T>& image) {
     // holds a zero pixel has a zero extreme itself whenever the image has one, so only such pieces
     // look for their first, while their pixels are still in the cache. Each piece writes its own
     // partial, merged after: a lock around the merge made the pieces that finished together wait
-    // for one another in the system (tens of microseconds on a virtual machine).
+    // for one another in the system.
     struct Partial {
         T lowest, highest;
         std::int64_t zeroAt;

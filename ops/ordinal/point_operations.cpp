@@ -9,8 +9,8 @@
 #include <immintrin.h>
 #endif
 
-#include "core/base/error.h"
-#include "core/base/cast_kernel.h"
+#include "base/error.h"
+#include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"
@@ -38,8 +38,8 @@ double DifferenceOf(T a, T b) {
 // back inside: its low 16 bits are the plain cast's. The double arithmetic runs in 512-bit
 // lanes. v - base is taken in 16 bits (it lies in 0..65535) and made a double without a
 // conversion: its bits under those of 2^52, less 2^52, exact; the truncation to 64 bits keeps
-// the low word the word permutes gather. (Measured a third faster than widening to 32 bits,
-// converting and packing back.)
+// the low word the word permutes gather, faster than widening to 32 bits, converting and
+// packing back.
 [[KORV_LINE_ALIGNED_LOOPS]]
 void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
     std::int64_t i = 0;
@@ -78,8 +78,8 @@ void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, do
     // The same in 256-bit lanes: byte shuffles put each word of v - base into the low word of a
     // 64-bit lane, 2^52's bits above it. The truncation is a rounding toward zero, and the sum
     // with 1.5 * 2^52 then holds the truncated value's low 32 bits in its own (exact: the value
-    // lies far inside 2^31); three unsigned packs of the masked low words restore the order.
-    // (The conversion instructions measured 1.6 times slower here.)
+    // lies far inside 2^31); three unsigned packs of the masked low words restore the order,
+    // faster than the conversion instructions.
     __m256i spread[4];
     for (int q = 0; q < 4; ++q) {
         alignas(32) unsigned char index[32];

@@ -5,8 +5,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"

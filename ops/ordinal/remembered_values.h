@@ -13,17 +13,17 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
 // Results remembered per thread, in 2^kRememberedPairBits<T> pairs of slots. 32-bit pixels,
 // looked up a vector at a time: a few hundred values in two thousand pairs share pairs often
 // enough that whole vectors seldom find every result in the first slot of its pair, so 8192
-// pairs (128 KB; twice that measured slower again). 64-bit pixels, one by one: 2048 pairs.
+// pairs (128 KB; more is slower again). 64-bit pixels, one by one: 2048 pairs.
 template <class T>
 inline constexpr int kRememberedPairBits = sizeof(T) == 4 ? 13 : 11;
 template <class T>

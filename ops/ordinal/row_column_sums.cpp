@@ -7,11 +7,11 @@
 #include <omp.h>
 #include <type_traits>
 
-#include "core/base/cache_line.h"
-#include "core/base/error.h"
-#include "core/base/parallel_loop.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/cache_line.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/base/cache_line.h"
-#include "core/base/native_vector.h"
+#include "simd/cache_line.h"
+#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::detail {
 
@@ -20,12 +20,11 @@ namespace QZ_Korvcore_V3::detail {
 enum class LowerOf { AllPixels, AboveZero, NonZero };
 
 // {smallest, largest} of pixels[begin, end); the type's largest and lowest value where no pixel
-// qualifies. Two pairs of vector accumulators: a single pair waits on its own min and max
-// chain, about twice as slow while the pixels come from the first two caches. The pixels
-// before the first cache line go one by one, so no vector spans two lines. kLaneBytes: 64 for
-// pixels in the caches; 32 for an image too large for them, where 512-bit lanes measured up to
-// 1.7 times slower. Never wider than the registers: GCC lowers the selects of a wider vector
-// element by element.
+// qualifies. Two pairs of vector accumulators: a single pair waits on its own min and max chain
+// while the pixels come from the first two caches. The pixels before the first cache line go one by
+// one, so no vector spans two lines. kLaneBytes: 64 for pixels in the caches; 32 for an image too
+// large for them, where 512-bit lanes are slower. Never wider than the registers: GCC lowers the
+// selects of a wider vector element by element.
 template <LowerOf lower, int kLaneBytes = 64, class T>
 std::pair<T, T> SpanExtremes(const T* pixels, std::int64_t begin, std::int64_t end) {
     static_assert(kLaneBytes == 32 || kLaneBytes == 64);

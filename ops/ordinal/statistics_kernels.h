@@ -1,6 +1,6 @@
 #pragma once
 // The kernels shared by the statistics of ordinal images. The sums are locked reductions
-// (core/base/reduction.h): fixed blocks merged in block order, so a result is the same at every
+// (parallel/reduction.h): fixed blocks merged in block order, so a result is the same at every
 // thread count. Inside a block integer values are summed exactly in 64 bits, real values in
 // double with the vector lanes as partial sums.
 
@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/base/byte_sum.h"
-#include "core/base/reduction.h"
+#include "parallel/reduction.h"
+#include "simd/byte_sum.h"
 
 #if defined(__AVX2__) && !defined(__AVX512F__)
 #include <immintrin.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/cast_kernel.h"
+#include "simd/cast_kernel.h"
 
 namespace QZ_Korvcore_V3 {
 

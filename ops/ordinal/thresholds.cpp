@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/pixel_extremes.h"

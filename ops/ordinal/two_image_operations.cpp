@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/pixel_loops.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/base/band_shuffle.h"
+#include "simd/band_shuffle.h"
 
 #if defined(__AVX512BW__)
 #include <immintrin.h>

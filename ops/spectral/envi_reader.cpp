@@ -8,12 +8,12 @@
 #include <memory>
 #include <new>
 
-#include "core/base/error.h"
-#include "core/base/number_text.h"
-#include "core/base/streaming_store.h"
+#include "base/error.h"
+#include "base/number_text.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/spectral/band_interleave.h"
+#include "simd/streaming_store.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -31,9 +31,9 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A read lands in a buffer that starts on a cache line: the kernel copies it from the file's
-// pages (which start on one) with the processor's string move, which on some processors (AMD
-// Zen 3) runs at about a fifth of its speed into a destination off the source's place in a line,
-// as malloc's blocks are (16 bytes into one).
+// pages (which start on one) with the processor's string move, which on some processors is
+// far slower into a destination off the source's place in a line, as malloc's blocks are (16
+// bytes into one).
 constexpr std::align_val_t kReadAlignment{64};
 struct AlignedFree {
     void operator()(void* p) const { ::operator delete(p, kReadAlignment); }

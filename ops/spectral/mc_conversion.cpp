@@ -1,6 +1,6 @@
 #include "ops/spectral/mc_conversion.h"
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
 #include "ops/multichannel/band_conversion.h"

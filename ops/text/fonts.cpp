@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include "base/error.h"
+#include "base/word_reader.h"
 #include "cameras/file_cam.h"
-#include "core/base/error.h"
-#include "core/base/word_reader.h"
-#include "core/convert/convert.h"
 #include "core/mask.h"
 #include "ops/blob_analysis/blob_analysis.h"
 #include "ops/blob_analysis/blob_tables.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/convert/convert.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/morphology/dilation_erosion.h"
 #include "ops/ordinal/thresholds.h"

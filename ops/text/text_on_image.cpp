@@ -4,10 +4,10 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/base/error.h"
-#include "core/base/numeric_cast.h"
-#include "core/convert/convert.h"
+#include "base/error.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
+#include "ops/convert/convert.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/text/fonts.h"
 

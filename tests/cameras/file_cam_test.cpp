@@ -133,10 +133,10 @@ TEST_F(FileCamTest, MultiRoiSnapshotsAndRoiLimits) {
         std::string error;
     };
     const Case cases[] = {
-        {{1, 0, 1, 1}, "[CameraBase::AddROI] invalid param roi.top, range = [0,0]"},
-        {{0, -1, 1, 1}, "[CameraBase::AddROI] invalid param roi.left, range = [0,0]"},
-        {{0, 0, 2, 1}, "[CameraBase::AddROI] invalid param roi.height, range = [1,1]"},
-        {{0, 0, 1, 0}, "[CameraBase::AddROI] invalid param roi.width, range = [1,1]"},
+        {{1, 0, 1, 1}, "[CameraBase::AddROI] invalid param roi.top = 1, range = 0:0"},
+        {{0, -1, 1, 1}, "[CameraBase::AddROI] invalid param roi.left = -1, range = 0:0"},
+        {{0, 0, 2, 1}, "[CameraBase::AddROI] invalid param roi.height = 2, range = 1:1"},
+        {{0, 0, 1, 0}, "[CameraBase::AddROI] invalid param roi.width = 0, range = 1:1"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { cam.AddROI(c.roi); }), c.error);
     for (int i = 3; i < 10; ++i) cam.AddROI({0, 0, 1, 1});

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/coordinates.h"
 #include "core/image_classes.h"
 #include "tests/support/error_text.h"

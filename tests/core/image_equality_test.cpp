@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "pixel_samples.h"
 #include "tests/support/typed_images.h"

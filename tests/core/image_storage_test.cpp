@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "core/base/parallel_loop.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
+#include "parallel/parallel_loop.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/typed_images.h"
 
@@ -166,6 +167,39 @@ TYPED_TEST(ImageStorageTest, SetBufAdoptsAndRefuses) {
     EXPECT_EQ(img.GetWidth(), 5);
     EXPECT_EQ(img.NrPixels(), 20);
     EXPECT_EQ(img.GetBuf(), mem);
+}
+
+// A block lent to the image (an OpenCL buffer's, say) is never freed by it: not when the image
+// takes another block, nor on a resize, nor on destruction. The blocks here are a vector's, so a
+// free of them would be reported by the sanitizer.
+TYPED_TEST(ImageStorageTest, ABlockTheImageDoesNotOwnIsNeverFreed) {
+    using Pixel = typename TypeParam::PixelType;
+    std::vector<Pixel> lent(6), second(6);
+    {
+        TypeParam img(3, 2);
+        EXPECT_TRUE(img.OwnsBuf());
+        img.SetBuf(lent.data(), 2, 3, true, false);  // frees the image's own block only
+        EXPECT_FALSE(img.OwnsBuf());
+        EXPECT_EQ(img.GetBuf(), lent.data());
+        img.SetBuf(second.data(), 3, 2, true, false);
+        EXPECT_EQ(img.GetBuf(), second.data());
+        // The same pixel count keeps the block; another size brings a block of the image's own.
+        img.ResizeUninitialised(HeightWidth(1, 6));
+        EXPECT_EQ(img.GetBuf(), second.data());
+        EXPECT_FALSE(img.OwnsBuf());
+        img.Resize(HeightWidth(4, 4));
+        EXPECT_TRUE(img.OwnsBuf());
+        EXPECT_NE(img.GetBuf(), second.data());
+        img.SetBuf(lent.data(), 2, 3, true, false);
+    }
+    // A block from NewPixelBlock is the image's own to free.
+    TypeParam img(1, 1);
+    void* block = NewPixelBlock(5 * sizeof(Pixel));
+    ASSERT_NE(block, nullptr);
+    img.SetBuf(block, 1, 5, true);
+    EXPECT_TRUE(img.OwnsBuf());
+    EXPECT_TRUE(std::all_of(static_cast<unsigned char*>(block), static_cast<unsigned char*>(block) + 5 * sizeof(Pixel),
+                            [](unsigned char b) { return b == 0; }));
 }
 
 TYPED_TEST(ImageStorageTest, OversizeIsRefusedBeforeAllocation) {

@@ -13,7 +13,7 @@
 #include <streambuf>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_factory.h"

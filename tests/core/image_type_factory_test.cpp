@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_creator.h"
 #include "core/image_dispatch.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/fix_edge.h"
 #include "core/image_classes.h"
 #include "core/mask_offsets.h"

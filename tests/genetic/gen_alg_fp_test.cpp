@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/random.h"
+#include "base/random.h"
 #include "genetic/ga_error.h"
 #include "genetic/ga_text.h"
 #include "genetic/gen_alg_fp.h"

@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "interpreter/command_rows.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "tests/support/error_text.h"
+#include "workspace/command_rows.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace korv_test {
 
@@ -35,7 +36,7 @@ inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(
     std::span<const QZ_Korvcore_V3::CommandSetRegistration> sets = {}) {
     ConsoleCapture quiet;
     return std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow), maxHistorySize,
-                                                           echo, debug, sets);
+                                                           echo, debug, sets, QZ_Korvcore_V3::InstallFonts);
 }
 
 // A command set made of some families of a built-in set, for tests that need only those.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/base/word_text.h"
+#include "base/word_text.h"
 #include "interpreter/word_cursor.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/base/parallel_loop.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace korv_test {
 

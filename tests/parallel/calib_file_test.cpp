@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "platform/processor_info.h"
 #include "tests/support/error_text.h"

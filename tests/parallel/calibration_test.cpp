@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
 #include "tests/support/error_text.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/op_code_name.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "platform/processor_info.h"
 

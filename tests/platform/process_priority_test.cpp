@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_OS_Specific;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "core/base/error.h"
+#include "base/error.h"
 
 namespace korv_test {
 

@@ -74,6 +74,7 @@ private:
             return;
         }
         block.push_back(line.starts_with("\\") ? line.substr(1) : line);
+        if (line.starts_with("\\")) kept = block.size();
     }
 
     void Directive(const std::string& line) {
@@ -115,10 +116,11 @@ private:
         Fail("bad workspace setting " + word);
     }
 
-    // Trailing empty lines only separate cases; every answer ends with a non-empty line.
+    // Trailing empty lines only separate cases, unless written as a lone backslash: an error text
+    // may end in a line end of its own.
     void CloseBlock() {
         if (state == State::Answer || state == State::Console) {
-            while (!block.empty() && block.back().empty()) block.pop_back();
+            while (block.size() > kept && block.back().empty()) block.pop_back();
             std::string text;
             for (const auto& l : block) text += l + "\n";
             if (state == State::Answer) {
@@ -128,12 +130,14 @@ private:
             }
         }
         block.clear();
+        kept = 0;
         state = State::Idle;
     }
 
     Transcript transcript;
     State state = State::Idle;
     std::vector<std::string> block;
+    std::size_t kept = 0;  // lines up to the last escaped one stay
     int lineNr = 0;
 };
 

@@ -48,6 +48,22 @@ TEST(TranscriptFormat, CasesAnswersErrorsAndConsole) {
     EXPECT_EQ(cases[2].answer, "[CmdInterpreter::Execute] no command with name: nosuch\nsecond line of the error\n");
 }
 
+TEST(TranscriptFormat, ALoneBackslashKeepsAnEmptyLastLine) {
+    const Transcript t = Parse(
+        "> a\n"
+        "! Error: text\n"
+        "\n"
+        "At:\n"
+        "\\\n"
+        "\n"
+        "> b\n"
+        "{0 us}\n"
+        "\n");
+    ASSERT_EQ(t.sections[0].cases.size(), 2u);
+    EXPECT_EQ(t.sections[0].cases[0].answer, "Error: text\n\nAt:\n\n");  // the separator after it still goes
+    EXPECT_EQ(t.sections[0].cases[1].answer, "{0 us}\n");
+}
+
 TEST(TranscriptFormat, WorkspaceDirectiveStartsASection) {
     const Transcript t = Parse(
         "@workspace maxhistory=100 echo=EchoOn debug=on\n"

@@ -1,11 +1,11 @@
 // Preloaded into the compiler and linker processes of the build (never into korvhost, Korvane or
 // a test): it lets their large memory use transparent huge pages.
 //
-// On virtual machines a page fault can cost tens of microseconds. A compiler process touches a
+// On virtual machines page faults are dear. A compiler process touches a
 // few hundred megabytes in 4 KiB pages: its collected heap and the precompiled header, which it
-// maps from the file and then writes to. On the machines the build was timed on, the faults
-// took a third of all compile time and the page-table misses a good part of the rest. The
-// system's usual setting ("madvise") gives huge pages to the memory a program asks for them,
+// maps from the file and then writes to, and the faults and the page-table misses can take much
+// of its time. The build preloads this library when configured with KORV_COMPILER_HUGE_PAGES=ON.
+// The system's usual setting ("madvise") gives huge pages to the memory a program asks for them,
 // and nothing else; GCC never asks. This library asks for it:
 // - every anonymous mapping of 1 MiB or more is marked MADV_HUGEPAGE (malloc's own mappings
 //   are marked by the glibc tunable glibc.malloc.hugetlb=1, set beside the preload);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/core/image/image_rules.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/coords.h"
 #include "frontend/core/util/text_files.h"
@@ -25,6 +26,7 @@ const FileFilter kPm{"Korvane pattern matcher (*.pm)", "*.pm"};
 const FileFilter kQzx{"Korvane encrypted script (*.qzx)", "*.qzx"};
 const FileFilter kOpenCL{"OpenCL (*.cl)", "*.cl"};
 const FileFilter kText{"Text (*.txt)", "*.txt"};
+const FileFilter kPng{"PNG(*.png)", "*.png"};
 
 int IntAnswer(const std::string& answer) {
     return static_cast<int>(std::clamp<std::int64_t>(StrToIntDef(Trim(answer), 0), INT32_MIN, INT32_MAX));
@@ -35,16 +37,24 @@ int IntAnswer(const std::string& answer) {
 const std::vector<FileFilter>& OpenFileFilters() {
     static const std::vector<FileFilter> filters = {
         kImagesAndScripts, kImages, kScripts, kBitmaps, kAll, kPython, {"Numpy(*.npy)", "*.npy"},
-        {"ENVI(*.raw)", "*.raw"}, kBpn, kPm, kQzx, kOpenCL, {"PNG(*.png)", "*.png"}, kText, kAscii, kCfs, kCis};
+        {"ENVI(*.raw)", "*.raw"}, kBpn, kPm, kQzx, kOpenCL, kPng, kText, kAscii, kCfs, kCis};
     return filters;
 }
 
 const std::vector<FileFilter>& SaveFileFilters() {
     static const std::vector<FileFilter> filters = {kImagesAndScripts, kImages, kScripts, kBitmaps, kAll,
                                                     kAscii, kCfs, kCis, kBpn, kPm, kQzx, kOpenCL, kPython,
-                                                    {"NumPy(*.npy)", "*.npy"}, kText};
+                                                    {"NumPy(*.npy)", "*.npy"}, kText, kPng};
     return filters;
 }
+
+SaveDialog ImageSaveDialog(const std::string& imageName) {
+    return SaveDialog{SaveFileFilters(), 1, "qz", ProposedFileName(imageName)};
+}
+
+SaveDialog ScriptSaveDialog(const std::string& caption) { return SaveDialog{SaveFileFilters(), 2, "qzs", caption}; }
+
+SaveDialog NotepadSaveDialog(const std::string& caption) { return SaveDialog{SaveFileFilters(), 12, "txt", caption}; }
 
 bool CloseAll(Shell& shell, Prompt& prompt, RequestLink& link, CloseAllViews& views, bool closeOthers) {
     if (views.ContinuousSnapshotting()) {
@@ -66,6 +76,10 @@ bool CloseAll(Shell& shell, Prompt& prompt, RequestLink& link, CloseAllViews& vi
                 views.SetClosingAll(false);
                 shell.MessageBox("Can not close script in debugmode, first abort script with control Y",
                                  "Close all forms");
+                return false;
+            }
+            if (closed == CloseAllViews::Closed::Refused) {
+                views.SetClosingAll(false);
                 return false;
             }
             views.ProcessEvents();

@@ -13,7 +13,15 @@
 namespace Korvane {
 
 const std::vector<FileFilter>& OpenFileFilters();
+// The save dialog's filters; the PNG entry comes last, so the entries before it keep their places.
 const std::vector<FileFilter>& SaveFileFilters();
+// The save dialog of an image window's Save As: the image-format entry selected, ".qz" added to
+// a bare name, the image's name (trimmed, without its double quotes) proposed.
+SaveDialog ImageSaveDialog(const std::string& imageName);
+// The save dialog of a script window's Save As: the script-format entry, ".qzs", the caption.
+SaveDialog ScriptSaveDialog(const std::string& caption);
+// The save dialog of a notepad's Save As: the thirteenth entry, ".txt", the caption.
+SaveDialog NotepadSaveDialog(const std::string& caption);
 
 // What Close All does to the windows.
 class CloseAllViews {
@@ -23,9 +31,10 @@ public:
     virtual int ChildWindowCount() const = 0;
     // Set while windows close: script and notepad windows then ask Yes or No only.
     virtual void SetClosingAll(bool closing) = 0;
-    enum class Closed { NoneLeft, Closed, DebugScript };
-    // Closes the first child that is no image window and not the server log; a script in
-    // debug mode is not closed.
+    enum class Closed { NoneLeft, Closed, DebugScript, Refused };
+    // Closes the first child that is no image window and not the server log through its own
+    // close handling, so a changed script or notepad asks to be saved; a script in debug mode
+    // is not closed, and a window may refuse (its save failed).
     virtual Closed CloseFirstOtherWindow() = 0;
     // Closes the first image window without deleting its server image; false when none is left.
     virtual bool CloseFirstImageWindowDetached() = 0;
@@ -33,7 +42,8 @@ public:
     virtual void DisableOperatorMenus() = 0;
 };
 
-// True when done, false when refused. The server's images go with "deleteall".
+// True when done, false when refused. The server's images go with "deleteall". A window that
+// refuses to close ends it, leaving the windows not closed yet and the server's images as they are.
 bool CloseAll(Shell& shell, Prompt& prompt, RequestLink& link, CloseAllViews& views, bool closeOthers);
 
 // The log-file items: the words after their command are the file, the text (Text to Logfile

@@ -45,6 +45,14 @@ ServerMenuState ServerStop(Shell& shell, TServerInterface& link, ServerMenuState
     return menu;
 }
 
+ServerMenuState ShownServerMenu(ServerMenuState menu, bool connected) {
+    if (!connected) {
+        menu.connect = true;
+        menu.disconnect = false;
+    }
+    return menu;
+}
+
 std::vector<std::string> ImageListOf(const std::string& answer) {
     std::vector<std::string> lines;
     for (const auto& line : SplitLines(answer)) {

@@ -22,6 +22,9 @@ ServerMenuState ServerConnect(Shell& shell, TServerInterface& link, const TInitF
                               const std::function<void()>& onConnected);
 ServerMenuState ServerDisconnect(Shell& shell, TServerInterface& link, const TInitFile& ini, ServerMenuState menu);
 ServerMenuState ServerStop(Shell& shell, TServerInterface& link, ServerMenuState menu);
+// The server menu as shown: while the link is not connected (it may have failed since the last
+// command), Connect is offered and Disconnect is not.
+ServerMenuState ShownServerMenu(ServerMenuState menu, bool connected);
 
 // "list *": its non-empty lines; "listallscripts": its words.
 std::vector<std::string> ImageListOf(const std::string& answer);

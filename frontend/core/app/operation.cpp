@@ -150,6 +150,7 @@ void RunIniOperation(Shell& shell, TServerInterface& link, OperationViews& views
         return;
     }
     std::string destination;
+    bool copied = false;
     const int sourceLine = ini.FindItem(section, "source");
     if (sourceLine >= 0) {
         const std::string source = ini.ReadString(section, "source");
@@ -160,6 +161,7 @@ void RunIniOperation(Shell& shell, TServerInterface& link, OperationViews& views
                 std::string answer;
                 link.SendRequest("copy " + active + " " + destination);
                 link.ReceiveAnswer(false, answer);
+                copied = destination != active;
                 values = ValuesOnCopy(values, active, destination);
             } else {
                 destination = active;
@@ -169,7 +171,19 @@ void RunIniOperation(Shell& shell, TServerInterface& link, OperationViews& views
         }
     }
     std::string answer;
-    link.ExecCmd(command + " " + values, true, answer);
+    try {
+        link.ExecCmd(command + " " + values, true, answer);
+    } catch (const ESocketsCom&) {
+        // The copy was made for this operation alone: it does not outlive a failure. The link has
+        // reconnected (or is down, and the copy cannot be reached); the failure is what is reported.
+        if (copied) {
+            try {
+                link.DeleteImage(destination);
+            } catch (const ESocketsCom&) {
+            }
+        }
+        throw;
+    }
     shell.ShowStatus(answer);
     const int resultLine = ini.FindItem(section, "result");
     if (resultLine < 0) return;

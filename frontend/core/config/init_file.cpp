@@ -258,6 +258,7 @@ void TInitFile::InstallMenus(MenuHost& host) const {
         item.shortcut = ReadString(name, "shortcut");
         item.group = MenuClassOf(ReadString(name, "class"));
         item.menu = ReadString(name, "menu");
+        item.paramForm = ReadString(name, "paramform");
         host.AddMenuItem(item);
     }
 }

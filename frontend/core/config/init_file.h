@@ -20,6 +20,7 @@ struct MenuItemSpec {
     std::string shortcut;  // shortcut text: modifier names and a key name
     int group = 0;         // MenuClassOf(class)
     std::string menu;      // the menu the item goes into
+    std::string paramForm; // how the item is run
 };
 
 class MenuHost {

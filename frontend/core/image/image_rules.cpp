@@ -118,6 +118,7 @@ SaveKind SaveKindOf(const std::string& fileName) {
     if (fileName.find(".bmp") != std::string::npos) return SaveKind::DisplayBitmap;
     if (fileName.find(".npy") != std::string::npos) return SaveKind::NumPy;
     if (fileName.find(".qza") != std::string::npos) return SaveKind::TextImage;
+    if (fileName.find(".png") != std::string::npos || fileName.find(".PNG") != std::string::npos) return SaveKind::Png;
     return SaveKind::ImageStream;
 }
 

@@ -54,8 +54,9 @@ std::string ImageCaption(const std::string& name, const std::string& type, const
 // The caption without the first occurrence of the prefix.
 std::string WithoutPrefix(std::string caption, const std::string& prefix);
 
-enum class SaveKind { DisplayBitmap, NumPy, TextImage, ImageStream };
-// By what the file name contains, case-sensitively: ".bmp", ".npy", ".qza", anything else.
+enum class SaveKind { DisplayBitmap, NumPy, TextImage, Png, ImageStream };
+// By what the file name contains, case-sensitively: ".bmp", ".npy", ".qza", ".png" or ".PNG",
+// anything else.
 SaveKind SaveKindOf(const std::string& fileName);
 // The name the save dialog proposes: trimmed, without a leading and a trailing double quote.
 std::string ProposedFileName(const std::string& imageName);

@@ -302,6 +302,7 @@ void ImageWindowModel::SaveImageAs(const std::string& fileName) {
             canvas_.WriteBitmapFile(PictureFromBlock(link_.FetchDisplayBlock(imageName_, 1)), fileName);
             break;
         case SaveKind::NumPy: LWriteNumPy(link_, fileName, imageName_); break;
+        case SaveKind::Png: LWritePNG(link_, fileName, imageName_); break;
         case SaveKind::TextImage:
             if (link_.GetHostName() == "localhost") {
                 link_.WriteAscii(imageName_, fileName);

@@ -11,8 +11,8 @@
 #include <limits>
 #include <vector>
 
-#include "server/transport/socket_error.h"
-#include "server/transport/socket_wait.h"
+#include "net/socket_error.h"
+#include "net/socket_wait.h"
 
 namespace Korvane {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/core/util/words.h"
 
 namespace Korvane {
@@ -27,7 +28,8 @@ bool MenuModel::FindMenu(const std::string& name) const {
 
 void MenuModel::AddMenuItem(const MenuItemSpec& item) {
     const int menuClass = item.group >= 0 && item.group < kClassLists ? item.group : 0;
-    items_.push_back(std::make_unique<MenuItemState>(MenuItemState{item, true}));
+    const bool available = WindowBuilt(WindowOfParamForm(item.paramForm));
+    items_.push_back(std::make_unique<MenuItemState>(MenuItemState{item, available, available}));
     classLists_[static_cast<std::size_t>(menuClass)].push_back(items_.back().get());
     itemMenus_.push_back(FindMenu(item.menu) ? item.menu : std::string());
 }

@@ -19,6 +19,8 @@ const std::vector<std::string>& OperationMenuNames();
 struct MenuItemState {
     MenuItemSpec spec;
     bool enabled = true;
+    // False while the window the item opens is not built: the item then stays disabled.
+    bool available = true;
 };
 
 class MenuModel : public MenuHost {

@@ -1,5 +1,6 @@
 #include "frontend/core/menus/menu_state.h"
 
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/core/util/words.h"
 
 namespace Korvane {
@@ -27,17 +28,22 @@ std::vector<std::string> ListBlock(const TInitFile& ini, int header) {
 }
 
 MenuState::MenuState(Shell& shell, MenuModel& model) : shell_(shell), model_(model) {
-    for (int i = 0; i <= static_cast<int>(F::OpenCLMenu); ++i) fixed_[static_cast<F>(i)] = true;
+    for (int i = 0; i <= static_cast<int>(F::OpenCLMenu); ++i) {
+        const auto item = static_cast<F>(i);
+        fixed_[item] = Available(item);
+    }
 }
 
 bool MenuState::Enabled(FixedItem item) const { return fixed_.at(item); }
 
+bool MenuState::Available(FixedItem item) { return WindowBuilt(WindowOfFixedItem(item)); }
+
 void MenuState::Set(std::initializer_list<FixedItem> items, bool enabled) {
-    for (const auto item : items) fixed_[item] = enabled;
+    for (const auto item : items) fixed_[item] = enabled && Available(item);
 }
 
 void MenuState::SetClass(int menuClass, bool enabled) {
-    for (auto* item : model_.ClassList(menuClass)) item->enabled = enabled;
+    for (auto* item : model_.ClassList(menuClass)) item->enabled = enabled && item->available;
 }
 
 void MenuState::DisableOperatorMenus() {

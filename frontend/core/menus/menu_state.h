@@ -43,6 +43,8 @@ public:
     MenuState(Shell& shell, MenuModel& model);
 
     bool Enabled(FixedItem item) const;
+    // False while the window the item opens is not built: it is then never enabled.
+    static bool Available(FixedItem item);
     bool Locked() const { return locked_; }
     const std::vector<ToolButton>& ToolButtons() const { return toolButtons_; }
 

@@ -9,6 +9,11 @@
 
 namespace Korvane {
 
+const std::vector<AboutCloseStep>& AboutCloseSteps() {
+    static const std::vector<AboutCloseStep> steps = {{false, 2000}, {true, 1000}};
+    return steps;
+}
+
 AboutText::AboutText()
     : lines_{std::string("Korvane ") + TServerInterface::kVersion + "  15-1-2020",
              "Front end of the korvhost machine-vision server",

@@ -22,6 +22,14 @@ private:
     int fixedLineCount_;
 };
 
+// The About window's closing: each step shows a logo and waits that long before the next; the
+// window is hidden after the last. The waits run on timers: the program answers meanwhile.
+struct AboutCloseStep {
+    bool openLogo = false;  // the opening logo; the closing one otherwise
+    int milliseconds = 0;
+};
+const std::vector<AboutCloseStep>& AboutCloseSteps();
+
 // The Continuous window: Stop ends the continuous snapshot loop at its next check.
 class ContinuousStop {
 public:

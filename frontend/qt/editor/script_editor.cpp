@@ -394,19 +394,22 @@ void ScriptEditor::Stop() {
     ApplyControls();
 }
 
+// Runs before every line: the line's place comes from the memo's own blocks (one per line), not
+// from the whole text.
 void ScriptEditor::ShowProgramCounter(int line) {
-    const std::vector<std::string> lines = Lines();
     memo_->SetProgramCounter(line);
     lineNrEdit_->setText(QString::number(line + 1));
-    memo_->setFocus();
-    const std::int64_t start = Korvane::LineStart(lines, line);
-    const bool inside = line >= 0 && line < static_cast<int>(lines.size());
-    SelectRange(start, inside ? start + static_cast<std::int64_t>(lines[line].size()) : start);
+    if (!memo_->hasFocus()) memo_->setFocus();
+    const QTextDocument* text = memo_->document();
+    const QTextBlock block = line >= 0 ? text->findBlockByNumber(line) : QTextBlock();
+    const std::int64_t start = block.isValid() ? block.position() : line < 0 ? 0 : text->characterCount();
+    SelectRange(start, block.isValid() ? start + block.length() - 1 : start);
     memo_->ensureCursorVisible();
     document_.SetSearchPos(start);
 }
 
 void ScriptEditor::RunStarted() {
+    pumpedInRun_ = false;
     controls_.RunStarted();
     ApplyControls();
 }
@@ -422,7 +425,16 @@ void ScriptEditor::RunEnded() {
     Activated();
 }
 
-void ScriptEditor::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Between the lines of a run: waiting input (Abort, the buttons, the menus) is handled and the
+// windows repaint. Pumping costs a repaint of everything that changed, far more than a line
+// itself, so after the run's first line it happens once the pump interval has passed since the
+// last time; a user's click waits no longer than that.
+void ScriptEditor::ProcessMessages() {
+    if (pumpedInRun_ && pumpClock_.isValid() && pumpClock_.elapsed() < pumpIntervalMs_) return;
+    pumpedInRun_ = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pumpClock_.start();
+}
 
 void ScriptEditor::WaitForMessage() {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

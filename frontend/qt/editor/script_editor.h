@@ -3,6 +3,7 @@
 // command lines from the menus, search, indentation, saving and storing through the core's
 // document, and running and stepping through the core's executor, whose host it is.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <string>
@@ -72,6 +73,9 @@ public:
     void MakeDebugWindow(const std::string& caption);
 
     Korvane::ScriptExecutor& Executor() { return executor_; }
+    // The least time between two pumps of waiting window messages during a run (0: after every line).
+    void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
+    static constexpr int kPumpIntervalMs = 15;
     Korvane::ScriptDocument& Document() { return document_; }
     const Korvane::EditorControls& Controls() const { return controls_; }
     ScriptMemo* Memo() const { return memo_; }
@@ -121,6 +125,9 @@ private:
     Korvane::ScriptExecutor executor_;
     Korvane::EditorControls controls_;
     bool running_ = false;
+    int pumpIntervalMs_ = kPumpIntervalMs;
+    bool pumpedInRun_ = false;
+    QElapsedTimer pumpClock_;
     // Each debug window and what holds it on the screen (its MDI frame, or the window itself).
     struct DebugWindow {
         ScriptEditor* editor;

@@ -1,7 +1,6 @@
 #include "frontend/qt/image/image_window.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -9,16 +8,42 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "frontend/core/util/child_placement.h"
 #include "frontend/qt/image/image_attributes_dialog.h"
 #include "frontend/qt/image/picture_image.h"
 
 namespace KorvaneQt {
+
+// The picture at the top left of the scrolled area, in window pixels.
+class ImageWindow::PictureView : public QWidget {
+public:
+    explicit PictureView(ImageWindow& window) : window_(window) {
+        setObjectName("picture");
+        setMouseTracking(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, window_.canvas_);
+    }
+    void mousePressEvent(QMouseEvent* event) override { window_.PicturePress(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { window_.PictureDoubleClick(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { window_.PictureMove(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { window_.PictureRelease(event); }
+
+private:
+    ImageWindow& window_;
+};
 
 
 ImageWindow* FindImageWindow(const QMdiArea& area, const std::string& imageName) {
@@ -31,18 +56,20 @@ ImageWindow* FindImageWindow(const QMdiArea& area, const std::string& imageName)
 
 ImageWindow::ImageWindow(Korvane::TServerInterface& link, const std::string& imageName, ImageWindowOptions options,
                          QWidget* parent)
-    : QWidget(parent),
+    : QScrollArea(parent),
       firstName_(imageName),
       firstFactor_(std::max(options.reduceFactor, 1)),
       ownNumbers_(options.numbers == nullptr ? std::make_unique<Korvane::ImageNumbers>() : nullptr),
       host_(options.host),
       ini_(options.ini),
+      picture_(new PictureView(*this)),
       model_(link, *this, *this, options.numbers != nullptr ? *options.numbers : *ownNumbers_,
              options.ini != nullptr ? Korvane::IniPrintScale(*options.ini) : options.printScale) {
     setMinimumWidth(200);
-    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidget(picture_);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     setFont(font);
@@ -73,19 +100,36 @@ void ImageWindow::RemoveMouseListener(PictureMouseListener* listener) {
 
 QSize ImageWindow::sizeHint() const { return QSize(std::max(canvas_.width(), 200), canvas_.height()); }
 
+QWidget* ImageWindow::PictureWidget() const { return picture_; }
+
+void ImageWindow::CanvasChanged() { picture_->update(); }
+
+// The window takes the picture's size, within the part of the area the user sees: a larger
+// picture scrolls.
 void ImageWindow::FitToPicture() {
-    resize(sizeHint());
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->adjustSize();
+    picture_->resize(canvas_.size());
     updateGeometry();
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub == nullptr) {
+        resize(sizeHint());
+        return;
+    }
+    const QWidget* area = sub->mdiArea() != nullptr ? sub->mdiArea()->viewport() : nullptr;
+    const int areaWidth = area != nullptr ? area->width() : 0, areaHeight = area != nullptr ? area->height() : 0;
+    QSize wanted = sub->sizeHint();
+    Korvane::ChildRect fitted = Korvane::FitInArea({sub->x(), sub->y(), wanted.width(), wanted.height()}, areaWidth,
+                                                   areaHeight);
+    // A picture cut in one direction gets a scroll bar across the other: room is made for it.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const bool cutHeight = fitted.height < wanted.height(), cutWidth = fitted.width < wanted.width();
+    if (cutHeight != cutWidth) {
+        wanted += cutHeight ? QSize(bar, 0) : QSize(0, bar);
+        fitted = Korvane::FitInArea({sub->x(), sub->y(), wanted.width(), wanted.height()}, areaWidth, areaHeight);
+    }
+    sub->setGeometry(fitted.x, fitted.y, fitted.width, fitted.height);
 }
 
-void ImageWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    painter.drawImage(0, 0, canvas_);
-}
-
-void ImageWindow::mousePressEvent(QMouseEvent* event) {
+void ImageWindow::PicturePress(QMouseEvent* event) {
     for (PictureMouseListener* listener : std::vector(listeners_)) {
         if (listener->PictureMousePress(event)) return;
     }
@@ -93,7 +137,7 @@ void ImageWindow::mousePressEvent(QMouseEvent* event) {
     Guard([&] { model_.MouseDown(at.x(), at.y(), event->button() == Qt::LeftButton, false); });
 }
 
-void ImageWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+void ImageWindow::PictureDoubleClick(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     Guard([&] {
         model_.MouseDown(at.x(), at.y(), event->button() == Qt::LeftButton, true);
@@ -102,7 +146,7 @@ void ImageWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     });
 }
 
-void ImageWindow::mouseMoveEvent(QMouseEvent* event) {
+void ImageWindow::PictureMove(QMouseEvent* event) {
     for (PictureMouseListener* listener : std::vector(listeners_)) {
         if (listener->PictureMouseMove(event)) return;
     }
@@ -110,7 +154,7 @@ void ImageWindow::mouseMoveEvent(QMouseEvent* event) {
     Guard([&] { model_.MouseMove(at.x(), at.y()); });
 }
 
-void ImageWindow::mouseReleaseEvent(QMouseEvent* event) {
+void ImageWindow::PictureRelease(QMouseEvent* event) {
     for (PictureMouseListener* listener : std::vector(listeners_)) {
         if (listener->PictureMouseRelease(event)) return;
     }
@@ -125,16 +169,16 @@ void ImageWindow::wheelEvent(QWheelEvent* event) {
 
 void ImageWindow::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
-    if (text.size() == 1 && text[0].unicode() < 128) {
+    if (text == "+" || text == "-") {
         Guard([&] { model_.KeyPressed(static_cast<char>(text[0].unicode())); });
     } else {
-        QWidget::keyPressEvent(event);
+        QScrollArea::keyPressEvent(event);
     }
 }
 
 void ImageWindow::focusInEvent(QFocusEvent* event) {
     model_.Activate();
-    QWidget::focusInEvent(event);
+    QScrollArea::focusInEvent(event);
 }
 
 void ImageWindow::closeEvent(QCloseEvent* event) {
@@ -164,23 +208,14 @@ void ImageWindow::PrintImage(QPrinter& printer) {
     painter.end();
 }
 
-void ImageWindow::SaveImageAsDialog() {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("qz");
-    const QStringList filters{"Bitmap (*.bmp)", "Image (*.qz)", "Image text (*.qza)", "NumPy (*.npy)", "All files (*)"};
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters[1]);
-    dialog.selectFile(QString::fromStdString(Korvane::ProposedFileName(model_.GetImageName())));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string file = dialog.selectedFiles().front().toStdString();
-    Guard([&] { model_.SaveImageAs(file); });
+void ImageWindow::SaveImageAs(const std::string& fileName) {
+    Guard([&] { model_.SaveImageAs(fileName); });
 }
 
 void ImageWindow::OpenAttributes() {
     if (ini_ == nullptr) return;
     ImageAttributesDialog dialog(model_, this, *ini_);
-    dialog.move(mapToGlobal(QPoint(model_.MouseDownX(), model_.MouseDownY())));
+    dialog.move(picture_->mapToGlobal(QPoint(model_.MouseDownX(), model_.MouseDownY())));
     dialog.exec();
 }
 
@@ -189,7 +224,7 @@ void ImageWindow::OpenAttributes() {
 void ImageWindow::SetPicture(const Korvane::Picture& picture) {
     canvas_ = ToQImage(picture);
     FitToPicture();
-    update();
+    picture_->update();
 }
 
 Korvane::Picture ImageWindow::GetPicture() const { return FromQImage(canvas_); }
@@ -198,7 +233,7 @@ void ImageWindow::DrawPicture(const Korvane::Picture& picture) {
     QPainter painter(&canvas_);
     painter.drawImage(0, 0, ToQImage(picture));
     painter.end();
-    update();
+    picture_->update();
 }
 
 namespace {
@@ -221,7 +256,7 @@ void ImageWindow::Polyline(const std::vector<Korvane::WindowPoint>& points, cons
     for (const auto& p : points) path.emplace_back(p.x, p.y);
     painter.drawPolyline(path.data(), static_cast<int>(path.size()));
     painter.end();
-    update();
+    picture_->update();
 }
 
 void ImageWindow::Ellipse(Korvane::WindowPoint topLeft, Korvane::WindowPoint bottomRight, const Korvane::Pen& pen) {
@@ -230,7 +265,7 @@ void ImageWindow::Ellipse(Korvane::WindowPoint topLeft, Korvane::WindowPoint bot
     painter.setPen(QtPen(pen));
     painter.drawEllipse(QRect(QPoint(topLeft.x, topLeft.y), QPoint(bottomRight.x - 1, bottomRight.y - 1)));
     painter.end();
-    update();
+    picture_->update();
 }
 
 void ImageWindow::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }

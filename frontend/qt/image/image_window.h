@@ -1,10 +1,11 @@
 #pragma once
-// An image window: a QWidget for a QMdiArea sub-window showing the display rendering of one
-// server image on a QImage canvas. The rules live in Korvane::ImageWindowModel; this widget draws
-// the canvas, forwards mouse, wheel and key events, and prints and saves from memory.
+// An image window: a widget for a QMdiArea sub-window showing the display rendering of one
+// server image on a QImage canvas, with scroll bars when the window is smaller than the picture.
+// The rules live in Korvane::ImageWindowModel; this widget draws the canvas, forwards mouse,
+// wheel and key events, and prints and saves from memory.
 
 #include <QImage>
-#include <QWidget>
+#include <QScrollArea>
 
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ struct ImageWindowOptions {
     const Korvane::TInitFile* ini = nullptr;      // the print scale and the attributes dialog
 };
 
-class ImageWindow : public QWidget, private Korvane::PictureCanvas, private Korvane::ImageWindowHost {
+class ImageWindow : public QScrollArea, private Korvane::PictureCanvas, private Korvane::ImageWindowHost {
     Q_OBJECT
 public:
     ImageWindow(Korvane::TServerInterface& link, const std::string& imageName, ImageWindowOptions options = {},
@@ -53,17 +54,20 @@ public:
     // The picture the window shows, in window pixels; draw on it and call CanvasChanged().
     QImage& Canvas() { return canvas_; }
     const QImage& Canvas() const { return canvas_; }
-    void CanvasChanged() { update(); }
+    void CanvasChanged();
+    // The widget that shows the canvas and takes its mouse events (window coordinates).
+    QWidget* PictureWidget() const;
     void AddMouseListener(PictureMouseListener* listener);
     void RemoveMouseListener(PictureMouseListener* listener);
 
     // Prints the name line, the picture from memory and the history on `printer`.
     void PrintImage(QPrinter& printer);
-    // Asks for a file name with the save dialog and saves.
-    void SaveImageAsDialog();
+    // Saves by the file name's kind; an error is shown.
+    void SaveImageAs(const std::string& fileName);
     // The modal attributes dialog, placed at the last press point.
     void OpenAttributes();
 
+    // The picture's size (at least the window's minimum width): the window needs no scroll bar.
     QSize sizeHint() const override;
 
 signals:
@@ -71,17 +75,18 @@ signals:
     void filled(bool first);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    class PictureView;
+    // The picture's mouse events.
+    void PicturePress(QMouseEvent* event);
+    void PictureDoubleClick(QMouseEvent* event);
+    void PictureMove(QMouseEvent* event);
+    void PictureRelease(QMouseEvent* event);
     // The canvas.
     void SetPicture(const Korvane::Picture& picture) override;
     Korvane::Picture GetPicture() const override;
@@ -108,6 +113,7 @@ private:
     Korvane::ImageWindowHost* host_;
     const Korvane::TInitFile* ini_;
     QImage canvas_;
+    PictureView* picture_;
     std::vector<PictureMouseListener*> listeners_;
     bool closed_ = false;
     Korvane::ImageWindowModel model_;  // last: it draws on the canvas while it is made

@@ -2,6 +2,8 @@
 
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace KorvaneQt {
@@ -90,10 +92,19 @@ void ServerLogWindow::ShowState() {
 void ServerLogWindow::ShowLines() {
     const auto& lines = log_.Lines();
     if (log_.Removed() != shownRemoved_) {
-        // Lines went from the front: show the whole log again.
-        memo_->clear();
-        shown_ = 0;
+        // Lines went from the front: they go from the memo's front too.
+        const std::uint64_t gone = log_.Removed() - shownRemoved_;
         shownRemoved_ = log_.Removed();
+        if (gone >= shown_) {
+            memo_->clear();
+            shown_ = 0;
+        } else {
+            QTextCursor cursor(memo_->document());
+            cursor.movePosition(QTextCursor::Start);
+            cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(gone));
+            cursor.removeSelectedText();
+            shown_ -= static_cast<std::size_t>(gone);
+        }
     }
     for (; shown_ < lines.size(); ++shown_) memo_->appendPlainText(QString::fromStdString(lines[shown_]));
 }

@@ -18,6 +18,7 @@
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
 #include "frontend/qt/editor/script_editor.h"
+#include "frontend/qt/windows/notepad_window.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/main_window.h"
 #include "frontend/qt/shell/operation_views.h"
@@ -41,9 +42,14 @@ public:
     bool ContinuousSnapshotting() const override { return false; }
     int ChildWindowCount() const override { return static_cast<int>(mdi_.subWindowList().size()); }
     void SetClosingAll(bool closing) override { closingAll_ = closing; }
+    // Each window closes through its own close handling: a changed script or notepad asks.
     Closed CloseFirstOtherWindow() override {
         for (QMdiSubWindow* sub : mdi_.subWindowList()) {
             if (isImage_(sub) || sub->property("korvaneKind").toString() == "serverlog") continue;
+            auto* script = qobject_cast<ScriptEditor*>(sub->widget());
+            if (script != nullptr && script->Executor().DebugDepth() > 0) return Closed::DebugScript;
+            if (!sub->close()) return Closed::Refused;
+            // Gone at once, so the next search does not find it again.
             delete sub;
             return Closed::Closed;
         }
@@ -167,11 +173,31 @@ void MainWindow::OpenFile(const std::string& file) {
     });
 }
 
-void MainWindow::FileSave() { FileSaveAs(); }
+// Save and Save As by the kind of the active window.
+void MainWindow::FileSave() {
+    if (ScriptEditor* script = ActiveScriptWindow()) {
+        script->Save();
+        return;
+    }
+    if (NotepadWindow* pad = ActiveNotepadWindow()) {
+        pad->Save();
+        return;
+    }
+    FileSaveAs();
+}
 
 void MainWindow::FileSaveAs() {
     if (ImageWindowHandle* image = ActiveImageWindow()) {
-        image->SaveAs();
+        const std::string file = prompt_->SaveFileName(Korvane::ImageSaveDialog(image->ImageName()));
+        if (!file.empty()) image->SaveAs(file);
+        return;
+    }
+    if (ScriptEditor* script = ActiveScriptWindow()) {
+        script->SaveAs();
+        return;
+    }
+    if (NotepadWindow* pad = ActiveNotepadWindow()) {
+        pad->SaveAs();
         return;
     }
     shell_->ShowError("can not save this type of form");
@@ -226,7 +252,7 @@ void MainWindow::FromClipboard() {
 
 void MainWindow::ToClipboard() {
     if (!Korvane::IsImageWindowActive(*shell_, ActiveChildInfo())) return;
-    QApplication::clipboard()->setPixmap(ActiveImageWindow()->Widget()->grab());
+    QApplication::clipboard()->setImage(ActiveImageWindow()->Picture());
 }
 
 void MainWindow::RepeatLastCommand() {

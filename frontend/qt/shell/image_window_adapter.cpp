@@ -26,6 +26,8 @@ public:
     void MarkThird(bool on) override { Mark(Korvane::ImageMark::Third, on); }
     void MarkScriptImage(bool on) override { Mark(Korvane::ImageMark::Script, on); }
     QWidget* Widget() override { return window_; }
+    Korvane::ImageWindowModel* Model() override { return window_ ? &window_->Model() : nullptr; }
+    QImage Picture() const override { return window_ ? window_->Canvas() : QImage(); }
     std::string ImageType() const override { return window_ ? window_->Model().GetImageType() : std::string(); }
     bool Locked() const override { return window_ && window_->Model().IsLocked(); }
     void Refresh() override {
@@ -44,8 +46,8 @@ public:
     void ZoomOut() override {
         if (window_) window_->Model().ZoomOut();
     }
-    void SaveAs() override {
-        if (window_) window_->SaveImageAsDialog();
+    void SaveAs(const std::string& fileName) override {
+        if (window_) window_->SaveImageAs(fileName);
     }
     void Print() override {
         if (!window_) return;

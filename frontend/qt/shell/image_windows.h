@@ -5,9 +5,15 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "frontend/core/app/image_selection.h"
 
 class QWidget;
+
+namespace Korvane {
+class ImageWindowModel;
+}
 
 namespace KorvaneQt {
 
@@ -15,6 +21,10 @@ class ImageWindowHandle : public Korvane::SelectableImage {
 public:
     // The widget placed in the MDI area; owned by the handle until it is placed.
     virtual QWidget* Widget() = 0;
+    // The window's rules; none once the widget is gone.
+    virtual Korvane::ImageWindowModel* Model() = 0;
+    // The picture as the window shows it, whole.
+    virtual QImage Picture() const = 0;
     virtual std::string ImageType() const = 0;
     // Held by a tool window.
     virtual bool Locked() const = 0;
@@ -25,8 +35,8 @@ public:
     virtual void HideTools() = 0;
     virtual void ZoomIn() = 0;
     virtual void ZoomOut() = 0;
-    // Save As and Print of the File menu.
-    virtual void SaveAs() = 0;
+    // Save As of the File menu, to the file the save dialog gave; Print.
+    virtual void SaveAs(const std::string& fileName) = 0;
     virtual void Print() = 0;
     // The modal image attributes dialog.
     virtual void OpenAttributes() = 0;

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/qt/shell/main_window.h"
 
 namespace KorvaneQt {
@@ -110,8 +111,10 @@ void MainWindow::BuildFixedMenus() {
     };
     for (const auto& entry : entries) {
         const A item = entry.item;
-        fixedActions_[entry.fixed] =
+        QAction* action =
             command(analyse, entry.name, entry.caption, [this, item] { Analyse(item); }, QKeySequence(entry.shortcut));
+        if (!Korvane::MenuState::Available(entry.fixed)) action->setStatusTip(Korvane::kWindowNotBuiltTip);
+        fixedActions_[entry.fixed] = action;
     }
     QMenu* hsi = sub(op, "HSIMenu", "HSI");
     fixedActions_[F::MCViewer] = command(hsi, "MCViewer", "MC Viewer", [this] { Analyse(A::MCViewer); });

@@ -24,6 +24,7 @@
 #include "frontend/core/app/request_link.h"
 #include "frontend/core/dialogs/options_model.h"
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/core/script/script_error.h"
 #include "frontend/core/script/script_server.h"
 #include "frontend/core/util/text_files.h"
@@ -38,6 +39,7 @@
 #include "frontend/qt/server/server_log_window.h"
 #include "frontend/qt/server/server_options_dialog.h"
 #include "frontend/qt/shell/image_window_adapter.h"
+#include "frontend/qt/shell/item_tips.h"
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
@@ -69,15 +71,25 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     execTime_->setObjectName("execTime");
     status_->setObjectName("status");
     error_->setObjectName("error");
-    execTime_->setMinimumWidth(100);
-    status_->setMinimumWidth(500);
-    error_->setMinimumWidth(250);
+    // Fixed widths, one line each: a long answer never widens or heightens the window.
+    execTime_->setFixedWidth(100);
+    status_->setFixedWidth(500);
+    error_->setFixedWidth(250);
+    for (QLabel* panel : {execTime_, status_, error_}) {
+        panel->setWordWrap(false);
+        panel->setTextFormat(Qt::PlainText);
+    }
     statusBar()->addWidget(execTime_);
-    statusBar()->addWidget(status_, 1);
+    statusBar()->addWidget(status_);
     statusBar()->addWidget(error_);
     if (options_.prompt == nullptr) ownPrompt_ = std::make_unique<QtPrompt>(this);
     prompt_ = options_.prompt != nullptr ? options_.prompt : ownPrompt_.get();
     shell_ = std::make_unique<QtShell>(*this, *execTime_, *status_, *error_, *prompt_);
+    // Every exchange with the server ends a busy bracket: the link may have gone down meanwhile.
+    shell_->SetIdleHook([this] {
+        const bool built = link_ != nullptr && fixedActions_.contains(Korvane::FixedItem::ServerMenu);
+        if (built && !shutDown_) ShowServerMenu();
+    });
 
     ini_ = std::make_unique<Korvane::TInitFile>(options_.iniFolder, options_.iniName);
     if (Korvane::SingleInstanceOnly(*ini_) && !AcquireInstanceLock()) {
@@ -153,6 +165,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     BuildOperationMenus();
     BuildToolBar();
     BuildWidgetToolsMenu();
+    auto* tips = new DisabledItemTips(*statusBar(), this);
+    for (QMenu* menu : findChildren<QMenu*>()) tips->Watch(*menu);
     selection_ = Korvane::ImageSelection();
     menuState_->DisableImageMenus();
     SyncMenus();
@@ -227,10 +241,11 @@ void MainWindow::ShutDown() {
 void MainWindow::Start() {
     {
         Korvane::BusyBracket busy(*shell_, true);
-        // The About window tells what happens while the connection is tried.
+        // The About window tells what happens while the connection is tried; it and the frame
+        // paint before the first attempt.
         about_->ShowSplash();
-        about_->repaint();
         serverLog_->Reposition(*mdi_);
+        QApplication::processEvents();
         Korvane::ServerStartupLink startup(*link_);
         const auto result = Korvane::ConnectAtStartup(*shell_, startup, *ini_, [this] { OnConnected(); });
         SetServerMenu(result.serverMenu);
@@ -317,10 +332,30 @@ void MainWindow::OnConnected() {
 
 void MainWindow::SetServerMenu(const Korvane::ServerMenuState& state) {
     serverMenu_ = state;
-    Action("ServerConnect")->setEnabled(state.connect);
-    Action("ServerDisconnect")->setEnabled(state.disconnect);
-    Action("ServerStart")->setEnabled(state.startLocal);
-    Action("ServerStop")->setEnabled(state.stop);
+    ShowServerMenu();
+}
+
+Korvane::ServerMenuState MainWindow::ServerMenu() const {
+    return Korvane::ShownServerMenu(serverMenu_, link_->IsConnected());
+}
+
+void MainWindow::ShowServerMenu() {
+    if (serverActions_[0] == nullptr) {
+        serverActions_ = {Action("ServerConnect"), Action("ServerDisconnect"), Action("ServerStart"),
+                          Action("ServerStop")};
+    }
+    const Korvane::ServerMenuState shown = ServerMenu();
+    serverActions_[0]->setEnabled(shown.connect);
+    serverActions_[1]->setEnabled(shown.disconnect);
+    serverActions_[2]->setEnabled(shown.startLocal);
+    serverActions_[3]->setEnabled(shown.stop);
+}
+
+void MainWindow::PlaceNewChild(QMdiSubWindow* sub) {
+    const QSize wanted = sub->size();
+    const QWidget* area = mdi_->viewport();
+    const Korvane::ChildRect place = cascade_.Next(wanted.width(), wanted.height(), area->width(), area->height());
+    sub->setGeometry(place.x, place.y, place.width, place.height);
 }
 
 QMenu* MainWindow::MenuNamed(const std::string& name) const {
@@ -371,6 +406,7 @@ void MainWindow::BuildOperationMenus() {
             QAction* action = menu->addAction(QString::fromStdString(item->spec.caption));
             action->setObjectName(QString::fromStdString(item->spec.name));
             if (!item->spec.shortcut.empty()) action->setShortcut(QKeySequence(QString::fromStdString(item->spec.shortcut)));
+            if (!item->available) action->setStatusTip(Korvane::kWindowNotBuiltTip);
             const std::string section = item->spec.name;
             connect(action, &QAction::triggered, this, [this, action, section] {
                 lastMenuItem_ = action;
@@ -509,6 +545,9 @@ void MainWindow::AddImageWindow(std::unique_ptr<ImageWindowHandle> handle) {
         }
     });
     imageHandles_[sub] = std::move(handle);
+    // Its first fill gives it the picture's size, from this place on.
+    sub->resize(sub->sizeHint());
+    PlaceNewChild(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
 }
@@ -522,10 +561,7 @@ ImageWindowHandle* MainWindow::ShowImage(const std::string& name) {
     }
     image->Refresh();
     for (const auto& [sub, handle] : imageHandles_) {
-        if (handle.get() == image) {
-            sub->adjustSize();
-            mdi_->setActiveSubWindow(sub);
-        }
+        if (handle.get() == image) mdi_->setActiveSubWindow(sub);
     }
     ActiveWindowChanged();
     return image;
@@ -539,6 +575,7 @@ QMdiSubWindow* MainWindow::AddTextWindow(const std::string& caption, const std::
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, kind);
     sub->resize(360, 240);
+    PlaceNewChild(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
     ActiveWindowChanged();
@@ -585,7 +622,8 @@ void MainWindow::DynamicMenuItemClick(const std::string& section) {
                 shell_->MessageBox(Korvane::InvalidParamFormMessage(section), "Korvane");
                 break;
             default:
-                // The hand-made dialogs are not built yet: their checks run and nothing opens.
+                // The hand-made dialogs: their items stay disabled until their windows are built
+                // (core/menus/dialog_windows.h); the checks that come before a window are here.
                 refreshVariables = Korvane::CheckDialogItem(*shell_, *requests_, action, child,
                                                             selection_.Get(Korvane::ImageRole::Second) != nullptr)
                                        .refreshVariables;

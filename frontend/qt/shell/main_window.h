@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "frontend/core/editor/script_desktop.h"
 #include "frontend/core/menus/menu_state.h"
 #include "frontend/core/script/script_state.h"
+#include "frontend/core/util/child_placement.h"
 #include "frontend/core/windows/notepad.h"
 #include "frontend/core/windows/window_opener.h"
 
@@ -94,7 +96,8 @@ public:
     Korvane::MenuModel& Menus() { return *menuModel_; }
     Korvane::MenuState& State() { return *menuState_; }
     Korvane::ImageSelection& Selection() { return selection_; }
-    const Korvane::ServerMenuState& ServerMenu() const { return serverMenu_; }
+    // The server menu as shown: Connect is offered whenever the link is not connected.
+    Korvane::ServerMenuState ServerMenu() const;
     // The menu of a name the initialisation file may use ("FilterMenu", ...), or none.
     QMenu* MenuNamed(const std::string& name) const;
     // The action of a fixed item or of an operation section, by its object name.
@@ -118,6 +121,7 @@ public:
     // A new script window in the MDI area, captioned `caption` and holding `text`.
     ScriptEditor* AddScriptWindow(const std::string& caption, const std::string& text);
     ScriptEditor* ActiveScriptWindow() const;
+    NotepadWindow* ActiveNotepadWindow() const;
     // A notepad window holding the file, or empty when no file is named.
     NotepadWindow* AddNotepadWindow(const std::string& fileName);
     // The variables window, made when it does not exist yet.
@@ -161,6 +165,7 @@ protected:
 
 private:
     friend class QtOperationViews;
+    class ImageWindowsOfArea;
     // The property that tells the kinds of MDI children apart (image, script, server log...).
     static constexpr const char* kKindProperty = "korvaneKind";
     void BuildFixedMenus();
@@ -173,6 +178,10 @@ private:
     void Run(QAction* action, const std::function<void()>& work);
     void SyncMenus();
     void SetServerMenu(const Korvane::ServerMenuState& state);
+    // The server menu's items from the last command's state and the link's real one.
+    void ShowServerMenu();
+    // A new child window of the area, sized (within the area) and placed on the cascade.
+    void PlaceNewChild(QMdiSubWindow* sub);
     void ApplyOptionsToServer();
     void OnConnected();
     void AddImageWindow(std::unique_ptr<ImageWindowHandle> handle);
@@ -280,6 +289,9 @@ private:
     std::map<QMdiSubWindow*, std::unique_ptr<ImageWindowHandle>> imageHandles_;
     QPointer<QAction> lastMenuItem_;
     QMdiSubWindow* lastActiveChild_ = nullptr;
+    Korvane::Cascade cascade_{24};
+    // Connect, Disconnect, Start local server and Stop server, set after every exchange.
+    std::array<QAction*, 4> serverActions_{};
     bool refused_ = false;
     bool startupDone_ = false;
     bool shownOnce_ = false;

@@ -37,6 +37,7 @@ ScriptEditor* MainWindow::AddDebugScriptWindow(const std::string& caption) {
     sub->setProperty("korvaneKind", "script");
     editor->MakeDebugWindow(caption);
     sub->resize(520, 400);
+    PlaceNewChild(sub);
     sub->show();
     // Showing marks the caption unchanged; the debug caption stays.
     editor->MakeDebugWindow(caption);

@@ -43,7 +43,7 @@ void QtOperationViews::ShowDrawing(const std::vector<Korvane::DrawnShape>& shape
     Korvane::ShowDrawingOn(window_.Shell(), image->Model(), *this, shapes);
     // Redisplayed from the server, which also takes the drawing away; the status keeps the answer.
     if (image != nullptr && !image->Model().IsLocked()) {
-        const std::string status = window_.StatusPanel()->text().toStdString();
+        const std::string status = window_.Shell().StatusText();
         image->Refresh();
         window_.Shell().ShowStatus(status);
     }
@@ -58,6 +58,7 @@ void QtOperationViews::ShowStringList(const std::string& caption, const std::vec
     // Done closes the window with its frame.
     QObject::connect(result->DoneButton(), &QPushButton::clicked, sub, &QMdiSubWindow::close);
     sub->adjustSize();
+    window_.PlaceNewChild(sub);
     sub->show();
     shown_ = sub;
 }

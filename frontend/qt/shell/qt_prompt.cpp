@@ -9,15 +9,17 @@ namespace KorvaneQt {
 
 namespace {
 
-QString FilterText(const std::vector<Korvane::FileFilter>& filters) {
+QStringList FilterList(const std::vector<Korvane::FileFilter>& filters) {
     QStringList parts;
     for (const auto& [description, patterns] : filters) {
         QString list = QString::fromStdString(patterns);
         list.replace(';', ' ');
         parts << QString::fromStdString(description) + " (" + list + ")";
     }
-    return parts.join(";;");
+    return parts;
 }
+
+QString FilterText(const std::vector<Korvane::FileFilter>& filters) { return FilterList(filters).join(";;"); }
 
 }  // namespace
 
@@ -28,6 +30,19 @@ void QtPrompt::Tell(const std::string& text, const std::string& caption) {
 bool QtPrompt::Confirm(const std::string& text, const std::string& caption) {
     return QMessageBox::question(parent_, QString::fromStdString(caption), QString::fromStdString(text),
                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+Korvane::Prompt::Reply QtPrompt::AskYesNo(const std::string& text, const std::string& caption, bool withCancel) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel) buttons |= QMessageBox::Cancel;
+    switch (QMessageBox::question(parent_, QString::fromStdString(caption), QString::fromStdString(text), buttons,
+                                  QMessageBox::Yes)) {
+        case QMessageBox::Yes: return Reply::Yes;
+        case QMessageBox::No: return Reply::No;
+        default: break;
+    }
+    // Closing the box without Cancel answers No.
+    return withCancel ? Reply::Cancel : Reply::No;
 }
 
 bool QtPrompt::Input(const std::string& caption, const std::string& prompt, std::string& value) {
@@ -69,8 +84,16 @@ std::vector<std::string> QtPrompt::OpenFileNames(const std::vector<Korvane::File
     return names;
 }
 
-std::string QtPrompt::SaveFileName(const std::vector<Korvane::FileFilter>& filters) {
-    return QFileDialog::getSaveFileName(parent_, "Save As", QString(), FilterText(filters)).toStdString();
+std::string QtPrompt::SaveFileName(const Korvane::SaveDialog& spec) {
+    QFileDialog dialog(parent_, "Save As");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = FilterList(spec.filters);
+    dialog.setNameFilters(filters);
+    if (spec.filterIndex >= 0 && spec.filterIndex < filters.size()) dialog.selectNameFilter(filters[spec.filterIndex]);
+    dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
+    dialog.selectFile(QString::fromStdString(spec.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return "";
+    return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace KorvaneQt

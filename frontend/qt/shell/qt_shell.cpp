@@ -1,5 +1,6 @@
 #include "frontend/qt/shell/qt_shell.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,44 +14,106 @@
 
 namespace KorvaneQt {
 
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool BusyInputFilter::Refused(QObject* receiver, const QEvent& event) const {
+    // The window system's close button is the user's; a close by code goes ahead.
+    const bool userClose = event.type() == QEvent::Close && event.spontaneous();
+    if (!IsUserInput(event.type()) && !userClose) return false;
+    // The shortcuts of the window's actions (menus and tool bar) fire only while it is active.
+    if (qobject_cast<QAction*>(receiver) != nullptr) return event.type() == QEvent::Shortcut;
+    QObject* object = receiver;
+    while (object != nullptr && !object->isWidgetType()) object = object->parent();
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget == nullptr) return false;
+    // A window of its own (a dialog, a message box, a popup menu) keeps its input.
+    return widget == &window_ || window_.isAncestorOf(widget);
+}
+
+bool BusyInputFilter::eventFilter(QObject* receiver, QEvent* event) {
+    if (!Refused(receiver, *event)) return false;
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::Close) event->ignore();
+    return true;
+}
+
 QtShell::QtShell(QMainWindow& window, QLabel& execTime, QLabel& status, QLabel& error, Korvane::Prompt& prompt)
-    : window_(window), execTime_(execTime), status_(status), error_(error), prompt_(prompt),
+    : window_(window), execTime_(execTime), status_(status), error_(error), prompt_(prompt), inputFilter_(window),
       beep_([] { QApplication::beep(); }) {
     window_.statusBar()->setAutoFillBackground(true);
 }
 
+void QtShell::ShowOneLine(QLabel& panel, const std::string& text) {
+    const QString line = QString::fromStdString(text.substr(0, text.find_first_of("\r\n")));
+    if (panel.text() == line) return;
+    panel.setText(line);
+    panel.repaint();
+}
+
 void QtShell::ShowExecTime(const std::string& text) {
-    execTime_.setText(QString::fromStdString(text));
-    execTime_.repaint();
+    execTimeText_ = text;
+    ShowOneLine(execTime_, text);
 }
 
 void QtShell::ShowStatus(const std::string& text) {
-    status_.setText(QString::fromStdString(text));
-    status_.repaint();
+    statusText_ = text;
+    ShowOneLine(status_, text);
 }
 
-std::string QtShell::StatusText() const { return status_.text().toStdString(); }
+std::string QtShell::StatusText() const { return statusText_; }
 
 void QtShell::ShowError(const std::string& text) {
-    error_.setText(QString::fromStdString(text));
+    errorText_ = text;
+    ShowOneLine(error_, text);
     QStatusBar* bar = window_.statusBar();
-    QPalette palette = bar->palette();
-    if (text.empty()) {
-        palette.setColor(QPalette::Window, window_.palette().color(QPalette::Window));
-    } else {
-        palette.setColor(QPalette::Window, ErrorColour());
+    if (errorColour_ != !text.empty()) {
+        errorColour_ = !text.empty();
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, errorColour_ ? ErrorColour() : window_.palette().color(QPalette::Window));
+        bar->setPalette(palette);
+        bar->repaint();
     }
-    bar->setPalette(palette);
     if (!text.empty() && beep_) beep_();
-    bar->repaint();
 }
 
-// The frame's own input goes away; dialogs and message boxes are windows of their own and stay
-// usable, as the modal dialogs of a busy operation must.
+void QtShell::PutBackError(const std::string& text) {
+    errorText_ = text;
+    ShowOneLine(error_, text);
+}
+
 void QtShell::SetInputEnabled(bool enabled) {
-    if (window_.menuBar() != nullptr) window_.menuBar()->setEnabled(enabled);
-    if (window_.centralWidget() != nullptr) window_.centralWidget()->setEnabled(enabled);
-    for (auto* bar : window_.findChildren<QToolBar*>()) bar->setEnabled(enabled);
+    if (enabled) {
+        qApp->removeEventFilter(&inputFilter_);
+    } else {
+        qApp->installEventFilter(&inputFilter_);
+    }
 }
 
 void QtShell::BeginBusy(bool clear) {
@@ -68,6 +131,7 @@ void QtShell::EndBusy() {
     if (--busy_ != 0) return;
     QApplication::restoreOverrideCursor();
     SetInputEnabled(true);
+    if (idle_) idle_();
 }
 
 void QtShell::MessageBox(const std::string& text, const std::string& caption) { prompt_.Tell(text, caption); }

@@ -1,9 +1,11 @@
 #pragma once
 // The core's Shell over the main window: the three status panels (a non-empty error turns the
-// bar yellow and beeps), the nested busy state that takes input away from the window, message
-// boxes through the prompt, and the server log lines handed on to whoever shows them.
+// bar yellow and beeps; each panel shows one line), the nested busy state that takes input away
+// from the window, message boxes through the prompt, and the server log lines handed on to
+// whoever shows them.
 
 #include <QColor>
+#include <QObject>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,20 @@ class QMainWindow;
 class QStatusBar;
 
 namespace KorvaneQt {
+
+// While the main window is busy, the user's input to it and to its children is dropped, as the
+// input of a disabled window is; its own dialogs and message boxes are windows of their own and
+// stay usable. Nothing is repainted for it, so a busy state costs next to nothing.
+class BusyInputFilter : public QObject {
+public:
+    explicit BusyInputFilter(QWidget& window) : window_(window) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+    // True for an event of the user's that would reach the window or one of its children.
+    bool Refused(QObject* receiver, const QEvent& event) const;
+
+private:
+    QWidget& window_;
+};
 
 class QtShell : public Korvane::Shell {
 public:
@@ -43,6 +59,14 @@ public:
     void Sleep(int milliseconds) override;
 
     int BusyDepth() const { return busy_; }
+    // The user's input to the main window is dropped.
+    bool InputRefused() const { return busy_ > 0; }
+    // Runs when the outermost busy bracket has ended (the link may have changed its state).
+    void SetIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
+    std::string ExecTimeText() const { return execTimeText_; }
+    std::string ErrorText() const { return errorText_; }
+    // The error panel's text put back as it was, without colour or beep.
+    void PutBackError(const std::string& text);
     const std::string& ServerInfo() const { return serverInfo_; }
     void SetStopContinuous(std::function<void()> stop) { stopContinuous_ = std::move(stop); }
     // Where the server's version text goes (the About window).
@@ -56,6 +80,8 @@ public:
 
 private:
     void SetInputEnabled(bool enabled);
+    // A panel shows the first line of its text.
+    static void ShowOneLine(QLabel& panel, const std::string& text);
 
     QMainWindow& window_;
     QLabel& execTime_;
@@ -63,11 +89,15 @@ private:
     QLabel& error_;
     Korvane::Prompt& prompt_;
     int busy_ = 0;
+    BusyInputFilter inputFilter_;
+    std::string execTimeText_, statusText_, errorText_;
+    bool errorColour_ = false;
     std::string serverInfo_;
     std::function<void()> stopContinuous_;
     std::function<void(const std::string&)> serverInfoSink_;
     std::function<void(const std::string&)> logSink_;
     std::function<void()> beep_;
+    std::function<void()> idle_;
 };
 
 }  // namespace KorvaneQt

@@ -1,6 +1,7 @@
 // The main window as the desktop of its script windows: the script and variables windows, and
 // what script statements ask of the main window.
 #include <QLabel>
+#include <algorithm>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -9,6 +10,7 @@
 #include "frontend/core/app/menu_commands.h"
 #include "frontend/core/app/script_desktop_rules.h"
 #include "frontend/core/app/startup.h"
+#include "frontend/core/image/image_windows.h"
 #include "frontend/core/dialogs/param_form.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/script/script_server.h"
@@ -61,7 +63,9 @@ ScriptEditor* MainWindow::AddScriptWindow(const std::string& caption, const std:
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, "script");
     if (!caption.empty() || !text.empty()) editor->OpenText(caption, text);
-    sub->resize(520, 400);
+    // As wide as its controls need, 480 high.
+    sub->resize(std::max(520, sub->sizeHint().width()), 480);
+    PlaceNewChild(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
     ActiveWindowChanged();
@@ -71,6 +75,11 @@ ScriptEditor* MainWindow::AddScriptWindow(const std::string& caption, const std:
 ScriptEditor* MainWindow::ActiveScriptWindow() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
     return sub == nullptr ? nullptr : qobject_cast<ScriptEditor*>(sub->widget());
+}
+
+NotepadWindow* MainWindow::ActiveNotepadWindow() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub == nullptr ? nullptr : qobject_cast<NotepadWindow*>(sub->widget());
 }
 
 VariablesWindow* MainWindow::ShowVariablesWindow() {
@@ -102,14 +111,14 @@ NotepadWindow* MainWindow::AddNotepadWindow(const std::string& fileName) {
         return Korvane::Notepad::CloseAnswer::Cancel;
     });
     pad->SetChooseFile([this](const std::string& proposed) {
-        std::string chosen;
-        return AskScriptFileName(proposed, chosen) ? chosen : std::string();
+        return prompt_->SaveFileName(Korvane::NotepadSaveDialog(proposed));
     });
     QMdiSubWindow* sub = mdi_->addSubWindow(pad);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kKindProperty, "notepad");
     if (!fileName.empty()) pad->LoadFile(fileName);
     sub->resize(480, 360);
+    PlaceNewChild(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
     ActiveWindowChanged();
@@ -131,16 +140,18 @@ bool MainWindow::AskPassword(std::string& password) {
     return dialog.Ask(password);
 }
 
-bool MainWindow::AskScriptFileName(const std::string&, std::string& fileName) {
-    fileName = prompt_->SaveFileName(Korvane::SaveFileFilters());
+bool MainWindow::AskScriptFileName(const std::string& proposed, std::string& fileName) {
+    fileName = prompt_->SaveFileName(Korvane::ScriptSaveDialog(proposed));
     return !fileName.empty();
 }
 
-// The prompt has OK and Cancel only: where Cancel is offered it keeps the window, else the
-// refusal is No.
 Korvane::EditorPrompts::Answer MainWindow::Confirm(const std::string& question, bool offerCancel) {
-    if (prompt_->Confirm(question, "Korvane")) return Answer::Yes;
-    return offerCancel ? Answer::Cancel : Answer::No;
+    switch (prompt_->AskYesNo(question, "Korvane", offerCancel)) {
+        case Korvane::Prompt::Reply::Yes: return Answer::Yes;
+        case Korvane::Prompt::Reply::No: return Answer::No;
+        case Korvane::Prompt::Reply::Cancel: break;
+    }
+    return Answer::Cancel;
 }
 
 std::string MainWindow::ScriptImageName() { return selection_.NameOf(Korvane::ImageRole::Script); }
@@ -155,22 +166,60 @@ std::string MainWindow::StartupFolder() {
 
 bool MainWindow::SynchroniseScripts() { return Korvane::SynchroniseScriptsSetting(*ini_); }
 
+// The image windows as the core's list, in the area's creation order.
+class MainWindow::ImageWindowsOfArea : public Korvane::ImageWindowList {
+public:
+    explicit ImageWindowsOfArea(MainWindow& window) : window_(window) {}
+    std::vector<Korvane::ImageWindowModel*> ImageWindows() override {
+        std::vector<Korvane::ImageWindowModel*> models;
+        for (QMdiSubWindow* sub : window_.mdi_->subWindowList(QMdiArea::CreationOrder)) {
+            const auto found = window_.imageHandles_.find(sub);
+            if (found != window_.imageHandles_.end() && found->second->Model() != nullptr) {
+                models.push_back(found->second->Model());
+            }
+        }
+        return models;
+    }
+    Korvane::ImageWindowModel* ActiveImageWindow() override {
+        ImageWindowHandle* active = window_.ActiveImageWindow();
+        return active != nullptr ? active->Model() : nullptr;
+    }
+    Korvane::ImageWindowModel& NewImageWindow() override {
+        auto handle = window_.imageWindows_->Create("");
+        Korvane::ImageWindowModel* model = handle->Model();
+        window_.AddImageWindow(std::move(handle));
+        return *model;
+    }
+    void CloseImageWindow(Korvane::ImageWindowModel& model) override {
+        for (const auto& [sub, handle] : window_.imageHandles_) {
+            if (handle->Model() == &model) {
+                sub->close();
+                return;
+            }
+        }
+    }
+
+private:
+    MainWindow& window_;
+};
+
+// The status texts stay as they were; the error panel gets its text back without colour or beep.
 void MainWindow::SynchroniseImages() {
-    // The images are shown again; the status texts stay as they were.
-    const QString time = execTime_->text(), status = status_->text(), error = error_->text();
-    for (const auto& [sub, image] : imageHandles_) image->Refresh();
-    shell_->ShowExecTime(time.toStdString());
-    shell_->ShowStatus(status.toStdString());
-    shell_->ShowError(error.toStdString());
+    const std::string time = shell_->ExecTimeText(), status = shell_->StatusText(), error = shell_->ErrorText();
+    ImageWindowsOfArea windows(*this);
+    Korvane::RedisplayAll(*link_, windows);
+    shell_->ShowExecTime(time);
+    shell_->ShowStatus(status);
+    shell_->PutBackError(error);
 }
 
 void MainWindow::SynchroniseVars() {
     if (variables_ == nullptr) return;
-    const QString time = execTime_->text(), status = status_->text(), error = error_->text();
+    const std::string time = shell_->ExecTimeText(), status = shell_->StatusText(), error = shell_->ErrorText();
     variables_->Refresh();
-    shell_->ShowExecTime(time.toStdString());
-    shell_->ShowStatus(status.toStdString());
-    shell_->ShowError(error.toStdString());
+    shell_->ShowExecTime(time);
+    shell_->ShowStatus(status);
+    shell_->PutBackError(error);
 }
 
 void MainWindow::SetLogModeFromIni() { Korvane::SetLogModeFromIni(*link_, *ini_); }
@@ -201,7 +250,7 @@ void MainWindow::CloseImageWindow(const std::string& image) {
 void MainWindow::WriteDisplayBMP(const std::string& file, const std::string& image) {
     ImageWindowHandle* window = ImageWindowNamed(image);
     if (window == nullptr) window = ShowImage(image);
-    window->Widget()->grab().save(QString::fromStdString(file), "BMP");
+    window->Picture().save(QString::fromStdString(file), "BMP");
 }
 
 std::string MainWindow::ShowDialogFromText(const std::string& description) {

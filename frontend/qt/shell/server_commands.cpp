@@ -78,7 +78,9 @@ void MainWindow::ServerSave() {
         shell_->ShowError(kLocalHostOnly);
         return;
     }
-    const std::string file = prompt_->SaveFileName(Korvane::SaveFileFilters());
+    Korvane::SaveDialog dialog;
+    dialog.filters = Korvane::SaveFileFilters();
+    const std::string file = prompt_->SaveFileName(dialog);
     if (file.empty()) return;
     try {
         link_->WriteImage(image->ImageName(), file);

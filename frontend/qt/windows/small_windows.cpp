@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "frontend/qt/support/qt_text.h"
@@ -45,7 +47,9 @@ QPixmap DrawLogo(bool open) {
 }  // namespace
 
 AboutWindow::AboutWindow(QWidget* parent)
-    : QDialog(parent), pause_([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }) {
+    : QDialog(parent), scheduler_([this](int ms, std::function<void()> step) {
+          QTimer::singleShot(ms, this, std::move(step));
+      }) {
     setWindowTitle("About Korvane");
     openLogo_ = DrawLogo(true);
     closeLogo_ = DrawLogo(false);
@@ -81,19 +85,42 @@ void AboutWindow::ShowSplash() {
 }
 
 void AboutWindow::showEvent(QShowEvent* event) {
+    ++generation_;
+    closingStep_ = -1;
+    logo_->setPixmap(openLogo_);
     ok_->show();
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
     QDialog::showEvent(event);
 }
 
+// The window stays while the closing shows its logos, then hides (it is not freed: it lives as
+// long as the front end).
 void AboutWindow::closeEvent(QCloseEvent* event) {
-    logo_->setPixmap(closeLogo_);
+    event->ignore();
+    if (Closing()) return;
+    RunCloseStep(0, generation_);
+}
+
+void AboutWindow::RunCloseStep(int step, int generation) {
+    if (generation != generation_) return;
+    const auto& steps = Korvane::AboutCloseSteps();
+    if (step >= static_cast<int>(steps.size())) {
+        closingStep_ = -1;
+        // A modal show ends here; a modeless one is hidden.
+        done(QDialog::Accepted);
+        hide();
+        return;
+    }
+    closingStep_ = step;
+    logo_->setPixmap(steps[static_cast<std::size_t>(step)].openLogo ? openLogo_ : closeLogo_);
     logo_->repaint();
-    pause_(2000);
-    logo_->setPixmap(openLogo_);
-    logo_->repaint();
-    pause_(1000);
-    // Hidden, not freed: the window lives as long as the front end.
-    event->accept();
+    scheduler_(steps[static_cast<std::size_t>(step)].milliseconds,
+               [this, step, generation] { RunCloseStep(step + 1, generation); });
 }
 
 ServerListWindow::ServerListWindow(Kind kind, Korvane::ServerList& list, QWidget* parent)

@@ -19,14 +19,17 @@ namespace KorvaneQt {
 class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    // Waits while the closing shows the two logos; tests replace it.
-    using Pause = std::function<void(int milliseconds)>;
+    // Runs `step` once `milliseconds` have passed; a timer of the window's by default, tests
+    // drive the steps themselves.
+    using Scheduler = std::function<void(int milliseconds, std::function<void()> step)>;
     explicit AboutWindow(QWidget* parent = nullptr);
 
     void ShowServerInfo(const std::string& text);
     // Shown without its OK button while the front end connects.
     void ShowSplash();
-    void SetPause(Pause pause) { pause_ = std::move(pause); }
+    void SetScheduler(Scheduler scheduler) { scheduler_ = std::move(scheduler); }
+    // The closing's logos are being shown.
+    bool Closing() const { return closingStep_ >= 0; }
 
     QPlainTextEdit* Memo() const { return memo_; }
     QPushButton* OkButton() const { return ok_; }
@@ -34,13 +37,21 @@ public:
     const QPixmap& OpenLogo() const { return openLogo_; }
     const QPixmap& CloseLogo() const { return closeLogo_; }
 
+    // Escape closes the window as OK does.
+    void reject() override { close(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Shows the logo of the step and schedules the next; hides the window after the last.
+    void RunCloseStep(int step, int generation);
+
     Korvane::AboutText text_;
-    Pause pause_;
+    Scheduler scheduler_;
+    int closingStep_ = -1;
+    int generation_ = 0;  // a show ends the closing under way
     QLabel* logo_;
     QPixmap openLogo_;
     QPixmap closeLogo_;

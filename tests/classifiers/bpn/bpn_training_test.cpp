@@ -7,7 +7,7 @@
 #include "classifiers/bpn/bpn.h"
 #include "classifiers/bpn/bpn_classifier.h"
 #include "classifiers/nn_error.h"
-#include "core/base/random.h"
+#include "base/random.h"
 #include "tests/classifiers/bpn/bpn_reference.h"
 #include "tests/support/error_text.h"
 

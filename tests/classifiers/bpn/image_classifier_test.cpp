@@ -7,7 +7,7 @@
 #include "classifiers/bpn/bpn_image_classifier.h"
 #include "classifiers/bpn/image_input.h"
 #include "classifiers/nn_error.h"
-#include "core/base/random.h"
+#include "base/random.h"
 #include "core/image_classes.h"
 #include "tests/classifiers/sets/set_images.h"
 #include "tests/support/error_text.h"

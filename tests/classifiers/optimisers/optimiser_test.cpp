@@ -17,7 +17,7 @@
 #include "classifiers/optimisers/bpn_optimizers.h"
 #include "classifiers/sets/class_feature_set.h"
 #include "classifiers/sets/class_image_set.h"
-#include "core/base/random.h"
+#include "base/random.h"
 #include "core/image_classes.h"
 #include "genetic/ga_error.h"
 #include "tests/classifiers/sets/set_images.h"

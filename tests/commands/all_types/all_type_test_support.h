@@ -7,7 +7,8 @@
 #include <string>
 
 #include "commands/all_types/all_type_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace all_type_test {
 
@@ -18,7 +19,8 @@ inline std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> MakeWorkspace(int maxHisto
     std::ostringstream quiet;
     std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
     auto ws = std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(QZ_Korvcore_V3::DefaultCallBackCmd(Allow),
-                                                              maxHistorySize, QZ_Korvcore_V3::EchoMode::EchoOff, false, kSets);
+                                                              maxHistorySize, QZ_Korvcore_V3::EchoMode::EchoOff, false, kSets,
+                                                              QZ_Korvcore_V3::InstallFonts);
     std::cout.rdbuf(old);
     return ws;
 }

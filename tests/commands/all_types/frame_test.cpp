@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/error.h"
 #include "commands/all_types/all_type_handlers.h"
 #include "commands/all_types/command_frame.h"
-#include "core/base/error.h"
 #include "tests/commands/all_types/all_type_test_support.h"
 #include "tests/support/image_fixtures.h"
 

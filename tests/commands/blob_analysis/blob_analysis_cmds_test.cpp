@@ -8,8 +8,10 @@
 
 #include "commands/blob_analysis/blob_analysis_cmds.h"
 #include "commands/command_sets.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "commands/frame/blobs/blob_modifier.h"
+#include "ops/text/fonts.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
+#include "workspace/korvsys_cmd_int.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -25,7 +27,7 @@ protected:
         std::ostringstream quiet;
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
         ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(AllowBlobCmds), 100, EchoMode::EchoOff, false,
-                                             BuiltInCommandSets());
+                                             BuiltInCommandSets(), InstallFonts);
         std::cout.rdbuf(old);
         auto lab = std::make_unique<Int16Image>(korv_test::DrawnLabels<Int16Image>({
             "............",

@@ -13,10 +13,11 @@
 #include <string>
 
 #include "commands/multicore/mcp_command_set.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
 #include "parallel/mcp_calib.h"
 #include "platform/affinity.h"
 #include "platform/processor_info.h"
+#include "workspace/korvsys_cmd_int.h"
 
 using namespace QZ_Korvcore_V3;
 
@@ -39,7 +40,8 @@ protected:
     void SetUp() override {
         Quiet quiet;
         static constexpr std::array<CommandSetRegistration, 1> kSets{InsertMCPCmds};
-        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets);
+        workspace = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 0, EchoMode::EchoOff, false, kSets,
+                                                    InstallFonts);
         saved = mcpCalib;
         savedAffinity = QZ_OS_Specific::GetAffinityMask();
     }

@@ -8,9 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "commands/ordinal/ord_command_frame.h"
+#include "commands/frame/ord_command_frame.h"
 #include "commands/ordinal/ord_image_cmds.h"
-#include "interpreter/korvsys_cmd_int.h"
+#include "ops/text/fonts.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ protected:
         static constexpr CommandSetRegistration kSets[] = {InsertOrdImageCmds};
         std::ostringstream quiet;
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
-        ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 1000, EchoMode::EchoOff, false, kSets);
+        ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 1000, EchoMode::EchoOff, false, kSets,
+                                             InstallFonts);
         std::cout.rdbuf(old);
         ws->InsertImage("e", std::make_unique<FloatImage>(), DisplayLUT::Stretch, "made e", true);
         ws->InsertImage("ce", std::make_unique<ComplexFloatImage>(), DisplayLUT::Stretch, "made ce", true);

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/files/png_glue.h"
 #include "core/image_classes.h"
 #include "test_files.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ops/integer/barcode/identify_barcode.h"
-#include "ops/integer/barcode/two_of_five.h"
+#include "ops/barcode/identify_barcode.h"
+#include "ops/barcode/two_of_five.h"
 #include "tests/ops/barcode/barcode_drawing.h"
 
 using namespace QZ_Korvcore_V3;

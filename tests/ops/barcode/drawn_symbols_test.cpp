@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/integer/barcode/identify_barcode.h"
+#include "ops/barcode/identify_barcode.h"
 #include "tests/ops/barcode/barcode_drawing.h"
 
 using namespace QZ_Korvcore_V3;

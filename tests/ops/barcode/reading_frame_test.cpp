@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ops/integer/barcode/barcode_profile.h"
-#include "ops/integer/barcode/identify_barcode.h"
+#include "ops/barcode/barcode_profile.h"
+#include "ops/barcode/identify_barcode.h"
 #include "tests/ops/barcode/barcode_drawing.h"
 #include "tests/support/error_text.h"
 #include "tests/support/image_fixtures.h"

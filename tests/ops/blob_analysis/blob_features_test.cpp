@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/base/enum_registry.h"
+#include "base/enum_registry.h"
 #include "ops/blob_analysis/blob_features.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
 #include "tests/support/error_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/blob_analysis/vector_distance.h"
 #include "tests/ops/blob_analysis/blob_test_support.h"
 #include "tests/ops/parallel_mode.h"

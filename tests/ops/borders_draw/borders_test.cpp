@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "core/mask.h"
 #include "ops/borders_draw/borders.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "tests/support/image_fixtures.h"

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/edges/laplacian_of_gaussian.h"
 #include "ops/filters/gaussian_filters.h"
 #include "tests/ops/edges/edge_test_support.h"

@@ -9,10 +9,10 @@
 #include <random>
 #include <typeinfo>
 
-#include "core/base/cast_kernel.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/gaussian_filters.h"
 #include "ops/ordinal/ord_image_conversion.h"
+#include "simd/cast_kernel.h"
 #include "tests/ops/filters/filter_test_support.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/error_text.h"

@@ -12,7 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/filters/convolution.h"
 #include "ops/filters/extreme_filters.h"
 #include "ops/filters/local_extremum_filters.h"

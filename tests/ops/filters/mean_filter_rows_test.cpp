@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/filters/mean_filter.h"
 #include "tests/ops/filters/filter_test_support.h"
 #include "tests/support/typed_images.h"

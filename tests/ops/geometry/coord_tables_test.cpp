@@ -4,7 +4,7 @@
 #include <complex>
 #include <limits>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/coord_tables.h"
 #include "tests/support/error_text.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "ops/geometry/fish_eye.h"
 #include "tests/ops/geometry/geometry_test_support.h"

@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "ops/geometry/polar_stretch.h"
 #include "tests/ops/parallel_mode.h"

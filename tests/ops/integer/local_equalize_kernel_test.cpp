@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/integer/equalize_word_blend.h"
 #include "ops/integer/local_equalize.h"
 #include "tests/ops/parallel_mode.h"

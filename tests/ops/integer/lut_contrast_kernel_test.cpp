@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/integer/lut_contrast.h"
 #include "tests/ops/parallel_mode.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "classifiers/sets/class_image_set.h"
-#include "core/base/parallel_loop.h"
 #include "ops/blobs/label_blobs.h"
 #include "ops/matching/blob_matcher.h"
+#include "parallel/parallel_loop.h"
 #include "tests/ops/matching/matching_test_support.h"
 #include "tests/support/error_text.h"
 

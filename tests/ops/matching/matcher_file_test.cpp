@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/random.h"
+#include "base/random.h"
 #include "core/image_io.h"
 #include "ops/matching/blob_matcher.h"
 #include "tests/ops/matching/matching_test_support.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/base/random.h"
+#include "base/random.h"
 #include "ops/matching/blob_matcher.h"
 #include "ops/matching/dva_signature.h"
 #include "tests/ops/matching/matching_test_support.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/band_derivatives.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "ops/ordinal/point_operations.h"
 #include "tests/ops/multichannel/band_test_support.h"

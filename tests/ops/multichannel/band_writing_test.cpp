@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/mc_get_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "tests/ops/multichannel/band_test_support.h"
 #include "tests/support/error_text.h"

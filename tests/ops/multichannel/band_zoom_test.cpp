@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/color_multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_get_chan.h"
 #include "ops/multichannel/mc_set_chan.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"

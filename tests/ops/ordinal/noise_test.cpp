@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/random.h"
+#include "base/random.h"
 #include "ops/ordinal/noise.h"
 #include "tests/ops/ordinal/ordinal_cases.h"
 #include "tests/ops/parallel_mode.h"

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_type_names.h"
 #include "tests/support/typed_images.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/numeric_cast.h"
+#include "base/numeric_cast.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/error.h"
+#include "base/error.h"
 #include "tests/support/error_text.h"
 #include "tests/ops/text/font_fixtures.h"
 

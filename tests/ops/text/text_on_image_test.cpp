@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/convert/convert.h"
+#include "ops/convert/convert.h"
 #include "ops/text/fonts.h"
 #include "tests/ops/text/font_fixtures.h"
 #include "tests/support/error_text.h"

@@ -20,6 +20,10 @@ public:
         asked.push_back(caption + ": " + text);
         return ok;
     }
+    Reply AskYesNo(const std::string& text, const std::string& caption, bool) override {
+        asked.push_back(caption + ": " + text);
+        return ok ? Reply::Yes : Reply::No;
+    }
     bool Input(const std::string&, const std::string&, std::string&) override { return false; }
     bool Choose(const std::string&, const std::string&, const std::vector<std::string>& items,
                 std::string& choice) override {
@@ -29,13 +33,13 @@ public:
     std::vector<std::string> chosenFrom;
     bool Password(std::string&) override { return false; }
     std::vector<std::string> OpenFileNames(const std::vector<FileFilter>&) override { return {}; }
-    std::string SaveFileName(const std::vector<FileFilter>&) override { return {}; }
+    std::string SaveFileName(const SaveDialog&) override { return {}; }
     bool ok = true;
     Strings asked;
 };
 
 // Windows as a list of kinds: 'i' image, 's' script, 'd' script in debug mode, 'n' notepad,
-// 'l' the server log. Every step is recorded.
+// 'r' a window that refuses to close (its saving failed), 'l' the server log. Every step is recorded.
 class ChildWindows : public CloseAllViews {
 public:
     explicit ChildWindows(std::string kinds) : kinds_(std::move(kinds)) {}
@@ -43,9 +47,10 @@ public:
     int ChildWindowCount() const override { return static_cast<int>(kinds_.size()); }
     void SetClosingAll(bool closing) override { steps += closing ? "[" : "]"; }
     Closed CloseFirstOtherWindow() override {
-        const auto at = kinds_.find_first_of("sdn");
+        const auto at = kinds_.find_first_of("sdnr");
         if (at == std::string::npos) return Closed::NoneLeft;
         if (kinds_[at] == 'd') return Closed::DebugScript;
+        if (kinds_[at] == 'r') return Closed::Refused;
         steps += std::string("x") + kinds_[at];
         kinds_.erase(at, 1);
         return Closed::Closed;
@@ -87,6 +92,7 @@ TEST(FeCloseAll, AsksClosesAndEmptiesTheServer) {
         {"debug script stops it", "sdi", true, false, true, false, false, {all},
          {"Close all forms: Can not close script in debugmode, first abort script with control Y"}, {}, {},
          "[xs.]", "di"},
+        {"a refusing window stops it", "srni", true, false, true, false, false, {all}, {}, {}, {}, "[xs.]", "rni"},
         {"continuous snapshots", "ii", true, true, true, false, false, {},
          {"Forms can not be closed: First stop snapshoting contiguously"}, {}, {}, "", "ii"},
         {"server error goes on", "i", true, false, true, true, true, {}, {}, {"[deleteall] failed"}, deleteall,
@@ -197,8 +203,23 @@ TEST(FeFileMenu, DialogFiltersAndTheDecryptRequest) {
     EXPECT_EQ(OpenFileFilters().size(), 17u);
     EXPECT_EQ(OpenFileFilters().front(), (FileFilter{"Korvane images and scripts (*.qz,*.qzs)", "*.qz;*.qzs"}));
     EXPECT_EQ(OpenFileFilters().back(), (FileFilter{"Korvane class image set (*.cis)", "*.cis"}));
-    EXPECT_EQ(SaveFileFilters().size(), 15u);
+    // The specified fifteen entries keep their places; PNG comes after them.
+    EXPECT_EQ(SaveFileFilters().size(), 16u);
     EXPECT_EQ(SaveFileFilters()[13], (FileFilter{"NumPy(*.npy)", "*.npy"}));
+    EXPECT_EQ(SaveFileFilters()[15], (FileFilter{"PNG(*.png)", "*.png"}));
+    EXPECT_EQ(OpenFileFilters()[12], (FileFilter{"PNG(*.png)", "*.png"}));
+    // What the Save As of each window selects and proposes.
+    const SaveDialog image = ImageSaveDialog(" \"my pic\" ");
+    EXPECT_EQ(image.filters[static_cast<std::size_t>(image.filterIndex)].second, "*.qz");
+    EXPECT_EQ(image.defaultExtension, "qz");
+    EXPECT_EQ(image.fileName, "my pic");
+    const SaveDialog script = ScriptSaveDialog("script3");
+    EXPECT_EQ(script.filters[static_cast<std::size_t>(script.filterIndex)].second, "*.qzs");
+    EXPECT_EQ(script.defaultExtension, "qzs");
+    EXPECT_EQ(script.fileName, "script3");
+    const SaveDialog notes = NotepadSaveDialog("notepad_1.txt");
+    EXPECT_EQ(notes.filters[static_cast<std::size_t>(notes.filterIndex)].first, "Python (*.py)");
+    EXPECT_EQ(notes.defaultExtension, "txt");
     EXPECT_EQ(DecryptScriptRequest("pw", "0a1b 2c3d"), "decryptscript pw 0a1b 2c3d");
 }
 

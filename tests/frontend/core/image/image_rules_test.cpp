@@ -102,6 +102,8 @@ TEST(ImageRules, SavePathsByFileName) {
     const Case cases[] = {
         {"/x/a.bmp", SaveKind::DisplayBitmap}, {"a.bmp.npy", SaveKind::DisplayBitmap}, {"a.BMP", SaveKind::ImageStream},
         {"a.npy", SaveKind::NumPy},            {"a.qza", SaveKind::TextImage},         {"a.qz", SaveKind::ImageStream},
+        {"/x/a.png", SaveKind::Png},           {"A.PNG", SaveKind::Png},               {"a.qza.png", SaveKind::TextImage},
+        {"a.png.qz", SaveKind::Png},
     };
     for (const Case& c : cases) EXPECT_EQ(SaveKindOf(c.file), c.kind) << c.file;
     EXPECT_EQ(ProposedFileName("  \"my pic\"  "), "my pic");

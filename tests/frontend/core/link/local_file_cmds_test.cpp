@@ -94,15 +94,42 @@ TEST_F(FeLocalFiles, TheServerWorksInTheFrontEndsFolderAndGoesBack) {
               shell_.errors.end());
     EXPECT_EQ(shell_.depth, 0);
 
-    // NumPy reading puts the folder back only after a successful read.
+    // NumPy reading puts the folder back only after a successful read. (The missing file of a
+    // ByteImage is answered "[ReadNumPy] ...", an error to the link; for Default the answer is
+    // the format layer's bare text, which the link does not take for one.)
     shell_.log.clear();
-    Korvane::LReadNumPy(*link, "x.npy", "n", "Default");
+    Korvane::LReadNumPy(*link, "x.npy", "n", "ByteImage");
     const Strings requests = Requests();
     ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2], "ReadNumPy n x.npy Default");
+    EXPECT_EQ(requests[2], "ReadNumPy n x.npy ByteImage");
+    EXPECT_TRUE(shell_.errors.back().ends_with("io error: failed to open a file.")) << shell_.errors.back();
     std::string now;
     link->ExecCmd("pwd", false, now);
     EXPECT_EQ(now, here);
+}
+
+TEST_F(FeLocalFiles, NumPyFilesAreWrittenAndReadInTheFrontEndsFolder) {
+    auto link = Link("localhost");
+    std::string serverFolder, answer;
+    link->ExecCmd("pwd", false, serverFolder);
+    link->ExecCmd("create n Int16Image 2 3", false, answer);
+    link->ExecCmd("setpixel n 2 1 -7", false, answer);
+    const std::string file = "fe_local_" + std::to_string(getpid()) + ".npy";
+    const std::string here = std::filesystem::current_path().string();
+    shell_.log.clear();
+
+    Korvane::LWriteNumPy(*link, file, "n");
+    EXPECT_EQ(Requests(), (Strings{"pwd", "cwd " + here, "WriteNumPy n " + file, "cwd " + serverFolder}));
+    EXPECT_TRUE(std::filesystem::exists(here + "/" + file));
+
+    shell_.log.clear();
+    Korvane::LReadNumPy(*link, file, "back", "Default");
+    EXPECT_EQ(Requests(), (Strings{"pwd", "cwd " + here, "ReadNumPy back " + file + " Default", "cwd " + serverFolder}));
+    link->ExecCmd("getpixel back 2 1", false, answer);
+    EXPECT_EQ(answer, "-7");
+    link->ExecCmd("pwd", false, answer);
+    EXPECT_EQ(answer, serverFolder);
+    std::filesystem::remove(here + "/" + file);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/core/menus/menu_state.h"
 #include "tests/frontend/core/ini_lines.h"
 #include "tests/frontend/core/recording_shell.h"
@@ -43,6 +45,11 @@ struct StateFixture {
             }
         }
         return classes;
+    }
+    // The items of a rule's set that are offered at all (their window is built).
+    static std::set<F> Offered(std::set<F> items) {
+        std::erase_if(items, [](F item) { return !MenuState::Available(item); });
+        return items;
     }
     std::set<F> EnabledFixed() const {
         std::set<F> items;
@@ -104,8 +111,50 @@ TEST(FeMenuState, ActivatingAnImageWindowEnablesTheMenusOfItsType) {
         f.state.ActivateScriptWindow();  // whatever was on before
         f.state.ActivateImageWindow(c.type);
         EXPECT_EQ(f.EnabledClasses(), c.classes) << c.type;
-        EXPECT_EQ(f.EnabledFixed(), c.fixed) << c.type;
+        EXPECT_EQ(f.EnabledFixed(), StateFixture::Offered(c.fixed)) << c.type;
     }
+}
+
+// Items whose window is not built yet are never enabled, whatever the state, and their tool
+// bar buttons follow them; the other items of their classes still follow the rules.
+TEST(FeMenuState, ItemsWhoseWindowIsNotBuiltStayDisabled) {
+    IniLines file({"[meanfilter]", "menu=FilterMenu", "caption=&Mean", "class=IntImage", "paramform=rank", "",
+                   "[conv]", "menu=FilterMenu", "caption=&Conv", "class=None", "paramform=convolution", "",
+                   "[blur]", "menu=FilterMenu", "caption=&Blur", "class=IntImage", "paramform=varparam", "",
+                   "[toolbox]", "FilterMenu Mean", "FilterMenu Blur", ""});
+    RecordingShell shell;
+    MenuModel model(shell);
+    MenuState state(shell, model);
+    file.Ini().InstallMenus(model);
+    state.InstallToolBar(file.Ini());
+    MenuItemState* mean = model.FindItem("meanfilter");
+    MenuItemState* conv = model.FindItem("conv");
+    MenuItemState* blur = model.FindItem("blur");
+    ASSERT_TRUE(mean && conv && blur);
+    EXPECT_FALSE(mean->available);
+    EXPECT_FALSE(conv->available);
+    EXPECT_TRUE(blur->available);
+    const F pending[] = {F::Histogram, F::HistogramRoi, F::Pixels, F::Edit, F::ThresholdTool,
+                         F::OpticalCorrectionTool, F::FishEyeTool};
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { state.ActivateImageWindow("ByteImage"); }, [&] { state.ActivateScriptWindow(); },
+             [&] { state.EnableAllMenus(); }, [&] { state.UnlockMenus(); }}) {
+        step();
+        EXPECT_FALSE(mean->enabled);
+        EXPECT_FALSE(conv->enabled);
+        for (const F item : pending) EXPECT_FALSE(state.Enabled(item));
+        EXPECT_FALSE(state.ToolButtons()[0].enabled);
+    }
+    state.ActivateImageWindow("ByteImage");
+    EXPECT_TRUE(blur->enabled);
+    EXPECT_TRUE(state.ToolButtons()[1].enabled);
+    EXPECT_TRUE(state.Enabled(F::Attributes));
+    // The items a paramform opens a dialog for, and the analyse items.
+    EXPECT_EQ(WindowOfParamForm("rank"), DialogWindow::Ranking);
+    EXPECT_EQ(WindowOfParamForm("grayscaleblobanalyse"), DialogWindow::GreyScaleBlobAnalysis);
+    EXPECT_EQ(WindowOfParamForm("varparam"), DialogWindow::None);
+    EXPECT_EQ(WindowOfFixedItem(F::Pixels), DialogWindow::Pixels);
+    EXPECT_EQ(WindowOfFixedItem(F::Attributes), DialogWindow::None);
 }
 
 TEST(FeMenuState, AScriptWindowEnablesEveryClassAndTheScriptMenus) {

@@ -86,11 +86,11 @@ TEST_F(QtAttributesDialog, ADoubleClickOpensItUnlessTheImageIsGone) {
             dialog->reject();
         }
     });
-    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+    QTest::mouseDClick(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
     EXPECT_EQ(shownName, "qa_dbl");
 
     Exec("delete qa_dbl");
-    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
+    QTest::mouseDClick(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 3));
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors().back(), "image qa_dbl does not exits (anymore ?)");
 }

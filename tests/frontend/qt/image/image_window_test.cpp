@@ -94,7 +94,7 @@ TEST_F(QtImageWindow, WheelAndKeysZoomUnlessLocked) {
     Exec("create qi_zoom Int16Image 8 12");
     ImageWindow window(*link_, "qi_zoom");
     window.Refresh();
-    Wheel(window, 120);  // wheel up zooms out
+    Wheel(*window.viewport(), 120);  // wheel up zooms out
     EXPECT_EQ(window.Model().GetReduceFactor(), 2);
     EXPECT_EQ(window.Canvas().size(), QSize(6, 4));
     ExpectPixelsAreTheBlock(window, "qi_zoom");
@@ -107,11 +107,11 @@ TEST_F(QtImageWindow, WheelAndKeysZoomUnlessLocked) {
         void CloseHolder() override {}
     } holder;
     ASSERT_TRUE(window.Model().Lock(holder));
-    Wheel(window, -120);  // wheel down zooms in: refused
+    Wheel(*window.viewport(), -120);  // wheel down zooms in: refused
     EXPECT_EQ(window.Model().GetReduceFactor(), 2);
     EXPECT_EQ(Errors(), (std::vector<std::string>{"image is locked, operation aborted"}));
     window.Model().Unlock(holder);
-    Wheel(window, -120);
+    Wheel(*window.viewport(), -120);
     EXPECT_EQ(window.Model().GetReduceFactor(), 1);
     EXPECT_EQ(window.Canvas().size(), QSize(12, 8));
 }
@@ -176,17 +176,17 @@ TEST_F(QtImageWindow, MouseListenersSeeEventsFirst) {
         bool take = true;
     } listener;
     window.AddMouseListener(&listener);
-    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
+    QTest::mousePress(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
     EXPECT_EQ(listener.presses, (std::vector<QPoint>{QPoint(7, 3)}));
     EXPECT_EQ(window.Model().MouseDownX(), 0);  // taken: the window did not see it
-    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
+    QTest::mouseRelease(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 3));
     listener.take = false;
-    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(9, 5), 500);
+    QTest::mousePress(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 5), 500);
     EXPECT_EQ(window.Model().MouseDownX(), 9);
     EXPECT_EQ(window.Model().MouseDownY(), 5);
     window.RemoveMouseListener(&listener);
-    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(9, 5));
-    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2), 500);
+    QTest::mouseRelease(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(9, 5));
+    QTest::mousePress(window.PictureWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2), 500);
     EXPECT_EQ(listener.presses.size(), 2u);
 }
 

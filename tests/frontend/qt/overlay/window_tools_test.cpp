@@ -40,13 +40,13 @@ protected:
     }
     TAvailableTools& Tools() { return *tools_->Tools(); }
     void Drag(QPoint from, std::initializer_list<QPoint> path) {
-        QTest::mousePress(window_.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(window_->PictureWidget(), Qt::LeftButton, Qt::NoModifier, from);
         QPoint last = from;
         for (const QPoint& p : path) {
-            QTest::mouseMove(window_.get(), p);
+            QTest::mouseMove(window_->PictureWidget(), p);
             last = p;
         }
-        QTest::mouseRelease(window_.get(), Qt::LeftButton, Qt::NoModifier, last);
+        QTest::mouseRelease(window_->PictureWidget(), Qt::LeftButton, Qt::NoModifier, last);
     }
 
     std::unique_ptr<ImageWindow> window_;
@@ -165,7 +165,7 @@ TEST_F(QtWindowTools, ScreenshotOfEveryTool) {
     tools.LineTool().Line().Point2.SetValue({400, 240});
     for (int index = TAvailableTools::Grid; index <= TAvailableTools::Line; ++index) tools.SelectTool(index, false);
     // The mouse over the raster's centre handle highlights it.
-    QTest::mouseMove(window, QPoint(230, 195));
+    QTest::mouseMove(window->PictureWidget(), QPoint(230, 195));
 
     const QImage shot = area.grab().toImage();
     const QString folder = QString::fromStdString(korv_test::ArtifactsFolder());

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Starts korvhost on a free loopback port, writes an initialisation file pointing at it, and
-runs the screenshot program under xvfb-run. Exit 77 (skipped) when xvfb-run is missing.
+runs the screenshot program under xvfb-run with a window manager (openbox) started in the same
+X server. Exit 77 (skipped) when xvfb-run or openbox is missing.
 
-run_screenshot.py <korvhost> <korvane_screenshot> <Korvane.ini> <data folder> <out.png>
+run_screenshot.py <korvhost> <korvane_screenshot> <Korvane.ini> <data folder> <out folder>
 """
 import os
 import shutil
@@ -32,10 +33,11 @@ def wait_listening(port, process, limit=30.0):
 
 def main():
     korvhost, program, ini, data, out = sys.argv[1:6]
-    if shutil.which("xvfb-run") is None:
-        print("xvfb-run is missing")
-        return 77
-    os.makedirs(os.path.dirname(out), exist_ok=True)
+    for tool in ("xvfb-run", "openbox"):
+        if shutil.which(tool) is None:
+            print(tool + " is missing")
+            return 77
+    os.makedirs(out, exist_ok=True)
     port = free_port()
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, KORVHOST_SYSDIR=data)
@@ -66,9 +68,14 @@ def main():
             lsan = os.environ.get("LSAN_OPTIONS", "")
             lsan = (lsan + ":" if lsan else "") + "suppressions=" + suppressions
             env = dict(env, QT_QPA_PLATFORM="xcb", LSAN_OPTIONS=lsan)
-            run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", program,
-                                  "--ini", os.path.join(work, "Korvane.ini"), "--work", work + "/",
-                                  "--out", out], env=env, timeout=120)
+            # The window manager starts first and runs until the program has ended.
+            session = ('openbox >"$WORK/openbox.log" 2>&1 & wm=$!; '
+                       'for i in 1 2 3 4 5 6 7 8 9 10; do sleep 0.2; done; '
+                       '"$@"; status=$?; kill $wm; exit $status')
+            env = dict(env, WORK=work)
+            run = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "/bin/sh", "-c", session, "sh",
+                                  program, "--ini", os.path.join(work, "Korvane.ini"), "--work", work + "/",
+                                  "--out", out], env=env, timeout=150)
             return run.returncode
         finally:
             server.kill()

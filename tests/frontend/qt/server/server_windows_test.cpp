@@ -54,6 +54,28 @@ TEST(ServerLogWindowTest, TheMemoKeepsTheLimitAndHidesPasswords) {
                                               ">> $v = setscriptx name *** text"}));
 }
 
+// Lines trimmed from the log's front go from the memo's front, also when one answer alone is
+// longer than the limit: the memo always holds the log's lines.
+TEST(ServerLogWindowTest, TrimmingKeepsTheMemoEqualToTheLog) {
+    IniLines file({"[serveroptions]", "loglines=20", ""});
+    KorvaneQt::ServerLogWindow window(file.Ini());
+    auto expectTheLog = [&](const std::string& when) {
+        QStringList expected;
+        for (const auto& line : window.Log().Lines()) expected << QString::fromStdString(line);
+        EXPECT_EQ(MemoLines(window), expected) << when;
+    };
+    for (int i = 0; i < 45; ++i) {
+        window.AddLine(">> request " + std::to_string(i));
+        expectTheLog("after line " + std::to_string(i));
+    }
+    std::string answer;
+    for (int i = 0; i < 25; ++i) answer += "row " + std::to_string(i) + "\n";
+    window.AddLine("<< " + answer);
+    expectTheLog("after a long answer");
+    window.AddLine("<< 3 lines\nmore\nend\n");
+    expectTheLog("after a short one");
+}
+
 TEST(ServerLogWindowTest, NestedSilencingAndTheSwitchShowInTheWindow) {
     IniLines file({"[options]", "serverlog=nolog log nolog", ""});
     QMdiArea area;

@@ -108,7 +108,7 @@ TEST(QtChildWindows, HelpAboutShowsTheAboutWindowModally) {
         auto* about = shell.window->findChild<KorvaneQt::AboutWindow*>();
         if (about == nullptr) return;
         shown = about->isVisible() && about->isModal();
-        about->SetPause([](int) {});
+        about->SetScheduler([](int, std::function<void()> step) { step(); });
         about->reject();
     });
     shell.Trigger("HelpAbout");

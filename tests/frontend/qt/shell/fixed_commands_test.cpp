@@ -10,10 +10,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <algorithm>
 #include <fstream>
 
 #include "frontend/core/link/server_interface.h"
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/qt/windows/channel_viewer_window.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "frontend/qt/image/image_window.h"
@@ -106,9 +109,13 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
         EXPECT_EQ(rgbItem->isEnabled(), c.rgbItem) << c.type;
         EXPECT_EQ(complexItem->isEnabled(), c.complexItem) << c.type;
         EXPECT_EQ(numItem->isEnabled(), c.numItem) << c.type;
-        EXPECT_EQ(shell_->window->Action("Histogram")->isEnabled(), c.histogram) << c.type;
-        EXPECT_EQ(shell_->window->Action("Pixels")->isEnabled(), c.pixels) << c.type;
-        EXPECT_EQ(shell_->window->Action("ThresholdTool")->isEnabled(), c.threshold) << c.type;
+        // The analyse items follow the class once their windows are built.
+        using F = Korvane::FixedItem;
+        const auto& state = Korvane::MenuState::Available;
+        EXPECT_EQ(shell_->window->Action("Histogram")->isEnabled(), c.histogram && state(F::Histogram)) << c.type;
+        EXPECT_EQ(shell_->window->Action("Pixels")->isEnabled(), c.pixels && state(F::Pixels)) << c.type;
+        EXPECT_EQ(shell_->window->Action("ThresholdTool")->isEnabled(), c.threshold && state(F::ThresholdTool))
+            << c.type;
     }
     // A text window active: every operation item off again.
     shell_->window->AddTextWindow("notes", "", "notepad");
@@ -122,6 +129,51 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
         }
     }
     EXPECT_TRUE(intItem->isEnabled());
+}
+
+// The items whose windows are still to come are not offered, whatever window is active: the
+// shipped rank, convolution, morphology and blob analysis items and the analyse tools. Each says
+// why in the status bar while the pointer rests on it; the items next to them work.
+TEST_F(QtFixedCommands, ItemsWhoseWindowIsStillToComeAreNotOffered) {
+    auto& s = *shell_;
+    const char* const pending[] = {"meanfilter", "medianfilter", "minimumfilter", "maximumfilter", "modefilter",
+                                   "rangefilter", "variancefilter", "convolution", "erosion", "dilation",
+                                   "opening", "closing", "blobanalysis", "grayscaleblobanalysis", "Histogram",
+                                   "HistogramROI", "Pixels", "Edit", "ThresholdTool", "OpticalCorrectionTool",
+                                   "FishEyeTool"};
+    auto expectNotOffered = [&](const char* state) {
+        for (const char* item : pending) {
+            QAction* action = s.window->Action(item);
+            ASSERT_NE(action, nullptr) << item;
+            EXPECT_FALSE(action->isEnabled()) << item << " with " << state;
+            EXPECT_EQ(action->statusTip().toStdString(), Korvane::kWindowNotBuiltTip) << item;
+        }
+    };
+    expectNotOffered("no image");
+    Image("qtoffered", "ByteImage");
+    expectNotOffered("a ByteImage");
+    EXPECT_TRUE(s.window->Action("gaussianfilter")->isEnabled());
+    EXPECT_TRUE(s.window->Action("Attributes")->isEnabled());
+    EXPECT_TRUE(s.window->Action("gaussianfilter")->statusTip().isEmpty());
+    s.window->AddScriptWindow("", "");
+    expectNotOffered("a script window");
+    // Their shortcuts do nothing either.
+    s.Requests();
+    s.window->Action("Pixels")->trigger();
+    EXPECT_TRUE(s.Requests().empty());
+    EXPECT_EQ(Error(), "");
+
+    // The reason shows in the status bar while the pointer is on the item.
+    s.window->show();
+    QMenu* filters = s.window->MenuNamed("FilterMenu");
+    filters->popup(s.window->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    QAction* mean = s.window->Action("meanfilter");
+    QTest::mouseMove(filters, filters->actionGeometry(mean).center());
+    EXPECT_EQ(s.window->statusBar()->currentMessage().toStdString(), Korvane::kWindowNotBuiltTip);
+    QTest::mouseMove(filters, filters->actionGeometry(s.window->Action("gaussianfilter")).center());
+    EXPECT_EQ(s.window->statusBar()->currentMessage().toStdString(), "");
+    filters->hide();
 }
 
 TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
@@ -177,8 +229,9 @@ TEST_F(QtFixedCommands, SynchroniseEchoAndLogFileEntries) {
     s.window->Shell().ShowStatus("kept");
     s.Trigger("ServerSynchronise");
     const Strings sync = s.Requests();
-    ASSERT_FALSE(sync.empty());
-    EXPECT_EQ(sync.front(), "*displayimage qtsync 1");
+    ASSERT_GE(sync.size(), 2u);
+    EXPECT_EQ(sync[0], "isimage qtsync");
+    EXPECT_EQ(sync[1], "*displayimage qtsync 1");
     EXPECT_EQ(s.window->StatusPanel()->text(), "kept");
     s.prompt.inputs = {"16"};
     s.Trigger("EchoBig");
@@ -239,6 +292,8 @@ TEST_F(QtFixedCommands, AnalyseItemsAskTheServerInTheirOrder) {
         {"MCViewer", {"isimage qtana", "mcgetnrchans qtana"}, "image qtana is not a Multi-Channel image"},
     };
     for (const auto& c : cases) {
+        // An item whose window is still to come sends nothing.
+        const bool offered = s.window->Action(c.action)->isEnabled();
         s.window->Shell().ShowError("");
         // Attributes opens its modal dialog: closed as soon as it shows.
         QTimer::singleShot(0, [] {
@@ -247,8 +302,8 @@ TEST_F(QtFixedCommands, AnalyseItemsAskTheServerInTheirOrder) {
         s.Trigger(c.action);
         Strings sent = s.Requests();
         if (std::string(c.action) == "Attributes" && sent.size() > c.requests.size()) sent.resize(c.requests.size());
-        EXPECT_EQ(sent, c.requests) << c.action;
-        EXPECT_EQ(Error(), c.error) << c.action;
+        EXPECT_EQ(sent, offered ? c.requests : Strings{}) << c.action;
+        EXPECT_EQ(Error(), offered ? c.error : "") << c.action;
     }
     s.Trigger("Select2nd");
     s.Trigger("Select2nd");

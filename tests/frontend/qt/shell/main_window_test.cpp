@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -43,19 +47,16 @@ TEST(QtMainWindow, BusyBracketsNestAndOnlyTheOutermostClearsAndRestores) {
     qt.ShowStatus("before");
     qt.BeginBusy(false);
     EXPECT_EQ(window.StatusPanel()->text(), "before");
-    EXPECT_FALSE(window.menuBar()->isEnabled());
-    EXPECT_FALSE(window.Mdi()->isEnabled());
-    EXPECT_FALSE(window.ToolBar()->isEnabled());
+    EXPECT_TRUE(qt.InputRefused());
     qt.ShowStatus("inside");
     qt.ShowError("problem");
     qt.BeginBusy(true);  // nested: clears nothing
     EXPECT_EQ(window.StatusPanel()->text(), "inside");
     EXPECT_EQ(window.ErrorPanel()->text(), "problem");
     qt.EndBusy();
-    EXPECT_FALSE(window.menuBar()->isEnabled());
+    EXPECT_TRUE(qt.InputRefused());
     qt.EndBusy();
-    EXPECT_TRUE(window.menuBar()->isEnabled());
-    EXPECT_TRUE(window.Mdi()->isEnabled());
+    EXPECT_FALSE(qt.InputRefused());
     EXPECT_EQ(qt.BusyDepth(), 0);
     qt.BeginBusy(true);
     EXPECT_EQ(window.StatusPanel()->text(), "");
@@ -64,6 +65,70 @@ TEST(QtMainWindow, BusyBracketsNestAndOnlyTheOutermostClearsAndRestores) {
     // An unpaired end is ignored.
     qt.EndBusy();
     EXPECT_EQ(qt.BusyDepth(), 0);
+}
+
+// While busy the user's input to the main window and its children is dropped, as for a disabled
+// window, without greying anything out; its dialogs keep theirs. Afterwards input goes through.
+TEST(QtMainWindow, BusyRefusesInputToTheWindowButNotToItsDialogs) {
+    ShellUnderTest shell(ShippedIni("127.0.0.1", 1));
+    auto& window = *shell.window;
+    window.show();
+    QMdiSubWindow* notes = window.AddTextWindow("notes", "", "notepad");
+    auto* editor = qobject_cast<QPlainTextEdit*>(notes->widget());
+    ASSERT_NE(editor, nullptr);
+    auto* inArea = new QPushButton("in the area");
+    window.Mdi()->addSubWindow(inArea)->show();
+    QDialog dialog(&window);
+    auto* inDialog = new QPushButton("in a dialog", &dialog);
+    dialog.show();
+    int areaClicks = 0, dialogClicks = 0;
+    QObject::connect(inArea, &QPushButton::clicked, [&] { ++areaClicks; });
+    QObject::connect(inDialog, &QPushButton::clicked, [&] { ++dialogClicks; });
+
+    window.Shell().BeginBusy(false);
+    QTest::keyClicks(editor, "typed");
+    QTest::mouseClick(inArea, Qt::LeftButton);
+    QTest::mouseClick(inDialog, Qt::LeftButton);
+    EXPECT_EQ(editor->toPlainText(), "");
+    EXPECT_EQ(areaClicks, 0);
+    EXPECT_EQ(dialogClicks, 1);
+    // Nothing was disabled for it.
+    EXPECT_TRUE(window.menuBar()->isEnabled());
+    EXPECT_TRUE(window.Mdi()->isEnabled());
+    window.Shell().EndBusy();
+
+    QTest::keyClicks(editor, "typed");
+    QTest::mouseClick(inArea, Qt::LeftButton);
+    EXPECT_EQ(editor->toPlainText(), "typed");
+    EXPECT_EQ(areaClicks, 1);
+}
+
+// A long answer shows one line in its fixed-width panel; the window keeps its size.
+TEST(QtMainWindow, ALongAnswerTakesOneStatusLineAndTheWindowKeepsItsSize) {
+    ShellUnderTest shell(ShippedIni("127.0.0.1", 1));
+    auto& window = *shell.window;
+    window.resize(900, 600);
+    window.show();
+    QApplication::processEvents();
+    const QSize before = window.size();
+    const int barHeight = window.statusBar()->height();
+    std::string table = "nr area\n";
+    for (int i = 1; i <= 164; ++i) table += std::to_string(i) + " " + std::string(120, '7') + "\n";
+    window.Shell().ShowStatus(table);
+    window.Shell().ShowError("[x] first line\nsecond line");
+    window.Shell().ShowExecTime("12 us\n");
+    QApplication::processEvents();
+    EXPECT_EQ(window.StatusPanel()->text(), "nr area");
+    EXPECT_EQ(window.ErrorPanel()->text(), "[x] first line");
+    EXPECT_EQ(window.ExecTimePanel()->text(), "12 us");
+    EXPECT_EQ(window.Shell().StatusText(), table);
+    EXPECT_EQ(window.size(), before);
+    EXPECT_EQ(window.statusBar()->height(), barHeight);
+    EXPECT_EQ(window.StatusPanel()->width(), 500);
+    EXPECT_EQ(window.ExecTimePanel()->width(), 100);
+    EXPECT_EQ(window.ErrorPanel()->width(), 250);
+    EXPECT_LE(window.minimumSizeHint().width(), before.width());
+    EXPECT_LE(window.minimumSizeHint().height(), before.height());
 }
 
 TEST(QtMainWindow, StartUpWithoutAServerSaysSoAndLeavesConnectUsable) {
@@ -120,6 +185,33 @@ TEST(QtMainWindow, OnlyOneInstanceRunsWhenTheFileSaysSo) {
     ShellUnderTest third(lines);
     make(third);
     EXPECT_FALSE(third.window->Refused());
+}
+
+// With no window active, the Script, classifier and genetic algorithm menus are off, also after
+// a busy bracket; a script window turns them on until another window is active.
+TEST(QtMainWindow, TheScriptMenusAreOnOnlyWhileAScriptWindowIsActive) {
+    ShellUnderTest shell(ShippedIni("127.0.0.1", 1));
+    auto& window = *shell.window;
+    window.Start();  // no server: the start-up's busy brackets ran
+    const char* const menus[] = {"ScriptMenu", "ClassifierMenu", "CFSMenu", "CISMenu", "ClassLexiconMenu",
+                                 "GeneticAlgorithmMenu", "PatternMatchingMenu"};
+    auto menusOn = [&](bool on, const char* when) {
+        for (const char* menu : menus) EXPECT_EQ(window.MenuNamed(menu)->menuAction()->isEnabled(), on) << menu << " " << when;
+    };
+    menusOn(false, "after start-up");
+    window.Shell().BeginBusy(true);
+    window.Shell().EndBusy();
+    menusOn(false, "after a busy bracket");
+    shell.Trigger("FileNewScript");
+    QMdiSubWindow* script = window.Mdi()->currentSubWindow();
+    menusOn(true, "with a script window");
+    window.Shell().BeginBusy(true);
+    window.Shell().EndBusy();
+    menusOn(true, "with a script window after a busy bracket");
+    window.AddTextWindow("notes", "", "notepad");
+    menusOn(false, "with a text window");
+    window.Mdi()->setActiveSubWindow(script);
+    menusOn(true, "with the script window again");
 }
 
 TEST(QtMainWindow, MenusComeFromTheFileWithTheirNameChecksAndToolBar) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 
+#include "frontend/core/menus/dialog_windows.h"
 #include "frontend/core/util/words.h"
 #include "frontend/qt/dialogs/param_dialog.h"
 #include "frontend/qt/editor/script_editor.h"
@@ -68,7 +69,7 @@ struct OperationShell {
         options.lockFolder = folder.Path();
         window = std::make_unique<KorvaneQt::MainWindow>(options);
         window->Shell().SetLogSink([this](const std::string& line) { log.push_back(line); });
-        window->About()->SetPause([](int) {});  // the splash's closing pictures, without the wait
+        window->About()->SetScheduler([](int, std::function<void()> step) { step(); });  // no wait
         window->Start();
     }
     ~OperationShell() {
@@ -333,56 +334,72 @@ TEST_F(QtOperationResults, LocatorsReadTheShownWidgetToolOfTheActiveImageWindow)
     EXPECT_EQ(shell.Requests(), Strings{});
 }
 
-// A tool window holding an image window's lock.
-class HoldingTool : public Korvane::LockHolder {
-public:
-    void CloseHolder() override {}
-};
-
-TEST_F(QtOperationResults, TheVariablesWindowFollowsEachItemExceptTheOneChanRefusal) {
+// An item refreshes the open variables window after it ran, keeping its answer in the status
+// panel. An item whose dialog window is still to come is not offered: disabled, with its reason
+// for the status bar, and it sends nothing.
+TEST_F(QtOperationResults, TheVariablesWindowFollowsAnItemAndAnItemWithoutItsWindowIsNotOffered) {
     Strings sections = EchoSection("krvar", "string", "hello");
     for (const char* line : {"[krroi]", "menu=User1Menu", "caption=Roi", "paramform=roi", ""}) sections.push_back(line);
     OperationShell shell(sections, true);
-    shell.Exec("create krvar_a ByteImage 4 5");
-    shell.Exec("create krvar_b ByteImage 4 5");
-    shell.Exec("mcmerge krvar_a krvar_b krvar_mc");
     shell.Trigger("ListVar");
-    KorvaneQt::ImageWindow& plain = shell.Image("krvar_plain", 6, 4, 9);
-    auto contains = [](const Strings& sent, const std::string& request) {
-        return std::find(sent.begin(), sent.end(), request) != sent.end();
-    };
+    shell.Image("krvar_plain", 6, 4, 9);
 
     shell.Requests();
     shell.Trigger("krvar");
     Strings sent = shell.Requests();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "listallvars");
-    // The refresh keeps the answer in the status panel.
     EXPECT_EQ(shell.window->StatusPanel()->text(), "hello");
 
-    HoldingTool tool;
-    ASSERT_TRUE(plain.Model().Lock(tool));
-    shell.Trigger("krroi");
-    sent = shell.Requests();
-    EXPECT_EQ(shell.Error(), "image is locked by an another operation");
-    EXPECT_TRUE(contains(sent, "testmconechanimage krvar_plain"));
-    EXPECT_TRUE(contains(sent, "listallvars"));
-    plain.Model().Unlock(tool);
-    shell.Trigger("krroi");
+    QAction* roi = shell.window->Action("krroi");
+    ASSERT_NE(roi, nullptr);
+    EXPECT_FALSE(roi->isEnabled());
+    EXPECT_EQ(roi->statusTip().toStdString(), Korvane::kWindowNotBuiltTip);
+    roi->trigger();
+    EXPECT_TRUE(shell.Requests().empty());
     EXPECT_EQ(shell.Error(), "");
-    EXPECT_TRUE(contains(shell.Requests(), "listallvars"));
+}
 
-    // A multi-channel image shown one channel at a time: refused, and the variables stay.
-    shell.window->ShowImage("krvar_mc");
-    shell.Exec("setmcdisplay OneChan");
+// An operation on a copy of the active image: when it fails the copy goes again, with no
+// window; when it succeeds the copy is its result.
+TEST_F(QtOperationResults, AFailedOperationOnACopyDeletesTheCopy) {
+    Strings sections;
+    for (const char* line : {"[krcopy]", "menu=User1Menu", "caption=Copy", "command=setallpixels", "source=copy",
+                             "result=image", "paramform=varparam", "selectedimage Image", "editbox Value 5", ""}) {
+        sections.push_back(line);
+    }
+    OperationShell shell(sections, true);
+    shell.Image("krcopy_src", 8, 6, 3);
+    auto copies = [&] {
+        Strings found;
+        for (const std::string& line : Korvane::SplitLines(shell.Exec("list *"))) {
+            if (line.find("krcopy_src%") != std::string::npos) found.push_back(Korvane::GetFirstWord(line));
+        }
+        return found;
+    };
+    const auto windows = shell.window->Mdi()->subWindowList().size();
+
+    // A value that is no number: the operation fails on the copy.
+    shell.dialog.edit = [](Korvane::ParamForm& form) { form.rows[1].text = "x"; };
     shell.Requests();
-    shell.Trigger("krroi");
-    sent = shell.Requests();
-    const std::string error = shell.Error();
-    shell.Exec("setmcdisplay Raw");
-    EXPECT_EQ(error, "This function does not support MC images in OneChan display mode");
-    EXPECT_TRUE(contains(sent, "testmconechanimage krvar_mc"));
-    EXPECT_FALSE(contains(sent, "listallvars"));
+    shell.Trigger("krcopy");
+    const Strings sent = shell.Requests();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].rfind("copy krcopy_src krcopy_src%", 0), 0u) << sent[0];
+    const std::string copy = Korvane::GetNthWord(3, sent[0]);
+    EXPECT_EQ(sent[1], "setallpixels  " + copy + " x ");
+    EXPECT_EQ(sent[2], "delete " + copy);
+    EXPECT_NE(shell.Error(), "");
+    EXPECT_EQ(copies(), Strings{});
+    EXPECT_EQ(shell.window->Mdi()->subWindowList().size(), windows);
+    EXPECT_NE(shell.window->ActiveImageWindow(), nullptr);
+    EXPECT_EQ(shell.window->ActiveImageWindow()->ImageName(), "krcopy_src");
+
+    shell.dialog.edit = [](Korvane::ParamForm& form) { form.rows[1].text = "7"; };
+    shell.Trigger("krcopy");
+    EXPECT_EQ(shell.Error(), "");
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(shell.window->ActiveImageWindow()->ImageName(), copies().front());
 }
 
 TEST_F(QtOperationResults, AnImageResultBecomesTheActiveWindow) {

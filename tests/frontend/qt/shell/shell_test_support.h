@@ -31,6 +31,15 @@ public:
         boxes.push_back(caption + ": " + text);
         return ok;
     }
+    // Yes/No questions: the next of `replies` (Yes when none is left); each asked one is
+    // recorded with "(Cancel)" when it offered Cancel.
+    Reply AskYesNo(const std::string& text, const std::string& caption, bool withCancel) override {
+        questions.push_back(caption + ": " + text + (withCancel ? " (Cancel)" : ""));
+        if (replies.empty()) return Reply::Yes;
+        const Reply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
     bool Input(const std::string&, const std::string&, std::string& value) override {
         if (inputs.empty()) return false;
         value = inputs.front();
@@ -52,9 +61,15 @@ public:
         openFiles.clear();
         return files;
     }
-    std::string SaveFileName(const std::vector<Korvane::FileFilter>&) override { return saveFile; }
+    std::string SaveFileName(const Korvane::SaveDialog& dialog) override {
+        saveDialogs.push_back(dialog);
+        return saveFile;
+    }
 
     Strings boxes;
+    Strings questions;
+    std::deque<Reply> replies;
+    std::vector<Korvane::SaveDialog> saveDialogs;
     std::deque<std::string> inputs;
     Strings openFiles;
     std::string saveFile;
@@ -127,7 +142,7 @@ struct ShellUnderTest {
         window->Shell().SetLogSink([this](const std::string& line) { log.push_back(line); });
         window->Shell().SetBeep([this] { ++beeps; });
         // The About window closes without its three-second show.
-        window->About()->SetPause([](int) {});
+        window->About()->SetScheduler([](int, std::function<void()> step) { step(); });
     }
     ~ShellUnderTest() {
         // Nothing asks at the end: the windows are closed without questions.

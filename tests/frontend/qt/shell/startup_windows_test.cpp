@@ -89,22 +89,28 @@ TEST_F(QtStartupWindows, SplashShowsWhileConnectingAndClosesAfterwards) {
             }
             shell.log.push_back(line);
         });
-        std::vector<int> pauses;
-        std::vector<bool> closedLogo, busy;
-        about->SetPause([&](int ms) {
-            pauses.push_back(ms);
-            closedLogo.push_back(about->Logo()->pixmap().cacheKey() == about->CloseLogo().cacheKey());
-            busy.push_back(shell.window->Shell().BusyDepth() > 0);
+        // The splash's closing on timers, driven here.
+        std::vector<int> waits;
+        std::vector<std::function<void()>> steps;
+        about->SetScheduler([&](int ms, std::function<void()> step) {
+            waits.push_back(ms);
+            steps.push_back(std::move(step));
         });
         shell.window->Start();
 
         EXPECT_TRUE(seenWhileConnecting) << c.toolbox;
         EXPECT_TRUE(okHiddenWhileConnecting) << c.toolbox;
-        EXPECT_EQ(pauses, (std::vector<int>{2000, 1000})) << c.toolbox;
-        EXPECT_EQ(closedLogo, (std::vector<bool>{true, false})) << c.toolbox;
-        EXPECT_EQ(busy, (std::vector<bool>{true, true})) << c.toolbox;
-        EXPECT_FALSE(about->isVisible()) << c.toolbox;
+        // Start-up is over while the splash still shows its closing logo: the program answers.
         EXPECT_EQ(shell.window->Shell().BusyDepth(), 0) << c.toolbox;
+        EXPECT_TRUE(about->isVisible()) << c.toolbox;
+        EXPECT_EQ(about->Logo()->pixmap().cacheKey(), about->CloseLogo().cacheKey()) << c.toolbox;
+        ASSERT_EQ(steps.size(), 1u) << c.toolbox;
+        steps[0]();
+        ASSERT_EQ(steps.size(), 2u) << c.toolbox;
+        EXPECT_EQ(about->Logo()->pixmap().cacheKey(), about->OpenLogo().cacheKey()) << c.toolbox;
+        steps[1]();
+        EXPECT_EQ(waits, (std::vector<int>{2000, 1000})) << c.toolbox;
+        EXPECT_FALSE(about->isVisible()) << c.toolbox;
         // The server's version check wrote below the fixed lines.
         const QString memo = about->Memo()->toPlainText();
         EXPECT_FALSE(memo.endsWith("trying to connect to server .....")) << memo.toStdString();

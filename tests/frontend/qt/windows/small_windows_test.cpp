@@ -31,21 +31,66 @@ TEST(AboutWindowTest, ServerInfoReplacesTheLastLinesAndClosingShowsBothLogos) {
     EXPECT_EQ(lines.back(), "korvhost V3.47");
     EXPECT_FALSE(lines.contains("first"));
 
-    std::vector<int> pauses;
-    QImage shownWhilePausing;
-    about.SetPause([&](int ms) {
-        pauses.push_back(ms);
-        if (pauses.size() == 1) shownWhilePausing = about.Logo()->pixmap().toImage();
-    });
+    // The closing runs on timers, driven here: close() returns at once, the window still open
+    // with the closing logo, and each step runs when its time has come.
+    struct Timer {
+        int ms;
+        std::function<void()> step;
+    };
+    std::vector<Timer> timers;
+    about.SetScheduler([&](int ms, std::function<void()> step) { timers.push_back({ms, std::move(step)}); });
+    auto logo = [&] { return about.Logo()->pixmap().toImage(); };
     about.ShowSplash();
     EXPECT_TRUE(about.OkButton()->isHidden());
     about.close();
-    EXPECT_EQ(pauses, (std::vector<int>{2000, 1000}));
-    EXPECT_EQ(shownWhilePausing, about.CloseLogo().toImage());
-    EXPECT_EQ(about.Logo()->pixmap().toImage(), about.OpenLogo().toImage());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].ms, 2000);
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_TRUE(about.Closing());
+    EXPECT_EQ(logo(), about.CloseLogo().toImage());
+    about.close();  // a second close while closing starts nothing new
+    EXPECT_EQ(timers.size(), 1u);
+    timers[0].step();
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[1].ms, 1000);
+    EXPECT_EQ(logo(), about.OpenLogo().toImage());
+    EXPECT_TRUE(about.isVisible());
+    timers[1].step();
     EXPECT_TRUE(about.isHidden());
+    EXPECT_FALSE(about.Closing());
     about.show();
     EXPECT_TRUE(about.OkButton()->isVisible());
+
+    // Shown again in the middle of a closing: the closing is over, its late step does nothing.
+    about.close();
+    ASSERT_EQ(timers.size(), 3u);
+    about.hide();
+    about.show();
+    EXPECT_EQ(logo(), about.OpenLogo().toImage());
+    timers[2].step();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(timers.size(), 3u);
+    // Escape closes as OK does.
+    about.reject();
+    ASSERT_EQ(timers.size(), 4u);
+    EXPECT_TRUE(about.isVisible());
+}
+
+TEST(AboutWindowTest, ModalShowEndsWhenTheTimedClosingIsOver) {
+    KorvaneQt::AboutWindow about;
+    int steps = 0;
+    about.SetScheduler([&](int ms, std::function<void()> step) {
+        ++steps;
+        // A real timer, shortened: the modal loop keeps running meanwhile.
+        QTimer::singleShot(ms / 100, &about, std::move(step));
+    });
+    bool answeredMeanwhile = false;
+    QTimer::singleShot(0, about.OkButton(), &QPushButton::click);
+    QTimer::singleShot(5, &about, [&] { answeredMeanwhile = about.isVisible() && about.Closing(); });
+    EXPECT_EQ(about.exec(), QDialog::Accepted);
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(answeredMeanwhile);
+    EXPECT_TRUE(about.isHidden());
 }
 
 TEST(ContinuousWindowTest, StopIsSeenByTheNextCheckAndResetOnShow) {

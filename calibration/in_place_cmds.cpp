@@ -1,0 +1,105 @@
+// Benchmarks of operations that change an image in place.
+
+#include <set>
+
+#include "calibration/benchmark_list.h"
+#include "core/image_operators.h"
+#include "ops/borders_draw/fill_and_count.h"
+#include "ops/ordinal/noise.h"
+#include "ops/ordinal/point_operations.h"
+#include "ops/ordinal/powers.h"
+#include "ops/ordinal/select_replace.h"
+
+namespace QZ_Korvcore_V3::Bench {
+
+// An in-place operation on the ramp 32, 32, 120.
+template <auto Operation>
+class RampInPlaceCmd final : public InPlaceCmd {
+public:
+    explicit RampInPlaceCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
+    void Run() override { Operation(work); }
+};
+
+using GammaCmd = RampInPlaceCmd<[](Int16Image& work) { Gamma<short>(work, 0.25); }>;
+using InvertCmd = RampInPlaceCmd<[](Int16Image& work) { Invert<short>(work); }>;
+using PowPixelCmd = RampInPlaceCmd<[](Int16Image& work) { PowPixel<short>(work, 3); }>;
+using SetSelectedToValueCmd = RampInPlaceCmd<[](Int16Image& work) { SetSelectedToValue<short>(work, 64, 128, 0); }>;
+using ClipPixelValueCmd = RampInPlaceCmd<[](Int16Image& work) { ClipPixelValue<short>(work, 5, 200); }>;
+using OperatorImageAndIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work &= 1; }>;
+using OperatorImageDivideIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work /= 10; }>;
+using OperatorImageExOrIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work ^= 10; }>;
+using OperatorImageMinIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work -= 10; }>;
+using OperatorImageModIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work %= 10; }>;
+using OperatorImageMultiplyIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work *= 10; }>;
+using OperatorImageOrIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work |= 10; }>;
+using OperatorImagePlusIsPixelCmd = RampInPlaceCmd<[](Int16Image& work) { work += 10; }>;
+
+class AbsCmd final : public InPlaceCmd {
+public:
+    explicit AbsCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x50) {}
+    void Run() override { Abs<short>(work); }
+};
+
+// The draws differ between the runs, so there is nothing to compare.
+class NoiseCmd final : public InPlaceCmd {
+public:
+    explicit NoiseCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
+    void Run() override { Noise<short>(work, 10.0, 0, 50); }
+    void Verify() override {}
+};
+
+class SetMultiToValueCmd final : public InPlaceCmd {
+public:
+    explicit SetMultiToValueCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
+    bool Init(int side) override {
+        selected.clear();
+        for (short v = 60; v < 180; ++v) selected.insert(v);
+        return InPlaceCmd::Init(side);
+    }
+    void Run() override { SetMultiToValue<short>(work, selected, 128); }
+    void Free() override {
+        selected.clear();
+        InPlaceCmd::Free();
+    }
+
+private:
+    std::set<short> selected;
+};
+
+class ContrastStretchCmd final : public InPlaceCmd {
+public:
+    explicit ContrastStretchCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x50) {}
+    void Run() override { ContrastStretch<short>(work, 0, 255); }
+};
+
+class SetAllPixelsCmd final : public InPlaceCmd {
+public:
+    explicit SetAllPixelsCmd(std::string name)
+        : InPlaceCmd(std::move(name), TestImage{5, kRamp32x120.ramp}) {}
+    void Run() override { SetAllPixels<short>(work, 0); }
+};
+
+std::vector<BenchmarkMaker> InPlaceBenchmarks() {
+    return {
+        {OpCode::Abs, Make<AbsCmd>},
+        {OpCode::ClipPixelValue, Make<ClipPixelValueCmd>},
+        {OpCode::ContrastStretch, Make<ContrastStretchCmd>},
+        {OpCode::Gamma, Make<GammaCmd>},
+        {OpCode::Invert, Make<InvertCmd>},
+        {OpCode::Noise, Make<NoiseCmd>},
+        {OpCode::OperatorImageAndIsPixel, Make<OperatorImageAndIsPixelCmd>},
+        {OpCode::OperatorImageDivideIsPixel, Make<OperatorImageDivideIsPixelCmd>},
+        {OpCode::OperatorImageExOrIsPixel, Make<OperatorImageExOrIsPixelCmd>},
+        {OpCode::OperatorImageMinIsPixel, Make<OperatorImageMinIsPixelCmd>},
+        {OpCode::OperatorImageModIsPixel, Make<OperatorImageModIsPixelCmd>},
+        {OpCode::OperatorImageMultiplyIsPixel, Make<OperatorImageMultiplyIsPixelCmd>},
+        {OpCode::OperatorImageOrIsPixel, Make<OperatorImageOrIsPixelCmd>},
+        {OpCode::OperatorImagePlusIsPixel, Make<OperatorImagePlusIsPixelCmd>},
+        {OpCode::PowPixel, Make<PowPixelCmd>},
+        {OpCode::SetAllPixels, Make<SetAllPixelsCmd>},
+        {OpCode::SetMultiToValue, Make<SetMultiToValueCmd>},
+        {OpCode::SetSelectedToValue, Make<SetSelectedToValueCmd>},
+    };
+}
+
+}  // namespace QZ_Korvcore_V3::Bench

@@ -1,0 +1,110 @@
+#include "commands/general/general_groups.h"
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/word_reader.h"
+#include "base/word_text.h"
+#include "interpreter/script_crypt.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/script_requests.h"
+
+namespace QZ_Korvcore_V3 {
+
+using QZ_Util::operator>>;
+using QZ_Util::operator<<;
+
+namespace {
+
+void GetScriptCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    std::string name;
+    if (!(args >> name)) throw Error("[GetScript] input error");
+    reply << ws->GetScript(name);
+}
+
+void RemoveScriptCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string name;
+    if (!(args >> name)) throw Error("[RemoveScript] input error");
+    ws->RemoveScript(name);
+}
+
+void ListAllScriptsCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->ListScripts(); }
+
+void AddScriptCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string name, fileName;
+    args >> name;
+    QZ_Util::ReadWord(args, fileName);
+    if (!args || fileName.empty()) throw Error("[AddScript] input error");
+    std::vector<std::string> lines;
+    if (!ReadScriptFile(fileName, lines)) throw Error("[AddScript] unable to open file " + fileName);
+    ws->AddScript(name, lines);
+}
+
+void AddScriptXCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
+    std::string name, fileName, password;
+    args >> name;
+    QZ_Util::ReadWord(args, fileName);
+    args >> password;
+    if (!args || fileName.empty()) throw Error("[AddScriptX] input error");
+    std::vector<std::string> lines;
+    if (!ReadScriptFile(fileName, lines)) throw Error("[AddScriptX] unable to open file " + fileName);
+    ws->AddScript(name, DecryptScriptLines(lines, password));
+}
+
+void GetNewLocalVarNrCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->GetNewLocalVarNr(); }
+
+void DecryptScriptCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
+    std::string password;
+    if (!(args >> password)) throw Error("[DecryptScript] input error");
+    std::vector<std::string> lines;
+    args >> lines;
+    reply << DecryptScriptLines(lines, password);
+}
+
+void IsServerScriptCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << "true"; }
+
+std::string Excerpt(const std::string& text, std::size_t start) { return text.substr(start, 16); }
+
+void TestLastAnswerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
+    static constexpr const char* kOperation = "TestLastAnswer";
+    std::string rest;
+    if (!std::getline(args, rest) || QZ_Util::Trim(rest).empty()) throw Error(kOperation, "input error");
+    const std::string expected = QZ_Util::Unquote(QZ_Util::Trim(rest));
+    const std::string last = QZ_Util::Unquote(ws->GetLastAnswer());
+    if (last == expected) {
+        reply << "answer ok";
+        return;
+    }
+    if (last.size() < 25) {
+        throw Error(kOperation, "wrong answer last=<" + last + "> expected=<" + expected + ">");
+    }
+    std::size_t offset = 0;
+    while (offset < last.size() && offset < expected.size() && last[offset] == expected[offset]) ++offset;
+    const std::size_t start = offset >= 10 ? offset - 10 : 0;
+    throw Error(kOperation, "wrong answer at offset " + std::to_string(offset) + " last=<" +
+                Excerpt(last, start) + "> expected=<" + Excerpt(expected, start) + ">\nlast    =<" + last +
+                ">\nexpected=<" + expected + ">");
+}
+
+// In the general set's registration order.
+constexpr CmdIntRow kScriptCmds[] = {
+    {"testlastanswer", TestLastAnswerCmd, "<expected answer>"},
+    {"getscript", GetScriptCmd, "<scriptName>"},
+    {"removescript", RemoveScriptCmd, "<scriptName>"},
+    {"listallscripts", ListAllScriptsCmd, ""},
+    {"addscript", AddScriptCmd, "<scriptName> <fileName>"},
+    {"addscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
+    {"laddscript", AddScriptCmd, "<scriptName> <fileName>"},
+    {"laddscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
+    {"getnewlocalvarnr", GetNewLocalVarNrCmd, ""},
+    {"decryptscript", DecryptScriptCmd, "<pasword> <script>"},
+    {"isserverscript", IsServerScriptCmd, ""},
+};
+
+}  // namespace
+
+CmdIntRows ScriptCmdRows() { return kScriptCmds; }
+
+}  // namespace QZ_Korvcore_V3

@@ -1,0 +1,47 @@
+#pragma once
+// The windows of the tool dialogs that menu items open. An item whose window is not built yet is
+// not offered: it stays disabled whatever the menu state says, and tells why in the status bar.
+// WindowBuilt is the one switch per window; the issue that builds a window turns its line on.
+
+#include <string>
+
+#include "frontend/core/menus/menu_state.h"
+
+namespace Korvane {
+
+enum class DialogWindow {
+    None,  // the item opens no such window
+    Roi, Convolution, BinaryMorphology, Ranking, BlobAnalysis, GreyScaleBlobAnalysis,
+    Histogram, HistogramRoi, Pixels, Edit, ThresholdTool, OpticalCorrectionTool, FishEyeTool
+};
+
+constexpr bool WindowBuilt(DialogWindow window) {
+    switch (window) {
+        case DialogWindow::None: return true;
+        case DialogWindow::Roi: return false;
+        case DialogWindow::Convolution: return false;
+        case DialogWindow::BinaryMorphology: return false;
+        case DialogWindow::Ranking: return false;
+        case DialogWindow::BlobAnalysis: return false;
+        case DialogWindow::GreyScaleBlobAnalysis: return false;
+        case DialogWindow::Histogram: return false;
+        case DialogWindow::HistogramRoi: return false;
+        case DialogWindow::Pixels: return false;
+        case DialogWindow::Edit: return false;
+        case DialogWindow::ThresholdTool: return false;
+        case DialogWindow::OpticalCorrectionTool: return false;
+        case DialogWindow::FishEyeTool: return false;
+    }
+    return true;
+}
+
+// The window of an operation section's paramform word ("roi", "convolution", "binmorphology",
+// "rank", "blobanalyse", "grayscaleblobanalyse"); None for every other word.
+DialogWindow WindowOfParamForm(const std::string& paramForm);
+// The window a fixed item of the Analyse menu opens; None for the others.
+DialogWindow WindowOfFixedItem(FixedItem item);
+
+// What the status bar says of an item whose window is not built yet.
+extern const char* const kWindowNotBuiltTip;
+
+}  // namespace Korvane

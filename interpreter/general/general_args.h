@@ -1,5 +1,0 @@
-#pragma once
-// Argument reading shared by the general command handlers.
-
-#include "interpreter/command_args.h"
-#include "interpreter/general/word_args.h"

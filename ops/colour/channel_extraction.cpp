@@ -1,0 +1,87 @@
+#include "ops/colour/channel_extraction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "core/pixel_type_lists.h"
+#include "simd/part_blend.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr const char* kBadChannel = "chanNr must be in range [0..2]";
+
+// Negative numbers wrap to large unsigned ones, so one test covers both ends.
+bool IsChannelNr(int chanNr) { return static_cast<unsigned>(chanNr) <= 2u; }
+
+// f(index) with the place of channel chanNr among the pixel's channel-sized parts as a
+// constant, so the pixel loop reads or writes one part at a fixed stride and runs in vector
+// lanes (a loop over a member pointer stays one byte at a time).
+template <class P, class F>
+void WithChannelIndex(int chanNr, F&& f) {
+    using Channel = typename P::Channel;
+    constexpr std::size_t kSize = sizeof(Channel);
+    switch (chanNr) {
+        case 0: return f(std::integral_constant<std::int64_t, offsetof(P, first) / kSize>());
+        case 1: return f(std::integral_constant<std::int64_t, offsetof(P, second) / kSize>());
+        default: return f(std::integral_constant<std::int64_t, offsetof(P, third) / kSize>());
+    }
+}
+
+// Channel-sized parts per pixel: a colour pixel holds nothing but its channels (and a pad of
+// the same size).
+template <class P>
+inline constexpr std::int64_t kPartsPerPixel = sizeof(P) / sizeof(typename P::Channel);
+template <class P>
+inline constexpr bool kWholeParts = sizeof(P) % sizeof(typename P::Channel) == 0 && std::is_standard_layout_v<P>;
+}  // namespace
+
+template <class P, class T>
+void Extract1Channels(const ColorImage<P>& src, int chanNr, OrdImage<T>& dest) {
+    static constexpr const char* kName = "Extract1Channels";
+    if (!src.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    if (!IsChannelNr(chanNr)) return RaiseOrDefer(kName, kBadChannel);
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;  // allocation failure, already reported
+    static_assert(kWholeParts<P>);
+    using Channel = typename P::Channel;
+    const auto* __restrict from = reinterpret_cast<const Channel*>(src.GetFirstPixelPtr());
+    T* __restrict to = dest.GetFirstPixelPtr();
+    const std::int64_t n = src.NrPixels();
+    WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
+        constexpr std::int64_t kStride = kPartsPerPixel<P>, kIndex = index();
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
+    });
+}
+
+template <class P, class T>
+void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
+    static constexpr const char* kName = "Merge1Channel";
+    if (!chan.IsInitialised()) return RaiseOrDefer(kName, "image for channel 1 is not initialised");
+    if (!IsChannelNr(chanNr)) return RaiseOrDefer(kName, kBadChannel);
+    image.Resize(chan.GetHeightWidth());
+    if (!image.IsInitialised()) return;  // allocation failure, already reported
+    static_assert(kWholeParts<P>);
+    using Channel = typename P::Channel;
+    const T* __restrict from = chan.GetFirstPixelPtr();
+    auto* __restrict to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
+    const std::int64_t n = chan.NrPixels();
+    WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
+        part_blend::StorePart<kPartsPerPixel<P>>(to, n, index(),
+                                                 [from](std::int64_t i) { return NumericCast<Channel>(from[i]); });
+    });
+}
+
+#define KORV_INSTANTIATE_PAIR(P, T)                                                  \
+    template void Extract1Channels(const ColorImage<P>&, int, OrdImage<T>&); \
+    template void Merge1Channel(ColorImage<P>&, const OrdImage<T>&, int);
+#define KORV_INSTANTIATE_ROW(P) KORV_FOR_EACH_ORD_TYPE_WITH(KORV_INSTANTIATE_PAIR, P)
+KORV_FOR_EACH_COLOR_TYPE(KORV_INSTANTIATE_ROW)
+#undef KORV_INSTANTIATE_ROW
+#undef KORV_INSTANTIATE_PAIR
+
+}  // namespace QZ_Korvcore_V3
