@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "base/stream_left.h"
 #include "base/word_text.h"
+#include "classifiers/nn_error.h"
 
 namespace QZ_ClassLexicon {
 
@@ -33,6 +34,15 @@ double Confidence(double best, double runnerUp, double nrWords, Optimize optimiz
     return std::sqrt(b) * (b - r) / (std::fabs(r) + b);
 }
 }  // namespace
+
+std::istream& ReadClassTab(std::istream& is, QZ_BPN::ClassTab& tab) {
+    // The class sets' reader, whose errors are the neural-net code's.
+    try {
+        return QZ_BPN::operator>>(is, tab);
+    } catch (const QZ_BPN::Error& e) {
+        throw Error(e.what());
+    }
+}
 
 ClassLexicon::ClassLexicon(const QZ_BPN::ClassTab& tab)
     : nrClasses(static_cast<std::int32_t>(tab.size())), classTab(tab) {
@@ -154,7 +164,7 @@ void ClassLexicon::ReadFromFile(const std::string& fileName) {
     if (!(file >> mark) || mark != "QZ_CLX") throw Error(kReadName, "invalid start mark for cl file");
     std::int32_t classes = 0, nrWords = 0;
     if (!(file >> classes >> nrWords) || classes < 2) RaiseBadCount();
-    QZ_BPN::operator>>(file, classTab);
+    ReadClassTab(file, classTab);
     words.clear();
     nrClasses = classes;
     const bool named = !classTab.empty();

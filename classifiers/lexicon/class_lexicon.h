@@ -5,6 +5,7 @@
 // are stored in the cl file, whose first word is "QZ_CLX".
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,10 @@ private:
     QZ_BPN::ClassTab classTab;
     std::vector<Word> words;
 };
+
+// The class table of line 2 of the cl file: a count, then that many name and id pairs (a name
+// read twice keeps the later id). Errors under "operator>> ClassTab".
+std::istream& ReadClassTab(std::istream& is, QZ_BPN::ClassTab& tab);
 
 }  // namespace QZ_ClassLexicon
 

@@ -126,7 +126,7 @@ void CLX_CreateClassLexiconCmd(std::istream& args, std::ostream&, KorvsysCmdInt*
     static constexpr const char* kName = "CLX_CreateClassLexiconCmd";
     const std::string name = ReadNameWord(args);
     QZ_BPN::ClassTab classTab;
-    if (!args.fail()) QZ_BPN::operator>>(args, classTab);
+    if (!args.fail()) QZ_ClassLexicon::ReadClassTab(args, classTab);
     CheckInput(args, kName);
     DeleteCLX(name);
     CLXMap()[name] = std::make_unique<ClassLexicon>(classTab);

@@ -3,13 +3,14 @@
 // where it lies, turned and scaled, on the object pixels while part of it may be hidden.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/image_classes.h"
 
 namespace QZ_Korvcore_V3 {
 
-// dest becomes a binary image of src's size (and connectivity) holding the blobs of src
-// (labelled with `connected`) whose best match against the pattern over [beginAngle, endAngle]
+// dest becomes a binary image of src's size holding the blobs of src (labelled with `connected`,
+// which dest keeps) whose best match against the pattern over [beginAngle, endAngle]
 // has an error of at most maxError; returns their number. The errors are those of the blob
 // matcher's parameters, AddPattern, LabelBlobs and AllMatches.
 template <class Img>
@@ -25,5 +26,10 @@ std::int32_t FindMatchingBlobs(const Img& src, const Img& pattern, Img& dest, Co
 template <class Img>
 void FindOccludedBlob(const Img& src, const Img& pattern, Img& dest, float occlusion, std::int32_t maxDistance,
                       float margin);
+
+// Per scale index l of the margin's 2e + 1 scales (e = 20 x margin rounded, margin in 0 .. 0.5):
+// ten times the scale
+// 1 + (l - e) / 20, rounded half up, the code a fit at that scale reports (times 60, plus k).
+std::vector<std::int16_t> OccludedScaleCodes(float margin);
 
 }  // namespace QZ_Korvcore_V3

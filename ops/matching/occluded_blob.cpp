@@ -139,6 +139,17 @@ void OccludedBlobSearch(const IntImage<MT>& mask, IntImage<RT>& result, const Sa
 }
 }  // namespace
 
+std::vector<std::int16_t> OccludedScaleCodes(float margin) {
+    // A margin outside 0 .. 0.5 (refused by the search) is held to it.
+    const std::int32_t e = std::clamp(TruncToInt32(static_cast<float>(20 * margin) + 0.5), 0, 10);
+    const std::int32_t nrScales = 2 * e + 1;
+    std::vector<std::int16_t> codes(static_cast<std::size_t>(nrScales));
+    for (std::int32_t l = 0; l < nrScales; ++l)
+        codes[static_cast<std::size_t>(l)] =
+            static_cast<std::int16_t>(TruncToInt32((20 - (nrScales - 1) / 2 + l) * 10.0 / 20 + 0.5));
+    return codes;
+}
+
 template <class Img>
 void FindOccludedBlob(const Img& src, const Img& pattern, Img& dest, float occlusion, std::int32_t maxDistance,
                       float margin) {
@@ -150,18 +161,16 @@ void FindOccludedBlob(const Img& src, const Img& pattern, Img& dest, float occlu
     if (maxDistance < 0) throw Error(kName, "maxDistance should be >= 0");
     if (!(margin >= 0 && margin <= 0.5f)) throw Error(kName, "margin should be [0 .. 0.5]");
 
-    const std::int32_t e = TruncToInt32(static_cast<float>(20 * margin) + 0.5);
-    const std::int32_t nrScales = 2 * e + 1;
+    const std::vector<std::int16_t> scaleCodes = OccludedScaleCodes(margin);
+    const auto nrScales = static_cast<std::int32_t>(scaleCodes.size());
+    const std::int32_t e = (nrScales - 1) / 2;
     SampleOffsetTable table(nrScales);
     std::vector<double> factors(static_cast<std::size_t>(nrScales), 1.0);
     if (e > 0)
         for (std::int32_t l = 0; l < nrScales; ++l)
             factors[static_cast<std::size_t>(l)] = 1 + margin * (static_cast<double>(l) / e - 1);
-    std::vector<std::int16_t> codes(static_cast<std::size_t>(nrScales));
-    for (std::int32_t l = 0; l < nrScales; ++l) {
-        const auto code = static_cast<std::int16_t>(TruncToInt32((20 - (nrScales - 1) / 2 + l) * 10.0 / 20 + 0.5));
-        codes[static_cast<std::size_t>(l)] = static_cast<std::int16_t>(code * kRotations);
-    }
+    std::vector<std::int16_t> codes(scaleCodes.size());
+    for (std::size_t l = 0; l < codes.size(); ++l) codes[l] = static_cast<std::int16_t>(scaleCodes[l] * kRotations);
 
     // The pattern pixels column by column; past the first 200 each may replace a random slot.
     const std::int32_t hp = pattern.GetHeight(), wp = pattern.GetWidth();
