@@ -102,7 +102,8 @@ const Img& BlobMatcher<Img>::PatternImage(std::int32_t id) const {
 
 template <class Img>
 bool BlobMatcher<Img>::SignatureOf(const Img& image, Signature& sig) const {
-    return BuildDvaSignature(sig, -1, image, nrOfRotations, randomSampleSize, perimeterFillRatio, fillSampleSize);
+    return BuildDvaSignature(sig, -1, image, nrOfRotations, randomSampleSize, perimeterFillRatio, fillSampleSize,
+                             false);
 }
 
 template class PatternMatcher<ByteImage>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
@@ -30,22 +31,35 @@ std::int32_t BinOf(float bound, float n) {
     return TruncToInt32(scaled / matching::kTwoPi + 0.5);
 }
 
-// Every pixel 1 on the image border or beside a 0 (left, right, above, below) is a contour
-// pixel: its radius widens the bins its angular extent covers.
+// Marks the contour pixels of row y: value 1 on the image border or beside a 0 (left, right,
+// above, below). A plain pass over the row, so that the compiler can use vector lanes.
+template <class T>
+void ContourRow(const T* pixels, std::int32_t h, std::int32_t w, std::int32_t y, std::uint8_t* marks) {
+    const T* row = pixels + static_cast<std::int64_t>(y) * w;
+    if (y == 0 || y == h - 1 || w <= 2) {
+        for (std::int32_t x = 0; x < w; ++x) marks[x] = row[x] == 1;
+        return;
+    }
+    const T* up = row - w;
+    const T* down = row + w;
+    marks[0] = row[0] == 1;
+    marks[w - 1] = row[w - 1] == 1;
+#pragma omp simd
+    for (std::int32_t x = 1; x < w - 1; ++x)
+        marks[x] = (row[x] == 1) & ((row[x - 1] == 0) | (row[x + 1] == 0) | (up[x] == 0) | (down[x] == 0));
+}
+
+// Every contour pixel widens the bins its angular extent covers to its radius.
 template <class Img>
-void TraceContour(DvaSignature<Img>& sig) {
-    using T = typename Img::PixelType;
-    const Img& image = sig.image;
+void TraceContour(DvaSignature<Img>& sig, const Img& image) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth(), n = sig.nrOfRotations;
     const float nf = static_cast<float>(n);
-    const T* pixels = image.GetFirstPixelPtr();
+    thread_local std::vector<std::uint8_t> marks;
+    marks.resize(static_cast<std::size_t>(w));
     for (std::int32_t y = 0; y < h; ++y) {
-        const T* row = pixels + static_cast<std::int64_t>(y) * w;
+        ContourRow(image.GetFirstPixelPtr(), h, w, y, marks.data());
         for (std::int32_t x = 0; x < w; ++x) {
-            if (row[x] != 1) continue;
-            const bool contour = x == 0 || x == w - 1 || y == 0 || y == h - 1 || row[x - 1] == 0 || row[x + 1] == 0 ||
-                                 row[x - w] == 0 || row[x + w] == 0;
-            if (!contour) continue;
+            if (marks[static_cast<std::size_t>(x)] == 0) continue;
             const float dx = static_cast<float>(x) - sig.cogX, dy = static_cast<float>(y) - sig.cogY;
             const float r = std::hypot(dx, dy);
             if (!(r > 0)) continue;
@@ -64,8 +78,7 @@ void TraceContour(DvaSignature<Img>& sig) {
 // The random sample of the object pixels, visited column by column: the first S pixels fill the
 // sample, each later one replaces a random point with a chance that shrinks as more are taken.
 template <class Img>
-void DrawSample(DvaSignature<Img>& sig) {
-    const Img& image = sig.image;
+void DrawSample(DvaSignature<Img>& sig, const Img& image) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth(), s = sig.randomSampleSize;
     const std::size_t slots = sig.samplePoints.size();
     for (std::int32_t x = 0; x < w; ++x) {
@@ -87,8 +100,7 @@ void DrawSample(DvaSignature<Img>& sig) {
 // Bit l of bin j's mask: whether the l-th of F radial samples along the bin's ray, up to the
 // bin's radius, lies on the blob.
 template <class Img>
-std::uint64_t FillMask(const DvaSignature<Img>& sig, std::int32_t j) {
-    const Img& image = sig.image;
+std::uint64_t FillMask(const DvaSignature<Img>& sig, const Img& image, std::int32_t j) {
     const std::int32_t h = image.GetHeight(), w = image.GetWidth(), f = sig.fillSampleSize;
     const float theta = static_cast<float>(2.0 * j * std::numbers::pi / sig.nrOfRotations);
     const float c = std::cos(theta), s = std::sin(theta);
@@ -123,20 +135,35 @@ bool Calc_COG(const Img& image, float& cogX, float& cogY) {
     const T* pixels = image.GetFirstPixelPtr();
     std::int64_t n = 0, sumX = 0, sumY = 0;
     bool binary = true;
+    // A row's column sum stays below 2^31 up to this width: the lanes can add in 32 bits.
+    const bool narrow = w <= 46340;
     for (std::int32_t y = 0; y < h; ++y) {
         const T* row = pixels + static_cast<std::int64_t>(y) * w;
         std::int64_t rowN = 0, rowX = 0;
-        for (std::int32_t x = 0; x < w; ++x) {
-            const T v = row[x];
-            if (v > 1) {
-                // Outside a parallel region this throws at the first such pixel.
-                if (binary) RaiseOrDefer(kName, "image must be a binary");
-                binary = false;
+        int above = 0;
+        if (narrow) {
+            std::int32_t count = 0, columns = 0;
+#pragma omp simd reduction(+ : count, columns) reduction(| : above)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const T v = row[x];
+                above |= v > 1;
+                count += v > 0;
+                columns += v > 0 ? x : 0;
             }
-            if (v > 0) {
-                ++rowN;
-                rowX += x;
+            rowN = count;
+            rowX = columns;
+        } else {
+            for (std::int32_t x = 0; x < w; ++x) {
+                const T v = row[x];
+                above |= v > 1;
+                rowN += v > 0;
+                rowX += v > 0 ? x : 0;
             }
+        }
+        // Outside a parallel region this throws; inside one the scan goes on.
+        if (above != 0 && binary) {
+            RaiseOrDefer(kName, "image must be a binary");
+            binary = false;
         }
         n += rowN;
         sumX += rowX;
@@ -155,14 +182,16 @@ bool Calc_COG(const Img& image, float& cogX, float& cogY) {
 
 template <class Img>
 bool BuildDvaSignature(DvaSignature<Img>& sig, std::int32_t id, const Img& image, std::int32_t nrOfRotations,
-                       std::int32_t randomSampleSize, float perimeterFillRatio, std::int32_t fillSampleSize) {
+                       std::int32_t randomSampleSize, float perimeterFillRatio, std::int32_t fillSampleSize,
+                       bool copyImage) {
     using T = typename Img::PixelType;
     sig.id = id;
     sig.nrOfRotations = nrOfRotations;
     sig.randomSampleSize = randomSampleSize;
     sig.perimeterFillRatio = perimeterFillRatio;
     sig.fillSampleSize = fillSampleSize;
-    sig.image = image;
+    if (copyImage) sig.image = image;
+    else sig.image = Img();
     if (!Calc_COG(image, sig.cogX, sig.cogY)) return false;
     if (randomSampleSize > 0) {
         sig.distanceImage = image;
@@ -181,8 +210,8 @@ bool BuildDvaSignature(DvaSignature<Img>& sig, std::int32_t id, const Img& image
     sig.samplePoints.assign(static_cast<std::size_t>(slots), SamplePoint{});
     sig.nrSamplePoints = 0;
 
-    TraceContour(sig);
-    if (randomSampleSize > 0) DrawSample(sig);
+    TraceContour(sig, image);
+    if (randomSampleSize > 0) DrawSample(sig, image);
     if (sig.maxRadius == 0) {
         RaiseOrDefer(kSignatureName, "blob must be bigger then 1 pixel");
         return false;
@@ -190,14 +219,14 @@ bool BuildDvaSignature(DvaSignature<Img>& sig, std::int32_t id, const Img& image
     sig.nrSamplePoints = std::min(randomSampleSize, sig.nrSamplePoints);
     for (float& r : sig.radii) r = r / sig.maxRadius;
     if (perimeterFillRatio > 0)
-        for (std::int32_t j = 0; j < nrOfRotations; ++j) sig.fillMasks[static_cast<std::size_t>(j)] = FillMask(sig, j);
+        for (std::int32_t j = 0; j < nrOfRotations; ++j) sig.fillMasks[static_cast<std::size_t>(j)] = FillMask(sig, image, j);
     return true;
 }
 
 #define KORV_INSTANTIATE(Img)                                                                               \
     template bool Calc_COG(const Img&, float&, float&);                                                     \
     template bool BuildDvaSignature(DvaSignature<Img>&, std::int32_t, const Img&, std::int32_t, std::int32_t, \
-                                    float, std::int32_t);
+                                    float, std::int32_t, bool);
 KORV_INSTANTIATE(ByteImage)
 KORV_INSTANTIATE(Int8Image)
 KORV_INSTANTIATE(Int16Image)

@@ -39,10 +39,12 @@ struct DvaSignature {
 // Builds the signature of `image` with the matcher's parameters. Errors ("[BlobMatcher::Calc_COG]
 // image must be a binary", "... no blob found in image", "[BlobMatcher::DvaSignature] blob must
 // be bigger then 1 pixel") are raised, or inside a parallel region recorded: the result is then
-// false and the signature incomplete.
+// false and the signature incomplete. Without copyImage the signature keeps no image (a searched
+// blob's signature needs none).
 template <class Img>
 bool BuildDvaSignature(DvaSignature<Img>& sig, std::int32_t id, const Img& image, std::int32_t nrOfRotations,
-                       std::int32_t randomSampleSize, float perimeterFillRatio, std::int32_t fillSampleSize);
+                       std::int32_t randomSampleSize, float perimeterFillRatio, std::int32_t fillSampleSize,
+                       bool copyImage = true);
 
 // The mean column and mean row of the pixels above 0; a pixel above 1 is "image must be a
 // binary" (inside a parallel region recorded, and the scan finishes), none "no blob found in

@@ -4,11 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
+#include "simd/native_vector.h"
 #include "ops/matching/match_constants.h"
 
 namespace QZ_Korvcore_V3 {
@@ -19,45 +22,97 @@ float Normalised(float theta) { return theta < 0 ? static_cast<float>(theta + ma
 
 std::int32_t Mod(std::int64_t v, std::int32_t n) { return static_cast<std::int32_t>(((v % n) + n) % n); }
 
-// The sum of squared bin differences at one shift (with the fill term when w >= 1), in single
-// precision, each term added in double. With `limit` the sum stops as soon as it reaches it.
+// The sums of squared bin differences of the shifts (with the fill term when w >= 1), each in
+// single precision with every term added in double. Every term of every shift is added: a sum
+// only grows, so a shift that reaches the best sum part way ends at or above it, and whether it
+// stops there or not, it never becomes the best; summing all of them at once lets the shifts
+// share the vector lanes.
 class ShiftSums {
 public:
     template <class Img>
     ShiftSums(const DvaSignature<Img>& a, const DvaSignature<Img>& b)
         : n_(a.nrOfRotations), w_(TruncToInt32(a.perimeterFillRatio)), f_(a.fillSampleSize),
-          ra_(a.radii.data()), rb_(b.radii.data()), ma_(a.fillMasks.data()), mb_(b.fillMasks.data()) {}
+          rb_(b.radii.data()), mb_(b.fillMasks.data()) {
+        // a's bins three times over (and a lane block beyond): bin (s + j) mod N is entry s + j.
+        thread_local std::vector<float> radii;
+        ra_ = Repeated(a.radii, radii);
+        if (w_ >= 1) {
+            thread_local std::vector<std::uint64_t> masks;
+            ma_ = Repeated(a.fillMasks, masks);
+        }
+    }
 
     std::int32_t Weight() const { return w_; }
 
-    // False when the sum reached `limit` before its last bin.
-    bool Sum(std::int32_t shift, float limit, float& sum) const {
-        sum = 0;
-        for (std::int32_t j = 0, i = shift; j < n_; ++j) {
-            const float diff = ra_[i] - rb_[j];
+    // The sums of the shifts start, start + 1, ... start + count - 1 (start below N).
+    void All(std::int32_t start, std::int32_t count, float* sums) const {
+        if (w_ >= 1) {
+            for (std::int32_t k = 0; k < count; ++k) sums[k] = Full(start + k);
+            return;
+        }
+        std::int32_t k = 0;
+        for (; count - k >= 8 * kLanes; k += 8 * kLanes) Block<8>(start + k, sums + k);
+        for (; count - k >= 2 * kLanes; k += 2 * kLanes) Block<2>(start + k, sums + k);
+        for (; k < count; k += kLanes) {
+            alignas(64) float tail[kLanes];
+            Block<1>(start + k, tail);
+            std::copy_n(tail, std::min<std::int32_t>(kLanes, count - k), sums + k);
+        }
+    }
+
+    // The sum of one shift (0 .. 2N - 1).
+    float Full(std::int32_t shift) const {
+        float sum = 0;
+        for (std::int32_t j = 0; j < n_; ++j) {
+            const float diff = ra_[shift + j] - rb_[j];
             double term = static_cast<double>(diff) * diff;
             if (w_ >= 1) {
-                const double c = std::popcount(ma_[i] ^ mb_[j]) / static_cast<double>(f_);
+                const double c = std::popcount(ma_[shift + j] ^ mb_[j]) / static_cast<double>(f_);
                 term += w_ * (c * c);
             }
             sum = static_cast<float>(sum + term);
-            if (sum >= limit) return false;
-            if (++i == n_) i = 0;
         }
-        return true;
-    }
-
-    float Full(std::int32_t shift) const {
-        float sum = 0;
-        Sum(shift, std::numeric_limits<float>::infinity(), sum);
         return sum;
     }
 
 private:
+    // A shift's sum per double lane: the single-precision sums travel as floats, each addition
+    // is made in double.
+    using Doubles = NativeVector<double>::type;
+    static constexpr auto kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
+    using Floats = NativeVector<float, kLanes * sizeof(float)>::type;
+
+    // Groups x kLanes shifts from `first` at once, each group's sum in its own register.
+    template <int Groups>
+    void Block(std::int32_t first, float* out) const {
+        Floats sum[Groups] = {};
+        for (std::int32_t j = 0; j < n_; ++j) {
+            const float* aj = ra_ + first + j;
+            const float bj = rb_[j];
+#pragma GCC unroll 8
+            for (int g = 0; g < Groups; ++g) {
+                Floats a;
+                std::memcpy(&a, aj + g * kLanes, sizeof(a));
+                const Doubles diff = __builtin_convertvector(a - bj, Doubles);
+                sum[g] = __builtin_convertvector(__builtin_convertvector(sum[g], Doubles) + diff * diff, Floats);
+            }
+        }
+        std::memcpy(out, sum, sizeof(sum));
+    }
+
+    // The N values over and over, 3N + kLanes of them.
+    template <class V>
+    static const V* Repeated(const std::vector<V>& values, std::vector<V>& into) {
+        const std::size_t n = values.size(), wide = 3 * n + kLanes;
+        into.resize(wide);
+        for (std::size_t v = 0; v < wide; v += n) std::copy_n(values.begin(), std::min(n, wide - v), into.begin() + v);
+        return into.data();
+    }
+
     std::int32_t n_, w_, f_;
-    const float* ra_;
+    const float* ra_ = nullptr;
     const float* rb_;
-    const std::uint64_t* ma_;
+    const std::uint64_t* ma_ = nullptr;
     const std::uint64_t* mb_;
 };
 }  // namespace
@@ -93,20 +148,27 @@ void BestShift(const DvaSignature<Img>& a, const DvaSignature<Img>& b, float beg
     const ShiftRange range = ShiftRangeOf(n, beginAngle, endAngle);
     const ShiftSums sums(a, b);
     const float m = static_cast<float>(sums.Weight() < 1 ? n : (sums.Weight() + 1) * static_cast<std::int64_t>(n));
+    thread_local std::vector<float> shiftSums;
+    shiftSums.resize(static_cast<std::size_t>(range.count));
+    sums.All(range.start, range.count, shiftSums.data());
+    // The earliest of equal sums stays.
     float best = std::numeric_limits<float>::max();
     std::int32_t bestIndex = -1;
     for (std::int32_t k = 0; k < range.count; ++k) {
-        const std::int32_t shift = Mod(static_cast<std::int64_t>(range.start) + k, n);
-        float sum = 0;
-        if (sums.Sum(shift, best, sum) && sum < best) {
-            best = sum;
-            bestIndex = shift;
+        if (shiftSums[static_cast<std::size_t>(k)] < best) {
+            best = shiftSums[static_cast<std::size_t>(k)];
+            bestIndex = Mod(static_cast<std::int64_t>(range.start) + k, n);
         }
     }
     error = std::sqrt(best / m);
     if (bestIndex < 0) RaiseOrDefer("BlobMatcher::BestShift", "internal error");
     const std::int32_t p = Mod(static_cast<std::int64_t>(bestIndex) - 1 + n, n), q = Mod(bestIndex + 1, n);
-    const float ep = std::sqrt(sums.Full(p) / m), eq = std::sqrt(sums.Full(q) / m);
+    // A neighbour among the examined shifts has its sum already.
+    auto full = [&](std::int32_t shift) {
+        const std::int32_t k = Mod(static_cast<std::int64_t>(shift) - range.start, n);
+        return k < range.count ? shiftSums[static_cast<std::size_t>(k)] : sums.Full(shift);
+    };
+    const float ep = std::sqrt(full(p) / m), eq = std::sqrt(full(q) / m);
     const float dp = ep - error, dq = eq - error;
     float shift = static_cast<float>(bestIndex);
     if ((dp > 0 || dq > 0) && dq + dp != 0) shift = static_cast<float>(bestIndex) - 0.5f * (dq - dp) / (dq + dp);

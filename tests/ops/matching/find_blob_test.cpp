@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "base/random.h"
@@ -212,6 +216,115 @@ TEST(FindOccludedBlob, SamplesAtMostTwoHundredPixels) {
     // allowance of one miss lets the pattern fit.
     if (dest.PixelAt(24, 9) != 600) {
         EXPECT_TRUE(fitsWithOneMiss);
+    }
+}
+
+// The search as its steps read: the samples' offsets in double, truncated at every place; the
+// coarser levels from 3 x 3 maxima and halved offsets.
+struct PlainSample {
+    double x[60][21];
+    double y[60][21];
+};
+
+std::vector<int> PlainSearch(const std::vector<int>& mask, int h, int w, const std::vector<PlainSample>& samples,
+                             int scales, int maxMisses, const std::vector<int>& codes, int levels, double divisor) {
+    std::vector<int> coarse;
+    const int ch = (h - 1) / 2 + 1, cw = (w - 1) / 2 + 1;
+    if (levels >= 1) {
+        std::vector<int> cm(static_cast<std::size_t>(ch) * cw, 0);
+        for (int r = 0; r < ch; ++r)
+            for (int c = 0; c < cw; ++c)
+                for (int y = std::max(2 * r - 1, 0); y <= std::min(2 * r + 1, h - 1); ++y)
+                    for (int x = std::max(2 * c - 1, 0); x <= std::min(2 * c + 1, w - 1); ++x)
+                        if (mask[static_cast<std::size_t>(y) * w + x] == 1) cm[static_cast<std::size_t>(r) * cw + c] = 1;
+        coarse = PlainSearch(cm, ch, cw, samples, scales, maxMisses, codes, levels - 1, divisor * 2);
+    }
+    std::vector<int> result(static_cast<std::size_t>(h) * w, -2);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            if (levels >= 1 && coarse[static_cast<std::size_t>(row / 2) * cw + col / 2] == -2) continue;
+            for (int k = 0; k < 60 && result[static_cast<std::size_t>(row) * w + col] == -2; ++k)
+                for (int l = 0; l < scales; ++l) {
+                    int misses = 0;
+                    for (const PlainSample& s : samples) {
+                        double ox = s.x[k][l], oy = s.y[k][l];
+                        for (double d = divisor; d > 1; d /= 2) {
+                            ox /= 2;
+                            oy /= 2;
+                        }
+                        const int x = static_cast<int>(ox + col + 0.5), y = static_cast<int>(oy + row + 0.5);
+                        if (x < 0 || x >= w || y < 0 || y >= h || mask[static_cast<std::size_t>(y) * w + x] != 1)
+                            ++misses;
+                        if (misses > maxMisses) break;
+                    }
+                    if (misses <= maxMisses) {
+                        result[static_cast<std::size_t>(row) * w + col] = codes[static_cast<std::size_t>(l)] * 60 + k;
+                        break;
+                    }
+                }
+        }
+    return result;
+}
+
+// Patterns of at most 200 pixels, so that no number is drawn.
+std::vector<int> PlainOccluded(const Int16Image& src, const Int16Image& pattern, float occlusion, int maxDistance,
+                               float margin) {
+    const int e = static_cast<int>(static_cast<float>(20 * margin) + 0.5), scales = 2 * e + 1;
+    std::vector<int> codes;
+    for (int l = 0; l < scales; ++l) codes.push_back(static_cast<int>((20 - e + l) * 10.0 / 20 + 0.5));
+    std::vector<PlainSample> samples;
+    const int cx = (pattern.GetWidth() - 1) / 2, cy = (pattern.GetHeight() - 1) / 2;
+    for (int column = 0; column < pattern.GetWidth(); ++column)
+        for (int row = 0; row < pattern.GetHeight(); ++row) {
+            if (pattern.PixelAt(column, row) != 1) continue;
+            PlainSample s{};
+            const float dx = static_cast<float>(column - cx), dy = static_cast<float>(row - cy);
+            for (int k = 0; k < 60; ++k) {
+                const float theta = static_cast<float>(2.0 * k * std::numbers::pi / 60);
+                const float x = dx * std::cos(theta) - dy * std::sin(theta), y = dy * std::cos(theta) + dx * std::sin(theta);
+                for (int l = 0; l < scales; ++l) {
+                    const double f = e == 0 ? 1.0 : 1 + margin * (static_cast<double>(l) / e - 1);
+                    s.x[k][l] = x * f;
+                    s.y[k][l] = y * f;
+                }
+            }
+            samples.push_back(s);
+        }
+    const int h = src.GetHeight(), w = src.GetWidth();
+    // Within maxDistance of an object pixel (10 times the distance, truncated, as ExactDistanceT).
+    std::vector<int> mask(static_cast<std::size_t>(h) * w, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double best = 1e300;
+            for (int yy = 0; yy < h; ++yy)
+                for (int xx = 0; xx < w; ++xx)
+                    if (src.PixelAt(xx, yy) != 0) best = std::min(best, std::hypot(xx - x, yy - y));
+            mask[static_cast<std::size_t>(y) * w + x] = static_cast<int>(best * 10) <= maxDistance * 10 ? 1 : 0;
+        }
+    const int maxMisses = static_cast<int>(static_cast<float>(samples.size()) * occlusion);
+    return PlainSearch(mask, h, w, samples, scales, maxMisses, codes, 3, 1);
+}
+
+TEST(FindOccludedBlob, AgreesWithTheSearchAsWritten) {
+    std::mt19937 gen(17);
+    const std::vector<std::tuple<float, int, float>> settings{
+        {0.0f, 0, 0.0f}, {0.1f, 1, 0.1f}, {0.3f, 0, 0.35f}, {0.05f, 2, 0.5f}, {0.5f, 1, 0.25f}};
+    for (int trial = 0; trial < 6; ++trial) {
+        Int16Image src(23 + trial, 31);
+        for (int b = 0; b < 4; ++b) {
+            const int x0 = static_cast<int>(gen() % 24), y0 = static_cast<int>(gen() % 16);
+            const int bw = 3 + static_cast<int>(gen() % 6), bh = 2 + static_cast<int>(gen() % 5);
+            for (int y = y0; y < std::min(y0 + bh, src.GetHeight()); ++y)
+                for (int x = x0; x < std::min(x0 + bw, 31); ++x) src.PixelAt(x, y) = gen() % 7 != 0;
+        }
+        Int16Image pattern(3 + trial % 3, 4 + trial % 4);
+        for (std::int64_t i = 0; i < pattern.NrPixels(); ++i) pattern.GetFirstPixelPtr()[i] = gen() % 4 != 0;
+        for (const auto& [occlusion, distance, margin] : settings) {
+            Int16Image dest;
+            FindOccludedBlob(src, pattern, dest, occlusion, distance, margin);
+            ASSERT_EQ(Codes(dest), PlainOccluded(src, pattern, occlusion, distance, margin))
+                << trial << " " << occlusion << " " << distance << " " << margin;
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <numbers>
 #include <vector>
 
@@ -124,6 +127,84 @@ TEST(BestShift, NoSumBelowTheLargestFloatIsAnInternalError) {
     float error = 0, angle = 0;
     EXPECT_EQ(korv_test::ErrorOf([&] { BestShift(a, b, 0.0f, 5.0f, error, angle); }),
               "[BlobMatcher::BestShift] internal error");
+}
+
+// The search as its steps read: one shift after the other, each abandoned as soon as its running
+// sum reaches the best, the neighbours summed in full.
+void PlainBestShift(const Sig& a, const Sig& b, float beginAngle, float endAngle, float& error, float& angle) {
+    const int n = a.nrOfRotations;
+    const ShiftRange range = ShiftRangeOf(n, beginAngle, endAngle);
+    const int w = static_cast<int>(a.perimeterFillRatio);
+    const float m = static_cast<float>(w < 1 ? n : (w + 1) * n);
+    auto sum = [&](int s, float limit, bool& done) {
+        float total = 0;
+        done = true;
+        for (int j = 0; j < n; ++j) {
+            const float diff = a.radii[static_cast<std::size_t>((s + j) % n)] - b.radii[static_cast<std::size_t>(j)];
+            double term = static_cast<double>(diff) * diff;
+            if (w >= 1) {
+                const double c = std::popcount(a.fillMasks[static_cast<std::size_t>((s + j) % n)] ^
+                                               b.fillMasks[static_cast<std::size_t>(j)]) /
+                                 static_cast<double>(a.fillSampleSize);
+                term += w * (c * c);
+            }
+            total = static_cast<float>(total + term);
+            if (total >= limit) {
+                done = false;
+                return total;
+            }
+        }
+        return total;
+    };
+    float best = std::numeric_limits<float>::max();
+    int index = -1;
+    for (int k = 0; k < range.count; ++k) {
+        const int s = (range.start + k) % n;
+        bool done = false;
+        const float total = sum(s, best, done);
+        if (done && total < best) {
+            best = total;
+            index = s;
+        }
+    }
+    error = std::sqrt(best / m);
+    bool done = false;
+    const float ep = std::sqrt(sum((index - 1 + n) % n, std::numeric_limits<float>::infinity(), done) / m);
+    const float eq = std::sqrt(sum((index + 1) % n, std::numeric_limits<float>::infinity(), done) / m);
+    const float dp = ep - error, dq = eq - error;
+    float shift = static_cast<float>(index);
+    if ((dp > 0 || dq > 0) && dq + dp != 0) shift = static_cast<float>(index) - 0.5f * (dq - dp) / (dq + dp);
+    angle = static_cast<float>(2 * std::numbers::pi * shift / n);
+    if (angle > kPi) angle = static_cast<float>(angle - 2 * std::numbers::pi);
+}
+
+// Random signatures, with few distinct bin values so that equal sums occur, at every weight.
+TEST(BestShift, AgreesWithTheSearchShiftByShift) {
+    std::mt19937 gen(31);
+    const std::vector<std::pair<float, float>> ranges{{0, 0},    {-0.5f, 0.5f}, {0.1f, 1.0f}, {-kPi, kPi},
+                                                      {0, 6.28f}, {-6.28f, -1}, {2.5f, 2.6f}, {-3, 4}};
+    for (const int n : {3, 7, 8, 36, 100})
+        for (const float ratio : {0.0f, 1.0f, 3.5f})
+            for (int trial = 0; trial < 20; ++trial) {
+                Sig a = Radii(std::vector<float>(static_cast<std::size_t>(n))), b = a;
+                a.perimeterFillRatio = b.perimeterFillRatio = ratio;
+                a.fillSampleSize = b.fillSampleSize = 8;
+                a.fillMasks.resize(static_cast<std::size_t>(n));
+                b.fillMasks.resize(static_cast<std::size_t>(n));
+                for (int j = 0; j < n; ++j) {
+                    a.radii[static_cast<std::size_t>(j)] = static_cast<float>(gen() % 5) / 4;
+                    b.radii[static_cast<std::size_t>(j)] = static_cast<float>(gen() % 5) / 4;
+                    a.fillMasks[static_cast<std::size_t>(j)] = gen() & 0xff;
+                    b.fillMasks[static_cast<std::size_t>(j)] = gen() & 0xff;
+                }
+                for (const auto& [begin, end] : ranges) {
+                    float e1 = -1, a1 = -1, e2 = -2, a2 = -2;
+                    BestShift(a, b, begin, end, e1, a1);
+                    PlainBestShift(a, b, begin, end, e2, a2);
+                    ASSERT_EQ(e1, e2) << n << " " << ratio << " " << begin << " " << end;
+                    ASSERT_EQ(a1, a2) << n << " " << ratio << " " << begin << " " << end;
+                }
+            }
 }
 
 // from: centre (0, 0), radius 1; to: a 2 x 3 distance image, centre (0, 0), radius 1.
