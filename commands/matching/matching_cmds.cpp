@@ -6,7 +6,8 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-constexpr CmdIntFamily kFamilies[] = {BlobFindingCmdRows, PatternMatcherCmdRows, PatternMatcherQueryCmdRows};
+constexpr CmdIntFamily kFamilies[] = {BlobFindingCmdRows, PatternMatcherCmdRows, EvaluationCmdRows,
+                                      PatternMatcherQueryCmdRows};
 }  // namespace
 
 void InsertPatternMatchCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }

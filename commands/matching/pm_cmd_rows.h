@@ -11,6 +11,7 @@ namespace QZ_Korvcore_V3 {
 
 CmdIntRows BlobFindingCmdRows();          // findoccludedblob, findblob
 CmdIntRows PatternMatcherCmdRows();       // pm_addpattern .. pm_delete
+CmdIntRows EvaluationCmdRows();           // pm_evaluatecis
 CmdIntRows PatternMatcherQueryCmdRows();  // pm_removepattern .. pm_writetofile
 
 // The report of pm_evaluatecis: "maxError meanError misclassified lowConfidence" and "\n" in the
