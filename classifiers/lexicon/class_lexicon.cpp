@@ -112,28 +112,37 @@ void ClassLexicon::GetWords(std::vector<std::string>& wordTab) const {
 double ClassLexicon::FindBestWord(const WordMatchTab& table, Word& bestWord, Optimize optimize) const {
     if (words.size() < 2) throw Error(kFindName, "size of Lexicon must be > 1");
     if (table.empty()) throw Error(kFindName, "size of WordMatchTab must be >= 1");
-    // A position of another size fails in the scoring anyway; checked first here, the value
-    // table is never larger than the request's first position.
-    if (table[0].size() != static_cast<std::size_t>(nrClasses))
-        throw Error(kFindName, "wrong number of classes in WordMatchTab");
+    // Every position's size before anything is sized: the value table is never larger than the
+    // request's pairs.
+    for (const auto& position : table)
+        if (position.size() != static_cast<std::size_t>(nrClasses))
+            throw Error(kFindName, "wrong number of classes in WordMatchTab");
     auto checkId = [&](std::int32_t id) {
         if (id < 0 || id >= nrClasses) throw Error(kFindName, "class id out of range: " + std::to_string(id));
     };
     for (const auto& position : table)
         for (const auto& pair : position) checkId(pair.first);
-    for (const Word& word : words)
-        for (std::size_t i = 0; i < word.size() && i < table.size(); ++i) checkId(word[i]);
 
-    std::vector<double> scores(words.size(), 0.0);
-    std::vector<double> classValues(static_cast<std::size_t>(nrClasses), 0.0);
+    // The class values of every position (a class a position leaves out keeps its value of the
+    // position before), then each word's score over the positions in order.
+    const std::size_t classes = static_cast<std::size_t>(nrClasses);
+    std::vector<double> values(table.size() * classes, 0.0);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (table[i].size() != static_cast<std::size_t>(nrClasses))
-            throw Error(kFindName, "wrong number of classes in WordMatchTab");
-        for (const auto& [id, value] : table[i]) classValues[static_cast<std::size_t>(id)] = value;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            const Word& word = words[w];
-            scores[w] += word.size() > i ? classValues[static_cast<std::size_t>(word[i])] : 1.0;
+        double* row = &values[i * classes];
+        if (i > 0) std::copy_n(row - classes, classes, row);
+        for (const auto& [id, value] : table[i]) row[static_cast<std::size_t>(id)] = value;
+    }
+    std::vector<double> scores(words.size(), 0.0);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const Word& word = words[w];
+        const std::size_t scored = std::min(word.size(), table.size());
+        double score = 0.0;
+        for (std::size_t i = 0; i < scored; ++i) {
+            checkId(word[i]);  // a word's id is checked before it is looked up
+            score += values[i * classes + static_cast<std::size_t>(word[i])];
         }
+        for (std::size_t i = scored; i < table.size(); ++i) score += 1.0;
+        scores[w] = score;
     }
     // Word 0 wins the first pair only when strictly better; later words only when strictly
     // better than the best, and the best they replace becomes the runner-up.

@@ -49,7 +49,7 @@ public:
 
     // The best word of at least two and its confidence in 0 .. 1. Errors under
     // "ClassLexicon::FindBestWord"; a class id outside 0 .. nrClasses - 1 (in the table, or in a
-    // word where the table reaches) is refused before anything is scored.
+    // word where the table reaches) is refused before it is looked up, bestWord untouched.
     double FindBestWord(const WordMatchTab& wordMatchTab, Word& bestWord, Optimize optimize) const;
     double FindBestWord(const WordMatchTab& wordMatchTab, std::string& bestWord, Optimize optimize) const;
 
