@@ -62,13 +62,18 @@ float BlobMatcher<Img>::AllMatches(const Img& image, float beginAngle, float end
         return 0;
     }
     const bool sampled = randomSampleSize > 0;
-    ParallelFor(true, static_cast<std::int64_t>(patterns.size()), [&](std::int64_t i) {
-        const Signature& pattern = patterns[static_cast<std::size_t>(i)];
-        float error = 0, angle = 0;
-        BestShift(sig, pattern, beginAngle, endAngle, error, angle);
-        if (sampled) error = std::max(SampleDistance(sig, pattern, -angle), SampleDistance(pattern, sig, angle));
-        matches[static_cast<std::size_t>(i)] = {static_cast<std::int32_t>(i), error, sig.maxRadius / pattern.maxRadius,
-                                                angle};
+    // A pattern takes about a microsecond: pieces of a few of them pay for handing them out.
+    constexpr std::int64_t kPatternsPerPiece = 8;
+    ParallelRanges(true, static_cast<std::int64_t>(patterns.size()), kPatternsPerPiece,
+                   [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            const Signature& pattern = patterns[static_cast<std::size_t>(i)];
+            float error = 0, angle = 0;
+            BestShift(sig, pattern, beginAngle, endAngle, error, angle);
+            if (sampled) error = std::max(SampleDistance(sig, pattern, -angle), SampleDistance(pattern, sig, angle));
+            matches[static_cast<std::size_t>(i)] = {static_cast<std::int32_t>(i), error,
+                                                    sig.maxRadius / pattern.maxRadius, angle};
+        }
     });
     if (InParallelRegion() && DeferredErrorPending()) {
         matches.clear();

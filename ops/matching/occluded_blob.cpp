@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 #include "base/error.h"
@@ -244,10 +245,15 @@ void OccludedBlobSearch(const IntImage<MT>& mask, IntImage<RT>& result, const Sa
     RT* out = result.GetFirstPixelPtr();
     const short* coarse = Levels >= 1 ? coarseResult.GetFirstPixelPtr() : nullptr;
     const std::int32_t coarseWidth = coarseResult.GetWidth();
+    // The rows cost very differently (those far from the source's blobs hold no candidate), so
+    // every piece of the loop takes rows spread over the whole image: its time tells the loop's.
+    std::int64_t stride = std::max<std::int64_t>(1, static_cast<std::int64_t>(h * 0.618));
+    while (std::gcd(stride, static_cast<std::int64_t>(h)) != 1) ++stride;
     ParallelRanges(true, h, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint8_t> candidate(static_cast<std::size_t>(w));
         std::vector<std::int16_t> codesOfRow(static_cast<std::size_t>(w));
-        for (auto row = static_cast<std::int32_t>(begin); row < end; ++row) {
+        for (std::int64_t i = begin; i < end; ++i) {
+            const auto row = static_cast<std::int32_t>(i * stride % h);
             for (std::int32_t col = 0; col < w; ++col)
                 candidate[static_cast<std::size_t>(col)] =
                     coarse == nullptr || coarse[static_cast<std::int64_t>(row / 2) * coarseWidth + col / 2] != kNoFit;

@@ -50,13 +50,13 @@ public:
             for (std::int32_t k = 0; k < count; ++k) sums[k] = Full(start + k);
             return;
         }
-        std::int32_t k = 0;
-        for (; count - k >= 8 * kLanes; k += 8 * kLanes) Block<8>(start + k, sums + k);
-        for (; count - k >= 2 * kLanes; k += 2 * kLanes) Block<2>(start + k, sums + k);
-        for (; k < count; k += kLanes) {
-            alignas(64) float tail[kLanes];
-            Block<1>(start + k, tail);
-            std::copy_n(tail, std::min<std::int32_t>(kLanes, count - k), sums + k);
+        // Blocks of up to kMaxGroups register groups; the last takes what is left, so that no
+        // group of a few lanes runs alone along its chain of additions.
+        for (std::int32_t k = 0; k < count; k += kMaxGroups * kLanes) {
+            const std::int32_t groups = std::min(kMaxGroups, (count - k + kLanes - 1) / kLanes);
+            alignas(64) float block[kMaxGroups * kLanes];
+            kBlocks[groups - 1](*this, start + k, block);
+            std::copy_n(block, std::min(kMaxGroups * kLanes, count - k), sums + k);
         }
     }
 
@@ -84,12 +84,16 @@ private:
 
     // Groups x kLanes shifts from `first` at once, each group's sum in its own register.
     template <int Groups>
-    void Block(std::int32_t first, float* out) const {
+    static void Block(const ShiftSums& self, std::int32_t first, float* out) {
+        self.BlockOf<Groups>(first, out);
+    }
+    template <int Groups>
+    void BlockOf(std::int32_t first, float* out) const {
         Floats sum[Groups] = {};
         for (std::int32_t j = 0; j < n_; ++j) {
             const float* aj = ra_ + first + j;
             const float bj = rb_[j];
-#pragma GCC unroll 8
+#pragma GCC unroll 12
             for (int g = 0; g < Groups; ++g) {
                 Floats a;
                 std::memcpy(&a, aj + g * kLanes, sizeof(a));
@@ -100,10 +104,15 @@ private:
         std::memcpy(out, sum, sizeof(sum));
     }
 
-    // The N values over and over, 3N + kLanes of them.
+    static constexpr std::int32_t kMaxGroups = 12;
+    using BlockFn = void (*)(const ShiftSums&, std::int32_t, float*);
+    static constexpr BlockFn kBlocks[kMaxGroups] = {&Block<1>, &Block<2>, &Block<3>, &Block<4>,  &Block<5>,  &Block<6>,
+                                                    &Block<7>, &Block<8>, &Block<9>, &Block<10>, &Block<11>, &Block<12>};
+
+    // The N values over and over, 3N + kMaxGroups x kLanes of them.
     template <class V>
     static const V* Repeated(const std::vector<V>& values, std::vector<V>& into) {
-        const std::size_t n = values.size(), wide = 3 * n + kLanes;
+        const std::size_t n = values.size(), wide = 3 * n + kMaxGroups * kLanes;
         into.resize(wide);
         for (std::size_t v = 0; v < wide; v += n) std::copy_n(values.begin(), std::min(n, wide - v), into.begin() + v);
         return into.data();
