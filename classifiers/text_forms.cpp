@@ -1,25 +1,15 @@
 #include "classifiers/text_forms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
+#include "classifiers/file_fields.h"
 #include "classifiers/nn_error.h"
 
 namespace QZ_BPN {
 
 namespace {
-// How many characters the stream still holds; -1 when it cannot tell.
-std::int64_t CharsLeft(std::istream& is) {
-    if (is.eof()) return 0;
-    const std::streampos here = is.tellg();
-    if (here == std::streampos(-1)) return -1;
-    is.seekg(0, std::ios::end);
-    const std::streampos end = is.tellg();
-    is.seekg(here);
-    if (end == std::streampos(-1)) return -1;
-    return static_cast<std::int64_t>(end - here);
-}
-
 // A count that the rest of the stream cannot back is refused before anything is sized.
 bool BeyondStream(std::istream& is, std::uint64_t count) {
     const std::int64_t left = CharsLeft(is);
@@ -91,6 +81,13 @@ std::istream& operator>>(std::istream& is, std::vector<double>& values) {
         place = v;
     }
     return is;
+}
+
+std::vector<double> StrToVectorDouble(const std::string& text) {
+    std::istringstream is(text);
+    std::vector<double> values;
+    is >> values;
+    return values;
 }
 
 std::ostream& operator<<(std::ostream& os, const std::vector<bool>& flags) {

@@ -47,6 +47,7 @@ BPN::~BPN() = default;
 void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int32_t>& layerSizes, BiasNodes newBias,
                const MinMaxInputTab& newMinMaxInputs, double newMinOutput, double newMaxOutput) {
     static const char* const kOperation = "BPN";
+    inputScalesStale = true;
     if (layerSizes.size() < 2) return Fail(kOperation, "network has at least 2 layers");
     bias = newBias;
     outputFunction = newOutputFunction;
@@ -88,6 +89,22 @@ void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int3
     nameLearnSet = "<not_specified>";
 }
 
+bool BPN::Complete() const {
+    if (layers.empty()) return false;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        const auto n = static_cast<std::size_t>(layer.nrNodes);
+        if (layer.nrNodes < 1 || layer.outputs.size() != n) return false;
+        if (i == 0) continue;
+        const std::int32_t k = layers[i - 1].nrNodes + (bias == Bias ? 1 : 0);
+        const std::size_t count = n * static_cast<std::size_t>(k);
+        if (layer.nrWeights != k || layer.errors.size() != n || layer.weights.size() != count ||
+            layer.deltas.size() != count)
+            return false;
+    }
+    return true;
+}
+
 int BPN::NrInputs() const {
     if (layers.empty()) {
         Fail("BPN::NrInputs", "network is not initialised");
@@ -120,11 +137,14 @@ void BPN::NormaliseInputs(std::vector<double>& inputs) const {
     if (layers.empty()) return Fail("BPN::NormaliseInputs", "network is not initialised");
     if (outputFunction == Linear) return;
     const OutputFunctionRange& r = OutputFunctionRanges(outputFunction);
-    const std::size_t n = std::min(inputs.size(), minMaxInputs.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        const MinMaxInput& e = minMaxInputs[k];
-        inputs[k] = (r.inHigh - r.inLow) / (e.max - e.min) * (inputs[k] - e.min) + r.inLow;
+    if (inputScalesStale) {
+        inputScales.resize(minMaxInputs.size());
+        for (std::size_t k = 0; k < minMaxInputs.size(); ++k)
+            inputScales[k] = (r.inHigh - r.inLow) / (minMaxInputs[k].max - minMaxInputs[k].min);
+        inputScalesStale = false;
     }
+    const std::size_t n = std::min(inputs.size(), minMaxInputs.size());
+    for (std::size_t k = 0; k < n; ++k) inputs[k] = inputScales[k] * (inputs[k] - minMaxInputs[k].min) + r.inLow;
 }
 
 void BPN::NormaliseTarget(std::vector<double>& targets) const {
@@ -144,7 +164,7 @@ void BPN::DenormaliseOutputs(std::vector<double>& outputs) const {
 }
 
 void BPN::Produce(const std::vector<double>& inputs, std::vector<double>& outputs) {
-    if (layers.empty()) return Fail("BPN::Produce", "network is not initialised");
+    if (!Complete()) return Fail("BPN::Produce", "network is not initialised");
     if (inputs.size() != static_cast<std::size_t>(NrInputs())) return Fail("BPN::SetInputs", "wrong number of inputs");
     std::vector<double>& in = layers.front().outputs;
     in = inputs;

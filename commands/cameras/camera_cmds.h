@@ -22,6 +22,10 @@ using CameraCmdFamily = CameraCmdRows (*)();
 
 // Installation, snapshots, ROIs and parameters, and the soft trigger, in table order.
 CameraCmdRows CameraBaseCmdRows();
+// Calibration: calibration points, distortion correction, the fit and the world mapping.
+CameraCmdRows CameraCalibrationCmdRows();
+// The camera recorder and the image logger.
+CameraCmdRows CameraRecordingCmdRows();
 
 // Makes the camera interpreter (kept by the workspace for its life), registers `camera` in the
 // workspace and then every family's rows in order, each into its table, without replace.

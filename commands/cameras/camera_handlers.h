@@ -47,4 +47,26 @@ void GetParamCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void SetParamCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void SetParamsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 
+// Calibration (calibration_cmds.cpp).
+void FindCalPointsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CorrectXYCoordCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CorrectCoord2DCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CamDistortionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CamCalibFirstCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CamCalibNextCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CamCalibStopCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CamCalibFCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void PixelCToWorldCCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+
+// Recorder and image logger (recording_cmds.cpp).
+void InitCamRecorderCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void RecordCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CloseCamRecorderCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void InitImageLoggerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CloseImageLoggerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ImageLoggerAddCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ImageLoggerClearCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ImageLoggerSaveToFileCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ImageLoggerGetNthCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+
 }  // namespace QZ_Korvcore_V3::camera_cmds

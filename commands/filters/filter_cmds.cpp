@@ -6,11 +6,14 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The table's order; a command whose operation the library does not offer yet is absent.
+// The table's order.
 CmdIntRows FilterCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"convolution", ConvolutionCmd,
          "<dest> <source> <divFactor> <Copy|Zero|Remove> <height><width><orgX><orgY><maskValues>"},
+        {"convolutionfft", ConvolutionFFTCmd, "<image> <mask>"},
+        {"correlation", CorrelationCmd, "<image> <mask>"},
+        {"deconvolution", DeConvolutionCmd, "<image> <mask> <k>"},
         {"dogfilter", DoGFilterCmd, "<image> <sigmaLow> <sigmaHigh> <size>"},
         {"gaussianfilter", GaussianFilterCmd, "<image> <sigma> <size>"},
         {"interpolateatspecificpixel", InterpolateAtSpecificPixelCmd, "<dest> <source> <value>"},

@@ -9,6 +9,9 @@ namespace QZ_Korvcore_V3 {
 class KorvsysCmdInt;
 
 void ConvolutionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void ConvolutionFFTCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void CorrelationCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
+void DeConvolutionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 
 void DoGFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);
 void GaussianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws);

@@ -130,8 +130,11 @@ HWY_AFTER_NAMESPACE();
 
 namespace QZ_Korvcore_V3 {
 
+namespace {
+
+// LUT and LUTVector, each deciding its loops under its own code.
 template <class T>
-void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
+void LookUpPixels(IntImage<T>& image, T offset, std::span<const T> table, OpCode op) {
     static constexpr const char* kName = "LUT";
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
 
@@ -148,7 +151,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
         const std::int64_t count = image.NrPixels();
         auto* bytes = reinterpret_cast<std::uint8_t*>(image.GetFirstPixelPtr());
         std::atomic<bool> anyMissed{false};
-        ParallelRanges(UseParallel(OpCode::LUT, count), count, [&](std::int64_t begin, std::int64_t end) {
+        ParallelRanges(UseParallel(op, count), count, [&](std::int64_t begin, std::int64_t end) {
             bool rangeMissed = false;
             KORV_DISPATCH(ByteTableRun)(bytes, begin, end, full, missing, rangeMissed);
             if (rangeMissed) anyMissed.store(true, std::memory_order_relaxed);
@@ -164,7 +167,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
         if (Small::Fits(static_cast<std::int64_t>(table.size()))) {
             const Small small(table.data(), static_cast<std::int64_t>(table.size()), offset);
             std::atomic<bool> missed{false};
-            ParallelRanges(UseParallel(OpCode::LUT, n), n,
+            ParallelRanges(UseParallel(op, n), n,
                            [&small, pixels, &missed](std::int64_t begin, std::int64_t end) {
                                bool rangeMissed = false;
                                small.Run(pixels, begin, end, rangeMissed);
@@ -179,7 +182,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     const auto size = static_cast<std::uint64_t>(table.size());
     const std::int64_t base = offset;
     std::atomic<bool> missed{false};
-    ParallelRanges(UseParallel(OpCode::LUT, n), n, [&](std::int64_t begin, std::int64_t end) {
+    ParallelRanges(UseParallel(op, n), n, [&](std::int64_t begin, std::int64_t end) {
         // A range whose pixels all have an entry of a table short enough for the byte shuffles
         // goes through them; one with a pixel outside the table goes pixel by pixel below.
         if constexpr (sizeof(T) == 2) {
@@ -207,9 +210,16 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     if (missed.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "pixel value outside the table");
 }
 
+}  // namespace
+
+template <class T>
+void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
+    LookUpPixels(image, offset, table, OpCode::LUT);
+}
+
 template <class T>
 void LUTVector(IntImage<T>& image, T offset, const std::vector<T>& table) {
-    LUT(image, offset, std::span<const T>(table));
+    LookUpPixels(image, offset, std::span<const T>(table), OpCode::LUTVector);
 }
 
 #define KORV_INSTANTIATE(T)                                             \
