@@ -19,27 +19,27 @@
 #if HWY_TARGETS & HWY_AVX3_DL
 #define KORV_AT_AVX3_DL(NS, ...) &NS N_AVX3_DL::__VA_ARGS__
 #else
-#define KORV_AT_AVX3_DL(NS, ...) nullptr
+#define KORV_AT_AVX3_DL(NS, ...) KORV_AT_FALLBACK(NS, __VA_ARGS__)
 #endif
 #if HWY_TARGETS & HWY_AVX3
 #define KORV_AT_AVX3(NS, ...) &NS N_AVX3::__VA_ARGS__
 #else
-#define KORV_AT_AVX3(NS, ...) nullptr
+#define KORV_AT_AVX3(NS, ...) KORV_AT_FALLBACK(NS, __VA_ARGS__)
 #endif
 #if HWY_TARGETS & HWY_AVX2
 #define KORV_AT_AVX2(NS, ...) &NS N_AVX2::__VA_ARGS__
 #else
-#define KORV_AT_AVX2(NS, ...) nullptr
+#define KORV_AT_AVX2(NS, ...) KORV_AT_FALLBACK(NS, __VA_ARGS__)
 #endif
 #if HWY_TARGETS & HWY_SSE4
 #define KORV_AT_SSE4(NS, ...) &NS N_SSE4::__VA_ARGS__
 #else
-#define KORV_AT_SSE4(NS, ...) nullptr
+#define KORV_AT_SSE4(NS, ...) KORV_AT_FALLBACK(NS, __VA_ARGS__)
 #endif
 #if HWY_TARGETS & HWY_SSSE3
 #define KORV_AT_SSSE3(NS, ...) &NS N_SSSE3::__VA_ARGS__
 #else
-#define KORV_AT_SSSE3(NS, ...) nullptr
+#define KORV_AT_SSSE3(NS, ...) KORV_AT_FALLBACK(NS, __VA_ARGS__)
 #endif
 #if HWY_TARGETS & HWY_EMU128
 #define KORV_AT_FALLBACK(NS, ...) &NS N_EMU128::__VA_ARGS__
@@ -59,16 +59,16 @@ constexpr std::size_t SlotOf(std::int64_t target) {
     return static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(HWY_CHOSEN_TARGET_SHIFT(target))));
 }
 
-// The table in the order of Highway's dispatch mask; a target not compiled falls back.
+// The table in the order of Highway's dispatch mask; a target not compiled has the fallback
+// (its KORV_AT_ macro names it: a comparison of function addresses is no constant expression in
+// the sanitizer build).
 template <class F>
 constexpr std::array<F, kSlots> Table(F avx3dl, F avx3, F avx2, F sse4, F ssse3, F fallback) {
     std::array<F, kSlots> table{};
     for (F& entry : table) entry = fallback;
     const std::pair<std::int64_t, F> compiled[] = {
         {HWY_AVX3_DL, avx3dl}, {HWY_AVX3, avx3}, {HWY_AVX2, avx2}, {HWY_SSE4, sse4}, {HWY_SSSE3, ssse3}};
-    for (const auto& [target, f] : compiled) {
-        if (f != nullptr) table[SlotOf(target)] = f;
-    }
+    for (const auto& [target, f] : compiled) table[SlotOf(target)] = f;
     return table;
 }
 
