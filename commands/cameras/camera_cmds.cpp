@@ -9,8 +9,11 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 // The camera command families in table order; later families join after the last one.
-constexpr std::array<CameraCmdFamily, 1> kCameraCmdFamilies{
-    CameraBaseCmdRows,
+constexpr std::array<CameraCmdFamily, 4> kCameraCmdFamilies{
+    CameraSnapshotCmdRows,
+    CameraTableCmdRows,
+    CameraRoiCmdRows,
+    CameraParamCmdRows,
 };
 
 // The words after `camera` run as a line of the camera interpreter, with its own variables,

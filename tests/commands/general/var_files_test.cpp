@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace {
