@@ -24,6 +24,11 @@ const std::vector<std::string>* EnumRegistry::Find(const std::string& key) const
     return it == names_.end() ? nullptr : &it->second;  // entries are never removed
 }
 
+std::vector<std::pair<std::string, std::vector<std::string>>> EnumRegistry::Lists() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {names_.begin(), names_.end()};
+}
+
 EnumRegistry& GetEnumRegistry() {
     static EnumRegistry* registry = new EnumRegistry;  // lives to process exit
     return *registry;

@@ -13,6 +13,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -42,6 +43,8 @@ public:
     void Register(const std::string& key, const std::string& list);
     // Null when nothing is registered under `key`.
     const std::vector<std::string>* Find(const std::string& key) const;
+    // Every key with its words, ordered by key.
+    std::vector<std::pair<std::string, std::vector<std::string>>> Lists() const;
 
 private:
     mutable std::mutex mutex_;
@@ -54,10 +57,17 @@ namespace detail {
 // "enum " and the qualified name of a type that has no EnumNames of its own.
 std::string UnregisteredKey(const std::type_info& type);
 
+// Every enum the program reads or writes has its list registered when the program starts too,
+// so that a listing of the registry shows them all, not only those used so far.
+template <class T>
+inline const bool kRegisteredAtStart =
+    (GetEnumRegistry().Register(EnumNames<T>::key, EnumNames<T>::list), true);
+
 // The key of T, registering T's own list on first use.
 template <class T>
 std::string KeyOf() {
     if constexpr (RegisteredEnum<T>) {
+        (void)kRegisteredAtStart<T>;
         static std::once_flag once;
         std::call_once(once, [] { GetEnumRegistry().Register(EnumNames<T>::key, EnumNames<T>::list); });
         return EnumNames<T>::key;

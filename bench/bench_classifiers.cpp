@@ -2,15 +2,24 @@
 // sigmoid with default parameters is the same 1.7159 tanh(2/3 x)): the forward pass of a 64-32-10
 // network over 10^4 samples (EvaluateSet, which also scores each output, against predict), ten
 // epochs of on-line back-propagation over 10^3 samples at the same rate and momentum (TrainSet
-// against train with BACKPROP; OpenCV also scales its inputs and outputs per call), the
-// conversion of a 512 x 512 image to network inputs against Mat::convertTo to CV_64F, and
+// against train with BACKPROP; OpenCV also scales its inputs and outputs per call), a 768-32-10
+// network over 10^4 samples (Produce of each sample, as bpn_produce, against predict; one epoch
+// of TrainSet against one BACKPROP iteration that updates the trained weights), the
+// conversion of a 512 x 512 image to network inputs against Mat::convertTo to CV_64F,
 // CalcMinMaxTab over 10^4 vectors of 64 features against cv::reduce with REDUCE_MIN and
-// REDUCE_MAX. Our side runs on the calling thread at every thread count, as the networks do.
+// REDUCE_MAX, and the class-set files of 1000 images of 32 x 32 (a class image set of ByteImage, a
+// class feature set of RGB888Image with 16 features) written and read beside a plain block write
+// and read of the same bytes in the same folder. Our side runs on the calling thread at every
+// thread count, as the networks and the set files do.
 #include <opencv2/core.hpp>
 #include <opencv2/ml.hpp>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +27,7 @@
 #include "classifiers/bpn/bpn.h"
 #include "classifiers/bpn/image_input.h"
 #include "classifiers/sets/class_feature_set.h"
+#include "classifiers/sets/class_image_set.h"
 
 namespace korv_bench {
 namespace {
@@ -34,15 +44,15 @@ struct Samples {
 };
 
 // Inputs uniform in [0, 1]; targets +1 at the sample's class, -1 elsewhere.
-std::shared_ptr<Samples> MakeSamples(int n) {
+std::shared_ptr<Samples> MakeSamples(int n, int nrIn = kIn) {
     auto s = std::make_shared<Samples>();
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0, 1);
-    s->x.create(n, kIn, CV_32F);
+    s->x.create(n, nrIn, CV_32F);
     s->y.create(n, kOut, CV_32F);
     for (int i = 0; i < n; ++i) {
-        Vec in(kIn), t(kOut, -1);
-        for (int k = 0; k < kIn; ++k) s->x.at<float>(i, k) = static_cast<float>(in[k] = u(gen));
+        Vec in(static_cast<std::size_t>(nrIn)), t(kOut, -1);
+        for (int k = 0; k < nrIn; ++k) s->x.at<float>(i, k) = static_cast<float>(in[static_cast<std::size_t>(k)] = u(gen));
         t[i % kOut] = 1;
         for (int k = 0; k < kOut; ++k) s->y.at<float>(i, k) = static_cast<float>(t[k]);
         s->inputs.push_back(std::move(in));
@@ -51,14 +61,15 @@ std::shared_ptr<Samples> MakeSamples(int n) {
     return s;
 }
 
-std::shared_ptr<QZ_BPN::BPN> MakeNet() {
-    return std::make_shared<QZ_BPN::BPN>(QZ_BPN::Hyperbolic, std::vector<std::int32_t>{kIn, kHidden, kOut}, QZ_BPN::Bias,
-                                         QZ_BPN::MinMaxInputTab(kIn, QZ_BPN::MinMaxInput{0, 1}), -1, 1);
+std::shared_ptr<QZ_BPN::BPN> MakeNet(int nrIn = kIn) {
+    return std::make_shared<QZ_BPN::BPN>(QZ_BPN::Hyperbolic, std::vector<std::int32_t>{nrIn, kHidden, kOut}, QZ_BPN::Bias,
+                                         QZ_BPN::MinMaxInputTab(static_cast<std::size_t>(nrIn), QZ_BPN::MinMaxInput{0, 1}),
+                                         -1, 1);
 }
 
-cv::Ptr<cv::ml::ANN_MLP> MakeMlp(int epochs) {
+cv::Ptr<cv::ml::ANN_MLP> MakeMlp(int epochs, int nrIn = kIn) {
     auto mlp = cv::ml::ANN_MLP::create();
-    mlp->setLayerSizes(cv::Mat(std::vector<int>{kIn, kHidden, kOut}));
+    mlp->setLayerSizes(cv::Mat(std::vector<int>{nrIn, kHidden, kOut}));
     mlp->setActivationFunction(cv::ml::ANN_MLP::SIGMOID_SYM);
     mlp->setTrainMethod(cv::ml::ANN_MLP::BACKPROP, kRate, kMomentum);
     mlp->setTermCriteria(cv::TermCriteria(cv::TermCriteria::COUNT, epochs, 0));
@@ -130,6 +141,48 @@ void Training() {
                 {Cv("ANN_MLP::train BACKPROP", train)});
 }
 
+constexpr int kWideIn = 768, kWideSamples = 10000;
+
+void WideForwardPass() {
+    auto ours = [](int, int) -> Body {
+        auto samples = MakeSamples(kWideSamples, kWideIn);
+        auto net = MakeNet(kWideIn);
+        auto outputs = std::make_shared<Vec>();
+        return [=] {
+            for (const Vec& in : samples->inputs) net->Produce(in, *outputs);
+            benchmark::DoNotOptimize(outputs->data());
+        };
+    };
+    auto predict = [](int, int) -> Body {
+        auto samples = MakeSamples(kWideSamples, kWideIn);
+        auto mlp = MakeMlp(1, kWideIn);
+        mlp->train(cv::ml::TrainData::create(samples->x.rowRange(0, 100), cv::ml::ROW_SAMPLE, samples->y.rowRange(0, 100)));
+        auto out = std::make_shared<cv::Mat>();
+        return [=] { mlp->predict(samples->x, *out); };
+    };
+    CompareOnce("Network forward pass", "10^4 x 768-32-10", "double", Ours(ours), {Cv("ANN_MLP::predict", predict)});
+}
+
+void WideEpoch() {
+    auto ours = [](int, int) -> Body {
+        auto samples = MakeSamples(kWideSamples, kWideIn);
+        auto net = MakeNet(kWideIn);
+        return [=] {
+            double mean = 0;
+            benchmark::DoNotOptimize(net->TrainSet(1, kRate, kMomentum, samples->inputs, samples->targets, mean));
+        };
+    };
+    auto train = [](int, int) -> Body {
+        auto samples = MakeSamples(kWideSamples, kWideIn);
+        auto mlp = MakeMlp(1, kWideIn);
+        auto data = cv::ml::TrainData::create(samples->x, cv::ml::ROW_SAMPLE, samples->y);
+        mlp->train(data);
+        return [=] { mlp->train(data, cv::ml::ANN_MLP::UPDATE_WEIGHTS); };
+    };
+    CompareOnce("Network training, 1 epoch", "10^4 x 768-32-10", "double", Ours(ours),
+                {Cv("ANN_MLP::train BACKPROP, 1 iteration", train)});
+}
+
 template <class Img>
 void Conversion() {
     constexpr int kPerPixel = sizeof(typename Img::PixelType) == 1 ? 1 : 3;
@@ -174,6 +227,103 @@ void FeatureRanges() {
     CompareOnce("CalcMinMaxTab", "10^4 x 64", "double", Ours(ours), {Cv("cv::reduce MIN and MAX", reduce)});
 }
 
+constexpr int kSetImages = 1000, kSetSide = 32, kSetFeatures = 16;
+
+// A file of the temporary folder, removed when the program ends.
+std::string BenchFile(const std::string& name) {
+    struct Files {
+        std::vector<std::string> names;
+        ~Files() {
+            for (const std::string& n : names) std::remove(n.c_str());
+        }
+    };
+    static Files files;
+    std::string path = (std::filesystem::temp_directory_path() / ("korv_bench_" + std::to_string(::getpid()) + "_" + name)).string();
+    files.names.push_back(path);
+    return path;
+}
+
+template <class Img>
+Img RandomBytesImage(std::mt19937& gen) {
+    Img image(kSetSide, kSetSide);
+    auto* bytes = static_cast<unsigned char*>(image.GetBuf());
+    for (std::int64_t i = 0; i < image.GetBufSize(); ++i) bytes[i] = static_cast<unsigned char>(gen());
+    return image;
+}
+
+std::shared_ptr<QZ_BPN::ClassImageSet<ByteImage>> ImageSetOfAThousand() {
+    auto set = std::make_shared<QZ_BPN::ClassImageSet<ByteImage>>("bench", kSetSide, kSetSide);
+    std::mt19937 gen(1);
+    for (int c = 0; c < 10; ++c) set->AddClass("class" + std::to_string(c));
+    for (int i = 0; i < kSetImages; ++i) set->AddImage("class" + std::to_string(i % 10), RandomBytesImage<ByteImage>(gen));
+    return set;
+}
+
+std::shared_ptr<QZ_BPN::ClassFeatureSet<RGB888Image>> FeatureSetOfAThousand() {
+    auto set = std::make_shared<QZ_BPN::ClassFeatureSet<RGB888Image>>("bench");
+    std::mt19937 gen(2);
+    std::uniform_real_distribution<double> u(-1000, 1000);
+    for (int f = 0; f < kSetFeatures; ++f) set->AddFeature("f" + std::to_string(f));
+    for (int c = 0; c < 10; ++c) set->AddClass("class" + std::to_string(c));
+    for (int i = 0; i < kSetImages; ++i) {
+        const std::string name = "class" + std::to_string(i % 10);
+        const int index = set->AddImage(name, RandomBytesImage<RGB888Image>(gen));
+        Vec values(kSetFeatures);
+        for (double& v : values) v = u(gen);
+        set->SetFeaturesImage(name, index, values);
+    }
+    return set;
+}
+
+std::string FileBytes(const std::string& fileName) {
+    std::ifstream file(fileName, std::ios::binary);
+    std::ostringstream os;
+    os << file.rdbuf();
+    return os.str();
+}
+
+// The set's file written and read, each beside one block write or read of the same bytes.
+template <class MakeSet, class MakeEmpty>
+void SetFile(const std::string& what, const std::string& type, MakeSet make, MakeEmpty empty) {
+    auto write = [=](int, int) -> Body {
+        auto set = make();
+        const std::string file = BenchFile(type + "_w.set");
+        return [=] { set->WriteToFile(file); };
+    };
+    auto plainWrite = [=](int, int) -> Body {
+        const std::string file = BenchFile(type + "_pw.set");
+        make()->WriteToFile(file);
+        auto bytes = std::make_shared<std::string>(FileBytes(file));
+        return [=] {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        };
+    };
+    auto read = [=](int, int) -> Body {
+        const std::string file = BenchFile(type + "_r.set");
+        make()->WriteToFile(file);
+        return [=] { empty()->ReadFromFile(file); };
+    };
+    auto plainRead = [=](int, int) -> Body {
+        const std::string file = BenchFile(type + "_pr.set");
+        make()->WriteToFile(file);
+        auto buffer = std::make_shared<std::vector<char>>(std::filesystem::file_size(file));
+        return [=] {
+            std::ifstream in(file, std::ios::binary);
+            in.read(buffer->data(), static_cast<std::streamsize>(buffer->size()));
+        };
+    };
+    CompareOnce(what + " file write", "1000 x 32x32", type, Ours(write), {{"ofstream::write of its bytes", nullptr, plainWrite}});
+    CompareOnce(what + " file read", "1000 x 32x32", type, Ours(read), {{"ifstream::read of its bytes", nullptr, plainRead}});
+}
+
+void SetFiles() {
+    SetFile("Class image set", "ByteImage", ImageSetOfAThousand,
+            [] { return std::make_unique<QZ_BPN::ClassImageSet<ByteImage>>("", 1, 1); });
+    SetFile("Class feature set", "RGB888Image", FeatureSetOfAThousand,
+            [] { return std::make_unique<QZ_BPN::ClassFeatureSet<RGB888Image>>(""); });
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -181,8 +331,11 @@ int main(int argc, char** argv) {
     using namespace korv_bench;
     ForwardPass();
     Training();
+    WideForwardPass();
+    WideEpoch();
     Conversion<ByteImage>();
     Conversion<RGB888Image>();
     FeatureRanges();
+    SetFiles();
     return Main(argc, argv);
 }

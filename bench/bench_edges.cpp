@@ -57,17 +57,20 @@ void Gradients() {
 }
 
 // Sobel's magnitude and direction as Canny takes them: a smoothed pattern, directions scaled by
-// 10000 and taken only where the magnitude reaches 40. OpenCV: both derivatives in float and
-// cv::cartToPolar, which takes every direction (timing only: its angles are rounded otherwise).
+// 10000 and taken only where the magnitude reaches 40; at a minimum edge of 0 every direction is
+// taken, beside the direction alone. OpenCV: both derivatives in float and cv::cartToPolar, which
+// takes every direction (timing only: its angles are rounded otherwise).
 void SobelBothCase() {
     auto smoothed = [](int side) {
         auto src = Pattern<Int16Image>(side, side, 0, 60);
         GaussianFilter(*src, 1.0, 0);
         return src;
     };
-    auto ours = [smoothed](int side, int) -> Body {
-        auto src = smoothed(side), mag = std::make_shared<Int16Image>(), dir = std::make_shared<Int16Image>();
-        return [=] { Sobel(*src, *mag, *dir, GradientBoth, short(10000), short(40)); };
+    auto ours = [smoothed](Gradient gradient, short minEdge) {
+        return [=](int side, int) -> Body {
+            auto src = smoothed(side), mag = std::make_shared<Int16Image>(), dir = std::make_shared<Int16Image>();
+            return [=] { Sobel(*src, *mag, *dir, gradient, short(10000), minEdge); };
+        };
     };
     auto ref = [smoothed](int side, int) -> Body {
         auto src = smoothed(side);
@@ -77,7 +80,12 @@ void SobelBothCase() {
             cv::cartToPolar(dx, dy, m, a);
         };
     };
-    Compare("Sobel magnitude and direction (timing only)", "Int16", Ours(ours), {Cv("cv::Sobel+cartToPolar", ref)});
+    Compare("Sobel magnitude and direction (timing only)", "Int16", Ours(ours(GradientBoth, 40)),
+            {Cv("cv::Sobel+cartToPolar", ref)});
+    const std::vector<int> sides = {512, 2048};
+    Compare("Sobel magnitude and direction, minimum edge 0 (timing only)", "Int16", Ours(ours(GradientBoth, 0)),
+            {Cv("cv::Sobel+cartToPolar", ref), {"Sobel direction alone", OurThreads, ours(GradientDirection, 0)}},
+            sides);
 }
 
 // Ours on Int16 (it refuses unsigned pixels), OpenCV's on 8 bits (the only input it takes).

@@ -1,8 +1,8 @@
 // The fast Fourier transform beside OpenCV's dft and idft, complex to complex, for the
 // power-of-two sides the transform takes. Our forward transform includes its centring swap and
 // our reverse transform the swap back and the 1/N^2 scaling, as cv::idft with DFT_SCALE scales;
-// the direct transform, forward and back, on small sides; and the convolution through the
-// frequency domain beside the same steps in OpenCV.
+// the direct transform, forward and back, on small sides; and the convolution, correlation and
+// deconvolution through the frequency domain beside the same steps in OpenCV.
 #include <opencv2/core.hpp>
 
 #include <tuple>
@@ -94,6 +94,77 @@ void Convolution() {
             {Cv("cv::dft x2 + mulSpectrums + cv::idft + magnitude", ref)}, {256, 1024});
 }
 
+// Both spectra of a float image and its mask in double precision, as ours takes them.
+void Spectra(const cv::Mat& m, const cv::Mat& k, cv::Mat& spectrumA, cv::Mat& spectrumB) {
+    cv::Mat a, b;
+    m.convertTo(a, CV_64F);
+    k.convertTo(b, CV_64F);
+    cv::dft(a, spectrumA, cv::DFT_COMPLEX_OUTPUT);
+    cv::dft(b, spectrumB, cv::DFT_COMPLEX_OUTPUT);
+}
+
+// Magnitude of the inverse transform.
+cv::Mat MagnitudeBack(const cv::Mat& spectrum) {
+    cv::Mat back, parts[2], magnitude;
+    cv::idft(spectrum, back, cv::DFT_SCALE | cv::DFT_COMPLEX_OUTPUT);
+    cv::split(back, parts);
+    cv::magnitude(parts[0], parts[1], magnitude);
+    return magnitude;
+}
+
+// Correlation: the mask's spectrum conjugated, the magnitude lowered by its minimum. Run again on
+// its own result, which stays finite.
+void Correlation() {
+    auto ours = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto mask = CentredBox<FloatImage>(side);
+        return [=] { QZ_Korvcore_V3::Correlation(*img, *mask); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto mask = CentredBox<FloatImage>(side);
+        return [=, held = std::tuple(img, mask), m = MatOf(*img), k = MatOf(*mask)]() mutable {
+            cv::Mat spectrumA, spectrumB;
+            Spectra(m, k, spectrumA, spectrumB);
+            cv::mulSpectrums(spectrumA, spectrumB, spectrumA, 0, true);
+            cv::Mat magnitude = MagnitudeBack(spectrumA);
+            double low = 0;
+            cv::minMaxLoc(magnitude, &low);
+            magnitude -= low;
+            magnitude.convertTo(m, CV_32F);
+        };
+    };
+    Compare("Correlation", TypeName<FloatImage>(), Ours(ours),
+            {Cv("cv::dft x2 + mulSpectrums conj + cv::idft + magnitude - min", ref)}, {256, 1024});
+}
+
+// Deconvolution: G conj(H) / (|H|^2 + k), k = 0.1, by a centred box.
+void DeConvolution() {
+    auto ours = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto psf = CentredBox<FloatImage>(side);
+        return [=] { QZ_Korvcore_V3::DeConvolution(*img, *psf, 0.1); };
+    };
+    auto ref = [](int side, int) -> Body {
+        auto img = Pattern<FloatImage>(side, side);
+        auto psf = CentredBox<FloatImage>(side);
+        return [=, held = std::tuple(img, psf), m = MatOf(*img), k = MatOf(*psf)]() mutable {
+            cv::Mat spectrumG, spectrumH, parts[2], power, quotient[2], divided;
+            Spectra(m, k, spectrumG, spectrumH);
+            cv::split(spectrumH, parts);
+            power = parts[0].mul(parts[0]) + parts[1].mul(parts[1]) + 0.1;
+            cv::mulSpectrums(spectrumG, spectrumH, spectrumG, 0, true);
+            cv::split(spectrumG, quotient);
+            cv::divide(quotient[0], power, quotient[0]);
+            cv::divide(quotient[1], power, quotient[1]);
+            cv::merge(quotient, 2, divided);
+            MagnitudeBack(divided).convertTo(m, CV_32F);
+        };
+    };
+    Compare("DeConvolution", TypeName<FloatImage>(), Ours(ours),
+            {Cv("cv::dft x2 + mulSpectrums conj, over power + k, cv::idft + magnitude", ref)}, {256, 1024});
+}
+
 }  // namespace
 }  // namespace korv_bench
 
@@ -105,5 +176,7 @@ int main(int argc, char** argv) {
         DirectRoundTrip<Img>();
     });
     Convolution();
+    Correlation();
+    DeConvolution();
     return Main(argc, argv);
 }

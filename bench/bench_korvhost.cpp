@@ -140,15 +140,54 @@ void CompareTransfers(const std::string& type, const std::string& label, const s
             {1});
 }
 
+// Each transfer right after the other one of the same image (untimed): a read after a write of
+// the same size, and a write after a read, beside the peer's take after a send and send after a
+// take.
+void CompareAfterTheOther(const std::string& type, const std::string& label, int side) {
+    auto streamOf = [type](int side) { return std::make_shared<std::vector<char>>(Server().Stream(type, side)); };
+    auto clientRead = [=](int side, int) -> PrecededBody {
+        auto bytes = streamOf(side);
+        const std::string write = "*clientwrite " + Name(type, side);
+        Deliver(Server().Client(), "*clientread copy", *bytes);
+        return {[=] { Fetch(Server().Client(), write, *bytes); },
+                [=] { Deliver(Server().Client(), "*clientread copy", *bytes); }};
+    };
+    auto plainRead = [=](int side, int) -> PrecededBody {
+        auto bytes = streamOf(side);
+        const std::string send = "send " + std::to_string(bytes->size());
+        return {[=] { Fetch(Plain().Client(), send, *bytes); }, [=] { Deliver(Plain().Client(), "take", *bytes); }};
+    };
+    ComparePreceded("*clientread after *clientwrite", label, {"ours", clientRead}, {{"loopback copy", plainRead}},
+                    {side});
+    auto clientWrite = [=](int side, int) -> PrecededBody {
+        auto bytes = streamOf(side);
+        const std::string write = "*clientwrite " + Name(type, side);
+        Deliver(Server().Client(), "*clientread copy", *bytes);
+        return {[=] { Deliver(Server().Client(), "*clientread copy", *bytes); },
+                [=] { Fetch(Server().Client(), write, *bytes); }};
+    };
+    auto plainWrite = [=](int side, int) -> PrecededBody {
+        auto bytes = streamOf(side);
+        const std::string send = "send " + std::to_string(bytes->size());
+        return {[=] { Deliver(Plain().Client(), "take", *bytes); }, [=] { Fetch(Plain().Client(), send, *bytes); }};
+    };
+    ComparePreceded("*clientwrite after *clientread", label, {"ours", clientWrite}, {{"loopback copy", plainWrite}},
+                    {side});
+}
+
 void Register() {
     CompareTransfers("RGB888Image", "RGB888 stream", {2048, 4096});  // 16 MB and 64 MB of pixels
     CompareTransfers("ByteImage", "Byte stream", {4096});            // 16 MB
     CompareTransfers("FloatImage", "Float stream", {4096});          // 64 MB
+    CompareAfterTheOther("ByteImage", "Byte stream", 4096);
+    CompareAfterTheOther("FloatImage", "Float stream", 4096);
 
     auto roundTrip = [](int, int) -> Body { return [] { Exchange(Server().Client(), "test echo x"); }; };
+    auto nopTrip = [](int, int) -> Body { return [] { Exchange(Server().Client(), "nop"); }; };
     auto plainTrip = [](int, int) -> Body { return [] { Exchange(Plain().Client(), "ping"); }; };
-    Compare("request round trip", "short string", {"ours", nullptr, roundTrip}, {{"loopback copy", nullptr, plainTrip}},
+    Compare("request round trip", "short string", {"ours", nullptr, roundTrip}, {{"loopback echo", nullptr, plainTrip}},
             {0}, {1});
+    Compare("request round trip", "nop", {"ours", nullptr, nopTrip}, {{"loopback echo", nullptr, plainTrip}}, {0}, {1});
 }
 
 }  // namespace

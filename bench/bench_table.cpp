@@ -109,6 +109,35 @@ void Compare(const std::string& operation, const std::string& type, const Side& 
     }
 }
 
+void ComparePreceded(const std::string& operation, const std::string& type, const PrecededSide& ours,
+                     const std::vector<PrecededSide>& refs, const std::vector<int>& sides) {
+    std::vector<PrecededSide> all{ours};
+    all.insert(all.end(), refs.begin(), refs.end());
+    for (const int side : sides) {
+        for (const PrecededSide& s : all) {
+            const std::string name =
+                operation + "|" + std::to_string(side) + "x" + std::to_string(side) + "|" + type + "|1|" + s.name;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [s, side](benchmark::State& state) {
+                                             const PrecededBody run = s.setup(side, 1);
+                                             SettleThreads();
+                                             run.before();
+                                             run.body();
+                                             for (auto _ : state) {
+                                                 state.PauseTiming();
+                                                 run.before();
+                                                 state.ResumeTiming();
+                                                 run.body();
+                                                 benchmark::ClobberMemory();
+                                             }
+                                         })
+                ->UseRealTime()
+                ->MeasureProcessCPUTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
 int Main(int argc, char** argv) {
     QZ_Korvcore_V3::InitLibrary();
     benchmark::Initialize(&argc, argv);

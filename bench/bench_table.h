@@ -50,6 +50,21 @@ std::vector<int> OneAndAllCores();
 void Compare(const std::string& operation, const std::string& type, const Side& ours, const std::vector<Side>& refs,
              const std::vector<int>& sides = kSides, const std::vector<int>& threads = OneAndAllCores());
 
+// A timed body and an untimed step run before each of its runs: the traffic that precedes it.
+struct PrecededBody {
+    Body before;
+    Body body;
+};
+using PrecededSetup = std::function<PrecededBody(int side, int threads)>;
+struct PrecededSide {
+    std::string name;
+    PrecededSetup setup;
+};
+
+// Compare for bodies with a step before each run, on one thread.
+void ComparePreceded(const std::string& operation, const std::string& type, const PrecededSide& ours,
+                     const std::vector<PrecededSide>& refs, const std::vector<int>& sides);
+
 // Starts the image library before the settings are made, then runs the registered benchmarks.
 int Main(int argc, char** argv);
 

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -109,24 +110,29 @@ inline int Connect(std::uint16_t port) {
 
 // The peer answers "send N" with N as a word, N bytes and an empty string; "take" with reading a
 // count word and that many bytes, then an empty string; anything else with "pong"; "stop" ends it.
-// Its buffers are kept between requests, as a server keeps its images.
+// Its buffers are kept between requests, as a server keeps its images. It runs in a process of
+// its own, as korvhost does: a wake-up across processes costs more than one within a process.
 class PlainPeer {
 public:
     PlainPeer() {
         std::uint16_t port = 0;
         const int listener = Listener(port);
-        thread_ = std::thread([this, listener] {
+        child_ = fork();
+        if (child_ < 0) throw std::runtime_error("fork failed");
+        if (child_ == 0) {
             const int peer = accept(listener, nullptr, nullptr);
             close(listener);
             SetNoDelay(peer);
             Serve(peer);
             close(peer);
-        });
+            _exit(0);
+        }
+        close(listener);
         client_ = Connect(port);
     }
     ~PlainPeer() {
         WriteFrame(client_, "stop");
-        thread_.join();
+        waitpid(child_, nullptr, 0);
         close(client_);
     }
     PlainPeer(const PlainPeer&) = delete;
@@ -157,7 +163,7 @@ private:
         }
     }
 
-    std::thread thread_;
+    pid_t child_ = -1;
     int client_ = -1;
 };
 

@@ -8,6 +8,7 @@
 // Each concrete benchmark names its operation in its class and overrides Run (and, where its
 // operation needs it, the preparation).
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,7 @@ struct TestImage {
 inline constexpr TestImage kRamp32x50{1, {32, 32, 50.0}};
 inline constexpr TestImage kRamp32x120{1, {32, 32, 120.0}};
 inline constexpr TestImage kRamp128x120{1, {128, 128, 120.0}};
+inline constexpr TestImage kDoubleRamp32x120{2, kRamp32x120.ramp};
 
 class BenchCommand : public MCPCommand {
 public:
@@ -119,8 +121,9 @@ protected:
     void MakeSource(int side, const Ramp& ramp) override { MakeRampImage(this->source, side, ramp); }
 };
 
-// A value V computed from the scaled image; V's != decides the mismatch (a NaN differs).
-template <class V>
+// A value V computed from the scaled image; Differ(reference, value) decides the mismatch (by
+// default V's !=: a NaN differs).
+template <class V, class Differ = std::not_equal_to<V>>
 class ValueCmd : public BenchCommand {
 public:
     ValueCmd(std::string name, TestImage test, V initial = V{})
@@ -133,7 +136,7 @@ public:
     void Reset() override {}
     void KeepReference() override { reference = value; }
     void Verify() override {
-        if (reference != value) Mismatch();
+        if (Differ{}(reference, value)) Mismatch();
     }
     int GetNrPixels() override { return PixelCount(scaled); }
     void Free() override {

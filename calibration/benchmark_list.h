@@ -32,6 +32,7 @@ std::vector<BenchmarkMaker> LabellingBenchmarks();
 std::vector<BenchmarkMaker> EdgeGradientBenchmarks();
 std::vector<BenchmarkMaker> FilterMorphologyBenchmarks();
 std::vector<BenchmarkMaker> ThresholdBenchmarks();
+std::vector<BenchmarkMaker> BlobAnalysisBenchmarks();
 
 // Every family above, in installation order: a new family joins this one list.
 std::vector<std::vector<BenchmarkMaker>> AllBenchmarkFamilies();

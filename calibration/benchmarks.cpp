@@ -14,7 +14,7 @@ std::vector<std::vector<Bench::BenchmarkMaker>> Bench::AllBenchmarkFamilies() {
     return {InPlaceBenchmarks(),        ResultBenchmarks(),         ValueBenchmarks(),
             TwoImageBenchmarks(),       ColourConversionBenchmarks(), GeometryTransformBenchmarks(),
             PatternBinningBenchmarks(), LabellingBenchmarks(),        EdgeGradientBenchmarks(),
-            FilterMorphologyBenchmarks(), ThresholdBenchmarks()};
+            FilterMorphologyBenchmarks(), ThresholdBenchmarks(),        BlobAnalysisBenchmarks()};
 }
 
 namespace {

@@ -2,9 +2,12 @@
 // conversion's source type.
 
 #include "calibration/benchmark_list.h"
+#include "ops/colour/color_channels.h"
 #include "ops/colour/color_space_conversion.h"
+#include "ops/colour/fast_hsv.h"
 #include "ops/convert/convert.h"
 #include "ops/convert/ord_rgb_conversion.h"
+#include "ops/geometry/quadrants.h"
 
 namespace QZ_Korvcore_V3::Bench {
 
@@ -55,6 +58,33 @@ using ConvertYUV888To161616ImageCmd =
     ColourConversionCmd<YUV888Image, YUV161616Image, ConvertYUV888To161616Image>;
 using ConvertYUV888ToRGB888ImageCmd = ColourConversionCmd<YUV888Image, RGB888Image, ConvertYUV888ToRGB888Image>;
 
+// The conversions through a table of every colour: three shifted copies of one ramp plane as
+// the channels. The table is built in Init, so no run pays for it.
+template <class S, auto Conversion, auto InitTable>
+class FastHSVCmd final : public ResultCmd<S, HSV888Image> {
+public:
+    explicit FastHSVCmd(std::string name) : ResultCmd<S, HSV888Image>(std::move(name), {1, {64, 64, 120.0}}) {}
+    void Run() override { Conversion(this->scaled, this->result); }
+    void Free() override {
+        for (ByteImage& plane : planes) plane.Free();
+        ResultCmd<S, HSV888Image>::Free();
+    }
+
+private:
+    void MakeSource(int side, const Ramp& ramp) override {
+        InitTable();
+        MakeRampImage(planes[0], side, ramp);
+        TranslateCyclic(planes[0], planes[1], XYCoord{32, 48});
+        TranslateCyclic(planes[0], planes[2], XYCoord{48, 32});
+        Merge3Channels(planes[0], planes[1], planes[2], this->source);
+    }
+
+    ByteImage planes[3];
+};
+
+using FastRGBToHSVCmd = FastHSVCmd<RGB888Image, FastRGBToHSV, InitFastRGBToHSV>;
+using FastYUVToHSVCmd = FastHSVCmd<YUV888Image, FastYUVToHSV, InitFastYUVToHSV>;
+
 std::vector<BenchmarkMaker> ColourConversionBenchmarks() {
     return {
         {OpCode::ConvertHSV161616To888Image, Make<ConvertHSV161616To888ImageCmd>},
@@ -73,6 +103,8 @@ std::vector<BenchmarkMaker> ColourConversionBenchmarks() {
         {OpCode::ConvertYUV161616ToRGB161616Image, Make<ConvertYUV161616ToRGB161616ImageCmd>},
         {OpCode::ConvertYUV888To161616Image, Make<ConvertYUV888To161616ImageCmd>},
         {OpCode::ConvertYUV888ToRGB888Image, Make<ConvertYUV888ToRGB888ImageCmd>},
+        {OpCode::FastRGBToHSV, Make<FastRGBToHSVCmd>},
+        {OpCode::FastYUVToHSV, Make<FastYUVToHSVCmd>},
     };
 }
 

@@ -1,9 +1,14 @@
 // Benchmarks of operations that change an image in place.
 
+#include <memory>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "calibration/benchmark_list.h"
 #include "core/image_operators.h"
+#include "ops/integer/integer_point_ops.h"
+#include "ops/integer/lut.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/point_operations.h"
@@ -48,6 +53,55 @@ public:
     void Verify() override {}
 };
 
+// The logical not of integer pixels; like the noise, its runs are not compared.
+class NotCmd final : public InPlaceCmd {
+public:
+    explicit NotCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
+    void Run() override { Not<short>(work); }
+    void Verify() override {}
+};
+
+// The 256 entries of the look-up benchmarks: 1 from 128 on, 0 below, so every value of the
+// ramp (0 to 240) has its entry.
+constexpr int kLookUpEntries = 256;
+constexpr short LookUpEntry(int i) { return i >= 128 ? 1 : 0; }
+
+class LUTCmd final : public InPlaceCmd {
+public:
+    explicit LUTCmd(std::string name) : InPlaceCmd(std::move(name), kDoubleRamp32x120) {}
+    bool Init(int side) override {
+        table = std::make_unique<short[]>(kLookUpEntries);
+        for (int i = 0; i < kLookUpEntries; ++i) table[i] = LookUpEntry(i);
+        return InPlaceCmd::Init(side);
+    }
+    void Run() override { LUT<short>(work, 0, std::span<const short>(table.get(), kLookUpEntries)); }
+    void Free() override {
+        table.reset();
+        InPlaceCmd::Free();
+    }
+
+private:
+    std::unique_ptr<short[]> table;
+};
+
+class LUTVectorCmd final : public InPlaceCmd {
+public:
+    explicit LUTVectorCmd(std::string name) : InPlaceCmd(std::move(name), kDoubleRamp32x120) {}
+    bool Init(int side) override {
+        table.resize(kLookUpEntries);
+        for (int i = 0; i < kLookUpEntries; ++i) table[static_cast<std::size_t>(i)] = LookUpEntry(i);
+        return InPlaceCmd::Init(side);
+    }
+    void Run() override { LUTVector<short>(work, 0, table); }
+    void Free() override {
+        table = {};
+        InPlaceCmd::Free();
+    }
+
+private:
+    std::vector<short> table;
+};
+
 class SetMultiToValueCmd final : public InPlaceCmd {
 public:
     explicit SetMultiToValueCmd(std::string name) : InPlaceCmd(std::move(name), kRamp32x120) {}
@@ -86,7 +140,10 @@ std::vector<BenchmarkMaker> InPlaceBenchmarks() {
         {OpCode::ContrastStretch, Make<ContrastStretchCmd>},
         {OpCode::Gamma, Make<GammaCmd>},
         {OpCode::Invert, Make<InvertCmd>},
+        {OpCode::LUT, Make<LUTCmd>},
+        {OpCode::LUTVector, Make<LUTVectorCmd>},
         {OpCode::Noise, Make<NoiseCmd>},
+        {OpCode::Not, Make<NotCmd>},
         {OpCode::OperatorImageAndIsPixel, Make<OperatorImageAndIsPixelCmd>},
         {OpCode::OperatorImageDivideIsPixel, Make<OperatorImageDivideIsPixelCmd>},
         {OpCode::OperatorImageExOrIsPixel, Make<OperatorImageExOrIsPixelCmd>},

@@ -3,6 +3,7 @@
 #include "calibration/benchmark_list.h"
 #include "core/image_not.h"
 #include "core/image_operators.h"
+#include "ops/integer/integer_point_ops.h"
 #include "ops/ordinal/powers.h"
 #include "ops/ordinal/two_image_operations.h"
 
@@ -39,6 +40,16 @@ private:
     void PrepareSource() override { source += 1; }
 };
 
+// The divisor is the ramp plus 10, never 0.
+class RemainderCmd final
+    : public ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { Remainder<short>(work, op); }> {
+public:
+    using ImageOperatorCmd::ImageOperatorCmd;
+
+private:
+    void PrepareSource() override { source += 10; }
+};
+
 // The divisor is the scaled ramp plus 1, never 0.
 class OperatorImageModIsImageCmd final
     : public ImageOperatorCmd<[](Int16Image& work, const Int16Image& op) { work %= op; }> {
@@ -65,6 +76,7 @@ std::vector<BenchmarkMaker> TwoImageBenchmarks() {
         {OpCode::OperatorImageNot, Make<OperatorImageNotCmd>},
         {OpCode::OperatorImageOrIsImage, Make<OperatorImageOrIsImageCmd>},
         {OpCode::OperatorImagePlusIsImage, Make<OperatorImagePlusIsImageCmd>},
+        {OpCode::Remainder, Make<RemainderCmd>},
     };
 }
 

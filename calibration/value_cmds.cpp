@@ -5,16 +5,14 @@
 
 #include "calibration/benchmark_list.h"
 #include "ops/integer/histogram_calculation.h"
+#include "ops/integer/integer_point_ops.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_sums.h"
+#include "ops/ordinal/thresholds.h"
 
 namespace QZ_Korvcore_V3::Bench {
-namespace {
-constexpr TestImage kDoubleRamp32x120{2, kRamp32x120.ramp};
-}  // namespace
-
 class AveragePixelCmd final : public ValueCmd<short> {
 public:
     explicit AveragePixelCmd(std::string name) : ValueCmd(std::move(name), kDoubleRamp32x120) {}
@@ -89,11 +87,38 @@ public:
     void Run() override { value = CalcHistogram(scaled, HistogramFrequency); }
 };
 
+class SumIntPixelsCmd final : public ValueCmd<int> {
+public:
+    explicit SumIntPixelsCmd(std::string name) : ValueCmd(std::move(name), TestImage{1, {128, 128, 5.0}}) {}
+    void Run() override { value = SumIntPixels<short>(scaled); }
+};
+
+// The pixels of the scaled image whose own value lies in 0 .. 128 are counted.
+class CalcHistogramROICmd final : public ValueCmd<Histogram> {
+public:
+    explicit CalcHistogramROICmd(std::string name)
+        : ValueCmd(std::move(name), kRamp32x120, Histogram(0, 0, HistogramFrequency)) {}
+    void Scale(double f) override {
+        ValueCmd::Scale(f);
+        mask = scaled;
+        Threshold<short>(mask, 0, 128);
+    }
+    void Run() override { value = CalcHistogramROI(scaled, mask, HistogramFrequency); }
+    void Free() override {
+        mask.Free();
+        ValueCmd::Free();
+    }
+
+private:
+    Int16Image mask;
+};
+
 std::vector<BenchmarkMaker> ValueBenchmarks() {
     return {
         {OpCode::AveragePixel, Make<AveragePixelCmd>},
         {OpCode::CalcHistogram, Make<CalcHistogramCmd>},
         {OpCode::CalcHistogram0, Make<CalcHistogram0Cmd>},
+        {OpCode::CalcHistogramROI, Make<CalcHistogramROICmd>},
         {OpCode::CountPixels, Make<CountPixelsCmd>},
         {OpCode::LowestButZeroPixel, Make<LowestButZeroPixelCmd>},
         {OpCode::MaxPixel, Make<MaxPixelCmd>},
@@ -103,6 +128,7 @@ std::vector<BenchmarkMaker> ValueBenchmarks() {
         {OpCode::MinPixel, Make<MinPixelCmd>},
         {OpCode::StandardDeviation, Make<StandardDeviationCmd>},
         {OpCode::SumFloatPixels, Make<SumFloatPixelsCmd>},
+        {OpCode::SumIntPixels, Make<SumIntPixelsCmd>},
     };
 }
 

@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "classifiers/file_fields.h"
 #include "classifiers/nn_error.h"
 
 namespace QZ_BPN {
 
 namespace {
-// How many characters the stream still holds; -1 when it cannot tell.
-std::int64_t CharsLeft(std::istream& is) {
-    if (is.eof()) return 0;
-    const std::streampos here = is.tellg();
-    if (here == std::streampos(-1)) return -1;
-    is.seekg(0, std::ios::end);
-    const std::streampos end = is.tellg();
-    is.seekg(here);
-    if (end == std::streampos(-1)) return -1;
-    return static_cast<std::int64_t>(end - here);
-}
-
 // A count that the rest of the stream cannot back is refused before anything is sized.
 bool BeyondStream(std::istream& is, std::uint64_t count) {
     const std::int64_t left = CharsLeft(is);

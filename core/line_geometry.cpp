@@ -44,12 +44,8 @@ void Line2DToCoords(const Coord2D& start, const Coord2D& end, int nrCoords, Coor
         return;
     }
     tab.resize(static_cast<std::size_t>(nrCoords));
-    const double intervals = nrCoords - 1;
-    const double sx = (end.x - start.x) / intervals;
-    const double sy = (end.y - start.y) / intervals;
-    tab[0] = start;
-    for (int i = 1; i < nrCoords - 1; ++i) tab[static_cast<std::size_t>(i)] = Coord2D{i * sx + start.x, i * sy + start.y};
-    tab[static_cast<std::size_t>(nrCoords - 1)] = end;  // exact, not computed
+    const LinePoints points(start, end, nrCoords);
+    for (int i = 0; i < nrCoords; ++i) tab[static_cast<std::size_t>(i)] = points[i];
 }
 
 void BresenhamLine(const XYCoord& a, const XYCoord& b, XYCoordTab& tab) {

@@ -15,6 +15,24 @@ XYLine LongestLineBetweenCoords(const XYCoordTab& tab, int& index1, int& index2)
 void Line2DToCoords(const Line2D& line, int nrCoords, Coord2DTab& tab);
 void Line2DToCoords(const Coord2D& start, const Coord2D& end, int nrCoords, Coord2DTab& tab);
 
+// Point i of those nrCoords points, computed alone: the same value Line2DToCoords stores.
+class LinePoints {
+public:
+    LinePoints(const Coord2D& start, const Coord2D& end, int nrCoords)
+        : start_(start), end_(end), last_(nrCoords - 1), sx_((end.x - start.x) / (nrCoords - 1)),
+          sy_((end.y - start.y) / (nrCoords - 1)) {}
+    Coord2D operator[](int i) const {
+        if (i == 0) return start_;
+        if (i == last_) return end_;
+        return Coord2D{i * sx_ + start_.x, i * sy_ + start_.y};
+    }
+
+private:
+    Coord2D start_, end_;
+    int last_;
+    double sx_, sy_;
+};
+
 // The pixels of the digital line from a to b, a first and b last; (a, b) and (b, a) give the
 // same pixels.
 void BresenhamLine(const XYCoord& a, const XYCoord& b, XYCoordTab& tab);

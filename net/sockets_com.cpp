@@ -2,10 +2,12 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -76,6 +78,38 @@ bool SocketsCom::WaitWritable() {
     return Fail("[SocketsCom::TimeOutSend] Error in SendXxx (select)", errnoValue);
 }
 
+namespace {
+std::int64_t NowNanoseconds() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t Microseconds(const TimeOut& t) { return std::int64_t{t.seconds} * 1000000 + t.microseconds; }
+}  // namespace
+
+bool SocketsCom::KernelWaits() {
+    const std::int64_t wanted = Microseconds(timeOut_);
+    if (socket_ < 0 || timeOut_.seconds < 0 || timeOut_.microseconds < 0 || wanted <= 0) return false;
+    if (socket_ == waitSocket_ && wanted >= kernelWaitMicroseconds_) return true;
+    // A wait longer than a day is waited a day at a time.
+    const std::int64_t kernel = std::min<std::int64_t>(wanted, std::int64_t{86400} * 1000000);
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(kernel / 1000000);
+    limit.tv_usec = static_cast<suseconds_t>(kernel % 1000000);
+    if (setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
+        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+        waitSocket_ = -1;
+        return false;
+    }
+    waitSocket_ = socket_;
+    kernelWaitMicroseconds_ = kernel;
+    return true;
+}
+
+bool SocketsCom::WaitedTheTimeOut(std::int64_t since) const {
+    return (NowNanoseconds() - since) / 1000 >= Microseconds(timeOut_);
+}
+
 void SocketsCom::TimeOutReceive() { WaitReadable(); }
 
 void SocketsCom::TimeOutSend() { WaitWritable(); }
@@ -83,18 +117,51 @@ void SocketsCom::TimeOutSend() { WaitWritable(); }
 void SocketsCom::ReceiveBytes(std::int64_t n, void* destination) {
     auto* bytes = static_cast<unsigned char*>(destination);
     PrepareDestination(bytes, n);
-    std::int64_t received = 0;
+    ReceiveAll(n, bytes);
+}
+
+std::int64_t SocketsCom::TakeAhead(std::int64_t n, unsigned char* bytes) {
+    const std::int64_t taken = std::min(n, aheadEnd_ - aheadBegin_);
+    if (taken <= 0) return 0;
+    std::memcpy(bytes, readAhead_.data() + aheadBegin_, static_cast<std::size_t>(taken));
+    aheadBegin_ += taken;
+    return taken;
+}
+
+bool SocketsCom::ReceiveAll(std::int64_t n, unsigned char* bytes) {
+    std::int64_t received = n > 0 ? TakeAhead(n, bytes) : 0;
     while (received < n) {
-        if (!WaitReadable()) return;
-        // Never block inside recv: the wait above is what bounds the time.
-        const ssize_t result = recv(socket_, bytes + received, static_cast<std::size_t>(n - received), MSG_DONTWAIT);
-        if (result < 0 && Transient(errno)) continue;
-        if (result <= 0) {
-            Fail("[SocketsCom::ReceiveBytes] Error in recv", result == 0 ? 0 : errno);
-            return;
+        const bool ahead = n - received < kReadAhead;
+        if (ahead && readAhead_.empty()) readAhead_.resize(static_cast<std::size_t>(kReadAhead));
+        unsigned char* into = ahead ? readAhead_.data() : bytes + received;
+        const std::size_t missing = static_cast<std::size_t>(ahead ? kReadAhead : n - received);
+        ssize_t result = 0;
+        if (KernelWaits()) {
+            // recv returns as soon as bytes are there, or fails with EAGAIN when none came
+            // within the socket's wait.
+            const std::int64_t since = NowNanoseconds();
+            result = recv(socket_, into, missing, 0);
+            if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitedTheTimeOut(since)) continue;
+                return Fail("[SocketsCom::TimeOutReceive] Timeout in ReceiveXxx", 0);
+            }
+            if (result < 0 && errno == EINTR) continue;
+        } else {
+            if (!WaitReadable()) return false;
+            // Never block inside recv: the wait above is what bounds the time.
+            result = recv(socket_, into, missing, MSG_DONTWAIT);
+            if (result < 0 && Transient(errno)) continue;
         }
-        received += result;
+        if (result <= 0) return Fail("[SocketsCom::ReceiveBytes] Error in recv", result == 0 ? 0 : errno);
+        if (ahead) {
+            aheadBegin_ = 0;
+            aheadEnd_ = result;
+            received += TakeAhead(n - received, bytes + received);
+        } else {
+            received += result;
+        }
     }
+    return true;
 }
 
 unsigned char SocketsCom::ReceiveByte() {
@@ -152,8 +219,11 @@ int SocketsCom::ReceiveText(int bufferSize, char* buffer) {
     if (bufferSize <= 0) return 0;
     int stored = 0;
     while (stored < bufferSize) {
-        if (!WaitReadable()) return 0;
-        const ssize_t result = recv(socket_, buffer + stored, 1, MSG_DONTWAIT);
+        ssize_t result = TakeAhead(1, reinterpret_cast<unsigned char*>(buffer + stored));
+        if (result == 0) {
+            if (!WaitReadable()) return 0;
+            result = recv(socket_, buffer + stored, 1, MSG_DONTWAIT);
+        }
         if (result < 0 && Transient(errno)) continue;
         if (result < 1) {
             Fail("[SocketsCom::ReceiveText] Error in recv", result == 0 ? 0 : errno);
@@ -174,10 +244,22 @@ bool SocketsCom::SendAll(std::int64_t n, const unsigned char* bytes) {
     n = std::max<std::int64_t>(n, 0);
     std::int64_t sent = 0;
     do {
-        if (!WaitWritable()) return false;
+        const std::size_t left = static_cast<std::size_t>(n - sent);
+        ssize_t result = 0;
         // MSG_NOSIGNAL: a peer that has gone is an error here, never a SIGPIPE.
-        const ssize_t result =
-            send(socket_, bytes + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0 && KernelWaits()) {
+            // send returns once every byte is queued, with fewer when the socket's wait ran
+            // out, or fails with EAGAIN when none could be queued within it.
+            const std::int64_t since = NowNanoseconds();
+            result = send(socket_, bytes + sent, left, MSG_NOSIGNAL);
+            if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitedTheTimeOut(since)) continue;
+                return Fail("[SocketsCom::TimeOutSend] Timeout in SendXxx ", 0);
+            }
+        } else {
+            if (!WaitWritable()) return false;
+            result = send(socket_, bytes + sent, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
         if (result < 0) {
             if (Transient(errno)) continue;
             return Fail("[SocketsCom::SendBytes] Error in send", errno);

@@ -1,9 +1,9 @@
 #pragma once
 // Blocking transfers over one connected TCP socket: bytes, 16- and 32-bit words and arrays of
 // them, doubles, length-prefixed strings and zero-terminated texts, in network (big-endian) or
-// native byte order. Every chunk sent or received waits first, at most the time-out, until
-// the socket is ready. Every failure raises QZ_Sockets::Error and leaves the connection at an
-// undefined position: the owner drops it.
+// native byte order. Every chunk sent or received waits, at most the time-out, until the socket
+// is ready. Every failure raises QZ_Sockets::Error and leaves the connection at an undefined
+// position: the owner drops it.
 
 #include <cstdint>
 #include <string>
@@ -29,7 +29,11 @@ public:
     SocketsCom(int byteOrder, int timeOutSeconds);
 
     int GetSocket() const { return socket_; }
-    void SetSocket(int socket) { socket_ = socket; }
+    // Bytes read ahead from the socket before belong to it alone.
+    void SetSocket(int socket) {
+        socket_ = socket;
+        aheadBegin_ = aheadEnd_ = 0;
+    }
     std::uint16_t GetPort() const { return port_; }
     void SetPort(std::uint16_t port) { port_ = port; }
     int GetByteOrder() const { return byteOrder_; }
@@ -76,6 +80,17 @@ private:
     bool WaitReadable();
     bool WaitWritable();
     bool SendAll(std::int64_t n, const unsigned char* bytes);
+    bool ReceiveAll(std::int64_t n, unsigned char* bytes);
+    // Moves up to n bytes read ahead into bytes; how many.
+    std::int64_t TakeAhead(std::int64_t n, unsigned char* bytes);
+    // The kernel's own wait inside recv() and send() stands for the wait before each chunk: one
+    // system call per chunk, and no wake-up of its own. True when it is in force for the socket
+    // and the time-out (a positive one, no longer than the one the socket holds; a longer wait
+    // is made of several); otherwise each chunk waits in poll() first.
+    bool KernelWaits();
+    // Whether the chunk that waited since `since` (steady-clock nanoseconds) has waited the
+    // whole time-out.
+    bool WaitedTheTimeOut(std::int64_t since) const;
     template <class Word>
     void SendWordArray(std::int64_t count, const Word* values);
     template <class Word>
@@ -87,6 +102,15 @@ private:
     TimeOut timeOut_;
     // Words converted to network order on their way out; grown once, reused by every send.
     std::vector<unsigned char> staging_;
+    // A short item is received together with whatever follows it on the socket (a request's
+    // length word with its text): one system call instead of two, the rest kept for the next
+    // receive. Items of kReadAhead bytes and more go straight to their destination.
+    static constexpr std::int64_t kReadAhead = 64 * 1024;
+    std::vector<unsigned char> readAhead_;
+    std::int64_t aheadBegin_ = 0, aheadEnd_ = 0;
+    // The socket and the wait the kernel waits for it (SO_RCVTIMEO, SO_SNDTIMEO).
+    int waitSocket_ = -1;
+    std::int64_t kernelWaitMicroseconds_ = 0;
 };
 
 }  // namespace QZ_Sockets

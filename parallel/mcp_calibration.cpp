@@ -11,7 +11,6 @@
 #include "base/error.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/mcp_commands.h"
-#include "parallel/op_code_name.h"
 #include "platform/timer.h"
 
 namespace QZ_Korvcore_V3 {
@@ -87,12 +86,7 @@ std::int32_t MCPCalib::CalculateThresholdOp(OpCode op, const RunTimer& timeRun) 
         throw Error("[CalculateThresholdOp] imageSize must be <= " + std::to_string(kLargestImageSize));
 
     MCPCommand* cmd = cmdTab[op];
-    if (IsDummyCmd(cmd)) {
-        // An operation with a built-in factor is meant to be measured; its benchmark is missing.
-        if (DefaultCalibTab()[op].defaultVal != 0.0)
-            throw Error("[CalculateThresholdOp] no benchmark for " + OpCodeName(op));
-        cmd = &TheDummyCmd();
-    }
+    if (IsDummyCmd(cmd)) cmd = &TheDummyCmd();  // declines to be measured: never pays
 
     AutoMultiCoreOff measuring(autoMultiCore);
     const int threadsFound = omp_get_max_threads();

@@ -10,6 +10,7 @@
 #include "commands/cameras/file_cam_cmds.h"
 #include "commands/cameras/mf_cam_cmds.h"
 #include "commands/command_sets.h"
+#include "commands/trigger/trigger_cmds.h"
 #include "core/library_init.h"
 #include "ops/text/fonts.h"
 #include "platform/message_box.h"
@@ -59,6 +60,7 @@ int RunKorvhost(const StartUpArgs& args) {
     const DefaultCallBackCmd callBack(AllowRequests);
     auto workspace = std::make_unique<KorvsysCmdInt>(callBack, args.maxHistorySize, args.echoMode, args.debug,
                                                      BuiltInCommandSets(), InstallFonts);
+    InsertTriggerCmds(*workspace);
     InsertMFCamCmds(*workspace);
     InsertFileCamCmds(*workspace);
     InsertUserCmds(*workspace);

@@ -35,6 +35,12 @@ CameraBase* KorvsysCmdInt::GetCamera(const std::string& cameraName) {
     return it->second.get();
 }
 
+std::shared_ptr<CameraBase> KorvsysCmdInt::GetSharedCamera(const std::string& cameraName) {
+    const auto it = cameraTable.find(cameraName);
+    if (it == cameraTable.end()) throw Error("[KorvsysCmdInt::GetCamera] unknown camera name: " + cameraName);
+    return it->second;
+}
+
 std::string KorvsysCmdInt::GetRegisteredCameras() const {
     std::string names;
     for (const auto& entry : camTypeTable) names += entry.first + " ";

@@ -44,6 +44,10 @@ void KorvsysCmdInt::InsertImage(const std::string& name, std::unique_ptr<Image>&
     }
     if (name.empty()) throw Error("[KorvsysCmdInt::InsertImage] can not insert image with empty string as imageName");
     if (!image) throw Error("[KorvsysCmdInt::InsertImage] can not insert image " + name + ", no image object given");
+    // An image without pixels has no type name: list, info and write would fail on it for
+    // every client until it was deleted.
+    if (!image->IsInitialised())
+        throw Error("[KorvsysCmdInt::InsertImage] can not insert image " + name + ", image has no pixels");
     if (existing != imageTable.end() && existing->second.image.get() != image.get())
         RefusePinned("KorvsysCmdInt::InsertImage", name, *existing->second.image);
     ImageEntry entry;

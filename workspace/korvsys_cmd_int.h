@@ -11,6 +11,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "cameras/camera_base.h"
@@ -128,6 +129,8 @@ public:
     // variable name of its own for this run.
     void PreProcessScript(const std::string& callParameters, std::vector<std::string>& lines,
                           std::map<std::string, std::string>& localNames);
+    // The longest name a script may write after "$$" (index part included).
+    static constexpr std::size_t kMaxLocalNameLength = 255;
     // Runs the lines (a copy the run may rewrite) and returns the text of its "return" line.
     std::string ExecuteScript(const std::string& scriptName, const std::string& callParameters,
                               std::vector<std::string>& lines);
@@ -171,11 +174,18 @@ public:
                               std::ostream& reply);
     void RemoveCamera(const std::string& cameraName);
     CameraBase* GetCamera(const std::string& cameraName);
+    // For an object that refers to a camera beyond one request (a recorder): it keeps a weak
+    // reference, which expires once the camera is removed or replaced.
+    std::shared_ptr<CameraBase> GetSharedCamera(const std::string& cameraName);
     std::string GetRegisteredCameras() const;
 
     // An object a command set makes for the life of this workspace (a sub-interpreter, say): it
     // goes with the workspace, after the command table that may refer to it.
     void KeepForLife(std::shared_ptr<void> object) { keptObjects.push_back(std::move(object)); }
+    // What a command set keeps for this workspace between requests (a table of named objects,
+    // a run in progress): one object per type, made on first use, gone with the workspace.
+    template <class State>
+    State& CommandSetState();
 
     // Settings the general commands and the request handler read and write directly.
     LogMode logMode = LogMode::LogNormal;
@@ -193,13 +203,17 @@ private:
     ImageEntry& EntryOf(const std::string& name, const char* errorText);
     const ImageEntry& EntryOf(const std::string& name, const char* errorText) const;
     void TruncateHistory(std::string& history) const;
+    // One line of a script run with its "$$" names made unique; lineNumber is for the errors.
+    std::string WithLocalNames(const std::string& line, std::size_t lineNumber,
+                               std::map<std::string, std::string>& localNames);
     bool HistoryEnabled() const { return maxHistorySize != 0; }
 
     std::unique_ptr<CmdIntCallBackCmd> callBack;
     std::vector<std::shared_ptr<void>> keptObjects;
+    std::map<std::type_index, std::shared_ptr<void>> commandSetStates;
     std::map<std::string, ImageEntry> imageTable;
     std::map<std::string, CamInstallCmd> camTypeTable;
-    std::map<std::string, std::unique_ptr<CameraBase>> cameraTable;
+    std::map<std::string, std::shared_ptr<CameraBase>> cameraTable;
     std::map<std::string, std::vector<std::string>> scriptTable;
     CmdInterpreter cmdInt;
     Timer timer;
@@ -227,6 +241,13 @@ std::int32_t NextLocalVarNr(std::int32_t current);
 
 // The answer without its elapsed time: the text before the first "{".
 std::string StripElapsedTime(const std::string& answer);
+
+template <class State>
+State& KorvsysCmdInt::CommandSetState() {
+    std::shared_ptr<void>& state = commandSetStates[std::type_index(typeid(State))];
+    if (!state) state = std::make_shared<State>();
+    return *static_cast<State*>(state.get());
+}
 
 template <std::derived_from<Image> T>
     requires(!std::same_as<T, Image>)

@@ -1,5 +1,6 @@
 #include <sstream>
 
+#include "base/char_class.h"
 #include "base/word_reader.h"
 #include "base/word_text.h"
 #include "workspace/korvsys_cmd_int.h"
@@ -51,40 +52,79 @@ void KorvsysCmdInt::PreProcessScript(const std::string& callParameters, std::vec
         const std::size_t lineIndex = i;
         std::string line = FirstWord(lines[i]) == "testlastanswer" ? FoldExpectedAnswer(lines, i) : lines[i++];
         SubstituteParameters(line, parameters);
-
-        for (std::size_t pos = line.find("$$"); pos != std::string::npos; pos = line.find("$$", pos + 2)) {
-            if (pos + 2 < line.size() && line[pos + 2] == ' ') {
-                throw Error("[PreProcessScript] local var $$ with no name " + std::to_string(lineIndex + 1));
-            }
-            std::string written = FirstWord(line.substr(pos + 2));
-            written = written.substr(0, written.find(','));
-            written = written.substr(0, written.find(')'));
-            std::string localName = written;
-            std::string indexPart;
-            if (const std::size_t bracket = written.find('['); bracket != std::string::npos) {
-                if (written.find(']', bracket) == std::string::npos) {
-                    throw Error("[KorvsysCmdInt::PreProcessScript] no matching ] for array name found");
-                }
-                localName = written.substr(0, bracket);
-                indexPart = written.substr(bracket);
-            } else {
-                while (written.size() > 1 && written.back() == ']') written.pop_back();
-                localName = written;
-            }
-            auto entry = localNames.find(localName);
-            if (entry == localNames.end()) {
-                std::string candidate;
-                do {
-                    localVarNr = NextLocalVarNr(localVarNr);
-                    candidate = localName + "_" + std::to_string(localVarNr);
-                } while (cmdInt.IsVar(candidate));
-                entry = localNames.emplace(localName, candidate).first;
-            }
-            line.replace(pos + 1, 1 + written.size(), entry->second + indexPart);
-        }
+        if (line.find("$$") != std::string::npos) line = WithLocalNames(line, lineIndex + 1, localNames);
         prepared.push_back(std::move(line));
     }
     lines = std::move(prepared);
+}
+
+// Each "$$" occurrence, left to right, has its written name replaced by the run's unique name;
+// the search goes on two characters after the occurrence, inside the replacement, so index parts
+// such as "[$$i]" are prepared too. The text not yet searched is kept reversed, its front at the
+// back: taking a character and putting a replacement in front cost no more than the characters
+// they move, so a line is prepared in time linear in its length and its names' lengths.
+std::string KorvsysCmdInt::WithLocalNames(const std::string& line, std::size_t lineNumber,
+                                          std::map<std::string, std::string>& localNames) {
+    std::string out;
+    out.reserve(line.size());
+    std::string rest(line.rbegin(), line.rend());
+    const auto at = [&rest](std::size_t k) { return rest[rest.size() - 1 - k]; };
+    for (;;) {
+        while (rest.size() >= 2 && !(at(0) == '$' && at(1) == '$')) {
+            out.push_back(rest.back());
+            rest.pop_back();
+        }
+        if (rest.size() < 2) break;
+        if (rest.size() > 2 && at(2) == ' ') {
+            throw Error("[PreProcessScript] local var $$ with no name " + std::to_string(lineNumber));
+        }
+        // The written name: the first word after "$$" (white space before it skipped), cut before
+        // its first "," and then its first ")". Only kMaxLocalNameLength + 1 of its characters
+        // are ever looked at.
+        std::size_t begin = 2;
+        while (begin < rest.size() && QZ_Util::IsCSpace(at(begin))) ++begin;
+        std::string written;
+        for (std::size_t k = begin; k < rest.size(); ++k) {
+            const char c = at(k);
+            if (QZ_Util::IsCSpace(c) || c == ',' || c == ')') break;
+            if (written.size() == kMaxLocalNameLength) {
+                throw Error("[PreProcessScript] local var $$ name longer than " + std::to_string(kMaxLocalNameLength) +
+                            " characters " + std::to_string(lineNumber));
+            }
+            written.push_back(c);
+        }
+        std::string localName = written;
+        std::string indexPart;
+        if (const std::size_t bracket = written.find('['); bracket != std::string::npos) {
+            if (written.find(']', bracket) == std::string::npos) {
+                throw Error("[KorvsysCmdInt::PreProcessScript] no matching ] for array name found");
+            }
+            localName = written.substr(0, bracket);
+            indexPart = written.substr(bracket);
+        } else {
+            while (written.size() > 1 && written.back() == ']') written.pop_back();
+            localName = written;
+        }
+        auto entry = localNames.find(localName);
+        if (entry == localNames.end()) {
+            std::string candidate;
+            do {
+                localVarNr = NextLocalVarNr(localVarNr);
+                candidate = localName + "_" + std::to_string(localVarNr);
+            } while (cmdInt.IsVar(candidate));
+            entry = localNames.emplace(localName, candidate).first;
+        }
+        // The second "$" and as many characters as the (cut) written name has give way to the
+        // unique name and the index part; the first "$" and the replacement's first character
+        // are behind the next search's start.
+        const std::string replacement = entry->second + indexPart;
+        rest.resize(rest.size() - 2 - written.size());
+        out.push_back('$');
+        out.push_back(replacement.front());
+        rest.append(replacement.rbegin(), replacement.rend() - 1);
+    }
+    out.append(rest.rbegin(), rest.rend());
+    return out;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -88,6 +88,22 @@ void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int3
     nameLearnSet = "<not_specified>";
 }
 
+bool BPN::Complete() const {
+    if (layers.empty()) return false;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        const auto n = static_cast<std::size_t>(layer.nrNodes);
+        if (layer.nrNodes < 1 || layer.outputs.size() != n) return false;
+        if (i == 0) continue;
+        const std::int32_t k = layers[i - 1].nrNodes + (bias == Bias ? 1 : 0);
+        const std::size_t count = n * static_cast<std::size_t>(k);
+        if (layer.nrWeights != k || layer.errors.size() != n || layer.weights.size() != count ||
+            layer.deltas.size() != count)
+            return false;
+    }
+    return true;
+}
+
 int BPN::NrInputs() const {
     if (layers.empty()) {
         Fail("BPN::NrInputs", "network is not initialised");
@@ -144,7 +160,7 @@ void BPN::DenormaliseOutputs(std::vector<double>& outputs) const {
 }
 
 void BPN::Produce(const std::vector<double>& inputs, std::vector<double>& outputs) {
-    if (layers.empty()) return Fail("BPN::Produce", "network is not initialised");
+    if (!Complete()) return Fail("BPN::Produce", "network is not initialised");
     if (inputs.size() != static_cast<std::size_t>(NrInputs())) return Fail("BPN::SetInputs", "wrong number of inputs");
     std::vector<double>& in = layers.front().outputs;
     in = inputs;

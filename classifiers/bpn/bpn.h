@@ -6,6 +6,8 @@
 // never depend on the thread count.
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ public:
     // Checks the sizes, builds the layers and draws the weights from [-0.1, 0.1].
     void Init(ActivationFunction outputFunction, const std::vector<std::int32_t>& layerSizes, BiasNodes bias,
               const MinMaxInputTab& minMaxInputs, double minOutput, double maxOutput);
+
+    // The network file (see bpn_file.cpp). The reader writes straight into the network: a read
+    // that fails keeps what it read before.
+    void WriteToFile(const std::string& fileName) const;
+    void WriteToStream(std::ostream& os) const;
+    void ReadFromFile(const std::string& fileName);
+    void ReadFromStream(std::istream& is);
 
     int NrInputs() const;
     int NrOutputs() const;
@@ -104,6 +113,11 @@ protected:
     void SetType(const std::string& newType) { type = newType; }
 
 private:
+    // Layers that fit together: nodes in every layer, each layer after the input layer with one
+    // weight per node of the layer before (and its bias weight). A network read from a file that
+    // ended early may have layers without nodes or sized for other neighbours; it is not
+    // initialised for the passes that walk every layer.
+    bool Complete() const;
     const std::vector<double>& Weights(int i) const { return layers[static_cast<std::size_t>(i)].weights; }
     std::size_t Place(int i, int j, int k) const {
         return static_cast<std::size_t>(k) * static_cast<std::size_t>(layers[static_cast<std::size_t>(i)].nrNodes) +

@@ -29,7 +29,7 @@ void BPN::SetInputs(const std::vector<double>& inputs) {
 }
 
 double BPN::TrainNormalised(const std::vector<double>& inputs, const std::vector<double>& targets) {
-    if (layers.empty()) {
+    if (!Complete()) {
         Fail("BPN::TrainNormalised", "network is not initialised");
         return 0;
     }
@@ -44,7 +44,7 @@ double BPN::TrainNormalised(const std::vector<double>& inputs, const std::vector
 
 double BPN::Train(double newLearnRate, double newMomentum, const std::vector<double>& input,
                   const std::vector<double>& target) {
-    if (layers.empty()) {
+    if (!Complete()) {
         Fail("BPN::Train", "network is not initialised");
         return 0;
     }
@@ -66,7 +66,7 @@ double BPN::TrainSet(int nrEpochs, double newLearnRate, double newMomentum, cons
         Fail(kOperation, "nrOfEpochs must be > 1");
         return 0;
     }
-    if (layers.empty()) {
+    if (!Complete()) {
         Fail(kOperation, "network is not initialised");
         return 0;
     }

@@ -7,7 +7,9 @@
 // Errors name the operation with the template parameter spelled as "NumImageT".
 
 #include <cstdint>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,28 @@ public:
 
     // Checks the length (one value per feature), then the class, then the index.
     void SetFeaturesImage(const std::string& className, int imageIndex, const std::vector<double>& values);
+
+    // Editing. Every check comes before any change; removals lower the ids above the removed
+    // one, and the lists of images and vectors move with their classes. None recomputes
+    // minMaxTab.
+    void RemoveClass(const std::string& className);
+    // The feature's value leaves every vector, its flag and range leave their tables.
+    void RemoveFeature(const std::string& featureName);
+    void RemoveImage(const std::string& className, int imageIndex);
+    // Sets the feature's flag and returns the flag it had.
+    bool SelectFeature(const std::string& featureName, bool select);
+    // A table of one range per feature; the values are not checked.
+    void SetMinMaxTab(const MinMaxInputTab& tab);
+    // "<no_script_name>" for a text without a word, else the text as it stands.
+    void SetScriptName(const std::string& name);
+
+    // The "QZ_CFS" file: text lines with the images in the binary image stream form. The reader
+    // fills this set as far as the file allows and recomputes minMaxTab when it has read it all;
+    // a read that fails keeps what it read before.
+    void WriteToFile(const std::string& fileName) const;
+    void WriteToStream(std::ostream& os) const;
+    void ReadFromFile(const std::string& fileName);
+    void ReadFromStream(std::istream& is);
 
     // Selection and ranges.
     std::vector<bool> GetSelectTab() const { return selectTab; }

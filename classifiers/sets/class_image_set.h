@@ -6,7 +6,9 @@
 // Errors name the operation with the template parameter spelled as "NumImageT".
 
 #include <cstdint>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,22 @@ public:
     const NumImageT& GetImage(const std::string& className, int imageIndex) const;
     const NumImageT& GetImage(int classId, int imageIndex) const;
     int TotalNrOfImages() const;
+
+    // Editing. RemoveClass lowers the ids above the removed class (its images go with it) and
+    // keeps the pixel range; RemoveImage recomputes it. Every check comes before any change.
+    void RemoveClass(const std::string& className);
+    void RemoveImage(const std::string& className, int imageIndex);
+    // The range over every image of the set, from scratch; the initial range for no images.
+    void SetMinMaxPixel();
+
+    // The "QZ_CIS" file: a header and the class table in text, then every class's images in the
+    // binary image stream form. The reader replaces info, size and classes, appends the images it
+    // reads and recomputes the pixel range when it has read it all; a read that fails keeps what
+    // it read before.
+    void WriteToFile(const std::string& fileName) const;
+    void WriteToStream(std::ostream& os) const;
+    void ReadFromFile(const std::string& fileName);
+    void ReadFromStream(std::istream& is);
 
     const ClassTab& GetClassTab() const { return classTab; }
     // The class id of every image in set order.

@@ -116,6 +116,9 @@ void WarpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
             else
                 warped = Warp(source, *result, dir, leftTop, rightTop, leftBottom, rightBottom, height, width, border);
         }
+        // The bilinear warp to a size below 1 gives an image without pixels, which would break
+        // every listing of the workspace: refused, nothing stored.
+        if (warped && !result->IsInitialised()) throw Error(kCmd.operation, "height and width should be >= 1");
         if (warped) {
             // Taken after the warp, so the destination may be the source itself.
             const DisplayLUT lut = ws->GetLUT(name);

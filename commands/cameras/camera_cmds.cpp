@@ -9,11 +9,13 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 // The camera command families in table order; later families join after the last one.
-constexpr std::array<CameraCmdFamily, 4> kCameraCmdFamilies{
+constexpr std::array<CameraCmdFamily, 6> kCameraCmdFamilies{
     CameraSnapshotCmdRows,
     CameraTableCmdRows,
     CameraRoiCmdRows,
     CameraParamCmdRows,
+    CameraCalibrationCmdRows,
+    CameraRecordingCmdRows,
 };
 
 // The words after `camera` run as a line of the camera interpreter, with its own variables,

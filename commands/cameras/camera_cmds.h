@@ -23,10 +23,12 @@ using CameraCmdFamily = CameraCmdRows (*)();
 // The families of the camera commands, one per command file, in table order. The usage texts
 // are the help texts clients know, odd spacing and line feeds included; several differ from
 // what the handlers read.
-CameraCmdRows CameraSnapshotCmdRows();  // snapshot_cmds.cpp: snapshots and the soft trigger
-CameraCmdRows CameraTableCmdRows();     // camera_table_cmds.cpp: installation and parameter files
-CameraCmdRows CameraRoiCmdRows();       // roi_cmds.cpp
-CameraCmdRows CameraParamCmdRows();     // param_cmds.cpp
+CameraCmdRows CameraSnapshotCmdRows();     // snapshot_cmds.cpp: snapshots and the soft trigger
+CameraCmdRows CameraTableCmdRows();        // camera_table_cmds.cpp: installation and parameter files
+CameraCmdRows CameraRoiCmdRows();          // roi_cmds.cpp
+CameraCmdRows CameraParamCmdRows();        // param_cmds.cpp
+CameraCmdRows CameraCalibrationCmdRows();  // calibration_cmds.cpp: points, distortion, the fit, world mapping
+CameraCmdRows CameraRecordingCmdRows();    // recording_cmds.cpp: the camera recorder and the image logger
 
 // Makes the camera interpreter (kept by the workspace for its life), registers `camera` in the
 // workspace and then every family's rows in order, each into its table, without replace.

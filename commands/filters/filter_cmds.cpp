@@ -6,10 +6,10 @@
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The command files in the table's order; a command whose operation the library does not offer
-// yet is absent.
+// The command files in the table's order.
 constexpr CmdIntFamily kFamilies[] = {
     ConvolutionCmdRows,
+    FourierFilterCmdRows,
     GaussianCmdRows,
     MarkedAndRadiusCmdRows,
     NeighbourhoodCmdRows,

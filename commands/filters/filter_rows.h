@@ -7,6 +7,7 @@
 namespace QZ_Korvcore_V3 {
 
 CmdIntRows ConvolutionCmdRows();      // convolution_cmds.cpp
+CmdIntRows FourierFilterCmdRows();     // fourier_filter_cmds.cpp
 CmdIntRows GaussianCmdRows();         // gaussian_cmds.cpp
 CmdIntRows MarkedAndRadiusCmdRows();  // marked_and_radius_cmds.cpp
 CmdIntRows NeighbourhoodCmdRows();    // neighbourhood_cmds.cpp

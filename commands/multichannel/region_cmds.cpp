@@ -18,8 +18,13 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 
-std::int64_t SquaredLength(const XYCoord& p) {
-    return static_cast<std::int64_t>(p.x) * p.x + static_cast<std::int64_t>(p.y) * p.y;
+// Up to 2^63 for a corner at (-2^31, -2^31): unsigned, where it fits.
+std::uint64_t SquaredLength(const XYCoord& p) {
+    const auto square = [](std::int32_t v) {
+        const std::uint64_t m = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        return m * m;
+    };
+    return square(p.x) + square(p.y);
 }
 
 // |b - a| + 1, the extent of a span of pixels between two corners, kept a valid int.

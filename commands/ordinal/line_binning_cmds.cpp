@@ -59,10 +59,8 @@ void ResampleLineCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
         int nrOfPixels = 0;
         args >> nrOfPixels;
         CheckInput(args, "ResampleLine");
-        StoreProduced<Img>(*ws, name, dest, [&](Img& result) {
-            Coord2DTab positions;
-            ResampleLineToImage(image, result, start, end, nrOfPixels, positions);
-        });
+        StoreProduced<Img>(*ws, name, dest,
+                           [&](Img& result) { ResampleLineToImage(image, result, start, end, nrOfPixels); });
     });
 }
 

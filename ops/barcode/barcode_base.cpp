@@ -38,7 +38,7 @@ BarCodeRes BarCodeBase::ReadProfile(BarCodeProfileTab profile, std::string& text
             return BarCodeRes::InvalidNrOfBars;
     }
     if (res != BarCodeRes::BarCodeIdentified) return res;
-    if (check == BarCodeCheck::NoCheck || !HasCheckStage()) return BarCodeRes::BarCodeIdentified;
+    if (check == BarCodeCheck::NoCheck) return BarCodeRes::BarCodeIdentified;
     return Check(text, nrOfChars);
 }
 

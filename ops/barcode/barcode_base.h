@@ -17,8 +17,6 @@ public:
     virtual BarCodeRes BuildModules(const BarCodeProfileTab& profile, int nrOfChars, BarCodeModules& modules) = 0;
     virtual BarCodeRes Decode(const BarCodeModules& modules, int nrOfChars, std::string& text) = 0;
     virtual BarCodeRes Check(const std::string& text, int nrOfChars) = 0;
-    // UPC-E reads its check digit from the parity and has no check stage.
-    virtual bool HasCheckStage() const { return true; }
 
     // The profile of the image, then ReadProfile. text is untouched until a decoder runs.
     template <class T>

@@ -180,7 +180,23 @@ BarCodeRes UpcEDecoder::Decode(const BarCodeModules& modules, int, std::string& 
     return BarCodeRes::BarCodeIdentified;
 }
 
-BarCodeRes UpcEDecoder::Check(const std::string&, int) { return BarCodeRes::BarCodeIdentified; }
+// The decoded text is the number system, the six digits and the check digit the parity named.
+// The eleven UPC-A digits they stand for, by the last of the six, give the check digit anew.
+BarCodeRes UpcEDecoder::Check(const std::string& text, int) {
+    if (text.size() != 8) return BarCodeRes::CheckError;
+    const std::string d = text.substr(1, 6);
+    std::string upcA(1, text[0]);
+    switch (d[5]) {
+        case '0': case '1': case '2': upcA += d.substr(0, 2) + d[5] + "0000" + d.substr(2, 3); break;
+        case '3': upcA += d.substr(0, 3) + "00000" + d.substr(3, 2); break;
+        case '4': upcA += d.substr(0, 4) + "00000" + d[4]; break;
+        default: upcA += d.substr(0, 5) + "0000" + d[5]; break;
+    }
+    int sum = 0;
+    for (std::size_t i = 0; i < upcA.size(); ++i) sum += (upcA[i] - '0') * (i % 2 == 0 ? 3 : 1);
+    const char expected = static_cast<char>('0' + (10 - sum % 10) % 10);
+    return text.back() == expected ? BarCodeRes::BarCodeIdentified : BarCodeRes::CheckError;
+}
 
 BarCodeRes Ean13Check(const std::string& text) { return Mod10Check(text, 1, 3); }
 BarCodeRes Ean8Check(const std::string& text) { return Mod10Check(text, 3, 1); }

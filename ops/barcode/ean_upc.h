@@ -28,13 +28,13 @@ public:
 };
 
 // The number system and check digit come from the parity of the six digits ("n" until then);
-// the text is not expanded to twelve digits.
+// the text is not expanded to twelve digits. The check compares that digit with the one the
+// expanded digits give.
 class UpcEDecoder : public BarCodeBase {
 public:
     BarCodeRes BuildModules(const BarCodeProfileTab& profile, int nrOfChars, BarCodeModules& modules) override;
     BarCodeRes Decode(const BarCodeModules& modules, int nrOfChars, std::string& text) override;
     BarCodeRes Check(const std::string& text, int nrOfChars) override;
-    bool HasCheckStage() const override { return false; }
 };
 
 // The modulo-10 check digits over all but the last character: weights 1, 3, 1, ... (EAN-13)

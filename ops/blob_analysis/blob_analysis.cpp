@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/scratch_memory.h"
@@ -72,6 +73,42 @@ struct Passes {
     }
 };
 
+// A working table this large (in records) is made only for labels that are there: a few pixels
+// of large values would otherwise size it by the largest value.
+constexpr std::int64_t kCompactFromRecords = (std::int64_t{16} << 20) / sizeof(BlobAnalyseResult);
+
+// When fewer than half the labels 1 .. nrBlobs have pixels: `compact` becomes the labelling with
+// those labels numbered 1 .. K in their order, `originals` their values. Every other value stays
+// distinct and in order (0 and below kept, above nrBlobs moved down to above K), so what a pass
+// compares comes out the same. False when the labels are dense enough as they are.
+template <class T>
+bool CompactLabels(const IntImage<T>& labelled, std::int32_t nrBlobs, IntImage<T>& compact,
+                   std::vector<std::int32_t>& originals) {
+    const T* pixels = labelled.GetFirstPixelPtr();
+    const std::int64_t n = labelled.NrPixels();
+    std::vector<std::int32_t> newLabel(static_cast<std::size_t>(nrBlobs) + 1, 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto v = static_cast<std::int64_t>(pixels[i]);
+        if (v >= 1 && v <= nrBlobs) newLabel[static_cast<std::size_t>(v)] = 1;
+    }
+    originals.clear();
+    for (std::int32_t v = 1; v <= nrBlobs; ++v) {
+        if (newLabel[static_cast<std::size_t>(v)] == 0) continue;
+        originals.push_back(v);
+        newLabel[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(originals.size());
+    }
+    const auto present = static_cast<std::int64_t>(originals.size());
+    if (2 * present >= nrBlobs) return false;
+    compact = labelled;  // size and connectivity
+    T* to = compact.GetFirstPixelPtr();
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto v = static_cast<std::int64_t>(pixels[i]);
+        if (v >= 1 && v <= nrBlobs) to[i] = static_cast<T>(newLabel[static_cast<std::size_t>(v)]);
+        else if (v > nrBlobs) to[i] = static_cast<T>(v - nrBlobs + present);
+    }
+    return true;
+}
+
 }  // namespace
 
 template <class T>
@@ -95,6 +132,17 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     constexpr std::int32_t kAlwaysAllowed = 1 << 16;
     if (nrBlobs > kAlwaysAllowed && nrBlobs > labelledImage.NrPixels())
         return RaiseOrDefer(kAnalysisName, "nrBlobs larger than the number of pixels");
+    if (nrBlobs > kCompactFromRecords) {
+        IntImage<T> compact;
+        std::vector<std::int32_t> originals;
+        if (CompactLabels(labelledImage, nrBlobs, compact, originals)) {
+            GrayScaleBlobAnalysis(compact, grayImage, set, static_cast<std::int32_t>(originals.size()), tab, sortOrder,
+                                  sortBA, useXOrY, baMod);
+            if (DeferredErrorPending()) return;
+            for (BlobAnalyseResult& r : tab) r.label = originals[static_cast<std::size_t>(r.label) - 1];
+            return;
+        }
+    }
 
     const Passes passes(set);
     const OpCode scanOp = passes.extremes ? OpCode::BACalcBasicExtremes : OpCode::BACalcBasic;

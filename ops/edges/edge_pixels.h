@@ -174,10 +174,10 @@ void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScr
 // instructions: there GCC moves the divisions and products that only some selects take into
 // branches, which kept the plain loop scalar. Every operation is the loop's, lane by lane (the
 // series as ArcTanSeries adds it). Returns how many of the n pixels it did (whole vectors).
-template <class T, bool kWithMagnitude>
-[[gnu::always_inline]] inline std::int32_t ApproxDirectionLanes(const T* dy, const T* dx, const T* mag, T minEdge,
-                                                                double scale, std::int64_t marginBits, std::int32_t n,
-                                                                T* out, std::uint8_t* retry) {
+template <class T>
+[[gnu::always_inline]] inline std::int32_t ApproxDirectionLanes(const T* dy, const T* dx, double scale,
+                                                                std::int64_t marginBits, std::int32_t n, T* out,
+                                                                std::uint8_t* retry) {
     using V = NativeVector<double>::type;
     using M = NativeVector<std::int64_t>::type;  // a comparison's lanes, and a double's bits
     constexpr std::size_t kN = NativeVector<double>::kLanes;
@@ -224,17 +224,10 @@ template <class T, bool kWithMagnitude>
         const V bounded = inRange ? av : zero;
         const V nearest = (bounded + 6755399441055744.0) - 6755399441055744.0;
         const M close = reinterpret_cast<M>(abs(bounded - nearest)) < marginBits;
-        M keep = M{} - 1;  // at or above minEdge
-        if constexpr (kWithMagnitude) {
-            Pixels m;
-            std::memcpy(&m, mag + c, sizeof m);
-            keep = __builtin_convertvector(__builtin_convertvector(m, I32) >= static_cast<std::int32_t>(minEdge), M);
-        }
         const I32 whole = __builtin_convertvector(bounded, I32);
         const I32 truncated = __builtin_convertvector(v < zero, I32) ? -whole : whole;
-        const I32 kept = __builtin_convertvector(keep, I32) ? truncated : I32{};
-        const M marked = keep & ((~exact & close) | ~inRange);
-        const Pixels result = __builtin_convertvector(kept, Pixels);
+        const M marked = (~exact & close) | ~inRange;
+        const Pixels result = __builtin_convertvector(truncated, Pixels);
         const Marks marks = __builtin_convertvector(marked & 1, Marks);
         std::memcpy(out + c, &result, sizeof result);
         std::memcpy(retry + c, &marks, sizeof marks);
@@ -245,9 +238,9 @@ template <class T, bool kWithMagnitude>
 
 // ApproxDirectionRow's work on n pixels. Out of line: inlined into the row loop it grew the
 // gradient passes past what the compiler inlines into one unit, and slowed all of them.
-template <class T, bool kWithMagnitude>
-[[gnu::noinline]] void ApproxDirectionRun(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
-                        std::uint8_t* retry) {
+template <class T>
+[[gnu::noinline]] void ApproxDirectionRun(const T* dy, const T* dx, T gradientScale, std::int32_t n, T* out,
+                                          std::uint8_t* retry) {
     static_assert(std::is_integral_v<T>);
     constexpr double kPi = 3.141592653589793;
     const double scale = static_cast<double>(gradientScale);
@@ -256,7 +249,7 @@ template <class T, bool kWithMagnitude>
     constexpr std::int32_t first = 0;
 #else
     const std::int32_t first =
-        ApproxDirectionLanes<T, kWithMagnitude>(dy, dx, mag, minEdge, scale, marginBits, n, out, retry);
+        ApproxDirectionLanes<T>(dy, dx, scale, marginBits, n, out, retry);
 #endif
 #pragma omp simd
     for (std::int32_t c = first; c < n; ++c) {
@@ -292,14 +285,12 @@ template <class T, bool kWithMagnitude>
         // loop scalar).
         const bool close = std::bit_cast<std::int64_t>(std::abs(bounded - nearest)) < marginBits;
         const bool nearStep = (!exact) & close;
-        bool below = false;
-        if constexpr (kWithMagnitude) below = !(mag[c] >= minEdge);
         // Truncation toward zero of the magnitude, then the sign (a select before the conversion
         // kept the loop scalar).
         const auto whole = static_cast<std::int32_t>(bounded);
         const std::int32_t truncated = v < 0.0 ? -whole : whole;
-        out[c] = below ? T(0) : static_cast<T>(truncated);
-        retry[c] = static_cast<std::uint8_t>((!below) & (nearStep | (!inRange)));
+        out[c] = static_cast<T>(truncated);
+        retry[c] = static_cast<std::uint8_t>(nearStep | (!inRange));
     }
 }
 
@@ -307,30 +298,10 @@ template <class T, bool kWithMagnitude>
 // arc tangent (error below 1e-13) gives the scaled angle; where it is whole-number exact (no
 // gradient, or along an axis) or clearly inside an integer step, its truncation is the one the
 // library's angle gives. The few pixels near a step (or out of the 32-bit range) are marked in
-// retry for the exact rule. With a magnitude row, a pixel below minEdge gets 0 and no mark.
-template <class T, bool kWithMagnitude>
-void ApproxDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
-                        std::uint8_t* retry) {
-    if constexpr (!kWithMagnitude) {
-        ApproxDirectionRun<T, false>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
-    } else {
-        // Most of a scene lies below minEdge: a run of pixels none of which reaches it only gets
-        // zeros, without the arc tangent.
-        constexpr std::int32_t kRun = 64;
-        for (std::int32_t c0 = 0; c0 < n; c0 += kRun) {
-            const std::int32_t m = std::min(kRun, n - c0);
-            const T* runMag = mag + c0;
-            bool reaches = false;
-#pragma omp simd reduction(| : reaches)
-            for (std::int32_t c = 0; c < m; ++c) reaches |= runMag[c] >= minEdge;
-            if (reaches) {
-                ApproxDirectionRun<T, true>(dy + c0, dx + c0, runMag, minEdge, gradientScale, m, out + c0, retry + c0);
-            } else {
-                std::fill_n(out + c0, m, T(0));
-                std::fill_n(retry + c0, m, std::uint8_t{0});
-            }
-        }
-    }
+// retry for the exact rule.
+template <class T>
+void ApproxDirectionRow(const T* dy, const T* dx, T gradientScale, std::int32_t n, T* out, std::uint8_t* retry) {
+    ApproxDirectionRun<T>(dy, dx, gradientScale, n, out, retry);
 }
 
 }  // namespace QZ_Korvcore_V3::edge_detail

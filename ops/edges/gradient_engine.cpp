@@ -435,6 +435,23 @@ T ExactDirection(T dy, T dx, T gradientScale) {
 template <class T>
 void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradientScale, std::int32_t n, T* out,
                       std::uint8_t* retry, EdgeScratch<T>& s) {
+    // Where most pixels reach minEdge (all of them at a minimum of 0) packing would gain little:
+    // counted first, so such a row is not packed in vain. Its directions are taken whole, as
+    // without a magnitude, and the few pixels below minEdge set to 0 afterwards.
+    std::int32_t reaching = 0;
+    for (std::int32_t c = 0; c < n; ++c) reaching += static_cast<std::int32_t>(mag[c] >= minEdge);
+    if (4 * static_cast<std::int64_t>(reaching) > 3 * static_cast<std::int64_t>(n)) {
+        edge_detail::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
+        if (reaching < n) {
+            for (std::int32_t c = 0; c < n; ++c) {
+                const bool below = !(mag[c] >= minEdge);
+                out[c] = below ? T(0) : out[c];
+                retry[c] = below ? std::uint8_t{0} : retry[c];
+            }
+        }
+        ForMarked(retry, n, [&](std::int32_t i) { out[i] = ExactDirection(dy[i], dx[i], gradientScale); });
+        return;
+    }
     T *gy = s.dy.data(), *gx = s.dx.data(), *dir = s.dir.data();
     std::int32_t* at = s.at.data();
     std::int32_t c = 0, k = 0;
@@ -454,13 +471,8 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
         at[k - tail] = c;
         k += static_cast<std::int32_t>(mag[c] >= minEdge);
     }
-    if (4 * static_cast<std::int64_t>(k) > 3 * static_cast<std::int64_t>(n)) {  // packing would gain little
-        edge_detail::ApproxDirectionRow<T, true>(dy, dx, mag, minEdge, gradientScale, n, out, retry);
-        ForMarked(retry, n, [&](std::int32_t i) { out[i] = ExactDirection(dy[i], dx[i], gradientScale); });
-        return;
-    }
     std::uint8_t* mark = s.retry.data();
-    edge_detail::ApproxDirectionRow<T, false>(gy, gx, nullptr, T(0), gradientScale, k, dir, mark);
+    edge_detail::ApproxDirectionRow<T>(gy, gx, gradientScale, k, dir, mark);
     ForMarked(mark, k, [&](std::int32_t i) { dir[i] = ExactDirection(gy[i], gx[i], gradientScale); });
     std::int32_t j = 0;
 #ifdef KORV_EDGE_COMPRESS
@@ -529,7 +541,7 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
                                             std::uint8_t* retry, edge_detail::MagnitudeScratch&, EdgeScratch<T>&) {
             T* out = d + at;
             if constexpr (std::is_integral_v<T>) {
-                edge_detail::ApproxDirectionRow<T, false>(dy, dx, nullptr, T(0), gradientScale, n, out, retry);
+                edge_detail::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
                 ForMarked(retry, n, [&](std::int32_t c) {
                     out[c] = ExactDirection(dy[c], dx[c], gradientScale);
                 });

@@ -51,7 +51,8 @@ bool UnitSquareToQuad(const Coord2D& lt, const Coord2D& rt, const Coord2D& lb, c
 // destination needs the inverse, the adjugate over its top-left minor.
 Projective PixelMap(const Projective& q, TransformDirection dir, int height, int width, const Image& src) {
     if (dir == TransformDirection::ForwardT) {
-        const auto sw = static_cast<float>(width - 1), sh = static_cast<float>(height - 1);
+        // In 64 bits: a width or height of -2^31 has no int predecessor.
+        const auto sw = static_cast<float>(std::int64_t{width} - 1), sh = static_cast<float>(std::int64_t{height} - 1);
         return {q.a / sw, q.b / sh, q.c, q.d / sw, q.e / sh, q.f, q.g / sw, q.h / sh};
     }
     const auto sw = static_cast<float>(src.GetWidth() - 1), sh = static_cast<float>(src.GetHeight() - 1);
@@ -94,7 +95,7 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const Projective m = PixelMap(quad, dir, height, width, src);
 
     if (height < 1 || width < 1) {
-        dest.Resize(HeightWidth(height, width));
+        dest.Resize(HeightWidth(0, 0));  // empty, whatever sign the size had
         return true;
     }
     if (!ImageSizeAllowed(height, width, sizeof(T)))

@@ -42,17 +42,33 @@ bool PrepareLine(const char* name, const OrdImage<T>& src, const Coord2D& start,
     Line2DToCoords(start, end, nrOfPixels, coords);
     return !coords.empty();
 }
+
+// dest becomes one row of n samples, point i from pointAt(i).
+template <class T, class Points>
+void SampleLineInto(const OrdImage<T>& src, OrdImage<T>& dest, std::int32_t n, const Points& pointAt) {
+    const OrdImage<T> copy = src.GetFirstPixelPtr() == dest.GetFirstPixelPtr() ? OrdImage<T>(src) : OrdImage<T>();
+    const OrdImage<T>& from = copy.IsInitialised() ? copy : src;
+    dest.Resize(HeightWidth(1, n));
+    if (!dest.IsInitialised()) return;
+    T* out = dest.GetFirstPixelPtr();
+    for (std::int32_t i = 0; i < n; ++i) out[i] = SampleLineAt(from, pointAt(i));
+}
 }  // namespace
 
 template <class T>
 void ResampleLineToImage(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& start, const Coord2D& end,
                          int nrOfPixels, Coord2DTab& coords) {
     if (!PrepareLine("ResampleLineToImage", src, start, end, nrOfPixels, coords)) return;
-    const OrdImage<T> copy = src.GetFirstPixelPtr() == dest.GetFirstPixelPtr() ? OrdImage<T>(src) : OrdImage<T>();
-    const OrdImage<T>& from = copy.IsInitialised() ? copy : src;
-    dest.Resize(HeightWidth(1, static_cast<std::int32_t>(coords.size())));
-    if (!dest.IsInitialised()) return;
-    for (std::size_t i = 0; i < coords.size(); ++i) dest.GetFirstPixelPtr()[i] = SampleLineAt(from, coords[i]);
+    SampleLineInto(src, dest, static_cast<std::int32_t>(coords.size()), [&](std::int32_t i) { return coords[i]; });
+}
+
+template <class T>
+void ResampleLineToImage(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& start, const Coord2D& end,
+                         int nrOfPixels) {
+    if (!src.IsInitialised()) RaiseOrDefer("ResampleLineToImage", "image is not initialised");
+    if (nrOfPixels < 2) return RaiseOrDefer("Line2DToCoords", "nrCoords must be >= 2");
+    const LinePoints points(start, end, nrOfPixels);
+    SampleLineInto(src, dest, nrOfPixels, [&](std::int32_t i) { return points[i]; });
 }
 
 template <class T>
@@ -66,6 +82,7 @@ void ResampleLineToTab(const OrdImage<T>& src, const Coord2D& start, const Coord
 #define KORV_INSTANTIATE(T)                                                                                    \
     template void ResampleLineToImage(const OrdImage<T>&, OrdImage<T>&, const Coord2D&, const Coord2D&, int,   \
                                       Coord2DTab&);                                                            \
+    template void ResampleLineToImage(const OrdImage<T>&, OrdImage<T>&, const Coord2D&, const Coord2D&, int);  \
     template void ResampleLineToTab(const OrdImage<T>&, const Coord2D&, const Coord2D&, int, Coord2DTab&,      \
                                     std::vector<T>&);
 KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)

@@ -16,6 +16,12 @@ template <class T>
 void ResampleLineToImage(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& start, const Coord2D& end,
                          int nrOfPixels, Coord2DTab& coords);
 
+// The same without the positions, each computed as it is sampled: nothing of the line's
+// length is held besides dest.
+template <class T>
+void ResampleLineToImage(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& start, const Coord2D& end,
+                         int nrOfPixels);
+
 template <class T>
 void ResampleLineToTab(const OrdImage<T>& src, const Coord2D& start, const Coord2D& end, int nrOfPixels,
                        Coord2DTab& coords, std::vector<T>& values);

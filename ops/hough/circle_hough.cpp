@@ -30,6 +30,9 @@ using hough_detail::Vote;
 
 namespace {
 constexpr double kCellLimit = 2147483648.0;  // 2^31 accumulator cells in the whole table
+// What a radius step costs besides its cells (its accumulator's record, its search), counted as
+// cells: the step count of a small image is bounded too.
+constexpr double kStepCells = 4096.0;
 
 // Counting cell by cell reads every cell of a circle once per 512 accumulator cells; casting the
 // votes writes it once per voter. Counting pays off from about one voter in kDenseShare pixels
@@ -55,7 +58,7 @@ bool RadiusRangeValid(const char* name, double minR, double maxR, double deltaR)
 // The table length for a valid range, or -1 (reported) when the table would be too large.
 int CheckedTableLength(const char* name, const Image& src, double minR, double maxR, double deltaR) {
     const double steps = maxR == minR ? 1.0 : std::ceil((maxR - minR) / deltaR);
-    if (!(steps * static_cast<double>(src.NrPixels()) < kCellLimit)) {
+    if (!(steps * (static_cast<double>(src.NrPixels()) + kStepCells) < kCellLimit)) {
         RaiseOrDefer(name, "too many radius steps: the accumulator table would exceed 2^31 cells");
         return -1;
     }
@@ -235,14 +238,19 @@ bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double ma
     if (steps_ < 0) return false;
     height_ = src.GetHeight();
     width_ = src.GetWidth();
+    minR_ = minR;
+    deltaR_ = deltaR;
     voters_ = VotersOf(src);
-    cells_.assign(static_cast<std::size_t>(steps_), {});
+    cells_.clear();
     if (voters_.empty()) return true;
-    // No cell of a circle wider than the image's diagonal lands in it.
+    // No cell of a circle wider than the image's diagonal lands in it; the radii grow with the
+    // step, so the steps beyond the first such one land none either.
     const double noCellBeyond = std::hypot(static_cast<double>(height_), static_cast<double>(width_)) + 2.0;
     for (int i = 0; i < steps_; ++i) {
         const double r = i * deltaR + minR + 0.5;
-        if (r < noCellBeyond) cells_[static_cast<std::size_t>(i)] = MakeCircleCells(static_cast<std::int64_t>(r), height_, width_);
+        if (!(r < noCellBeyond)) break;
+        const auto radius = static_cast<std::int64_t>(r);
+        if (cells_.empty() || cells_.back().radius != radius) cells_.push_back(MakeCircleCells(radius, height_, width_));
     }
     if (static_cast<std::int64_t>(voters_.size()) * kDenseShare >= src.NrPixels()) {
         // The widest column offset any step keeps frames the mask's rows.
@@ -323,13 +331,23 @@ bool CircleVotes<T>::PrepareFast(const NumImage<T>& src, CircleBrightness bright
 }
 
 template <class T>
+const CircleCells* CircleVotes<T>::CellsOfStep(int i) const {
+    const double r = i * deltaR_ + minR_ + 0.5;
+    if (cells_.empty() || !(r < static_cast<double>(cells_.back().radius + 1))) return nullptr;
+    const auto radius = static_cast<std::int64_t>(r);
+    const auto found = std::lower_bound(cells_.begin(), cells_.end(), radius,
+                                        [](const CircleCells& c, std::int64_t v) { return c.radius < v; });
+    return found != cells_.end() && found->radius == radius && !found->dx.empty() ? &*found : nullptr;
+}
+
+template <class T>
 void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
     T* const pixels = acc.GetFirstPixelPtr();
     if (!fast_) {
-        const CircleCells& cells = cells_[static_cast<std::size_t>(i)];
-        if (!cells.dx.empty() && mask_ && Countable<T>(cells)) return CountCircleVotes(*mask_, cells, acc);
+        const CircleCells* cells = CellsOfStep(i);
+        if (cells != nullptr && mask_ && Countable<T>(*cells)) return CountCircleVotes(*mask_, *cells, acc);
         std::fill_n(pixels, acc.NrPixels(), T{});
-        if (!cells.dx.empty()) VoteCircles(acc, cells, voters_);
+        if (cells != nullptr) VoteCircles(acc, *cells, voters_);
         return;
     }
     std::fill_n(pixels, acc.NrPixels(), T{});

@@ -50,7 +50,12 @@ private:
     bool fast_ = false;
     static constexpr std::size_t kPassBlock = 64;
     std::vector<XYCoord> voters_;        // plain: the pixels of value 1, in row order
-    std::vector<CircleCells> cells_;     // plain: per step; empty when no cell can land in the image
+    // plain: the cells of each radius the steps take, ascending; a step whose radius is not here
+    // lands no cell in the image (the radii beyond its diagonal). Steps of one radius share them.
+    std::vector<CircleCells> cells_;
+    double minR_ = 0, deltaR_ = 0;
+    // plain: the cells of step i, null when it lands none.
+    const CircleCells* CellsOfStep(int i) const;
     std::unique_ptr<VoterBits> mask_;    // plain: the voters as bits, when they are many
     // fast: one line of votes from (x, y) against the direction (c, s) per pass, in whole blocks
     // (the last one padded with NaN, which never votes)

@@ -258,10 +258,10 @@ struct RangeCounts {
 };
 
 template <class T>
-RangeCounts CountRange(const IntImage<T>& image, const T* mask, std::int64_t first, std::int64_t size) {
+RangeCounts CountRange(const IntImage<T>& image, const T* mask, std::int64_t first, std::int64_t size, OpCode op) {
     const std::int64_t n = image.NrPixels();
     const T* pixels = image.GetFirstPixelPtr();
-    const bool parallel = UseParallel(OpCode::CalcHistogram, n);
+    const bool parallel = UseParallel(op, n);
     if constexpr (sizeof(T) == 1) {
         if (mask == nullptr && first == std::numeric_limits<T>::min()) {
             // The counts by unsigned byte u, in the order of the values T(u).
@@ -300,14 +300,15 @@ RangeCounts CountRange(const IntImage<T>& image, const T* mask, std::int64_t fir
 // false when it could not be made (the error is raised or deferred). Bytes, and 16-bit images
 // with many pixels for each value of the type, count over the whole type and take the extremes
 // from the counts; the others over the image's minimum to maximum, which keeps the tables as
-// small as the image's values allow.
+// small as the image's values allow. The masked form decides its passes under its own code.
 template <class T>
 bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
+    const OpCode op = mask == nullptr ? OpCode::CalcHistogram : OpCode::CalcHistogramROI;
     std::int64_t first = std::numeric_limits<T>::min(), last = std::numeric_limits<T>::max();
     const bool wholeType = sizeof(T) == 1 || (sizeof(T) == 2 && image.NrPixels() >= 16 * (last - first + 1));
     // One verdict, shared or alone, for the operation as a whole: the extremes (where they are
     // needed) and the counts read the same pixels.
-    const auto passes = ordinal_detail::JointPixelPasses<struct HistogramPasses>(OpCode::CalcHistogram, image);
+    const auto passes = ordinal_detail::JointPixelPasses<struct HistogramPasses>(op, image);
     if (!wholeType) {
         T min{}, max{};
         MinMaxPixel(image, min, max);
@@ -319,7 +320,7 @@ bool CountedHistogram(const IntImage<T>& image, const T* mask, Histogram& out) {
         return false;
     }
     try {
-        const RangeCounts range = CountRange(image, mask, first, last - first + 1);
+        const RangeCounts range = CountRange(image, mask, first, last - first + 1, op);
         const std::vector<std::uint32_t>& counts = range.counts;
         const std::int64_t selected = range.selected;
         std::int64_t low = 0, high = last - first;

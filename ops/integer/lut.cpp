@@ -124,10 +124,9 @@ void ByteTableRun(std::uint8_t* px, std::int64_t begin, std::int64_t end, const 
     if (miss) missed = true;
 }
 
-}  // namespace
-
+// LUT and LUTVector, each deciding its loops under its own code.
 template <class T>
-void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
+void LookUpPixels(IntImage<T>& image, T offset, std::span<const T> table, OpCode op) {
     static constexpr const char* kName = "LUT";
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
 
@@ -144,7 +143,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
         const std::int64_t count = image.NrPixels();
         auto* bytes = reinterpret_cast<std::uint8_t*>(image.GetFirstPixelPtr());
         std::atomic<bool> anyMissed{false};
-        ParallelRanges(UseParallel(OpCode::LUT, count), count, [&](std::int64_t begin, std::int64_t end) {
+        ParallelRanges(UseParallel(op, count), count, [&](std::int64_t begin, std::int64_t end) {
             bool rangeMissed = false;
             ByteTableRun(bytes, begin, end, full, missing, rangeMissed);
             if (rangeMissed) anyMissed.store(true, std::memory_order_relaxed);
@@ -160,7 +159,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
         if (Small::Fits(static_cast<std::int64_t>(table.size()))) {
             const Small small(table.data(), static_cast<std::int64_t>(table.size()), offset);
             std::atomic<bool> missed{false};
-            ParallelRanges(UseParallel(OpCode::LUT, n), n,
+            ParallelRanges(UseParallel(op, n), n,
                            [&small, pixels, &missed](std::int64_t begin, std::int64_t end) {
                                bool rangeMissed = false;
                                small.Run(pixels, begin, end, rangeMissed);
@@ -175,7 +174,7 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     const auto size = static_cast<std::uint64_t>(table.size());
     const std::int64_t base = offset;
     std::atomic<bool> missed{false};
-    ParallelRanges(UseParallel(OpCode::LUT, n), n, [&](std::int64_t begin, std::int64_t end) {
+    ParallelRanges(UseParallel(op, n), n, [&](std::int64_t begin, std::int64_t end) {
 #ifdef KORV_BYTE_BLOCKS
         // A range whose pixels all have an entry of a table short enough for the byte shuffles
         // goes through them; one with a pixel outside the table goes pixel by pixel below.
@@ -205,9 +204,16 @@ void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
     if (missed.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "pixel value outside the table");
 }
 
+}  // namespace
+
+template <class T>
+void LUT(IntImage<T>& image, T offset, std::span<const T> table) {
+    LookUpPixels(image, offset, table, OpCode::LUT);
+}
+
 template <class T>
 void LUTVector(IntImage<T>& image, T offset, const std::vector<T>& table) {
-    LUT(image, offset, std::span<const T>(table));
+    LookUpPixels(image, offset, std::span<const T>(table), OpCode::LUTVector);
 }
 
 #define KORV_INSTANTIATE(T)                                             \

@@ -44,8 +44,11 @@ void GaussianShape(OrdImage<T>& image, const XYCoord& centre, double sigma, doub
     const double scale = max / std::exp(-1.0 / s2);
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
     const T top = NumericCast<T>(max);
+    // Offsets from a centre near the int range's ends reach 2^32: their squares are formed in
+    // double, which holds every square whose Gaussian factor is not 0 exactly.
     const auto value = [&](std::int64_t dx, std::int64_t dy) {
-        return NumericCast<T>(std::exp(-(static_cast<double>(dx * dx + dy * dy) / s2)) * scale);
+        const double x = static_cast<double>(dx), y = static_cast<double>(dy);
+        return NumericCast<T>(std::exp(-((x * x + y * y) / s2)) * scale);
     };
 
     const bool centred = h % 2 == 0 && w % 2 == 0 && (centre.x == w / 2 - 1 || centre.x == w / 2) &&

@@ -3,7 +3,9 @@
 
 #include <functional>
 #include <limits>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/error.h"
@@ -93,7 +95,10 @@ TEST_F(BenchmarksTest, EveryBenchmarkAgreesWithItselfAcrossScales) {
 
 TEST_F(BenchmarksTest, MismatchIsReportedUnderTheOperationsName) {
     for (OpCode op : {OpCode::OperatorImageNot, OpCode::ClipPixelValue, OpCode::CountPixels, OpCode::ROI,
-                      OpCode::ConvertRGB888ToHSV888Image, OpCode::CalcHistogram}) {
+                      OpCode::ConvertRGB888ToHSV888Image, OpCode::CalcHistogram, OpCode::LUT, OpCode::LUTVector,
+                      OpCode::SumIntPixels, OpCode::CalcHistogramROI, OpCode::BACalcBasic,
+                      OpCode::BACalcBasicExtremes, OpCode::BAWeightedCoG, OpCode::Remainder,
+                      OpCode::FastRGBToHSV, OpCode::FastYUVToHSV}) {
         MCPCommand& cmd = *mcpCalib.cmdTab[op];
         if (IsDummyCmd(&cmd)) continue;
         SCOPED_TRACE(cmd.Name());
@@ -115,7 +120,10 @@ TEST_F(BenchmarksTest, TestImageSizes) {
     const struct { OpCode op; int pixels; } cases[] = {
         {OpCode::OperatorImageNot, 400}, {OpCode::ClipPixelValue, 400}, {OpCode::ConvertHSV888ToRGB888Image, 400},
         {OpCode::AveragePixel, 1600},    {OpCode::MinMaxPixel, 1600},   {OpCode::ROI, 1600},
-        {OpCode::SetAllPixels, 10000},   {OpCode::CalcHistogram, 400},
+        {OpCode::SetAllPixels, 10000},   {OpCode::CalcHistogram, 400},  {OpCode::LUT, 1600},
+        {OpCode::LUTVector, 1600},       {OpCode::Not, 400},            {OpCode::SumIntPixels, 400},
+        {OpCode::CalcHistogramROI, 400}, {OpCode::BACalcBasic, 400},    {OpCode::Remainder, 400},
+        {OpCode::FastYUVToHSV, 400},
     };
     for (const auto& c : cases) {
         MCPCommand& cmd = *mcpCalib.cmdTab[c.op];
@@ -137,16 +145,70 @@ TEST_F(BenchmarksTest, CalibrationOfTheImageNotRunsToAResult) {
     EXPECT_TRUE(mcpCalib.autoMultiCore);
 }
 
-TEST_F(BenchmarksTest, CalibratingAnOperationWithoutItsBenchmarkIsAnError) {
+// The operations with a built-in factor, as the calibration file lists them: each has a benchmark
+// of its own, named after its code, and no other code has one.
+TEST_F(BenchmarksTest, EveryCalibratableOperationHasItsBenchmark) {
+    static const char* const kCalibratable[] = {
+        "Abs", "AveragePixel", "BACalcBasic", "BACalcBasicExtremes", "BAWeightedCoG", "Binning", "CalcHistogram",
+        "CalcHistogram0", "CalcHistogramROI", "ClipPixelValue", "ContrastStretch", "ConvertHSV161616To888Image",
+        "ConvertHSV161616ToRGB161616Image", "ConvertHSV888To161616Image", "ConvertHSV888ToRGB888Image",
+        "ConvertOrdToRGB161616Image", "ConvertOrdToRGB888Image", "ConvertRGB161616To888Image",
+        "ConvertRGB161616ToHSV161616Image", "ConvertRGB161616ToOrdImage", "ConvertRGB161616ToYUV161616Image",
+        "ConvertRGB888To161616Image", "ConvertRGB888ToHSV888Image", "ConvertRGB888ToOrdImage",
+        "ConvertRGB888ToYUV888Image", "ConvertYUV161616To888Image", "ConvertYUV161616ToRGB161616Image",
+        "ConvertYUV888To161616Image", "ConvertYUV888ToRGB888Image", "Convolution", "CosineWindow", "CountPixels",
+        "DGEdgeDirection", "DGEdgeMagAndDir", "DGEdgeMagnitude", "Difference", "Dilation", "Erosion",
+        "FastRGBToHSV", "FastYUVToHSV", "FishEye", "Gamma", "Invert", "LabelBlobs", "LowestButZeroPixel", "LUT",
+        "LUTVector", "Max", "MaximumFilter", "MaxPixel", "Mean", "Min", "MinimumFilter", "MinLabel",
+        "MinMaxLabel", "MinMaxPixel", "MinPixel", "Noise", "Not", "OperatorImageAndIsImage",
+        "OperatorImageAndIsPixel", "OperatorImageDivideIsImage", "OperatorImageDivideIsPixel",
+        "OperatorImageExOrIsImage", "OperatorImageExOrIsPixel", "OperatorImageMinIsImage",
+        "OperatorImageMinIsPixel", "OperatorImageModIsImage", "OperatorImageModIsPixel",
+        "OperatorImageMultiplyIsImage", "OperatorImageMultiplyIsPixel", "OperatorImageNot",
+        "OperatorImageOrIsImage", "OperatorImageOrIsPixel", "OperatorImagePlusIsImage",
+        "OperatorImagePlusIsPixel", "OpticalCorrectionBilinear", "OpticalCorrectionNearest", "OrdImageConversion",
+        "PolarStretch", "Pow", "PowPixel", "RampPattern", "Remainder", "ROI", "RotateBilinear",
+        "RotateFullBilinear", "RotateFullNearest", "RotateNearest", "SetAllPixels", "SetMultiToValue",
+        "SetSelectedToValue", "SinusPattern", "StandardDeviation", "SumColumns", "SumFloatPixels", "SumIntPixels",
+        "SumRows", "Threshold", "ThresholdLocal", "ThresholdSimple", "WarpBilinear", "WarpNearest",
+        "ZoomBilinear", "ZoomNearest"};
+    ASSERT_EQ(std::size(kCalibratable), 105u);
+    std::set<std::string> expected(std::begin(kCalibratable), std::end(kCalibratable));
+    for (int op = 0; op < OpCode::NrOfOpCodes; ++op) {
+        const std::string name = OpCodeName(static_cast<OpCode>(op));
+        const MCPCommand* cmd = mcpCalib.cmdTab[op];
+        if (expected.contains(name)) {
+            EXPECT_FALSE(IsDummyCmd(cmd)) << name;
+            EXPECT_EQ(cmd->Name(), name);
+        } else {
+            EXPECT_TRUE(IsDummyCmd(cmd)) << name;
+        }
+    }
+}
+
+TEST_F(BenchmarksTest, AnOperationWithoutABenchmarkNeverPays) {
     mcpCalib.nrThreads = 2;
     // Canny has no built-in factor: its DummyCmd is simply not measured.
     EXPECT_EQ(mcpCalib.CalibOp(OpCode::Canny), 0.0);
+    EXPECT_EQ(mcpCalib.CalculateThresholdOp(OpCode::Canny), 2147483647);
     mcpCalib.SetOpVals(OpCode::Canny, 1, 1, 1);
     EXPECT_EQ(mcpCalib.CalibOp(OpCode::Canny), 50000.0 / 2147483647.0);
-    for (int op = 0; op < OpCode::NrOfOpCodes; ++op) {
-        if (!IsDummyCmd(mcpCalib.cmdTab[op]) || DefaultCalibTab()[op].defaultVal == 0.0) continue;
-        const std::string name = OpCodeName(static_cast<OpCode>(op));
-        EXPECT_EQ(korv_test::ErrorOf<std::exception>([&] { mcpCalib.CalibOp(static_cast<OpCode>(op)); }),
-                  "[CalculateThresholdOp] no benchmark for " + name);
+}
+
+// The runs of the noise and the logical not are not compared: even a run on another image passes.
+TEST_F(BenchmarksTest, NoiseAndNotNeverReportAMismatch) {
+    for (OpCode op : {OpCode::Noise, OpCode::Not}) {
+        MCPCommand& cmd = *mcpCalib.cmdTab[op];
+        ASSERT_FALSE(IsDummyCmd(&cmd)) << OpCodeName(op);
+        ASSERT_TRUE(cmd.Init(100));
+        cmd.Scale(1.0);
+        cmd.Reset();
+        cmd.Run();
+        cmd.KeepReference();
+        cmd.Scale(0.5);
+        cmd.Reset();
+        cmd.Run();
+        EXPECT_NO_THROW(cmd.Verify()) << OpCodeName(op);
+        cmd.Free();
     }
 }

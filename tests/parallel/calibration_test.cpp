@@ -231,11 +231,14 @@ TEST_F(CalibrationTest, FailedMeasurementRestoresWhatItFound) {
     EXPECT_FALSE(mcpCalib.autoMultiCore);
 }
 
-TEST_F(CalibrationTest, OperationWithoutItsBenchmarkIsRefused) {
+// A slot without a benchmark, even one of a calibratable operation, declines to be measured:
+// never pays, no error.
+TEST_F(CalibrationTest, OperationWithoutItsBenchmarkNeverPays) {
     FakeBench fake;
-    EXPECT_EQ(ErrorOf(OpCode::Abs, fake), "[CalculateThresholdOp] no benchmark for Abs");
+    mcpCalib.cmdTab[OpCode::Abs] = &TheDummyCmd();
+    EXPECT_EQ(mcpCalib.CalculateThresholdOp(OpCode::Abs, fake.Timer()), 2147483647);
     mcpCalib.cmdTab[OpCode::Threshold] = nullptr;
-    EXPECT_EQ(ErrorOf(OpCode::Threshold, fake), "[CalculateThresholdOp] no benchmark for Threshold");
+    EXPECT_EQ(mcpCalib.CalculateThresholdOp(OpCode::Threshold, fake.Timer()), 2147483647);
     EXPECT_EQ(ErrorOf(OpCode::NrOfOpCodes, fake), "[CalculateThresholdOp] illegal operation code 228");
 }
 

@@ -96,6 +96,7 @@ int RunTranscript(const Transcript& transcript, const RunnerSetup& setup) {
     for (const Section& section : transcript.sections) {
         std::optional<WorkingFolder> folder;
         if (setup.freshWorkingFolder) folder.emplace();
+        if (setup.prepareFolder) setup.prepareFolder();
         const QZ_Korvcore_V3::DefaultCallBackCmd callBack(AllowRequests);
         std::ostringstream setupConsole;
         std::unique_ptr<KorvsysCmdInt> workspace;
@@ -120,6 +121,10 @@ int RunTranscript(const Transcript& transcript, const RunnerSetup& setup) {
             }
             if (c.console && !AnswerMatches(*c.console, outcome.console)) {
                 Report(transcript, c, "console output", *c.console, outcome.console);
+                ok = false;
+            }
+            for (const std::string& failure : FileCheckFailures(c, std::filesystem::current_path().string())) {
+                std::cerr << transcript.fileName << failure;
                 ok = false;
             }
             failed += ok ? 0 : 1;

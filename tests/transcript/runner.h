@@ -15,6 +15,9 @@ struct RunnerSetup {
     // Each section runs in a fresh temporary working folder, as a server the end-to-end fixture
     // starts does, so the files its cases write start from nothing.
     bool freshWorkingFolder = false;
+    // Lays files into that fresh folder (the current directory then) before the workspace is
+    // built, as they would lie beside a server before it starts.
+    std::function<void()> prepareFolder;
 };
 
 // argv[1...]: transcript files or folders. Exit status 0 when everything matched.

@@ -1,5 +1,6 @@
 #include "tests/transcript/transcript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -10,8 +11,10 @@ namespace korv_transcript {
 namespace {
 
 constexpr std::string_view kTimePlaceholder = "{* us}";
+// A duration as the timer writes it outside the elapsed-time suffix (the recorder's report).
+constexpr std::string_view kDurationPlaceholder = "<* us>";
 
-enum class State { Idle, Request, Answer, Console };
+enum class State { Idle, Request, Answer, Console, File };
 
 bool IsRequestLine(const std::string& line) { return line == ">" || line.starts_with("> "); }
 bool IsErrorLine(const std::string& line) { return line == "!" || line.starts_with("! "); }
@@ -30,6 +33,7 @@ public:
             Take(line);
         }
         if (state == State::Request) Fail("request without an expected answer");
+        if (state == State::File) Fail("@file without @end");
         CloseBlock();
         return std::move(transcript);
     }
@@ -42,13 +46,22 @@ private:
     Case& LastCase() { return transcript.sections.back().cases.back(); }
 
     void Take(const std::string& line) {
+        if (state == State::File) {
+            if (line == "@end") {
+                LastCase().files.back().content = fileText;
+                state = State::Idle;
+            } else {
+                fileText += FileLine(line);
+            }
+            return;
+        }
         if (IsRequestLine(line)) {
             if (state == State::Request) {
                 LastCase().request += "\n" + AfterMarker(line);
                 return;
             }
             CloseBlock();
-            transcript.sections.back().cases.push_back(Case{lineNr, AfterMarker(line), {}, false, {}});
+            transcript.sections.back().cases.push_back(Case{lineNr, AfterMarker(line), {}, false, {}, {}});
             state = State::Request;
             return;
         }
@@ -86,6 +99,19 @@ private:
         if (word == "@console") {
             if (transcript.sections.back().cases.empty() || LastCase().console) Fail("@console without a request");
             state = State::Console;
+            return;
+        }
+        if (word == "@file" || word == "@nofile" || word == "@samefile") {
+            if (transcript.sections.back().cases.empty()) Fail(word + " without a request");
+            FileCheck check;
+            check.line = lineNr;
+            if (!(words >> check.name)) Fail(word + " without a file name");
+            if (word == "@samefile" && !(words >> check.sameAs)) Fail("@samefile without a second file name");
+            LastCase().files.push_back(check);
+            if (word == "@file") {
+                fileText.clear();
+                state = State::File;
+            }
             return;
         }
         if (word != "@workspace") Fail("unknown directive " + word);
@@ -134,7 +160,34 @@ private:
         state = State::Idle;
     }
 
+    // One line of a file's content: its text and a line feed, with \xNN a byte, \t a tab and a
+    // doubled backslash one backslash; a lone backslash at its end leaves the line feed out.
+    std::string FileLine(const std::string& line) const {
+        std::string bytes;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i] != '\\') {
+                bytes += line[i];
+                continue;
+            }
+            if (i + 1 == line.size()) return bytes;
+            const char e = line[++i];
+            if (e == '\\') {
+                bytes += '\\';
+            } else if (e == 't') {
+                bytes += '\t';
+            } else if (e == 'x' && i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+                       std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+                bytes += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                Fail("bad escape in a file line");
+            }
+        }
+        return bytes + "\n";
+    }
+
     Transcript transcript;
+    std::string fileText;
     State state = State::Idle;
     std::vector<std::string> block;
     std::size_t kept = 0;  // lines up to the last escaped one stay
@@ -142,6 +195,15 @@ private:
 };
 
 bool IsDurationChar(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == ',' || c == '.'; }
+
+// Length of "<duration> us" at `pos` of `text`, or 0.
+std::size_t DurationAt(const std::string& text, std::size_t pos) {
+    std::size_t end = pos;
+    if (end >= text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))) return 0;
+    while (end < text.size() && IsDurationChar(text[end])) ++end;
+    if (text.compare(end, 3, " us") != 0) return 0;
+    return end + 3 - pos;
+}
 
 // Length of "{<duration> us}" at `pos` of `text`, or 0.
 std::size_t TimeSuffixAt(const std::string& text, std::size_t pos) {
@@ -167,17 +229,56 @@ bool AnswerMatches(const std::string& expected, const std::string& actual) {
     std::size_t e = 0;
     std::size_t a = 0;
     while (true) {
-        const auto placeholder = expected.find(kTimePlaceholder, e);
+        const auto braced = expected.find(kTimePlaceholder, e);
+        const auto bare = expected.find(kDurationPlaceholder, e);
+        const auto placeholder = std::min(braced, bare);
         const std::size_t literal = (placeholder == std::string::npos ? expected.size() : placeholder) - e;
         if (actual.compare(a, literal, expected, e, literal) != 0) return false;
         e += literal;
         a += literal;
         if (placeholder == std::string::npos) return a == actual.size();
-        const std::size_t suffix = TimeSuffixAt(actual, a);
-        if (suffix == 0) return false;
-        e += kTimePlaceholder.size();
-        a += suffix;
+        if (placeholder == braced) {
+            const std::size_t suffix = TimeSuffixAt(actual, a);
+            if (suffix == 0) return false;
+            e += kTimePlaceholder.size();
+            a += suffix;
+        } else {
+            const std::size_t duration = DurationAt(actual, a);
+            if (duration == 0) return false;
+            e += kDurationPlaceholder.size();
+            a += duration;
+        }
     }
+}
+
+namespace {
+std::optional<std::string> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+}  // namespace
+
+std::vector<std::string> FileCheckFailures(const Case& c, const std::string& folder) {
+    std::vector<std::string> failures;
+    for (const FileCheck& check : c.files) {
+        const std::string where = ":" + std::to_string(check.line) + ": file " + check.name;
+        const std::optional<std::string> bytes = FileBytes(folder + "/" + check.name);
+        if (!check.sameAs.empty()) {
+            const std::optional<std::string> other = FileBytes(folder + "/" + check.sameAs);
+            if (!bytes || !other || *bytes != *other) failures.push_back(where + " differs from " + check.sameAs + "\n");
+        } else if (!check.content) {
+            if (bytes) failures.push_back(where + " exists\n");
+        } else if (!bytes) {
+            failures.push_back(where + " is missing\n");
+        } else if (*bytes != *check.content) {
+            failures.push_back(where + " differs\n--- expected\n" + Visible(*check.content) + "--- actual\n" +
+                               Visible(*bytes) + "---\n");
+        }
+    }
+    return failures;
 }
 
 std::string Visible(const std::string& text) {

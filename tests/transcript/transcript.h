@@ -18,12 +18,21 @@ struct WorkspaceSettings {
     bool debug = false;
 };
 
+// A file the server's working folder holds after a request: its exact bytes, or no such file.
+struct FileCheck {
+    int line = 0;
+    std::string name;
+    std::optional<std::string> content;  // nullopt: the file must not exist
+    std::string sameAs;                  // when not empty: the file holds the bytes of this one
+};
+
 struct Case {
     int line = 0;  // of the request's first line
     std::string request;
     std::string answer;  // expected; for an error the error text and "\n"
     bool error = false;
     std::optional<std::string> console;  // expected standard output, when the file gives it
+    std::vector<FileCheck> files;        // checked after the answer, in their order
 };
 
 // A run of cases against one fresh workspace.
@@ -48,10 +57,13 @@ Transcript ParseTranscript(std::istream& in, const std::string& fileName);
 Transcript ReadTranscriptFile(const std::string& path);
 
 // True when `actual` equals `expected`, where "{* us}" in `expected` stands for any elapsed-time
-// suffix ("{" + duration text + "}").
+// suffix ("{" + duration text + "}") and "<* us>" for a duration text alone ("1,234.567 us").
 bool AnswerMatches(const std::string& expected, const std::string& actual);
 
 // The text with its line ends and other control characters made visible, for failure reports.
 std::string Visible(const std::string& text);
+
+// The failures of a case's file checks against the working folder `folder`, one report each.
+std::vector<std::string> FileCheckFailures(const Case& c, const std::string& folder);
 
 }  // namespace korv_transcript

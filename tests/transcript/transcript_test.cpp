@@ -79,6 +79,28 @@ TEST(TranscriptFormat, WorkspaceDirectiveStartsASection) {
     EXPECT_EQ(t.sections[1].cases.at(0).request, "b");
 }
 
+TEST(TranscriptFormat, FileChecksFollowTheirCase) {
+    const Transcript t = Parse(
+        "> write\n{0 us}\n"
+        "@file trace.txt\n"
+        "generation: 0\n"
+        "> not a request\\t\\\\\n"
+        "\\x00\\\n"
+        "@end\n"
+        "@nofile gone.txt\n"
+        "@samefile a.qz b.qz\n"
+        "> next\n{0 us}\n");
+    const auto& cases = t.sections.at(0).cases;
+    ASSERT_EQ(cases.size(), 2u);
+    ASSERT_EQ(cases[0].files.size(), 3u);
+    EXPECT_EQ(cases[0].files[0].name, "trace.txt");
+    EXPECT_EQ(*cases[0].files[0].content, std::string("generation: 0\n> not a request\t\\\n\0", 33));
+    EXPECT_EQ(cases[0].files[1].name, "gone.txt");
+    EXPECT_FALSE(cases[0].files[1].content);
+    EXPECT_EQ(cases[0].files[2].sameAs, "b.qz");
+    EXPECT_TRUE(cases[1].files.empty());
+}
+
 TEST(TranscriptFormat, MalformedFilesNameTheLine) {
     const struct {
         const char* text;
@@ -90,6 +112,10 @@ TEST(TranscriptFormat, MalformedFilesNameTheLine) {
         {"@workspace echo=on\n", "t.txt:1: bad workspace setting echo=on"},
         {"@something\n", "t.txt:1: unknown directive @something"},
         {"@console\n", "t.txt:1: @console without a request"},
+        {"@file a.txt\n", "t.txt:1: @file without a request"},
+        {"> a\n{0 us}\n@file a.txt\nx\n", "t.txt:4: @file without @end"},
+        {"> a\n{0 us}\n@file a.txt\n\\q\n@end\n", "t.txt:4: bad escape in a file line"},
+        {"> a\n{0 us}\n@samefile a.txt\n", "t.txt:3: @samefile without a second file name"},
     };
     for (const auto& c : cases) {
         try {
@@ -111,6 +137,9 @@ TEST(TranscriptFormat, TimePlaceholderMatchesAnyDuration) {
     EXPECT_FALSE(AnswerMatches("42\n{* us}\n", "42\n{7 us}\nmore\n"));
     EXPECT_FALSE(AnswerMatches("42\n{* us}\n", "43\n{7 us}\n"));
     EXPECT_FALSE(AnswerMatches("42\n", "42"));
+    EXPECT_TRUE(AnswerMatches("a.qz\t<* us>\nb.qz\t<* us>\n{* us}\n", "a.qz\t3 us\nb.qz\t1,234.567 us\n{9 us}\n"));
+    EXPECT_FALSE(AnswerMatches("a.qz\t<* us>\n", "a.qz\t us\n"));
+    EXPECT_FALSE(AnswerMatches("a.qz\t<* us>\n", "a.qz\t{3 us}\n"));
 }
 
 }  // namespace

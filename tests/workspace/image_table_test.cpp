@@ -154,10 +154,10 @@ TEST_F(ImageTableTest, DefaultDisplayCodeIsResolvedOnInsertion) {
     ws->InsertImage("grey", std::move(grey), DisplayLUT::Default, "", false);
     EXPECT_EQ(ws->GetLUT("grey"), expected);
 
-    // An image without pixels has no default: the caller keeps it and the table is unchanged.
+    // An image without pixels is refused: the caller keeps it and the table is unchanged.
     auto empty = std::make_unique<ByteImage>();
     EXPECT_EQ(ErrorOf<std::exception>([&] { ws->InsertImage("grey", std::move(empty), DisplayLUT::Default, "", true); }),
-              "[DefaultLUTForImage] image is not initialised");
+              "[KorvsysCmdInt::InsertImage] can not insert image grey, image has no pixels");
     EXPECT_NE(empty, nullptr);
     EXPECT_EQ(ws->GetLUT("grey"), expected);
 }
@@ -178,8 +178,11 @@ TEST_F(ImageTableTest, InfoAndListings) {
     EXPECT_EQ(GetImageTypeByName(*ws, "B"), "FloatImage");
     EXPECT_TRUE(ws->CheckIsImage("B"));
 
-    ws->InsertImage("empty", std::make_unique<ByteImage>(), DisplayLUT::Stretch, "", false);
-    EXPECT_EQ(ErrorOf<std::exception>([&] { ws->ListImages(); }), "[GetImageType] image is not initialised");
+    // An image without pixels would break every listing: it never enters the table.
+    EXPECT_EQ(ErrorOf<std::exception>(
+                  [&] { ws->InsertImage("empty", std::make_unique<ByteImage>(), DisplayLUT::Stretch, "", false); }),
+              "[KorvsysCmdInt::InsertImage] can not insert image empty, image has no pixels");
+    EXPECT_EQ(ws->ListImages(), "B FloatImage (1x2)\nimg ByteImage (480x640)\n");
     ws->EraseAllImages();
     EXPECT_EQ(ws->ListImages(), "");
 }

@@ -126,13 +126,15 @@ TEST(FirstWord, OnlyDumpAndLoadRefuseAFailedFirstWord) {
     }
 }
 
-// Images without pixels (stored with an explicit display table, as they have no default one):
+// Images that lost their pixels inside the table (none enters it without):
 // every command answers as its operation does.
 TEST(ImagesWithoutPixels, AnswerWithTheOperationsErrors) {
     auto ws = all_type_test::MakeWorkspace();
-    ws->InsertImage("b", std::make_unique<ByteImage>(), DisplayLUT::Clip, "", true);
-    ws->InsertImage("s", std::make_unique<Int16Image>(), DisplayLUT::Clip, "", true);
-    ws->InsertImage("rgb", std::make_unique<RGB888Image>(), DisplayLUT::Clip, "", true);
+    // No image without pixels enters the table; these lose theirs once inside.
+    ws->InsertImage("b", std::make_unique<ByteImage>(1, 1), DisplayLUT::Clip, "", true);
+    ws->InsertImage("s", std::make_unique<Int16Image>(1, 1), DisplayLUT::Clip, "", true);
+    ws->InsertImage("rgb", std::make_unique<RGB888Image>(1, 1), DisplayLUT::Clip, "", true);
+    for (const char* name : {"b", "s", "rgb"}) ws->GetImage(name)->Free();
     ws->InsertImage("full", std::make_unique<ByteImage>(1, 1), DisplayLUT::Default, "", true);
     const struct {
         const char* request;

@@ -28,8 +28,11 @@ protected:
         ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(Allow), 1000, EchoMode::EchoOff, false, kSets,
                                              InstallFonts);
         std::cout.rdbuf(old);
-        ws->InsertImage("e", std::make_unique<FloatImage>(), DisplayLUT::Stretch, "made e", true);
-        ws->InsertImage("ce", std::make_unique<ComplexFloatImage>(), DisplayLUT::Stretch, "made ce", true);
+        // No image without pixels enters the table; these lose theirs once inside.
+        ws->InsertImage("e", std::make_unique<FloatImage>(1, 1), DisplayLUT::Stretch, "made e", true);
+        ws->InsertImage("ce", std::make_unique<ComplexFloatImage>(1, 1), DisplayLUT::Stretch, "made ce", true);
+        ws->GetImage("e")->Free();
+        ws->GetImage("ce")->Free();
         ws->InsertImage("c", std::make_unique<ComplexFloatImage>(1, 1), DisplayLUT::Default, "made c", true);
         ws->InsertImage("b", std::make_unique<ByteImage>(1, 1), DisplayLUT::Default, "made b", true);
     }

@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -504,6 +506,32 @@ TEST_P(Korvhost, FaultsLeaveTheWorkspaceIntact) {
     client->SendWord32(100000);
     EXPECT_EQ(client->ReceiveString().rfind("[SetRGB888Image] image of 100000 x 100000 pixels is too large", 0), 0u);
     imageIsIntact();
+}
+
+// The calibration of each of these operations measures its benchmark and stores a factor: the
+// threshold 50000 over the pixels at which the parallel run stops paying (at most 0.95 x 4900),
+// or over 2147483647 when it never pays, which is still above 2e-5.
+TEST_P(Korvhost, TheLastBenchmarksCalibrate) {
+    EXPECT_NE(Ask("setnrthreads 2"), "");
+    EXPECT_EQ(Ask("setmcpimagesize 4900"), "");
+    const struct {
+        const char* op;
+        double builtIn;
+    } cases[] = {{"LUT", 0.3},          {"LUTVector", 1},       {"Not", 0.2},      {"SumIntPixels", 0.3},
+                 {"CalcHistogramROI", 1}, {"BACalcBasic", 1},   {"BACalcBasicExtremes", 1},
+                 {"BAWeightedCoG", 1},  {"Remainder", 1},        {"FastRGBToHSV", 0.5}, {"FastYUVToHSV", 0.5}};
+    for (const auto& c : cases) {
+        const std::string answer = Ask(std::string("calibmcpop ") + c.op);
+        std::istringstream values(answer);
+        double best = 0, last = 0, defaultVal = 0;
+        ASSERT_TRUE(values >> best >> last >> defaultVal) << c.op << ": " << answer;
+        EXPECT_EQ(defaultVal, c.builtIn) << c.op;
+        // The measured factor and the built-in one: the larger is best, the smaller last.
+        EXPECT_TRUE(best == c.builtIn || last == c.builtIn) << c.op << ": " << answer;
+        EXPECT_GE(best, c.builtIn) << c.op;
+        EXPECT_LE(last, c.builtIn) << c.op;
+        EXPECT_GE(last, 2e-5) << c.op;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Korvhost, ::testing::Values(WireOrder::Network, WireOrder::Native),

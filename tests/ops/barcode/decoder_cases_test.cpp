@@ -248,10 +248,10 @@ TEST(BarcodeDecoders, EanAndUpcCases) {
         {"ean 13 ratio 0.69", BarCodeType::EAN_13, BarsScaled(ean13, 0.69), BarCodeRes::WidthRatio1_0Invalid, "x"},
         {"ean 8 ratio 1.31", BarCodeType::EAN_8, BarsScaled(EncodeEan8(EanWith("9638507")), 1.31),
          BarCodeRes::WidthRatio1_0Invalid, "x"},
-        {"upc e number system 0, check 0", BarCodeType::UPC_E, EncodeUpcE(0, "425261", 0), BarCodeRes::BarCodeIdentified,
-         "04252610"},
-        {"upc e number system 1, check 0", BarCodeType::UPC_E, EncodeUpcE(1, "425261", 0), BarCodeRes::BarCodeIdentified,
-         "14252610"},
+        {"upc e number system 0", BarCodeType::UPC_E, EncodeUpcE(0, "425261", 4), BarCodeRes::BarCodeIdentified,
+         "04252614"},
+        {"upc e number system 1", BarCodeType::UPC_E, EncodeUpcE(1, "425261", 1), BarCodeRes::BarCodeIdentified,
+         "14252611"},
         {"upc e odd parity throughout", BarCodeType::UPC_E, [] {
              Widths w = {1, 1, 1};
              for (char d : std::string("123456")) AppendDigit(w, d, 'A');
@@ -272,9 +272,40 @@ TEST(BarcodeDecoders, EanAndUpcCases) {
         EXPECT_NE(ReadWidths(BarCodeType::UPC_E, BarsScaled(EncodeUpcE(0, "123456", 5), f)).res,
                   BarCodeRes::WidthRatio1_0Invalid) << f;
     }
-    // UPC-E has no check stage: whatever digits, the parity names the check digit.
-    for (BarCodeCheck check : {BarCodeCheck::Check, BarCodeCheck::NoCheck})
-        EXPECT_EQ(ReadWidths(BarCodeType::UPC_E, EncodeUpcE(0, "999999", 3), 0, check).text, "09999993");
+}
+
+// The UPC-E check digit is that of the eleven UPC-A digits the six stand for, expanded by the
+// last of them (hand-computed: weight 3 on the first, third, ... eleventh digit).
+TEST(BarcodeDecoders, UpcECheckDigitOfTheExpandedNumber) {
+    const struct {
+        const char* label;
+        int numberSystem;
+        const char* digits;
+        int checkDigit;
+        BarCodeRes res;
+        const char* text;
+    } cases[] = {
+        {"last 0-2: 04210000526", 0, "425261", 4, BarCodeRes::BarCodeIdentified, "04252614"},
+        {"last 0-2, system 1: 14210000526", 1, "425261", 1, BarCodeRes::BarCodeIdentified, "14252611"},
+        {"last 3: 01230000045", 0, "123453", 1, BarCodeRes::BarCodeIdentified, "01234531"},
+        {"last 4: 01234000005", 0, "123454", 3, BarCodeRes::BarCodeIdentified, "01234543"},
+        {"last 5-9: 01234500006", 0, "123456", 5, BarCodeRes::BarCodeIdentified, "01234565"},
+        {"last 5-9, system 1: 12345600007", 1, "234567", 0, BarCodeRes::BarCodeIdentified, "12345670"},
+        {"last 5-9: 09999900009", 0, "999999", 2, BarCodeRes::BarCodeIdentified, "09999992"},
+        // A misread data digit: the parity still names 0, the digits give 7.
+        {"one digit misread", 1, "234568", 0, BarCodeRes::CheckError, "12345680"},
+        {"parity of another check digit", 0, "999999", 3, BarCodeRes::CheckError, "09999993"},
+        {"last 3 misread as 4", 0, "123454", 1, BarCodeRes::CheckError, "01234541"},
+    };
+    for (const auto& c : cases) {
+        const Widths widths = EncodeUpcE(c.numberSystem, c.digits, c.checkDigit);
+        const ProfileRead checked = ReadWidths(BarCodeType::UPC_E, widths, 0, BarCodeCheck::Check);
+        EXPECT_EQ(checked.res, c.res) << c.label;
+        EXPECT_EQ(checked.text, c.text) << c.label;
+        const ProfileRead unchecked = ReadWidths(BarCodeType::UPC_E, widths, 0, BarCodeCheck::NoCheck);
+        EXPECT_EQ(unchecked.res, BarCodeRes::BarCodeIdentified) << c.label;
+        EXPECT_EQ(unchecked.text, c.text) << c.label;
+    }
 }
 
 TEST(BarcodeDecoders, TwoOf5Cases) {

@@ -46,7 +46,7 @@ std::vector<DrawnSymbol> DrawnSymbols() {
         {"bookland", BarCodeType::Bookland, EncodeEan13(book), 0, book},
         {"ean 8", BarCodeType::EAN_8, EncodeEan8(ean8), 0, ean8},
         {"upc e", BarCodeType::UPC_E, EncodeUpcE(0, "123456", 5), 0, "01234565"},
-        {"upc e system 1", BarCodeType::UPC_E, EncodeUpcE(1, "654321", 9), 0, "16543219"},
+        {"upc e system 1", BarCodeType::UPC_E, EncodeUpcE(1, "654321", 4), 0, "16543214"},
         {"interleaved", BarCodeType::Interleaved_2of5, EncodeInterleaved2of5(itf), 8, itf},
         {"standard", BarCodeType::Standard_2of5, EncodeStandard2of5(std25), 6, std25},
         {"industrial, count from the symbol", BarCodeType::Industrial_2of5, EncodeStandard2of5(std25, 2.0), 0, std25},

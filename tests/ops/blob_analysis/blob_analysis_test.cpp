@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -555,5 +556,47 @@ TYPED_TEST(BlobAnalysisTest, SparseBlobsMatchAPixelByPixelScan) {
             ++k;
         }
         EXPECT_EQ(k, tab.size());
+    }
+}
+
+// Labels far apart (a few pixels of large values) are analysed through their dense numbering:
+// every record equals the dense one but for its label, also for values that are no label of
+// the analysis (above nrBlobs, below 1).
+TEST(BlobAnalysisSparseLabels, GiveTheRecordsOfTheirDenseNumbering) {
+    std::mt19937 random(76);
+    Int32Image dense(600, 700), gray(600, 700);
+    for (int k = 0; k < 120; ++k) {
+        const int x0 = static_cast<int>(random() % 700), y0 = static_cast<int>(random() % 600);
+        const int w = 1 + static_cast<int>(random() % 40), h = 1 + static_cast<int>(random() % 30);
+        const std::int32_t value = (k % 4 == 3) ? 0 : 1;
+        for (int y = y0; y < std::min(600, y0 + h); ++y)
+            for (int x = x0; x < std::min(700, x0 + w); ++x) dense.PixelAt(x, y) = value;
+    }
+    for (std::int64_t i = 0; i < gray.NrPixels(); ++i) gray.GetFirstPixelPtr()[i] = static_cast<std::int32_t>(i % 251);
+    const std::int32_t n = LabelBlobs(dense, Connected::EightConnected);
+    ASSERT_GT(n, 40);  // so that the sparse labels reach past 37000, where the compaction begins
+    dense.PixelAt(5, 5) = n + 3;  // no label of the analysis
+    dense.PixelAt(6, 5) = -4;
+    const std::int32_t sparseBlobs = 1000 * n + 100;
+    Int32Image sparse(dense);
+    for (std::int64_t i = 0; i < sparse.NrPixels(); ++i) {
+        std::int32_t& v = sparse.GetFirstPixelPtr()[i];
+        if (v >= 1 && v <= n) v = 1000 * v + 7;
+        else if (v > n) v = sparseBlobs + 3;
+    }
+    const BlobAnalyseSet set{BA_Area, BA_Perimeter, BA_FormFactor, BA_Top, BA_Left, BA_Hu2, BA_MaxCord,
+                             BA_PolygonVertices, BA_InCircleC1, BA_MinCordC2, BA_NrOfHoles, BA_AreaHoles,
+                             BA_PerimeterHoles, BA_AveragePixel, BA_WeightedCoG, BA_BottomMostLeft,
+                             BA_BendingEnergy, BA_Curvature};
+    for (const SortOrder order : {NoSort, SortUp}) {
+        BlobAnalyseTab want, got;
+        GrayScaleBlobAnalysis(dense, gray, set, n, want, order, BA_Area, 0, DefaultBlobAnalyseModifier);
+        GrayScaleBlobAnalysis(sparse, gray, set, sparseBlobs, got, order, BA_Area, 0, DefaultBlobAnalyseModifier);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].label, 1000 * want[k].label + 7);
+            got[k].label = want[k].label;
+        }
+        EXPECT_TRUE(BlobAnalyseTabEqual(want, got, 0.0)) << order;
     }
 }

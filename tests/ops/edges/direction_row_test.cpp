@@ -24,17 +24,11 @@ namespace {
 
 // The row kernel with its retries done as the engine does them.
 template <class T>
-std::vector<T> DirectionsOfRow(const std::vector<T>& dy, const std::vector<T>& dx, const std::vector<T>* mag,
-                               T minEdge, T scale) {
+std::vector<T> DirectionsOfRow(const std::vector<T>& dy, const std::vector<T>& dx, T scale) {
     const auto n = static_cast<std::int32_t>(dy.size());
     std::vector<T> out(dy.size());
     std::vector<std::uint8_t> retry(dy.size(), 1);  // every mark must be written, cleared or set
-    if (mag)
-        edge_detail::ApproxDirectionRow<T, true>(dy.data(), dx.data(), mag->data(), minEdge, scale, n, out.data(),
-                                                 retry.data());
-    else
-        edge_detail::ApproxDirectionRow<T, false>(dy.data(), dx.data(), nullptr, minEdge, scale, n, out.data(),
-                                                  retry.data());
+    edge_detail::ApproxDirectionRow<T>(dy.data(), dx.data(), scale, n, out.data(), retry.data());
     for (std::int32_t c = 0; c < n; ++c)
         if (retry[c]) out[c] = edge_detail::ScaledDirection<T>(GradientAngle(dy[c], dx[c]), scale);
     return out;
@@ -42,7 +36,7 @@ std::vector<T> DirectionsOfRow(const std::vector<T>& dy, const std::vector<T>& d
 
 template <class T>
 void ExpectRuleOnPairs(const std::vector<T>& dy, const std::vector<T>& dx, T scale) {
-    const std::vector<T> got = DirectionsOfRow<T>(dy, dx, nullptr, T(0), scale);
+    const std::vector<T> got = DirectionsOfRow<T>(dy, dx, scale);
     std::int64_t wrong = 0;
     for (std::size_t i = 0; i < dy.size(); ++i) {
         const T want = edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), scale);
@@ -86,49 +80,14 @@ TYPED_TEST(DirectionRowTest, EqualsTheLibraryAngleRule) {
     for (const T scale : scales) ExpectRuleOnPairs(dy, dx, scale);
 }
 
-TYPED_TEST(DirectionRowTest, BelowMinEdgeGivesZeroAndOddLengthsHaveNoTail) {
+TYPED_TEST(DirectionRowTest, OddLengthsHaveNoTail) {
     using T = TypeParam;
     for (const std::int32_t n : {1, 2, 7, 9, 17, 33, 65}) {
-        std::vector<T> dy, dx, mag;
-        for (std::int32_t i = 0; i < n; ++i) {
-            dy.push_back(static_cast<T>(i * 5 - 40)), dx.push_back(static_cast<T>(30 - i * 3));
-            mag.push_back(static_cast<T>(i % 3 == 0 ? 5 : 20));
-        }
-        const std::vector<T> got = DirectionsOfRow<T>(dy, dx, &mag, T(10), T(31));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const T want = mag[i] < 10 ? T(0) : edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
-            EXPECT_EQ(+got[i], +want) << "n " << n << " at " << i;
-        }
-    }
-}
-
-// Long rows where whole runs lie below minEdge, beside runs where a single pixel reaches it (at a
-// run's first or last place, or in the short run at the end) or all do: the retries are set and
-// left exactly as pixel by pixel.
-TYPED_TEST(DirectionRowTest, RunsBelowMinEdgeAndRunsReachingIt) {
-    using T = TypeParam;
-    const struct {
-        std::int32_t n;
-        std::vector<std::int32_t> reaching;  // the pixels at minEdge; -1: every pixel
-    } cases[] = {
-        {64, {}}, {200, {}}, {200, {64}}, {200, {127}}, {200, {199}}, {130, {0, 129}}, {192, {-1}},
-    };
-    for (const auto& c : cases) {
-        std::vector<T> dy, dx, mag;
-        for (std::int32_t i = 0; i < c.n; ++i) {
-            // Diagonals and axes among them, whose exact angles mark no retry.
-            dy.push_back(static_cast<T>(i % 7 - 3)), dx.push_back(static_cast<T>(i % 5 - 2));
-            mag.push_back(T(9));
-        }
-        for (const std::int32_t at : c.reaching) {
-            if (at < 0) std::fill(mag.begin(), mag.end(), T(10));
-            else mag[static_cast<std::size_t>(at)] = T(10);
-        }
-        const std::vector<T> got = DirectionsOfRow<T>(dy, dx, &mag, T(10), T(31));
-        for (std::int32_t i = 0; i < c.n; ++i) {
-            const T want = mag[i] < 10 ? T(0) : edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
-            EXPECT_EQ(+got[i], +want) << "n " << c.n << " at " << i;
-        }
+        std::vector<T> dy, dx;
+        for (std::int32_t i = 0; i < n; ++i) dy.push_back(static_cast<T>(i * 5 - 40)), dx.push_back(static_cast<T>(30 - i * 3));
+        const std::vector<T> got = DirectionsOfRow<T>(dy, dx, T(31));
+        for (std::int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(+got[i], +edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31))) << "n " << n << " at " << i;
     }
 }
 
@@ -195,7 +154,8 @@ TYPED_TEST(DirectionRowTest, SobelOutputsEqualThePerPixelRulesOnOneAndAllThreads
     // Small values give many whole-number angles; the full range wraps the sums.
     const int span = sizeof(T) == 1 ? 127 : 3000;
     std::uniform_int_distribution<int> value(-span, span);
-    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{5, 1}, std::pair{13, 37}, std::pair{64, 67}}) {
+    for (const auto& [h, w] : {std::pair{1, 1}, std::pair{1, 9}, std::pair{5, 1}, std::pair{13, 37}, std::pair{64, 67},
+                               std::pair{9, 200}}) {
         IntImage<T> src(h, w);
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) src.PixelAt(c, r) = static_cast<T>(value(random));
@@ -204,18 +164,24 @@ TYPED_TEST(DirectionRowTest, SobelOutputsEqualThePerPixelRulesOnOneAndAllThreads
         for (const bool parallel : {false, true}) {
             korv_test::ParallelMode mode(parallel);
             IntImage<T> mag, dir, dirOnly, unused;
-            Sobel(src, mag, dir, GradientBoth, T(31), T(3));
             Sobel(src, unused, dirOnly, GradientDirection, T(31), T(0));
-            ASSERT_EQ(mag.NrPixels(), static_cast<std::int64_t>(dy.size()));
-            for (int r = 0; r < h; ++r)
-                for (int c = 0; c < w; ++c) {
-                    const std::size_t i = static_cast<std::size_t>(r) * w + c;
-                    const T m = edge_detail::Magnitude(dy[i], dx[i]);
-                    const T d = edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
-                    EXPECT_EQ(+mag.PixelAt(c, r), +m) << h << "x" << w << " at " << r << "," << c;
-                    EXPECT_EQ(+dir.PixelAt(c, r), +(m < 3 ? T(0) : d)) << h << "x" << w << " at " << r << "," << c;
-                    EXPECT_EQ(+dirOnly.PixelAt(c, r), +d) << h << "x" << w << " at " << r << "," << c;
-                }
+            // Minimum edges that every pixel, most pixels, few pixels and hardly any reach: rows
+            // taken whole, taken whole and cleared where below, and packed.
+            for (const int minEdge : {-span, 0, 3, span / 2, std::min<int>(2 * span, std::numeric_limits<T>::max())}) {
+                const T bound = static_cast<T>(minEdge);
+                Sobel(src, mag, dir, GradientBoth, T(31), bound);
+                ASSERT_EQ(mag.NrPixels(), static_cast<std::int64_t>(dy.size()));
+                for (int r = 0; r < h; ++r)
+                    for (int c = 0; c < w; ++c) {
+                        const std::size_t i = static_cast<std::size_t>(r) * w + c;
+                        const T m = edge_detail::Magnitude(dy[i], dx[i]);
+                        const T d = edge_detail::ScaledDirection<T>(GradientAngle(dy[i], dx[i]), T(31));
+                        EXPECT_EQ(+mag.PixelAt(c, r), +m) << h << "x" << w << " at " << r << "," << c;
+                        EXPECT_EQ(+dir.PixelAt(c, r), +(m < bound ? T(0) : d))
+                            << h << "x" << w << " at " << r << "," << c << " minEdge " << minEdge;
+                        EXPECT_EQ(+dirOnly.PixelAt(c, r), +d) << h << "x" << w << " at " << r << "," << c;
+                    }
+            }
         }
     }
 }

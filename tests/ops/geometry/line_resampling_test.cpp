@@ -49,6 +49,10 @@ TEST(LineResampling, BilinearSamplesAlongTheLine) {
             ASSERT_EQ(coords.size(), static_cast<std::size_t>(c.n));
             EXPECT_EQ(coords.front(), c.start);
             EXPECT_EQ(coords.back(), c.end);
+            // Without the positions the samples are the same.
+            Img alone;
+            ResampleLineToImage(src, alone, c.start, c.end, c.n);
+            EXPECT_EQ(korv_test::AsDoubles(alone), c.expected) << c.what;
             std::vector<P> values;
             ResampleLineToTab(src, c.start, c.end, c.n, coords, values);
             std::vector<double> asDoubles(values.begin(), values.end());
@@ -80,12 +84,16 @@ TEST(LineResampling, Refusals) {
     for (const int n : {1, 0, -4}) {
         EXPECT_EQ(ErrorOf([&] { ResampleLineToImage(src, dest, {0, 0}, {1, 1}, n, coords); }),
                   "[Line2DToCoords] nrCoords must be >= 2");
+        EXPECT_EQ(ErrorOf([&] { ResampleLineToImage(src, dest, {0, 0}, {1, 1}, n); }),
+                  "[Line2DToCoords] nrCoords must be >= 2");
         EXPECT_EQ(ErrorOf([&] { ResampleLineToTab(src, {0, 0}, {1, 1}, n, coords, values); }),
                   "[Line2DToCoords] nrCoords must be >= 2");
     }
     EXPECT_EQ(coords, (Coord2DTab{{7, 7}}));
     EXPECT_EQ(korv_test::AsDoubles(dest), std::vector<double>{5});
     EXPECT_EQ(ErrorOf([&] { ResampleLineToImage(empty, dest, {0, 0}, {1, 1}, 2, coords); }),
+              "[ResampleLineToImage] image is not initialised");
+    EXPECT_EQ(ErrorOf([&] { ResampleLineToImage(empty, dest, {0, 0}, {1, 1}, 2); }),
               "[ResampleLineToImage] image is not initialised");
     EXPECT_EQ(ErrorOf([&] { ResampleLineToTab(empty, {0, 0}, {1, 1}, 2, coords, values); }),
               "[ResampleLineToTab] image is not initialised");

@@ -158,7 +158,7 @@ TEST(CircleHoughWrapTest, CountsWrapInTheirPixelType) {
 
 TYPED_TEST(CircleHoughTest, RefusalsLeaveTheTableAsItWas) {
     using T = typename TypeParam::PixelType;
-    TypeParam src(5, 5), empty;
+    TypeParam src(5, 5), one(1, 1), empty;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct { const TypeParam* src; double minR, maxR, deltaR; std::string error; } cases[] = {
         {&empty, 1, 2, 1, "image is not initialised"},
@@ -168,6 +168,9 @@ TYPED_TEST(CircleHoughTest, RefusalsLeaveTheTableAsItWas) {
         {&src, 1, 2, 0, "InvalidOperand deltaR"},
         {&src, 1, 2, -1, "InvalidOperand deltaR"},
         {&src, 0, 1e12, 1, "too many radius steps: the accumulator table would exceed 2^31 cells"},
+        // Each step costs more than its cells: a tiny image takes no more steps than a larger one.
+        {&one, 0, 80000000, 1, "too many radius steps: the accumulator table would exceed 2^31 cells"},
+        {&one, 0, 1073741824, 1, "too many radius steps: the accumulator table would exceed 2^31 cells"},
     };
     for (const auto& c : cases) {
         CircleAccumulatorTab<T> tab(2, NumImage<T>(1, 3));

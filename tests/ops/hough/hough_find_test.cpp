@@ -140,7 +140,9 @@ TYPED_TEST(HoughFindTest, CirclesStepByStepAreTheTableSearched) {
                                 HTBestCircles(table, 2, 9, 1.5, nrCircles, minDistance, minHits)))
             << nrCircles << " " << minDistance << " " << minHits;
     }
-    for (const auto& [minR, maxR, deltaR] : {std::tuple{2.0, 9.0, 1.5}, {0.0, 40.0, 3.0}, {60.0, 90.0, 10.0}}) {
+    // Steps of one radius, and steps past the image's diagonal (92 pixels), which land no vote.
+    for (const auto& [minR, maxR, deltaR] : {std::tuple{2.0, 9.0, 1.5}, {0.0, 40.0, 3.0}, {60.0, 90.0, 10.0},
+                                             {0.0, 30.0, 0.3}, {80.0, 300.0, 0.7}, {200.0, 300.0, 1.0}}) {
         CircleAccumulatorTab<T> table;
         HoughCircleT(src, minR, maxR, deltaR, table);
         EXPECT_TRUE(SameCircles({FindBestCircle(src, minR, maxR, deltaR)}, {HTBestCircle(table, minR, maxR, deltaR)}))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ops/ordinal/synthetic_shapes.h"
@@ -87,6 +88,19 @@ TEST(GaussianShape, OddImageAndCentreOutside) {
     GaussianShape(outside, XYCoord{4, 0}, 1, 100);
     EXPECT_EQ(outside.PixelAt(2, 0), std::exp(-(4 / 1.0)) * (100 / std::exp(-1.0)));
     EXPECT_LT(outside.PixelAt(2, 0), 100.0);
+}
+
+// A centre at the ends of the int range lies 2^31 pixels away and more: every pixel is 0.
+TEST(GaussianShape, CentresFarOutsideGiveZero) {
+    const std::int32_t low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    for (const XYCoord centre : {XYCoord{low, low}, XYCoord{high, high}, XYCoord{low, high}, XYCoord{0, low}}) {
+        auto img = GridOf<DoubleImage>(3, 3, std::vector<double>(9, 5));
+        GaussianShape(img, centre, 1000, 100);
+        EXPECT_EQ(ValuesOfGrid(img).values, std::vector<double>(9, 0)) << centre.x << " " << centre.y;
+        auto bytes = GridOf<ByteImage>(3, 3, std::vector<double>(9, 5));
+        GaussianShapeR(bytes, centre, 50, 100);
+        EXPECT_EQ(ValuesOfGrid(bytes).values, std::vector<double>(9, 0)) << centre.x << " " << centre.y;
+    }
 }
 
 TEST(GaussianShape, SigmaChecksAndTheHalfValueRadius) {

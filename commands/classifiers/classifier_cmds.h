@@ -1,0 +1,12 @@
+#pragma once
+// The neural-net and class-set command set: networks (bpn_), class feature sets (cfs_) and
+// class image sets (cis_) held by name in process-wide registries.
+
+namespace QZ_Korvcore_V3 {
+
+class KorvsysCmdInt;
+
+// Registers the commands, without replacing any.
+void InsertBPNCmds(KorvsysCmdInt& ws);
+
+}  // namespace QZ_Korvcore_V3
