@@ -13,9 +13,9 @@
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 
-namespace {
 using QZ_BPN::Error;
 
+namespace {
 template <class Sets>
 void DeleteNamedSet(std::istream& args, const char* operation, void (*deleteSet)(const std::string&)) {
     const std::string name = ReadNameArg(args);
@@ -105,7 +105,6 @@ void NameOfClass(std::istream& args, std::ostream& reply, const char* operation)
     CheckArgs(args, operation);
     OnSet<Sets>(name, operation, [&](auto& set) { reply << set.ClassName(classId); });
 }
-
 void CreateCFSCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     static constexpr const char* kOperation = "CreateCFSCmd";
     const std::string name = ReadNameArg(args);
@@ -201,36 +200,66 @@ void ClassNameCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
 void ClassNameCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     NameOfClass<ImageSets>(args, reply, "ClassNamCISeCmd");
 }
+
 }  // namespace
 
-}  // namespace QZ_Korvcore_V3::bpn_cmds
-
-namespace QZ_Korvcore_V3 {
-
-CmdIntRows ClassSetCmdRows() {
-    using namespace bpn_cmds;
+CmdIntRows FeatureSetFillCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"cfs_addclass", AddClassCFSCmd, "<cfsName> <className>"},
         {"cfs_addfeature", AddFeatureCFSCmd, "<cfsName> <featureName>"},
         {"cfs_addimage", AddImageCFSCmd, "<cfsName> <imageName> <className>"},
+    };
+    return kRows;
+}
+
+CmdIntRows FeatureSetClassCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"cfs_classid", ClassIdCFSCmd, "<cfsName> <className>"},
         {"cfs_classname", ClassNameCFSCmd, "<cfsName> <classId>"},
         {"cfs_create", CreateCFSCmd, "<cfsName> <imageType> <info>"},
         {"cfs_delete", DeleteCFSCmd, "<cfsName> "},
-        {"cfs_readfromfile", ReadCFSFromFileCmd, "<cfsName> <filename>"},
-        {"cfs_rename", RenameCFSCmd, "<old cfsName> <new cfsName>"},
-        {"cfs_writetofile", WriteCFSToFileCmd, "<cfsName> <filename>"},
+    };
+    return kRows;
+}
+
+CmdIntRows FeatureSetReadCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_readfromfile", ReadCFSFromFileCmd, "<cfsName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows FeatureSetRenameCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_rename", RenameCFSCmd, "<old cfsName> <new cfsName>"}};
+    return kRows;
+}
+
+CmdIntRows FeatureSetWriteCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_writetofile", WriteCFSToFileCmd, "<cfsName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows ImageSetClassCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"cis_addclass", AddClassCISCmd, "<cisName> <className>"},
         {"cis_addimage", AddImageCISCmd, "<cisName> <imageName> <className>"},
         {"cis_classid", ClassIdCISCmd, "<cisName> <className>"},
         {"cis_classname", ClassNameCISCmd, "<cisName> <classId>"},
         {"cis_create", CreateCISCmd, "<cisName> <imageType> <info> <height> <width>"},
         {"cis_delete", DeleteCISCmd, "<cisName> "},
-        {"cis_readfromfile", ReadCISFromFileCmd, "<cisName> <filename>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetReadCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cis_readfromfile", ReadCISFromFileCmd, "<cisName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows ImageSetRenameWriteCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"cis_rename", RenameCISCmd, "<old cisName> <new cisName>"},
         {"cis_writetofile", WriteCISToFileCmd, "<cisName> <filename>"},
     };
     return kRows;
 }
 
-}  // namespace QZ_Korvcore_V3
+}  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -15,9 +15,9 @@
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 
-namespace {
 using QZ_BPN::operator<<;
 
+namespace {
 // The commands that name only their set: f(set) writes the answer.
 template <class Sets, class F>
 void AnswerOfSet(std::istream& args, const char* operation, F&& f) {
@@ -62,7 +62,6 @@ void FeatureVectorOfImage(std::istream& args, std::ostream& reply, const char* o
     CheckArgs(args, operation);
     OnSet<FeatureSets>(name, operation, [&](auto& set) { reply << take(set, className, imageIndex); });
 }
-
 void MaxClassIdCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     AnswerOfSet<FeatureSets>(args, "MaxClassIdCFSCmd", [&](auto& set) { reply << set.MaxClassId(); });
 }
@@ -155,14 +154,10 @@ void GetMinPixelCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) 
 void GetMaxPixelCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     AnswerOfSet<ImageSets>(args, "GetMaxPixelCISCmd", [&](auto& set) { reply << set.GetMaxPixel(); });
 }
+
 }  // namespace
 
-}  // namespace QZ_Korvcore_V3::bpn_cmds
-
-namespace QZ_Korvcore_V3 {
-
-CmdIntRows ClassSetQueryCmdRows() {
-    using namespace bpn_cmds;
+CmdIntRows FeatureSetQueryCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"cfs_getfeaturesimage", GetFeaturesImageCmd, "<cfsName> <className> <imageIndex>"},
         {"cfs_getnrfeatures", GetNrFeaturesCFSCmd, "<cfsName> "},
@@ -177,6 +172,12 @@ CmdIntRows ClassSetQueryCmdRows() {
         {"cfs_getselecttab", GetSelectTabCFSCmd, "<cfsName> "},
         {"cfs_maxclassid", MaxClassIdCFSCmd, "<cfsName>"},
         {"cfs_nrofimages", NrOfImagesCFSCmd, "<cfsName> <className>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetQueryCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"cis_getclasstab", GetClassTabCISCmd, "<cisName> "},
         {"cis_getinfo", GetInfoCISCmd, "<cisName>"},
         {"cis_getimage", GetImageCISCmd, "<cisName> <imageName> <className> <imageIndex>"},
@@ -190,4 +191,4 @@ CmdIntRows ClassSetQueryCmdRows() {
     return kRows;
 }
 
-}  // namespace QZ_Korvcore_V3
+}  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -30,7 +30,6 @@ void RemoveIndexedImage(std::istream& args, std::ostream& reply, const char* ope
         reply << set.NrOfImages(className);
     });
 }
-
 void RemoveClassCFSCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     RemoveNamedClass<FeatureSets>(args, "RemoveClassCFSCmd");
 }
@@ -54,22 +53,24 @@ void RemoveImageCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) 
 void RemoveImageCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     RemoveIndexedImage<ImageSets>(args, reply, "RemoveImageCISCmd");
 }
+
 }  // namespace
 
-}  // namespace QZ_Korvcore_V3::bpn_cmds
-
-namespace QZ_Korvcore_V3 {
-
-CmdIntRows ClassSetRemovalCmdRows() {
-    using namespace bpn_cmds;
+CmdIntRows FeatureSetRemovalCmdRows() {
     static constexpr CmdIntRow kRows[] = {
         {"cfs_removeclass", RemoveClassCFSCmd, "<cfsName> <className>"},
         {"cfs_removefeature", RemoveFeatureCFSCmd, "<cfsName> <featureName>"},
         {"cfs_removeimage", RemoveImageCFSCmd, "<cfsName> <className>  <imageIndex>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetRemovalCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
         {"cis_removeclass", RemoveClassCISCmd, "<cisName> <className>"},
         {"cis_removeimage", RemoveImageCISCmd, "<cisName> <className>  <imageIndex>"},
     };
     return kRows;
 }
 
-}  // namespace QZ_Korvcore_V3
+}  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -18,12 +18,6 @@ namespace QZ_Korvcore_V3::bpn_cmds {
 using QZ_BPN::Error;
 using QZ_BPN::operator<<;
 
-QZ_BPN::BPNMapRec& LookupBPN(const std::string& name, const std::string& operation) {
-    QZ_BPN::BPNMapRec* rec = QZ_BPN::FindBPN(name);
-    if (rec == nullptr) throw Error(operation, "unknown bpnName: " + name);
-    return *rec;
-}
-
 namespace {
 void DeleteBPNCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     static constexpr const char* kOperation = "BPNDeleteCmd";
@@ -94,16 +88,16 @@ void RenameBPNCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     QZ_BPN::BPNMap()[newName] = rec;
     QZ_BPN::BPNMap().erase(oldName);
 }
+
 }  // namespace
 
-}  // namespace QZ_Korvcore_V3::bpn_cmds
+CmdIntRows NetworkDeletionCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"bpn_delete", DeleteBPNCmd, "<bpnName> "}};
+    return kRows;
+}
 
-namespace QZ_Korvcore_V3 {
-
-CmdIntRows NetworkCmdRows() {
-    using namespace bpn_cmds;
+CmdIntRows NetworkFileCmdRows() {
     static constexpr CmdIntRow kRows[] = {
-        {"bpn_delete", DeleteBPNCmd, "<bpnName> "},
         {"bpn_produce", ProduceCmd, "<bpnName> <inputs>"},
         {"bpn_readfromfile", ReadBPNFromFileCmd, "<bpnName> <filename>"},
         {"bpn_rename", RenameBPNCmd, "<old bpnName> <new bpnName>"},
@@ -111,4 +105,4 @@ CmdIntRows NetworkCmdRows() {
     return kRows;
 }
 
-}  // namespace QZ_Korvcore_V3
+}  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -16,9 +16,9 @@
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 
-namespace {
 using QZ_BPN::Error;
 
+namespace {
 // The network name comes first; a create that fails after it leaves nothing under the name.
 std::string ReadNewNetworkName(std::istream& args, const char* operation) {
     const std::string name = ReadNameArg(args);
@@ -30,7 +30,6 @@ std::string ReadNewNetworkName(std::istream& args, const char* operation) {
 void StoreNetwork(const std::string& name, QZ_BPN::BPNType type, std::shared_ptr<void> network) {
     QZ_BPN::BPNMap()[name] = QZ_BPN::BPNMapRec(type, std::move(network), "");
 }
-
 // The words of the function and the bias and the range table raise their readers' own errors
 // (the StrToEnum texts, "[operator>> MinMaxInputTab] read from inputstream failed"); the layer
 // list is every integer that follows, up to the first word that is none.
@@ -110,14 +109,10 @@ void CreateImageClassifierCmd(std::istream& args, std::ostream&, KorvsysCmdInt*)
     if (args.fail()) throw Error(kOperation, "invalid input param");
     QZ_BPN::CreateImageClassifier(name, imageType, nrPixels, nrHiddens1, nrHiddens2, nrClasses, bias, minInput, maxInput);
 }
+
 }  // namespace
 
-}  // namespace QZ_Korvcore_V3::bpn_cmds
-
-namespace QZ_Korvcore_V3 {
-
 CmdIntRows NetworkCreationCmdRows() {
-    using namespace bpn_cmds;
     static constexpr CmdIntRow kRows[] = {
         {"bpn_create", CreateBPNCmd, "<bpnName> <func> <bias> <minMaxInputTab> <minOutput> <maxOutput> <layerdescrtab>"},
         {"bpn_createclassifier", CreateClassifierCmd,
@@ -129,4 +124,4 @@ CmdIntRows NetworkCreationCmdRows() {
     return kRows;
 }
 
-}  // namespace QZ_Korvcore_V3
+}  // namespace QZ_Korvcore_V3::bpn_cmds
