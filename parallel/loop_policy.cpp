@@ -170,6 +170,9 @@ namespace {
 std::atomic<std::int64_t> smallLoopNanoseconds{100000};
 constexpr std::int64_t kAwakeTeamCheaper = 10;
 
+std::atomic<unsigned> loopRules{kAllLoopRules};
+bool RuleOn(unsigned rule) { return (loopRules.load(std::memory_order_relaxed) & rule) != 0; }
+
 std::atomic<std::int64_t> lastLoopEndNs{std::numeric_limits<std::int64_t>::min() / 2};
 
 // Marks the end of a paced loop when it leaves scope: at atNs, when the loop read the clock as it
@@ -305,7 +308,8 @@ void RunLoop(LoopPace& pace, std::int64_t pieces, std::int64_t units, LoopCost c
     // team as it starts when it comes in a stream: the next loop finds the team watching. A loop
     // on its own (a command now and then) leaves it asleep: the wake-up would cost it a system
     // call and the team a watch for nothing.
-    const bool teamSleeps = small > awakeSmall;
+    const bool teamSleeps = small > awakeSmall && RuleOn(kLoopWakeAhead);
+    const bool verdicts = paced && RuleOn(kLoopVerdicts);
     const auto wakeForNext = [&](double aloneNs) {
         const double wakeFrom = kPaceMargin * static_cast<double>(awakeSmall);
         if (teamSleeps && aloneNs >= wakeFrom && pace.SteadyAloneNs(units) >= wakeFrom && pace.WakesTeam() &&
@@ -313,13 +317,13 @@ void RunLoop(LoopPace& pace, std::int64_t pieces, std::int64_t units, LoopCost c
             WakeTeamForNext(static_cast<int>(helpers));
         }
     };
-    if (paced && cost == LoopCost::Steady && pace.Rechecks()) {
+    if (verdicts && cost == LoopCost::Steady && pace.Rechecks()) {
         // A recheck's last run alone wakes the team for the shared run that follows.
         if (pace.recheckRuns.load(std::memory_order_relaxed) == 0) WakeTeamForNext(static_cast<int>(helpers));
         endMark.atNs = RunAlone(job, pace, units, true);
         return RethrowDeferred();
     }
-    if (paced && pace.StaysAlone(units)) {
+    if (verdicts && pace.StaysAlone(units)) {
         // The last run alone wakes the team: the trial that follows judges a watching team, as
         // the runs that lost had one, not the cost of waking it. Woken as the run starts, the
         // team is up when the trial comes (a wake-up can take as long as the run); woken again
@@ -384,7 +388,7 @@ void RunLoop(LoopPace& pace, std::int64_t pieces, std::int64_t units, LoopCost c
     const std::int64_t teamNs = LoopClockNs() - start;
     if (shared) job.Remember();
     if (job.timeFirst) pace.Learn(job.firstNs, pieces, units);
-    if (paced && shared && job.firstNs >= 0 && judged) {
+    if (verdicts && shared && job.firstNs >= 0 && judged) {
         const std::int64_t pieceNs = job.firstNs * (pieces - first);
         const double sharedUnits =
             static_cast<double>(units) * static_cast<double>(pieces - first) / static_cast<double>(pieces);
@@ -399,7 +403,8 @@ void RunLoop(LoopPace& pace, std::int64_t pieces, std::int64_t units, LoopCost c
 
 StepsScope::StepsScope(LoopPace& pace, bool parallel, std::int64_t units) {
     if (!parallel || InParallelRegion() || omp_get_max_threads() <= 1 || TeamWatchNanoseconds() == 0) return;
-    held_ = pace.aloneNsPerUnit.load(std::memory_order_relaxed) > 0.0 && !pace.StaysAlone(units) &&
+    verdicts_ = RuleOn(kLoopVerdicts);
+    held_ = pace.aloneNsPerUnit.load(std::memory_order_relaxed) > 0.0 && !(verdicts_ && pace.StaysAlone(units)) &&
             HoldTeam(omp_get_max_threads() - 1);
     pace_ = &pace;
     units_ = units;
@@ -410,31 +415,33 @@ StepsScope::~StepsScope() {
     if (pace_ == nullptr) return;
     if (held_) ReleaseTeam();
     const std::int64_t ns = LoopClockNs() - startNs_;
-    if (held_) pace_->Judge(ns, 0, static_cast<double>(units_), units_);
-    else pace_->LearnAlone(ns, units_);
+    if (!held_) pace_->LearnAlone(ns, units_);
+    else if (verdicts_) pace_->Judge(ns, 0, static_cast<double>(units_), units_);
 }
 
 JointScope::JointScope(LoopPace& pace, bool parallel, std::int64_t units) {
     const std::int64_t sleepingSmall = smallLoopNanoseconds.load(std::memory_order_relaxed);
     const int helpers = omp_get_max_threads() - 1;
-    if (!parallel || InParallelRegion() || helpers <= 0 || sleepingSmall <= 0 || jointVerdict != JointVerdict::None)
+    if (!parallel || InParallelRegion() || helpers <= 0 || sleepingSmall <= 0 || jointVerdict != JointVerdict::None ||
+        !RuleOn(kJointVerdicts))
         return;
+    verdicts_ = RuleOn(kLoopVerdicts);
     const std::int64_t awakeSmall = AwakeTeamSmallLoop(sleepingSmall);
     const double aloneNs = pace.SteadyAloneNs(units);
     bool shared = false;
-    if (aloneNs > 0.0 && pace.Rechecks()) {
+    if (aloneNs > 0.0 && verdicts_ && pace.Rechecks()) {
         // A recheck of the time alone (see LoopPace); its last run wakes the team for the next.
         recheck_ = true;
         if (pace.recheckRuns.load(std::memory_order_relaxed) == 0) WakeTeamForNext(helpers);
-    } else if (aloneNs > 0.0 && !pace.StaysAlone(units)) {
+    } else if (aloneNs > 0.0 && !(verdicts_ && pace.StaysAlone(units))) {
         const bool awake = TeamAwake(true) || TeamHeld();
         shared = aloneNs >= static_cast<double>(awake ? awakeSmall : sleepingSmall);
         // Alone only because the team sleeps, in a stream of operations: the next one finds
         // it watching.
-        if (!shared && !awake && aloneNs >= kPaceMargin * static_cast<double>(awakeSmall) && pace.WakesTeam() &&
+        if (!shared && !awake && RuleOn(kLoopWakeAhead) && aloneNs >= kPaceMargin * static_cast<double>(awakeSmall) && pace.WakesTeam() &&
             InLoopStream(LoopClockNs()))
             WakeTeamForNext(helpers);
-    } else if (aloneNs > 0.0 && pace.aloneRuns.load(std::memory_order_relaxed) == 0) {
+    } else if (aloneNs > 0.0 && verdicts_ && pace.aloneRuns.load(std::memory_order_relaxed) == 0) {
         // The last run alone of a verdict: the trial that follows judges a watching team.
         WakeTeamForNext(helpers);
     }
@@ -471,7 +478,7 @@ JointScope::~JointScope() {
         const std::int64_t now = LoopClockNs();
         const bool counted = pace_->CountShared(
             now - startNs_, pace_->aloneNsPerUnit.load(std::memory_order_relaxed) * static_cast<double>(units_));
-        if (counted && !movedRows) {
+        if (counted && !movedRows && verdicts_) {
             endNs = LoopClockNs();
             pace_->Judge(endNs - startNs_, 0, static_cast<double>(units_), units_);
         }
@@ -486,5 +493,8 @@ std::int64_t SmallLoopLimit() { return parallel_detail::smallLoopNanoseconds.loa
 void SetSmallLoopLimit(std::int64_t nanoseconds) {
     parallel_detail::smallLoopNanoseconds.store(std::max<std::int64_t>(nanoseconds, 0));
 }
+
+unsigned LoopRules() { return parallel_detail::loopRules.load(); }
+void SetLoopRules(unsigned rules) { parallel_detail::loopRules.store(rules & kAllLoopRules); }
 
 }  // namespace QZ_Korvcore_V3

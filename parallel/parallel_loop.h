@@ -39,6 +39,15 @@ enum class LoopCost { Varies, Steady };
 std::int64_t SmallLoopLimit();
 void SetSmallLoopLimit(std::int64_t nanoseconds);
 
+// The learned rules of the policy beyond the small-loop rule, each of which can be switched off
+// to measure what it buys (bench/NOTES.md): the verdicts on a team that does not pay (a loop then
+// stays alone for some runs, and a steady loop rechecks its time alone), the wake-up of a
+// sleeping team for the next loop of a stream, and one verdict for all loops of an operation
+// (JointLoops, ParallelSteps). All on by default.
+enum LoopRule : unsigned { kLoopVerdicts = 1, kLoopWakeAhead = 2, kJointVerdicts = 4, kAllLoopRules = 7 };
+unsigned LoopRules();
+void SetLoopRules(unsigned rules);
+
 namespace parallel_detail {
 
 // What the policy learns of one loop (one body type) or one operation (a type of its own).
@@ -100,7 +109,7 @@ public:
 private:
     LoopPace* pace_ = nullptr;  // null: the scope does nothing
     std::int64_t units_ = 0, startNs_ = 0;
-    bool held_ = false;
+    bool held_ = false, verdicts_ = false;
 };
 
 class JointScope {
@@ -113,7 +122,7 @@ public:
 private:
     LoopPace* pace_ = nullptr;  // null: the scope took no verdict
     std::int64_t units_ = 0, startNs_ = 0;
-    bool timed_ = false, recheck_ = false;
+    bool timed_ = false, recheck_ = false, verdicts_ = false;
 };
 
 // Whether the verdict the calling thread's loops follow now keeps them on the calling thread.

@@ -623,6 +623,36 @@ TEST_F(SharedLoops, LoopThatDidNotPayRunsAloneThenSharesAgain) {
     EXPECT_EQ(shared.pieceCalls.load(), n);
 }
 
+// The learned rules switched off for a measurement: a loop a verdict keeps alone shares its
+// pieces all the same, and an operation's loops take no verdict of the operation's.
+TEST_F(SharedLoops, SwitchedOffRulesLeaveTheLoopsToTheSmallLoopRule) {
+    struct RulesBack {
+        ~RulesBack() { SetLoopRules(kAllLoopRules); }
+    } rulesBack;
+    SetSmallLoopLimit(100000);
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+
+    SetLoopRules(kAllLoopRules & ~unsigned{kLoopVerdicts});
+    pace.aloneRuns.store(2);  // a verdict's runs alone left
+    pace.lostUnits.store(n);
+    pace.nsPerUnit.store(1e9);  // known to be slow: shared from its first piece
+    RecordingPieces shared(n);
+    shared.waitForOther = true;
+    EXPECT_TRUE(RunRecording(shared, n).empty());
+    EXPECT_TRUE(shared.otherStarted.load()) << "the verdict kept the loop alone";
+    EXPECT_EQ(pace.aloneRuns.load(), 2);
+
+    SetLoopRules(kAllLoopRules & ~unsigned{kJointVerdicts});
+    struct Site;
+    parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
+    site.aloneNsPerUnit.store(1e9);
+    site.priorAloneNsPerUnit.store(1e9);
+    JointLoops<Site> passes(true, n);
+    EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None);
+}
+
 // A loop remembered as small whose first piece looks large times a second one: one slow piece
 // (the calling thread interrupted) leaves the loop on the calling thread, two send it to the team.
 TEST_F(SharedLoops, LoopRememberedAsSmallChecksASlowFirstPiece) {

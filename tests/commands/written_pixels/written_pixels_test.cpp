@@ -91,6 +91,8 @@ const std::vector<std::vector<std::string>> kCases = {
     {"hawkeye b k 20 30 2"}, {"hawkeye rgb k 20 30 2"},
     {"opticalcorrection b p 0.001 0 0 7 BilinearPixelInterpolation"},
     {"opticalcorrection f p 0.001 0 0 7 NearestPixelInterpolation"},
+    {"camera camdistortion b cd (18,11) 2 1 1 -0.0005 0 0"}, {"camera camdistortion f cd (18,11) 1 1 1 0.0005 0 0"},
+    {"camera camdistortion s cd (18,11) 1 1 1 0.001 0 0"},
     {"warp b v ForwardT (0,0) (30,2) (3,20) (35,25) 20 30 9 BilinearPixelInterpolation"},
     {"warp rgb v ReverseT (0,0) (30,2) (3,20) (35,25) 20 30 (1,2,3) NearestPixelInterpolation"},
     {"zoom b c 30 20 BilinearPixelInterpolation"}, {"zoom f c 17 41 NearestPixelInterpolation"},
@@ -120,6 +122,9 @@ const std::vector<std::vector<std::string>> kCases = {
     {"nrofneighbours bin n EightConnected"}, {"findcornersrectangle rect EightConnected 0.3 Landscape &$c"},
     // Fourier and Hough, complex images.
     {"houghcirclet bin acc 3"}, {"fasthoughcirclet s acc DarkCircle 1 3"}, {"houghlinet bin acc 0 5 1 0 1 0.1"},
+    {"zoom f q 16 16 NearestPixelInterpolation", "create qm FloatImage 16 16", "setpixel qm 7 8 1",
+     "convolutionfft q qm"},
+    {"zoom s q 16 16 NearestPixelInterpolation", "create qm Int16Image 16 16", "setpixel qm 8 8 1", "correlation q qm"},
     {"fasthoughlinet s acc 1 0 5 1 0 1 0.1"}, {"compleximagefrompolar fp fp z2 ComplexFloatImage"},
     {"compleximagefromrectangular fp f z2 ComplexDoubleImage"},
     // Spectral and multi-channel images.
