@@ -9,8 +9,8 @@ namespace {
 // The command files in the order of the set's listing; the table is ordered by name, so only
 // help shows names.
 constexpr CmdIntFamily kFamilies[] = {
-    SystemCmdRows, ImageTableCmdRows, TimeCmdRows, RequestCmdRows, ImageFileCmdRows,
-    ScriptCmdRows, WordCmdRows,       VarCmdRows,  CompareCmdRows, MathCmdRows,
+    SystemCmdRows, ImageTableCmdRows, TimeCmdRows,    RequestCmdRows, ImageFileCmdRows, ScriptCmdRows,
+    WordCmdRows,   VarCmdRows,        VarFileCmdRows, CompareCmdRows, MathCmdRows,
 };
 }  // namespace
 

@@ -13,7 +13,8 @@ CmdIntRows RequestCmdRows();     // script_cmds.cpp: the requests handled before
 CmdIntRows ImageFileCmdRows();   // image_table_files.cpp: image files
 CmdIntRows ScriptCmdRows();      // script_cmds.cpp: stored scripts, encrypted script text, the expected-answer test
 CmdIntRows WordCmdRows();        // word_cmds.cpp: words and strings
-CmdIntRows VarCmdRows();         // var_cmds.cpp: variables, arrays and their text files
+CmdIntRows VarCmdRows();         // var_cmds.cpp: variables and arrays
+CmdIntRows VarFileCmdRows();     // var_file_cmds.cpp: arrays and variables in text files
 CmdIntRows CompareCmdRows();     // compare_cmds.cpp: comparisons and tests of variables
 CmdIntRows MathCmdRows();        // math_cmds.cpp: numbers, random numbers, coordinates
 

@@ -11,7 +11,6 @@
 #include "base/error.h"
 #include "base/string_utils.h"
 #include "commands/general/general_rows.h"
-#include "commands/general/var_file_cmds.h"
 #include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
@@ -201,14 +200,9 @@ CmdIntRows VarCmdRows() {
         {"setsizearray", SetSizeArray, "<&varName> <value>"},
         {"getsizearray", GetSizeArray, "<&varName>"},
         {"copyvar", CopyVar, "<&srcName> <&destName>"},
-        {"arraytofile", ArrayToFile, "<fileName> <&arrayName>"},
-        {"arrayfromfile", ArrayFromFile, "<fileName> <&arrayName>"},
         {"arraytovar", ArrayToVar, "<&srcName> <&destName>"},
         {"vartoarray", VarToArray, "<&srcName> <&destName>"},
         {"listallvars", ListAllVars, ""},
-        {"varfromfile", VarFromFile, "<fileName>"},
-        {"vartofile", VarToFile, "<fileName> <varName>"},
-        {"newlinetofile", NewLineToFile, "<fileName>"},
     };
     return kRows;
 }
