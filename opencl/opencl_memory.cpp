@@ -131,30 +131,30 @@ std::int32_t OpenCL_QZ::CreateImage2D(std::int32_t contextId, ImageType type, st
     return static_cast<std::int32_t>(images.size() - 1);
 }
 
+template <class Enqueue, class Host>
+void OpenCL_QZ::TransferBuffer(const char* operation, const Enqueue& enqueue, std::int32_t queueId,
+                               std::int32_t bufferId, std::int64_t size, Host* host,
+                               const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
+    CheckInitialised(operation);
+    CheckQueueId(operation, queueId);
+    CheckBufferId(operation, bufferId);
+    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
+    Call(enqueue, queues[static_cast<std::size_t>(queueId)].get(), buffers[static_cast<std::size_t>(bufferId)].get(),
+         static_cast<cl_bool>(wait == WaitType::Wait), std::size_t{0}, Bytes(size), host, transfer.WaitCount(),
+         transfer.WaitList(), transfer.EventOut());
+    transfer.Deliver();
+}
+
 void OpenCL_QZ::ReadBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, void* host,
                            const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    constexpr const char* kOperation = "OpenCL_QZ::ReadBuffer";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckBufferId(kOperation, bufferId);
-    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
-    Call(api->clEnqueueReadBuffer, queues[static_cast<std::size_t>(queueId)].get(),
-         buffers[static_cast<std::size_t>(bufferId)].get(), static_cast<cl_bool>(wait == WaitType::Wait),
-         std::size_t{0}, Bytes(size), host, transfer.WaitCount(), transfer.WaitList(), transfer.EventOut());
-    transfer.Deliver();
+    TransferBuffer("OpenCL_QZ::ReadBuffer", api->clEnqueueReadBuffer, queueId, bufferId, size, host, waitIds, eventId,
+                   wait);
 }
 
 void OpenCL_QZ::WriteBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, const void* host,
                             const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    constexpr const char* kOperation = "OpenCL_QZ::WriteBuffer";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckBufferId(kOperation, bufferId);
-    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
-    Call(api->clEnqueueWriteBuffer, queues[static_cast<std::size_t>(queueId)].get(),
-         buffers[static_cast<std::size_t>(bufferId)].get(), static_cast<cl_bool>(wait == WaitType::Wait),
-         std::size_t{0}, Bytes(size), host, transfer.WaitCount(), transfer.WaitList(), transfer.EventOut());
-    transfer.Deliver();
+    TransferBuffer("OpenCL_QZ::WriteBuffer", api->clEnqueueWriteBuffer, queueId, bufferId, size, host, waitIds,
+                   eventId, wait);
 }
 
 void OpenCL_QZ::ReadImage2D(std::int32_t queueId, std::int32_t imageId, Image& destination,

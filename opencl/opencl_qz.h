@@ -130,6 +130,11 @@ private:
     // a kernel fails as OpenCL would (CL_INVALID_KERNEL in `callName`), without reaching OpenCL.
     cl_kernel KernelOf(const std::string& name, const char* callName);
     void SetKernelArg(const std::string& name, std::int32_t index, std::size_t size, const void* value);
+    // A read or write of a whole buffer prefix through `enqueue`, its event delivered to `eventId`.
+    template <class Enqueue, class Host>
+    void TransferBuffer(const char* operation, const Enqueue& enqueue, std::int32_t queueId, std::int32_t bufferId,
+                        std::int64_t size, Host* host, const std::vector<std::int32_t>& waitIds, std::int32_t eventId,
+                        WaitType wait);
     std::string PlatformText(cl_platform_id platform, cl_platform_info parameter) const;
     std::string DeviceText(cl_device_id device, cl_device_info parameter) const;
     std::vector<cl_device_id> ContextDevices(cl_context context) const;
