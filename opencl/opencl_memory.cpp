@@ -157,17 +157,23 @@ void OpenCL_QZ::WriteBuffer(std::int32_t queueId, std::int32_t bufferId, std::in
                    eventId, wait);
 }
 
+const ImageEntry& OpenCL_QZ::TransferImage(const char* operation, std::int32_t queueId, std::int32_t imageId,
+                                           const Image& image) const {
+    CheckInitialised(operation);
+    CheckQueueId(operation, queueId);
+    CheckImageId(operation, imageId);
+    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
+    const auto type = static_cast<ImageType>(entry.imageType);
+    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(operation, "invalid imageType");
+    if (image.GetType() != LibraryTypeOf(type))
+        throw Error(operation, "image expected of type " + QZ_Util::EnumToStr(type));
+    return entry;
+}
+
 void OpenCL_QZ::ReadImage2D(std::int32_t queueId, std::int32_t imageId, Image& destination,
                             const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
     constexpr const char* kOperation = "OpenCL_QZ::ReadImage2D";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckImageId(kOperation, imageId);
-    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
-    const auto type = static_cast<ImageType>(entry.imageType);
-    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(kOperation, "invalid imageType");
-    if (destination.GetType() != LibraryTypeOf(type))
-        throw Error(kOperation, "image expected of type " + QZ_Util::EnumToStr(type));
+    const ImageEntry& entry = TransferImage(kOperation, queueId, imageId, destination);
     Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
     // An image of another size gets its new block only once the read is enqueued, so a refused
     // read leaves it as it was.
@@ -198,14 +204,7 @@ void OpenCL_QZ::ReadImage2D(std::int32_t queueId, std::int32_t imageId, Image& d
 void OpenCL_QZ::WriteImage2D(std::int32_t queueId, std::int32_t imageId, const Image& source,
                              const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
     constexpr const char* kOperation = "OpenCL_QZ::WriteImage2D";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckImageId(kOperation, imageId);
-    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
-    const auto type = static_cast<ImageType>(entry.imageType);
-    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(kOperation, "invalid imageType");
-    if (source.GetType() != LibraryTypeOf(type))
-        throw Error(kOperation, "image expected of type " + QZ_Util::EnumToStr(type));
+    const ImageEntry& entry = TransferImage(kOperation, queueId, imageId, source);
     if (!source.SameHeightWidth(entry.height, entry.width))
         throw Error(kOperation, "image has invalid height and/or width, expected: " + QZ_Util::IntToStr(entry.height) +
                                     " and " + QZ_Util::IntToStr(entry.width));
