@@ -51,10 +51,7 @@ void ConvolutionDialog::ParseCmdLine() {
     dest_ = RemoveFirstWord(rest);
     SetDivisor(RemoveFirstWord(rest));
     SelectComboText(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 1));
+    EditGeometry(*this, rest, 1);
     maskValues_ = rest;
     names_.text.clear();
 }
@@ -143,10 +140,7 @@ void ConvolutionDialog::NameChosen(const std::string& name) {
     std::string rest = *found;
     SetDivisor(RemoveFirstWord(rest));
     SelectComboTextOrFirst(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 0));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 0));
+    EditGeometry(*this, rest, 0);
     maskValues_ = ValuesText(ValueWords(rest));
     UpdateGrid();
     // The mask shown is the named one.

@@ -10,6 +10,7 @@
 
 #include "frontend/core/config/controls.h"
 #include "frontend/core/config/init_file.h"
+#include "frontend/core/util/words.h"
 
 namespace Korvane {
 
@@ -51,6 +52,17 @@ int ReadSpinRange(const TInitFile& ini, const std::string& section, const char* 
 // The size and origin spin edits under "height", "width", "orgx" and "orgy".
 void WriteGeometry(TInitFile& ini, const std::string& section, const SpinEditModel& height, const SpinEditModel& width,
                    const SpinEditModel& orgX, const SpinEditModel& orgY);
+
+// Takes "<height> <width> <orgx> <orgy>" off the front of `rest` into a dialog's spin edits, each
+// as edited (its change handler runs); a missing or bad size word gives 1, an origin word
+// `originFallback`.
+template <class Dialog>
+void EditGeometry(Dialog& dialog, std::string& rest, int originFallback) {
+    dialog.HeightEdited(IntWordOr(RemoveFirstWord(rest), 1));
+    dialog.WidthEdited(IntWordOr(RemoveFirstWord(rest), 1));
+    dialog.OrgXEdited(IntWordOr(RemoveFirstWord(rest), originFallback));
+    dialog.OrgYEdited(IntWordOr(RemoveFirstWord(rest), originFallback));
+}
 
 // Selects the combo box item with that text (none when it has none); true when the selection
 // changed.

@@ -45,10 +45,7 @@ void RankDialog::ParseCmdLine() {
     dest_ = RemoveFirstWord(rest);
     if (extraShown_) extra_ = RemoveFirstWord(rest);
     if (edge_.visible) SelectComboText(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 1));
+    EditGeometry(*this, rest, 1);
     maskValues_ = rest;
     names_.text.clear();
 }
@@ -110,10 +107,7 @@ void RankDialog::NameChosen(const std::string& name) {
     if (!found) return;
     std::string rest = *found;
     SelectComboTextOrFirst(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 0));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 0));
+    EditGeometry(*this, rest, 0);
     maskValues_ = ValuesText(ValueWords(rest));
     UpdateGrid();
     // The mask shown is the named one.
