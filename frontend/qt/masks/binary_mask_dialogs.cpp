@@ -108,7 +108,7 @@ BinMorphDialogView::BinMorphDialogView(Korvane::ToolDesktop& desktop, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(NamesLayout(controls_.source, controls_.dest));
     layout->addWidget(maskBox_, 1);
-    layout->addLayout(OkCancelLayout(controls_.ok, controls_.cancel));
+    layout->addLayout(EndsLayout(controls_.ok, controls_.cancel));
     resize(360, 420);
     ConnectControls(*this, controls_, dialog_, [this](auto step) { Do(step); });
     connect(hit_, &QRadioButton::clicked, this,
@@ -176,7 +176,7 @@ RankDialogView::RankDialogView(Korvane::ToolDesktop& desktop, QWidget* parent)
     layout->addLayout(NamesLayout(controls_.source, controls_.dest));
     layout->addWidget(mask, 1);
     layout->addLayout(extra);
-    layout->addLayout(OkCancelLayout(controls_.ok, controls_.cancel));
+    layout->addLayout(EndsLayout(controls_.ok, controls_.cancel));
     resize(380, 460);
     ConnectControls(*this, controls_, dialog_, [this](auto step) { Do(step); });
     ConnectLibrary(*this, names_, add_, remove_, dialog_, [this](auto step) { Do(step); });

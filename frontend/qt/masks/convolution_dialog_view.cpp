@@ -62,7 +62,7 @@ ConvolutionDialogView::ConvolutionDialogView(Korvane::ToolDesktop& desktop, QWid
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(NamesLayout(source_, dest_));
     layout->addWidget(mask, 1);
-    layout->addLayout(OkCancelLayout(ok_, cancel_));
+    layout->addLayout(EndsLayout(ok_, cancel_));
     resize(380, 420);
 
     connect(source_, &QLineEdit::textEdited, this, [this](const QString& t) { dialog_.SetSource(t.toStdString()); });

@@ -1,11 +1,10 @@
 #pragma once
 // What the mask dialogs share: the spin edits and name boxes shown from the core's models, the
-// place at the main window's top right, the library's name box, the Ok and Cancel row, and the
-// steps whose failures go to the error panel.
+// place at the main window's top right, the library's name box, the Ok step, and the steps whose
+// failures go to the error panel.
 
 #include <QComboBox>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -54,15 +53,6 @@ void ConnectLibrary(QDialog& view, QComboBox* names, QPushButton* add, QPushButt
                      [&d, run](const QString& t) { run([&] { d.NameChosen(t.toStdString()); }); });
     QObject::connect(add, &QPushButton::clicked, &view, [&d, run] { run([&] { d.AddClicked(); }); });
     QObject::connect(remove, &QPushButton::clicked, &view, [&d, run] { run([&] { d.RemoveClicked(); }); });
-}
-
-// Ok at the left, Cancel at the right.
-inline QHBoxLayout* OkCancelLayout(QWidget* ok, QWidget* cancel) {
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    return buttons;
 }
 
 // Ok runs the dialog's last step, a failure shown in the error panel, and closes it accepted.

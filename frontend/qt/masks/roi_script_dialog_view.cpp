@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "frontend/qt/masks/mask_dialog_parts.h"
 #include "frontend/qt/support/qt_text.h"
 #include "frontend/qt/tools/tool_layouts.h"
 
@@ -26,7 +25,7 @@ RoiScriptDialogView::RoiScriptDialogView(Korvane::TInitFile& ini, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(NamesLayout(source_, dest_));
     layout->addLayout(RegionLayout(x_, y_, height_, width_));
-    layout->addLayout(OkCancelLayout(ok_, cancel_));
+    layout->addLayout(EndsLayout(ok_, cancel_));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(ok_, &QPushButton::clicked, this, [this] {
         dialog_.SetSource(source_->text().toStdString());

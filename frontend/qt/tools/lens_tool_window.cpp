@@ -57,10 +57,7 @@ LensToolWindow::LensToolWindow(Korvane::ToolDesktop& desktop, Korvane::LensKind 
     stayOnTop_ = new QCheckBox("stay on top");
     stayOnTop_->setChecked(true);
     done_ = new QPushButton("Done");
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(stayOnTop_);
-    bottom->addStretch();
-    bottom->addWidget(done_);
+    auto* bottom = EndsLayout(stayOnTop_, done_);
     layout->addLayout(bottom);
     connect(interpolation_, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { tool_.InterpolationChosen(t.toStdString()); });

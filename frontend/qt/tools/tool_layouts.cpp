@@ -39,4 +39,12 @@ QHBoxLayout* RegionLayout(QWidget* x, QWidget* y, QWidget* height, QWidget* widt
     return groups;
 }
 
+QHBoxLayout* EndsLayout(QWidget* left, QWidget* right) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(left);
+    row->addStretch();
+    row->addWidget(right);
+    return row;
+}
+
 }  // namespace KorvaneQt
