@@ -132,14 +132,14 @@ std::int32_t OpenCL_QZ::CreateImage2D(std::int32_t contextId, ImageType type, st
 }
 
 template <class Enqueue, class Host>
-void OpenCL_QZ::TransferBuffer(const char* operation, const Enqueue& enqueue, std::int32_t queueId,
+void OpenCL_QZ::TransferBuffer(const char* operation, Enqueue OpenCLApi::*enqueue, std::int32_t queueId,
                                std::int32_t bufferId, std::int64_t size, Host* host,
                                const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
     CheckInitialised(operation);
     CheckQueueId(operation, queueId);
     CheckBufferId(operation, bufferId);
     Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
-    Call(enqueue, queues[static_cast<std::size_t>(queueId)].get(), buffers[static_cast<std::size_t>(bufferId)].get(),
+    Call(api->*enqueue, queues[static_cast<std::size_t>(queueId)].get(), buffers[static_cast<std::size_t>(bufferId)].get(),
          static_cast<cl_bool>(wait == WaitType::Wait), std::size_t{0}, Bytes(size), host, transfer.WaitCount(),
          transfer.WaitList(), transfer.EventOut());
     transfer.Deliver();
@@ -147,13 +147,13 @@ void OpenCL_QZ::TransferBuffer(const char* operation, const Enqueue& enqueue, st
 
 void OpenCL_QZ::ReadBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, void* host,
                            const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    TransferBuffer("OpenCL_QZ::ReadBuffer", api->clEnqueueReadBuffer, queueId, bufferId, size, host, waitIds, eventId,
-                   wait);
+    TransferBuffer("OpenCL_QZ::ReadBuffer", &OpenCLApi::clEnqueueReadBuffer, queueId, bufferId, size, host, waitIds,
+                   eventId, wait);
 }
 
 void OpenCL_QZ::WriteBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, const void* host,
                             const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    TransferBuffer("OpenCL_QZ::WriteBuffer", api->clEnqueueWriteBuffer, queueId, bufferId, size, host, waitIds,
+    TransferBuffer("OpenCL_QZ::WriteBuffer", &OpenCLApi::clEnqueueWriteBuffer, queueId, bufferId, size, host, waitIds,
                    eventId, wait);
 }
 
