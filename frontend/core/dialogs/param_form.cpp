@@ -52,7 +52,7 @@ void CheckItems(Shell& shell, ParamRow& row, const std::vector<std::string>& nam
     }
 }
 
-ParamRow CheckListRow(Shell& shell, const std::string& label, const std::string& rest) {
+ParamRow CheckListRowOf(Shell& shell, const std::string& label, const std::string& rest) {
     std::vector<std::string> names;
     ParamRow row;
     row.kind = ParamKind::CheckListBox;
@@ -67,27 +67,35 @@ ParamRow CheckListRow(Shell& shell, const std::string& label, const std::string&
     return row;
 }
 
-std::string InvalidKind(const ParamLine& line) {
+bool HasParamForm(Shell& shell, const TInitFile& ini, const std::string& section) {
+    if (ini.FindItem(section, "paramform") >= 0) return true;
+    shell.ShowError(NoParamFormMessage(section));
+    return false;
+}
+
+}  // namespace
+
+std::string InvalidParamTypeMessage(const ParamLine& line) {
     std::string text = kIniError;
     text += "invalid paramtype at line " + std::to_string(line.index + 1) + " :" + line.text;
     return text;
 }
 
-std::string TooManyRows(const std::string& section) {
+std::string TooManyRowsMessage(const std::string& section) {
     std::string text = kIniError;
     text += "more than 25 parameter rows for command: " + section;
     return text;
 }
 
-bool HasParamForm(Shell& shell, const TInitFile& ini, const std::string& section) {
-    if (ini.FindItem(section, "paramform") >= 0) return true;
+std::string NoParamFormMessage(const std::string& command) {
     std::string text = kIniError;
-    text += "no paramform found for command: " + section;
-    shell.ShowError(text);
-    return false;
+    text += "no paramform found for command: " + command;
+    return text;
 }
 
-}  // namespace
+ParamRow CheckListRow(Shell& shell, const std::string& labelWord, const std::string& rest) {
+    return CheckListRowOf(shell, labelWord, rest);
+}
 
 std::string LabelText(const std::string& word) {
     if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
@@ -213,13 +221,13 @@ bool ShowParamForm(Shell& shell, ParamViews& views, TInitFile& ini, const std::s
             for (std::string w = RemoveFirstWord(rest); !w.empty(); w = RemoveFirstWord(rest)) row.items.push_back(w);
             form.rows.push_back(row);
         } else if (kind == "checklistbox") {
-            form.rows.push_back(CheckListRow(shell, label, rest));
+            form.rows.push_back(CheckListRowOf(shell, label, rest));
         } else {
-            shell.ShowError(InvalidKind(line));
+            shell.ShowError(InvalidParamTypeMessage(line));
             return false;
         }
         if (form.RowCount() > ParamForm::kMaxRows) {
-            shell.ShowError(TooManyRows(section));
+            shell.ShowError(TooManyRowsMessage(section));
             return false;
         }
     }
@@ -271,11 +279,11 @@ bool EditCmdLine(Shell& shell, ParamViews& views, TInitFile& ini, std::string& l
             CheckItems(shell, row, names);
             form.rows.push_back(row);
         } else {
-            shell.ShowError(InvalidKind(paramLine));
+            shell.ShowError(InvalidParamTypeMessage(paramLine));
             return false;
         }
         if (form.RowCount() > ParamForm::kMaxRows) {
-            shell.ShowError(TooManyRows(section));
+            shell.ShowError(TooManyRowsMessage(section));
             return false;
         }
     }

@@ -38,6 +38,10 @@ ParamRow EditRow(const std::string& labelWord, const std::string& text);
 ParamRow SpinEditRow(const std::string& labelWord, const std::string& value, const std::string& minimum,
                      const std::string& maximum);
 
+// A check list box row from the words after its label: the items behind "|", the words before
+// it checked; a checked word that is no item is shown as "unknown default value: <word>".
+ParamRow CheckListRow(Shell& shell, const std::string& labelWord, const std::string& rest);
+
 struct ParamForm {
     static constexpr int kMaxRows = 25;
     static constexpr int kRowPixels = 25;
@@ -94,6 +98,12 @@ struct ParamLine {
     int index = 0;
     std::string text;
 };
+// "Error in initialisation file: invalid paramtype at line <n> :<line>", n from 1.
+std::string InvalidParamTypeMessage(const ParamLine& line);
+// "Error in initialisation file: more than 25 parameter rows for command: <section>"
+std::string TooManyRowsMessage(const std::string& section);
+// "Error in initialisation file: no paramform found for command: <command>"
+std::string NoParamFormMessage(const std::string& command);
 std::vector<ParamLine> ParamLines(const TInitFile& ini, const std::string& section);
 
 // Builds a section's dialog, shows it when it has rows, and on OK stores the values as the

@@ -18,19 +18,19 @@ enum class DialogWindow {
 constexpr bool WindowBuilt(DialogWindow window) {
     switch (window) {
         case DialogWindow::None: return true;
-        case DialogWindow::Roi: return false;
-        case DialogWindow::Convolution: return false;
-        case DialogWindow::BinaryMorphology: return false;
-        case DialogWindow::Ranking: return false;
-        case DialogWindow::BlobAnalysis: return false;
-        case DialogWindow::GreyScaleBlobAnalysis: return false;
-        case DialogWindow::Histogram: return false;
-        case DialogWindow::HistogramRoi: return false;
-        case DialogWindow::Pixels: return false;
-        case DialogWindow::Edit: return false;
-        case DialogWindow::ThresholdTool: return false;
-        case DialogWindow::OpticalCorrectionTool: return false;
-        case DialogWindow::FishEyeTool: return false;
+        case DialogWindow::Roi: return true;
+        case DialogWindow::Convolution: return true;
+        case DialogWindow::BinaryMorphology: return true;
+        case DialogWindow::Ranking: return true;
+        case DialogWindow::BlobAnalysis: return true;
+        case DialogWindow::GreyScaleBlobAnalysis: return true;
+        case DialogWindow::Histogram: return true;
+        case DialogWindow::HistogramRoi: return true;
+        case DialogWindow::Pixels: return true;
+        case DialogWindow::Edit: return true;
+        case DialogWindow::ThresholdTool: return true;
+        case DialogWindow::OpticalCorrectionTool: return true;
+        case DialogWindow::FishEyeTool: return true;
     }
     return true;
 }

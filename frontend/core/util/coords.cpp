@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "frontend/core/util/format_general.h"
 #include "frontend/core/util/words.h"
 
 namespace Korvane {
@@ -118,11 +118,7 @@ void ParseFloatPair(const std::string& text, double& a, double& b) {
     }
 }
 
-std::string FloatToStr(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    return buffer;
-}
+std::string FloatToStr(double value) { return FormatGeneral(value, 15); }
 
 std::string FloatPairToStr(double a, double b) { return "(" + FloatToStr(a) + "," + FloatToStr(b) + ")"; }
 

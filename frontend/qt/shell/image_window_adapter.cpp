@@ -98,4 +98,8 @@ void ImageWindowAdapterFactory::SelectMark(Korvane::ImageMark mark, Korvane::Ima
     if (events_.selectMark) events_.selectMark(mark, window.GetImageName());
 }
 
+void ImageWindowAdapterFactory::ImageWindowClosed(Korvane::ImageWindowModel& window) {
+    if (events_.closed) events_.closed(window.GetImageName());
+}
+
 }  // namespace KorvaneQt

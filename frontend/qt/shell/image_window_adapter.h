@@ -18,6 +18,7 @@ public:
         std::function<void()> activated;
         std::function<void(Korvane::ImageMark)> forgetMark;
         std::function<void(Korvane::ImageMark, const std::string&)> selectMark;  // by image name
+        std::function<void(const std::string&)> closed;                          // by image name
     };
     // Every window prints on `printer`, whose page Print Setup sets.
     ImageWindowAdapterFactory(Korvane::TServerInterface& link, const Korvane::TInitFile& ini, QPrinter& printer,
@@ -30,6 +31,7 @@ private:
     void ImageWindowActivated(Korvane::ImageWindowModel&) override;
     void ForgetMark(Korvane::ImageMark mark) override;
     void SelectMark(Korvane::ImageMark mark, Korvane::ImageWindowModel& window) override;
+    void ImageWindowClosed(Korvane::ImageWindowModel& window) override;
 
     Korvane::TServerInterface& link_;
     const Korvane::TInitFile& ini_;

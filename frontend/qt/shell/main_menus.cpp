@@ -116,6 +116,8 @@ void MainWindow::BuildFixedMenus() {
         if (!Korvane::MenuState::Available(entry.fixed)) action->setStatusTip(Korvane::kWindowNotBuiltTip);
         fixedActions_[entry.fixed] = action;
     }
+    // No menu state governs it: its checks decide.
+    command(analyse, "DynamicTool", "Dynamic Tool", [this] { Analyse(A::DynamicTool); });
     QMenu* hsi = sub(op, "HSIMenu", "HSI");
     fixedActions_[F::MCViewer] = command(hsi, "MCViewer", "MC Viewer", [this] { Analyse(A::MCViewer); });
     fixedActions_[F::MosaicViewer] = command(hsi, "MosaicViewer", "Mosaic Viewer", [this] { Analyse(A::MosaicViewer); });

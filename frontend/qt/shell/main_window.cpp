@@ -43,6 +43,7 @@
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/shell/tool_desktop_adapter.h"
 #include "frontend/qt/windows/small_windows.h"
 #include "frontend/qt/shell/menu_operations.h"
 
@@ -116,6 +117,14 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     }
     paramViews_ = paramViews;
     views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
+    toolDesktop_ = std::make_unique<MainToolDesktop>(*this);
+    // The operator words of the dialogs that build several commands: a double click on such a
+    // script line edits it with its family's dialog.
+    for (const char* family : {"binmorphology", "rank"}) {
+        if (ini_->FindItem(family, "operator") >= 0) {
+            editorState_.commandForms.AddFormCommands(family, ini_->ReadString(family, "operator"));
+        }
+    }
     MakeScriptServer();
 
     optionsModel_ = std::make_unique<Korvane::OptionsModel>();
@@ -189,6 +198,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     activeTimer_->stop();
+    // The tool windows go first: they use the image windows, the link and the desktop.
+    for (auto& tool : toolWindows_) delete tool.data();
+    toolWindows_.clear();
     // The area reports activations while Qt takes it apart, after the menus are gone.
     QObject::disconnect(mdi_, nullptr, this, nullptr);
     // The windows go before the link; the server's images stay (they went with Close All).
@@ -281,6 +293,7 @@ void MainWindow::MakeImageWindows() {
     events.selectMark = [this](Korvane::ImageMark mark, const std::string& name) {
         selection_.Assign(RoleOf(mark), ImageWindowNamed(name));
     };
+    events.closed = [this](const std::string& name) { emit imageWindowClosed(name); };
     ownImageWindows_ = std::make_unique<ImageWindowAdapterFactory>(*link_, *ini_, *printer_, std::move(events));
     imageWindows_ = ownImageWindows_.get();
 }
@@ -552,7 +565,8 @@ void MainWindow::AddImageWindow(std::unique_ptr<ImageWindowHandle> handle) {
     mdi_->setActiveSubWindow(sub);
 }
 
-ImageWindowHandle* MainWindow::ShowImage(const std::string& name) {
+ImageWindowHandle* MainWindow::ShowImage(const std::string& name, bool activate) {
+    QMdiSubWindow* before = mdi_->activeSubWindow();
     ImageWindowHandle* image = ImageWindowNamed(name);
     if (image == nullptr) {
         auto handle = imageWindows_->Create(name);
@@ -561,11 +575,21 @@ ImageWindowHandle* MainWindow::ShowImage(const std::string& name) {
     }
     image->Refresh();
     for (const auto& [sub, handle] : imageHandles_) {
-        if (handle.get() == image) mdi_->setActiveSubWindow(sub);
+        if (handle.get() == image) mdi_->setActiveSubWindow(activate || before == nullptr ? sub : before);
     }
     ActiveWindowChanged();
     return image;
 }
+
+ImageWindowHandle* MainWindow::AddEmptyImageWindow(const std::string& name, int height, int width, int reduceFactor) {
+    auto handle = imageWindows_->Create(name);
+    ImageWindowHandle* image = handle.get();
+    AddImageWindow(std::move(handle));
+    if (Korvane::ImageWindowModel* model = image->Model()) model->SetEmptyImage(name, height, width, reduceFactor);
+    return image;
+}
+
+std::string MainWindow::NewImageName(const std::string& base) { return imageWindows_->NewImageName(base); }
 
 QMdiSubWindow* MainWindow::AddTextWindow(const std::string& caption, const std::string& text, const char* kind) {
     auto* editor = new QPlainTextEdit;
@@ -621,13 +645,14 @@ void MainWindow::DynamicMenuItemClick(const std::string& section) {
             case ParamFormAction::Invalid:
                 shell_->MessageBox(Korvane::InvalidParamFormMessage(section), "Korvane");
                 break;
-            default:
-                // The hand-made dialogs: their items stay disabled until their windows are built
-                // (core/menus/dialog_windows.h); the checks that come before a window are here.
-                refreshVariables = Korvane::CheckDialogItem(*shell_, *requests_, action, child,
-                                                            selection_.Get(Korvane::ImageRole::Second) != nullptr)
-                                       .refreshVariables;
+            default: {
+                // The hand-made dialogs: their checks, then their windows.
+                const Korvane::DialogItemCheck check = Korvane::CheckDialogItem(
+                    *shell_, *requests_, action, child, selection_.Get(Korvane::ImageRole::Second) != nullptr);
+                refreshVariables = check.refreshVariables;
+                if (check.open) OpenDialogItem(action, section, child);
                 break;
+            }
         }
         if (refreshVariables) SynchroniseVars();
     } catch (const Korvane::EScript& e) {

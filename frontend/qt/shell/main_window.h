@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frontend/core/app/image_selection.h"
+#include "frontend/core/app/operation.h"
 #include "frontend/core/app/startup.h"
 #include "frontend/core/app/window_checks.h"
 #include "frontend/core/editor/editor_state.h"
@@ -35,6 +36,7 @@ class QToolBar;
 
 namespace Korvane {
 class OptionsModel;
+class ToolDesktop;
 class ParamViews;
 struct ServerSettings;
 class Prompt;
@@ -47,7 +49,14 @@ class TServerInterface;
 namespace KorvaneQt {
 
 class AboutWindow;
+class BinMorphDialogView;
 class ChannelViewerWindow;
+class ConvolutionDialogView;
+class LensToolWindow;
+class MainToolDesktop;
+class RankDialogView;
+class RoiScriptDialogView;
+struct ToolPlacement;
 class ContinuousWindow;
 class ImageWindowFactory;
 class ImageWindowHandle;
@@ -72,6 +81,10 @@ struct MainWindowOptions {
 
 class MainWindow : public QMainWindow, public Korvane::ScriptDesktop, public Korvane::WindowOpener {
     Q_OBJECT
+signals:
+    // An image window closes (its image named as it was then).
+    void imageWindowClosed(const std::string& imageName);
+
 public:
     // Reads the initialisation file, makes the link (not connected) and builds the menus; a
     // missing initialisation file raises std::system_error.
@@ -107,8 +120,23 @@ public:
     Korvane::ActiveChild ActiveChildInfo() const;
     ImageWindowHandle* ActiveImageWindow() const;
     ImageWindowHandle* ImageWindowNamed(const std::string& name) const;
-    // A window for the image (a new one when none shows it), refreshed from the server.
-    ImageWindowHandle* ShowImage(const std::string& name);
+    // A window for the image (a new one when none shows it), refreshed from the server; made
+    // the active child when asked.
+    ImageWindowHandle* ShowImage(const std::string& name, bool activate = true);
+    // A new image window holding an empty placeholder of height x width at the reduce factor.
+    ImageWindowHandle* AddEmptyImageWindow(const std::string& name, int height, int width, int reduceFactor);
+    // A new image name made from a base name, unique for this run.
+    std::string NewImageName(const std::string& base);
+    // What the tool windows and the mask dialogs ask of the main window.
+    Korvane::ToolDesktop& ToolDesktop();
+    // The reused dialogs of the mask operations and the fish-eye tool.
+    ConvolutionDialogView& ConvolutionDialog();
+    BinMorphDialogView& BinMorphDialog();
+    RankDialogView& RankDialog();
+    RoiScriptDialogView& RoiScriptDialog();
+    LensToolWindow& FishEyeTool();
+    // A tool window staying on top became active: the image menus go off.
+    void ToolWindowActivated();
     // The menus follow the active child.
     void ActiveWindowChanged();
 
@@ -165,6 +193,7 @@ protected:
 
 private:
     friend class QtOperationViews;
+    friend class MainToolDesktop;
     class ImageWindowsOfArea;
     // The property that tells the kinds of MDI children apart (image, script, server log...).
     static constexpr const char* kKindProperty = "korvaneKind";
@@ -242,6 +271,12 @@ private:
     void CameraContinuous();
     // Operator menu.
     void Analyse(Korvane::AnalyseItem item);
+    // The windows the analyse items and the paramform items open.
+    void OpenAnalyseWindow(Korvane::AnalyseItem item, ImageWindowHandle* image);
+    void OpenDialogItem(Korvane::ParamFormAction action, const std::string& section, const Korvane::ActiveChild& child);
+    ToolPlacement Placement();
+    void TrackTool(QWidget* window);
+    bool ToolsStayOnTop() const;
     void ShowChannelViewer(const std::function<void(ChannelViewerWindow&)>& start);
     void Select(Korvane::ImageRole role);
     // The checks before a widget tool shows on the active image window.
@@ -301,6 +336,14 @@ private:
     // The camera made current by the camera set-up dialog; empty while none is.
     std::string cameraName_, cameraImageType_;
     int cameraRois_ = 0;
+    std::unique_ptr<MainToolDesktop> toolDesktop_;
+    // Every tool window opened, closed before the windows and the link they use go.
+    std::vector<QPointer<QWidget>> toolWindows_;
+    QPointer<ConvolutionDialogView> convolutionDialog_;
+    QPointer<BinMorphDialogView> binMorphDialog_;
+    QPointer<RankDialogView> rankDialog_;
+    QPointer<RoiScriptDialogView> roiScriptDialog_;
+    QPointer<LensToolWindow> fishEyeTool_;
 
     // --- The splash, the auto-start script, continuous acquisition, Print Setup, Window and Help
 public:

@@ -261,10 +261,6 @@ bool MainWindow::ConfirmServerFileWord(const std::string& statement, const std::
     return prompt_->Confirm(Korvane::ServerFileWordQuestion(statement, file), "Korvane");
 }
 
-bool MainWindow::EditCommand(Korvane::CommandDialog, const std::string&, std::string& command) {
-    return Korvane::EditCmdLine(*shell_, *views_, *ini_, command);
-}
-
 void MainWindow::ScriptWindowActivated() {
     menuState_->ActivateScriptWindow();
     SyncMenus();

@@ -236,6 +236,7 @@ void MainWindow::Analyse(Korvane::AnalyseItem item) {
             break;
         }
         default:
+            OpenAnalyseWindow(item, image);
             break;
     }
 }

@@ -115,11 +115,11 @@ TEST(FeMenuState, ActivatingAnImageWindowEnablesTheMenusOfItsType) {
     }
 }
 
-// Items whose window is not built yet are never enabled, whatever the state, and their tool
-// bar buttons follow them; the other items of their classes still follow the rules.
-TEST(FeMenuState, ItemsWhoseWindowIsNotBuiltStayDisabled) {
+// The items of the tool dialogs' windows follow the menu rules like every other item, and so
+// do their tool bar buttons.
+TEST(FeMenuState, ItemsOfTheToolDialogsFollowTheRules) {
     IniLines file({"[meanfilter]", "menu=FilterMenu", "caption=&Mean", "class=IntImage", "paramform=rank", "",
-                   "[conv]", "menu=FilterMenu", "caption=&Conv", "class=None", "paramform=convolution", "",
+                   "[conv]", "menu=FilterMenu", "caption=&Conv", "class=FloatImage", "paramform=convolution", "",
                    "[blur]", "menu=FilterMenu", "caption=&Blur", "class=IntImage", "paramform=varparam", "",
                    "[toolbox]", "FilterMenu Mean", "FilterMenu Blur", ""});
     RecordingShell shell;
@@ -129,26 +129,24 @@ TEST(FeMenuState, ItemsWhoseWindowIsNotBuiltStayDisabled) {
     state.InstallToolBar(file.Ini());
     MenuItemState* mean = model.FindItem("meanfilter");
     MenuItemState* conv = model.FindItem("conv");
-    MenuItemState* blur = model.FindItem("blur");
-    ASSERT_TRUE(mean && conv && blur);
-    EXPECT_FALSE(mean->available);
-    EXPECT_FALSE(conv->available);
-    EXPECT_TRUE(blur->available);
-    const F pending[] = {F::Histogram, F::HistogramRoi, F::Pixels, F::Edit, F::ThresholdTool,
-                         F::OpticalCorrectionTool, F::FishEyeTool};
-    for (const auto& step : std::vector<std::function<void()>>{
-             [&] { state.ActivateImageWindow("ByteImage"); }, [&] { state.ActivateScriptWindow(); },
-             [&] { state.EnableAllMenus(); }, [&] { state.UnlockMenus(); }}) {
-        step();
-        EXPECT_FALSE(mean->enabled);
-        EXPECT_FALSE(conv->enabled);
-        for (const F item : pending) EXPECT_FALSE(state.Enabled(item));
-        EXPECT_FALSE(state.ToolButtons()[0].enabled);
-    }
+    ASSERT_TRUE(mean && conv);
+    EXPECT_TRUE(mean->available);
+    EXPECT_TRUE(conv->available);
     state.ActivateImageWindow("ByteImage");
-    EXPECT_TRUE(blur->enabled);
-    EXPECT_TRUE(state.ToolButtons()[1].enabled);
-    EXPECT_TRUE(state.Enabled(F::Attributes));
+    EXPECT_TRUE(mean->enabled);
+    EXPECT_FALSE(conv->enabled);
+    EXPECT_TRUE(state.ToolButtons()[0].enabled);
+    for (const F item : {F::Histogram, F::HistogramRoi, F::Pixels, F::Edit, F::ThresholdTool,
+                         F::OpticalCorrectionTool, F::FishEyeTool}) {
+        EXPECT_TRUE(MenuState::Available(item));
+        EXPECT_TRUE(state.Enabled(item));
+    }
+    state.ActivateImageWindow("FloatImage");
+    EXPECT_FALSE(mean->enabled);
+    EXPECT_TRUE(conv->enabled);
+    EXPECT_FALSE(state.ToolButtons()[0].enabled);
+    EXPECT_FALSE(state.Enabled(F::ThresholdTool));
+    EXPECT_TRUE(state.Enabled(F::Pixels));
     // The items a paramform opens a dialog for, and the analyse items.
     EXPECT_EQ(WindowOfParamForm("rank"), DialogWindow::Ranking);
     EXPECT_EQ(WindowOfParamForm("grayscaleblobanalyse"), DialogWindow::GreyScaleBlobAnalysis);

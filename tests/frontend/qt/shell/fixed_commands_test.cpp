@@ -16,7 +16,7 @@
 #include <fstream>
 
 #include "frontend/core/link/server_interface.h"
-#include "frontend/core/menus/dialog_windows.h"
+#include "frontend/qt/tools/tool_window.h"
 #include "frontend/qt/windows/channel_viewer_window.h"
 #include "tests/e2e/fixture/korvhost_process.h"
 #include "frontend/qt/image/image_window.h"
@@ -131,49 +131,28 @@ TEST_F(QtFixedCommands, MenuStateFollowsTheActiveImagesClass) {
     EXPECT_TRUE(intItem->isEnabled());
 }
 
-// The items whose windows are still to come are not offered, whatever window is active: the
-// shipped rank, convolution, morphology and blob analysis items and the analyse tools. Each says
-// why in the status bar while the pointer rests on it; the items next to them work.
-TEST_F(QtFixedCommands, ItemsWhoseWindowIsStillToComeAreNotOffered) {
+// The shipped rank, convolution, morphology and blob analysis items and the analyse tools are
+// offered by the menu rules again, with no reason of their own in the status bar.
+TEST_F(QtFixedCommands, TheToolDialogItemsAreOffered) {
     auto& s = *shell_;
-    const char* const pending[] = {"meanfilter", "medianfilter", "minimumfilter", "maximumfilter", "modefilter",
-                                   "rangefilter", "variancefilter", "convolution", "erosion", "dilation",
-                                   "opening", "closing", "blobanalysis", "grayscaleblobanalysis", "Histogram",
-                                   "HistogramROI", "Pixels", "Edit", "ThresholdTool", "OpticalCorrectionTool",
-                                   "FishEyeTool"};
-    auto expectNotOffered = [&](const char* state) {
-        for (const char* item : pending) {
-            QAction* action = s.window->Action(item);
-            ASSERT_NE(action, nullptr) << item;
-            EXPECT_FALSE(action->isEnabled()) << item << " with " << state;
-            EXPECT_EQ(action->statusTip().toStdString(), Korvane::kWindowNotBuiltTip) << item;
-        }
-    };
-    expectNotOffered("no image");
+    const char* const items[] = {"meanfilter", "medianfilter", "minimumfilter", "maximumfilter", "modefilter",
+                                 "rangefilter", "variancefilter", "convolution", "erosion", "dilation",
+                                 "opening", "closing", "blobanalysis", "grayscaleblobanalysis", "Histogram",
+                                 "HistogramROI", "Pixels", "Edit", "ThresholdTool", "OpticalCorrectionTool",
+                                 "FishEyeTool", "DynamicTool"};
     Image("qtoffered", "ByteImage");
-    expectNotOffered("a ByteImage");
-    EXPECT_TRUE(s.window->Action("gaussianfilter")->isEnabled());
-    EXPECT_TRUE(s.window->Action("Attributes")->isEnabled());
-    EXPECT_TRUE(s.window->Action("gaussianfilter")->statusTip().isEmpty());
-    s.window->AddScriptWindow("", "");
-    expectNotOffered("a script window");
-    // Their shortcuts do nothing either.
-    s.Requests();
-    s.window->Action("Pixels")->trigger();
-    EXPECT_TRUE(s.Requests().empty());
-    EXPECT_EQ(Error(), "");
-
-    // The reason shows in the status bar while the pointer is on the item.
-    s.window->show();
-    QMenu* filters = s.window->MenuNamed("FilterMenu");
-    filters->popup(s.window->mapToGlobal(QPoint(40, 40)));
-    QApplication::processEvents();
-    QAction* mean = s.window->Action("meanfilter");
-    QTest::mouseMove(filters, filters->actionGeometry(mean).center());
-    EXPECT_EQ(s.window->statusBar()->currentMessage().toStdString(), Korvane::kWindowNotBuiltTip);
-    QTest::mouseMove(filters, filters->actionGeometry(s.window->Action("gaussianfilter")).center());
-    EXPECT_EQ(s.window->statusBar()->currentMessage().toStdString(), "");
-    filters->hide();
+    for (const char* item : items) {
+        QAction* action = s.window->Action(item);
+        ASSERT_NE(action, nullptr) << item;
+        EXPECT_TRUE(action->isEnabled()) << item;
+        EXPECT_TRUE(action->statusTip().isEmpty()) << item;
+    }
+    // A float image: the integer-only items go off by the rules.
+    Image("qtofferedf", "FloatImage");
+    EXPECT_FALSE(s.window->Action("blobanalysis")->isEnabled());
+    EXPECT_FALSE(s.window->Action("ThresholdTool")->isEnabled());
+    EXPECT_TRUE(s.window->Action("Pixels")->isEnabled());
+    EXPECT_TRUE(s.window->Action("convolution")->isEnabled());
 }
 
 TEST_F(QtFixedCommands, ServerMenuCommandsSendTheirRequests) {
@@ -292,18 +271,23 @@ TEST_F(QtFixedCommands, AnalyseItemsAskTheServerInTheirOrder) {
         {"MCViewer", {"isimage qtana", "mcgetnrchans qtana"}, "image qtana is not a Multi-Channel image"},
     };
     for (const auto& c : cases) {
-        // An item whose window is still to come sends nothing.
-        const bool offered = s.window->Action(c.action)->isEnabled();
         s.window->Shell().ShowError("");
         // Attributes opens its modal dialog: closed as soon as it shows.
         QTimer::singleShot(0, [] {
             if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         });
         s.Trigger(c.action);
+        // The checks come first; the window they open asks for what it shows after them.
         Strings sent = s.Requests();
-        if (std::string(c.action) == "Attributes" && sent.size() > c.requests.size()) sent.resize(c.requests.size());
-        EXPECT_EQ(sent, offered ? c.requests : Strings{}) << c.action;
-        EXPECT_EQ(Error(), offered ? c.error : "") << c.action;
+        if (sent.size() > c.requests.size()) sent.resize(c.requests.size());
+        EXPECT_EQ(sent, c.requests) << c.action;
+        EXPECT_EQ(Error(), c.error) << c.action;
+        // The tool windows go again, giving the image back.
+        for (auto* tool : s.window->findChildren<KorvaneQt::ToolWindow*>()) tool->close();
+        for (QMdiSubWindow* sub : s.window->Mdi()->subWindowList()) {
+            if (auto* tool = qobject_cast<KorvaneQt::ToolWindow*>(sub->widget())) tool->close();
+        }
+        QApplication::processEvents();
     }
     s.Trigger("Select2nd");
     s.Trigger("Select2nd");

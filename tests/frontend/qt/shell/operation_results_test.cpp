@@ -335,11 +335,9 @@ TEST_F(QtOperationResults, LocatorsReadTheShownWidgetToolOfTheActiveImageWindow)
 }
 
 // An item refreshes the open variables window after it ran, keeping its answer in the status
-// panel. An item whose dialog window is still to come is not offered: disabled, with its reason
-// for the status bar, and it sends nothing.
-TEST_F(QtOperationResults, TheVariablesWindowFollowsAnItemAndAnItemWithoutItsWindowIsNotOffered) {
+// panel.
+TEST_F(QtOperationResults, TheVariablesWindowFollowsAnItem) {
     Strings sections = EchoSection("krvar", "string", "hello");
-    for (const char* line : {"[krroi]", "menu=User1Menu", "caption=Roi", "paramform=roi", ""}) sections.push_back(line);
     OperationShell shell(sections, true);
     shell.Trigger("ListVar");
     shell.Image("krvar_plain", 6, 4, 9);
@@ -350,14 +348,6 @@ TEST_F(QtOperationResults, TheVariablesWindowFollowsAnItemAndAnItemWithoutItsWin
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back(), "listallvars");
     EXPECT_EQ(shell.window->StatusPanel()->text(), "hello");
-
-    QAction* roi = shell.window->Action("krroi");
-    ASSERT_NE(roi, nullptr);
-    EXPECT_FALSE(roi->isEnabled());
-    EXPECT_EQ(roi->statusTip().toStdString(), Korvane::kWindowNotBuiltTip);
-    roi->trigger();
-    EXPECT_TRUE(shell.Requests().empty());
-    EXPECT_EQ(shell.Error(), "");
 }
 
 // An operation on a copy of the active image: when it fails the copy goes again, with no
