@@ -47,6 +47,7 @@ bool ThresholdTool::Start(ImageWindowModel& window) {
     ini.ReadComboBox(resultType_, kSection, "imagetype");
     ini.ReadCheckBox(invert_, kSection, "invert");
     ini.ReadCheckBox(autoUpdate_, kSection, "auto_update");
+    settingsRead_ = true;
     wrapRedEnabled_ = false;
     colour_ = Is888ImageType(sourceType_);
     const int n = CheckedPixelCount(height_, width_, 4);
@@ -242,11 +243,14 @@ void ThresholdTool::CancelClicked() {
 void ThresholdTool::Close() {
     if (closed_) return;
     closed_ = true;
-    TInitFile& ini = desktop_.Ini();
-    ini.WriteComboBox(resultType_, kSection, "imagetype");
-    ini.WriteCheckBox(invert_, kSection, "invert");
-    ini.WriteCheckBox(autoUpdate_, kSection, "auto_update");
-    ini.WriteCheckBox(wrapRed_, kSection, "wrap_red");
+    // A tool that never read the settings (its window was held) leaves them as they are.
+    if (settingsRead_) {
+        TInitFile& ini = desktop_.Ini();
+        ini.WriteComboBox(resultType_, kSection, "imagetype");
+        ini.WriteCheckBox(invert_, kSection, "invert");
+        ini.WriteCheckBox(autoUpdate_, kSection, "auto_update");
+        ini.WriteCheckBox(wrapRed_, kSection, "wrap_red");
+    }
     if (result_ != nullptr) result_->Unlock(*this);
     if (source_ != nullptr) source_->Unlock(*this);
     result_ = source_ = nullptr;

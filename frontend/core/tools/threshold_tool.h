@@ -90,6 +90,7 @@ private:
     std::function<void()> changed_;
     bool starting_ = true;
     bool closed_ = false;
+    bool settingsRead_ = false;
     ImageWindowModel* source_ = nullptr;
     ImageWindowModel* result_ = nullptr;
     std::string sourceName_, sourceType_;

@@ -31,6 +31,7 @@ BlobAnalysisToolWindow::BlobAnalysisToolWindow(Korvane::ToolDesktop& desktop, To
 
     auto* tools = new QGroupBox("Analyse tools");
     features_ = new QListWidget;
+    features_->setFixedWidth(170);
     auto* setAll = new QPushButton("SetAll");
     auto* clearAll = new QPushButton("ClearAll");
     auto* modifierGroup = new QGroupBox("Optional modfier (&&$tab)");
@@ -98,7 +99,7 @@ BlobAnalysisToolWindow::BlobAnalysisToolWindow(Korvane::ToolDesktop& desktop, To
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right);
-    resize(640, 420);
+    resize(560, 420);
 
     connect(features_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (!refreshing_) blobs_.FeatureChecked(static_cast<std::size_t>(features_->row(item)), item->checkState() == Qt::Checked);
@@ -179,6 +180,11 @@ bool BlobAnalysisToolWindow::eventFilter(QObject* watched, QEvent* event) {
 void BlobAnalysisToolWindow::closeEvent(QCloseEvent* event) {
     blobs_.Close();
     ToolWindow::closeEvent(event);
+}
+
+
+BlobAnalysisToolWindow::~BlobAnalysisToolWindow() {
+    labels_->removeEventFilter(this);
 }
 
 }  // namespace KorvaneQt

@@ -19,6 +19,8 @@ class BlobAnalysisToolWindow : public ToolWindow {
     Q_OBJECT
 public:
     BlobAnalysisToolWindow(Korvane::ToolDesktop& desktop, ToolPlacement placement, QWidget* parent = nullptr);
+    // The controls lose their filter first: none runs a step while the window goes.
+    ~BlobAnalysisToolWindow() override;
     bool Start(Korvane::ImageWindowModel& window, bool grayScale, bool stayOnTop);
 
     Korvane::BlobAnalysisWindow& Model() { return blobs_; }

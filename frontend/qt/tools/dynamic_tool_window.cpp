@@ -152,4 +152,10 @@ bool DynamicToolWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+
+DynamicToolWindow::~DynamicToolWindow() {
+    for (QWidget* control : controls_) control->removeEventFilter(this);
+    controls_.clear();
+}
+
 }  // namespace KorvaneQt

@@ -17,6 +17,8 @@ class DynamicToolWindow : public QWidget {
     Q_OBJECT
 public:
     DynamicToolWindow(Korvane::ToolDesktop& desktop, QWidget* parent = nullptr);
+    // The controls lose their filter first: none runs a step while the window goes.
+    ~DynamicToolWindow() override;
     void Start(const Korvane::ImageWindowModel& window);
 
     Korvane::DynamicTool& Model() { return tool_; }

@@ -117,4 +117,10 @@ void LensToolWindow::Refresh() {
     }
 }
 
+
+LensToolWindow::~LensToolWindow() {
+    for (QLineEdit* edit : values_) edit->removeEventFilter(this);
+    for (QLineEdit* edit : maxima_) edit->removeEventFilter(this);
+}
+
 }  // namespace KorvaneQt

@@ -21,6 +21,8 @@ class LensToolWindow : public QWidget {
     Q_OBJECT
 public:
     LensToolWindow(Korvane::ToolDesktop& desktop, Korvane::LensKind kind, QWidget* parent = nullptr);
+    // The controls lose their filter first: none runs a step while the window goes.
+    ~LensToolWindow() override;
 
     // New names, the settings read and the correction applied once; then shown at (600, 60).
     void Start(const Korvane::ImageWindowModel& window);

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "frontend/core/util/child_placement.h"
+
 namespace KorvaneQt {
 
 ToolWindow::ToolWindow(ToolPlacement placement, QWidget* parent)
@@ -32,11 +34,18 @@ QPoint ToolWindow::SwitchOffset() const {
 void ToolWindow::ShowAt(int left, int top, bool stayOnTop) {
     QMdiArea* mdi = placement_.mdi;
     if (mdi != nullptr) {
+        // The frame around the window's own size (at least what its layout needs).
+        const QSize wanted = size();
         QMdiSubWindow* frame = mdi->addSubWindow(this);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         connect(this, &QObject::destroyed, frame, [frame] { frame->close(); });
         frame->adjustSize();
-        frame->move(left, top);
+        frame->resize(frame->size() + (wanted - size()).expandedTo(QSize(0, 0)));
+        // Inside the part of the area the user sees, as little moved as needed.
+        const QSize area = mdi->viewport()->size();
+        const Korvane::ChildRect placed =
+            Korvane::FitInArea({left, top, frame->width(), frame->height()}, area.width(), area.height());
+        frame->setGeometry(placed.x, placed.y, placed.width, placed.height);
         frame->show();
     } else {
         move(left, top);

@@ -5,11 +5,22 @@
 //     the active one;
 //   3 a script saved through File Save: its caption is the file, without the change mark;
 //   4 after an answer of 192 lines: one line in the status panel, the main window's size
-//     unchanged and inside the screen, the answer in the server log.
+//     unchanged and inside the screen, the answer in the server log;
+//   5 the convolution dialog opened from its menu item over an image, its mask in the grid;
+//   6 the threshold tool over an image after two clicks, with the result window it made;
+//   7 the histogram window of that image with its statistics;
+//   8 the blob analysis window after Analyse, a blob clicked in its image.
 //   korvane_screenshot --ini <Korvane.ini> --work <folder> --out <folder>
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -26,6 +37,11 @@
 #include "frontend/core/link/server_interface.h"
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
+#include "frontend/qt/masks/convolution_dialog_view.h"
+#include "frontend/qt/masks/mask_grid.h"
+#include "frontend/qt/tools/analyse_windows.h"
+#include "frontend/qt/tools/blob_analysis_window.h"
+#include "frontend/qt/tools/threshold_tool_window.h"
 #include "frontend/qt/image/image_window.h"
 #include "frontend/qt/shell/image_windows.h"
 #include "frontend/qt/shell/korvane_app.h"
@@ -60,6 +76,10 @@ public:
         Step(2500, [this] { LargeImage(); });
         Step(1500, [this] { SavedScript(); });
         Step(1500, [this] { LongAnswer(); });
+        Step(1000, [this] { ConvolutionDialog(); });
+        Step(1000, [this] { ThresholdTool(); });
+        Step(1500, [this] { Histogram(); });
+        Step(1500, [this] { BlobAnalysis(); });
         Step(0, [this] { QCoreApplication::exit(failures_ == 0 ? 0 : 2); });
         Next();
     }
@@ -170,6 +190,132 @@ private:
         }
         QApplication::processEvents();
         Shot("korvane_4_long_answer.png");
+    }
+
+    // The image window of a server image, made the active child.
+    KorvaneQt::ImageWindow* Activate(const std::string& name) {
+        KorvaneQt::ImageWindowHandle* handle = window_.ShowImage(name);
+        QApplication::processEvents();
+        return handle != nullptr ? qobject_cast<KorvaneQt::ImageWindow*>(handle->Widget()) : nullptr;
+    }
+    // The window system shows what changed before the screen is grabbed.
+    static void Settle(int milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    static void Click(QWidget* picture, QPoint at) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), picture->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(picture, &event);
+        }
+    }
+    void CloseChildren() {
+        for (QMdiSubWindow* sub : window_.Mdi()->subWindowList()) {
+            if (sub->property("korvaneKind").toString() != "serverlog") sub->close();
+        }
+        QApplication::processEvents();
+    }
+
+    void ConvolutionDialog() {
+        std::cout << "5 the convolution dialog\n";
+        CloseChildren();
+        for (const char* request : {"create convshot ByteImage 240 320", "ramppattern convshot 320 0 255",
+                                    "diskshape convshot 160 120 70 255 KeepOriginal"}) {
+            Exec(request);
+        }
+        Activate("convshot");
+        KorvaneQt::ConvolutionDialogView& dialog = window_.ConvolutionDialog();
+        std::string result;
+        QTimer::singleShot(800, &dialog, [this, &dialog, &result] {
+            result = dialog.DestEdit()->text().toStdString();
+            Check(dialog.isVisible(), "the dialog shows");
+            Check(dialog.SourceEdit()->text() == "convshot", "its source is the active image");
+            Check(dialog.NameBox()->currentText() == "laplace", "the shipped mask laplace is chosen");
+            Check(dialog.Grid()->model()->rowCount() == 3 && dialog.Grid()->model()->columnCount() == 3,
+                  "its grid shows a 3 x 3 mask");
+            Shot("korvane_5_convolution_dialog.png");
+            dialog.OkButton()->click();
+        });
+        window_.Action("convolution")->trigger();
+        QApplication::processEvents();
+        Check(!result.empty() && window_.ImageWindowNamed(result) != nullptr, "Ok showed the result " + result);
+    }
+
+    void ThresholdTool() {
+        std::cout << "6 the threshold tool\n";
+        CloseChildren();
+        for (const char* request : {"create thresshot ByteImage 200 260", "ramppattern thresshot 260 0 255",
+                                    "circleshape thresshot 130 100 60 255 KeepOriginal"}) {
+            Exec(request);
+        }
+        KorvaneQt::ImageWindow* image = Activate("thresshot");
+        if (image == nullptr) return Check(false, "the image window");
+        window_.Action("ThresholdTool")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::ThresholdToolWindow* tool = nullptr;
+        for (auto* found : window_.findChildren<KorvaneQt::ThresholdToolWindow*>()) tool = found;
+        Check(tool != nullptr, "the tool opened");
+        if (tool == nullptr) return;
+        Click(image->PictureWidget(), QPoint(100, 60));
+        Click(image->PictureWidget(), QPoint(180, 60));
+        QApplication::processEvents();
+        Check(tool->LowEdit(0)->value() < tool->HighEdit(0)->value(), "two clicks made a range");
+        KorvaneQt::ImageWindowHandle* result = window_.ImageWindowNamed(tool->ResultNameEdit()->text().toStdString());
+        Check(result != nullptr && result->Locked(), "the result window shows, held by the tool");
+        // The result below its source, as the user would put it.
+        if (result != nullptr) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(result->Widget()->parentWidget())) {
+                const QWidget* source = image->parentWidget();
+                frame->move(source->x(), source->y() + source->height() + 10);
+            }
+        }
+        Settle(400);
+        Check(image->Model().IsLocked(), "the source is held by the tool");
+        Shot("korvane_6_threshold_tool.png");
+        tool->AcceptButton()->click();
+        QApplication::processEvents();
+    }
+
+    void Histogram() {
+        std::cout << "7 the histogram window\n";
+        KorvaneQt::ImageWindow* image = Activate("thresshot");
+        if (image == nullptr) return Check(false, "the image window");
+        window_.Action("Histogram")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::HistogramToolWindow* histogram = nullptr;
+        for (auto* found : window_.findChildren<KorvaneQt::HistogramToolWindow*>()) histogram = found;
+        Check(histogram != nullptr, "the histogram opened");
+        if (histogram == nullptr) return;
+        Check(histogram->StatisticsGrid()->rowCount() > 3, "its statistics grid is filled");
+        Check(ColoursOf(histogram->Box()->Picture()) >= 3, "its bar graph is drawn");
+        Shot("korvane_7_histogram.png");
+    }
+
+    void BlobAnalysis() {
+        std::cout << "8 the blob analysis window\n";
+        CloseChildren();
+        for (const char* request : {"create blobshot Int16Image 240 320",
+                                    "blockpattern blobshot 20 20 40 50 255 80 90 ZeroImage",
+                                    "labelblobs blobshot EightConnected"}) {
+            Exec(request);
+        }
+        KorvaneQt::ImageWindow* image = Activate("blobshot");
+        if (image == nullptr) return Check(false, "the image window");
+        window_.Action("blobanalysis")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::BlobAnalysisToolWindow* blobs = nullptr;
+        for (auto* found : window_.findChildren<KorvaneQt::BlobAnalysisToolWindow*>()) blobs = found;
+        Check(blobs != nullptr, "the blob analysis window opened");
+        if (blobs == nullptr) return;
+        blobs->AnalyseButton()->click();
+        QApplication::processEvents();
+        Check(blobs->NrOfBlobsEdit()->text().toInt() > 1, "it found " + blobs->NrOfBlobsEdit()->text().toStdString() + " blobs");
+        Click(image->PictureWidget(), QPoint(120, 130));
+        QApplication::processEvents();
+        Check(blobs->LabelGrid()->currentRow() > 0, "the clicked blob's row is selected");
+        Shot("korvane_8_blob_analysis.png");
     }
 
     KorvaneQt::MainWindow& window_;
