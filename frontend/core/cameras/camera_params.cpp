@@ -23,7 +23,7 @@ std::int32_t IntWord(const std::string& word) {
 // The slider position of a float value; false when the slider cannot show it.
 bool FloatPosition(double value, double minimum, double step, std::int32_t& position) {
     const double steps = std::nearbyint((value - minimum) / step);
-    if (!(steps >= 0 && steps <= ParamRows::kSliderSteps)) return false;
+    if (!(steps >= 0 && steps <= CameraParamRows::kSliderSteps)) return false;
     position = static_cast<std::int32_t>(steps);
     return true;
 }
@@ -55,9 +55,9 @@ RoundedBound RoundFloatBound(const std::string& word, bool minimum) {
     return bound;
 }
 
-ParamRow IntParamRow(const std::string& name, const std::string& value, std::string rest) {
-    ParamRow row;
-    row.kind = ParamKind::Int;
+CameraParamRow IntParamRow(const std::string& name, const std::string& value, std::string rest) {
+    CameraParamRow row;
+    row.kind = CameraParamKind::Int;
     row.name = name;
     const std::string minWord = RemoveFirstWord(rest);
     const std::string maxWord = RemoveFirstWord(rest);
@@ -75,9 +75,9 @@ ParamRow IntParamRow(const std::string& name, const std::string& value, std::str
     return row;
 }
 
-ParamRow FloatParamRow(const std::string& name, const std::string& value, std::string rest) {
-    ParamRow row;
-    row.kind = ParamKind::Float;
+CameraParamRow FloatParamRow(const std::string& name, const std::string& value, std::string rest) {
+    CameraParamRow row;
+    row.kind = CameraParamKind::Float;
     row.name = name;
     const std::string minWord = RemoveFirstWord(rest);
     const std::string maxWord = RemoveFirstWord(rest);
@@ -88,22 +88,22 @@ ParamRow FloatParamRow(const std::string& name, const std::string& value, std::s
     if (!(v >= m && v <= top)) v = (m + top) / 2;
     row.minimum = m;
     row.maximum = top > m ? top : m;
-    row.step = top > m ? (top - m) / ParamRows::kSliderSteps : 0;
+    row.step = top > m ? (top - m) / CameraParamRows::kSliderSteps : 0;
     if (!std::isfinite(row.step)) {
         row.step = 0;
         row.showable = false;
     }
     row.sliderMin = 0;
-    row.sliderMax = row.step > 0 ? ParamRows::kSliderSteps : 0;
+    row.sliderMax = row.step > 0 ? CameraParamRows::kSliderSteps : 0;
     if (row.step > 0 && !FloatPosition(v, m, row.step, row.position)) row.showable = false;
     row.editText = FormatGeneral(row.position * row.step + m, 15);
     row.rangeLabel = RangeLabel(low.text, high.text);
     return row;
 }
 
-ParamRow StringParamRow(const std::string& name, const std::string& value, const std::string& rest) {
-    ParamRow row;
-    row.kind = ParamKind::String;
+CameraParamRow StringParamRow(const std::string& name, const std::string& value, const std::string& rest) {
+    CameraParamRow row;
+    row.kind = CameraParamKind::String;
     row.name = name;
     row.items = WordsToStringList(rest);
     row.freeEntry = !row.items.empty() && row.items.front() == kDefaultValue;
@@ -114,17 +114,17 @@ ParamRow StringParamRow(const std::string& name, const std::string& value, const
     return row;
 }
 
-ParamRow OnePushParamRow(const std::string& name) {
-    ParamRow row;
-    row.kind = ParamKind::OnePush;
+CameraParamRow OnePushParamRow(const std::string& name) {
+    CameraParamRow row;
+    row.kind = CameraParamKind::OnePush;
     row.name = name;
     return row;
 }
 
-std::string BuildParamRows(std::string answer, const std::string& savedLine, std::vector<ParamRow>& rows) {
+std::string BuildParamRows(std::string answer, const std::string& savedLine, std::vector<CameraParamRow>& rows) {
     while (!Trim(answer).empty()) {
         std::string line = RemoveFirstLine(answer);
-        if (rows.size() >= ParamRows::kMaxRows) return ParamRows::kTooManyParams;
+        if (rows.size() >= CameraParamRows::kMaxRows) return CameraParamRows::kTooManyParams;
         const std::string name = RemoveFirstWord(line);
         const std::string kind = RemoveFirstWord(line);
         std::string value = RemoveFirstWord(line);
@@ -142,26 +142,26 @@ std::string BuildParamRows(std::string answer, const std::string& savedLine, std
         } else if (kind == "CAM_OnePushParam") {
             rows.push_back(OnePushParamRow(name));
         } else {
-            return ParamRows::kInvalidParamType + kind;
+            return CameraParamRows::kInvalidParamType + kind;
         }
     }
     return "";
 }
 
-std::string ParamRows::ParamValues(const std::vector<ParamRow>& rows) {
+std::string CameraParamRows::ParamValues(const std::vector<CameraParamRow>& rows) {
     std::string values;
     for (const auto& row : rows) {
-        if (!row.showable || row.kind == ParamKind::OnePush) continue;
-        values += " " + row.name + " " + (row.kind == ParamKind::String ? row.comboText : row.editText);
+        if (!row.showable || row.kind == CameraParamKind::OnePush) continue;
+        values += " " + row.name + " " + (row.kind == CameraParamKind::String ? row.comboText : row.editText);
     }
     return Trim(values);
 }
 
-void ParamRows::ApplyCameraValues(std::vector<ParamRow>& rows, std::string answer) {
+void CameraParamRows::ApplyCameraValues(std::vector<CameraParamRow>& rows, std::string answer) {
     for (auto& row : rows) {
         const std::string v = GetNthWord(3, RemoveFirstLine(answer));
         if (v.empty()) continue;
-        if (row.kind == ParamKind::String) {
+        if (row.kind == CameraParamKind::String) {
             row.comboText = v;
             row.showable = row.freeEntry || std::find(row.items.begin(), row.items.end(), v) != row.items.end();
         } else if (row.IsSlider()) {
@@ -177,7 +177,7 @@ void ParamRows::ApplyCameraValues(std::vector<ParamRow>& rows, std::string answe
     }
 }
 
-void ParamRows::SliderMoved(ParamRow& row, std::int32_t position) {
+void CameraParamRows::SliderMoved(CameraParamRow& row, std::int32_t position) {
     row.position = std::clamp(position, row.sliderMin, std::max(row.sliderMin, row.sliderMax));
     row.editText = row.StepsAsInteger() ? std::to_string(row.position)
                                         : FormatGeneral(row.position * row.step + row.minimum, 15);

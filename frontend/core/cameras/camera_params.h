@@ -11,10 +11,10 @@
 
 namespace Korvane {
 
-enum class ParamKind { Int, Float, String, OnePush };
+enum class CameraParamKind { Int, Float, String, OnePush };
 
-struct ParamRow {
-    ParamKind kind = ParamKind::Int;
+struct CameraParamRow {
+    CameraParamKind kind = CameraParamKind::Int;
     std::string name;        // as the server gave it; the name sent in commands
     std::string rangeLabel;  // "[<min> .. <max>]", "Confirm with enter", or empty
     // Slider rows (integer and float).
@@ -33,9 +33,9 @@ struct ParamRow {
     // is shown disabled and sends nothing.
     bool showable = true;
 
-    bool IsSlider() const { return kind == ParamKind::Int || kind == ParamKind::Float; }
+    bool IsSlider() const { return kind == CameraParamKind::Int || kind == CameraParamKind::Float; }
     // A slider row whose step is 0 takes values back as an integer row does.
-    bool StepsAsInteger() const { return kind == ParamKind::Int || step == 0; }
+    bool StepsAsInteger() const { return kind == CameraParamKind::Int || step == 0; }
 };
 
 // The value word after the first name word equal to `name` (compared exactly) when the line is
@@ -51,19 +51,19 @@ struct RoundedBound {
 };
 RoundedBound RoundFloatBound(const std::string& word, bool minimum);
 
-ParamRow IntParamRow(const std::string& name, const std::string& value, std::string rest);
-ParamRow FloatParamRow(const std::string& name, const std::string& value, std::string rest);
-ParamRow StringParamRow(const std::string& name, const std::string& value, const std::string& rest);
-ParamRow OnePushParamRow(const std::string& name);
+CameraParamRow IntParamRow(const std::string& name, const std::string& value, std::string rest);
+CameraParamRow FloatParamRow(const std::string& name, const std::string& value, std::string rest);
+CameraParamRow StringParamRow(const std::string& name, const std::string& value, const std::string& rest);
+CameraParamRow OnePushParamRow(const std::string& name);
 
 // Appends the rows of an answer of "camera getparamsinfo", values from the saved parameter line
 // taking the place of the camera's. A kind word the dialog does not know, and a parameter
 // beyond the 1000th, stop the building: the rows built so far stay and the result tells why
 // (empty when all was built). A float word that is no number raises EConvertError, the rows
 // built before it kept.
-std::string BuildParamRows(std::string answer, const std::string& savedLine, std::vector<ParamRow>& rows);
+std::string BuildParamRows(std::string answer, const std::string& savedLine, std::vector<CameraParamRow>& rows);
 
-class ParamRows {
+class CameraParamRows {
 public:
     static constexpr std::size_t kMaxRows = 1000;
     static constexpr int kSliderSteps = 1000;
@@ -71,13 +71,13 @@ public:
     static constexpr const char* kTooManyParams = "Error in cam init string from server, more than 1000 parameters";
 
     // "<name> <value> ..." of the integer, float and string rows the controls can show.
-    static std::string ParamValues(const std::vector<ParamRow>& rows);
+    static std::string ParamValues(const std::vector<CameraParamRow>& rows);
     // The values of "camera getparamsinfofromcamera", matched to the rows by position: the
     // third word of each line; a line without one leaves its row alone. A float value that is
     // no number raises EConvertError.
-    static void ApplyCameraValues(std::vector<ParamRow>& rows, std::string answer);
+    static void ApplyCameraValues(std::vector<CameraParamRow>& rows, std::string answer);
     // A slider at `position`: the edit shows what it stands for.
-    static void SliderMoved(ParamRow& row, std::int32_t position);
+    static void SliderMoved(CameraParamRow& row, std::int32_t position);
 };
 
 }  // namespace Korvane

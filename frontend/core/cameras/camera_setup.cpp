@@ -23,7 +23,16 @@ bool HasHistogram(const std::string& type) {
 
 }  // namespace
 
-CameraSetup::CameraSetup(CameraSetupHost& host, CameraState& state) : host_(host), state_(state) {}
+CameraSetup::CameraSetup(CameraSetupHost& host, CameraState& state) : host_(host), state_(state) {
+    // The box's own list until a camera's section gives its own: the camera's type, or one of
+    // the fourteen.
+    imageTypes_.items = {"Default",     "ByteImage",      "Int8Image",         "Int16Image",
+                         "Int32Image",  "FloatImage",     "DoubleImage",       "ComplexFloatImage",
+                         "ComplexDoubleImage", "RGB888Image", "RGB161616Image", "HSV888Image",
+                         "HSV161616Image", "YUV888Image", "YUV161616Image"};
+    imageTypes_.itemIndex = 0;
+    imageTypes_.text = imageTypes_.items.front();
+}
 
 // --- The window
 
@@ -308,13 +317,13 @@ void CameraSetup::ApplyParams() {
     SaveParamsToIni();
 }
 
-ParamRow* CameraSetup::Row(int row) {
+CameraParamRow* CameraSetup::Row(int row) {
     if (row < 0 || row >= static_cast<int>(params_.size())) return nullptr;
-    ParamRow& found = params_[static_cast<std::size_t>(row)];
+    CameraParamRow& found = params_[static_cast<std::size_t>(row)];
     return found.showable ? &found : nullptr;
 }
 
-bool CameraSetup::SendParam(const ParamRow& row, const std::string& value) {
+bool CameraSetup::SendParam(const CameraParamRow& row, const std::string& value) {
     try {
         Ask("camera setparam " + state_.currentCamera + " " + row.name + " " + value);
         return true;
@@ -325,8 +334,8 @@ bool CameraSetup::SendParam(const ParamRow& row, const std::string& value) {
 }
 
 void CameraSetup::IntEditExit(int index, const std::string& text) {
-    ParamRow* row = Row(index);
-    if (row == nullptr || row->kind != ParamKind::Int) return;
+    CameraParamRow* row = Row(index);
+    if (row == nullptr || row->kind != CameraParamKind::Int) return;
     row->editText = text;
     const std::int32_t value = StrToInt(text);
     if (value < row->sliderMin) return GetShell().ShowError("parameter to low");
@@ -336,8 +345,8 @@ void CameraSetup::IntEditExit(int index, const std::string& text) {
 }
 
 void CameraSetup::FloatEditExit(int index, const std::string& text) {
-    ParamRow* row = Row(index);
-    if (row == nullptr || row->kind != ParamKind::Float) return;
+    CameraParamRow* row = Row(index);
+    if (row == nullptr || row->kind != CameraParamKind::Float) return;
     row->editText = text;
     const double value = StrToFloat(text);
     if (!(value >= row->minimum)) return GetShell().ShowError("parameter is to low");
@@ -347,29 +356,33 @@ void CameraSetup::FloatEditExit(int index, const std::string& text) {
 }
 
 void CameraSetup::SliderMoved(int index, int position) {
-    if (ParamRow* row = Row(index); row != nullptr && row->IsSlider()) ParamRows::SliderMoved(*row, position);
+    if (CameraParamRow* row = Row(index); row != nullptr && row->IsSlider()) CameraParamRows::SliderMoved(*row, position);
 }
 
 void CameraSetup::SliderReleased(int index) {
-    ParamRow* row = Row(index);
+    CameraParamRow* row = Row(index);
     if (row == nullptr || !row->IsSlider()) return;
-    const std::string value = row->kind == ParamKind::Int ? std::to_string(row->position) : row->editText;
+    const std::string value = row->kind == CameraParamKind::Int ? std::to_string(row->position) : row->editText;
     if (SendParam(*row, value)) SaveParamsToIni();
 }
 
 void CameraSetup::ComboChanged(int index, const std::string& text) {
-    ParamRow* row = Row(index);
-    if (row == nullptr || row->kind != ParamKind::String) return;
+    CameraParamRow* row = Row(index);
+    if (row == nullptr || row->kind != CameraParamKind::String) return;
     row->comboText = text;
     SendParam(*row, text);
     SaveParamsToIni();
 }
 
+void CameraSetup::FreeEntryTyped(int index, const std::string& text) {
+    if (CameraParamRow* row = Row(index); row != nullptr && row->freeEntry) row->comboText = text;
+}
+
 void CameraSetup::FreeEntryBlank() { GetShell().ShowError("No spaces allowed in parameter"); }
 
 void CameraSetup::OnePushPressed(int index) {
-    ParamRow* row = Row(index);
-    if (row == nullptr || row->kind != ParamKind::OnePush) return;
+    CameraParamRow* row = Row(index);
+    if (row == nullptr || row->kind != CameraParamKind::OnePush) return;
     SendParam(*row, "dummyparam");
     RefreshClicked();
 }
@@ -377,7 +390,7 @@ void CameraSetup::OnePushPressed(int index) {
 void CameraSetup::RefreshClicked() {
     if (state_.currentCamera.empty()) return;
     const std::string answer = Ask("camera getparamsinfofromcamera " + state_.currentCamera);
-    ParamRows::ApplyCameraValues(params_, answer);
+    CameraParamRows::ApplyCameraValues(params_, answer);
     ReadRoisFromCamera();
     SaveParamsToIni();
 }

@@ -109,6 +109,8 @@ public:
     void SliderReleased(int row);
     // A combo box of fixed values changed, or a free entry confirmed (Enter, or leaving it).
     void ComboChanged(int row, const std::string& text);
+    // Typing in a free entry: the text is kept, nothing is sent yet.
+    void FreeEntryTyped(int row, const std::string& text);
     // A blank typed into a free entry: refused.
     void FreeEntryBlank();
     void OnePushPressed(int row);
@@ -137,7 +139,7 @@ public:
     int HelpContext() const { return helpContext_; }
     int MaxRois() const { return maxRois_; }
     const RoiTable& Rois() const { return rois_; }
-    const std::vector<ParamRow>& Params() const { return params_; }
+    const std::vector<CameraParamRow>& Params() const { return params_; }
     // Changes whenever the rows are built or cleared: the view makes its controls anew.
     int ParamsBuilt() const { return paramsBuilt_; }
     // The histogram of the last snapshot, when it is shown.
@@ -149,7 +151,7 @@ public:
     void InstallCurrent();
     void BuildParamControls(const std::string& camera);
     void ClearParamControls();
-    std::string GetParamValues() const { return ParamRows::ParamValues(params_); }
+    std::string GetParamValues() const { return CameraParamRows::ParamValues(params_); }
     void SaveParamsToIni();
     void ApplyParams();
     void LoadRoisFromIni(const std::string& camera);
@@ -163,9 +165,9 @@ private:
     TInitFile& Ini() { return host_.Ini(); }
     void FillFromIni(const std::string& camera);
     bool CurrentIsSelected() const;
-    ParamRow* Row(int row);
+    CameraParamRow* Row(int row);
     // Sends "camera setparam <camera> <name> <value>"; an error answer is shown.
-    bool SendParam(const ParamRow& row, const std::string& value);
+    bool SendParam(const CameraParamRow& row, const std::string& value);
     // The histogram of the active image window; false when no image window is active.
     bool HistogramOfActive();
     void HideHistogram();
@@ -188,7 +190,7 @@ private:
     bool listBuilt_ = false;
     RoiTable rois_;
     int currentRoi_ = 0;
-    std::vector<ParamRow> params_;
+    std::vector<CameraParamRow> params_;
     int paramsBuilt_ = 0;
     std::optional<HistogramData> histogram_;
     bool histogramVisible_ = false;

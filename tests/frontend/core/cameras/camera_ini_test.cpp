@@ -74,8 +74,12 @@ TEST(CameraAdd, TheDialogWritesTheImageTypeOfTheNewSection) {
     dialog.Create();
     dialog.NameEdited("c2");
     dialog.AddClicked();
-    EXPECT_EQ(host.Section("c2"), (Strings{"[c2]", "cameratype=", "initstring=", "imagetype=", "nrrois=1", "    ",
-                                           "paramform=autocamparam"}));
+    EXPECT_EQ(host.Section("c2"),
+              (Strings{"[c2]", "cameratype=", "initstring=",
+                       "imagetype=Default Default ByteImage Int8Image Int16Image Int32Image FloatImage DoubleImage "
+                       "ComplexFloatImage ComplexDoubleImage RGB888Image RGB161616Image HSV888Image HSV161616Image "
+                       "YUV888Image YUV161616Image",
+                       "nrrois=1", "    ", "paramform=autocamparam"}));
     const int header = host.file.Ini().FindSection("c2");
     EXPECT_EQ(host.file.Ini().GetLine(header + 7), "") << "the parameter line";
     EXPECT_EQ(host.file.Ini().GetLine(header + 8), "") << "the second empty line";

@@ -42,7 +42,7 @@ TEST(FloatParamRow, BoundsRoundedOutwardsThenInwards) {
 }
 
 TEST(FloatParamRow, SliderOfAThousandSteps) {
-    const ParamRow row = FloatParamRow("exposure", "1.4", "0.5 2.3");
+    const CameraParamRow row = FloatParamRow("exposure", "1.4", "0.5 2.3");
     EXPECT_EQ(row.rangeLabel, "[0.5 .. 2.3]");
     EXPECT_DOUBLE_EQ(row.step, 0.0018);
     EXPECT_EQ(row.sliderMin, 0);
@@ -51,20 +51,20 @@ TEST(FloatParamRow, SliderOfAThousandSteps) {
     EXPECT_EQ(row.editText, "1.4");
     EXPECT_TRUE(row.showable);
 
-    const ParamRow rounded = FloatParamRow("f", "0", "-0.123456789 1234.5678");
+    const CameraParamRow rounded = FloatParamRow("f", "0", "-0.123456789 1234.5678");
     EXPECT_EQ(rounded.rangeLabel, "[-0.12345679 .. 1234.567]");
     EXPECT_DOUBLE_EQ(rounded.minimum, -0.12345679);
     EXPECT_DOUBLE_EQ(rounded.step, (1234.567 + 0.12345679) / 1000);
 
     // A value outside the range starts in its middle.
-    const ParamRow outside = FloatParamRow("f", "7", "0 1");
+    const CameraParamRow outside = FloatParamRow("f", "7", "0 1");
     EXPECT_EQ(outside.position, 500);
     EXPECT_EQ(outside.editText, "0.5");
     EXPECT_TRUE(outside.showable);
 }
 
 TEST(FloatParamRow, EqualBoundsGiveAnEmptySlider) {
-    const ParamRow row = FloatParamRow("g", "3", "1.25 1.25");
+    const CameraParamRow row = FloatParamRow("g", "3", "1.25 1.25");
     EXPECT_EQ(row.sliderMin, 0);
     EXPECT_EQ(row.sliderMax, 0);
     EXPECT_EQ(row.position, 0);
@@ -82,7 +82,7 @@ TEST(FloatParamRow, ADecimalPointInEveryLocale) {
     const std::string saved = before != nullptr ? before : "C";
     const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
                        std::setlocale(LC_NUMERIC, "nl_NL.UTF-8") != nullptr;
-    const ParamRow row = FloatParamRow("exposure", "1.4", "0.5 2.3");
+    const CameraParamRow row = FloatParamRow("exposure", "1.4", "0.5 2.3");
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(row.rangeLabel, "[0.5 .. 2.3]") << (comma ? "with a decimal comma locale" : "C locale only");
     EXPECT_EQ(row.editText, "1.4");
@@ -106,7 +106,7 @@ TEST(IntParamRow, PositionsAndCentring) {
         {"5", "10 0", 5, "[10 .. 0]", false},   // a maximum below the minimum cannot be shown
     };
     for (const auto& c : cases) {
-        const ParamRow row = IntParamRow("gain", c.value, c.rest);
+        const CameraParamRow row = IntParamRow("gain", c.value, c.rest);
         EXPECT_EQ(row.position, c.position) << c.value << " in " << c.rest;
         EXPECT_EQ(row.editText, std::to_string(c.position));
         EXPECT_EQ(row.rangeLabel, c.label);
@@ -115,7 +115,7 @@ TEST(IntParamRow, PositionsAndCentring) {
 }
 
 TEST(StringParamRow, FixedValuesAndFreeEntry) {
-    const ParamRow mode = StringParamRow("mode", "Manual", "Auto Manual Off");
+    const CameraParamRow mode = StringParamRow("mode", "Manual", "Auto Manual Off");
     EXPECT_EQ(mode.items, (std::vector<std::string>{"Auto", "Manual", "Off"}));
     EXPECT_EQ(mode.comboText, "Manual");
     EXPECT_FALSE(mode.freeEntry);
@@ -126,13 +126,13 @@ TEST(StringParamRow, FixedValuesAndFreeEntry) {
     // A piece of a value passes the substring test but is no item: shown disabled.
     EXPECT_FALSE(StringParamRow("mode", "Man", "Auto Manual Off").showable);
 
-    const ParamRow label = StringParamRow("label", "anything", "<default>");
+    const CameraParamRow label = StringParamRow("label", "anything", "<default>");
     EXPECT_TRUE(label.freeEntry);
     EXPECT_EQ(label.comboText, "anything");
     EXPECT_EQ(label.rangeLabel, "Confirm with enter");
     EXPECT_TRUE(label.showable);
 
-    const ParamRow blank = StringParamRow("blank", "", "");
+    const CameraParamRow blank = StringParamRow("blank", "", "");
     EXPECT_FALSE(blank.showable) << "no allowed value";
 }
 
@@ -154,15 +154,15 @@ const char* const kInfo =
     "whitebalance CAM_OnePushParam  onepushdummyparam\n";
 
 TEST(BuildParamRows, SavedValuesWinOverTheCamera) {
-    std::vector<ParamRow> rows;
+    std::vector<CameraParamRow> rows;
     EXPECT_EQ(BuildParamRows(kInfo, "gain 12 shutter 40", rows), "");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].editText, "12");
     EXPECT_EQ(rows[1].editText, "40");
     EXPECT_EQ(rows[2].editText, "0.5") << "a parameter missing from the line keeps the camera's value";
     EXPECT_EQ(rows[3].comboText, "Auto");
-    EXPECT_EQ(rows[4].kind, ParamKind::OnePush);
-    EXPECT_EQ(ParamRows::ParamValues(rows), "gain 12 shutter 40 exposure 0.5 mode Auto");
+    EXPECT_EQ(rows[4].kind, CameraParamKind::OnePush);
+    EXPECT_EQ(CameraParamRows::ParamValues(rows), "gain 12 shutter 40 exposure 0.5 mode Auto");
     // A saved value outside the range is centred like any other.
     rows.clear();
     BuildParamRows(kInfo, "gain 300", rows);
@@ -170,7 +170,7 @@ TEST(BuildParamRows, SavedValuesWinOverTheCamera) {
 }
 
 TEST(BuildParamRows, AnUnknownKindStopsTheBuilding) {
-    std::vector<ParamRow> rows;
+    std::vector<CameraParamRow> rows;
     const std::string answer = std::string("gain CAM_IntParam 50 0 100\nx CAM_Colour 1\n") + kInfo;
     EXPECT_EQ(BuildParamRows(answer, "", rows), "Error in cam init string from server, invalid paramtype:CAM_Colour");
     EXPECT_EQ(rows.size(), 1u) << "the rows built before it stay";
@@ -189,23 +189,23 @@ TEST(BuildParamRows, AnUnknownKindStopsTheBuilding) {
 TEST(BuildParamRows, AtMostAThousandRows) {
     std::string answer;
     for (int i = 0; i < 1003; ++i) answer += "p" + std::to_string(i) + " CAM_IntParam 1 0 9\n";
-    std::vector<ParamRow> rows;
-    EXPECT_EQ(BuildParamRows(answer, "", rows), ParamRows::kTooManyParams);
+    std::vector<CameraParamRow> rows;
+    EXPECT_EQ(BuildParamRows(answer, "", rows), CameraParamRows::kTooManyParams);
     EXPECT_EQ(rows.size(), 1000u);
     EXPECT_EQ(rows.back().name, "p999");
 }
 
 TEST(BuildParamRows, AConversionErrorKeepsTheRowsBuilt) {
-    std::vector<ParamRow> rows;
+    std::vector<CameraParamRow> rows;
     EXPECT_THROW(BuildParamRows("gain CAM_IntParam 1 0 9\nf CAM_FloatParam x 0 1\nmode CAM_StringParam a a\n", "", rows),
                  EConvertError);
     EXPECT_EQ(rows.size(), 1u);
 }
 
-TEST(ParamRows, CameraValuesByPosition) {
-    std::vector<ParamRow> rows;
+TEST(CameraParamRows, CameraValuesByPosition) {
+    std::vector<CameraParamRow> rows;
     BuildParamRows(kInfo, "", rows);
-    ParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 42 0 100\n"
+    CameraParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 42 0 100\n"
                                        "whatever\n"  // no third word: the row stays
                                        "exposure CAM_FloatParam 0.25 0 1\n"
                                        "mode CAM_StringParam Manual Auto Manual Off\n"
@@ -219,7 +219,7 @@ TEST(ParamRows, CameraValuesByPosition) {
     for (const auto& row : rows) EXPECT_TRUE(row.showable) << row.name;
 
     // Values the controls cannot show leave their rows disabled and out of the values sent.
-    ParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 101 0 100\n"
+    CameraParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 101 0 100\n"
                                        "shutter CAM_IntParam 3 0 100\n"
                                        "exposure CAM_FloatParam 2 0 1\n"
                                        "mode CAM_StringParam Night Auto Manual Off\n");
@@ -228,22 +228,22 @@ TEST(ParamRows, CameraValuesByPosition) {
     EXPECT_TRUE(rows[1].showable);
     EXPECT_FALSE(rows[2].showable);
     EXPECT_FALSE(rows[3].showable);
-    EXPECT_EQ(ParamRows::ParamValues(rows), "shutter 3");
+    EXPECT_EQ(CameraParamRows::ParamValues(rows), "shutter 3");
     // A value it can show again brings the row back.
-    ParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 9 0 100\n");
+    CameraParamRows::ApplyCameraValues(rows, "gain CAM_IntParam 9 0 100\n");
     EXPECT_TRUE(rows[0].showable);
     EXPECT_EQ(rows[0].position, 9);
 }
 
-TEST(ParamRows, SliderMovesTheEdit) {
-    ParamRow row = FloatParamRow("e", "0", "0.5 2.3");
-    ParamRows::SliderMoved(row, 250);
+TEST(CameraParamRows, SliderMovesTheEdit) {
+    CameraParamRow row = FloatParamRow("e", "0", "0.5 2.3");
+    CameraParamRows::SliderMoved(row, 250);
     EXPECT_EQ(row.editText, "0.95");
-    ParamRows::SliderMoved(row, 2000);
+    CameraParamRows::SliderMoved(row, 2000);
     EXPECT_EQ(row.position, 1000);
     EXPECT_EQ(row.editText, "2.3");
-    ParamRow gain = IntParamRow("g", "0", "0 100");
-    ParamRows::SliderMoved(gain, 77);
+    CameraParamRow gain = IntParamRow("g", "0", "0 100");
+    CameraParamRows::SliderMoved(gain, 77);
     EXPECT_EQ(gain.editText, "77");
 }
 

@@ -198,13 +198,13 @@ TEST_F(CameraServer, FixtureCameraParameterRows) {
     dialog.InstallClicked();
     ASSERT_EQ(dialog.Params().size(), 4u) << (host_->shell.errors.empty() ? "" : host_->shell.errors.back());
     const auto& rows = dialog.Params();
-    EXPECT_EQ(rows[0].kind, ParamKind::Int);
+    EXPECT_EQ(rows[0].kind, CameraParamKind::Int);
     EXPECT_EQ(rows[0].rangeLabel, "[0 .. 100]");
-    EXPECT_EQ(rows[1].kind, ParamKind::Float);
+    EXPECT_EQ(rows[1].kind, CameraParamKind::Float);
     EXPECT_EQ(rows[1].rangeLabel, "[0 .. 1]");
-    EXPECT_EQ(rows[2].kind, ParamKind::String);
+    EXPECT_EQ(rows[2].kind, CameraParamKind::String);
     EXPECT_EQ(rows[2].items, (Strings{"Auto", "Manual", "Off"}));
-    EXPECT_EQ(rows[3].kind, ParamKind::OnePush);
+    EXPECT_EQ(rows[3].kind, CameraParamKind::OnePush);
     // The install applied the camera's descriptions to the device (its own values were 42,
     // 0.25 and Manual): Refresh reads them back.
     EXPECT_EQ(Exec("camera getparam kv gain"), "50");
