@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -118,6 +119,12 @@ CameraSetupDialog::CameraSetupDialog(Korvane::CameraSetupHost& host, Korvane::Ca
     average_ = new QLineEdit;
     average_->setObjectName("AverageEdit");
     average_->setReadOnly(true);
+    // Hidden, they keep their place: the dialog keeps its size.
+    for (QWidget* w : std::initializer_list<QWidget*>{histogram_, average_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     histogramGroup_ = new QGroupBox("Histogram ROI 0");
     histogramGroup_->setObjectName("HistoBox");
     auto* histogramLayout = new QVBoxLayout(histogramGroup_);
@@ -267,6 +274,11 @@ void CameraSetupDialog::Refresh() {
     average_->setVisible(dialog_.HistogramVisible());
     average_->setText(QString::number(dialog_.Average()));
     histogram_->Redraw();
+    // The frame in the area grows with what the dialog shows (the parameter rows' range labels).
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        const QSize needed = frame->size() + (minimumSizeHint() - size()).expandedTo(QSize(0, 0));
+        if (needed != frame->size()) frame->resize(needed);
+    }
     showing_ = false;
 }
 

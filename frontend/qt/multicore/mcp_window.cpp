@@ -90,7 +90,9 @@ McpWindow::McpWindow(Korvane::Shell& shell, Korvane::TInitFile& ini, Korvane::Re
     repeat->addWidget(new QLabel("repeat"));
     repeat->addWidget(edit("AutoMCPRepeatEdit", dialog_.autoMcpRepeat, nullptr));
     autoLayout->addLayout(repeat, 4, 1);
-    generalLayout->addWidget(autoGroup, static_cast<int>(std::size(fields)), 0, 1, 2);
+    // Beside the general fields, so the table fits below them in the area.
+    const int fieldRows = static_cast<int>(std::size(fields));
+    generalLayout->addWidget(autoGroup, 0, 2, fieldRows, 1);
     auto* files = new QHBoxLayout;
     files->addWidget(button("Refresh", "RefreshButton", [this] { dialog_.RefreshClicked(); }));
     files->addWidget(button("Open", "OpenButton", [this] {
@@ -105,7 +107,7 @@ McpWindow::McpWindow(Korvane::Shell& shell, Korvane::TInitFile& ini, Korvane::Re
         const std::string chosen = prompt_.SaveFileName(save);
         if (!chosen.empty()) dialog_.SaveFile(chosen);
     }));
-    generalLayout->addLayout(files, static_cast<int>(std::size(fields)) + 1, 0, 1, 2);
+    generalLayout->addLayout(files, fieldRows, 0, 1, 3);
 
     advanced_ = new QCheckBox("Advanced");
     advanced_->setObjectName("AdvancedCB");
@@ -120,7 +122,7 @@ McpWindow::McpWindow(Korvane::Shell& shell, Korvane::TInitFile& ini, Korvane::Re
     const int widths[] = {206, 80, 80, 80};
     for (int c = 0; c < 4; ++c) table_->setColumnWidth(c, widths[c]);
     table_->verticalHeader()->setDefaultSectionSize(20);
-    table_->setMinimumSize(490, 260);
+    table_->setMinimumSize(490, 220);
     connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!showing_) dialog_.SetCell(item->row(), item->column(), item->text().toStdString());
     });
