@@ -158,6 +158,11 @@ McpWindow::McpWindow(Korvane::Shell& shell, Korvane::TInitFile& ini, Korvane::Re
     ApplyAdvanced();
 }
 
+McpWindow::~McpWindow() {
+    // The frame still tells its state changes while the window goes: no longer to this one.
+    if (QWidget* frame = parentWidget()) disconnect(frame, nullptr, this, nullptr);
+}
+
 QLineEdit* McpWindow::Edit(const QString& objectName) const { return findChild<QLineEdit*>(objectName); }
 QComboBox* McpWindow::Combo(const QString& objectName) const { return findChild<QComboBox*>(objectName); }
 QPushButton* McpWindow::Button(const QString& objectName) const { return findChild<QPushButton*>(objectName); }

@@ -22,6 +22,7 @@ class McpWindow : public ToolWindow {
 public:
     McpWindow(Korvane::Shell& shell, Korvane::TInitFile& ini, Korvane::RequestLink& requests, Korvane::Prompt& prompt,
               ToolPlacement placement, QWidget* parent = nullptr);
+    ~McpWindow() override;
     // Shown in the area (the lists read from the initialisation file), then refreshed.
     void Open(bool stayOnTop);
 
