@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/core/cameras/camera_calibration.h"
 #include "frontend/core/link/server_interface.h"
 #include "frontend/qt/cameras/calibration_windows.h"
 #include "frontend/qt/cameras/camera_setup_dialog.h"
@@ -313,6 +314,45 @@ TEST_F(QtCameraWindows, OneMultiCoreDialog) {
     QApplication::processEvents();
 }
 
+TEST_F(QtCameraWindows, MultiCoreCalibrateAbortedByItsButton) {
+    shell_->Trigger("MultiCP");
+    auto* dialog = Window().findChild<KorvaneQt::McpWindow*>();
+    ASSERT_NE(dialog, nullptr);
+    const std::string threshold = Exec("GetMCPThreshold");
+    QLineEdit* repeat = dialog->Edit("AutoMCPRepeatEdit");
+    repeat->selectAll();
+    QTest::keyClicks(repeat, "1000");
+    QPushButton* calibrate = dialog->Button("CalibrateButton");
+    bool sawRun = false;
+    QString afterAbort;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (sawRun || repeat->text() == "1000") return;
+        // A round has run: the run shows its count and holds Done.
+        sawRun = calibrate->text() == "Abort" && !dialog->Button("DoneButton")->isEnabled();
+        QTest::mouseClick(calibrate, Qt::LeftButton);
+        afterAbort = calibrate->text();
+    });
+    watcher.start();
+    shell_->Requests();
+    QTest::mouseClick(calibrate, Qt::LeftButton);
+    watcher.stop();
+    EXPECT_TRUE(sawRun);
+    EXPECT_EQ(afterAbort, "Aborting");
+    EXPECT_EQ(calibrate->text(), "Calibrate");
+    EXPECT_EQ(repeat->text(), "1000") << "the count the run started with";
+    EXPECT_TRUE(dialog->Button("DoneButton")->isEnabled());
+    const Strings sent = shell_->Requests();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_LT(std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return r.rfind("CalibAutoMCP", 0) == 0; }),
+              50);
+    EXPECT_EQ(sent.back(), "SetMCPThreshold " + dialog->Edit("ThresholdEdit")->text().toStdString());
+    Exec("SetMCPThreshold " + threshold);
+    QTest::mouseClick(dialog->Button("DoneButton"), Qt::LeftButton);
+    QApplication::processEvents();
+}
+
 TEST_F(QtCameraWindows, CalibrationWindowsAreKept) {
     shell_->Trigger("CameraCalibration");
     KorvaneQt::CamCalibWindow& calibration = Window().CameraCalibration();
@@ -332,6 +372,57 @@ TEST_F(QtCameraWindows, CalibrationWindowsAreKept) {
     EXPECT_TRUE(Window().PixelToWorld().isVisible());
     EXPECT_EQ(Window().PixelToWorld().PixelEdit()->text(), "(0,0)");
     Window().PixelToWorld().close();
+}
+
+TEST_F(QtCameraWindows, CalibrationRunStoppedFromItsWindow) {
+    shell_->Trigger("CameraCalibration");
+    KorvaneQt::CamCalibWindow& calibration = Window().CameraCalibration();
+    Korvane::CamCalibDialog& model = calibration.Model();
+    model.height.text = "480";
+    model.width.text = "640";
+    model.init.text = "Founder";
+    model.popSize.text = "4";
+    model.mutationP.text = model.deltaP.text = model.microP.text = "0.5";
+    model.trace.text = "0";
+    model.minError.text = "0";
+    model.maxGen.text = "100000";
+    model.meanError.text = model.maxError.text = "0";
+    model.NumCoordsEdited("4");
+    calibration.Refresh();
+    // The cells typed into the grids reach the model.
+    const char* pixels[] = {"(319,239)", "(329,239)", "(319,229)", "(309,249)"};
+    const char* world[] = {"(0,0,0)", "(100,0,0)", "(0,100,0)", "(-100,-100,0)"};
+    for (int r = 0; r < 4; ++r) {
+        calibration.CoordGrid()->item(r, 0)->setText(pixels[r]);
+        calibration.CoordGrid()->item(r, 1)->setText(world[r]);
+    }
+    const char* values[] = {"1", "1", "0", "0", "1", "0", "0", "0", "10", "0", "0", "0", "0", "0", "100"};
+    for (int r = 0; r < 15; ++r) {
+        for (int c = 1; c < 4; ++c) calibration.ParamGrid()->item(r, c)->setText(values[r]);
+    }
+    EXPECT_EQ(model.Coords()[3][1], "(-100,-100,0)");
+    shell_->Requests();
+    bool running = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (calibration.Edit("GenerationEdit")->text().toInt() < 2 || running) return;
+        running = !calibration.Button("StartButton")->isEnabled() && calibration.Button("StopButton")->isEnabled();
+        QTest::mouseClick(calibration.Button("StopButton"), Qt::LeftButton);
+    });
+    watcher.start();
+    QTest::mouseClick(calibration.Button("StartButton"), Qt::LeftButton);
+    watcher.stop();
+    EXPECT_TRUE(running) << "Start disabled and Stop enabled while the generations run";
+    EXPECT_TRUE(calibration.Button("StartButton")->isEnabled());
+    EXPECT_FALSE(calibration.Button("StopButton")->isEnabled());
+    const Strings sent = shell_->Requests();
+    ASSERT_GE(sent.size(), 3u) << (sent.empty() ? "" : sent.front()) << " " << Window().ErrorPanel()->text().toStdString();
+    EXPECT_EQ(sent.front().rfind("camera camcalibfirst ", 0), 0u) << sent.front();
+    EXPECT_EQ(sent.back(), "camera camcalibstop ");
+    EXPECT_LT(sent.size(), 1000u) << "Stop ended the run";
+    EXPECT_EQ(calibration.ParamGrid()->item(14, 1)->text(), "100") << "the fit shown in the grid";
+    calibration.close();
 }
 
 }  // namespace camera_windows_test
