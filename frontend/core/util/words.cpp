@@ -182,6 +182,16 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void ReplaceBlanks(std::string& text, char replacement) { std::replace(text.begin(), text.end(), ' ', replacement); }
 
+std::string QuotedWord(const std::string& text) {
+    if (!text.empty() && text.find_first_of(" \t\r\n\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::string StripAmpersand(std::string text) {
     const auto amp = text.find('&');
     if (amp != std::string::npos) text.erase(amp, 1);

@@ -291,6 +291,8 @@ void MainWindow::AbortScripts() {
         scriptRunState_.abortScripts = true;
     }
     shell_->StopContinuousMode();
+    // The camera set-up dialog's continuous mode ends at its next round.
+    AbortCameraContinuous();
 }
 
 void MainWindow::ExecuteScript() {

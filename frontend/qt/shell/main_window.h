@@ -16,6 +16,7 @@
 #include "frontend/core/app/operation.h"
 #include "frontend/core/app/startup.h"
 #include "frontend/core/app/window_checks.h"
+#include "frontend/core/cameras/camera_state.h"
 #include "frontend/core/editor/editor_state.h"
 #include "frontend/core/editor/script_desktop.h"
 #include "frontend/core/menus/menu_state.h"
@@ -50,6 +51,14 @@ namespace KorvaneQt {
 
 class AboutWindow;
 class BinMorphDialogView;
+class CamCalibWindow;
+class CameraSetupDialog;
+class FileDropWindow;
+class MainCameraHost;
+class MainFileDropHost;
+class McpWindow;
+class PixelToWorldWindow;
+class RecorderWindow;
 class ChannelViewerWindow;
 class ConvolutionDialogView;
 class LensToolWindow;
@@ -194,6 +203,8 @@ protected:
 private:
     friend class QtOperationViews;
     friend class MainToolDesktop;
+    friend class MainCameraHost;
+    friend class MainFileDropHost;
     class ImageWindowsOfArea;
     // The property that tells the kinds of MDI children apart (image, script, server log...).
     static constexpr const char* kKindProperty = "korvaneKind";
@@ -333,9 +344,8 @@ private:
     bool closingAll_ = false;
     bool shutDown_ = false;
     std::int32_t snapshotCount_ = 0;
-    // The camera made current by the camera set-up dialog; empty while none is.
-    std::string cameraName_, cameraImageType_;
-    int cameraRois_ = 0;
+    // The camera made current by the camera set-up dialog, kept for the whole run.
+    Korvane::CameraState cameraState_;
     std::unique_ptr<MainToolDesktop> toolDesktop_;
     // Every tool window opened, closed before the windows and the link they use go.
     std::vector<QPointer<QWidget>> toolWindows_;
@@ -349,6 +359,17 @@ private:
 public:
     // The camera the camera set-up dialog makes current ("" for none).
     void SetCurrentCamera(const std::string& name, const std::string& imageType, int rois);
+    Korvane::CameraState& CameraState() { return cameraState_; }
+    // The camera menu's windows and the server menu's multi-core dialog.
+    void CameraSetup();
+    void Recorder();
+    RecorderWindow& RecorderDialog();
+    FileDropWindow* FileDropCamera();
+    CamCalibWindow& CameraCalibration();
+    PixelToWorldWindow& PixelToWorld();
+    McpWindow& MultiCoreProcessing();
+    // The open camera set-up dialog, or none.
+    CameraSetupDialog* CameraSetupWindow() const;
     // Lives as long as the main window: the splash at start-up and Help > About.
     AboutWindow* About() const { return about_; }
     ContinuousWindow* Continuous() const { return continuous_; }
@@ -366,6 +387,18 @@ private:
 
     AboutWindow* about_ = nullptr;
     ContinuousWindow* continuous_ = nullptr;
+    // The camera dialogs and their hosts.
+    int CameraSetupLeft(int dialogWidth) const;
+    void ShowCameraCalibration();
+    void ShowPixelToWorld();
+    void AbortCameraContinuous();
+    std::unique_ptr<MainCameraHost> cameraHost_;
+    std::unique_ptr<MainFileDropHost> fileDropHost_;
+    QPointer<CameraSetupDialog> cameraSetup_;
+    QPointer<RecorderWindow> recorder_;
+    QPointer<CamCalibWindow> camCalib_;
+    QPointer<PixelToWorldWindow> pixelToWorld_;
+    QPointer<McpWindow> mcp_;
     std::unique_ptr<QPrinter> printer_;
     QTimer* autoStartTimer_ = nullptr;
     std::string autoStartFile_;

@@ -9,9 +9,14 @@
 //   5 the convolution dialog opened from its menu item over an image, its mask in the grid;
 //   6 the threshold tool over an image after two clicks, with the result window it made;
 //   7 the histogram window of that image with its statistics;
-//   8 the blob analysis window after Analyse, a blob clicked in its image.
+//   8 the blob analysis window after Analyse, a blob clicked in its image;
+//   9 the camera set-up dialog with the fixture camera installed: its four parameter rows, a
+//     snapshot and its histogram;
+//  10 the camera calibration window with its coordinate and parameter grids;
+//  11 the multi-core processing dialog with its calibration table.
 //   korvane_screenshot --ini <Korvane.ini> --work <folder> --out <folder>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +40,11 @@
 #include <vector>
 
 #include "frontend/core/link/server_interface.h"
+#include "frontend/qt/cameras/calibration_windows.h"
+#include "frontend/qt/cameras/camera_setup_dialog.h"
+#include "frontend/qt/cameras/param_rows_view.h"
+#include "frontend/qt/multicore/mcp_window.h"
+#include "frontend/qt/tools/plot_box.h"
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
 #include "frontend/qt/masks/convolution_dialog_view.h"
@@ -80,6 +90,9 @@ public:
         Step(1000, [this] { ThresholdTool(); });
         Step(1500, [this] { Histogram(); });
         Step(1500, [this] { BlobAnalysis(); });
+        Step(1500, [this] { CameraSetup(); });
+        Step(1000, [this] { CameraCalibration(); });
+        Step(1000, [this] { MultiCore(); });
         Step(0, [this] { QCoreApplication::exit(failures_ == 0 ? 0 : 2); });
         Next();
     }
@@ -316,6 +329,74 @@ private:
         QApplication::processEvents();
         Check(blobs->LabelGrid()->currentRow() > 0, "the clicked blob's row is selected");
         Shot("korvane_8_blob_analysis.png");
+    }
+
+    void CameraSetup() {
+        std::cout << "9 the camera set-up dialog\n";
+        CloseChildren();
+        window_.Action("CameraSetup")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::CameraSetupDialog* dialog = window_.CameraSetupWindow();
+        Check(dialog != nullptr, "the dialog opened");
+        if (dialog == nullptr) return;
+        dialog->NameEdit()->setText("kvshot");
+        dialog->Model().NameEdited("kvshot");
+        dialog->TypeEdit()->setText("KVCam");
+        dialog->Model().TypeEdited("KVCam");
+        dialog->Refresh();
+        dialog->Button("Add")->click();
+        dialog->Button("Install")->click();
+        QApplication::processEvents();
+        Check(window_.CameraState().currentCamera == "kvshot", "the fixture camera is installed");
+        Check(dialog->CameraParamRows()->RowCount() == 4, "its four parameter rows");
+        dialog->Button("SnapshotROIs")->click();
+        QApplication::processEvents();
+        Check(!dialog->HistogramBox()->isHidden(), "the snapshot's histogram shows");
+        // The snapshot beside the dialog, the dialog in front.
+        if (KorvaneQt::ImageWindowHandle* shot = window_.ActiveImageWindow()) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(shot->Widget()->parentWidget())) frame->move(10, 10);
+        }
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget())) window_.Mdi()->setActiveSubWindow(frame);
+        Settle(400);
+        Shot("korvane_9_camera_setup.png");
+        dialog->Button("Close")->click();
+        QApplication::processEvents();
+    }
+
+    void CameraCalibration() {
+        std::cout << "10 the camera calibration window\n";
+        CloseChildren();
+        window_.Action("CameraCalibration")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::CamCalibWindow& calibration = window_.CameraCalibration();
+        calibration.Model().NumCoordsEdited("4");
+        calibration.Refresh();
+        const char* pixels[] = {"(10,20)", "(300,20)", "(10,220)", "(300,220)"};
+        const char* world[] = {"(0,0,0)", "(100,0,0)", "(0,70,0)", "(100,70,0)"};
+        for (int r = 0; r < 4 && r < calibration.CoordGrid()->rowCount(); ++r) {
+            calibration.CoordGrid()->item(r, 0)->setText(pixels[r]);
+            calibration.CoordGrid()->item(r, 1)->setText(world[r]);
+        }
+        Check(calibration.isVisible(), "the window shows");
+        Check(calibration.CoordGrid()->rowCount() == 4, "four coordinate rows");
+        Check(calibration.ParamGrid()->rowCount() == 15, "its fifteen parameter rows");
+        Settle(400);
+        Shot("korvane_10_camera_calibration.png");
+        calibration.close();
+    }
+
+    void MultiCore() {
+        std::cout << "11 the multi-core processing dialog\n";
+        window_.Action("MultiCP")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::McpWindow& dialog = window_.MultiCoreProcessing();
+        dialog.AdvancedBox()->setChecked(true);
+        QApplication::processEvents();
+        Check(!dialog.Edit("NrOfCoresEdit")->text().isEmpty(), "the settings are read");
+        Check(dialog.Table()->rowCount() > 10, "the calibration table has " + std::to_string(dialog.Table()->rowCount()) + " rows");
+        Settle(400);
+        Shot("korvane_11_multi_core.png");
+        dialog.Button("DoneButton")->click();
     }
 
     KorvaneQt::MainWindow& window_;
