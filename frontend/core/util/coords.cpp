@@ -51,6 +51,15 @@ std::int64_t StrToIntDef(const std::string& text, std::int64_t fallback) {
     return value;
 }
 
+std::int32_t StrToInt(const std::string& text) {
+    constexpr std::int64_t kUnread = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t value = StrToIntDef(text, kUnread);
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    }
+    return static_cast<std::int32_t>(value);
+}
+
 void ParseIntCoord(std::string& text, std::int32_t& x, std::int32_t& y) {
     double fx = 0, fy = 0;
     std::string skipped, a, b;

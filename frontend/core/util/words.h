@@ -42,4 +42,9 @@ void ReplaceBlanks(std::string& text, char replacement);
 // A menu caption without its first "&".
 std::string StripAmpersand(std::string text);
 
+// A word for a command line as the server's word reader takes it back: unchanged, or, when it
+// holds a blank, tab, carriage return, line feed or double quote, in double quotes with a
+// backslash before every inner double quote.
+std::string QuoteWord(const std::string& word);
+
 }  // namespace Korvane
