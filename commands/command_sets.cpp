@@ -13,6 +13,8 @@
 #include "commands/general/general_cmds.h"
 #include "commands/genetic/ga_cmds.h"
 #include "commands/integer/int_image_cmds.h"
+#include "commands/lexicon/lexicon_cmds.h"
+#include "commands/matching/matching_cmds.h"
 #include "commands/morphology/morphology_cmds.h"
 #include "commands/multichannel/mc_cmds.h"
 #include "commands/multicore/mcp_command_set.h"
@@ -50,7 +52,9 @@ constexpr CommandSetRegistration kCommandSets[] = {
     InsertCameraCmds,
     InsertBPNCmds,
     InsertGACmds,
+    InsertPatternMatchCmds,
     InsertMCPCmds,
+    InsertClassLexiconCmds,
     InsertMultiChannelCmds,
     InsertNDVICmds,
     InsertOpenCLCmds,
