@@ -43,6 +43,7 @@
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/shell/class_desktop_adapter.h"
 #include "frontend/qt/shell/tool_desktop_adapter.h"
 #include "frontend/qt/windows/small_windows.h"
 #include "frontend/qt/shell/menu_operations.h"
@@ -118,6 +119,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     paramViews_ = paramViews;
     views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
     toolDesktop_ = std::make_unique<MainToolDesktop>(*this);
+    classDesktop_ = std::make_unique<MainClassDesktop>(*this);
     // The operator words of the dialogs that build several commands: a double click on such a
     // script line edits it with its family's dialog.
     for (const char* family : {"binmorphology", "rank"}) {
