@@ -11,11 +11,18 @@
 // class feature set of RGB888Image with 16 features) written and read beside a plain block write
 // and read of the same bytes in the same folder. Our side runs on the calling thread at every
 // thread count, as the networks and the set files do.
+//
+// The commands through a workspace, request text and all: bpn_trainset of 50 epochs on 1000
+// samples of a 64-32-10 network against train with BACKPROP on the same data; bpn_classifyimage
+// of a 32x24 ByteImage by a 768-32-10 image classifier against predict of its pixels as one
+// row (their conversion to CV_32F included); bpn_evaluatecis of a set of 1000 such images
+// against predict of each row in a loop (and, as context, of all rows at once).
 #include <opencv2/core.hpp>
 #include <opencv2/ml.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -28,6 +35,9 @@
 #include "classifiers/bpn/image_input.h"
 #include "classifiers/sets/class_feature_set.h"
 #include "classifiers/sets/class_image_set.h"
+#include "commands/command_sets.h"
+#include "ops/text/fonts.h"
+#include "workspace/korvsys_cmd_int.h"
 
 namespace korv_bench {
 namespace {
@@ -324,6 +334,137 @@ void SetFiles() {
             [] { return std::make_unique<QZ_BPN::ClassFeatureSet<RGB888Image>>(""); });
 }
 
+
+// One workspace with the built-in commands for the whole program; a failing request stops it.
+QZ_Korvcore_V3::KorvsysCmdInt& CommandWorkspace() {
+    static const QZ_Korvcore_V3::DefaultCallBackCmd callBack([] { return true; });
+    static std::unique_ptr<QZ_Korvcore_V3::KorvsysCmdInt> ws = [] {
+        std::streambuf* old = std::cout.rdbuf(nullptr);
+        auto made = std::make_unique<QZ_Korvcore_V3::KorvsysCmdInt>(
+            callBack, 0, QZ_Korvcore_V3::EchoMode::EchoOff, false, QZ_Korvcore_V3::BuiltInCommandSets(),
+            QZ_Korvcore_V3::InstallFonts);
+        std::cout.rdbuf(old);
+        return made;
+    }();
+    return *ws;
+}
+
+void Request(const std::string& request) {
+    const std::string answer = CommandWorkspace().ExecRequest(request);
+    if (answer.starts_with("[")) throw std::runtime_error(request.substr(0, 80) + ": " + answer);
+}
+
+// The values of each vector behind the vectors' count, as a request carries them.
+std::string VectorsText(const std::vector<Vec>& vectors) {
+    std::ostringstream os;
+    os.precision(17);
+    os << vectors.size();
+    for (const Vec& v : vectors)
+        for (double x : v) os << ' ' << x;
+    return os.str();
+}
+
+void TrainSetCommand() {
+    auto ours = [](int, int) -> Body {
+        auto samples = MakeSamples(1000);
+        std::ostringstream ranges;
+        ranges << kIn;
+        for (int i = 0; i < kIn; ++i) ranges << " (0,1)";
+        Request("bpn_create bc_train Hyperbolic Bias " + ranges.str() + " -1 1 " + std::to_string(kIn) + " " +
+                std::to_string(kHidden) + " " + std::to_string(kOut));
+        auto request = std::make_shared<std::string>("bpn_trainset bc_train 50 " + std::to_string(kRate) + " " +
+                                                     std::to_string(kMomentum) + " " + VectorsText(samples->inputs) +
+                                                     " " + VectorsText(samples->targets));
+        return [request] { Request(*request); };
+    };
+    auto train = [](int, int) -> Body {
+        auto samples = MakeSamples(1000);
+        auto mlp = MakeMlp(50);
+        auto data = cv::ml::TrainData::create(samples->x, cv::ml::ROW_SAMPLE, samples->y);
+        return [=] { mlp->train(data); };
+    };
+    CompareOnce("bpn_trainset, 50 epochs", "10^3 x 64-32-10", "double", Ours(ours),
+                {Cv("ANN_MLP::train BACKPROP, 50 iterations", train)});
+}
+
+constexpr int kImageHeight = 24, kImageWidth = 32, kImageInputs = kImageHeight * kImageWidth;
+
+// The 768-32-10 image classifier "bc_image" and a set "bc_set" of 1000 images of 32x24, with
+// the same images as CV_32F rows.
+cv::Mat ImageClassifierAndSet() {
+    static const cv::Mat rows = [] {
+        Request("bpn_createimageclassifier bc_image ByteImage " + std::to_string(kImageInputs) + " " +
+                std::to_string(kHidden) + " 0 " + std::to_string(kOut) + " Bias 0 255");
+        Request("cis_create bc_set ByteImage bench " + std::to_string(kImageHeight) + " " + std::to_string(kImageWidth));
+        for (int c = 0; c < kOut; ++c) Request("cis_addclass bc_set c" + std::to_string(c));
+        std::mt19937 gen(5);
+        cv::Mat all(kSetImages, kImageInputs, CV_32F);
+        for (int i = 0; i < kSetImages; ++i) {
+            auto image = std::make_unique<ByteImage>(kImageHeight, kImageWidth);
+            auto* bytes = static_cast<unsigned char*>(image->GetBuf());
+            for (int k = 0; k < kImageInputs; ++k) all.at<float>(i, k) = bytes[k] = static_cast<unsigned char>(gen());
+            CommandWorkspace().InsertImage("bc_img", std::move(image), DisplayLUT::Default, "", true);
+            Request("cis_addimage bc_set bc_img c" + std::to_string(i % kOut));
+        }
+        return all;
+    }();
+    return rows;
+}
+
+cv::Ptr<cv::ml::ANN_MLP> ImageMlp(const cv::Mat& rows) {
+    auto mlp = cv::ml::ANN_MLP::create();
+    mlp->setLayerSizes(cv::Mat(std::vector<int>{kImageInputs, kHidden, kOut}));
+    mlp->setActivationFunction(cv::ml::ANN_MLP::SIGMOID_SYM);
+    mlp->setTrainMethod(cv::ml::ANN_MLP::BACKPROP, kRate, kMomentum);
+    mlp->setTermCriteria(cv::TermCriteria(cv::TermCriteria::COUNT, 1, 0));
+    cv::Mat targets(rows.rows, kOut, CV_32F, cv::Scalar(-1));
+    for (int i = 0; i < rows.rows; ++i) targets.at<float>(i, i % kOut) = 1;
+    mlp->train(cv::ml::TrainData::create(rows, cv::ml::ROW_SAMPLE, targets));
+    return mlp;
+}
+
+void ClassifyImageCommand() {
+    auto ours = [](int, int) -> Body {
+        ImageClassifierAndSet();
+        Request("cis_getimage bc_set bc_one c3 0");
+        return [] { Request("bpn_classifyimage bc_image bc_one"); };
+    };
+    auto predict = [](int, int) -> Body {
+        auto mlp = ImageMlp(ImageClassifierAndSet());
+        auto image = std::make_shared<ByteImage>(kImageHeight, kImageWidth);
+        auto row = std::make_shared<cv::Mat>();
+        auto out = std::make_shared<cv::Mat>();
+        return [=] {
+            MatOf(*image).reshape(1, 1).convertTo(*row, CV_32F);
+            mlp->predict(*row, *out);
+        };
+    };
+    CompareOnce("bpn_classifyimage", "32x24, 768-32-10", "Byte", Ours(ours),
+                {Cv("ANN_MLP::predict of its row", predict)});
+}
+
+void EvaluateCISCommand() {
+    auto ours = [](int, int) -> Body {
+        ImageClassifierAndSet();
+        return [] { Request("bpn_evaluatecis bc_image bc_set 0.5 NoDetails"); };
+    };
+    auto loop = [](int, int) -> Body {
+        const cv::Mat rows = ImageClassifierAndSet();
+        auto mlp = ImageMlp(rows);
+        auto out = std::make_shared<cv::Mat>();
+        return [=] {
+            for (int i = 0; i < rows.rows; ++i) mlp->predict(rows.row(i), *out);
+        };
+    };
+    auto batch = [](int, int) -> Body {
+        const cv::Mat rows = ImageClassifierAndSet();
+        auto mlp = ImageMlp(rows);
+        auto out = std::make_shared<cv::Mat>();
+        return [=] { mlp->predict(rows, *out); };
+    };
+    CompareOnce("bpn_evaluatecis", "10^3 x 32x24, 768-32-10", "Byte", Ours(ours),
+                {Cv("ANN_MLP::predict of each row", loop), Cv("ANN_MLP::predict of all rows (context)", batch)});
+}
 }  // namespace
 }  // namespace korv_bench
 
@@ -337,5 +478,8 @@ int main(int argc, char** argv) {
     Conversion<RGB888Image>();
     FeatureRanges();
     SetFiles();
+    TrainSetCommand();
+    ClassifyImageCommand();
+    EvaluateCISCommand();
     return Main(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "classifiers/text_forms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 
 #include "classifiers/file_fields.h"
@@ -80,6 +81,13 @@ std::istream& operator>>(std::istream& is, std::vector<double>& values) {
         place = v;
     }
     return is;
+}
+
+std::vector<double> StrToVectorDouble(const std::string& text) {
+    std::istringstream is(text);
+    std::vector<double> values;
+    is >> values;
+    return values;
 }
 
 std::ostream& operator<<(std::ostream& os, const std::vector<bool>& flags) {

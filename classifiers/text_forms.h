@@ -35,6 +35,8 @@ std::istream& operator>>(std::istream& is, ClassTab& tab);
 // The count and a blank, then each value followed by a blank.
 std::ostream& operator<<(std::ostream& os, const std::vector<double>& values);
 std::istream& operator>>(std::istream& is, std::vector<double>& values);
+// The vector operator>> reads from the text (a feature script's answer): its errors pass on.
+std::vector<double> StrToVectorDouble(const std::string& text);
 
 // One character per flag, "1" or "0", and nothing else.
 std::ostream& operator<<(std::ostream& os, const std::vector<bool>& flags);

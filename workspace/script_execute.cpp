@@ -67,6 +67,10 @@ std::string KorvsysCmdInt::ExecuteScript(const std::string& scriptName, const st
         throw QZ_Util::Error(e.Text() + ScriptSuffix(index, scriptName));
     } catch (const CmdInterpreter::Error& e) {
         throw CmdInterpreter::Error(e.Text() + ScriptSuffix(index, scriptName));
+    } catch (const korv_detail::TextError& e) {
+        // The errors of the families above the workspace (networks, genetic algorithm, ...)
+        // get the line too, as library errors of the same text.
+        throw Error(e.Text() + ScriptSuffix(index, scriptName));
     }
     return endRun({});
 }

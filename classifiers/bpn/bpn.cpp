@@ -47,6 +47,7 @@ BPN::~BPN() = default;
 void BPN::Init(ActivationFunction newOutputFunction, const std::vector<std::int32_t>& layerSizes, BiasNodes newBias,
                const MinMaxInputTab& newMinMaxInputs, double newMinOutput, double newMaxOutput) {
     static const char* const kOperation = "BPN";
+    inputScalesStale = true;
     if (layerSizes.size() < 2) return Fail(kOperation, "network has at least 2 layers");
     bias = newBias;
     outputFunction = newOutputFunction;
@@ -136,11 +137,14 @@ void BPN::NormaliseInputs(std::vector<double>& inputs) const {
     if (layers.empty()) return Fail("BPN::NormaliseInputs", "network is not initialised");
     if (outputFunction == Linear) return;
     const OutputFunctionRange& r = OutputFunctionRanges(outputFunction);
-    const std::size_t n = std::min(inputs.size(), minMaxInputs.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        const MinMaxInput& e = minMaxInputs[k];
-        inputs[k] = (r.inHigh - r.inLow) / (e.max - e.min) * (inputs[k] - e.min) + r.inLow;
+    if (inputScalesStale) {
+        inputScales.resize(minMaxInputs.size());
+        for (std::size_t k = 0; k < minMaxInputs.size(); ++k)
+            inputScales[k] = (r.inHigh - r.inLow) / (minMaxInputs[k].max - minMaxInputs[k].min);
+        inputScalesStale = false;
     }
+    const std::size_t n = std::min(inputs.size(), minMaxInputs.size());
+    for (std::size_t k = 0; k < n; ++k) inputs[k] = inputScales[k] * (inputs[k] - minMaxInputs[k].min) + r.inLow;
 }
 
 void BPN::NormaliseTarget(std::vector<double>& targets) const {

@@ -139,6 +139,10 @@ private:
     // grown on demand (also for layers that a network file fills).
     double* Scratch();
     std::vector<double> scratch;
+    // The factor (hi - lo) / (max - min) of every input range, computed once for the ranges and
+    // the output function the network has: Init and the reader mark it stale.
+    mutable std::vector<double> inputScales;
+    mutable bool inputScalesStale = true;
 };
 
 }  // namespace QZ_BPN

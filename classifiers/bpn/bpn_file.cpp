@@ -74,6 +74,7 @@ void BPN::ReadFromFile(const std::string& fileName) {
 // Word-oriented: every label is one word taken and not compared. Each field goes straight into
 // the network, so a read that fails keeps what it read before.
 void BPN::ReadFromStream(std::istream& is) {
+    inputScalesStale = true;
     std::string word;
     if (!(is >> word) || word != kBpnMark) return Fail(kBpnRead, "invalid start mark for bpn stream");
     if (!(is >> word)) return Fail(kBpnRead, "invalid type");

@@ -32,10 +32,10 @@ void SumBlock(const double* w, std::size_t nrNodes, const double* x, std::size_t
     for (std::size_t k = 0; k < nrInputs; ++k) {
         const V xk = Splat(x[k]);
         const double* row = w + k * nrNodes;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
         for (std::size_t b = 0; b < Blocks; ++b) acc[b] += Load(row + b * kLanes) * xk;
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t b = 0; b < Blocks; ++b) Store(sums + b * kLanes, acc[b]);
 }
 
@@ -61,6 +61,8 @@ void SumTailOf(std::size_t count, const double* w, std::size_t nrNodes, const do
 
 void WeightedSums(const double* weights, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
     std::size_t j = 0;
+    // Eight vectors of sums at a time keep eight chains of additions in flight.
+    for (; j + 8 * kLanes <= nrNodes; j += 8 * kLanes) SumBlock<8>(weights + j, nrNodes, x, nrInputs, sums + j);
     for (; j + 4 * kLanes <= nrNodes; j += 4 * kLanes) SumBlock<4>(weights + j, nrNodes, x, nrInputs, sums + j);
     switch ((nrNodes - j) / kLanes) {
         case 3: SumBlock<3>(weights + j, nrNodes, x, nrInputs, sums + j); break;

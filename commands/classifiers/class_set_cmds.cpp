@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/classifiers/classifier_frame.h"
-#include "commands/classifiers/classifier_handlers.h"
+#include "commands/classifiers/classifier_rows.h"
 #include "core/image_type_factory.h"
 #include "workspace/korvsys_cmd_int.h"
 
@@ -105,8 +105,6 @@ void NameOfClass(std::istream& args, std::ostream& reply, const char* operation)
     CheckArgs(args, operation);
     OnSet<Sets>(name, operation, [&](auto& set) { reply << set.ClassName(classId); });
 }
-}  // namespace
-
 void CreateCFSCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     static constexpr const char* kOperation = "CreateCFSCmd";
     const std::string name = ReadNameArg(args);
@@ -201,6 +199,67 @@ void ClassNameCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
 
 void ClassNameCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     NameOfClass<ImageSets>(args, reply, "ClassNamCISeCmd");
+}
+
+}  // namespace
+
+CmdIntRows FeatureSetFillCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cfs_addclass", AddClassCFSCmd, "<cfsName> <className>"},
+        {"cfs_addfeature", AddFeatureCFSCmd, "<cfsName> <featureName>"},
+        {"cfs_addimage", AddImageCFSCmd, "<cfsName> <imageName> <className>"},
+    };
+    return kRows;
+}
+
+CmdIntRows FeatureSetClassCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cfs_classid", ClassIdCFSCmd, "<cfsName> <className>"},
+        {"cfs_classname", ClassNameCFSCmd, "<cfsName> <classId>"},
+        {"cfs_create", CreateCFSCmd, "<cfsName> <imageType> <info>"},
+        {"cfs_delete", DeleteCFSCmd, "<cfsName> "},
+    };
+    return kRows;
+}
+
+CmdIntRows FeatureSetReadCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_readfromfile", ReadCFSFromFileCmd, "<cfsName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows FeatureSetRenameCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_rename", RenameCFSCmd, "<old cfsName> <new cfsName>"}};
+    return kRows;
+}
+
+CmdIntRows FeatureSetWriteCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cfs_writetofile", WriteCFSToFileCmd, "<cfsName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows ImageSetClassCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cis_addclass", AddClassCISCmd, "<cisName> <className>"},
+        {"cis_addimage", AddImageCISCmd, "<cisName> <imageName> <className>"},
+        {"cis_classid", ClassIdCISCmd, "<cisName> <className>"},
+        {"cis_classname", ClassNameCISCmd, "<cisName> <classId>"},
+        {"cis_create", CreateCISCmd, "<cisName> <imageType> <info> <height> <width>"},
+        {"cis_delete", DeleteCISCmd, "<cisName> "},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetReadCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"cis_readfromfile", ReadCISFromFileCmd, "<cisName> <filename>"}};
+    return kRows;
+}
+
+CmdIntRows ImageSetRenameWriteCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cis_rename", RenameCISCmd, "<old cisName> <new cisName>"},
+        {"cis_writetofile", WriteCISToFileCmd, "<cisName> <filename>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -8,7 +8,7 @@
 
 #include "classifiers/text_forms.h"
 #include "commands/classifiers/classifier_frame.h"
-#include "commands/classifiers/classifier_handlers.h"
+#include "commands/classifiers/classifier_rows.h"
 #include "base/word_reader.h"
 #include "core/display_lut.h"
 #include "workspace/korvsys_cmd_int.h"
@@ -62,8 +62,6 @@ void FeatureVectorOfImage(std::istream& args, std::ostream& reply, const char* o
     CheckArgs(args, operation);
     OnSet<FeatureSets>(name, operation, [&](auto& set) { reply << take(set, className, imageIndex); });
 }
-}  // namespace
-
 void MaxClassIdCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     AnswerOfSet<FeatureSets>(args, "MaxClassIdCFSCmd", [&](auto& set) { reply << set.MaxClassId(); });
 }
@@ -155,6 +153,42 @@ void GetMinPixelCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) 
 
 void GetMaxPixelCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     AnswerOfSet<ImageSets>(args, "GetMaxPixelCISCmd", [&](auto& set) { reply << set.GetMaxPixel(); });
+}
+
+}  // namespace
+
+CmdIntRows FeatureSetQueryCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cfs_getfeaturesimage", GetFeaturesImageCmd, "<cfsName> <className> <imageIndex>"},
+        {"cfs_getnrfeatures", GetNrFeaturesCFSCmd, "<cfsName> "},
+        {"cfs_getnrselectedfeatures", GetNrSelFeaturesCFSCmd, "<cfsName> "},
+        {"cfs_getclasstab", GetClassTabCFSCmd, "<cfsName> "},
+        {"cfs_getfeaturenametab", GetFeatureNameTabCFSCmd, "<cfsName> "},
+        {"cfs_getminmaxtab", GetMinMaxTabCFSCmd, "<cfsName> "},
+        {"cfs_getinfo", GetInfoCFSCmd, "<cfsName>"},
+        {"cfs_getimage", GetImageCFSCmd, "<cfsName> <imageName> <className> <imageIndex>"},
+        {"cfs_getscriptname", GetScriptNameCFSCmd, "<cfsName>"},
+        {"cfs_getselectedfeaturesimage", GetSelFeaturesImageCmd, "<cfsName> <className> <imageIndex>"},
+        {"cfs_getselecttab", GetSelectTabCFSCmd, "<cfsName> "},
+        {"cfs_maxclassid", MaxClassIdCFSCmd, "<cfsName>"},
+        {"cfs_nrofimages", NrOfImagesCFSCmd, "<cfsName> <className>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetQueryCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cis_getclasstab", GetClassTabCISCmd, "<cisName> "},
+        {"cis_getinfo", GetInfoCISCmd, "<cisName>"},
+        {"cis_getimage", GetImageCISCmd, "<cisName> <imageName> <className> <imageIndex>"},
+        {"cis_getimageheight", GetImageHeightCISCmd, "<cisName> "},
+        {"cis_getimagewidth", GetImageWidthCISCmd, "<cisName> "},
+        {"cis_getmaxpixel", GetMaxPixelCISCmd, "<cisName> "},
+        {"cis_getminpixel", GetMinPixelCISCmd, "<cisName> "},
+        {"cis_maxclassid", MaxClassIdCISCmd, "<cisName>"},
+        {"cis_nrofimages", NrOfImagesCISCmd, "<cisName> <className>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/classifiers/classifier_frame.h"
-#include "commands/classifiers/classifier_handlers.h"
+#include "commands/classifiers/classifier_rows.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 
@@ -30,8 +30,6 @@ void RemoveIndexedImage(std::istream& args, std::ostream& reply, const char* ope
         reply << set.NrOfImages(className);
     });
 }
-}  // namespace
-
 void RemoveClassCFSCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     RemoveNamedClass<FeatureSets>(args, "RemoveClassCFSCmd");
 }
@@ -54,6 +52,25 @@ void RemoveImageCFSCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) 
 
 void RemoveImageCISCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt*) {
     RemoveIndexedImage<ImageSets>(args, reply, "RemoveImageCISCmd");
+}
+
+}  // namespace
+
+CmdIntRows FeatureSetRemovalCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cfs_removeclass", RemoveClassCFSCmd, "<cfsName> <className>"},
+        {"cfs_removefeature", RemoveFeatureCFSCmd, "<cfsName> <featureName>"},
+        {"cfs_removeimage", RemoveImageCFSCmd, "<cfsName> <className>  <imageIndex>"},
+    };
+    return kRows;
+}
+
+CmdIntRows ImageSetRemovalCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cis_removeclass", RemoveClassCISCmd, "<cisName> <className>"},
+        {"cis_removeimage", RemoveImageCISCmd, "<cisName> <className>  <imageIndex>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3::bpn_cmds

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "classifiers/registry/registries.h"
 #include "classifiers/registry/registry_dispatch.h"
@@ -74,6 +75,44 @@ void OnSet(const std::string& name, const std::string& operation, F&& f) {
 }
 
 QZ_BPN::BPNMapRec& LookupBPN(const std::string& name, const std::string& operation);
+
+// The refusal of a network of another kind than the command works on.
+inline constexpr const char* kOtherKindOfBPN = "operation not supported for this type of BPN";
+void RequireKind(const QZ_BPN::BPNMapRec& rec, QZ_BPN::BPNType kind, const std::string& operation);
+// The network of a record of any of the three kinds; a record of another kind (none is ever
+// stored) fails with "[<operation>] <otherKind>".
+QZ_BPN::BPN& AnyNetwork(const QZ_BPN::BPNMapRec& rec, const std::string& operation, const char* otherKind);
+
+// `count` reals, one after the other: the first that cannot be read fails with
+// "[<operation>] <message>". Nothing is sized from the count before the values are there.
+std::vector<double> ReadReals(std::istream& args, int count, const std::string& operation, const char* message);
+// A count of samples: one that cannot be read, or is negative, fails with "[<operation>] <message>".
+std::int32_t ReadCount(std::istream& args, const std::string& operation, const char* message);
+
+// The name of the array variable an argument "&$name" refers to; any other word (shorter than
+// three characters, or not starting with "&$") fails with
+// "[<operation>] array: expected a reference to a var (starts with &$)".
+std::string ArrayVarName(const std::string& word, const std::string& operation);
+
+// f(classifier) with a kind-3 record's network as its BPN_ImageClassifier<Img>.
+template <class F>
+void OnImageClassifier(const QZ_BPN::BPNMapRec& rec, const std::string& operation, F&& f) {
+    QZ_BPN::DispatchImageClassifier(rec, operation, f);
+}
+
+// The image class of an image classifier class: Img of BPN_ImageClassifier<Img>.
+template <class Classifier>
+struct ClassifierImageOf;
+template <class Img>
+struct ClassifierImageOf<QZ_BPN::BPN_ImageClassifier<Img>> {
+    using type = Img;
+};
+template <class Classifier>
+using ClassifierImage = typename ClassifierImageOf<Classifier>::type;
+
+// "class image set of type <type> is expected" unless the set's type is the classifier's.
+void RequireSetOfClassifierType(const QZ_BPN::BPNMapRec& classifier, const QZ_BPN::ClassSetMapRec& set,
+                                const std::string& operation);
 
 // The image class of a set class: Img of ClassFeatureSet<Img> and ClassImageSet<Img>.
 template <class Set>

@@ -10,7 +10,7 @@
 
 #include "classifiers/text_forms.h"
 #include "commands/classifiers/classifier_frame.h"
-#include "commands/classifiers/classifier_handlers.h"
+#include "commands/classifiers/classifier_rows.h"
 #include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
@@ -18,12 +18,7 @@ namespace QZ_Korvcore_V3::bpn_cmds {
 using QZ_BPN::Error;
 using QZ_BPN::operator<<;
 
-QZ_BPN::BPNMapRec& LookupBPN(const std::string& name, const std::string& operation) {
-    QZ_BPN::BPNMapRec* rec = QZ_BPN::FindBPN(name);
-    if (rec == nullptr) throw Error(operation, "unknown bpnName: " + name);
-    return *rec;
-}
-
+namespace {
 void DeleteBPNCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     static constexpr const char* kOperation = "BPNDeleteCmd";
     const std::string name = ReadNameArg(args);
@@ -92,6 +87,22 @@ void RenameBPNCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     if (QZ_BPN::FindBPN(newName) != nullptr) throw Error(kOperation, "bpnName already exists: " + newName);
     QZ_BPN::BPNMap()[newName] = rec;
     QZ_BPN::BPNMap().erase(oldName);
+}
+
+}  // namespace
+
+CmdIntRows NetworkDeletionCmdRows() {
+    static constexpr CmdIntRow kRows[] = {{"bpn_delete", DeleteBPNCmd, "<bpnName> "}};
+    return kRows;
+}
+
+CmdIntRows NetworkFileCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"bpn_produce", ProduceCmd, "<bpnName> <inputs>"},
+        {"bpn_readfromfile", ReadBPNFromFileCmd, "<bpnName> <filename>"},
+        {"bpn_rename", RenameBPNCmd, "<old bpnName> <new bpnName>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3::bpn_cmds

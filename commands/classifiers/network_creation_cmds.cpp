@@ -12,7 +12,7 @@
 #include "classifiers/network_enums.h"
 #include "classifiers/text_forms.h"
 #include "commands/classifiers/classifier_frame.h"
-#include "commands/classifiers/classifier_handlers.h"
+#include "commands/classifiers/classifier_rows.h"
 
 namespace QZ_Korvcore_V3::bpn_cmds {
 
@@ -30,8 +30,6 @@ std::string ReadNewNetworkName(std::istream& args, const char* operation) {
 void StoreNetwork(const std::string& name, QZ_BPN::BPNType type, std::shared_ptr<void> network) {
     QZ_BPN::BPNMap()[name] = QZ_BPN::BPNMapRec(type, std::move(network), "");
 }
-}  // namespace
-
 // The words of the function and the bias and the range table raise their readers' own errors
 // (the StrToEnum texts, "[operator>> MinMaxInputTab] read from inputstream failed"); the layer
 // list is every integer that follows, up to the first word that is none.
@@ -110,6 +108,20 @@ void CreateImageClassifierCmd(std::istream& args, std::ostream&, KorvsysCmdInt*)
     const double maxInput = ReadRealArg(args);
     if (args.fail()) throw Error(kOperation, "invalid input param");
     QZ_BPN::CreateImageClassifier(name, imageType, nrPixels, nrHiddens1, nrHiddens2, nrClasses, bias, minInput, maxInput);
+}
+
+}  // namespace
+
+CmdIntRows NetworkCreationCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"bpn_create", CreateBPNCmd, "<bpnName> <func> <bias> <minMaxInputTab> <minOutput> <maxOutput> <layerdescrtab>"},
+        {"bpn_createclassifier", CreateClassifierCmd,
+         "<bpnName> <nrFeatures> <nrHiddens1> <nrHiddens2> <nrClasses> <bias> <minMaxInputTab>"},
+        {"bpn_createfeatureclassifier", CreateFeatureClassifierCmd, "<bpnName> <cfs> <nrHiddens1> <nrHiddens2> <bias>"},
+        {"bpn_createimageclassifier", CreateImageClassifierCmd,
+         "<bpnName> <imageType> <nrPixels> <nrHiddens1> <nrHiddens2> <nrClasses> <bias> <minInput> <maxInput>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3::bpn_cmds

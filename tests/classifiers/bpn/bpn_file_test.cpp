@@ -312,3 +312,19 @@ TEST(BPNFile, ANetworkWithoutLayersIsNotWritten) {
     EXPECT_EQ(korv_test::ErrorOf<QZ_BPN::Error>([&] { NetworkText(net); }),
               "[BPN::WriteToStream] network is not initialised");
 }
+
+// The input scaling follows the ranges and the output function a file brings, also into a
+// network that has scaled inputs with others before.
+TEST(BPNFile, ReadingANetworkAnewScalesByItsOwnRanges) {
+    BPN net(Hyperbolic, {1, 1}, NoBias, MinMaxInputTab{{0, 10}}, -1, 1);
+    Values out;
+    net.Produce({5}, out);
+    EXPECT_EQ(net.GetLayer(0).outputs, Values{0});
+    std::istringstream is(NetworkFile("BPN", "Sigmoid", "NoBias", {{0, 4}}, 0, 1, {1, {{{1}}}}));
+    net.ReadFromStream(is);
+    net.Produce({3}, out);
+    EXPECT_EQ(net.GetLayer(0).outputs, Values{0.25});  // (0.5 - -0.5) / 4 x 3 - 0.5
+    net.Init(Hyperbolic, {1, 1}, NoBias, MinMaxInputTab{{2, 4}}, -1, 1);
+    net.Produce({3}, out);
+    EXPECT_EQ(net.GetLayer(0).outputs, Values{0});
+}
