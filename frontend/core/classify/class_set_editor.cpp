@@ -48,8 +48,9 @@ void ClassSetEditor::Opened(const ClassImageSetFile& set) {
     info_ = set.info;
     height_ = std::to_string(set.height);
     width_ = std::to_string(set.width);
-    LoadClassTable();
+    // Read from its file: unchanged, also when showing it fails.
     modified_ = false;
+    LoadClassTable();
     Changed();
 }
 
@@ -58,9 +59,9 @@ void ClassSetEditor::Opened(const ClassFeatureSetFile& set) {
     name_ = set.name;
     info_ = set.info;
     scriptName_ = set.scriptName;
+    modified_ = false;
     LoadClassTable();
     ShowImageFeatures();
-    modified_ = false;
     Changed();
 }
 
@@ -269,7 +270,8 @@ void ClassSetEditor::LoadFeatureTable() {
 
 void ClassSetEditor::ShowImageFeatures() {
     LoadFeatureTable();
-    if (classCount_ > 0 && !SelectedClass().empty()) {
+    // A class without images has no values to show (the server refuses to give any).
+    if (classCount_ > 0 && !SelectedClass().empty() && classes_.Cell(classes_.Selected(), 2) != "0") {
         imageIndex_ = std::to_string(scrollPos_);
         std::string values = Ask("cfs_getfeaturesimage " + Set() + " " + SelectedClass() + " " + imageIndex_);
         const std::int32_t k = IntOr(RemoveFirstWord(values), 0);

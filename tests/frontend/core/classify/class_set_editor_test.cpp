@@ -58,6 +58,24 @@ TEST(FeClassSetEditor, TheFirstClassFillsRowOneTheSecondAddsARow) {
     EXPECT_EQ(e.desktop.Take(), (Strings{"cfs_addclass shapes squares", "cfs_addclass shapes bars"}));
 }
 
+// The server has no values for a class without images; a refused request still leaves a set
+// read from its file unchanged.
+TEST(FeClassSetEditor, AFeatureSetWhoseFirstClassIsEmptyOpensWithoutValues) {
+    Editor e(Kind::Feature);
+    e.desktop.answers["cfs_getclasstab"] = "2 empty 0 full 1";
+    e.desktop.answers["cfs_nrofimages /s/b.cfs empty"] = "0";
+    e.desktop.answers["cfs_nrofimages /s/b.cfs full"] = "4";
+    e.desktop.answers["cfs_getfeaturenametab"] = "1 area 0";
+    e.editor.Opened(Korvane::ClassFeatureSetFile{"/s/b.cfs", "b.cfs  (Class feature set of ByteImage)", "", ""});
+    EXPECT_EQ(e.desktop.Take(), (Strings{"cfs_getclasstab /s/b.cfs", "cfs_nrofimages /s/b.cfs empty",
+                                         "cfs_nrofimages /s/b.cfs full", "cfs_getfeaturenametab /s/b.cfs"}));
+    EXPECT_EQ(e.editor.Features().Row(1), (Strings{"area", "0", ""}));
+    EXPECT_FALSE(e.editor.Modified());
+    e.desktop.failing.insert("cfs_getclasstab /s/c.cfs");
+    EXPECT_THROW(e.editor.Opened(Korvane::ClassFeatureSetFile{"/s/c.cfs", "c.cfs", "", ""}), Korvane::EServerInterface);
+    EXPECT_FALSE(e.editor.Modified());
+}
+
 TEST(FeClassSetEditor, AFeatureSetOpenedFromItsFileLoadsClassesAndFeatures) {
     Editor e(Kind::Feature);
     e.desktop.answers["cfs_getclasstab"] = "2 squares 0 bars 1";
