@@ -43,6 +43,7 @@
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/classify/blob_matcher_view.h"
 #include "frontend/qt/shell/class_desktop_adapter.h"
 #include "frontend/qt/shell/tool_desktop_adapter.h"
 #include "frontend/qt/windows/small_windows.h"
@@ -519,6 +520,11 @@ void MainWindow::ActiveWindowChanged() {
             return;
         }
         menuState_->ActivateScriptWindow();
+    } else if (QWidget* classWindow = ActiveClassWindow()) {
+        // The set editors and the classifier turn the operator menus off; the blob matcher
+        // leaves the menus as they were.
+        if (qobject_cast<BlobMatcherView*>(classWindow) != nullptr) return;
+        menuState_->DisableOperatorMenus();
     } else {
         menuState_->DisableImageMenus();
     }

@@ -308,6 +308,38 @@ TEST_F(QtClassWindows, TheBlobMatcherIsCreatedFilledEvaluatedMatchedAndFinds) {
     EXPECT_EQ(Text(opened, "NrOfRotationsEdit"), "16");
 }
 
+// The set editors and the classifier turn the operator menus off as they become active; the
+// blob matcher leaves the menus of the image window before it.
+TEST_F(QtClassWindows, ActivationTurnsTheOperatorMenusOffButNotForTheBlobMatcher) {
+    Exec("create menuimg ByteImage 8 8");
+    QAction* histogram = shell_->window->Action("Histogram");
+    ASSERT_NE(histogram, nullptr);
+    shell_->window->ShowImage("menuimg");
+    QApplication::processEvents();
+    ASSERT_TRUE(histogram->isEnabled());
+    shell_->Trigger("BlobMatcherItem");
+    auto* matcher = Newest<KorvaneQt::BlobMatcherView>();
+    ASSERT_NE(matcher, nullptr);
+    Activate(matcher);
+    EXPECT_TRUE(histogram->isEnabled());
+    KorvaneQt::ClassSetCreationView& dialog = shell_->window->ClassSetCreationDialog(false);
+    qt_dialog_test::WhenShown driver(dialog, [&] {
+        Type(&dialog, "NameEdit", "menuset");
+        Click(&dialog, "CreateButton");
+    });
+    shell_->Trigger("CreateCISItem");
+    auto* set = Newest<KorvaneQt::ClassSetEditorView>();
+    ASSERT_NE(set, nullptr);
+    Activate(set);
+    EXPECT_FALSE(histogram->isEnabled());
+    EXPECT_FALSE(shell_->window->MenuNamed("ClassifierMenu")->menuAction()->isEnabled());
+    // A new set closes only after its question: No.
+    shell_->prompt.replies = {Reply::No};
+    set->close();
+    Settle();
+    EXPECT_EQ(shell_->prompt.questions, (Strings{"Korvane: save class image set: menuset (Cancel)"}));
+}
+
 TEST_F(QtClassWindows, AClassImageSetBuiltFromImageWindowsIsSavedAndOpenedAgain) {
     Exec("create cisdark ByteImage 6 4");
     Exec("setallpixels cisdark 20");
