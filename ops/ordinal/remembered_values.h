@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/scratch_memory.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
@@ -51,7 +52,7 @@ struct RememberedSlot {
     }
 };
 
-// A thread's slots, kept from one piece of a loop to the next it runs: the pieces after its first
+// A thread's slots, kept (by the scratch owner) from one piece of a loop to the next it runs: the pieces after its first
 // start with the results met so far rather than computing them again (an image of a few hundred
 // values, cut into a few dozen pieces, otherwise computes each value once per piece). `loop`
 // names the loop that filled them; a new loop empties them first: only the pairs the last loop
@@ -66,6 +67,8 @@ struct RememberedTable {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> filled;  // the pairs given a result since the loop started
     bool unlisted = true;               // some pair was filled but not listed (or none is empty yet)
+
+    std::size_t Bytes() const { return slots.capacity() * sizeof(Slot) + filled.capacity() * sizeof(std::uint32_t); }
 
     void Start(std::uint64_t newLoop) {
         if (unlisted) {
@@ -88,11 +91,6 @@ struct RememberedTable {
 
 inline std::atomic<std::uint64_t> rememberedLoops{0};
 
-template <class T>
-RememberedTable<T>& ThreadRememberedTable() {
-    thread_local RememberedTable<T> table;
-    return table;
-}
 
 // Replaces the 32-bit pixels of p[i, end) by their remembered results, 16 pixels at a time (8
 // with 256-bit registers), up to the first such step with a pixel in neither slot of its pair,
@@ -117,11 +115,6 @@ struct ListedResults {
     alignas(64) std::uint8_t bytes[4][kListedValues];  // each result's bytes, the lowest first
     alignas(64) std::uint8_t known[kListedValues];     // 0xFF where the result is listed
 };
-
-inline ListedResults& ThreadListedResults() {
-    thread_local ListedResults listed;
-    return listed;
-}
 
 // The place of v in the list from `first`, or -1. `first` keeps the list's floats exact.
 template <class T>
@@ -206,7 +199,8 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f, std::int32_t listFr
         // slower than this plain loop.
         const Slot start{Bits{0}, f(T{0})};
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            const ScratchLease<RememberedTable<T>> lease;
+            RememberedTable<T>& mine = *lease;
             if (mine.loop != loop) {
                 mine.slots.assign(2 * kRememberedPairs<T>, start);
                 mine.loop = loop;
@@ -217,10 +211,12 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f, std::int32_t listFr
         });
     } else {
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            const ScratchLease<RememberedTable<T>> lease;
+            RememberedTable<T>& mine = *lease;
             if (mine.loop != loop) mine.Start(loop);
             Slot* table = mine.slots.data();
-            ListedResults& listed = ThreadListedResults();
+            const ScratchLease<ListedResults> listedLease;
+            ListedResults& listed = *listedLease;
             if (kListsInLanes && listed.loop != loop) {
                 std::fill(std::begin(listed.known), std::end(listed.known), std::uint8_t{0});
                 listed.loop = loop;

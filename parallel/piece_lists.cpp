@@ -1,7 +1,9 @@
-#include "parallel/parallel_loop.h"
+#include "parallel/piece_lists.h"
 
 #include <algorithm>
 #include <mutex>
+
+#include "parallel/loop_clock.h"
 
 namespace QZ_Korvcore_V3::parallel_detail {
 
@@ -134,6 +136,51 @@ std::int64_t PieceLists::Take(Run& run, bool fromFront) {
 void PieceLists::Note(int seat, std::int64_t p) {
     Run& mine = runs[static_cast<std::size_t>(seat)];
     took[static_cast<std::size_t>(seat * pieces + mine.ran++)] = static_cast<std::int32_t>(p);
+}
+
+void PieceJob::RunPiece(std::int64_t p) noexcept {
+    try {
+        work->piece(work->pieceBody, p);
+    } catch (...) {
+        DeferCurrentException();
+    }
+}
+
+void PieceJob::RunRest(std::int64_t first) noexcept {
+    try {
+        work->rest(work->restBody, first);
+    } catch (...) {
+        DeferCurrentException();
+    }
+}
+
+void PieceJob::RunTaken(int seat, std::int64_t p) noexcept {
+    Note(seat, p);
+    RunPiece(p);
+}
+
+void PieceJob::RunPieces(int seat) noexcept {
+    const std::size_t seats = runs.size();
+    for (std::int64_t p; (p = Take(runs[static_cast<std::size_t>(seat)], true)) >= 0;) RunTaken(seat, p);
+    for (std::size_t i = 1; i < seats; ++i) {
+        Run& other = runs[(static_cast<std::size_t>(seat) + i) % seats];
+        for (std::int64_t p; (p = Take(other, false)) >= 0;) RunTaken(seat, p);
+    }
+}
+
+void PieceJob::Share(void* self, int seat) noexcept {
+    PieceJob& job = *static_cast<PieceJob*>(self);
+    DeferredSlotScope scope(job.slot);
+    if (seat == 0 && job.timeFirst) job.RunTimedPiece();
+    job.RunPieces(seat);
+}
+
+void PieceJob::RunTimedPiece() noexcept {
+    const std::int64_t p = Take(runs[0], true);
+    if (p < 0) return;
+    const std::int64_t start = LoopClockNs();
+    RunTaken(0, p);
+    firstNs = LoopClockNs() - start;
 }
 
 }  // namespace QZ_Korvcore_V3::parallel_detail
