@@ -162,6 +162,7 @@ TEST_F(KorvhostClassifier, EveryRequestIsAnsweredAndTheServerObjectsGoWithTheWin
     EXPECT_TRUE(Answered("cis_getinfo __eval_cis_for_" + saved));
     EXPECT_FALSE(Answered("bpn_getnrlayers " + bpn));
 
+    const std::string hidden1 = e.hidden1Best;
     window->Destroyed();
     window.reset();
     EXPECT_EQ(desktop.Errors(), Strings{});
@@ -171,7 +172,7 @@ TEST_F(KorvhostClassifier, EveryRequestIsAnsweredAndTheServerObjectsGoWithTheWin
     // The file holds the accepted net and names its training file.
     EXPECT_TRUE(Answered("bpn_readfromfile kcback " + saved));
     EXPECT_EQ(Korvane::Trim(link_.Exec("bpn_getnamelearnset kcback")), train);
-    EXPECT_EQ(Korvane::Trim(link_.Exec("bpn_getsizelayer kcback 1")), e.hidden1Best);
+    EXPECT_EQ(Korvane::Trim(link_.Exec("bpn_getsizelayer kcback 1")), hidden1);
 }
 
 }  // namespace
