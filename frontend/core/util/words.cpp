@@ -198,4 +198,14 @@ std::string StripAmpersand(std::string text) {
     return text;
 }
 
+std::string QuoteWord(const std::string& word) {
+    if (word.find_first_of(" \t\r\n\"") == std::string::npos) return word;
+    std::string quoted = "\"";
+    for (const char c : word) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 }  // namespace Korvane

@@ -46,4 +46,9 @@ std::string QuotedWord(const std::string& text);
 // A menu caption without its first "&".
 std::string StripAmpersand(std::string text);
 
+// A word for a command line as the server's word reader takes it back: unchanged, or, when it
+// holds a blank, tab, carriage return, line feed or double quote, in double quotes with a
+// backslash before every inner double quote.
+std::string QuoteWord(const std::string& word);
+
 }  // namespace Korvane

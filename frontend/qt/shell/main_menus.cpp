@@ -81,7 +81,12 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(file, "FileNewScript", "New Script", &MainWindow::NewScript, QKeySequence("F3"));
     AddCommand(file, "ExecuteScript", "Execute current script", &MainWindow::ExecuteScript, QKeySequence("F9"));
     AddCommand(file, "FileNewNotepad", "New Notepad", &MainWindow::NewNotepad);
+    AddCommand(file, "BlobMatcherItem", "Create &Blob Matcher", &MainWindow::CreateBlobMatcher);
     AddCommand(file, "create", "C&reate Image", &MainWindow::CreateImage);
+    command(file, "CreateCFSItem", "Create &CFS", [this] { CreateClassSet(true); });
+    command(file, "CreateCISItem", "Create &CIS", [this] { CreateClassSet(false); });
+    command(file, "CreateFeatBPN", "Create &Feature BPN", [this] { CreateClassifier(true); });
+    command(file, "CreateImageBPN", "Create &Image BPN", [this] { CreateClassifier(false); });
     file->addSeparator();
     AddCommand(file, "PrintFile", "&Print", &MainWindow::PrintImage, QKeySequence("F4"));
     AddCommand(file, "PrintSetupFile", "Print Set&up...", &MainWindow::PrintSetup);

@@ -36,6 +36,7 @@ class QTimer;
 class QToolBar;
 
 namespace Korvane {
+class ClassDesktop;
 class OptionsModel;
 class ToolDesktop;
 class ParamViews;
@@ -59,6 +60,12 @@ class MainFileDropHost;
 class McpWindow;
 class PixelToWorldWindow;
 class RecorderWindow;
+class BlobMatcherView;
+class ClassSetCreationView;
+class ClassSetEditorView;
+class ClassifierCreationView;
+class ClassifierView;
+class MainClassDesktop;
 class ChannelViewerWindow;
 class ConvolutionDialogView;
 class LensToolWindow;
@@ -205,6 +212,7 @@ private:
     friend class MainToolDesktop;
     friend class MainCameraHost;
     friend class MainFileDropHost;
+    friend class MainClassDesktop;
     class ImageWindowsOfArea;
     // The property that tells the kinds of MDI children apart (image, script, server log...).
     static constexpr const char* kKindProperty = "korvaneKind";
@@ -408,6 +416,34 @@ private:
     // item's script runs in.
     std::string LocatorValue(const std::string& locator);
     ScriptEditor* AddDebugScriptWindow(const std::string& caption);
+
+    // --- The blob matcher, class set and classifier windows and their creation dialogs
+public:
+    // What those windows ask of the main window.
+    Korvane::ClassDesktop& ClassDesktop();
+    // New windows in the area, not filled yet.
+    BlobMatcherView* AddBlobMatcherWindow();
+    ClassSetEditorView* AddClassSetWindow(bool featureSet);
+    ClassifierView* AddClassifierWindow();
+    // The reused creation dialogs.
+    ClassSetCreationView& ClassSetCreationDialog(bool featureSet);
+    ClassifierCreationView& ClassifierCreationDialog(bool featureMode);
+    // The class window active in the area (or staying on top and active), or none.
+    QWidget* ActiveClassWindow() const;
+
+private:
+    void CreateBlobMatcher();
+    void CreateClassSet(bool featureSet);
+    void CreateClassifier(bool featureMode);
+    // Save or Save As of the active class window; false when none is active.
+    bool SaveClassWindow(bool saveAs);
+    // The placement of a class window: its activation turns the operator menus off, or does
+    // nothing (the blob matcher).
+    ToolPlacement ClassPlacement(bool disableMenus);
+
+    std::unique_ptr<MainClassDesktop> classDesktop_;
+    std::array<QPointer<ClassSetCreationView>, 2> classSetDialogs_;
+    std::array<QPointer<ClassifierCreationView>, 2> classifierDialogs_;
 };
 
 }  // namespace KorvaneQt

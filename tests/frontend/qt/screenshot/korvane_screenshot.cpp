@@ -13,7 +13,10 @@
 //   9 the camera set-up dialog with the fixture camera installed: its four parameter rows, a
 //     snapshot and its histogram;
 //  10 the camera calibration window with its coordinate and parameter grids;
-//  11 the multi-core processing dialog with its calibration table.
+//  11 the multi-core processing dialog with its calibration table;
+//  12 the blob matcher window on its patterns tab, two patterns added, the bar shown;
+//  13 the class feature set editor opened from its file, an image and its features shown;
+//  14 the classifier window after a training run of three cycles, with its error plot.
 //   korvane_screenshot --ini <Korvane.ini> --work <folder> --out <folder>
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +52,12 @@
 #include "frontend/qt/editor/script_memo.h"
 #include "frontend/qt/masks/convolution_dialog_view.h"
 #include "frontend/qt/masks/mask_grid.h"
+#include "frontend/qt/classify/blob_matcher_view.h"
+#include "frontend/qt/classify/class_set_editor_view.h"
+#include "frontend/qt/classify/classifier_view.h"
+#include "frontend/qt/classify/creation_dialog_views.h"
 #include "frontend/qt/tools/analyse_windows.h"
+#include "frontend/qt/tools/plot_box.h"
 #include "frontend/qt/tools/blob_analysis_window.h"
 #include "frontend/qt/tools/threshold_tool_window.h"
 #include "frontend/qt/image/image_window.h"
@@ -93,6 +101,9 @@ public:
         Step(1500, [this] { CameraSetup(); });
         Step(1000, [this] { CameraCalibration(); });
         Step(1000, [this] { MultiCore(); });
+        Step(1500, [this] { BlobMatcher(); });
+        Step(1500, [this] { FeatureSet(); });
+        Step(1500, [this] { Classifier(); });
         Step(0, [this] { QCoreApplication::exit(failures_ == 0 ? 0 : 2); });
         Next();
     }
@@ -397,6 +408,121 @@ private:
         Settle(400);
         Shot("korvane_11_multi_core.png");
         dialog.Button("DoneButton")->click();
+    }
+
+    template <class Window>
+    Window* Newest() const {
+        Window* found = nullptr;
+        for (QMdiSubWindow* sub : window_.Mdi()->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* w = qobject_cast<Window*>(sub->widget())) found = w;
+        }
+        return found;
+    }
+    void SelectSecond(const std::string& image) {
+        Activate(image);
+        window_.Action("Select2nd")->trigger();
+    }
+
+    void BlobMatcher() {
+        std::cout << "12 the blob matcher window\n";
+        CloseChildren();
+        for (const char* request : {"create pmsquare ByteImage 40 40", "setallpixels pmsquare 1",
+                                    "create pmbar ByteImage 12 60", "setallpixels pmbar 1"}) {
+            Exec(request);
+        }
+        window_.Action("BlobMatcherItem")->trigger();
+        auto* matcher = Newest<KorvaneQt::BlobMatcherView>();
+        Check(matcher != nullptr, "the blob matcher window opened");
+        if (matcher == nullptr) return;
+        matcher->Model().FileNameEdited(work_ + "shapes.pm");
+        matcher->Model().CreateClicked();
+        for (const char* image : {"pmsquare", "pmbar"}) {
+            SelectSecond(image);
+            matcher->Model().PatternNameEdited(image + 2);
+            matcher->Model().AddPatternClicked();
+        }
+        matcher->Refresh();
+        window_.Mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(matcher->parentWidget()));
+        Settle(300);
+        Check(matcher->Tabs()->currentIndex() == 1, "it shows its patterns tab");
+        Check(matcher->Model().PatternCount() == 2, "it holds two patterns");
+        Check(!matcher->Picture()->pixmap().isNull() && matcher->Picture()->height() < matcher->Picture()->width(),
+              "the bar is shown, wider than high");
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_12_blob_matcher.png");
+        // Gone without its close question.
+        delete matcher;
+    }
+
+    void FeatureSet() {
+        std::cout << "13 the class feature set editor\n";
+        CloseChildren();
+        const std::string file = work_ + "levels.cfs";
+        for (const std::string& request :
+             {std::string("cfs_create shotset ByteImage levels"), std::string("cfs_addclass shotset dark"),
+              std::string("cfs_addclass shotset bright"), std::string("cfs_addfeature shotset level"),
+              std::string("cfs_addfeature shotset area"), std::string("create cfsshot ByteImage 120 160"),
+              std::string("ramppattern cfsshot 160 0 255"), std::string("diskshape cfsshot 80 60 40 255 KeepOriginal"),
+              std::string("create cfsdark ByteImage 120 160"), std::string("setallpixels cfsdark 30"),
+              std::string("cfs_addimage shotset cfsdark dark"), std::string("cfs_addimage shotset cfsshot bright"),
+              std::string("setscript shotscript\n$v = getpixel %p1 80 60\nreturn 2 $v 4800"),
+              std::string("cfs_calcfeatures shotset shotscript"), "cfs_writetofile shotset " + file}) {
+            Exec(request);
+        }
+        window_.OpenFile(file);
+        auto* set = Newest<KorvaneQt::ClassSetEditorView>();
+        Check(set != nullptr, "the editor opened");
+        if (set == nullptr) return;
+        set->Model().ClassRowClicked(2);
+        set->Refresh();
+        Settle(300);
+        Check(!set->Picture()->pixmap().isNull(), "an image is shown");
+        Check(set->Model().Features().Cell(1, 2) == "255", "its level is shown: " + set->Model().Features().Cell(1, 2));
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_13_class_feature_set.png");
+        delete set;
+    }
+
+    void Classifier() {
+        std::cout << "14 the classifier window after training\n";
+        CloseChildren();
+        const std::string cis = work_ + "shades.cis";
+        Exec("cis_create shotcis ByteImage shades 8 8");
+        Exec("cis_addclass shotcis dark");
+        Exec("cis_addclass shotcis bright");
+        int n = 0;
+        for (const auto& [cls, value] : {std::pair{"dark", 10}, {"dark", 60}, {"bright", 190}, {"bright", 250}}) {
+            const std::string image = "shotimg" + std::to_string(n++);
+            Exec("create " + image + " ByteImage 8 8");
+            Exec("setallpixels " + image + " " + std::to_string(value));
+            Exec("cis_addimage shotcis " + image + " " + cls);
+        }
+        Exec("cis_writetofile shotcis " + cis);
+        KorvaneQt::ClassifierCreationView& dialog = window_.ClassifierCreationDialog(false);
+        dialog.Model().Init();
+        dialog.Model().name = work_ + "shades.bpn";
+        dialog.Model().setFile = cis;
+        dialog.Model().size1 = "4";
+        dialog.Model().size2 = "0";
+        dialog.CreateClicked();
+        auto* classifier = Newest<KorvaneQt::ClassifierView>();
+        Check(classifier != nullptr, "the classifier window opened");
+        if (classifier == nullptr) return;
+        auto& edits = classifier->Model().Edit();
+        edits.maxNrEpochs = "300";
+        edits.evalEpochs = "100";
+        edits.stopError = "0";
+        edits.learnRate = "0.2";
+        edits.maxHisError = "1";
+        classifier->Model().ShowTab(Korvane::ClassifierWindow::TrainingTab);
+        classifier->Refresh();
+        classifier->findChild<QPushButton*>("StartButton")->click();
+        Settle(300);
+        Check(edits.currentEpoch == "300", "three cycles ran: epoch " + edits.currentEpoch);
+        Check(ColoursOf(classifier->HistoryBox()->Picture()) >= 3, "the error plot is drawn");
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_14_classifier.png");
+        delete classifier;
     }
 
     KorvaneQt::MainWindow& window_;
