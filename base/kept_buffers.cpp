@@ -5,14 +5,15 @@
 #include <mutex>
 #include <utility>
 
+#include "base/scratch_memory.h"
+
 namespace QZ_Korvcore_V3 {
 
 namespace {
 
 // Two buffers are enough for an image that is replaced again and again (the old one is still
-// alive while its successor is filled); the byte bound caps what idle memory the process holds.
+// alive while its successor is filled); the scratch owner's bound caps what they hold.
 constexpr std::size_t kMaxKept = 2;
-constexpr std::size_t kMaxKeptBytes = std::size_t{256} << 20;
 
 struct Kept {
     std::mutex mutex;
@@ -20,9 +21,27 @@ struct Kept {
     std::size_t bytes = 0;
 };
 
+void ReleaseKept();
+
 Kept& KeptStore() {
-    static Kept* kept = new Kept;  // never destroyed: images may be freed during exit
+    // Never destroyed: images may be freed during exit.
+    static Kept* kept = [] {
+        RegisterScratchStore(ReleaseKept);
+        return new Kept;
+    }();
     return *kept;
+}
+
+void ReleaseKept() {
+    std::deque<std::pair<void*, std::size_t>> buffers;
+    {
+        Kept& kept = KeptStore();
+        const std::lock_guard lock(kept.mutex);
+        buffers.swap(kept.buffers);
+        CountScratchTaken(kept.bytes);
+        kept.bytes = 0;
+    }
+    for (const auto& [mem, bytes] : buffers) std::free(mem);
 }
 
 }  // namespace
@@ -35,6 +54,7 @@ void* TakeKeptBuffer(std::size_t bytes) {
         if (it->second != bytes) continue;
         void* mem = it->first;
         kept.bytes -= bytes;
+        CountScratchTaken(bytes);
         kept.buffers.erase(std::next(it).base());
         return mem;
     }
@@ -43,7 +63,7 @@ void* TakeKeptBuffer(std::size_t bytes) {
 
 void FreeOrKeepBuffer(void* mem, std::size_t bytes) {
     if (mem == nullptr) return;
-    if (bytes < kKeptBufferMin || bytes > kMaxKeptBytes) return std::free(mem);
+    if (bytes < kKeptBufferMin || bytes > ScratchBound()) return std::free(mem);
     void* pushedOut[kMaxKept + 1] = {};
     std::size_t nPushedOut = 0;
     {
@@ -51,9 +71,11 @@ void FreeOrKeepBuffer(void* mem, std::size_t bytes) {
         std::lock_guard lock(kept.mutex);
         kept.buffers.emplace_back(mem, bytes);
         kept.bytes += bytes;
-        while (kept.buffers.size() > kMaxKept || kept.bytes > kMaxKeptBytes) {
+        CountScratchKept(bytes);
+        while (kept.buffers.size() > kMaxKept || kept.bytes > ScratchBound()) {
             pushedOut[nPushedOut++] = kept.buffers.front().first;
             kept.bytes -= kept.buffers.front().second;
+            CountScratchTaken(kept.buffers.front().second);
             kept.buffers.pop_front();
         }
     }

@@ -2,8 +2,9 @@
 // Large buffers kept for a while after their owner frees them, for the next allocation of the
 // same byte size whose every byte is written before it is read: an image replaced by one of
 // the same size (a transfer into the same name, say) then costs no fresh page faults and no
-// zeroing by the kernel. Only few buffers of bounded total size are kept; every buffer handed
-// in comes from malloc and may be given to std::free by whoever takes it.
+// zeroing by the kernel. Only few buffers are kept, within the scratch owner's bound (see
+// base/scratch_memory.h), which also releases them; every buffer handed in comes from malloc and
+// may be given to std::free by whoever takes it.
 
 #include <cstddef>
 

@@ -16,6 +16,7 @@
 
 #include "core/library_init.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 
 namespace korv_bench {
 
@@ -52,6 +53,22 @@ std::int64_t OtherThreadsBusyNs() {
     }
     closedir(tasks);
     return total;
+}
+
+// KORV_BENCH_LOOP_RULES_OFF lists the loop policy's learned rules to switch off for a run
+// ("probe", the small-loop rule with the paces it learns; "verdicts"; "wake"; "joint"), so that
+// two runs of a row tell what a rule buys over the multi-core rule alone.
+void ApplyLoopRulesOff() {
+    const char* off = std::getenv("KORV_BENCH_LOOP_RULES_OFF");
+    if (off == nullptr) return;
+    const std::string list = std::string(",") + off + ",";
+    const auto named = [&](const char* rule) { return list.find(std::string(",") + rule + ",") != std::string::npos; };
+    if (named("probe")) QZ_Korvcore_V3::SetSmallLoopLimit(0);
+    unsigned rules = QZ_Korvcore_V3::kAllLoopRules;
+    if (named("verdicts")) rules &= ~unsigned{QZ_Korvcore_V3::kLoopVerdicts};
+    if (named("wake")) rules &= ~unsigned{QZ_Korvcore_V3::kLoopWakeAhead};
+    if (named("joint")) rules &= ~unsigned{QZ_Korvcore_V3::kJointVerdicts};
+    QZ_Korvcore_V3::SetLoopRules(rules);
 }
 
 }  // namespace
@@ -140,6 +157,7 @@ void ComparePreceded(const std::string& operation, const std::string& type, cons
 
 int Main(int argc, char** argv) {
     QZ_Korvcore_V3::InitLibrary();
+    ApplyLoopRulesOff();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/kept_buffers.h"
+#include "base/scratch_memory.h"
 #include "core/image_size.h"
 #include "core/library_init.h"
 #include "parallel/mcp_calib.h"
@@ -59,16 +60,22 @@ void* AllocateZeroed(std::size_t bytes) {
     return mem;
 }
 
+// A buffer handed out unzeroed, filled with the tests' pattern where one is set.
+void* FillUnwritten(void* mem, std::size_t bytes) {
+    if (const int fill = UnwrittenFill(); fill >= 0 && mem != nullptr) std::memset(mem, fill, bytes);
+    return mem;
+}
+
 // A large zeroed buffer costs its page faults once, when it is first written. A buffer that will
 // be written whole may be one kept from a freed image of the same size: no page faults at all.
 void* AllocatePixels(std::size_t count, std::size_t size, bool zeroed) {
     if (!zeroed) {
-        if (void* kept = TakeKeptBuffer(count * size)) return kept;
+        if (void* kept = TakeKeptBuffer(count * size)) return FillUnwritten(kept, count * size);
     }
     // count * size cannot overflow: the image size was checked against the address space.
     void* mem = zeroed ? AllocateZeroed(count * size) : AllocateUnzeroed(count * size);
     if (mem != nullptr && count * size >= kHugePageAdviceFrom) QZ_OS_Specific::AdviseHugePages(mem, count * size);
-    return mem;
+    return zeroed ? mem : FillUnwritten(mem, count * size);
 }
 // The block copy of the copies and the assignment, in pieces of whole blocks. It has no
 // calibration factor of its own, so the multi-core rule gives it all threads only when
@@ -203,15 +210,16 @@ void NumImage<T>::Resize(const HeightWidth& hw) {
 
 template <class T>
 void NumImage<T>::ResizeUninitialised(const HeightWidth& hw) {
-    if (hw.height == height && hw.width == width) return;
     if (buf != nullptr && hw.height > 0 && hw.width > 0 &&
         static_cast<std::int64_t>(hw.height) * hw.width == nrPixels) {
         // Same pixel count: the buffer is kept, only its shape changes.
         height = hw.height;
         width = hw.width;
         bytesPerRow = width * static_cast<std::int32_t>(sizeof(T));
+        FillUnwritten(buf, static_cast<std::size_t>(bufSize));
         return;
     }
+    if (hw.height == height && hw.width == width) return;
     FreeOwnBuffer();
     InitForNewImage(hw.height, hw.width, false);
 }

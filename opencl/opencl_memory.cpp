@@ -131,43 +131,49 @@ std::int32_t OpenCL_QZ::CreateImage2D(std::int32_t contextId, ImageType type, st
     return static_cast<std::int32_t>(images.size() - 1);
 }
 
+template <class Enqueue, class Host>
+void OpenCL_QZ::TransferBuffer(const char* operation, Enqueue OpenCLApi::*enqueue, std::int32_t queueId,
+                               std::int32_t bufferId, std::int64_t size, Host* host,
+                               const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
+    CheckInitialised(operation);
+    CheckQueueId(operation, queueId);
+    CheckBufferId(operation, bufferId);
+    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
+    Call(api->*enqueue, queues[static_cast<std::size_t>(queueId)].get(), buffers[static_cast<std::size_t>(bufferId)].get(),
+         static_cast<cl_bool>(wait == WaitType::Wait), std::size_t{0}, Bytes(size), host, transfer.WaitCount(),
+         transfer.WaitList(), transfer.EventOut());
+    transfer.Deliver();
+}
+
 void OpenCL_QZ::ReadBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, void* host,
                            const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    constexpr const char* kOperation = "OpenCL_QZ::ReadBuffer";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckBufferId(kOperation, bufferId);
-    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
-    Call(api->clEnqueueReadBuffer, queues[static_cast<std::size_t>(queueId)].get(),
-         buffers[static_cast<std::size_t>(bufferId)].get(), static_cast<cl_bool>(wait == WaitType::Wait),
-         std::size_t{0}, Bytes(size), host, transfer.WaitCount(), transfer.WaitList(), transfer.EventOut());
-    transfer.Deliver();
+    TransferBuffer("OpenCL_QZ::ReadBuffer", &OpenCLApi::clEnqueueReadBuffer, queueId, bufferId, size, host, waitIds,
+                   eventId, wait);
 }
 
 void OpenCL_QZ::WriteBuffer(std::int32_t queueId, std::int32_t bufferId, std::int64_t size, const void* host,
                             const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
-    constexpr const char* kOperation = "OpenCL_QZ::WriteBuffer";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckBufferId(kOperation, bufferId);
-    Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
-    Call(api->clEnqueueWriteBuffer, queues[static_cast<std::size_t>(queueId)].get(),
-         buffers[static_cast<std::size_t>(bufferId)].get(), static_cast<cl_bool>(wait == WaitType::Wait),
-         std::size_t{0}, Bytes(size), host, transfer.WaitCount(), transfer.WaitList(), transfer.EventOut());
-    transfer.Deliver();
+    TransferBuffer("OpenCL_QZ::WriteBuffer", &OpenCLApi::clEnqueueWriteBuffer, queueId, bufferId, size, host, waitIds,
+                   eventId, wait);
+}
+
+const ImageEntry& OpenCL_QZ::TransferImage(const char* operation, std::int32_t queueId, std::int32_t imageId,
+                                           const Image& image) const {
+    CheckInitialised(operation);
+    CheckQueueId(operation, queueId);
+    CheckImageId(operation, imageId);
+    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
+    const auto type = static_cast<ImageType>(entry.imageType);
+    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(operation, "invalid imageType");
+    if (image.GetType() != LibraryTypeOf(type))
+        throw Error(operation, "image expected of type " + QZ_Util::EnumToStr(type));
+    return entry;
 }
 
 void OpenCL_QZ::ReadImage2D(std::int32_t queueId, std::int32_t imageId, Image& destination,
                             const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
     constexpr const char* kOperation = "OpenCL_QZ::ReadImage2D";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckImageId(kOperation, imageId);
-    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
-    const auto type = static_cast<ImageType>(entry.imageType);
-    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(kOperation, "invalid imageType");
-    if (destination.GetType() != LibraryTypeOf(type))
-        throw Error(kOperation, "image expected of type " + QZ_Util::EnumToStr(type));
+    const ImageEntry& entry = TransferImage(kOperation, queueId, imageId, destination);
     Transfer transfer{ConvWaitList(waitIds), ConvEvent(eventId)};
     // An image of another size gets its new block only once the read is enqueued, so a refused
     // read leaves it as it was.
@@ -198,14 +204,7 @@ void OpenCL_QZ::ReadImage2D(std::int32_t queueId, std::int32_t imageId, Image& d
 void OpenCL_QZ::WriteImage2D(std::int32_t queueId, std::int32_t imageId, const Image& source,
                              const std::vector<std::int32_t>& waitIds, std::int32_t eventId, WaitType wait) {
     constexpr const char* kOperation = "OpenCL_QZ::WriteImage2D";
-    CheckInitialised(kOperation);
-    CheckQueueId(kOperation, queueId);
-    CheckImageId(kOperation, imageId);
-    const ImageEntry& entry = images[static_cast<std::size_t>(imageId)];
-    const auto type = static_cast<ImageType>(entry.imageType);
-    if (LibraryTypeOf(type) == QZ_Korvcore_V3::ImageType::None) throw Error(kOperation, "invalid imageType");
-    if (source.GetType() != LibraryTypeOf(type))
-        throw Error(kOperation, "image expected of type " + QZ_Util::EnumToStr(type));
+    const ImageEntry& entry = TransferImage(kOperation, queueId, imageId, source);
     if (!source.SameHeightWidth(entry.height, entry.width))
         throw Error(kOperation, "image has invalid height and/or width, expected: " + QZ_Util::IntToStr(entry.height) +
                                     " and " + QZ_Util::IntToStr(entry.width));

@@ -130,6 +130,16 @@ private:
     // a kernel fails as OpenCL would (CL_INVALID_KERNEL in `callName`), without reaching OpenCL.
     cl_kernel KernelOf(const std::string& name, const char* callName);
     void SetKernelArg(const std::string& name, std::int32_t index, std::size_t size, const void* value);
+    // The entry of an image a read or write of `image` uses, once the queue and the image id are
+    // valid and `image` is of the entry's type.
+    const ImageEntry& TransferImage(const char* operation, std::int32_t queueId, std::int32_t imageId,
+                                    const QZ_Korvcore_V3::Image& image) const;
+    // A read or write of a whole buffer prefix through the interface's entry `enqueue` (reached
+    // only once the checks have passed), its event delivered to `eventId`.
+    template <class Enqueue, class Host>
+    void TransferBuffer(const char* operation, Enqueue OpenCLApi::*enqueue, std::int32_t queueId,
+                        std::int32_t bufferId, std::int64_t size, Host* host, const std::vector<std::int32_t>& waitIds,
+                        std::int32_t eventId, WaitType wait);
     std::string PlatformText(cl_platform_id platform, cl_platform_info parameter) const;
     std::string DeviceText(cl_device_id device, cl_device_info parameter) const;
     std::vector<cl_device_id> ContextDevices(cl_context context) const;

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "parallel/loop_clock.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -53,22 +54,22 @@ void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers,
     const std::int64_t watch = watchNanoseconds.load(std::memory_order_relaxed);
     for (;;) {
         if (watch > 0) {
-            const auto start = std::chrono::steady_clock::now();
-            const auto busyUntil = start + std::chrono::nanoseconds(kMostWatchesWhileBusy * watch);
-            auto until = start + std::chrono::nanoseconds(watch);
+            const std::int64_t start = LoopClockNs();
+            const std::int64_t busyUntil = start + kMostWatchesWhileBusy * watch;
+            std::int64_t until = start + watch;
             for (;;) {
                 for (int i = 0; i < 64; ++i) {
                     if (value.load(std::memory_order_acquire) != old) return;
                     CpuRelax();
                 }
-                const auto now = std::chrono::steady_clock::now();
+                const std::int64_t now = LoopClockNs();
                 if (busy != nullptr && now < busyUntil && busy->load(std::memory_order_relaxed)) {
-                    until = now + std::chrono::nanoseconds(watch);
+                    until = now + watch;
                     continue;
                 }
                 if (now < until) continue;
                 if (holds.load(std::memory_order_relaxed) == 0) break;
-                until = now + std::chrono::nanoseconds(watch);
+                until = now + watch;
             }
         }
         // Counted before the last look, so a notifier that changed the value either sees the

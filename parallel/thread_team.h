@@ -42,8 +42,8 @@ void ReleaseTeam();
 // True while some thread holds the team.
 bool TeamHeld();
 
-// How long (nanoseconds) a team thread watches for new work after the last work ended before it
-// sleeps; 0 sleeps at once.
+// How long (nanoseconds, on the loops' clock: parallel/loop_clock.h) a team thread watches for
+// new work after the last work ended before it sleeps; 0 sleeps at once.
 std::int64_t TeamWatchNanoseconds();
 void SetTeamWatchNanoseconds(std::int64_t nanoseconds);
 

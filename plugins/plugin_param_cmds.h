@@ -13,84 +13,57 @@
 
 namespace QZ_PLUGIN_ENV {
 
-class PluginGetIntCmd : public CameraBase::GetIntCmd {
+// What every action is: its parameter object, and a copy of itself for the camera's table.
+template <class Self, class Base, class Param>
+class PluginParamCmd : public Base {
 public:
-    explicit PluginGetIntCmd(KV_IntParam* param) : param(param) {}
+    explicit PluginParamCmd(Param* param) : param(param) {}
+    std::unique_ptr<Base> Clone() const override { return std::make_unique<Self>(param); }
+
+protected:
+    Param* param;
+};
+
+class PluginGetIntCmd : public PluginParamCmd<PluginGetIntCmd, CameraBase::GetIntCmd, KV_IntParam> {
+public:
+    using PluginParamCmd::PluginParamCmd;
     std::int32_t Execute() override;
-    std::unique_ptr<CameraBase::GetIntCmd> Clone() const override { return std::make_unique<PluginGetIntCmd>(param); }
-
-private:
-    KV_IntParam* param;
 };
 
-class PluginSetIntCmd : public CameraBase::SetIntCmd {
+class PluginSetIntCmd : public PluginParamCmd<PluginSetIntCmd, CameraBase::SetIntCmd, KV_IntParam> {
 public:
-    explicit PluginSetIntCmd(KV_IntParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     std::int32_t Execute(std::int32_t value) override;
-    std::unique_ptr<CameraBase::SetIntCmd> Clone() const override { return std::make_unique<PluginSetIntCmd>(param); }
-
-private:
-    KV_IntParam* param;
 };
 
-class PluginGetFloatCmd : public CameraBase::GetFloatCmd {
+class PluginGetFloatCmd : public PluginParamCmd<PluginGetFloatCmd, CameraBase::GetFloatCmd, KV_FloatParam> {
 public:
-    explicit PluginGetFloatCmd(KV_FloatParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     double Execute() override;
-    std::unique_ptr<CameraBase::GetFloatCmd> Clone() const override {
-        return std::make_unique<PluginGetFloatCmd>(param);
-    }
-
-private:
-    KV_FloatParam* param;
 };
 
-class PluginSetFloatCmd : public CameraBase::SetFloatCmd {
+class PluginSetFloatCmd : public PluginParamCmd<PluginSetFloatCmd, CameraBase::SetFloatCmd, KV_FloatParam> {
 public:
-    explicit PluginSetFloatCmd(KV_FloatParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     double Execute(double value) override;
-    std::unique_ptr<CameraBase::SetFloatCmd> Clone() const override {
-        return std::make_unique<PluginSetFloatCmd>(param);
-    }
-
-private:
-    KV_FloatParam* param;
 };
 
-class PluginGetStringCmd : public CameraBase::GetStringCmd {
+class PluginGetStringCmd : public PluginParamCmd<PluginGetStringCmd, CameraBase::GetStringCmd, KV_StringParam> {
 public:
-    explicit PluginGetStringCmd(KV_StringParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     std::string Execute() override;
-    std::unique_ptr<CameraBase::GetStringCmd> Clone() const override {
-        return std::make_unique<PluginGetStringCmd>(param);
-    }
-
-private:
-    KV_StringParam* param;
 };
 
-class PluginSetStringCmd : public CameraBase::SetStringCmd {
+class PluginSetStringCmd : public PluginParamCmd<PluginSetStringCmd, CameraBase::SetStringCmd, KV_StringParam> {
 public:
-    explicit PluginSetStringCmd(KV_StringParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     std::string Execute(const std::string& value) override;
-    std::unique_ptr<CameraBase::SetStringCmd> Clone() const override {
-        return std::make_unique<PluginSetStringCmd>(param);
-    }
-
-private:
-    KV_StringParam* param;
 };
 
-class PluginOnePushCmd : public CameraBase::OnePushCmd {
+class PluginOnePushCmd : public PluginParamCmd<PluginOnePushCmd, CameraBase::OnePushCmd, KV_OnePushParam> {
 public:
-    explicit PluginOnePushCmd(KV_OnePushParam* param) : param(param) {}
+    using PluginParamCmd::PluginParamCmd;
     void Execute() override;
-    std::unique_ptr<CameraBase::OnePushCmd> Clone() const override {
-        return std::make_unique<PluginOnePushCmd>(param);
-    }
-
-private:
-    KV_OnePushParam* param;
 };
 
 }  // namespace QZ_PLUGIN_ENV

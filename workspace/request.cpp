@@ -2,6 +2,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/scratch_memory.h"
 #include "base/word_text.h"
 #include "interpreter/script_crypt.h"
 #include "platform/heap_info.h"
@@ -30,6 +31,10 @@ constexpr int kMaxAppliedPrecision = 800;
 
 std::string KorvsysCmdInt::ExecRequest(const std::string& request) {
     if (!callBack->Run()) throw Error("[KorvsysCmdInt::ExecRequest] terminated by script callback procedure");
+    // What the request left in the operations' scratch memory goes once it is above the bound.
+    struct ScratchCheck {
+        ~ScratchCheck() { ReleaseScratchAboveBound(); }
+    } scratchCheck;
     try {
         return AnswerOf(request);
     } catch (const std::exception& e) {

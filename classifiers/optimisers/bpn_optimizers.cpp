@@ -11,16 +11,6 @@
 namespace QZ_BPN {
 
 namespace {
-// What the best vector of a search decodes to: the hidden sizes truncated, rate and momentum as
-// they are.
-struct BPNOptimum {
-    double fitness = 0;
-    int nrHiddens1 = 0;
-    int nrHiddens2 = 0;
-    double learnRate = 0;
-    double momentum = 0;
-};
-
 QZ_GA::FPParamDesc StepRuleGene(double low, double high) {
     const double delta = high > 1.0 ? 1.0 : (high - low) / 100;
     const double microDelta = high > 1.0 ? 1.0 : delta / 100;
@@ -33,19 +23,22 @@ std::string TypeName() {
 }
 
 // One Optimize call of either kind: the engine's run, the count of generations asked for
-// (saturating, so absurd requests cannot overflow it) and the best vector decoded.
+// (saturating, so absurd requests cannot overflow it) and the best vector decoded: the hidden
+// sizes truncated, rate and momentum as they are. The whole best vector is returned.
 std::vector<double> Run(QZ_GA::GenAlgFP& engine, int& totalGenerations, int nrGenerations, double minError,
-                        double deltaError, double microP, BPNOptimum& best) {
-    best.fitness = engine.Optimize(nrGenerations, minError, deltaError, microP);
+                        double deltaError, double microP, double& fitness, int& nrHiddens1, int& nrHiddens2,
+                        double& learnRate, double& momentum) {
+    const double best = engine.Optimize(nrGenerations, minError, deltaError, microP);
     const long long total = static_cast<long long>(totalGenerations) + nrGenerations;
     totalGenerations = static_cast<int>(std::clamp<long long>(total, std::numeric_limits<int>::min(),
                                                               std::numeric_limits<int>::max()));
     std::vector<double> solution = engine.GetSolution();
     solution.resize(std::max<std::size_t>(solution.size(), 4));
-    best.nrHiddens1 = QZ_Korvcore_V3::TruncToInt32(solution[0]);
-    best.nrHiddens2 = QZ_Korvcore_V3::TruncToInt32(solution[1]);
-    best.learnRate = solution[2];
-    best.momentum = solution[3];
+    fitness = best;
+    nrHiddens1 = QZ_Korvcore_V3::TruncToInt32(solution[0]);
+    nrHiddens2 = QZ_Korvcore_V3::TruncToInt32(solution[1]);
+    learnRate = solution[2];
+    momentum = solution[3];
     return solution;
 }
 }  // namespace
@@ -77,13 +70,8 @@ template <class T>
 int BPN_ImageOptimizer<T>::Optimize(int nrGenerations, double minError, double deltaError, double microP,
                                     double& fitness, int& nrHiddens1, int& nrHiddens2, double& learnRate,
                                     double& momentum) {
-    BPNOptimum best;
-    Run(*engine, totalGenerations, nrGenerations, minError, deltaError, microP, best);
-    fitness = best.fitness;
-    nrHiddens1 = best.nrHiddens1;
-    nrHiddens2 = best.nrHiddens2;
-    learnRate = best.learnRate;
-    momentum = best.momentum;
+    Run(*engine, totalGenerations, nrGenerations, minError, deltaError, microP, fitness, nrHiddens1, nrHiddens2,
+        learnRate, momentum);
     return totalGenerations;
 }
 
@@ -115,13 +103,8 @@ template <class T>
 int BPN_FeatureOptimizer<T>::Optimize(int nrGenerations, double minError, double deltaError, double microP,
                                       double& fitness, int& nrHiddens1, int& nrHiddens2, double& learnRate,
                                       double& momentum, std::vector<bool>& selectedTab) {
-    BPNOptimum best;
-    const std::vector<double> solution = Run(*engine, totalGenerations, nrGenerations, minError, deltaError, microP, best);
-    fitness = best.fitness;
-    nrHiddens1 = best.nrHiddens1;
-    nrHiddens2 = best.nrHiddens2;
-    learnRate = best.learnRate;
-    momentum = best.momentum;
+    const std::vector<double> solution = Run(*engine, totalGenerations, nrGenerations, minError, deltaError, microP,
+                                             fitness, nrHiddens1, nrHiddens2, learnRate, momentum);
     selectedTab.resize(solution.size() - 4);
     for (std::size_t i = 0; i < selectedTab.size(); ++i) selectedTab[i] = solution[4 + i] >= 1.0;
     return totalGenerations;

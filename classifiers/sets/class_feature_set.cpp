@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "classifiers/nn_error.h"
 #include "classifiers/sets/empty_image.h"
@@ -35,6 +36,25 @@ void WidenRanges(const double* values, std::size_t n, double* lows, double* high
         if (values[f] < lows[f]) lows[f] = values[f];
         if (values[f] > highs[f]) highs[f] = values[f];
     }
+}
+
+// Entry `index` of class `className` in `perClass` (the images or the feature vectors), or null:
+// an unknown class goes to `unknown`, an index out of range fails `operation`.
+template <class PerClass, class Unknown>
+auto* ClassEntry(const ClassTab& classTab, PerClass& perClass, const std::string& className, int index,
+                 const char* operation, Unknown unknown) {
+    using Entry = std::remove_reference_t<decltype(perClass[0][0])>*;
+    const auto it = classTab.find(className);
+    if (it == classTab.end()) {
+        unknown(className);
+        return Entry{nullptr};
+    }
+    auto& list = perClass[static_cast<std::size_t>(it->second)];
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
+        Fail(operation, "invalid imageIndex");
+        return Entry{nullptr};
+    }
+    return &list[static_cast<std::size_t>(index)];
 }
 }  // namespace
 
@@ -139,32 +159,17 @@ int ClassFeatureSet<NumImageT>::TotalNrOfImages() const {
 
 template <class NumImageT>
 const NumImageT& ClassFeatureSet<NumImageT>::GetImage(const std::string& className, int imageIndex) const {
-    const auto it = classTab.find(className);
-    if (it == classTab.end()) {
-        ClassId(className);
-        return EmptyImage<NumImageT>();
-    }
-    const auto& list = images[static_cast<std::size_t>(it->second)];
-    if (imageIndex < 0 || static_cast<std::size_t>(imageIndex) >= list.size()) {
-        Fail("ClassFeatureSet<NumImageT>::GetImage", "invalid imageIndex");
-        return EmptyImage<NumImageT>();
-    }
-    return *list[static_cast<std::size_t>(imageIndex)];
+    const auto* image = ClassEntry(classTab, images, className, imageIndex, "ClassFeatureSet<NumImageT>::GetImage",
+                                   [this](const std::string& name) { ClassId(name); });
+    return image != nullptr ? **image : EmptyImage<NumImageT>();
 }
 
 template <class NumImageT>
 std::vector<double> ClassFeatureSet<NumImageT>::GetFeaturesImage(const std::string& className, int imageIndex) const {
-    const auto it = classTab.find(className);
-    if (it == classTab.end()) {
-        ClassId(className);
-        return {};
-    }
-    const auto& list = features[static_cast<std::size_t>(it->second)];
-    if (imageIndex < 0 || static_cast<std::size_t>(imageIndex) >= list.size()) {
-        Fail("ClassFeatureSet<NumImageT>::GetFeaturesImage", "invalid imageIndex");
-        return {};
-    }
-    return list[static_cast<std::size_t>(imageIndex)];
+    const auto* values = ClassEntry(classTab, features, className, imageIndex,
+                                    "ClassFeatureSet<NumImageT>::GetFeaturesImage",
+                                    [this](const std::string& name) { ClassId(name); });
+    return values != nullptr ? *values : std::vector<double>();
 }
 
 template <class NumImageT>
@@ -172,15 +177,9 @@ void ClassFeatureSet<NumImageT>::SetFeaturesImage(const std::string& className, 
                                                   const std::vector<double>& values) {
     static const char* const kOperation = "ClassFeatureSet<NumImageT>::SetFeaturesImage";
     if (values.size() != featureNameTab.size()) return Fail(kOperation, "invalid number of features");
-    const auto it = classTab.find(className);
-    if (it == classTab.end()) {
-        ClassId(className);
-        return;
-    }
-    auto& list = features[static_cast<std::size_t>(it->second)];
-    if (imageIndex < 0 || static_cast<std::size_t>(imageIndex) >= list.size())
-        return Fail(kOperation, "invalid imageIndex");
-    list[static_cast<std::size_t>(imageIndex)] = values;
+    auto* stored = ClassEntry(classTab, features, className, imageIndex, kOperation,
+                              [this](const std::string& name) { ClassId(name); });
+    if (stored != nullptr) *stored = values;
 }
 
 template <class NumImageT>
@@ -222,17 +221,10 @@ std::vector<double> ClassFeatureSet<NumImageT>::GetSelectedFeatures(const std::v
 template <class NumImageT>
 std::vector<double> ClassFeatureSet<NumImageT>::GetSelectedFeaturesImage(const std::string& className,
                                                                          int imageIndex) const {
-    const auto it = classTab.find(className);
-    if (it == classTab.end()) {
-        ClassId(className);
-        return {};
-    }
-    const auto& list = features[static_cast<std::size_t>(it->second)];
-    if (imageIndex < 0 || static_cast<std::size_t>(imageIndex) >= list.size()) {
-        Fail("ClassFeatureSet<NumImageT>::GetSelectedFeaturesImage", "invalid imageIndex");
-        return {};
-    }
-    return GetSelectedFeatures(list[static_cast<std::size_t>(imageIndex)]);
+    const auto* values = ClassEntry(classTab, features, className, imageIndex,
+                                    "ClassFeatureSet<NumImageT>::GetSelectedFeaturesImage",
+                                    [this](const std::string& name) { ClassId(name); });
+    return values != nullptr ? GetSelectedFeatures(*values) : std::vector<double>();
 }
 
 template <class NumImageT>

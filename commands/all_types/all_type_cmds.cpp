@@ -1,6 +1,6 @@
 #include "commands/all_types/all_type_cmds.h"
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {

@@ -1,7 +1,7 @@
 // Pixel arithmetic (every pixel with one value) and image arithmetic (the destination with a
 // source image), in place, by the in-place operators of the image classes.
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/image_operators.h"
 #include "core/pixel_text.h"
@@ -63,7 +63,6 @@ void ImageArithmetic(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
         ws->AddToHistory(destName);
     });
 }
-}  // namespace
 
 void AddPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) { PixelArithmetic<Add>(args, reply, ws); }
 void SubtractPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
@@ -84,6 +83,8 @@ void MultiplyCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     ImageArithmetic<Multiply>(args, reply, ws);
 }
 void DivideCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) { ImageArithmetic<Divide>(args, reply, ws); }
+
+}  // namespace
 
 CmdIntRows ArithmeticCmdRows() {
     static constexpr CmdIntRow kRows[] = {

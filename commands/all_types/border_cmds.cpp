@@ -1,7 +1,7 @@
 // Framing a named image into a new one: borders of one value, borders repeating the edge
 // pixels, and the edge strips of a neighbourhood operation.
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/fix_edge.h"
 #include "core/pixel_text.h"

@@ -1,9 +1,11 @@
 // isequal and testequal: two images of one class, equal in size, channel count and every pixel.
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void IsEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{"IsEqual"};
@@ -19,6 +21,8 @@ void TestEqualCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
             throw Error(kCmd.operation, "images are not equal");
     });
 }
+
+}  // namespace
 
 CmdIntRows ComparisonCmdRows() {
     static constexpr CmdIntRow kRows[] = {

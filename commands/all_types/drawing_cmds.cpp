@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/pixel_text.h"
 #include "ops/borders_draw/lines.h"

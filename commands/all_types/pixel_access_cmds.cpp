@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/pixel_text.h"
 #include "ops/borders_draw/fill_and_count.h"
@@ -34,7 +34,6 @@ typename Img::PixelType ReadPixelToSet(std::istream& args) {
     ReadPixelValue(args, value);
     return value;
 }
-}  // namespace
 
 void GetPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{"GetPixel"};
@@ -102,6 +101,8 @@ void StrToPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
     ForNamedImage(args, reply, *ws, kCmd,
                   [&](Image& image, const std::string&) { image.ReadAsciiFromStream(args); });
 }
+
+}  // namespace
 
 CmdIntRows PixelAccessCmdRows() {
     static constexpr CmdIntRow kRows[] = {

@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/image_stream.h"
 #include "ops/ordinal/ord_image_conversion.h"
@@ -37,7 +37,6 @@ void LoadPixels(Img& image, std::istream& args) {
         args >> image;
     }
 }
-}  // namespace
 
 void DumpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr AllTypeDispatch kCmd{.operation = "Dump", .firstWord = FirstWord::Checked, .twoBlanks = true};
@@ -49,6 +48,8 @@ void LoadCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
         .operation = "Load", .answer = UnsupportedAnswer::Raise, .firstWord = FirstWord::Checked, .twoBlanks = true};
     ForNamedImage(args, reply, *ws, kCmd, [&](auto& image, const std::string&) { LoadPixels(image, args); });
 }
+
+}  // namespace
 
 CmdIntRows PixelTextCmdRows() {
     static constexpr CmdIntRow kRows[] = {

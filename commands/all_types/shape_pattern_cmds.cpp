@@ -2,7 +2,7 @@
 // Each command reads its enum word last, so a line that ends early or holds an unreadable
 // number is answered by the enum reader; the input test after it only guards.
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "core/pixel_text.h"

@@ -3,7 +3,7 @@
 #include <istream>
 #include <string>
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "ops/text/text_on_image.h"

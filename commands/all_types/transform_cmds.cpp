@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "core/coordinates.h"
 #include "core/pixel_text.h"

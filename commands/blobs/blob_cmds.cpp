@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "ops/blob_analysis/largest_blob_polygon.h"
@@ -13,12 +14,6 @@
 #include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
-
-CmdIntRows RemovalCmdRows();  // removal_cmds.cpp
-CmdIntRows ExpressionCmdRows();  // expression_cmds.cpp
-CmdIntRows SpecificHolesCmdRows();  // specific_holes_cmds.cpp
-CmdIntRows CornerCmdRows();  // corner_cmds.cpp
-CmdIntRows DistanceCmdRows();  // distance_cmds.cpp
 
 namespace {
 
@@ -137,6 +132,8 @@ void SetConnectedCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
     });
 }
 
+}  // namespace
+
 // In the order of the file's table; the commands whose operations are not built yet are absent.
 CmdIntRows BlobCmdRows() {
     static constexpr CmdIntRow kRows[] = {
@@ -159,6 +156,8 @@ CmdIntRows ConnectedCmdRows() {
     return kRows;
 }
 
+namespace {
+// The command files in the table's order.
 constexpr CmdIntFamily kFamilies[] = {BlobCmdRows,       CornerCmdRows,     SpecificHolesCmdRows, RemovalCmdRows,
                                       ExpressionCmdRows, DistanceCmdRows,   ConnectedCmdRows};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "ops/blob_analysis/blob_separation.h"

@@ -7,6 +7,7 @@
 
 #include "base/word_reader.h"
 #include "commands/blobs/blob_cmd_args.h"
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "ops/blob_analysis/blob_removal.h"
 #include "workspace/command_rows.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/blobs/blob_cmd_args.h"
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/blobs/blob_modifier.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"

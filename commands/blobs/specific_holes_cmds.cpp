@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/blobs/blob_cmd_args.h"
+#include "commands/blobs/blob_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "ops/blob_analysis/specific_holes.h"
 #include "workspace/command_rows.h"

@@ -11,7 +11,6 @@
 #include "cameras/calibration/cam_distortion.h"
 #include "cameras/calibration/find_cal_points.h"
 #include "commands/cameras/camera_cmds.h"
-#include "commands/cameras/camera_handlers.h"
 #include "core/coordinates.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
@@ -92,7 +91,6 @@ std::ifstream OpenCalibFile(const std::string& fileName, const std::string& what
     if (!file) throw Error("CamCalibFCmd", "can not open " + what + fileName);
     return file;
 }
-}  // namespace
 
 void FindCalPointsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kOperation = "FindCalPoints";
@@ -229,7 +227,6 @@ void PixelCToWorldCCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
     reply << world;
 }
 
-namespace {
 // Several usage texts list other arguments than the handlers read; they are the texts clients know.
 constexpr CameraCmdRow kCalibrationRows[] = {
     {CameraCmdTable::Camera,

@@ -9,8 +9,11 @@ namespace QZ_Korvcore_V3 {
 
 namespace {
 // The camera command families in table order; later families join after the last one.
-constexpr std::array<CameraCmdFamily, 3> kCameraCmdFamilies{
-    CameraBaseCmdRows,
+constexpr std::array<CameraCmdFamily, 6> kCameraCmdFamilies{
+    CameraSnapshotCmdRows,
+    CameraTableCmdRows,
+    CameraRoiCmdRows,
+    CameraParamCmdRows,
     CameraCalibrationCmdRows,
     CameraRecordingCmdRows,
 };

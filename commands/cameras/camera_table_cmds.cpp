@@ -1,7 +1,8 @@
 #include <iostream>
 #include <string>
 
-#include "commands/cameras/camera_handlers.h"
+#include "commands/cameras/camera_cmds.h"
+#include "commands/cameras/named_camera.h"
 #include "interpreter/command_args.h"
 
 namespace QZ_Korvcore_V3::camera_cmds {
@@ -12,6 +13,8 @@ CameraBase& NamedCamera(std::istream& args, KorvsysCmdInt& ws, const char* opera
     CheckInput(args, operation);
     return *ws.GetCamera(cameraName);
 }
+
+namespace {
 
 // The rest of the line stays in the stream for the camera type's factory. The console line
 // comes before the type is looked up, so a failing installation shows it too.
@@ -63,4 +66,26 @@ void ReadFromFileCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     ws->GetCamera(cameraName)->ReadParamsFromFile(fileName);
 }
 
+}  // namespace
+
 }  // namespace QZ_Korvcore_V3::camera_cmds
+
+namespace QZ_Korvcore_V3 {
+
+CameraCmdRows CameraTableCmdRows() {
+    using namespace camera_cmds;
+    constexpr CameraCmdTable kWorkspace = CameraCmdTable::Workspace;
+    constexpr CameraCmdTable kCamera = CameraCmdTable::Camera;
+    static constexpr CameraCmdRow kRows[] = {
+        {kWorkspace, {"getregisteredcameras", GetRegisteredCamerasCmd, ""}},
+        {kWorkspace, {"caminfo", CamInfoCmd, "<camType>"}},
+        {kCamera, {"install", InstallCmd, "<camName> <camType> (params)"}},
+        {kCamera, {"remove", RemoveCmd, "<camName>"}},
+        {kCamera, {"reset", ResetCmd, "<camName>"}},
+        {kCamera, {"writetofile", WriteToFileCmd, "<camName> <fileName>"}},
+        {kCamera, {"readfromfile", ReadFromFileCmd, "<camName> fileName>"}},
+    };
+    return kRows;
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -7,8 +7,8 @@
 #include "cameras/file_cam.h"
 #include "base/error.h"
 #include "core/image_dispatch.h"
-#include "interpreter/cmd_int_command.h"
 #include "interpreter/command_args.h"
+#include "workspace/command_rows.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -48,6 +48,11 @@ void LastFileCamNameCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
     if (args.fail()) throw Error("LastFileCamName", "input error");
     reply << ws->GetCamera(cameraName)->GetParamsInfo();
 }
+
+constexpr CmdIntRow kFileCamRows[] = {
+    {"info_FileCam", InfoFileCamCmd, ""},
+    {"LastFileCamName", LastFileCamNameCmd, ""},
+};
 }  // namespace
 
 std::unique_ptr<CameraBase> InstallFileCam(std::istream& initArgs, std::ostream&) {
@@ -61,8 +66,7 @@ std::unique_ptr<CameraBase> InstallFileCam(std::istream& initArgs, std::ostream&
 
 void InsertFileCamCmds(KorvsysCmdInt& ws) {
     ws.RegisterCamera("FileCam", CamInstallCmd(InstallFileCam));
-    ws.InsertCmd("info_FileCam", CmdIntCommand(&ws, InfoFileCamCmd), "", false);
-    ws.InsertCmd("LastFileCamName", CmdIntCommand(&ws, LastFileCamNameCmd), "", false);
+    RegisterCommandRows(ws, &ws, kFileCamRows, false);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -5,7 +5,7 @@
 #include "cameras/capture/mf_cam.h"
 #include "cameras/capture/mf_cam_listing.h"
 #include "base/error.h"
-#include "interpreter/cmd_int_command.h"
+#include "workspace/command_rows.h"
 #include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
@@ -15,6 +15,10 @@ namespace {
 void InfoMFCamCmd(std::istream&, std::ostream& reply, QZ_OS_Specific::CaptureSystem* capture) {
     WriteMFCamDescription(*capture, reply);
 }
+
+constexpr CommandRow<QZ_OS_Specific::CaptureSystem> kMFCamRows[] = {
+    {"info_MFCam", InfoMFCamCmd, ""},
+};
 }  // namespace
 
 std::unique_ptr<CameraBase> InstallMFCam(QZ_OS_Specific::CaptureSystem& capture, std::istream& initArgs,
@@ -29,7 +33,7 @@ void InsertMFCamCmds(KorvsysCmdInt& ws, QZ_OS_Specific::CaptureSystem& capture) 
     ws.RegisterCamera("MFCam", CamInstallCmd([&capture](std::istream& initArgs, std::ostream& reply) {
                           return InstallMFCam(capture, initArgs, reply);
                       }));
-    ws.InsertCmd("info_MFCam", BoundCommand<QZ_OS_Specific::CaptureSystem>(&capture, InfoMFCamCmd), "", false);
+    RegisterCommandRows(ws, &capture, kMFCamRows, false);
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,8 +1,9 @@
 #include <exception>
 #include <string>
 
-#include "commands/cameras/camera_handlers.h"
 #include "base/word_text.h"
+#include "commands/cameras/camera_cmds.h"
+#include "commands/cameras/named_camera.h"
 #include "interpreter/command_args.h"
 
 namespace QZ_Korvcore_V3::camera_cmds {
@@ -21,7 +22,6 @@ NamedParam CameraAndParam(std::istream& args, KorvsysCmdInt* ws, const char* ope
     CheckInput(args, operation);
     return {*ws->GetCamera(cameraName), paramName};
 }
-}  // namespace
 
 void GetParamNamesCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     reply << NamedCamera(args, *ws, "GetParamNames").GetParamNames();
@@ -79,4 +79,26 @@ void SetParamsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     }
 }
 
+}  // namespace
+
 }  // namespace QZ_Korvcore_V3::camera_cmds
+
+namespace QZ_Korvcore_V3 {
+
+CameraCmdRows CameraParamCmdRows() {
+    using namespace camera_cmds;
+    constexpr CameraCmdTable kCamera = CameraCmdTable::Camera;
+    static constexpr CameraCmdRow kRows[] = {
+        {kCamera, {"getparamnames", GetParamNamesCmd, "<camName>"}},
+        {kCamera, {"getparaminfo", GetParamInfoCmd, "<camName> <param>"}},
+        {kCamera, {"getparamsinfo", GetParamsInfoCmd, "<camName>"}},
+        {kCamera, {"getparamsinfofromcamera", GetParamsInfoFromCameraCmd, "<camName>"}},
+        {kCamera, {"getparams", GetParamsCmd, "<camName>"}},
+        {kCamera, {"getparam", GetParamCmd, "<camName> <param>"}},
+        {kCamera, {"setparam", SetParamCmd, "<camName> <param> <value>"}},
+        {kCamera, {"setparams", SetParamsCmd, "<camName> <param> <value> <\n> ... <param> <value>"}},
+    };
+    return kRows;
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -7,7 +7,6 @@
 
 #include "cameras/camera.h"
 #include "commands/cameras/camera_cmds.h"
-#include "commands/cameras/camera_handlers.h"
 #include "cameras/recording/cam_recorder.h"
 #include "cameras/recording/image_logger.h"
 #include "core/image_dispatch.h"
@@ -45,7 +44,6 @@ ImageLoggerBase& Logger(KorvsysCmdInt& ws, const char* operation) {
     if (logger == nullptr) throw Error(operation, "image logger is not initilized!");
     return *logger;
 }
-}  // namespace
 
 void InitCamRecorderCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     static constexpr const char* kOperation = "InitCamRecorderCmd";
@@ -163,7 +161,6 @@ void ImageLoggerGetNthCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt
     if (!got) throw Error(kOperation, "no support for imagetype of image logger geth nth");
 }
 
-namespace {
 constexpr CameraCmdRow kRecordingRows[] = {
     {CameraCmdTable::Camera, {"initcamrecorder", InitCamRecorderCmd, "<camName> <fileNameBase> <firstnr> <nrShots>"}},
     {CameraCmdTable::Camera, {"record", RecordCmd, ""}},

@@ -2,10 +2,13 @@
 #include <string>
 
 #include "cameras/camera_roi.h"
-#include "commands/cameras/camera_handlers.h"
+#include "commands/cameras/camera_cmds.h"
+#include "commands/cameras/named_camera.h"
 #include "interpreter/command_args.h"
 
 namespace QZ_Korvcore_V3::camera_cmds {
+
+namespace {
 
 void GetMaxROIsHeightWidthCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const CameraBase& camera = NamedCamera(args, *ws, "GetMaxROIsHeightWidth");
@@ -57,4 +60,26 @@ void GetROIsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     reply << NamedCamera(args, *ws, "GetROIs").GetROIsTab();
 }
 
+}  // namespace
+
 }  // namespace QZ_Korvcore_V3::camera_cmds
+
+namespace QZ_Korvcore_V3 {
+
+CameraCmdRows CameraRoiCmdRows() {
+    using namespace camera_cmds;
+    constexpr CameraCmdTable kCamera = CameraCmdTable::Camera;
+    static constexpr CameraCmdRow kRows[] = {
+        {kCamera, {"getmaxroisheightwidth", GetMaxROIsHeightWidthCmd, "<camName>"}},
+        {kCamera, {"clearroitab", ClearROITabCmd, "<camName>"}},
+        {kCamera, {"nrofrois", NrOfROIsCmd, "<camName>"}},
+        {kCamera, {"addroi", AddROICmd, "<camName> <top> <left> <height> <width>"}},
+        {kCamera, {"setroi", SetROICmd, "<camName> <roi_index> <top> <left> <height> <width>"}},
+        {kCamera, {"setrois", SetROIsCmd, "<camName> <top> <left> <height> <width> \n .. <top> <left> <height> <width>"}},
+        {kCamera, {"getroi", GetROICmd, "<camName> <roi_index>"}},
+        {kCamera, {"getrois", GetROIsCmd, "<camName>"}},
+    };
+    return kRows;
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "cameras/camera.h"
-#include "commands/cameras/camera_handlers.h"
-#include "cameras/recording/soft_trigger.h"
-#include "base/numeric_cast.h"
 #include "base/number_text.h"
-#include "ops/convert/convert.h"
+#include "base/numeric_cast.h"
+#include "cameras/camera.h"
+#include "cameras/recording/soft_trigger.h"
+#include "commands/cameras/camera_cmds.h"
 #include "core/coordinates.h"
 #include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_factory.h"
 #include "core/pixel_text.h"
 #include "interpreter/command_args.h"
+#include "ops/convert/convert.h"
 #include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3::camera_cmds {
@@ -86,7 +86,6 @@ template <class... Images>
 bool TriggerByType(ImageList<Images...>, const std::string& typeWord, auto&& run) {
     return ((typeWord == ImageTypeName(kImageTypeOfClass<Images>) && (run.template operator()<Images>(), true)) || ...);
 }
-}  // namespace
 
 // The picture is taken (and converted) inside the timer bracket; the history asks the camera
 // afterwards, so a ROI number the camera ignores but its table lacks fails there.
@@ -188,4 +187,29 @@ void SnapRGBOnSoftTriggerCmd(std::istream& args, std::ostream& reply, KorvsysCmd
     reply << shots;
 }
 
+}  // namespace
+
 }  // namespace QZ_Korvcore_V3::camera_cmds
+
+namespace QZ_Korvcore_V3 {
+
+CameraCmdRows CameraSnapshotCmdRows() {
+    using namespace camera_cmds;
+    constexpr CameraCmdTable kWorkspace = CameraCmdTable::Workspace;
+    constexpr CameraCmdTable kCamera = CameraCmdTable::Camera;
+    static constexpr CameraCmdRow kRows[] = {
+        {kWorkspace, {"snapshot", SnapShotCmd, "<cameraName> <imageType> <roiNr> <imageName>"}},
+        {kWorkspace, {"snapshotrois", SnapShotROIsCmd, "<cameraName> <imageType> <imageName> .. <imageName>"}},
+        {kCamera, {"snapshot", SnapShotCmd, "<cameraName> <imageType> <roiNr> <imageName>"}},
+        {kCamera, {"snapshotrois", SnapShotROIsCmd, "<camName> <imageType> <imageName> .. <imageName>"}},
+        {kCamera,
+         {"snaponsofttrigger", SnapOnSoftTriggerCmd,
+          " <imageName> <camName> <imagetype> <c1><c2> <low><high> <minPixels> <maxShots>"}},
+        {kCamera,
+         {"snaprgbonsofttrigger", SnapRGBOnSoftTriggerCmd,
+          " <imageName> <camName><c1><c2> <low><high> <minPixels> <maxShots>"}},
+    };
+    return kRows;
+}
+
+}  // namespace QZ_Korvcore_V3

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/colour/colour_command_frame.h"
-#include "commands/colour/colour_handlers.h"
+#include "commands/colour/colour_rows.h"
 #include "ops/colour/channel_extraction.h"
 #include "ops/colour/color_channels.h"
 
@@ -35,8 +35,6 @@ void Extract1Channel(std::istream& args, KorvsysCmdInt& ws, const char* unsuppor
         },
         [&](const std::string& name) { throw Error(unsupported + GetImageTypeByName(ws, name)); });
 }
-
-}  // namespace
 
 void Extract1RGBChannelCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     Extract1Channel<RGB888Image, RGB161616Image>(args, *ws, "Extract1RGBChannel does not support image type ",
@@ -115,6 +113,26 @@ void Merge3ChannelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
                         ws->AddToHistory(dest, chan3Name);
                         ws->AddToHistory(dest);
                     });
+}
+
+}  // namespace
+
+CmdIntRows ChannelCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"extract1rgbchannel", Extract1RGBChannelCmd, "<src> <colortype> <chan> <newtype>"},
+        {"extract1yuvchannel", Extract1YUVChannelCmd, "<src> <colortype> <chan> <newtype>"},
+        {"extract1hsvchannel", Extract1HSVChannelCmd, "<src> <colortype> <chan> <newtype>"},
+        {"extractyuvchannels", Extract3ChannelsCmd, "<src> <chan1> <chan2> <chan3> <newtype>"},
+        {"extracthsvchannels", Extract3ChannelsCmd, "<src> <chan1> <chan2> <chan3> <newtype>"},
+        {"extractrgbchannels", Extract3ChannelsCmd, "<src> <chan1> <chan2> <chan3> <newtype>"},
+        {"merge1hsvchannel", Merge1ChannelCmd, "<image> <chan> <chanNr>"},
+        {"merge1rgbchannel", Merge1ChannelCmd, "<image> <chan> <chanNr>"},
+        {"merge1yuvchannel", Merge1ChannelCmd, "<image> <chan> <chanNr>"},
+        {"mergeyuvchannels", Merge3ChannelsCmd, "<chan1> <chan2> <chan3> <dest> <newtype>"},
+        {"mergehsvchannels", Merge3ChannelsCmd, "<chan1> <chan2> <chan3> <dest> <newtype>"},
+        {"mergergbchannels", Merge3ChannelsCmd, "<chan1> <chan2> <chan3> <dest> <newtype>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

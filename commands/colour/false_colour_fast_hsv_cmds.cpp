@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/colour/colour_command_frame.h"
-#include "commands/colour/colour_handlers.h"
+#include "commands/colour/colour_rows.h"
 #include "ops/colour/false_color.h"
 #include "ops/colour/fast_hsv.h"
 
@@ -50,8 +50,6 @@ void FastToHSV(std::istream& args, KorvsysCmdInt& ws, const char* operation, con
     const std::string history = ws.GetHistory(srcName);
     StoreResult(ws, dest, std::move(result), DisplayLUT::Default, history);
 }
-
-}  // namespace
 
 void ConvertToFalseColorCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kName = "ConvertToFalseColor";
@@ -101,6 +99,20 @@ void FastRGBToHSVCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
 void FastYUVToHSVCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     FastToHSV<YUV888Image>(args, *ws, "FastYUVToHSV", "src image must be of type YUV888Image",
                            [](const YUV888Image& src, HSV888Image& dest) { FastYUVToHSV(src, dest); });
+}
+
+}  // namespace
+
+CmdIntRows FalseColourFastHsvCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"converttofalsecolor", ConvertToFalseColorCmd, "<src> <lut> <dest> <stretch>"},
+        {"initfastrgbtohsv", InitFastRGBToHSVCmd, ""},
+        {"fastrgbtohsv", FastRGBToHSVCmd, "<RGB888ImageName> <HSV888ImageName>"},
+        {"initfastyuvtohsv", InitFastYUVToHSVCmd, ""},
+        {"fastyuvtohsv", FastYUVToHSVCmd, "<YUV888ImageName> <HSV888ImageName>"},
+        {"rangetofalsecolor", RangeToFalseColorCmd, "<src> <lut> <dest> <low> <high>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

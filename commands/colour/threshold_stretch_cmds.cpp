@@ -8,12 +8,14 @@
 #include <type_traits>
 
 #include "commands/colour/colour_command_frame.h"
-#include "commands/colour/colour_handlers.h"
+#include "commands/colour/colour_rows.h"
 #include "ops/colour/contrast_stretch_1channel.h"
 #include "ops/colour/contrast_stretch_3channels.h"
 #include "ops/colour/threshold_3channels.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void Threshold3ChannelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kName = "Threshold3Channels";
@@ -55,6 +57,23 @@ void ContrastStretchLUT3ChannelsCmd(std::istream& args, std::ostream& reply, Kor
         CheckInput(args, kName);
         ChangeInPlace(*ws, name, [&] { ContrastStretch3Channels(image, low, high); });
     });
+}
+
+}  // namespace
+
+CmdIntRows ThresholdStretchCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"contraststretchlut1hsvchannel", ContrastStretchLUT1ChannelCmd, "<image> <chanNr> <low> <high>"},
+        {"contraststretchlut1rgbchannel", ContrastStretchLUT1ChannelCmd, "<image> <chanNr> <low> <high>"},
+        {"contraststretchlut1yuvchannel", ContrastStretchLUT1ChannelCmd, "<image> <chanNr> <low> <high>"},
+        {"contraststretchlut3channels", ContrastStretchLUT3ChannelsCmd, "<image> <low> <high>"},
+        {"contraststretchlut3rgbchannels", ContrastStretchLUT3ChannelsCmd, "<image> <low> <high>"},
+        {"contraststretchlut3yuvchannels", ContrastStretchLUT3ChannelsCmd, "<image> <low> <high>"},
+        {"thresholdyuvchannels", Threshold3ChannelsCmd, "<src> <dest> <newtype> <low1> <high1> .. <low3> <high3>"},
+        {"thresholdhsvchannels", Threshold3ChannelsCmd, "<src> <dest> <newtype> <low1> <high1> .. <low3> <high3>"},
+        {"thresholdrgbchannels", Threshold3ChannelsCmd, "<src> <dest> <newtype> <low1> <high1> .. <low3> <high3>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

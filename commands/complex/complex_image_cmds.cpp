@@ -110,14 +110,19 @@ void ConvertComplexCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
                     });
 }
 
-constexpr CmdIntRow kRows[] = {
-    {"compleximagefrompolar", ComplexImageFromPolarCmd, "<mag><phase> <dest> "},
-    {"compleximagefromrectangular", ComplexImageFromRectangularCmd, "<mag><phase> <dest> "},
-    {"conjugate", ConjugateCmd, "<image>"},
-    {"convertcomplex", ConvertComplexCmd, "<image> <pixel> <conv>"},
-};
+CmdIntRows ComplexImageCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"compleximagefrompolar", ComplexImageFromPolarCmd, "<mag><phase> <dest> "},
+        {"compleximagefromrectangular", ComplexImageFromRectangularCmd, "<mag><phase> <dest> "},
+        {"conjugate", ConjugateCmd, "<image>"},
+        {"convertcomplex", ConvertComplexCmd, "<image> <pixel> <conv>"},
+    };
+    return kRows;
+}
+
+constexpr CmdIntFamily kFamilies[] = {ComplexImageCmdRows};
 }  // namespace
 
-void InsertComplexImageCmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, kRows, false); }
+void InsertComplexImageCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
 
 }  // namespace QZ_Korvcore_V3

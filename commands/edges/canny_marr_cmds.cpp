@@ -3,13 +3,15 @@
 
 #include <type_traits>
 
-#include "commands/edges/edge_handlers.h"
+#include "commands/edges/edge_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "ops/edges/canny.h"
 #include "ops/edges/marr_hildreth.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 // The connectivity word ends the line, so its reader answers every reading failure before it.
 void CannyCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
@@ -41,6 +43,16 @@ void MarrHildrethCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
                            [&](Img& result) { MarrHildreth(image, result, sigmaG, sigmaLoG, minEdge); });
         if constexpr (std::is_integral_v<typename Img::PixelType>) ws->SetLUT(destName, DisplayLUT::Binary);
     });
+}
+
+}  // namespace
+
+CmdIntRows CannyMarrCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"canny", CannyCmd, "<src> <dest> <sigma> <low> <high> <connected>"},
+        {"marrhildreth", MarrHildrethCmd, "<src> <dest> <sigmaG> <sigmaLoG> <minedge>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/word_text.h"
-#include "commands/edges/edge_handlers.h"
+#include "commands/edges/edge_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "ops/edges/corner_refinement.h"
@@ -22,7 +22,6 @@ template <class Body>
 void EdgeFindingCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const char* operation, Body&& body) {
     ForNamedImageOf(OrdCmdImages{}, args, reply, ws, ImageCmd{operation, UnsupportedAnswer::Reply}, body);
 }
-}  // namespace
 
 void FindEdgeCircleCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kOp = "FindEdgeCircle";
@@ -119,6 +118,21 @@ void RefineCornersRectangleCmd(std::istream& args, std::ostream& reply, KorvsysC
         ws->SetArray(newCornerRef.substr(2), elements);
         reply << n;
     });
+}
+
+}  // namespace
+
+CmdIntRows EdgeFindingCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"findedgecircle", FindEdgeCircleCmd,
+         "<image> <middle> <nrSamples> <minR> <maxR> <outlierDistance> <nrIterations>"},
+        {"findedgeline", FindEdgeLineCmd,
+         "<image> <middle> <endpoint1> <endpoint2> <lineDistance> <outlierDistance> <nrIterations>"},
+        {"findsubedgeonline", FindSubEdgeOnLineCmd, "<image> <start> <end>"},
+        {"findsubedgesonline", FindSubEdgesOnLineCmd, "<image> <start> <end> <minEdge> <&$edgeArray>"},
+        {"refinecornersrectangle", RefineCornersRectangleCmd, "<image> <&$cornerTab> <margin> <&$newCornerTab>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

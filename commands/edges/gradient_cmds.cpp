@@ -4,7 +4,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "commands/edges/edge_handlers.h"
+#include "commands/edges/edge_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "ops/edges/compass_operators.h"
 #include "ops/edges/gradient_operators.h"
@@ -49,8 +49,6 @@ void GradientCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, con
     });
 }
 
-}  // namespace
-
 void FreiChenCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     GradientCmd<true>(args, reply, *ws, "FreiChen", [](const auto& s, auto& m, auto& d, Gradient g, auto sc, auto e) {
         FreiChen(s, m, d, g, sc, e);
@@ -91,6 +89,23 @@ void RobinsonCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     GradientCmd<false>(args, reply, *ws, "Robinson", [](const auto& s, auto& m, auto& d, Gradient g, auto sc, auto) {
         Robinson(s, m, d, g, sc);
     });
+}
+
+}  // namespace
+
+CmdIntRows GradientCmdRows() {
+    static constexpr const char* kGradientUsage = "<src> <mag> <dir> <gradient> <gradientscale> <minedge>";
+    static constexpr const char* kCompassUsage = "<src> <mag> <dir> <gradient> <gradientscale>";
+    static constexpr CmdIntRow kRows[] = {
+        {"freichen", FreiChenCmd, kGradientUsage},
+        {"prewitt", PrewittCmd, kGradientUsage},
+        {"scharr", ScharrCmd, kGradientUsage},
+        {"sobel", SobelCmd, kGradientUsage},
+        {"kirsch", KirschCmd, kCompassUsage},
+        {"roberts", RobertsCmd, kGradientUsage},
+        {"robinson", RobinsonCmd, kCompassUsage},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
@@ -22,7 +22,6 @@ V ReadConvolutionValue(std::istream& args) {
     else ReadPixelValue(args, value);
     return value;
 }
-}  // namespace
 
 void ConvolutionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr ImageCmd kCmd{"Convolution", UnsupportedAnswer::Reply};
@@ -39,6 +38,16 @@ void ConvolutionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
         StoreProduced<Img>(*ws, name, destName,
                            [&](Img& result) { Convolution(image, result, divideFactor, edge, mask); });
     });
+}
+
+}  // namespace
+
+CmdIntRows ConvolutionCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"convolution", ConvolutionCmd,
+         "<dest> <source> <divFactor> <Copy|Zero|Remove> <height><width><orgX><orgY><maskValues>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

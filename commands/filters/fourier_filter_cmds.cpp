@@ -1,7 +1,7 @@
 // Convolution, correlation and deconvolution through the Fourier transform, in place, with a
 // second workspace image of the same class as the mask.
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "ops/fourier/fourier_filters.h"
 
@@ -31,7 +31,6 @@ void InPlaceWithMask(List list, std::istream& args, std::ostream& reply, Korvsys
 
 struct Nothing {};
 constexpr auto kNothingMore = [](std::istream&) { return Nothing{}; };
-}  // namespace
 
 void ConvolutionFFTCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     InPlaceWithMask(EveryClassCmdImages{}, args, reply, *ws, "ConvolutionFFT", kNothingMore,
@@ -52,6 +51,16 @@ void DeConvolutionCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws
             return k;
         },
         [](auto& image, const auto& psf, double k) { DeConvolution(image, psf, k); });
+}
+}  // namespace
+
+CmdIntRows FourierFilterCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"convolutionfft", ConvolutionFFTCmd, "<image> <mask>"},
+        {"correlation", CorrelationCmd, "<image> <mask>"},
+        {"deconvolution", DeConvolutionCmd, "<image> <mask> <k>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,6 +1,6 @@
 // Gaussian smoothing, difference of Gaussians and Laplacian of Gaussian, in place.
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "ops/filters/gaussian_filters.h"
 
@@ -21,7 +21,6 @@ void InPlaceGaussian(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws,
         ChangeInPlace(ws, name, [&] { filter(image, sigmas, size); });
     });
 }
-}  // namespace
 
 void GaussianFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     InPlaceGaussian<1>(args, reply, *ws, "Gaussian",
@@ -36,6 +35,17 @@ void DoGFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 void LoGFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     InPlaceGaussian<1>(args, reply, *ws, "LoG",
                        [](auto& image, const double* s, int size) { LoGFilter(image, s[0], size); });
+}
+
+}  // namespace
+
+CmdIntRows GaussianCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"dogfilter", DoGFilterCmd, "<image> <sigmaLow> <sigmaHigh> <size>"},
+        {"gaussianfilter", GaussianFilterCmd, "<image> <sigma> <size>"},
+        {"logfilter", LoGFilterCmd, "<image> <sigma> <size>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

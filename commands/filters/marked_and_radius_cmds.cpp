@@ -1,12 +1,14 @@
 // Filling marked pixels and the Kuwahara filter, each into a new image.
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/fix_edge.h"
 #include "ops/filters/interpolate_marked.h"
 #include "ops/filters/kuwahara_filter.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void InterpolateAtSpecificPixelCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr ImageCmd kCmd{"InterpolateAtSpecificPixel", UnsupportedAnswer::Reply};
@@ -30,6 +32,16 @@ void KuwaharaFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
         args >> edge;
         StoreProduced<Img>(*ws, name, destName, [&](Img& result) { KuwaharaFilter(image, result, radius, edge); });
     });
+}
+
+}  // namespace
+
+CmdIntRows MarkedAndRadiusCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"interpolateatspecificpixel", InterpolateAtSpecificPixelCmd, "<dest> <source> <value>"},
+        {"kuwaharafilter", KuwaharaFilterCmd, "<dest> <source> <radius>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

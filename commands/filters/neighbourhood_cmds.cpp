@@ -5,7 +5,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/fix_edge.h"
 #include "core/mask.h"
@@ -81,7 +81,6 @@ void MaskedFilter(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, co
             args, reply, *ws, Operation,                                                                \
             [](const auto& src, auto& dest, auto extra, FixEdge edge, const Mask<int>& mask) { Call; });  \
     }
-}  // namespace
 
 KORV_MASKED(LocalMaxFilterCmd, "LocalMaxFilter", Background, LocalMaxFilter(src, dest, extra, edge, mask))
 KORV_MASKED(LocalMinFilterCmd, "LocalMinFilter", Background, LocalMinFilter(src, dest, extra, edge, mask))
@@ -95,5 +94,24 @@ KORV_MASKED(RangeFilterCmd, "RangeFilter", None, ((void)extra, RangeFilter(src, 
 KORV_MASKED(SigmaFilterCmd, "SigmaFilter", Deviation, SigmaFilter(src, dest, extra, edge, mask))
 KORV_MASKED(VarianceFilterCmd, "VarianceFilter", None, ((void)extra, VarianceFilter(src, dest, edge, mask)))
 #undef KORV_MASKED
+
+}  // namespace
+
+CmdIntRows NeighbourhoodCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"localmaxfilter", LocalMaxFilterCmd, "<dest> <source> <background> <fix> <mask>"},
+        {"localminfilter", LocalMinFilterCmd, "<dest> <source> <background> <fix> <mask>"},
+        {"meanfilter", MeanFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"maximumfilter", MaximumFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"medianfilter", MedianFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"minimumfilter", MinimumFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"modefilter", ModeFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"nthfilter", NthFilterCmd, "<dest> <source> <nth> <fix> <mask>"},
+        {"rangefilter", RangeFilterCmd, "<dest> <source> <fix> <mask>"},
+        {"sigmafilter", SigmaFilterCmd, "<dest> <source> <deviation> <fix> <mask>"},
+        {"variancefilter", VarianceFilterCmd, "<dest> <source> <fix> <mask>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -1,7 +1,7 @@
 // The symmetric-nearest-neighbour filters, non-maximum suppression and zero crossings, each into
 // a new image.
 
-#include "commands/filters/filter_handlers.h"
+#include "commands/filters/filter_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/display_lut.h"
 #include "core/fix_edge.h"
@@ -27,7 +27,6 @@ void SnnCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, const ch
 
 // Unsupported types answer under the short name; everything else carries the operation's.
 constexpr const char* kSuppression = "NonMaximumSuppression";
-}  // namespace
 
 void SnnMeanFilterCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     SnnCmd(args, reply, *ws, "SNN_MeanFilter",
@@ -65,6 +64,18 @@ void ZeroCrossingsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws
         StoreProduced<Img>(*ws, name, destName, [&](Img& result) { ZeroCrossings(image, result, connected); });
         if constexpr (std::is_integral_v<typename Img::PixelType>) ws->SetLUT(destName, DisplayLUT::Binary);
     });
+}
+
+}  // namespace
+
+CmdIntRows SuppressionSnnCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"nonmaximumsuppression", NonMaximumSuppressionCmd, "<source> <dest> <direction> <dirscale>"},
+        {"snn_meanfilter", SnnMeanFilterCmd, "<dest> <source> <radius>"},
+        {"snn_medianfilter", SnnMedianFilterCmd, "<dest> <source> <radius>"},
+        {"zerocrossings", ZeroCrossingsCmd, "<dest> <source> <connected>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -1,12 +1,13 @@
-// The Fourier transforms of a named complex image, in place; then the Hough commands.
+// The Fourier transforms of a named complex image, in place, and the table of the Fourier and
+// Hough commands.
 
 #include "commands/fourier/fourier_hough_cmds.h"
-#include "commands/fourier/hough_cmds.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "commands/fourier/fourier_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/transform_options.h"
 #include "ops/fourier/fourier_transform.h"
@@ -63,15 +64,21 @@ void FastFourierTCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         [](auto&, TransformDirection) {});
 }
 
-constexpr CmdIntRow kFourierRows[] = {
-    {"discretefouriert", DiscreteFourierTCmd, "<image> <direction>"},
-    {"fastfouriert", FastFourierTCmd, "<image> <direction>"},
-};
 }  // namespace
 
-void InsertFourierHoughCmds(KorvsysCmdInt& ws) {
-    RegisterCommandRows(ws, &ws, kFourierRows, false);
-    RegisterCommandRows(ws, &ws, HoughCmdRows(), false);
+CmdIntRows FourierCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"discretefouriert", DiscreteFourierTCmd, "<image> <direction>"},
+        {"fastfouriert", FastFourierTCmd, "<image> <direction>"},
+    };
+    return kRows;
 }
+
+namespace {
+// The command files in the table's order.
+constexpr CmdIntFamily kFamilies[] = {FourierCmdRows, HoughCmdRows};
+}  // namespace
+
+void InsertFourierHoughCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
 
 }  // namespace QZ_Korvcore_V3

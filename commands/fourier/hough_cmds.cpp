@@ -1,13 +1,12 @@
 // The Hough transforms of a named ordinal image into a new accumulator image, and the searches
 // for the best circles and lines, answered as "(x,y) radius hits" and "(r,phi) hits".
 
-#include "commands/fourier/hough_cmds.h"
-
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "commands/fourier/fourier_rows.h"
 #include "commands/frame/ord_command_frame.h"
 #include "core/coordinates.h"
 #include "core/display_lut.h"
@@ -280,29 +279,31 @@ void FindFastBestLinesCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt
     });
 }
 
-constexpr CmdIntRow kHoughRows[] = {
-    {"houghcirclet", HoughCircleTCmd, "<srcName> <destName> <r>"},
-    {"fasthoughcirclet", FastHoughCircleTCmd, "<srcName> <destName> <brightness> <edgeMin> <r>"},
-    {"htbestcircle", HTBestCircleCmd, "<srcName> <r>"},
-    {"htbestcircles", HTBestCirclesCmd, "<srcName> <r> <nrCircles><minDistance><minHits>"},
-    {"findbestcircle", FindBestCircleCmd, "<srcName> <minR><maxR><deltaR>"},
-    {"findbestcircles", FindBestCirclesCmd, "<srcName> <minR><maxR><deltaR> <nrCircles><minDistance><minHits>"},
-    {"findfastbestcircle", FindFastBestCircleCmd, "<srcName> <brightness> <edgeMin> <minR><maxR><deltaR>"},
-    {"findfastbestcircles", FindFastBestCirclesCmd,
-     "<srcName> <brightness> <edgeMin> <minR><maxR><deltaR> <nrCircles><minDistance><minHits>"},
-    {"houghlinet", HoughLineTCmd, "<srcName> <destName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
-    {"fasthoughlinet", FastHoughLineTCmd, "<srcName> <destName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
-    {"htbestline", HTBestLineCmd, "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
-    {"findbestline", FindBestLineCmd, "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
-    {"findbestlines", FindBestLinesCmd,
-     "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi> <nrLines><minRDistance><minPhiDistance><minHits>"},
-    {"findfastbestline", FindFastBestLineCmd, "<srcName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
-    {"findfastbestlines", FindFastBestLinesCmd,
-     "<srcName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi> "
-     "<nrLines><minRDistance><minPhiDistance><minHits>"},
-};
 }  // namespace
 
-CmdIntRows HoughCmdRows() { return kHoughRows; }
+CmdIntRows HoughCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"houghcirclet", HoughCircleTCmd, "<srcName> <destName> <r>"},
+        {"fasthoughcirclet", FastHoughCircleTCmd, "<srcName> <destName> <brightness> <edgeMin> <r>"},
+        {"htbestcircle", HTBestCircleCmd, "<srcName> <r>"},
+        {"htbestcircles", HTBestCirclesCmd, "<srcName> <r> <nrCircles><minDistance><minHits>"},
+        {"findbestcircle", FindBestCircleCmd, "<srcName> <minR><maxR><deltaR>"},
+        {"findbestcircles", FindBestCirclesCmd, "<srcName> <minR><maxR><deltaR> <nrCircles><minDistance><minHits>"},
+        {"findfastbestcircle", FindFastBestCircleCmd, "<srcName> <brightness> <edgeMin> <minR><maxR><deltaR>"},
+        {"findfastbestcircles", FindFastBestCirclesCmd,
+         "<srcName> <brightness> <edgeMin> <minR><maxR><deltaR> <nrCircles><minDistance><minHits>"},
+        {"houghlinet", HoughLineTCmd, "<srcName> <destName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
+        {"fasthoughlinet", FastHoughLineTCmd, "<srcName> <destName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
+        {"htbestline", HTBestLineCmd, "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
+        {"findbestline", FindBestLineCmd, "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
+        {"findbestlines", FindBestLinesCmd,
+         "<srcName> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi> <nrLines><minRDistance><minPhiDistance><minHits>"},
+        {"findfastbestline", FindFastBestLineCmd, "<srcName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi>"},
+        {"findfastbestlines", FindFastBestLinesCmd,
+         "<srcName> <edgeMin> <minR><maxR><deltaR><minPhi><maxPhi><deltaPhi> "
+         "<nrLines><minRDistance><minPhiDistance><minHits>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -10,7 +10,7 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "commands/general/word_args.h"
 #include "core/coordinates.h"
 #include "workspace/korvsys_cmd_int.h"
@@ -162,23 +162,24 @@ void TestSameCoord3D(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     Test<SameCoord3D<false>>(args, ws, "TestSameCoord3D", true);
 }
 
-constexpr CmdIntRow kCompareCmds[] = {
-    {"isequalvar", IsEqualVar, "<&varName1><&varName2>"},
-    {"testequalvar", TestEqualVar, "<&varName1><&varName2>"},
-    {"testsamevar", TestSameVar, "<&varName1><&varName2> <diff>"},
-    {"issamevar", IsSameVar, "<&varName1><&varName2> <diff>"},
-    {"isequalarray", IsEqualArray, "<&varName1><&varName2>"},
-    {"testequalarray", TestEqualArray, "<&varName1><&varName2>"},
-    {"issamearray", IsSameArray, "<&varName1><&varName2> <diff>"},
-    {"testsamearray", TestSameArray, "<&varName1><&varName2> <diff>"},
-    {"issamecoord2d", IsSameCoord2D, "<&c1> <&c2> <diff>"},
-    {"testsamecoord2d", TestSameCoord2D, "<&c1> <&c2> <diff>"},
-    {"issamecoord3d", IsSameCoord3D, "<&c1> <&c2> <diff>"},
-    {"testsamecoord3d", TestSameCoord3D, "<&c1> <&c2> <diff>"},
-};
-
 }  // namespace
 
-CmdIntRows CompareCmdRows() { return kCompareCmds; }
+CmdIntRows CompareCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"isequalvar", IsEqualVar, "<&varName1><&varName2>"},
+        {"testequalvar", TestEqualVar, "<&varName1><&varName2>"},
+        {"testsamevar", TestSameVar, "<&varName1><&varName2> <diff>"},
+        {"issamevar", IsSameVar, "<&varName1><&varName2> <diff>"},
+        {"isequalarray", IsEqualArray, "<&varName1><&varName2>"},
+        {"testequalarray", TestEqualArray, "<&varName1><&varName2>"},
+        {"issamearray", IsSameArray, "<&varName1><&varName2> <diff>"},
+        {"testsamearray", TestSameArray, "<&varName1><&varName2> <diff>"},
+        {"issamecoord2d", IsSameCoord2D, "<&c1> <&c2> <diff>"},
+        {"testsamecoord2d", TestSameCoord2D, "<&c1> <&c2> <diff>"},
+        {"issamecoord3d", IsSameCoord3D, "<&c1> <&c2> <diff>"},
+        {"testsamecoord3d", TestSameCoord3D, "<&c1> <&c2> <diff>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

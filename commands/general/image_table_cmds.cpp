@@ -8,17 +8,17 @@
 #include "base/enum_registry.h"
 #include "base/error.h"
 #include "base/word_reader.h"
-#include "ops/convert/convert.h"
-#include "ops/display/display_image.h"
+#include "commands/general/general_args.h"
+#include "commands/general/general_rows.h"
 #include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_size.h"
 #include "core/image_type_factory.h"
-#include "commands/general/general_args.h"
-#include "commands/general/general_handlers.h"
-#include "workspace/timer_bracket.h"
-#include "workspace/korvsys_cmd_int.h"
 #include "ops/borders_draw/fill_and_count.h"
+#include "ops/convert/convert.h"
+#include "ops/display/display_image.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -31,8 +31,6 @@ std::string ReadImageName(std::istream& args, const char* operation, KorvsysCmdI
     ws->CheckIsImage(name);
     return name;
 }
-
-}  // namespace
 
 void DisplayCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const std::string name = ReadImageName(args, "ImageToDisplay", ws);
@@ -197,6 +195,34 @@ void SetDefaultLUTCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     DisplayLUT lut = DisplayLUT::Default;
     args >> lut;
     SetDefaultLUTForImage(typeName, lut);
+}
+
+}  // namespace
+
+CmdIntRows ImageTableCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"display", DisplayCmd, "<imageName>"},
+        {"info", InfoCmd, "<imageName>"},
+        {"imageclassinfo", ImageClassInfoCmd, ""},
+        {"isimage", IsImageCmd, "<imageName>"},
+        {"issamesizeimage", IsSameSizeImageCmd, "<imageName1><imageName2>"},
+        {"list", ListCmd, ""},
+        {"changeimagename", ChangeImageNameCmd, "<oldName><newName>"},
+        {"create", CreateCmd, "<imageName> <imageType> <height> <width>"},
+        {"delete", DeleteCmd, "<imageName>"},
+        {"deleteall", DeleteAllCmd, ""},
+        {"copy", CopyCmd, "<orgImage> <newImage>"},
+        {"convert", ConvertCmd, "<source> <dest> <newtype>"},
+        {"gettype", GetTypeCmd, "<imageName>"},
+        {"getheight", GetHeightCmd, "<imageName>"},
+        {"getwidth", GetWidthCmd, "<imageName>"},
+        {"mcgetnrchans", GetNrChansCmd, "<image>"},
+        {"gethistory", GetHistoryCmd, "<imageName>"},
+        {"getlut", GetLUTCmd, "<imageName>"},
+        {"setlut", SetLUTCmd, "<imageName> <lut>"},
+        {"setdefaultlut", SetDefaultLUTCmd, "<imageType> <lut>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

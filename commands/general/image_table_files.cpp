@@ -7,15 +7,15 @@
 
 #include "base/error.h"
 #include "base/word_reader.h"
-#include "ops/convert/convert.h"
+#include "commands/general/general_args.h"
+#include "commands/general/general_rows.h"
 #include "core/display_lut.h"
 #include "core/files/bmp_file.h"
 #include "core/files/png_file.h"
 #include "core/image_classes.h"
-#include "commands/general/general_args.h"
-#include "commands/general/general_handlers.h"
-#include "workspace/timer_bracket.h"
+#include "ops/convert/convert.h"
 #include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -48,8 +48,6 @@ void ReadImage(std::istream& args, KorvsysCmdInt* ws, const char* operation, IOT
     ws->InsertImage(names.image, std::move(image), DisplayLUT::Default, "", true);
     ws->AddToHistory(names.image);
 }
-
-}  // namespace
 
 void WriteCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) { WriteImage(args, ws, "WriteToFile", IOType::BinIO); }
 
@@ -95,6 +93,24 @@ void WritePNGCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     ws->CheckIsImage(names.image);
     const TimerBracket timed(*ws);
     WritePNG(*ws->GetImage(names.image), names.file);
+}
+
+}  // namespace
+
+CmdIntRows ImageFileCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"write", WriteCmd, "<imageName> <fileName>"},
+        {"writeascii", WriteAsciiCmd, "<imageName> <fileName>"},
+        {"lwrite", WriteCmd, "<imageName> <fileName>"},
+        {"read", ReadCmd, "<imageName> <fileName>"},
+        {"readascii", ReadAsciiCmd, "<imageName> <fileName>"},
+        {"lread", ReadCmd, "<imageName> <fileName>"},
+        {"read_bmp", ReadBMPCmd, "<imageName> <fileName>"},
+        {"write_bmp", WriteBMPCmd, "<imageName> <fileName>"},
+        {"read_png", ReadPNGCmd, "<imageName> <fileName>"},
+        {"write_png", WritePNGCmd, "<imageName> <fileName>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

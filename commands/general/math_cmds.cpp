@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "base/string_utils.h"
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "commands/general/word_args.h"
 #include "core/coordinates.h"
 #include "core/line_geometry.h"
@@ -203,40 +203,41 @@ void PolarLinesIntersection(std::istream& args, std::ostream& reply, KorvsysCmdI
     reply << PolarIntersection(first, second);
 }
 
-constexpr CmdIntRow kMathCmds[] = {
-    {"coord2dtoxycoord", Coord2DToXYCoordCmd,
-     "<coord2D> <CConv_LeftTop | CConv_RightTop | CConv_LeftBotom | CConv_RightBotom | CConv_Round>"},
-    {"polarlinesintersection", PolarLinesIntersection, "<polarCoord1> <polarCoord2>"},
-    {"asin", ASin, "<value>"},
-    {"acos", ACos, "<value>"},
-    {"atan", ATan, "<value>"},
-    {"atan2", ATan2, "<y><x>"},
-    {"ceil", CeilCmd, "<value>"},
-    {"cos", CosCmd, "<value>"},
-    {"cosh", CosHCmd, "<value>"},
-    {"exp", ExpCmd, "<value>"},
-    {"fabs", FabsCmd, "<value>"},
-    {"floattoint", FloatToInt, "<value>"},
-    {"floor", FloorCmd, "<value>"},
-    {"fmod", FMod, "<x><y>"},
-    {"initrandomgen", InitRandomGen, "<seed>"},
-    {"log", Log, "<value>"},
-    {"log10", Log10, "<value>"},
-    {"mod", Mod, "<x><y>"},
-    {"pow", Pow, "<x><y>"},
-    {"random", Random, "<low><high>"},
-    {"randomint", RandomInt, "<low><high>"},
-    {"round", Round, "<value>"},
-    {"sgn", SgnCmd, "<value>"},
-    {"sin", SinCmd, "<value>"},
-    {"sinh", SinHCmd, "<value>"},
-    {"sqrt", Sqrt, "<value>"},
-    {"tan", TanCmd, "<value>"},
-    {"tanh", TanHCmd, "<value>"},
-};
-
 }  // namespace
 
-CmdIntRows MathCmdRows() { return kMathCmds; }
+CmdIntRows MathCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"coord2dtoxycoord", Coord2DToXYCoordCmd,
+         "<coord2D> <CConv_LeftTop | CConv_RightTop | CConv_LeftBotom | CConv_RightBotom | CConv_Round>"},
+        {"polarlinesintersection", PolarLinesIntersection, "<polarCoord1> <polarCoord2>"},
+        {"asin", ASin, "<value>"},
+        {"acos", ACos, "<value>"},
+        {"atan", ATan, "<value>"},
+        {"atan2", ATan2, "<y><x>"},
+        {"ceil", CeilCmd, "<value>"},
+        {"cos", CosCmd, "<value>"},
+        {"cosh", CosHCmd, "<value>"},
+        {"exp", ExpCmd, "<value>"},
+        {"fabs", FabsCmd, "<value>"},
+        {"floattoint", FloatToInt, "<value>"},
+        {"floor", FloorCmd, "<value>"},
+        {"fmod", FMod, "<x><y>"},
+        {"initrandomgen", InitRandomGen, "<seed>"},
+        {"log", Log, "<value>"},
+        {"log10", Log10, "<value>"},
+        {"mod", Mod, "<x><y>"},
+        {"pow", Pow, "<x><y>"},
+        {"random", Random, "<low><high>"},
+        {"randomint", RandomInt, "<low><high>"},
+        {"round", Round, "<value>"},
+        {"sgn", SgnCmd, "<value>"},
+        {"sin", SinCmd, "<value>"},
+        {"sinh", SinHCmd, "<value>"},
+        {"sqrt", Sqrt, "<value>"},
+        {"tan", TanCmd, "<value>"},
+        {"tanh", TanHCmd, "<value>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -1,4 +1,4 @@
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 
 #include <istream>
 #include <ostream>
@@ -88,23 +88,47 @@ void TestLastAnswerCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* w
                 ">\nexpected=<" + expected + ">");
 }
 
-// In the general set's registration order.
-constexpr CmdIntRow kScriptCmds[] = {
-    {"testlastanswer", TestLastAnswerCmd, "<expected answer>"},
-    {"getscript", GetScriptCmd, "<scriptName>"},
-    {"removescript", RemoveScriptCmd, "<scriptName>"},
-    {"listallscripts", ListAllScriptsCmd, ""},
-    {"addscript", AddScriptCmd, "<scriptName> <fileName>"},
-    {"addscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
-    {"laddscript", AddScriptCmd, "<scriptName> <fileName>"},
-    {"laddscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
-    {"getnewlocalvarnr", GetNewLocalVarNrCmd, ""},
-    {"decryptscript", DecryptScriptCmd, "<pasword> <script>"},
-    {"isserverscript", IsServerScriptCmd, ""},
-};
+// Does nothing: names the request handler or the line reader deal with before the table.
+void NoOpCmd(std::istream&, std::ostream&, KorvsysCmdInt*) {}
 
 }  // namespace
 
-CmdIntRows ScriptCmdRows() { return kScriptCmds; }
+// In the general set's registration order.
+CmdIntRows ScriptCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"testlastanswer", TestLastAnswerCmd, "<expected answer>"},
+        {"getscript", GetScriptCmd, "<scriptName>"},
+        {"removescript", RemoveScriptCmd, "<scriptName>"},
+        {"listallscripts", ListAllScriptsCmd, ""},
+        {"addscript", AddScriptCmd, "<scriptName> <fileName>"},
+        {"addscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
+        {"laddscript", AddScriptCmd, "<scriptName> <fileName>"},
+        {"laddscriptx", AddScriptXCmd, "<scriptName> <fileName> <password>"},
+        {"getnewlocalvarnr", GetNewLocalVarNrCmd, ""},
+        {"decryptscript", DecryptScriptCmd, "<pasword> <script>"},
+        {"isserverscript", IsServerScriptCmd, ""},
+    };
+    return kRows;
+}
+
+// Empty lines, comments, `break`, and the requests the request handler serves itself before the
+// table: registered for `help` only.
+CmdIntRows RequestCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"", NoOpCmd, ""},
+        {"//", NoOpCmd, ""},
+        {"break", NoOpCmd, ""},
+        {"nop", NoOpCmd, ""},
+        {"setscript", NoOpCmd, "<scriptName> <script>"},
+        {"setscriptx", NoOpCmd, "<scriptName> <password> <script>"},
+        {"icall", NoOpCmd, "<scriptName> <%p1> .. <%pn>"},
+        {"call", NoOpCmd, "<fileName> <%p1> .. <%pn>"},
+        {"callx", NoOpCmd, "<fileName> <password> <%p1> .. <%pn>"},
+        {"lcall", NoOpCmd, "<fileName> <%p1> .. <%pn>"},
+        {"lcallx", NoOpCmd, "<fileName> <password> <%p1> .. <%pn>"},
+        {"encryptscript", NoOpCmd, "<pasword> <script>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

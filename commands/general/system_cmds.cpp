@@ -10,7 +10,7 @@
 #include "base/word_reader.h"
 #include "base/word_text.h"
 #include "commands/general/general_args.h"
-#include "commands/general/general_handlers.h"
+#include "commands/general/general_rows.h"
 #include "parallel/op_code.h"
 #include "platform/directories.h"
 #include "platform/file_names.h"
@@ -21,6 +21,8 @@
 #include "workspace/request_modes.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void OpCodeTestCmd(std::istream&, std::ostream&, KorvsysCmdInt*) {
     struct Probe {
@@ -129,6 +131,34 @@ void SetProcessPriorityCmd(std::istream& args, std::ostream& reply, KorvsysCmdIn
     args >> priority;
     const QZ_OS_Specific::ProcessPriority previous = QZ_OS_Specific::SetProcessPriority(priority);
     reply << QZ_Util::EnumToStr<QZ_OS_Specific::ProcessPriority>(previous);
+}
+
+}  // namespace
+
+CmdIntRows SystemCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"opcodetest", OpCodeTestCmd, ""},
+        {"version", VersionCmd, ""},
+        {"compiler", CompilerCmd, ""},
+        {"processor", ProcessorCmd, ""},
+        {"operatingsystem", OperatingSystemCmd, ""},
+        {"hostname", HostNameCmd, ""},
+        {"setlogmode", SetLogModeCmd, "<LogNormal>|<LogCSV>"},
+        {"getlogmode", GetLogModeCmd, ""},
+        {"pwd", PwdCmd, ""},
+        {"lpwd", PwdCmd, ""},
+        {"cwd", CwdCmd, "<directory name>"},
+        {"lcwd", CwdCmd, "<directory name>"},
+        {"resetfile", ResetFileCmd, "<fileName>"},
+        {"filenamesindir", FileNamesInDirCmd, "<fileSpec> <&arrayName>"},
+        {"lfilenamesindir", FileNamesInDirCmd, "<fileSpec> <&arrayName>"},
+        {"getprecision", GetPrecisionCmd, ""},
+        {"setprecision", SetPrecisionCmd, "<precision>"},
+        {"system", SystemCmd, "<DOS command>"},
+        {"getprocesspriority", GetProcessPriorityCmd, ""},
+        {"setprocesspriority", SetProcessPriorityCmd, "<priority>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

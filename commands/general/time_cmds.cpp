@@ -10,7 +10,7 @@
 #include "base/word_reader.h"
 #include "base/word_text.h"
 #include "commands/general/general_args.h"
-#include "commands/general/general_handlers.h"
+#include "commands/general/general_rows.h"
 #include "platform/delay.h"
 #include "platform/timer.h"
 #include "workspace/korvsys_cmd_int.h"
@@ -52,13 +52,6 @@ void WaitForTimeStamp(std::istream& args, Reading reading) {
     do {
         UpdateTimeStamp();
     } while (reading(TimeStampTimer()) < target);
-}
-
-}  // namespace
-
-void StartTimeStampTimer() {
-    Timer& timer = TimeStampTimer();
-    if (timer.nestingCount++ == 0) GetTimeStamp(timer.startStamp);
 }
 
 void MicroDelayCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
@@ -124,5 +117,29 @@ void WaitMilliTimeStampCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
 }
 
 void GetLastTimeCmd(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->GetLastTime(); }
+
+}  // namespace
+
+void StartTimeStampTimer() {
+    Timer& timer = TimeStampTimer();
+    if (timer.nestingCount++ == 0) GetTimeStamp(timer.startStamp);
+}
+
+CmdIntRows TimeCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"microdelay", MicroDelayCmd, "<us>"},
+        {"millidelay", MilliDelayCmd, "<ms>"},
+        {"delay", DelayCmd, "<secs>"},
+        {"timer", TimerCmd, "<accumulate> | <single> | <reset> | <lastValue>"},
+        {"time", TimeCmd, ""},
+        {"resettimestamp", ResetTimeStampCmd, ""},
+        {"microtimestamp", MicroTimeStampCmd, ""},
+        {"millitimestamp", MilliTimeStampCmd, ""},
+        {"waitmicrotimestamp", WaitMicroTimeStampCmd, "<time stamp"},
+        {"waitmillitimestamp", WaitMilliTimeStampCmd, "<time stamp"},
+        {"getlasttime", GetLastTimeCmd, ""},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

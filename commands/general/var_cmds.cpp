@@ -10,8 +10,7 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "commands/general/general_groups.h"
-#include "commands/general/var_file_cmds.h"
+#include "commands/general/general_rows.h"
 #include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
@@ -184,32 +183,28 @@ void VarToArray(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
 
 void ListAllVars(std::istream&, std::ostream& reply, KorvsysCmdInt* ws) { reply << ws->ListAllVars() << '\n'; }
 
-constexpr CmdIntRow kVarCmds[] = {
-    {"foreach", ForEach, "<&arrayName> <command>"},
-    {"isvar", IsVar, "<varName>"},
-    {"getvar", GetVar, "<&varName>"},
-    {"getarraystr", GetArrayStr, "<&arrayName>"},
-    {"removevar", RemoveVar, "<&varName>"},
-    {"removeallvars", RemoveAllVars, ""},
-    {"setvar", SetVar, "<&varName> <value>"},
-    {"initarray", InitArray, "<&arrayName> <init>"},
-    {"subarray", SubArray, "<&srcName> <&destName> <pos> <length>"},
-    {"setarraystr", SetArrayStr, "<&arrayName> <value>"},
-    {"setsizearray", SetSizeArray, "<&varName> <value>"},
-    {"getsizearray", GetSizeArray, "<&varName>"},
-    {"copyvar", CopyVar, "<&srcName> <&destName>"},
-    {"arraytofile", ArrayToFile, "<fileName> <&arrayName>"},
-    {"arrayfromfile", ArrayFromFile, "<fileName> <&arrayName>"},
-    {"arraytovar", ArrayToVar, "<&srcName> <&destName>"},
-    {"vartoarray", VarToArray, "<&srcName> <&destName>"},
-    {"listallvars", ListAllVars, ""},
-    {"varfromfile", VarFromFile, "<fileName>"},
-    {"vartofile", VarToFile, "<fileName> <varName>"},
-    {"newlinetofile", NewLineToFile, "<fileName>"},
-};
-
 }  // namespace
 
-CmdIntRows VarCmdRows() { return kVarCmds; }
+CmdIntRows VarCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"foreach", ForEach, "<&arrayName> <command>"},
+        {"isvar", IsVar, "<varName>"},
+        {"getvar", GetVar, "<&varName>"},
+        {"getarraystr", GetArrayStr, "<&arrayName>"},
+        {"removevar", RemoveVar, "<&varName>"},
+        {"removeallvars", RemoveAllVars, ""},
+        {"setvar", SetVar, "<&varName> <value>"},
+        {"initarray", InitArray, "<&arrayName> <init>"},
+        {"subarray", SubArray, "<&srcName> <&destName> <pos> <length>"},
+        {"setarraystr", SetArrayStr, "<&arrayName> <value>"},
+        {"setsizearray", SetSizeArray, "<&varName> <value>"},
+        {"getsizearray", GetSizeArray, "<&varName>"},
+        {"copyvar", CopyVar, "<&srcName> <&destName>"},
+        {"arraytovar", ArrayToVar, "<&srcName> <&destName>"},
+        {"vartoarray", VarToArray, "<&srcName> <&destName>"},
+        {"listallvars", ListAllVars, ""},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -1,4 +1,5 @@
-#include "commands/general/var_file_cmds.h"
+// The commands that move arrays and variables to and from plain text files. On disk every line
+// break is CR LF; the writing commands append and create missing files.
 
 #include <cctype>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "base/error.h"
 #include "base/string_utils.h"
 #include "base/word_reader.h"
+#include "commands/general/general_rows.h"
 #include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
@@ -56,7 +58,6 @@ void ReadFileNameBeforeRest(std::istream& args, std::string& fileName) {
     if (delimiter == std::char_traits<char>::eof() || !std::isspace(delimiter)) args.get();
 }
 
-}  // namespace
 
 void ArrayToFile(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     static constexpr const char* kOperation = "ArrayToFile";
@@ -129,6 +130,19 @@ void NewLineToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     file << kLineBreak;
     file.flush();
     CheckWritten(file, fileName, kOperation);
+}
+
+}  // namespace
+
+CmdIntRows VarFileCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"arraytofile", ArrayToFile, "<fileName> <&arrayName>"},
+        {"arrayfromfile", ArrayFromFile, "<fileName> <&arrayName>"},
+        {"varfromfile", VarFromFile, "<fileName>"},
+        {"vartofile", VarToFile, "<fileName> <varName>"},
+        {"newlinetofile", NewLineToFile, "<fileName>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

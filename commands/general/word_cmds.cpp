@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "base/string_utils.h"
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "commands/general/word_args.h"
 #include "workspace/korvsys_cmd_int.h"
 
@@ -219,30 +219,31 @@ void Quote(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     TakeFromVar(reply, ws, ref, kOperation, [](std::string& value) { return value = "\"" + value + "\""; });
 }
 
-constexpr CmdIntRow kWordCmds[] = {
-    {"find", Find, "<&varName> <key> <pos>"},
-    {"findfirstof", FindFirstOf, "<&varName> <key> <pos>"},
-    {"findlastof", FindLastOf, "<&varName> <key> <pos>"},
-    {"length", Length, "<&varName>"},
-    {"substr", SubStr, "<&varName> <offset> <count>"},
-    {"replacestr", ReplaceStr, "<&varName> <from> <to>"},
-    {"concat", Concat, "sequence of <varnames> and text"},
-    {"getfirstword", GetFirstWord, "<varName>"},
-    {"getfirstnwords", GetFirstNWords, "<n> <varName>"},
-    {"getnthword", GetNthWord, "<n> <varName>"},
-    {"getnthfromvector", GetNthFromVector, "<n> <varName>"},
-    {"getsizeofvector", GetSizeOfVector, "<varName>"},
-    {"vector", Vector, "<varName> <e1> .. <en>"},
-    {"getuntilword", GetUntilWord, "<word> <varName>"},
-    {"removefirstword", RemoveFirstWord, "<&varName>"},
-    {"removefirstnwords", RemoveFirstNWords, "<n> <&varName>"},
-    {"removeuntilword", RemoveUntilWord, "<word> <&varName>"},
-    {"strip", Strip, "<&varName>"},
-    {"quote", Quote, "<&varName>"},
-};
-
 }  // namespace
 
-CmdIntRows WordCmdRows() { return kWordCmds; }
+CmdIntRows WordCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"find", Find, "<&varName> <key> <pos>"},
+        {"findfirstof", FindFirstOf, "<&varName> <key> <pos>"},
+        {"findlastof", FindLastOf, "<&varName> <key> <pos>"},
+        {"length", Length, "<&varName>"},
+        {"substr", SubStr, "<&varName> <offset> <count>"},
+        {"replacestr", ReplaceStr, "<&varName> <from> <to>"},
+        {"concat", Concat, "sequence of <varnames> and text"},
+        {"getfirstword", GetFirstWord, "<varName>"},
+        {"getfirstnwords", GetFirstNWords, "<n> <varName>"},
+        {"getnthword", GetNthWord, "<n> <varName>"},
+        {"getnthfromvector", GetNthFromVector, "<n> <varName>"},
+        {"getsizeofvector", GetSizeOfVector, "<varName>"},
+        {"vector", Vector, "<varName> <e1> .. <en>"},
+        {"getuntilword", GetUntilWord, "<word> <varName>"},
+        {"removefirstword", RemoveFirstWord, "<&varName>"},
+        {"removefirstnwords", RemoveFirstNWords, "<n> <&varName>"},
+        {"removeuntilword", RemoveUntilWord, "<word> <&varName>"},
+        {"strip", Strip, "<&varName>"},
+        {"quote", Quote, "<&varName>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

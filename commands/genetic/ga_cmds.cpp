@@ -245,20 +245,25 @@ void GetPopulationCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     }
 }
 
-constexpr QZ_Korvcore_V3::CmdIntRow kGARows[] = {
-    {"ga_create", CreateCmd<false>, "<gaName> <fitnessName><popSize><trace><traceFileName> <paramTab>"},
-    {"ga_createall", CreateCmd<true>, "<gaName> <fitnessName><popSize><trace><traceFileName> <paramTab>"},
-    {"ga_delete", DeleteCmd, "<gaName>"},
-    {"ga_randominitialize", RandomInitializeCmd, "<gaName> <populationSize>"},
-    {"ga_setfounder", SetFounderCmd, "<gaName> <populationSize> <founder>"},
-    {"ga_setfounders", SetFoundersCmd, "<gaName> <&$parents>"},
-    {"ga_optimize", OptimizeCmd, "<gaName> <maxGenerations><minError><deltaError><microP>"},
-    {"ga_getsolution", GetSolutionCmd, "<gaName>"},
-    {"ga_getpopulation", GetPopulationCmd, "<gaName> <&$population>"},
-};
+QZ_Korvcore_V3::CmdIntRows GACmdRows() {
+    static constexpr QZ_Korvcore_V3::CmdIntRow kRows[] = {
+        {"ga_create", CreateCmd<false>, "<gaName> <fitnessName><popSize><trace><traceFileName> <paramTab>"},
+        {"ga_createall", CreateCmd<true>, "<gaName> <fitnessName><popSize><trace><traceFileName> <paramTab>"},
+        {"ga_delete", DeleteCmd, "<gaName>"},
+        {"ga_randominitialize", RandomInitializeCmd, "<gaName> <populationSize>"},
+        {"ga_setfounder", SetFounderCmd, "<gaName> <populationSize> <founder>"},
+        {"ga_setfounders", SetFoundersCmd, "<gaName> <&$parents>"},
+        {"ga_optimize", OptimizeCmd, "<gaName> <maxGenerations><minError><deltaError><microP>"},
+        {"ga_getsolution", GetSolutionCmd, "<gaName>"},
+        {"ga_getpopulation", GetPopulationCmd, "<gaName> <&$population>"},
+    };
+    return kRows;
+}
+
+constexpr QZ_Korvcore_V3::CmdIntFamily kFamilies[] = {GACmdRows};
 }  // namespace
 }  // namespace QZ_GA
 
 namespace QZ_Korvcore_V3 {
-void InsertGACmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, QZ_GA::kGARows, false); }
+void InsertGACmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, QZ_GA::kFamilies); }
 }  // namespace QZ_Korvcore_V3

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "ops/barcode/identify_barcode.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 using int_cmds::ForIntImage;
 
@@ -31,6 +33,15 @@ void IdentifyBarCodeCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* 
         ws->AddToHistory(name);
         reply << res << ' ' << text;
     });
+}
+
+}  // namespace
+
+CmdIntRows BarcodeCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"identifybarcode", IdentifyBarCodeCmd, "<image> <barcodetype> <nrofchars>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

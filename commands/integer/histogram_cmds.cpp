@@ -9,7 +9,7 @@
 #include "base/number_text.h"
 #include "commands/frame/ord_command_frame.h"
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "ops/integer/histogram_calculation.h"
 
 namespace QZ_Korvcore_V3 {
@@ -57,7 +57,6 @@ void WriteStatistics(std::ostream& reply, const Histogram& h) {
     reply << "stddev " << h.StdDev() << '\n';
     if (frequency) reply << "isodata " << h.IsoData() << '\n';
 }
-}  // namespace
 
 // Ten bins a line, each line that starts at a multiple of ten labelled with its value.
 void HistogramCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
@@ -151,6 +150,20 @@ void HistogramROIStatisticsCmd(std::istream& args, std::ostream& reply, KorvsysC
         const Img& mask = UncheckedMaskOfClass<Img>(*ws, maskName, kOp);
         WriteStatistics(reply, CalcHistogramROI(image, mask, type));
     });
+}
+
+}  // namespace
+
+CmdIntRows HistogramCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"histogram", HistogramCmd, "<image> <histotype>"},
+        {"histogramtoarray", HistogramToArrayCmd, "<image> <&arrayName> <histotype>"},
+        {"histogram0toarray", Histogram0ToArrayCmd, "<image> <&arrayName> <hisSize>"},
+        {"histogramroitoarray", HistogramROIToArrayCmd, "<image> <mask> <&arrayName> <histotype>"},
+        {"histogramstatistics", HistogramStatisticsCmd, "<image> <histotype>"},
+        {"histogramroistatistics", HistogramROIStatisticsCmd, "<image> <mask> <histotype>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

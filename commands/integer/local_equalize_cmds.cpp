@@ -4,10 +4,12 @@
 #include <string>
 
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "ops/integer/local_equalize.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void LocalHistogramEqualizeCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     static constexpr const char* kName = "LocalHistogramEqualize";
@@ -20,6 +22,15 @@ void LocalHistogramEqualizeCmd(std::istream& args, std::ostream&, KorvsysCmdInt*
         ImageList<Int16Image, ByteImage>{}, *ws->GetImage(name),
         [&](auto& image) { ChangeInPlace(*ws, name, [&] { LocalHistogramEqualize(image, nrRsX, nrRsY, nrBins, clipLimit); }); },
         [&](const Image&) { throw Error(kName, "only support for imageTypes Int16Image and ByteImage"); });
+}
+
+}  // namespace
+
+CmdIntRows LocalEqualizeCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"LocalHistogramEqualize", LocalHistogramEqualizeCmd, "<imageName> <nrRsX> <nrRsY> <nrBins> <clipLimit>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -4,7 +4,7 @@
 
 #include "commands/frame/ord_command_frame.h"
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "core/image_operators.h"
 #include "ops/integer/integer_point_ops.h"
 
@@ -40,7 +40,6 @@ void PixelValueCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt& ws, c
         ChangeInPlace(ws, name, [&] { op(image, value); });
     });
 }
-}  // namespace
 
 void AndCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     TwoImageCmd(args, reply, *ws, "And", "And", [](auto& dest, const auto& source) { dest &= source; });
@@ -92,6 +91,26 @@ void SumIntPixelsCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws)
     ForIntImage(args, reply, *ws, "SumIntPixels", [&](const auto& image, const std::string& name) {
         reply << Measure(*ws, name, [&] { return SumIntPixels(image); });
     });
+}
+
+}  // namespace
+
+CmdIntRows LogicCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"and", AndCmd, "<dest> <source>"},
+        {"andpixel", AndPixelCmd, "<image> <pixel>"},
+        {"exor", ExOrCmd, "<dest> <source>"},
+        {"exorpixel", ExOrPixelCmd, "<image> <pixel>"},
+        {"modulo", ModuloCmd, "<dest> <source>"},
+        {"modulopixel", ModuloPixelCmd, "<image> <pixel>"},
+        {"not", NotCmd, "<image>"},
+        {"or", OrCmd, "<dest> <source>"},
+        {"orpixel", OrPixelCmd, "<image> <pixel>"},
+        {"remainder", RemainderCmd, "<dest> <source>"},
+        {"shiftpixel", ShiftPixelCmd, "<image> <nrshifts> <ShiftLeft | ShiftRight"},
+        {"sumintpixels", SumIntPixelsCmd, "<image>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

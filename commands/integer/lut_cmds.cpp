@@ -3,11 +3,13 @@
 #include <string>
 
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "ops/integer/lut_contrast.h"
 #include "ops/integer/value_set_thresholds.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 using int_cmds::ForIntImage;
 
@@ -46,6 +48,19 @@ void SetMultiToValueLUTCmd(std::istream& args, std::ostream& reply, KorvsysCmdIn
         const auto selected = int_cmds::ReadSelectedValues<Img>(args);
         ChangeInPlace(*ws, name, [&] { SetMultiToValueLUT(image, selected, value); });
     });
+}
+
+}  // namespace
+
+CmdIntRows LutCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"contraststretchlut", ContrastStretchLUTCmd, "<image> <low> <high>"},
+        {"gammalut", GammaLUTCmd, "<image> <gamma>"},
+        {"histogramequalise", HistogramEqualiseCmd, "<image>"},
+        {"invertlut", InvertLUTCmd, "<image>"},
+        {"setmultitovaluelut", SetMultiToValueLUTCmd, "<image> <value> <selected values>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "core/display_lut.h"
 #include "ops/integer/hysteresis_isodata.h"
 #include "ops/integer/swap_axis.h"
@@ -26,7 +26,6 @@ auto MakeBinary(KorvsysCmdInt& ws, const std::string& name, Op&& op) {
     ws.AddToHistory(name);
     return result;
 }
-}  // namespace
 
 // The four values are low, high, min and max in reading order, whatever the usage calls them.
 void ThresholdFastCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
@@ -100,6 +99,20 @@ void SwapAxisCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
         CheckInput(args, "SwapAxis");
         StoreProduced<Img>(*ws, name, destName, [&](Img& dest) { SwapAxis(source, dest, dir, scale); });
     });
+}
+
+}  // namespace
+
+CmdIntRows IntThresholdCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"swapaxis", SwapAxisCmd, "<source> <dest> <dir> <scale>"},
+        {"thresholdfast", ThresholdFastCmd, "<image> <thres> <objectbrightness> <min> <max>"},
+        {"thresholdhysteresis", ThresholdHysteresisCmd, "<image> <low> <high> <connected>"},
+        {"thresholdisodata", ThresholdIsoDataCmd, "<image> <objectbrightness>"},
+        {"thresholdisodataroi", ThresholdIsoDataRoiCmd, "<image> <mask> <objectbrightness>"},
+        {"thresholdmulti", ThresholdMultiCmd, "<image> <selected values>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "commands/integer/int_cmd_support.h"
-#include "commands/integer/int_handlers.h"
+#include "commands/integer/int_rows.h"
 #include "ops/watershed/watershed.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void WatershedCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     const std::string srcName = ReadNameWord(args);
@@ -25,6 +27,15 @@ void WatershedCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
             });
         },
         [&](const Image&) { throw Error("Watershed", "Only support for Int16Image and Int32Image"); });
+}
+
+}  // namespace
+
+CmdIntRows WatershedCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"Watershed", WatershedCmd, "<src> <dest> <first> <last> <coreLimit> <minArea>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

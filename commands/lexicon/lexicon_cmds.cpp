@@ -248,29 +248,34 @@ void CLX_FindBestRawWord(std::istream& args, std::ostream& reply, KorvsysCmdInt*
                 });
 }
 
-constexpr CmdIntRow kRows[] = {
-    {"clx_addword", CLX_AddWordCmd, "<clxName> <$word>"},
-    {"clx_clear", CLX_Clear, "<clxName>"},
-    {"clx_createclasslexicon", CLX_CreateClassLexiconCmd, "<clxName> <$classTab>"},
-    {"clx_delete", CLX_Delete, "<clxName>"},
-    {"clx_findbestword", CLX_FindBestWord,
-     "<clxName> <&$wordMatchTab> <&$bestWord> <OptimizeForMinimum|OptimizeForMaximum>"},
-    {"clx_getwords", CLX_GetWords, "<clxName> <&$wordTab>"},
-    {"clx_nrclasses", CLX_NrClasses, "<clxName>"},
-    {"clx_nrwords", CLX_NrWords, "<clxName>"},
-    {"clx_rename", CLX_Rename, "<clxNameOld> <clxNameNew>"},
-    {"clx_readfromfile", CLX_ReadFromFile, "<clxName> <fileName>"},
-    {"clx_removeword", CLX_RemoveWordCmd, "<clxName> <$word>"},
-    {"clx_writetofile", CLX_WriteToFile, "<clxName> <fileName>"},
-    {"clx_addrawword", CLX_AddRawWord, "<clxName> <$word>"},
-    {"clx_createrawclasslexicon", CLX_CreateRawClassLexicon, "<clxName> <nrClasses>"},
-    {"clx_findbestrawword", CLX_FindBestRawWord,
-     "<clxName> <&$wordMatchTab> <&$bestWord> <OptimizeForMinimum|OptimizeForMaximum>"},
-    {"clx_removerawword", CLX_RemoveRawWordCmd, "<clxName> <$word>"},
-};
+CmdIntRows LexiconCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"clx_addword", CLX_AddWordCmd, "<clxName> <$word>"},
+        {"clx_clear", CLX_Clear, "<clxName>"},
+        {"clx_createclasslexicon", CLX_CreateClassLexiconCmd, "<clxName> <$classTab>"},
+        {"clx_delete", CLX_Delete, "<clxName>"},
+        {"clx_findbestword", CLX_FindBestWord,
+         "<clxName> <&$wordMatchTab> <&$bestWord> <OptimizeForMinimum|OptimizeForMaximum>"},
+        {"clx_getwords", CLX_GetWords, "<clxName> <&$wordTab>"},
+        {"clx_nrclasses", CLX_NrClasses, "<clxName>"},
+        {"clx_nrwords", CLX_NrWords, "<clxName>"},
+        {"clx_rename", CLX_Rename, "<clxNameOld> <clxNameNew>"},
+        {"clx_readfromfile", CLX_ReadFromFile, "<clxName> <fileName>"},
+        {"clx_removeword", CLX_RemoveWordCmd, "<clxName> <$word>"},
+        {"clx_writetofile", CLX_WriteToFile, "<clxName> <fileName>"},
+        {"clx_addrawword", CLX_AddRawWord, "<clxName> <$word>"},
+        {"clx_createrawclasslexicon", CLX_CreateRawClassLexicon, "<clxName> <nrClasses>"},
+        {"clx_findbestrawword", CLX_FindBestRawWord,
+         "<clxName> <&$wordMatchTab> <&$bestWord> <OptimizeForMinimum|OptimizeForMaximum>"},
+        {"clx_removerawword", CLX_RemoveRawWordCmd, "<clxName> <$word>"},
+    };
+    return kRows;
+}
+
+constexpr CmdIntFamily kFamilies[] = {LexiconCmdRows};
 
 }  // namespace
 
-void InsertClassLexiconCmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, kRows, false); }
+void InsertClassLexiconCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
 
 }  // namespace QZ_Korvcore_V3

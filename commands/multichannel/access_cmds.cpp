@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "core/display_lut.h"
-#include "workspace/command_rows.h"
-#include "workspace/timer_bracket.h"
-#include "ops/multichannel/mc_get_chan.h"
-#include "ops/multichannel/mc_set_chan.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
+#include "ops/multichannel/mc_get_chan.h"
+#include "ops/multichannel/mc_set_chan.h"
+#include "workspace/command_rows.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "core/display_lut.h"
 #include "ops/multichannel/band_conversion.h"
 #include "workspace/command_rows.h"

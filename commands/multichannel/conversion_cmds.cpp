@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "core/display_lut.h"
 #include "core/image_type_factory.h"
 #include "ops/spectral/envi_reader.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
 #include "ops/multichannel/band_extraction.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "ops/multichannel/band_extraction.h"
 #include "ops/multichannel/band_writing.h"
 #include "workspace/command_rows.h"

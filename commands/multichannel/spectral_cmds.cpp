@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/multichannel/mc_command_frame.h"
+#include "commands/multichannel/mc_rows.h"
 #include "ops/multichannel/band_derivatives.h"
 #include "ops/multichannel/band_extraction.h"
 #include "workspace/command_rows.h"

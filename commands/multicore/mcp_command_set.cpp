@@ -175,39 +175,44 @@ void WriteMCPCalibTabToFile(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     mcpCalib.WriteToFile(ReadFileName(args, "WriteMCPCalibTabToFile"));
 }
 
-constexpr CmdIntRow kCommands[] = {
-    {"calibmcpop", CalibMCPOp, "<op>"},
-    {"calibautomcp", CalibAutoMCP, ""},
-    {"defaultmcpcalib", DefaultMCPCalib, ""},
-    {"getaffinitymask", GetAffinityMask, ""},
-    {"getautomulticore", GetAutoMultiCore, ""},
-    {"getmcpcalibtab", GetMCPCalibTab, ""},
-    {"getmcpop", GetMCPCalibOp, "<op>"},
-    {"getmcpgain", GetMCPGain, ""},
-    {"getmcpimagesize", GetMCPImageSize, ""},
-    {"getmcpthreshold", GetMCPThreshold, ""},
-    {"getnestedparallel", GetNestedParallel, ""},
-    {"getnrcores", GetNrCores, ""},
-    {"getnrthreads", GetNrThreads, ""},
-    {"nrofphysicalcores", NrOfPhysicalCores, ""},
-    {"readmcpcalibtabfromfile", ReadMCPCalibTabFromFile, "<fileName>"},
-    {"Setaffinitymask", SetAffinityMaskCmd, "<mask>"},
-    {"setautomulticore", SetAutoMultiCoreCmd, "<bool>"},
-    {"setmcpgain", SetMCPGainCmd, "<gain>"},
-    {"setmcpimagesize", SetMCPImageSizeCmd, "<size>"},
-    {"setmcpthreshold", SetMCPThresholdCmd, "<val>"},
-    {"setmcpopvals", SetMCPCalibOpVals, "<op> <best> <last> <default>"},
-    {"setmcpop", SetMCPCalibOp, "<op> <value>"},
-    {"setnestedparallel", SetNestedParallelCmd, "<bool>"},
-    {"setnrthreads", SetNrThreads, "<nr>"},
-    {"writemcpcalibtabtofile", WriteMCPCalibTabToFile, "<fileName>"},
-};
+CmdIntRows McpCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"calibmcpop", CalibMCPOp, "<op>"},
+        {"calibautomcp", CalibAutoMCP, ""},
+        {"defaultmcpcalib", DefaultMCPCalib, ""},
+        {"getaffinitymask", GetAffinityMask, ""},
+        {"getautomulticore", GetAutoMultiCore, ""},
+        {"getmcpcalibtab", GetMCPCalibTab, ""},
+        {"getmcpop", GetMCPCalibOp, "<op>"},
+        {"getmcpgain", GetMCPGain, ""},
+        {"getmcpimagesize", GetMCPImageSize, ""},
+        {"getmcpthreshold", GetMCPThreshold, ""},
+        {"getnestedparallel", GetNestedParallel, ""},
+        {"getnrcores", GetNrCores, ""},
+        {"getnrthreads", GetNrThreads, ""},
+        {"nrofphysicalcores", NrOfPhysicalCores, ""},
+        {"readmcpcalibtabfromfile", ReadMCPCalibTabFromFile, "<fileName>"},
+        {"Setaffinitymask", SetAffinityMaskCmd, "<mask>"},
+        {"setautomulticore", SetAutoMultiCoreCmd, "<bool>"},
+        {"setmcpgain", SetMCPGainCmd, "<gain>"},
+        {"setmcpimagesize", SetMCPImageSizeCmd, "<size>"},
+        {"setmcpthreshold", SetMCPThresholdCmd, "<val>"},
+        {"setmcpopvals", SetMCPCalibOpVals, "<op> <best> <last> <default>"},
+        {"setmcpop", SetMCPCalibOp, "<op> <value>"},
+        {"setnestedparallel", SetNestedParallelCmd, "<bool>"},
+        {"setnrthreads", SetNrThreads, "<nr>"},
+        {"writemcpcalibtabtofile", WriteMCPCalibTabToFile, "<fileName>"},
+    };
+    return kRows;
+}
+
+constexpr CmdIntFamily kFamilies[] = {McpCmdRows};
 
 }  // namespace
 
 void InsertMCPCmds(KorvsysCmdInt& workspace) {
     InstallBenchmarks();
-    RegisterCommandRows(workspace, &workspace, kCommands, false);
+    RegisterCommandFamilies(workspace, kFamilies);
 }
 
 }  // namespace QZ_Korvcore_V3

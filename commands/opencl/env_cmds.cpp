@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/opencl/opencl_cmd_support.h"
-#include "commands/opencl/opencl_handlers.h"
 #include "base/number_text.h"
+#include "commands/opencl/opencl_cmd_support.h"
+#include "commands/opencl/opencl_rows.h"
 #include "interpreter/command_args.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void CL_InitCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     QZ_OpenCL::PlatformVendor vendor{};
@@ -186,6 +188,30 @@ void CL_WaitForEventsCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         TimerBracket timed(*ws);
         OpenCLEnv().WaitForEvents(QZ_Util::StrToIntVector(waitList), block);
     });
+}
+
+}  // namespace
+
+CmdIntRows OpenCLEnvCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cl_init", CL_InitCmd, "<platformVendor> <deviceType>"},
+        {"cl_free", CL_FreeCmd, ""},
+        {"cl_createcontext", CL_CreateContextCmd, "<platformId> <deviceList>"},
+        {"cl_createevent", CL_CreateEventCmd, ""},
+        {"cl_createqueue", CL_CreateQueueCmd, "<contextId> <deviceId> <qOrder> <qProf>"},
+        {"cl_finish", CL_FinishCmd, "<queueId>"},
+        {"cl_flush", CL_FlushCmd, "<queueId>"},
+        {"cl_getdevices", CL_GetDevicesCmd, "<platformId> <&$tab>"},
+        {"cl_getdeviceinfo", CL_GetDeviceInfoCmd, "<platformId> <deviceId> <deviceInfo>"},
+        {"cl_getplatforms", CL_GetPlatformsCmd, "<&$tab>"},
+        {"cl_getplatforminfo", CL_GetPlatformInfoCmd, "<platformId> <platformInfo>"},
+        {"cl_supportdoubles", CL_SupportDoublesCmd, "<platformId> <deviceId>"},
+        {"cl_supportatomcounters", CL_SupportAtomCountersCmd, "<platformId> <deviceId>"},
+        {"cl_supportextension", CL_SupportExtensionCmd, "<platformId> <deviceId> <ext>"},
+        {"cl_waitforevent", CL_WaitForEventCmd, "<eventId>"},
+        {"cl_waitforevents", CL_WaitForEventsCmd, "(<waitList>)"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/number_text.h"
 #include "commands/opencl/buffer_values.h"
 #include "commands/opencl/opencl_cmd_support.h"
-#include "commands/opencl/opencl_handlers.h"
-#include "base/number_text.h"
+#include "commands/opencl/opencl_rows.h"
 #include "core/image.h"
 #include "interpreter/command_args.h"
 #include "workspace/korvsys_cmd_int.h"
@@ -84,7 +84,6 @@ bool Unused(KorvsysCmdInt& ws, const void* block) {
     });
     return !used;
 }
-}  // namespace
 
 void CL_CreateBufferCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     constexpr const char* kOperation = "CL_CreateBuffer";
@@ -280,6 +279,23 @@ void CL_UnpinImageCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
     }
     if (record != pinned.end() && record->second == image.GetBuf()) pinned.erase(record);
     image.SetBuf(own, image.GetHeight(), image.GetWidth(), false);
+}
+
+}  // namespace
+
+CmdIntRows OpenCLMemoryCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cl_createbuffer", CL_CreateBufferCmd, "<contextId> <bufferRWType> <argType> [imageName]|size]"},
+        {"cl_pinimage", CL_PinImageCmd, "<queueId> <contextId> <image>"},
+        {"cl_unpinImage", CL_UnpinImageCmd, "<queueId> <bufferId> <image>"},
+        {"cl_createimage2d", CL_CreateImage2DCmd, "<contextId> <bufferRWType> <imageType> <height> <width>"},
+        {"cl_readbuffer", CL_ReadBufferCmd, "<queueId> <bufId> <&$var | imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
+        {"cl_readimage2d", CL_ReadImage2DCmd, "<queueId> <imageId> <imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
+        {"cl_writebuffer", CL_WriteBufferCmd,
+         "<queueId> <bufId> <value | imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
+        {"cl_writeimage2d", CL_WriteImage2DCmd, "<queueId> <imageId> <imageName> (<waitList>) (<eventId>) <NoWait|Wait>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/opencl/opencl_cmd_support.h"
-#include "commands/opencl/opencl_handlers.h"
 #include "base/number_text.h"
+#include "commands/opencl/opencl_cmd_support.h"
+#include "commands/opencl/opencl_rows.h"
 #include "interpreter/command_args.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void CL_CreateProgramCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     constexpr const char* kOperation = "CL_CreateProgram";
@@ -152,6 +154,23 @@ void CL_RunCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         const QZ_OpenCL::NDRange offset = QZ_OpenCL::StrToNDRange(offsetText);
         OpenCLEnv().Run(queueId, name, offset, global, local, waitIds, eventId, wait);
     });
+}
+
+}  // namespace
+
+CmdIntRows OpenCLProgramCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cl_addkernel", CL_AddKernelCmd, "<programId> <kernelName>"},
+        {"cl_build", CL_BuildCmd, "<programId> <&$options>"},
+        {"cl_createprogram", CL_CreateProgramCmd, "<contextId> <&$src>"},
+        {"cl_createprogramwithbinary", CL_CreateProgramWithBinaryCmd, "<contextId> <fileName>"},
+        {"cl_getkernelworkgroupinfo", CL_GetKernelWorkGroupInfoCmd, "<platformId> <deviceId> <kernelName> <deviceInfo>"},
+        {"cl_savebinary", CL_SaveBinaryCmd, "<programId> <fileName>"},
+        {"cl_setarg", CL_SetArgCmd, "<kernelName> <index> <argType> <value | bufferId>"},
+        {"cl_run", CL_RunCmd,
+         "<queueId> <kernelName> (<offset>) (<global>) (<local>) (<waitList>) (<eventId>) <NoWait|Wait>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

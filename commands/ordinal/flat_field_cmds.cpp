@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/ordinal/flat_field.h"
 #include "workspace/timer_bracket.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/focus/focus_measure.h"
 
 namespace QZ_Korvcore_V3 {

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "core/coordinates.h"
 #include "ops/geometry/line_resampling.h"
 #include "ops/ordinal/block_binning.h"

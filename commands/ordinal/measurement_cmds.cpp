@@ -4,7 +4,7 @@
 
 #include "base/word_reader.h"
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_extremes.h"

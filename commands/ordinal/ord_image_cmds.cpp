@@ -1,6 +1,6 @@
 #include "commands/ordinal/ord_image_cmds.h"
 
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "workspace/command_rows.h"
 
 namespace QZ_Korvcore_V3 {

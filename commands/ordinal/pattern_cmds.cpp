@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/ordinal/synthetic_shapes.h"
 #include "ops/ordinal/test_patterns.h"
 

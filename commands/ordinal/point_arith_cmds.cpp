@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/ordinal/noise.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "core/coordinates.h"
 #include "core/transform_options.h"
 #include "ops/geometry/ordinal_coord_table.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "core/display_lut.h"
 #include "ops/ordinal/ordinal_options.h"
 #include "ops/ordinal/thresholds.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/frame/ord_command_frame.h"
-#include "commands/ordinal/ord_handlers.h"
+#include "commands/ordinal/ord_rows.h"
 #include "ops/ordinal/line_transitions.h"
 
 namespace QZ_Korvcore_V3 {

@@ -5,18 +5,20 @@
 #include <ostream>
 #include <string>
 
-#include "commands/python/python_handlers.h"
 #include "base/word_reader.h"
+#include "commands/python/python_rows.h"
 #include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_factory.h"
 #include "interpreter/command_args.h"
-#include "workspace/korvsys_cmd_int.h"
-#include "workspace/timer_bracket.h"
 #include "python/npy/npy_format.h"
 #include "python/npy/npy_image_files.h"
+#include "workspace/korvsys_cmd_int.h"
+#include "workspace/timer_bracket.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void ReadNumPyCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     const std::string imageName = ReadNameWord(args);
@@ -64,6 +66,16 @@ void WriteNumPyCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
         [&](const Image&) {
             reply << "[WriteNumPyCmd] does not support image type " << GetImageTypeByName(*ws, imageName);
         });
+}
+
+}  // namespace
+
+CmdIntRows NumPyFileCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"readnumpy", ReadNumPyCmd, "<imageName> <fileName>"},
+        {"writenumpy", WriteNumPyCmd, "<imageName> <fileName>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

@@ -5,18 +5,20 @@
 #include <ostream>
 #include <string>
 
-#include "commands/python/python_handlers.h"
 #include "base/word_reader.h"
+#include "commands/python/python_rows.h"
 #include "core/display_lut.h"
 #include "core/image_dispatch.h"
 #include "core/image_type_factory.h"
 #include "interpreter/command_args.h"
+#include "python/py_arrays.h"
 #include "workspace/image_command_frame.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "workspace/timer_bracket.h"
-#include "python/py_arrays.h"
 
 namespace QZ_Korvcore_V3 {
+
+namespace {
 
 void PyImageToNpCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kOperation = "PyImageToNp";
@@ -56,6 +58,16 @@ void PyNpToImageCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
     }
     ws->InsertImage(imageName, std::move(image), DisplayLUT::Default, "", true);
     ws->AddToHistory(imageName);
+}
+
+}  // namespace
+
+CmdIntRows PythonArrayCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"pyimagetonp", PyImageToNpCmd, "<imageName><npName>"},
+        {"pynptoimage", PyNpToImageCmd, "<npName><imageName>"},
+    };
+    return kRows;
 }
 
 }  // namespace QZ_Korvcore_V3

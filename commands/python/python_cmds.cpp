@@ -1,29 +1,19 @@
 #include "commands/python/python_cmds.h"
 
-#include "commands/python/python_handlers.h"
+#include "commands/python/python_rows.h"
 #include "workspace/command_rows.h"
-#include "workspace/korvsys_cmd_int.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-// The usage texts as the help shows them: two fields without a blank between them where they
-// are written so.
-constexpr CmdIntRow kRows[] = {
-    {"pystart", PyStartCmd, ""},
-    {"pystop", PyStopCmd, ""},
-    {"pyeval", PyEvalCmd, "<returntype><cmd>"},
-    {"pyexec", PyExecCmd, "<cmd>"},
-    {"pyexecfile", PyExecFileCmd, "<returntype><filename>"},
-    {"pycwd", PyCWDCmd, "<path>"},
-    {"pypwd", PyPWDCmd, ""},
-    {"pyimagetonp", PyImageToNpCmd, "<imageName><npName>"},
-    {"pynptoimage", PyNpToImageCmd, "<npName><imageName>"},
-    {"readnumpy", ReadNumPyCmd, "<imageName> <fileName>"},
-    {"writenumpy", WriteNumPyCmd, "<imageName> <fileName>"},
+// The command files in the table's order.
+constexpr CmdIntFamily kFamilies[] = {
+    PythonCodeCmdRows,
+    PythonArrayCmdRows,
+    NumPyFileCmdRows,
 };
 }  // namespace
 
-void InsertPythonCmds(KorvsysCmdInt& ws) { RegisterCommandRows(ws, &ws, kRows, false); }
+void InsertPythonCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kFamilies); }
 
 }  // namespace QZ_Korvcore_V3

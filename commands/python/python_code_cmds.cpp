@@ -4,14 +4,14 @@
 #include <ostream>
 #include <string>
 
-#include "commands/python/python_handlers.h"
 #include "base/enum_registry.h"
 #include "base/word_reader.h"
 #include "base/word_text.h"
+#include "commands/python/python_rows.h"
 #include "interpreter/command_args.h"
+#include "python/py_interpreter.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "workspace/timer_bracket.h"
-#include "python/py_interpreter.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -25,8 +25,6 @@ std::string ReadCode(std::istream& args, const char* operation) {
     while (args >> word) code += " " + word;
     return QZ_Util::RemoveQuotes(code);
 }
-
-}  // namespace
 
 void PyStartCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
     std::string home;
@@ -66,5 +64,20 @@ void PyCWDCmd(std::istream& args, std::ostream&, KorvsysCmdInt*) {
 }
 
 void PyPWDCmd(std::istream&, std::ostream& reply, KorvsysCmdInt*) { reply << PyPWD(); }
+
+}  // namespace
+
+CmdIntRows PythonCodeCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"pystart", PyStartCmd, ""},
+        {"pystop", PyStopCmd, ""},
+        {"pyeval", PyEvalCmd, "<returntype><cmd>"},
+        {"pyexec", PyExecCmd, "<cmd>"},
+        {"pyexecfile", PyExecFileCmd, "<returntype><filename>"},
+        {"pycwd", PyCWDCmd, "<path>"},
+        {"pypwd", PyPWDCmd, ""},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

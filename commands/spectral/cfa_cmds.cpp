@@ -8,7 +8,7 @@
 
 #include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
-#include "commands/spectral/spectral_cmds.h"
+#include "commands/spectral/spectral_rows.h"
 #include "ops/convert/cfa_conversion.h"
 #include "ops/convert/normalise_rgb.h"
 #include "workspace/command_rows.h"
@@ -58,16 +58,16 @@ void NormaliseRGBCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         });
 }
 
-constexpr CmdIntRow kCfaRows[] = {
-    {"cfatyperoiconversion", CFATypeROIConversionCmd, "<cfa> <topleftX> <topleftY>"},
-    {"convertcfatorgb888image", ConvertCFAToRGB888Cmd, "<src> <rgb> <CFAtype>"},
-    {"convertcfatorgb161616image", ConvertCFAToRGB161616Cmd, "<src> <rgb> <CFAtype>"},
-    {"normalisergb", NormaliseRGBCmd, "<image>"},
-};
-constexpr CmdIntFamily kCfaFamilies[] = {[] { return CmdIntRows(kCfaRows); }};
-
 }  // namespace
 
-void InsertCFACmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kCfaFamilies); }
+CmdIntRows CfaCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"cfatyperoiconversion", CFATypeROIConversionCmd, "<cfa> <topleftX> <topleftY>"},
+        {"convertcfatorgb888image", ConvertCFAToRGB888Cmd, "<src> <rgb> <CFAtype>"},
+        {"convertcfatorgb161616image", ConvertCFAToRGB161616Cmd, "<src> <rgb> <CFAtype>"},
+        {"normalisergb", NormaliseRGBCmd, "<image>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

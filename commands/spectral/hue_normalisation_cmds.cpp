@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/spectral/produced_index.h"
-#include "commands/spectral/spectral_cmds.h"
+#include "commands/spectral/spectral_rows.h"
 #include "core/image_dispatch.h"
 #include "interpreter/command_args.h"
 #include "ops/spectral/hue_normalisation.h"
@@ -49,10 +49,13 @@ void NormaliseHueCmd(std::istream& args, std::ostream&, KorvsysCmdInt* ws) {
         });
 }
 
-constexpr CmdIntRow kHueRows[] = {{"normalisehue", NormaliseHueCmd, "<source> <dest> <hue>"}};
-constexpr CmdIntFamily kHueFamilies[] = {[] { return CmdIntRows(kHueRows); }};
 }  // namespace
 
-void InsertNormaliseHueCmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kHueFamilies); }
+CmdIntRows HueNormalisationCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"normalisehue", NormaliseHueCmd, "<source> <dest> <hue>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

@@ -7,7 +7,7 @@
 
 #include "commands/frame/ord_command_frame.h"
 #include "commands/spectral/produced_index.h"
-#include "commands/spectral/spectral_cmds.h"
+#include "commands/spectral/spectral_rows.h"
 #include "ops/spectral/vegetation_indices.h"
 #include "workspace/command_rows.h"
 
@@ -43,14 +43,14 @@ void IndexCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     });
 }
 
-constexpr CmdIntRow kIndexRows[] = {
-    {"ndvi", IndexCmd<Index::NDVI>, "<nir> <red> <ndvi> <ndviImageType> <div0>"},
-    {"ndre", IndexCmd<Index::NDRE>, "<nir> <redege> <ndre> <ndreImageType> <div0>"},
-};
-constexpr CmdIntFamily kIndexFamilies[] = {[] { return CmdIntRows(kIndexRows); }};
-
 }  // namespace
 
-void InsertNDVICmds(KorvsysCmdInt& ws) { RegisterCommandFamilies(ws, kIndexFamilies); }
+CmdIntRows VegetationIndexCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"ndvi", IndexCmd<Index::NDVI>, "<nir> <red> <ndvi> <ndviImageType> <div0>"},
+        {"ndre", IndexCmd<Index::NDRE>, "<nir> <redege> <ndre> <ndreImageType> <div0>"},
+    };
+    return kRows;
+}
 
 }  // namespace QZ_Korvcore_V3

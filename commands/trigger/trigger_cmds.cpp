@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <istream>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,14 +43,7 @@ void JoinAll(std::vector<std::thread>& threads) {
     if (failure) std::rethrow_exception(failure);
 }
 
-constexpr CmdIntRow kTriggerRows[] = {
-    {"trigger_enable", trigger_enable, "<cameraname:string>"},
-    {"trigger_disable", trigger_disable, "<cameraname:string>"},
-    {"trigger_set", trigger_set, "<cameraname:string> [cameraname2:string] ... [cameranameN:string]"},
-    {"trigger_getframe", trigger_getframe, "<cameraname:string> <resultname:string>"},
-};
-}  // namespace
-
+// The triggerable plug-in camera of that name; never null. Other cameras are refused.
 KV_TriggerableCamera* trigger_getcamera(const std::string& cameraName, KorvsysCmdInt* workspace) {
     CameraBase* camera = workspace->GetCamera(cameraName);
     if (camera == nullptr) throw Error("[trigger_getcamera] no such camera");
@@ -70,6 +66,9 @@ void trigger_disable(std::istream& args, std::ostream&, KorvsysCmdInt* workspace
     trigger_getcamera(cameraName, workspace)->disableTrigger();
 }
 
+// Every name is resolved as it is read, so a bad one fires no camera. The answer is the
+// microseconds from the first start to the last join. A trigger that throws only writes
+// "warning: trigger command failed" on standard error.
 void trigger_set(std::istream& args, std::ostream& reply, KorvsysCmdInt* workspace) {
     const TimerBracket timed(*workspace);
     std::vector<KV_TriggerableCamera*> cameras;
@@ -91,6 +90,7 @@ void trigger_set(std::istream& args, std::ostream& reply, KorvsysCmdInt* workspa
     reply << nanoseconds / 1000;
 }
 
+// "True" with the frame stored under the image name, or "False" when there is none to take.
 // The frame is the host's once getFrame returned it: a handle that holds no frame of the
 // plug-in's own, or an image without pixels, is freed and answered "False".
 void trigger_getframe(std::istream& args, std::ostream& reply, KorvsysCmdInt* workspace) {
@@ -112,6 +112,19 @@ void trigger_getframe(std::istream& args, std::ostream& reply, KorvsysCmdInt* wo
     reply << "True";
 }
 
-void InsertTriggerCmds(KorvsysCmdInt& workspace) { RegisterCommandRows(workspace, &workspace, kTriggerRows, false); }
+CmdIntRows TriggerCmdRows() {
+    static constexpr CmdIntRow kRows[] = {
+        {"trigger_enable", trigger_enable, "<cameraname:string>"},
+        {"trigger_disable", trigger_disable, "<cameraname:string>"},
+        {"trigger_set", trigger_set, "<cameraname:string> [cameraname2:string] ... [cameranameN:string]"},
+        {"trigger_getframe", trigger_getframe, "<cameraname:string> <resultname:string>"},
+    };
+    return kRows;
+}
+
+constexpr CmdIntFamily kFamilies[] = {TriggerCmdRows};
+}  // namespace
+
+void InsertTriggerCmds(KorvsysCmdInt& workspace) { RegisterCommandFamilies(workspace, kFamilies); }
 
 }  // namespace QZ_Korvcore_V3

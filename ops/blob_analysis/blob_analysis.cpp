@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/scratch_memory.h"
 #include "parallel/parallel_loop.h"
 #include "core/pixel_type_lists.h"
 #include "ops/blob_analysis/blob_bending_pass.h"
@@ -23,10 +24,12 @@ namespace {
 constexpr const char* kAnalysisName = "GrayScaleBlobAnalysis";
 
 // The buffer of the table the last call on this thread replaced, taken by the next call for its
-// working table: records written into fresh memory pay a page fault every few records, more
-// than the scan that fills them. Only buffers up to kSpareTableBytes are kept.
-thread_local BlobAnalyseTab spareTable;
-constexpr std::size_t kSpareTableBytes = std::size_t{64} << 20;
+// working table (kept by the scratch owner): records written into fresh memory pay a page fault
+// every few records, more than the scan that fills them.
+struct SpareTable {
+    BlobAnalyseTab table;
+    std::size_t Bytes() const { return table.capacity() * sizeof(BlobAnalyseResult); }
+};
 
 bool HasAny(const BlobAnalyseSet& set, std::initializer_list<BlobAnalyse> features) {
     for (const BlobAnalyse ba : features) {
@@ -150,7 +153,8 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     // table of many blobs takes as long to write as a scan of the image. A piece of fewer
     // records than kRecordsPerPiece would cost less than handing it over.
     constexpr std::int64_t kRecordsPerPiece = 4096;
-    BlobAnalyseTab work = std::exchange(spareTable, BlobAnalyseTab{});
+    const ScratchLease<SpareTable> spare;
+    BlobAnalyseTab work = std::exchange(spare->table, BlobAnalyseTab{});
     work.resize(static_cast<std::size_t>(nrBlobs));
     ParallelRanges(UseParallel(scanOp, labelledImage.NrPixels()), nrBlobs, kRecordsPerPiece,
                    [&](std::int64_t begin, std::int64_t end) {
@@ -185,7 +189,7 @@ void GrayScaleBlobAnalysis(const IntImage<T>& labelledImage, const IntImage<T>& 
     SortBlobAnalyseTab(work, sortOrder, sortBA, useXOrY);
     if (DeferredErrorPending()) return;
     tab.swap(work);
-    if (work.capacity() * sizeof(BlobAnalyseResult) <= kSpareTableBytes) spareTable = std::move(work);
+    spare->table = std::move(work);
 }
 
 template <class T>

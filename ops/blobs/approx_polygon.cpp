@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/scratch_memory.h"
 #include "simd/native_vector.h"
 
 #ifdef __AVX512F__
@@ -307,6 +308,14 @@ public:
         removed_.clear();
     }
 
+    // The memory the buffers hold.
+    std::size_t Bytes() const {
+        const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+        std::size_t total = bytes(lostAt_) + bytes(edges_) + bytes(next_) + bytes(removed_);
+        for (const Points* p : {&all_, &lost_}) total += bytes(p->x) + bytes(p->y) + bytes(p->nearest) + bytes(p->edgeOf);
+        return total;
+    }
+
     // The edges of the polygon (vertex e to vertex e + 1, the last to the first) replace those
     // of the previous round.
     void Update(const std::vector<XYCoord>& poly) {
@@ -551,6 +560,19 @@ void SortByAngle(std::vector<XYCoord>& vertices, std::vector<Ranked>& ranked, st
     InsertionSort(ranked, Before);
     for (std::size_t i = 0; i < ranked.size(); ++i) vertices[i] = ranked[i].p;
 }
+// The buffers of ApproxPolygon.
+struct PolygonScratch {
+    XYCoordTab points;
+    NearestEdges nearest;
+    std::vector<XYCoord> poly;
+    std::vector<Ranked> ranked;
+    std::vector<Offset> offsets;
+
+    std::size_t Bytes() const {
+        return nearest.Bytes() + (points.capacity() + poly.capacity()) * sizeof(XYCoord) +
+               ranked.capacity() * sizeof(Ranked) + offsets.capacity() * sizeof(Offset);
+    }
+};
 }  // namespace
 
 std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int32_t maxVertices,
@@ -565,14 +587,10 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
         RaiseOrDefer(kName, "maxVertices must >= 0");
         return 0;
     }
-    // Buffers kept by each thread: one call per blob must not pay for their allocation.
-    thread_local struct {
-        XYCoordTab points;
-        NearestEdges nearest;
-        std::vector<XYCoord> poly;
-        std::vector<Ranked> ranked;
-        std::vector<Offset> offsets;
-    } scratch;
+    // Buffers kept by each thread (by the scratch owner): one call per blob must not pay for
+    // their allocation.
+    const ScratchLease<PolygonScratch> lease;
+    PolygonScratch& scratch = *lease;
     XYCoordTab& points = scratch.points;
     ChainCodeToXYCoordTab(chain, points);
     const auto [i, j] = LongestChord(points);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/scratch_memory.h"
 #include "ops/blobs/object_runs.h"
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
@@ -163,28 +164,21 @@ struct LabelMemory {
     }
 };
 
-// The memory of the last labelling on this thread, taken by the next one: runs and labels written
-// into fresh memory pay a page fault every few hundred entries, more than the scan that finds them.
-// Up to kSpareBytes in all are kept.
-thread_local LabelMemory spareMemory;
-constexpr std::size_t kSpareBytes = std::size_t{64} << 20;
+// The memory of the last labelling on this thread, taken by the next one (kept by the scratch
+// owner): runs and labels written into fresh memory pay a page fault every few hundred entries,
+// more than the scan that finds them.
 
 // The memory for a labelling in `pieces` pieces, from the spare memory; given back when done.
 class Memory {
 public:
-    explicit Memory(std::size_t pieces) : m_(std::exchange(spareMemory, {})) {
-        if (m_.runs.size() < pieces) m_.runs.resize(pieces);
-        if (m_.tables.size() < pieces) m_.tables.resize(pieces);
+    explicit Memory(std::size_t pieces) {
+        if (m_->runs.size() < pieces) m_->runs.resize(pieces);
+        if (m_->tables.size() < pieces) m_->tables.resize(pieces);
     }
-    ~Memory() {
-        if (m_.Bytes() <= kSpareBytes) spareMemory = std::move(m_);
-    }
-    Memory(const Memory&) = delete;
-    Memory& operator=(const Memory&) = delete;
-    LabelMemory* operator->() { return &m_; }
+    LabelMemory* operator->() { return &*m_; }
 
 private:
-    LabelMemory m_;
+    ScratchLease<LabelMemory> m_;
 };
 
 // Whether RootsInRow serves rows of T pixels: 16 labels looked up at once beat a fill per run
@@ -224,9 +218,9 @@ void RootsInRow(T* row, std::int32_t width, Equivalences& eq) {
 // Rows with more runs than one per kDensePixels pixels cost less as labels in their pixels,
 // mapped pixel by pixel at the end, than as runs kept for the end: a run list that holds most
 // of the image's pixels is written and read again from memory (and, beyond the memory kept
-// between calls, pays a page fault every few hundred runs).
+// between calls, pays a page fault every few hundred runs): at most 32 MiB of runs are kept.
 constexpr std::size_t kDensePixels = 8;
-constexpr std::size_t kMostKeptRuns = kSpareBytes / 2 / sizeof(ObjectRun);
+constexpr std::size_t kMostKeptRuns = (std::size_t{32} << 20) / sizeof(ObjectRun);
 
 // First pass over the `rows` rows of `source`; the first of them counts as the image's first
 // row. A run takes the class of the run above that touches its first pixel, and a new

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/scratch_memory.h"
 #include "core/image.h"
 #include "core/image_size.h"
 #include "core/mask.h"
@@ -97,13 +98,9 @@ void Run(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& dest, FixE
     ParallelRanges(parallel, rows, 4 * std::int64_t{mask.height}, rowsOf);
 }
 
-// The framed rows of EdgeExtend, kept by each thread from one filter to the next up to a size: a
-// fresh buffer would pay its page faults at every call.
-inline constexpr std::size_t kKeptScratchBytes = std::size_t{4} << 20;
-inline std::vector<unsigned char>& FramedRowsScratch() {
-    thread_local std::vector<unsigned char> rows;
-    return rows;
-}
+// The framed rows of EdgeExtend, kept by each thread from one filter to the next (by the scratch
+// owner): a fresh buffer would pay its page faults at every call.
+struct FramedRows {};
 
 // EdgeExtend: the filter of src framed by its edge pixels (the framed pixel (x, y) is src's at
 // the column and row clamped into src) with EdgeRemove, refused as ExtendBorder refuses. The
@@ -134,7 +131,8 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
     T* to = dest.GetFirstPixelPtr();
     auto rowsOf = [&](std::int64_t begin, std::int64_t end) {
         auto worker = filter.Worker();
-        std::vector<unsigned char>& rows = FramedRowsScratch();
+        const ScratchLease<std::vector<unsigned char>, FramedRows> lease;
+        std::vector<unsigned char>& rows = *lease;
         for (std::int64_t first = begin; first < end; first += chunkRows) {
             const std::int64_t last = std::min(end, first + chunkRows);
             // Framed rows first .. last + mh - 1 (result row i's window starts on framed row i).
@@ -156,7 +154,6 @@ void RunExtended(const FilterInfo& info, const NumImage<T>& src, NumImage<T>& de
             for (std::int64_t i = first; i < last; ++i)
                 worker.Row(base + (i - first + top) * fw + left, to + i * w, w);
         }
-        if (rows.size() > kKeptScratchBytes) std::vector<unsigned char>().swap(rows);
     };
     const bool parallel = info.form == LoopForm::ParallelRows &&
                           UseParallel(info.op, std::int64_t{framed.height} * framed.width, filter.n / 9.0);

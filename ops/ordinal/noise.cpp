@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "base/random.h"
+#include "base/scratch_memory.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
@@ -175,13 +176,15 @@ namespace noise_detail {
 constexpr std::int64_t kAmountTableChosen = 8192;
 
 // The amounts of the 32768 numbers for the range from .. to, kept by each thread from its last
-// table of the pixel type: a call with the same range (noise added frame after frame) looks its
+// table of the pixel type (by the scratch owner): a call with the same range (noise added frame after frame) looks its
 // amounts up without making them again. The range is compared bit for bit, so -0 and +0 (and every
 // NaN) keep tables of their own.
 template <class Amount>
 struct KeptAmounts {
     std::uint32_t from = 0, to = 0;
     std::vector<Amount> values;
+
+    std::size_t Bytes() const { return values.capacity() * sizeof(Amount); }
 
     template <class AmountOf>
     const Amount* For(float low, float high, AmountOf amountOf) {
@@ -239,8 +242,8 @@ void Noise(OrdImage<T>& image, double prop, T low, T high) {
         else return v;
     };
     const std::uint32_t bound = ChosenBound(prop);
-    thread_local KeptAmounts<Amount> kept;
-    const Amount* table = n * bound / 32768 >= kAmountTableChosen ? kept.For(from, to, amountOf) : nullptr;
+    const ScratchLease<KeptAmounts<Amount>> kept;
+    const Amount* table = n * bound / 32768 >= kAmountTableChosen ? kept->For(from, to, amountOf) : nullptr;
     const auto add = [=](T& p, std::uint32_t r) {
         const Amount a = table ? table[r] : amountOf(r);
         if constexpr (std::is_integral_v<T>) p = ordinal_detail::WrapAdd(p, a);

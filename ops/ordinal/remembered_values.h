@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/scratch_memory.h"
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_loops-inl.h"
 #include "ops/ordinal/remembered_slots.h"
@@ -21,7 +22,7 @@
 
 namespace QZ_Korvcore_V3::ordinal_detail {
 
-// A thread's slots, kept from one piece of a loop to the next it runs: the pieces after its first
+// A thread's slots, kept (by the scratch owner) from one piece of a loop to the next it runs: the pieces after its first
 // start with the results met so far rather than computing them again (an image of a few hundred
 // values, cut into a few dozen pieces, otherwise computes each value once per piece). `loop`
 // names the loop that filled them; a new loop empties them first: only the pairs the last loop
@@ -36,6 +37,8 @@ struct RememberedTable {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> filled;  // the pairs given a result since the loop started
     bool unlisted = true;               // some pair was filled but not listed (or none is empty yet)
+
+    std::size_t Bytes() const { return slots.capacity() * sizeof(Slot) + filled.capacity() * sizeof(std::uint32_t); }
 
     void Start(std::uint64_t newLoop) {
         if (unlisted) {
@@ -58,11 +61,6 @@ struct RememberedTable {
 
 inline std::atomic<std::uint64_t> rememberedLoops{0};
 
-template <class T>
-RememberedTable<T>& ThreadRememberedTable() {
-    thread_local RememberedTable<T> table;
-    return table;
-}
 
 // The pixel's result from its pair of slots, or computed and remembered: a value in neither slot
 // takes the first, the old value moving to the second, so two values met in turn that pick the
@@ -100,7 +98,8 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
         // slower than this plain loop.
         const Slot start{Bits{0}, f(T{0})};
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            const ScratchLease<RememberedTable<T>> lease;
+            RememberedTable<T>& mine = *lease;
             if (mine.loop != loop) {
                 mine.slots.assign(2 * kRememberedPairs<T>, start);
                 mine.loop = loop;
@@ -111,7 +110,8 @@ void MapRememberedValues(OpCode op, OrdImage<T>& image, F f) {
         });
     } else {
         ParallelRanges(UseParallel(op, n), n, [=](std::int64_t begin, std::int64_t end) {
-            RememberedTable<T>& mine = ThreadRememberedTable<T>();
+            const ScratchLease<RememberedTable<T>> lease;
+            RememberedTable<T>& mine = *lease;
             if (mine.loop != loop) mine.Start(loop);
             Slot* table = mine.slots.data();
             auto* bits = reinterpret_cast<Bits*>(pixels);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cameras/support/scripted_camera.h"
 #include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 
@@ -23,10 +24,10 @@ using korv_test::ErrorOf;
 // A camera of 1..8 by 1..8 pixels whose snapshots a script fills; it holds one ROI of the given
 // size, or none.
 template <class Img>
-class RecorderCamera : public Camera<Img> {
+class RecorderCamera : public korv_test::ScriptedCamera<Img> {
 public:
-    using Frame = std::function<void(Img&, int shot)>;
-    RecorderCamera(Frame frame, int roiHeight, int roiWidth) : frame(std::move(frame)) {
+    RecorderCamera(typename korv_test::ScriptedCamera<Img>::Frame frame, int roiHeight, int roiWidth)
+        : korv_test::ScriptedCamera<Img>(std::move(frame)) {
         this->minROIHeight = 1;
         this->minROIWidth = 1;
         this->maxROIHeight = 8;
@@ -34,22 +35,6 @@ public:
         this->maxNrROIs = 2;
         if (roiHeight > 0) this->AddROI({0, 0, roiHeight, roiWidth});
     }
-    int shots = 0;
-    void SnapShot(Img& image, int) override { frame(image, ++shots); }
-    int SnapShotROIs(std::vector<Img>& images) override {
-        images.resize(1);
-        SnapShot(images[0], 0);
-        return 1;
-    }
-    Image* SnapShot(int roiNr) override {
-        auto image = std::make_unique<Img>();
-        SnapShot(*image, roiNr);
-        return image.release();
-    }
-    std::vector<Image*> SnapShotROIs() override { return {SnapShot(0)}; }
-
-private:
-    Frame frame;
 };
 
 // Shot n: a 2 x 3 image of the tag n.

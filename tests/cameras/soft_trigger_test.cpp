@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cameras/support/scripted_camera.h"
 #include "tests/support/error_text.h"
 #include "tests/support/typed_images.h"
 
@@ -15,30 +16,7 @@ namespace {
 using namespace QZ_Korvcore_V3;
 using korv_test::ErrorOf;
 using korv_test::kNoError;
-
-// A camera whose snapshots a script draws: frame(image, n) fills the n-th snapshot (from 1).
-template <class Img>
-class ScriptedCamera : public Camera<Img> {
-public:
-    explicit ScriptedCamera(std::function<void(Img&, int)> frame) : frame(std::move(frame)) {}
-    int shots = 0;
-
-    void SnapShot(Img& image, int) override { frame(image, ++shots); }
-    int SnapShotROIs(std::vector<Img>& images) override {
-        images.resize(1);
-        SnapShot(images[0], 0);
-        return 1;
-    }
-    Image* SnapShot(int roiNr) override {
-        auto image = std::make_unique<Img>();
-        SnapShot(*image, roiNr);
-        return image.release();
-    }
-    std::vector<Image*> SnapShotROIs() override { return {SnapShot(0)}; }
-
-private:
-    std::function<void(Img&, int)> frame;
-};
+using korv_test::ScriptedCamera;
 
 // 60 rows of 30 columns; row 10 and column 10 hold `lit` on the shots the script lights, 0
 // elsewhere; pixel (0,0) holds the shot's number.

@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "genetic/fitness.h"
+#include "tests/genetic/random_model.h"
 
 namespace ga_model {
 
-// state = state x 214013 + 2531011 (mod 2^32); a number is bits 16 to 30 of the new state.
-struct Generator {
-    std::uint32_t state = 1;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7fff);
-    }
-    double Random(double low, double high) { return Next() / 32767.0 * (high - low) + low; }
-};
+using Generator = korv_test::RandomModel;
 
 struct Individual {
     double fitness = 0;

@@ -4,23 +4,63 @@
 #include <omp.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <new>
 #include <thread>
 #include <vector>
 
+#include "parallel/loop_pace.h"
+#include "parallel/piece_lists.h"
 #include "parallel/thread_team.h"
+#include "tests/parallel/test_clock.h"
 
 using namespace QZ_Korvcore_V3;
 
 namespace {
 struct RecordingPieces;
 
+using korv_test::Advance;
+
+// Yields until done() holds, a bounded number of times (a broken loop fails instead of hanging).
+template <class Done>
+bool Eventually(Done done) {
+    for (long i = 0; i < 20000000; ++i) {
+        if (done()) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// The team watching (every thread, or with anyWatching one of them) or asleep, as asked: a team
+// to fall asleep sees its watch time pass on the clock.
+bool TeamBecomes(bool awake, bool anyWatching = false) {
+    return Eventually([&] {
+        if (!awake) Advance(100 * std::max<std::int64_t>(TeamWatchNanoseconds(), 100000));
+        return TeamAwake(anyWatching) == awake;
+    });
+}
+
+// The whole team asleep, and no thread still on its way from an earlier wake-up. A team that
+// watches is woken whole first, so every thread has come, and then its watch time passes. One
+// that never watches sleeps again as soon as it wakes: it is seen asleep many looks in a row.
+bool TeamSettlesAsleep() {
+    if (TeamWatchNanoseconds() > 0) {
+        WakeTeam(omp_get_max_threads() - 1);
+        return TeamBecomes(true) && TeamBecomes(false, true);
+    }
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (!TeamBecomes(false, true)) return false;
+        int looks = 0;
+        for (; looks < 10000 && !TeamAwake(true); ++looks) std::this_thread::yield();
+        if (looks == 10000) return true;
+    }
+    return false;
+}
+
 // Every loop shared with the team (no small-loop shortcut), at the given watch time and thread
-// count; the settings are restored afterwards. The loop of RecordingPieces (below) keeps one pace
-// for the whole program: each test starts it anew, so that no stage a test left it in (runs back
-// from alone, a recheck due, a small run's turn) decides the next test's runs.
+// count, on the tests' clock; the settings are restored afterwards. The loop of RecordingPieces
+// (below) keeps one pace for the whole program: each test starts it anew, so that no stage a test
+// left it in (runs back from alone, a recheck due, a small run's turn) decides the next test's runs.
 class SharedLoops : public ::testing::Test {
 protected:
     SharedLoops() {
@@ -80,37 +120,27 @@ TEST_F(SharedLoops, EveryElementOnceAtEveryThreadCountAndWatchTime) {
     }
 }
 
-// A piece that lasts long enough for every thread to join still finishes on all of them; a
-// loop started while the team sleeps wakes it.
+// A loop started while the team sleeps wakes it, and every element still runs once.
 TEST_F(SharedLoops, TeamWakesFromSleepForTheNextLoop) {
     SetTeamWatchNanoseconds(0);
     omp_set_num_threads(std::max(savedThreads_, 2));
     for (int round = 0; round < 5; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(TeamSettlesAsleep()) << "round " << round;
         const std::vector<int> counts = Visits(64, 1);
         for (int c : counts) ASSERT_EQ(c, 1) << "round " << round;
     }
 }
 
-namespace {
-// Waits (at most ten seconds) until the team is awake or asleep as asked (TeamAwake(anyWatching)).
-bool TeamBecomes(bool awake, bool anyWatching = false) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TeamAwake(anyWatching) != awake && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return TeamAwake(anyWatching) == awake;
-}
-}  // namespace
-
-// An idle team costs no processor time: after its watch time it sleeps.
-TEST_F(SharedLoops, IdleTeamFallsAsleep) {
+// An idle team costs no processor time: once its watch time has passed it sleeps; while the
+// time has not passed it watches.
+TEST_F(SharedLoops, IdleTeamFallsAsleepOnceItsWatchTimeHasPassed) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TeamAwake() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(TeamAwake());
+    ASSERT_TRUE(TeamBecomes(true));
+    for (int look = 0; look < 1000; ++look) std::this_thread::yield();
+    EXPECT_TRUE(TeamAwake()) << "no time has passed";
+    EXPECT_TRUE(TeamBecomes(false));
 }
 
 // A sleeping team woken for the next loop watches for work (a steady loop takes it as soon as
@@ -119,13 +149,10 @@ TEST_F(SharedLoops, AWokenTeamWatchesAndFallsAsleepAgain) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);
-    ASSERT_TRUE(TeamBecomes(false, true));  // every thread asleep
-    // A long watch, so that a slow test machine still sees the team awake.
-    SetTeamWatchNanoseconds(100000000);
+    ASSERT_TRUE(TeamSettlesAsleep());
     WakeTeam(omp_get_max_threads() - 1);
     EXPECT_TRUE(TeamBecomes(true));
     EXPECT_TRUE(TeamAwake(true));
-    SetTeamWatchNanoseconds(100000);
     EXPECT_TRUE(TeamBecomes(false, true));
 }
 
@@ -135,63 +162,63 @@ TEST_F(SharedLoops, WorkForASleepingTeamWakesEveryThread) {
     omp_set_num_threads(std::max(savedThreads_, 3));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);
-    ASSERT_TRUE(TeamBecomes(false, true));  // every thread asleep
-    SetTeamWatchNanoseconds(1000000000);  // a woken team stays awake long enough to be seen
+    ASSERT_TRUE(TeamSettlesAsleep());
     std::atomic<int> calls{0};
     const auto count = [](void* c, int) noexcept { static_cast<std::atomic<int>*>(c)->fetch_add(1); };
     RunWithHelpers(omp_get_max_threads() - 1, count, &calls);
     EXPECT_GE(calls.load(), 1);
     EXPECT_TRUE(TeamBecomes(true));
-    SetTeamWatchNanoseconds(100000);
     EXPECT_TRUE(TeamBecomes(false, true));
 }
 
 // A thread done with its share watches while the rest of the work runs, so the next loop finds
-// it watching; the watch counts from the work's end. Work that outlasts many watch times lets
+// it watching; the watch counts from the work's end. Work that outlasts ten watch times lets
 // the team sleep all the same.
 TEST_F(SharedLoops, ThreadsDoneFirstWatchUntilTheWorkEnds) {
     omp_set_num_threads(std::max(savedThreads_, 3));
     struct Case {
-        std::int64_t watchMs;
-        std::int64_t callerBusyMs;  // the calling thread's share; the team's return at once
+        std::int64_t watchNs;
+        std::int64_t callerBusyNs;  // the calling thread's share; the team's return at once
         bool awakeAtTheEnd;
     };
-    for (const Case& c : {Case{50, 150, true}, Case{2, 400, false}}) {
-        SetTeamWatchNanoseconds(1000000000);
+    for (const Case& c : {Case{50000000, 150000000, true}, Case{2000000, 400000000, false}}) {
+        SetTeamWatchNanoseconds(c.watchNs);
         WakeTeam(omp_get_max_threads() - 1);
         ASSERT_TRUE(TeamBecomes(true));
-        SetTeamWatchNanoseconds(c.watchMs * 1000000);
-        std::int64_t busyMs = c.callerBusyMs;
-        const auto work = [](void* ms, int seat) noexcept {
-            if (seat == 0) std::this_thread::sleep_for(std::chrono::milliseconds(*static_cast<std::int64_t*>(ms)));
+        const Case* now = &c;
+        const auto work = [](void* context, int seat) noexcept {
+            if (seat != 0) return;
+            const Case& c = *static_cast<const Case*>(context);
+            // The share's time passes a watch time at a time, the team looking on.
+            for (std::int64_t spent = 0; spent < c.callerBusyNs; spent += c.watchNs / 2) {
+                Advance(c.watchNs / 2);
+                for (int look = 0; look < 200; ++look) std::this_thread::yield();
+            }
+            // Past ten watch times the team sleeps while the share still runs.
+            if (!c.awakeAtTheEnd) EXPECT_TRUE(Eventually([] { return !TeamAwake(true); }));
         };
-        ASSERT_TRUE(RunWithHelpers(omp_get_max_threads() - 1, work, &busyMs));
-        if (c.awakeAtTheEnd) EXPECT_TRUE(TeamAwake()) << "watch " << c.watchMs << " ms";
-        else EXPECT_FALSE(TeamAwake(true)) << "watch " << c.watchMs << " ms";
-        SetTeamWatchNanoseconds(100000);
+        ASSERT_TRUE(RunWithHelpers(omp_get_max_threads() - 1, work, const_cast<Case*>(now)));
+        if (c.awakeAtTheEnd) EXPECT_TRUE(TeamAwake()) << "watch " << c.watchNs << " ns";
+        else EXPECT_FALSE(TeamAwake(true)) << "watch " << c.watchNs << " ns";
         EXPECT_TRUE(TeamBecomes(false, true));
     }
 }
 
 namespace {
-// One loop (one body type, so one remembered pace) whose pieces last at least `pieceSleep`, and
-// whose piece 0 may wait for piece 1 to start (at most ten seconds, so a broken loop fails
-// instead of hanging). Returns how often each element ran; `met` tells whether piece 0 saw
-// piece 1 start. Each `Tag` makes another loop with a pace and verdicts of its own, so what
-// other tests' runs taught one loop cannot keep another on the calling thread.
+// One loop (one body type, so one remembered pace) whose pieces take pieceNs each on the loops'
+// clock, and whose piece 0 may wait for piece 1 to start. Returns how often each element ran;
+// `met` tells whether piece 0 saw piece 1 start. Each `Tag` makes another loop with a pace and
+// verdicts of its own, so what other tests' runs taught one loop cannot keep another on the
+// calling thread.
 template <class Tag = void>
-std::vector<int> PacedLoop(std::int64_t n, std::chrono::microseconds pieceSleep, bool waitForPiece1, bool* met) {
+std::vector<int> PacedLoop(std::int64_t n, std::int64_t pieceNs, bool waitForPiece1, bool* met) {
     std::vector<std::atomic<int>> seen(static_cast<std::size_t>(n));
     std::atomic<bool> secondStarted{false};
     bool sawSecond = false;
     ParallelRanges(true, n, [&](std::int64_t begin, std::int64_t end) {
         if (begin > 0) secondStarted.store(true);
-        if (begin == 0 && waitForPiece1) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!secondStarted.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-            sawSecond = secondStarted.load();
-        }
-        std::this_thread::sleep_for(pieceSleep);
+        if (begin == 0 && waitForPiece1) sawSecond = Eventually([&] { return secondStarted.load(); });
+        Advance(pieceNs);
         for (std::int64_t i = begin; i < end; ++i) seen[static_cast<std::size_t>(i)].fetch_add(1);
     });
     if (met != nullptr) *met = sawSecond;
@@ -207,16 +234,14 @@ std::vector<int> PacedLoop(std::int64_t n, std::chrono::microseconds pieceSleep,
 TEST_F(SharedLoops, RememberedPaceKeepsEveryElementOnce) {
     SetSmallLoopLimit(savedLimit_);
     const int maxThreads = std::max(savedThreads_, 3);
-    using std::chrono::microseconds;
     for (const int threads : {1, 2, 3, maxThreads}) {
         omp_set_num_threads(threads);
         for (const std::int64_t n : {1, 2, 7, 33, 1000}) {
-            for (const microseconds sleep : {microseconds(300), microseconds(300), microseconds(0), microseconds(0),
-                                             microseconds(300)}) {
-                const std::vector<int> counts = PacedLoop(n, sleep, false, nullptr);
+            for (const std::int64_t pieceNs : {300000, 300000, 0, 0, 300000}) {
+                const std::vector<int> counts = PacedLoop(n, pieceNs, false, nullptr);
                 for (std::int64_t i = 0; i < n; ++i)
                     ASSERT_EQ(counts[static_cast<std::size_t>(i)], 1)
-                        << "element " << i << " of " << n << ", threads " << threads << ", sleep " << sleep.count();
+                        << "element " << i << " of " << n << ", threads " << threads << ", piece " << pieceNs;
             }
         }
     }
@@ -228,9 +253,9 @@ TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
     SetSmallLoopLimit(savedLimit_);
     omp_set_num_threads(2);
     struct OwnLoop;
-    PacedLoop<OwnLoop>(2, std::chrono::milliseconds(2), false, nullptr);  // learns: far above any limit
+    PacedLoop<OwnLoop>(2, 2000000, false, nullptr);  // learns: far above any limit
     bool met = false;
-    const std::vector<int> counts = PacedLoop<OwnLoop>(2, std::chrono::milliseconds(2), true, &met);
+    const std::vector<int> counts = PacedLoop<OwnLoop>(2, 2000000, true, &met);
     EXPECT_TRUE(met) << "piece 0 ran alone";
     EXPECT_EQ(counts, (std::vector<int>{1, 1}));
 }
@@ -474,16 +499,16 @@ TEST(LoopPaceVerdicts, OneSlowRunAloneDoesNotMakeALoopLarge) {
 // the last, or with a team that never watches, does not.
 TEST(LoopStream, ALoopWithinTheWatchTimeOfTheLastFollowsIt) {
     const std::int64_t savedWatch = TeamWatchNanoseconds();
-    const std::int64_t savedEnd = parallel_detail::lastLoopEndNs.load();
-    const std::int64_t end = parallel_detail::SteadyNowNs();
-    parallel_detail::lastLoopEndNs.store(end);
+    const std::int64_t savedEnd = parallel_detail::LastLoopEndNs();
+    constexpr std::int64_t end = 5000000000;
+    parallel_detail::SetLastLoopEndNs(end);
     SetTeamWatchNanoseconds(100000);
     EXPECT_TRUE(parallel_detail::InLoopStream(end + 50000));
     EXPECT_FALSE(parallel_detail::InLoopStream(end + 150000));
     SetTeamWatchNanoseconds(0);
     EXPECT_FALSE(parallel_detail::InLoopStream(end + 1));
     SetTeamWatchNanoseconds(savedWatch);
-    parallel_detail::lastLoopEndNs.store(savedEnd);
+    parallel_detail::SetLastLoopEndNs(savedEnd);
 }
 
 // The verdict is on runs about as large as those that lost: the same loop over far more elements
@@ -504,9 +529,9 @@ TEST(LoopPaceVerdicts, ALargerRunIsNotKeptAlone) {
 
 namespace {
 // The pieces of a loop of their own type, so that the test can set the loop's pace: each piece p
-// records the thread that ran it; piece `failAt` raises; with `waitForOther`, the first piece the
-// calling thread runs waits (at most ten seconds) until a piece starts on another thread; the
-// first `slowPieces` pieces handed out one by one last 100 ms.
+// records the thread that ran it and takes a microsecond on the loops' clock; piece `failAt`
+// raises; with `waitForOther`, the first piece the calling thread runs waits until a piece starts
+// on another thread; the first `slowPieces` pieces handed out one by one take 100 ms.
 struct RecordingPieces {
     std::vector<std::thread::id> ranOn;
     std::int64_t failAt = -1;
@@ -521,12 +546,13 @@ struct RecordingPieces {
     explicit RecordingPieces(std::int64_t n) : ranOn(static_cast<std::size_t>(n)) {}
 
     void Run(std::int64_t p) {
+        Advance(1000);
         ranOn[static_cast<std::size_t>(p)] = std::this_thread::get_id();
         if (p == failAt) throw QZ_Korvcore_V3::Error("[Recording]piece failed");
     }
     void operator()(std::int64_t p) {
         pieceCalls.fetch_add(1);
-        if (p < slowPieces) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (p < slowPieces) Advance(100000000);
         if (std::this_thread::get_id() != caller) {
             otherStarted.store(true);
             if (waitForCaller) WaitFor(callerStarted);
@@ -540,10 +566,8 @@ struct RecordingPieces {
         }
         Run(p);
     }
-    // Yields until `flag` is set, at most 10 seconds.
     static void WaitFor(const std::atomic<bool>& flag) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!flag.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        Eventually([&] { return flag.load(); });
     }
     std::thread::id caller = std::this_thread::get_id();
 };
@@ -599,13 +623,43 @@ TEST_F(SharedLoops, LoopThatDidNotPayRunsAloneThenSharesAgain) {
     EXPECT_EQ(shared.pieceCalls.load(), n);
 }
 
+// The learned rules switched off for a measurement: a loop a verdict keeps alone shares its
+// pieces all the same, and an operation's loops take no verdict of the operation's.
+TEST_F(SharedLoops, SwitchedOffRulesLeaveTheLoopsToTheSmallLoopRule) {
+    struct RulesBack {
+        ~RulesBack() { SetLoopRules(kAllLoopRules); }
+    } rulesBack;
+    SetSmallLoopLimit(100000);
+    omp_set_num_threads(std::max(savedThreads_, 2));
+    constexpr std::int64_t n = 16;
+    parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
+
+    SetLoopRules(kAllLoopRules & ~unsigned{kLoopVerdicts});
+    pace.aloneRuns.store(2);  // a verdict's runs alone left
+    pace.lostUnits.store(n);
+    pace.nsPerUnit.store(1e9);  // known to be slow: shared from its first piece
+    RecordingPieces shared(n);
+    shared.waitForOther = true;
+    EXPECT_TRUE(RunRecording(shared, n).empty());
+    EXPECT_TRUE(shared.otherStarted.load()) << "the verdict kept the loop alone";
+    EXPECT_EQ(pace.aloneRuns.load(), 2);
+
+    SetLoopRules(kAllLoopRules & ~unsigned{kJointVerdicts});
+    struct Site;
+    parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
+    site.aloneNsPerUnit.store(1e9);
+    site.priorAloneNsPerUnit.store(1e9);
+    JointLoops<Site> passes(true, n);
+    EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None);
+}
+
 // A loop remembered as small whose first piece looks large times a second one: one slow piece
 // (the calling thread interrupted) leaves the loop on the calling thread, two send it to the team.
 TEST_F(SharedLoops, LoopRememberedAsSmallChecksASlowFirstPiece) {
     SetTeamWatchNanoseconds(0);
     SetSmallLoopLimit(1000000000);  // 1 s: 16 pieces of 100 ms lie above it, of microseconds far below
     omp_set_num_threads(std::max(savedThreads_, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the team asleep
+    ASSERT_TRUE(TeamSettlesAsleep());
     constexpr std::int64_t n = 16;
     struct Case {
         const char* name;
@@ -677,7 +731,7 @@ TEST_F(SharedLoops, SteadyLoopKnownSmallRunsInOneRange) {
     SetTeamWatchNanoseconds(0);
     SetSmallLoopLimit(1000000000);  // 1 s
     omp_set_num_threads(std::max(savedThreads_, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the team asleep
+    ASSERT_TRUE(TeamSettlesAsleep());
     constexpr std::int64_t n = 16;
     struct Case {
         const char* name;
@@ -781,11 +835,9 @@ TEST_F(SharedLoops, SteadyLoopWhoseTeamPaidKeepsAWatchingTeam) {
             SetTeamWatchNanoseconds(1000000000);  // 1 s: the held team watches for as long as the case
             ASSERT_TRUE(HoldTeam(omp_get_max_threads() - 1)) << c.name;
         } else {
-            // Asleep, and still asleep a while later: no wake-up of an earlier loop on its way.
+            // Asleep, and no wake-up of an earlier loop on its way.
             SetTeamWatchNanoseconds(100000);
-            ASSERT_TRUE(TeamBecomes(false, true)) << c.name;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ASSERT_TRUE(TeamBecomes(false, true)) << c.name;
+            ASSERT_TRUE(TeamSettlesAsleep()) << c.name;
         }
         RecordingPieces pieces(n);
         const std::vector<std::int64_t> restFirsts = RunRecording(pieces, n, c.cost);
@@ -867,7 +919,9 @@ struct NotedPieces {
 template <class Play>
 std::vector<std::int64_t> PlayedLoop(std::int64_t units, std::int64_t seats, std::int64_t firstUntaken, Play play) {
     NotedPieces noted;
-    parallel_detail::PieceJob<NotedPieces> job(&noted, 6);
+    const parallel_detail::LoopWork work{&noted, [](void* n, std::int64_t p) { (*static_cast<NotedPieces*>(n))(p); },
+                                         nullptr, nullptr};
+    parallel_detail::PieceJob job(work, 6);
     job.units = units;
     job.Divide(seats, firstUntaken);
     play(job);
@@ -881,7 +935,7 @@ std::vector<std::int64_t> PlayedLoop(std::int64_t units, std::int64_t seats, std
 // the pieces it ran, up to its fair share, without those the calling thread ran before the team;
 // a loop over another count of elements gets even runs, and so does the loop after it.
 TEST(PieceLists, NextLoopOverTheSameElementsGivesEachSeatWhatItRan) {
-    using Job = parallel_detail::PieceJob<NotedPieces>;
+    using Job = parallel_detail::PieceJob;
     constexpr std::int64_t kUnits = 600011;  // no other test's loop
     // Even runs {0, 1} {2, 3} {4, 5}. Seat 0 has taken one of two: seat 2 leaves it its last,
     // and takes both of seat 1, which has not started.
@@ -939,7 +993,7 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);  // the team made
-    ASSERT_TRUE(TeamBecomes(false));
+    ASSERT_TRUE(TeamSettlesAsleep());
     struct Outer;
     struct Inner;
     for (parallel_detail::LoopPace* pace : {&parallel_detail::PaceOf<Outer>(), &parallel_detail::PaceOf<Inner>()})
@@ -948,8 +1002,11 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
         ParallelSteps<Outer> steps(true, 1000);
         EXPECT_TRUE(TeamHeld());
         EXPECT_TRUE(TeamBecomes(true));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 200 watch times
-        EXPECT_TRUE(TeamAwake());
+        for (int watch = 0; watch < 200; ++watch) {
+            Advance(100000);
+            for (int look = 0; look < 20; ++look) std::this_thread::yield();
+        }
+        EXPECT_TRUE(TeamAwake()) << "held past 200 watch times";
         {
             ParallelSteps<Inner> inner(true, 1000);
             EXPECT_TRUE(TeamHeld());
@@ -987,6 +1044,7 @@ TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
         if (run == 7) pace.aloneRuns.store(0);  // the time without the hold has passed
         ParallelSteps<Site> steps(true, 1000);
         held.push_back(steps.Held());
+        Advance(1000);  // the operation's loops: a microsecond
         if (run >= 1) pace.aloneNsPerUnit.store(1e-9);  // without the hold, next to no time
     }
     EXPECT_EQ(held, (std::vector<bool>{false, true, true, false, false, false, false, true}));
@@ -1000,7 +1058,7 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     SetTeamWatchNanoseconds(100000);
     SetSmallLoopLimit(100000);
     Visits(1000, 1);
-    ASSERT_TRUE(TeamBecomes(false));
+    ASSERT_TRUE(TeamSettlesAsleep());
     constexpr std::int64_t n = 16;
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
     pace.nsPerUnit.store(50000.0 / n);  // 50 us: below the sleeping team's limit, far above the watching one's
@@ -1022,7 +1080,7 @@ void SharedLoops::LastRunAloneOfAVerdict(std::int64_t n) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     Visits(1000, 1);  // the team made
-    ASSERT_TRUE(TeamBecomes(false));
+    ASSERT_TRUE(TeamSettlesAsleep());
     SetTeamWatchNanoseconds(1000000000);
     SetSmallLoopLimit(100000);
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
@@ -1057,7 +1115,7 @@ TEST_F(SharedLoops, VerdictsTrialWithASleepingTeamIsNotJudged) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(0);  // the team sleeps as soon as its work is done
     Visits(1000, 1);  // the team made
-    ASSERT_TRUE(TeamBecomes(false));
+    ASSERT_TRUE(TeamSettlesAsleep());
     SetSmallLoopLimit(100000);
     constexpr std::int64_t n = 16;
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
@@ -1110,10 +1168,10 @@ TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
         RecordingPieces failing(n);
         failing.failAt = n - 1;
         EXPECT_THROW(RunRecording(failing, n), QZ_Korvcore_V3::Error);
-        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Shared);
+        EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::Shared);
         EXPECT_FALSE(passes.Alone());
     }
-    EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
+    EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None);
 }
 
 // Without the parallel form, on one thread, while every loop is to share (the limit 0) and
@@ -1132,25 +1190,25 @@ TEST_F(SharedLoops, JointLoopsLeaveTheLoopsTheirOwnWayOrTheOuterVerdict) {
         omp_set_num_threads(c.threads);
         SetSmallLoopLimit(c.limit);
         JointLoops<Outer> passes(c.parallel, 1000);
-        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None) << c.name;
+        EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None) << c.name;
         EXPECT_FALSE(passes.Alone()) << c.name;
     }
     omp_set_num_threads(2);
     SetSmallLoopLimit(100000);
     {
         JointLoops<Outer> outer(true, 1000);  // its first run: alone
-        ASSERT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+        ASSERT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::Alone);
         EXPECT_TRUE(outer.Alone());
         parallel_detail::PaceOf<Inner>().aloneNsPerUnit.store(1e9);
         parallel_detail::PaceOf<Inner>().priorAloneNsPerUnit.store(1e9);
         {
             JointLoops<Inner> inner(true, 1000);
-            EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone);
+            EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::Alone);
             EXPECT_TRUE(inner.Alone()) << "the outer verdict holds inside";
         }
-        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone) << "the inner scope ended it";
+        EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::Alone) << "the inner scope ended it";
     }
-    EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None);
+    EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None);
 }
 
 // The first shared run after runs alone pays for moving the rows into the team's caches and is
@@ -1169,7 +1227,8 @@ TEST_F(SharedLoops, JointLoopsJudgeNotTheRunThatMovesTheRows) {
             site.priorAloneNsPerUnit.store(0.01);
         }
         JointLoops<Site> passes(true, 1000);
-        shared.push_back(parallel_detail::jointVerdict == parallel_detail::JointVerdict::Shared);
+        shared.push_back(parallel_detail::CurrentJointVerdict() == parallel_detail::JointVerdict::Shared);
+        Advance(1000);  // the operation's loops: a microsecond
     }
     EXPECT_EQ(shared, (std::vector<bool>{false, false, true, true, true, false}));
 }
@@ -1191,9 +1250,9 @@ TEST_F(SharedLoops, JointLoopsOfASmallOperationTimeOneRunInSeveral) {
         site.priorAloneNsPerUnit.store(kSentinel);
         {
             JointLoops<Site> passes(true, 1000);
-            EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::Alone) << "run " << run;
+            EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::Alone) << "run " << run;
         }
-        EXPECT_EQ(parallel_detail::jointVerdict, parallel_detail::JointVerdict::None) << "run " << run;
+        EXPECT_EQ(parallel_detail::CurrentJointVerdict(), parallel_detail::JointVerdict::None) << "run " << run;
         if (site.aloneNsPerUnit.load() != kSentinel) ++timed;
     }
     EXPECT_EQ(timed, kRuns / parallel_detail::kTimedSmallRuns);

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/parallel/test_clock.h"
+
 using namespace QZ_Korvcore_V3;
 
 namespace {
@@ -109,7 +111,11 @@ using Ranges = std::vector<std::pair<std::int64_t, std::int64_t>>;
 // The ranges a combination over [0, n) was cut into, in merge order.
 Ranges CombinedRanges(bool parallel, std::int64_t n, std::int64_t minPiece) {
     return ParallelCombine(
-        parallel, n, minPiece, Ranges{}, [](std::int64_t begin, std::int64_t end) { return Ranges{{begin, end}}; },
+        parallel, n, minPiece, Ranges{},
+        [](std::int64_t begin, std::int64_t end) {
+            korv_test::Advance(end - begin);  // a nanosecond an element on the loops' clock
+            return Ranges{{begin, end}};
+        },
         [](Ranges a, const Ranges& b) {
             a.insert(a.end(), b.begin(), b.end());
             return a;

@@ -118,33 +118,46 @@ std::string DecryptScriptRequest(const std::string& password, const std::string&
     return "decryptscript " + password + " " + encrypted;
 }
 
-ClassFeatureSetFile LoadClassFeatureSet(RequestLink& link, const std::string& f) {
+namespace {
+
+// The file's name without its folders, for the captions.
+std::string CaptionName(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ClassFeatureSetFile LoadClassFeatureSet(RequestLink& link, const std::string& fileName) {
     ClassFeatureSetFile set;
-    const std::string kind = link.Ask("cfs_readfromfile " + f + " " + f);
-    set.caption = f + "  (Class feature set of " + kind + ")";
-    set.name = f;
-    set.info = link.Ask("cfs_getinfo " + f);
-    set.scriptName = link.Ask("cfs_getscriptname " + f);
+    const std::string f = QuoteWord(fileName);
+    const std::string kind = Trim(link.Ask("cfs_readfromfile " + f + " " + f));
+    set.caption = CaptionName(fileName) + "  (Class feature set of " + kind + ")";
+    set.name = fileName;
+    set.info = Trim(link.Ask("cfs_getinfo " + f));
+    set.scriptName = Trim(link.Ask("cfs_getscriptname " + f));
     return set;
 }
 
-ClassImageSetFile LoadClassImageSet(RequestLink& link, const std::string& f) {
+ClassImageSetFile LoadClassImageSet(RequestLink& link, const std::string& fileName) {
     ClassImageSetFile set;
-    const std::string kind = link.Ask("cis_readfromfile " + f + " " + f);
-    set.caption = f + "  (Class image set of " + kind + ")";
-    set.name = f;
-    set.info = link.Ask("cis_getinfo " + f);
+    const std::string f = QuoteWord(fileName);
+    const std::string kind = Trim(link.Ask("cis_readfromfile " + f + " " + f));
+    set.caption = CaptionName(fileName) + "  (Class image set of " + kind + ")";
+    set.name = fileName;
+    set.info = Trim(link.Ask("cis_getinfo " + f));
     set.height = IntAnswer(link.Ask("cis_getimageheight " + f));
     set.width = IntAnswer(link.Ask("cis_getimagewidth " + f));
     return set;
 }
 
-ClassifierFile LoadClassifier(RequestLink& link, const std::string& f) {
+ClassifierFile LoadClassifier(RequestLink& link, const std::string& fileName) {
     ClassifierFile bpn;
-    bpn.name = f;
-    bpn.imageType = link.Ask("bpn_readfromfile " + f + " " + f);
+    bpn.name = fileName;
+    const std::string f = QuoteWord(fileName);
+    bpn.imageType = Trim(link.Ask("bpn_readfromfile " + f + " " + f));
     bpn.featureMode = bpn.imageType == "BPN_Classifier";
-    auto layer = [&](int n) { return link.Ask("bpn_getsizelayer " + f + " " + std::to_string(n)); };
+    auto layer = [&](int n) { return Trim(link.Ask("bpn_getsizelayer " + f + " " + std::to_string(n))); };
     bpn.inputs = layer(0);
     bpn.size1 = layer(1);
     const std::string layers = Trim(link.Ask("bpn_getnrlayers " + f));
@@ -155,33 +168,35 @@ ClassifierFile LoadClassifier(RequestLink& link, const std::string& f) {
         bpn.size2 = layer(2);
         bpn.classes = layer(3);
     }
-    bpn.learnRate = link.Ask("bpn_getlearnrate " + f);
-    bpn.momentum = link.Ask("bpn_getmomentum " + f);
-    bpn.learnSetName = link.Ask("bpn_getnamelearnset " + f);
-    bpn.learnError = link.Ask("bpn_getlearnerror " + f);
+    bpn.learnRate = Trim(link.Ask("bpn_getlearnrate " + f));
+    bpn.momentum = Trim(link.Ask("bpn_getmomentum " + f));
+    bpn.learnSetName = Trim(link.Ask("bpn_getnamelearnset " + f));
+    bpn.learnError = Trim(link.Ask("bpn_getlearnerror " + f));
+    const std::string learnSet = QuoteWord(bpn.learnSetName);
     if (!bpn.featureMode) {
-        bpn.caption = f + "  (BPN image classifier)";
-        bpn.trainingSet = "__train_cis_for_" + f;
-        link.Ask("cis_readfromfile " + bpn.trainingSet + " " + bpn.learnSetName);
-        bpn.minPixel = link.Ask("cis_getminpixel " + bpn.trainingSet);
-        bpn.maxPixel = link.Ask("cis_getmaxpixel " + bpn.trainingSet);
-        bpn.evaluationSet = bpn.learnSetName;
+        bpn.caption = CaptionName(fileName) + "  (BPN image classifier)";
+        bpn.trainingSet = "__train_cis_for_" + fileName;
+        const std::string s = QuoteWord(bpn.trainingSet);
+        link.Ask("cis_readfromfile " + s + " " + learnSet);
+        bpn.minPixel = Trim(link.Ask("cis_getminpixel " + s));
+        bpn.maxPixel = Trim(link.Ask("cis_getmaxpixel " + s));
         return bpn;
     }
-    bpn.caption = f + "  (BPN feature classifier)";
-    bpn.trainingSet = "__train_cfs_for_" + f;
-    link.Ask("cfs_readfromfile " + bpn.trainingSet + " " + bpn.learnSetName);
-    std::string names = link.Ask("cfs_getfeaturenametab " + bpn.trainingSet);
-    const std::string flags = link.Ask("cfs_getselecttab " + bpn.trainingSet);
+    bpn.caption = CaptionName(fileName) + "  (BPN feature classifier)";
+    bpn.trainingSet = "__train_cfs_for_" + fileName;
+    const std::string s = QuoteWord(bpn.trainingSet);
+    link.Ask("cfs_readfromfile " + s + " " + learnSet);
+    std::string names = link.Ask("cfs_getfeaturenametab " + s);
+    const std::string flags = Trim(link.Ask("cfs_getselecttab " + s));
     const std::int64_t count = StrToIntDef(RemoveFirstWord(names), 0);
-    // Two words per feature, the first its name; a short answer ends the list.
+    // Two words per feature, the first its name; a short answer ends the list. Feature i is
+    // checked by character i of the flags, a missing one counting as "0".
     for (std::int64_t i = 0; i < count && !Trim(names).empty(); ++i) {
         bpn.features.push_back(RemoveFirstWord(names));
         RemoveFirstWord(names);
         const auto at = static_cast<std::size_t>(i);
         bpn.checked.push_back(at < flags.size() && flags[at] == '1');
     }
-    bpn.evaluationSet = f;
     return bpn;
 }
 

@@ -55,7 +55,9 @@ std::string LogFileEntry(Shell& shell, LogEntryKind kind, const std::string& wor
 // "decryptscript <password> <encrypted text>"
 std::string DecryptScriptRequest(const std::string& password, const std::string& encrypted);
 
-// A class feature set read from its file: "cfs_readfromfile", "cfs_getinfo", "cfs_getscriptname".
+// The class files are read into server objects named by the file (each name and file quoted by
+// the word reader's rule on the command line); the captions name the file without its folder.
+// A class feature set: "cfs_readfromfile", "cfs_getinfo", "cfs_getscriptname".
 struct ClassFeatureSetFile {
     std::string name;     // the full file name, also the server object's name
     std::string caption;
@@ -74,7 +76,8 @@ struct ClassImageSetFile {
 };
 ClassImageSetFile LoadClassImageSet(RequestLink& link, const std::string& fileName);
 
-// A classifier with its layer sizes, learn settings and training set.
+// A classifier with its layer sizes, learn settings and training set, read into the server set
+// "__train_cis_for_<file>" (image classifier) or "__train_cfs_for_<file>" (feature classifier).
 struct ClassifierFile {
     std::string name;
     std::string caption;
@@ -82,8 +85,7 @@ struct ClassifierFile {
     std::string imageType;     // the kind answered by "bpn_readfromfile"
     std::string inputs, size1, size2, classes;
     std::string learnRate, momentum, learnSetName, learnError;
-    std::string trainingSet;     // the server object holding the learn set
-    std::string evaluationSet;
+    std::string trainingSet;         // the server set holding the learn set
     std::string minPixel, maxPixel;  // image mode
     std::vector<std::string> features;  // feature mode: names, checked by the select flags
     std::vector<bool> checked;

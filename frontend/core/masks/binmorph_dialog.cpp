@@ -21,9 +21,8 @@ int GeometryKey(const TInitFile& ini, const std::string& section, const char* ke
     return IntWordOr(ini.ReadString(section, key), 1);
 }
 
-std::string MaskFields(const BinaryMask& mask) {
-    return std::to_string(mask.height) + " " + std::to_string(mask.width) + " " + std::to_string(mask.orgx) + " " +
-           std::to_string(mask.orgy) + " " + mask.values;
+std::string FieldsOf(const BinaryMask& mask) {
+    return MaskFields(mask.height, mask.width, mask.orgx, mask.orgy, mask.values);
 }
 
 void WriteMask(TInitFile& ini, const std::string& section, const char* prefix, const BinaryMask& mask) {
@@ -44,18 +43,6 @@ void ReadMask(const TInitFile& ini, const std::string& section, const char* pref
     mask.values = ini.ReadString(section, p + "values");
 }
 
-// A spin edit read from the file: its range first, then its value through `set`.
-template <class Set>
-void ReadSpin(const TInitFile& ini, const std::string& section, const char* key, SpinEditModel& spin, bool size,
-              Set set) {
-    SpinEditModel read;
-    ini.ReadSpinEdit(read, section, key);
-    spin.minValue = read.minValue;
-    spin.maxValue = read.maxValue;
-    if (size) LimitSizeRange(spin);
-    set(read.value);
-}
-
 }  // namespace
 
 void BinMorphDialog::Init(const std::string& operatorName) {
@@ -69,10 +56,10 @@ void BinMorphDialog::Show() {
     if (!cmdLine_.empty()) operator_ = LowerCase(GetFirstWord(cmdLine_));
     helpContext_ = IntWordOr(ini.ReadString(operator_, "help"), 0);
     caption_ = StripAmpersand(ini.ReadString(operator_, "caption"));
-    ReadSpin(ini, operator_, "height", height_, true, [this](int v) { SetHeight(v); });
-    ReadSpin(ini, operator_, "width", width_, true, [this](int v) { SetWidth(v); });
-    ReadSpin(ini, operator_, "orgx", orgX_, false, [this](int v) { SetOrgX(v); });
-    ReadSpin(ini, operator_, "orgy", orgY_, false, [this](int v) { SetOrgY(v); });
+    SetHeight(ReadSpinRange(ini, operator_, "height", height_, true));
+    SetWidth(ReadSpinRange(ini, operator_, "width", width_, true));
+    SetOrgX(ReadSpinRange(ini, operator_, "orgx", orgX_, false));
+    SetOrgY(ReadSpinRange(ini, operator_, "orgy", orgY_, false));
     ReadMask(ini, operator_, "hit", hit_);
     ReadMask(ini, operator_, "miss", miss_);
     SetGroup(Group::Hit);
@@ -193,9 +180,7 @@ void BinMorphDialog::OperatorChanged() {
 }
 
 std::string BinMorphDialog::HeaderText(int column, int row) const {
-    if (row == 0 && column > 0) return OffsetHeader(column, orgX_.value);
-    if (column == 0 && row > 0) return OffsetHeader(row, orgY_.value);
-    return {};
+    return MaskHeader(column, row, orgX_.value, orgY_.value);
 }
 
 bool BinMorphDialog::CellIsSet(int column, int row) const {
@@ -219,16 +204,13 @@ void BinMorphDialog::SetAllClicked() {
 
 void BinMorphDialog::OkClicked() {
     TInitFile& ini = desktop_.Ini();
-    ini.WriteSpinEdit(height_, operator_, "height");
-    ini.WriteSpinEdit(width_, operator_, "width");
-    ini.WriteSpinEdit(orgX_, operator_, "orgx");
-    ini.WriteSpinEdit(orgY_, operator_, "orgy");
+    WriteGeometry(ini, operator_, height_, width_, orgX_, orgY_);
     WriteMask(ini, operator_, "hit", hit_);
     WriteMask(ini, operator_, "miss", miss_);
     std::string line = ini.ReadString(operator_, "command");
     if (OneMaskOperator(operator_) || TwoMaskOperator(operator_)) {
-        line += " " + source_ + " " + dest_ + " " + MaskFields(hit_);
-        if (TwoMaskOperator(operator_)) line += " " + MaskFields(miss_);
+        line += " " + source_ + " " + dest_ + " " + FieldsOf(hit_);
+        if (TwoMaskOperator(operator_)) line += " " + FieldsOf(miss_);
     }
     DispatchLine(desktop_, cmdLine_, line, "binmorphology", dest_);
 }

@@ -32,25 +32,10 @@ void ConvolutionDialog::Show() {
     columnWidth_ = window != nullptr ? ColumnWidthOf(window->GetImageType()) : 40;
     // In this order: each control's change handler runs as it is set.
     names_.SetItems(library_.Names());
-    SpinEditModel read;
-    ini.ReadSpinEdit(read, kSection, "height");
-    height_.minValue = read.minValue;
-    height_.maxValue = read.maxValue;
-    LimitSizeRange(height_);
-    SetHeight(read.value);
-    ini.ReadSpinEdit(read, kSection, "width");
-    width_.minValue = read.minValue;
-    width_.maxValue = read.maxValue;
-    LimitSizeRange(width_);
-    SetWidth(read.value);
-    ini.ReadSpinEdit(read, kSection, "orgx");
-    orgX_.minValue = read.minValue;
-    orgX_.maxValue = read.maxValue;
-    SetOrgX(read.value);
-    ini.ReadSpinEdit(read, kSection, "orgy");
-    orgY_.minValue = read.minValue;
-    orgY_.maxValue = read.maxValue;
-    SetOrgY(read.value);
+    SetHeight(ReadSpinRange(ini, kSection, "height", height_, true));
+    SetWidth(ReadSpinRange(ini, kSection, "width", width_, true));
+    SetOrgX(ReadSpinRange(ini, kSection, "orgx", orgX_, false));
+    SetOrgY(ReadSpinRange(ini, kSection, "orgy", orgY_, false));
     SetDivisor(ini.ReadString(kSection, "divisor"));
     ini.ReadComboBox(edge_, kSection, "edge");
     maskValues_ = ini.ReadString(kSection, "maskvalues");
@@ -66,10 +51,7 @@ void ConvolutionDialog::ParseCmdLine() {
     dest_ = RemoveFirstWord(rest);
     SetDivisor(RemoveFirstWord(rest));
     SelectComboText(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 1));
+    EditGeometry(*this, rest, 1);
     maskValues_ = rest;
     names_.text.clear();
 }
@@ -113,10 +95,7 @@ void ConvolutionDialog::OrgYEdited(int value) { SetOrgY(value); }
 void ConvolutionDialog::DivisorEdited(const std::string& text) { SetDivisor(text); }
 
 void ConvolutionDialog::EdgeSelected(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= edge_.items.size() || index == edge_.itemIndex) return;
-    edge_.itemIndex = index;
-    edge_.text = edge_.items[static_cast<std::size_t>(index)];
-    MaskChanged();
+    if (SelectComboIndex(edge_, index)) MaskChanged();
 }
 
 void ConvolutionDialog::MaskChanged() {
@@ -141,8 +120,7 @@ void ConvolutionDialog::UpdateGrid() {
 
 std::string ConvolutionDialog::Cell(int column, int row) const {
     if (column < 0 || row < 0 || column >= gridColumns_ || row >= gridRows_) return {};
-    if (row == 0) return column == 0 ? std::string() : OffsetHeader(column, orgX_.value);
-    if (column == 0) return OffsetHeader(row, orgY_.value);
+    if (row == 0 || column == 0) return MaskHeader(column, row, orgX_.value, orgY_.value);
     return cells_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(gridColumns_ - 1) +
                   static_cast<std::size_t>(column - 1)];
 }
@@ -157,18 +135,12 @@ void ConvolutionDialog::CellEdited(int column, int row, const std::string& text)
 }
 
 void ConvolutionDialog::NameChosen(const std::string& name) {
-    const auto found = library_.Find(name);
-    if (!found) {
-        desktop_.GetShell().ShowError("no mask found with name " + name);
-        return;
-    }
+    const auto found = FindNamedMask(desktop_, library_, name);
+    if (!found) return;
     std::string rest = *found;
     SetDivisor(RemoveFirstWord(rest));
     SelectComboTextOrFirst(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 0));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 0));
+    EditGeometry(*this, rest, 0);
     maskValues_ = ValuesText(ValueWords(rest));
     UpdateGrid();
     // The mask shown is the named one.
@@ -176,44 +148,24 @@ void ConvolutionDialog::NameChosen(const std::string& name) {
 }
 
 void ConvolutionDialog::AddClicked() {
-    const std::string name = names_.text;
-    if (name.empty()) {
-        desktop_.GetShell().ShowError("specify name of mask");
-        return;
-    }
-    library_.Store(name, name + " " + divisor_ + " " + edge_.text + " " + std::to_string(height_.value) + " " +
-                             std::to_string(width_.value) + " " + std::to_string(orgX_.value) + " " +
-                             std::to_string(orgY_.value) + " " + maskValues_);
-    if (!names_.Has(name)) names_.Insert(name);
+    AddNamedMask(desktop_, library_, names_,
+                 divisor_ + " " + edge_.text + " " +
+                     MaskFields(height_.value, width_.value, orgX_.value, orgY_.value, maskValues_));
 }
 
-void ConvolutionDialog::RemoveClicked() {
-    const std::string name = names_.text;
-    if (name.empty()) return;
-    library_.Remove(name);
-    if (names_.Has(name)) {
-        names_.Erase(name);
-        names_.text.clear();
-    } else {
-        desktop_.GetShell().ShowError("no mask with name " + name + "in list");
-    }
-}
+void ConvolutionDialog::RemoveClicked() { RemoveNamedMask(desktop_, library_, names_); }
 
 void ConvolutionDialog::OkClicked() {
     TInitFile& ini = desktop_.Ini();
     ini.WriteString(kSection, "maskname", names_.text);
-    ini.WriteSpinEdit(height_, kSection, "height");
-    ini.WriteSpinEdit(width_, kSection, "width");
-    ini.WriteSpinEdit(orgX_, kSection, "orgx");
-    ini.WriteSpinEdit(orgY_, kSection, "orgy");
+    WriteGeometry(ini, kSection, height_, width_, orgX_, orgY_);
     ini.WriteString(kSection, "divisor", divisor_);
     // An edge word the list does not hold selects nothing; the stored list stays whole.
     if (edge_.itemIndex >= 0 || !edge_.visible) ini.WriteComboBox(edge_, kSection, "edge");
     ini.WriteString(kSection, "maskvalues", maskValues_);
     const std::string line = ini.ReadString(kSection, "command") + " " + source_ + " " + dest_ + " " + divisor_ +
-                             " " + edge_.text + " " + std::to_string(height_.value) + " " +
-                             std::to_string(width_.value) + " " + std::to_string(orgX_.value) + " " +
-                             std::to_string(orgY_.value) + " " + maskValues_;
+                             " " + edge_.text + " " +
+                             MaskFields(height_.value, width_.value, orgX_.value, orgY_.value, maskValues_);
     DispatchLine(desktop_, cmdLine_, line, kSection, dest_);
 }
 

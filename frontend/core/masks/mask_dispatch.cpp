@@ -40,4 +40,32 @@ void InitialImageNames(ToolDesktop& desktop, std::string& source, std::string& d
     }
 }
 
+std::optional<std::string> FindNamedMask(ToolDesktop& desktop, const MaskLibrary& library, const std::string& name) {
+    auto found = library.Find(name);
+    if (!found) desktop.GetShell().ShowError("no mask found with name " + name);
+    return found;
+}
+
+void AddNamedMask(ToolDesktop& desktop, MaskLibrary library, NameBox& names, const std::string& fields) {
+    const std::string name = names.text;
+    if (name.empty()) {
+        desktop.GetShell().ShowError("specify name of mask");
+        return;
+    }
+    library.Store(name, name + " " + fields);
+    if (!names.Has(name)) names.Insert(name);
+}
+
+void RemoveNamedMask(ToolDesktop& desktop, MaskLibrary library, NameBox& names) {
+    const std::string name = names.text;
+    if (name.empty()) return;
+    library.Remove(name);
+    if (names.Has(name)) {
+        names.Erase(name);
+        names.text.clear();
+    } else {
+        desktop.GetShell().ShowError("no mask with name " + name + "in list");
+    }
+}
+
 }  // namespace Korvane

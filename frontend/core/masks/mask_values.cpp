@@ -37,6 +37,17 @@ int CellCount(int height, int width) {
 
 std::string OffsetHeader(int index, int origin) { return std::to_string(std::int64_t{index} - 1 - origin); }
 
+std::string MaskHeader(int column, int row, int orgX, int orgY) {
+    if (row == 0 && column > 0) return OffsetHeader(column, orgX);
+    if (column == 0 && row > 0) return OffsetHeader(row, orgY);
+    return {};
+}
+
+std::string MaskFields(int height, int width, int orgX, int orgY, const std::string& values) {
+    return std::to_string(height) + " " + std::to_string(width) + " " + std::to_string(orgX) + " " +
+           std::to_string(orgY) + " " + values;
+}
+
 int CentredOrigin(int size) { return (size - 1) / 2; }
 
 std::string LowerCase(std::string text) {
@@ -63,6 +74,30 @@ void LimitSizeRange(SpinEditModel& spin) {
 }
 
 bool SetSizeValue(SpinEditModel& spin, int value) { return SetSpinValue(spin, std::clamp(value, 0, kMaxMaskSide)); }
+
+int ReadSpinRange(const TInitFile& ini, const std::string& section, const char* key, SpinEditModel& spin, bool size) {
+    SpinEditModel read;
+    ini.ReadSpinEdit(read, section, key);
+    spin.minValue = read.minValue;
+    spin.maxValue = read.maxValue;
+    if (size) LimitSizeRange(spin);
+    return read.value;
+}
+
+void WriteGeometry(TInitFile& ini, const std::string& section, const SpinEditModel& height, const SpinEditModel& width,
+                   const SpinEditModel& orgX, const SpinEditModel& orgY) {
+    ini.WriteSpinEdit(height, section, "height");
+    ini.WriteSpinEdit(width, section, "width");
+    ini.WriteSpinEdit(orgX, section, "orgx");
+    ini.WriteSpinEdit(orgY, section, "orgy");
+}
+
+bool SelectComboIndex(ComboBoxModel& box, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= box.items.size() || index == box.itemIndex) return false;
+    box.itemIndex = index;
+    box.text = box.items[static_cast<std::size_t>(index)];
+    return true;
+}
 
 bool SelectComboText(ComboBoxModel& box, const std::string& text) {
     const auto at = std::find(box.items.begin(), box.items.end(), text);

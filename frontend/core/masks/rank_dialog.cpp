@@ -6,22 +6,6 @@
 
 namespace Korvane {
 
-namespace {
-
-// A spin edit of the rank dialog read from the file: its range, then its value through `set`.
-template <class Set>
-void ReadRankSpin(const TInitFile& ini, const std::string& section, const char* key, SpinEditModel& spin, bool size,
-                  Set set) {
-    SpinEditModel read;
-    ini.ReadSpinEdit(read, section, key);
-    spin.minValue = read.minValue;
-    spin.maxValue = read.maxValue;
-    if (size) LimitSizeRange(spin);
-    set(read.value);
-}
-
-}  // namespace
-
 void RankDialog::Init(const std::string& operatorName) {
     InitialImageNames(desktop_, source_, dest_);
     operator_ = LowerCase(operatorName);
@@ -42,10 +26,10 @@ void RankDialog::Show() {
     extraLabel_ = ini.ReadString(operator_, "extralabel");
     extra_ = ini.ReadString(operator_, "extraparam");
     extraShown_ = extraLabel_ != "none";
-    ReadRankSpin(ini, operator_, "height", height_, true, [this](int v) { SetHeight(v); });
-    ReadRankSpin(ini, operator_, "width", width_, true, [this](int v) { SetWidth(v); });
-    ReadRankSpin(ini, operator_, "orgx", orgX_, false, [this](int v) { SetOrgX(v); });
-    ReadRankSpin(ini, operator_, "orgy", orgY_, false, [this](int v) { SetOrgY(v); });
+    SetHeight(ReadSpinRange(ini, operator_, "height", height_, true));
+    SetWidth(ReadSpinRange(ini, operator_, "width", width_, true));
+    SetOrgX(ReadSpinRange(ini, operator_, "orgx", orgX_, false));
+    SetOrgY(ReadSpinRange(ini, operator_, "orgy", orgY_, false));
     ini.ReadComboBox(edge_, operator_, "edge");
     maskValues_ = ini.ReadString(operator_, "maskvalues");
     gridColumns_ = width_.value + 1;
@@ -61,10 +45,7 @@ void RankDialog::ParseCmdLine() {
     dest_ = RemoveFirstWord(rest);
     if (extraShown_) extra_ = RemoveFirstWord(rest);
     if (edge_.visible) SelectComboText(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 1));
+    EditGeometry(*this, rest, 1);
     maskValues_ = rest;
     names_.text.clear();
 }
@@ -90,10 +71,7 @@ void RankDialog::SetOrgY(int value) {
 }
 
 void RankDialog::EdgeSelected(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= edge_.items.size() || index == edge_.itemIndex) return;
-    edge_.itemIndex = index;
-    edge_.text = edge_.items[static_cast<std::size_t>(index)];
-    MaskChanged();
+    if (SelectComboIndex(edge_, index)) MaskChanged();
 }
 
 void RankDialog::MaskChanged() {
@@ -107,11 +85,7 @@ void RankDialog::UpdateGrid() {
     maskValues_ = ReflowValues(maskValues_, CellCount(height_.value, width_.value));
 }
 
-std::string RankDialog::HeaderText(int column, int row) const {
-    if (row == 0 && column > 0) return OffsetHeader(column, orgX_.value);
-    if (column == 0 && row > 0) return OffsetHeader(row, orgY_.value);
-    return {};
-}
+std::string RankDialog::HeaderText(int column, int row) const { return MaskHeader(column, row, orgX_.value, orgY_.value); }
 
 bool RankDialog::CellIsSet(int column, int row) const {
     if (column < 1 || row < 1) return false;
@@ -129,17 +103,11 @@ void RankDialog::ClearAllClicked() { maskValues_ = RepeatedValues("0", CellCount
 void RankDialog::SetAllClicked() { maskValues_ = RepeatedValues("1", CellCount(height_.value, width_.value)); }
 
 void RankDialog::NameChosen(const std::string& name) {
-    const auto found = Library().Find(name);
-    if (!found) {
-        desktop_.GetShell().ShowError("no mask found with name " + name);
-        return;
-    }
+    const auto found = FindNamedMask(desktop_, Library(), name);
+    if (!found) return;
     std::string rest = *found;
     SelectComboTextOrFirst(edge_, RemoveFirstWord(rest));
-    SetHeight(IntWordOr(RemoveFirstWord(rest), 1));
-    SetWidth(IntWordOr(RemoveFirstWord(rest), 1));
-    SetOrgX(IntWordOr(RemoveFirstWord(rest), 0));
-    SetOrgY(IntWordOr(RemoveFirstWord(rest), 0));
+    EditGeometry(*this, rest, 0);
     maskValues_ = ValuesText(ValueWords(rest));
     UpdateGrid();
     // The mask shown is the named one.
@@ -147,36 +115,16 @@ void RankDialog::NameChosen(const std::string& name) {
 }
 
 void RankDialog::AddClicked() {
-    const std::string name = names_.text;
-    if (name.empty()) {
-        desktop_.GetShell().ShowError("specify name of mask");
-        return;
-    }
-    Library().Store(name, name + " " + edge_.text + " " + std::to_string(height_.value) + " " +
-                              std::to_string(width_.value) + " " + std::to_string(orgX_.value) + " " +
-                              std::to_string(orgY_.value) + " " + maskValues_);
-    if (!names_.Has(name)) names_.Insert(name);
+    AddNamedMask(desktop_, Library(), names_,
+                 edge_.text + " " + MaskFields(height_.value, width_.value, orgX_.value, orgY_.value, maskValues_));
 }
 
-void RankDialog::RemoveClicked() {
-    const std::string name = names_.text;
-    if (name.empty()) return;
-    Library().Remove(name);
-    if (names_.Has(name)) {
-        names_.Erase(name);
-        names_.text.clear();
-    } else {
-        desktop_.GetShell().ShowError("no mask with name " + name + "in list");
-    }
-}
+void RankDialog::RemoveClicked() { RemoveNamedMask(desktop_, Library(), names_); }
 
 void RankDialog::OkClicked() {
     TInitFile& ini = desktop_.Ini();
     ini.WriteString(operator_, "maskname", names_.text);
-    ini.WriteSpinEdit(height_, operator_, "height");
-    ini.WriteSpinEdit(width_, operator_, "width");
-    ini.WriteSpinEdit(orgX_, operator_, "orgx");
-    ini.WriteSpinEdit(orgY_, operator_, "orgy");
+    WriteGeometry(ini, operator_, height_, width_, orgX_, orgY_);
     // A hidden list is written "none"; an edge word the list does not hold leaves it whole.
     if (edge_.itemIndex >= 0 || !edge_.visible) ini.WriteComboBox(edge_, operator_, "edge");
     ini.WriteString(operator_, "extraparam", extra_);
@@ -184,8 +132,7 @@ void RankDialog::OkClicked() {
     std::string line = ini.ReadString(operator_, "command") + " " + source_ + " " + dest_ + " ";
     if (extraShown_) line += extra_ + " ";
     if (edge_.visible) line += edge_.text + " ";
-    line += std::to_string(height_.value) + " " + std::to_string(width_.value) + " " + std::to_string(orgX_.value) +
-            " " + std::to_string(orgY_.value) + " " + maskValues_;
+    line += MaskFields(height_.value, width_.value, orgX_.value, orgY_.value, maskValues_);
     DispatchLine(desktop_, cmdLine_, line, "binmorphology", dest_);
 }
 

@@ -12,7 +12,8 @@ namespace Korvane {
 enum class DialogWindow {
     None,  // the item opens no such window
     Roi, Convolution, BinaryMorphology, Ranking, BlobAnalysis, GreyScaleBlobAnalysis,
-    Histogram, HistogramRoi, Pixels, Edit, ThresholdTool, OpticalCorrectionTool, FishEyeTool
+    Histogram, HistogramRoi, Pixels, Edit, ThresholdTool, OpticalCorrectionTool, FishEyeTool,
+    CameraSetup, CameraCalibration, PixelToWorld, FileDropCamera, MultiCoreProcessing
 };
 
 constexpr bool WindowBuilt(DialogWindow window) {
@@ -31,6 +32,11 @@ constexpr bool WindowBuilt(DialogWindow window) {
         case DialogWindow::ThresholdTool: return true;
         case DialogWindow::OpticalCorrectionTool: return true;
         case DialogWindow::FishEyeTool: return true;
+        case DialogWindow::CameraSetup: return true;
+        case DialogWindow::CameraCalibration: return true;
+        case DialogWindow::PixelToWorld: return true;
+        case DialogWindow::FileDropCamera: return true;
+        case DialogWindow::MultiCoreProcessing: return true;
     }
     return true;
 }

@@ -40,6 +40,10 @@ public:
     virtual bool Password(std::string& password) = 0;
     // The files chosen in the open dialog, in the dialog's order; none when cancelled.
     virtual std::vector<std::string> OpenFileNames(const std::vector<FileFilter>& filters) = 0;
+    // The open dialog starting at a file name; without a dialog of that kind, OpenFileNames.
+    virtual std::vector<std::string> OpenFileNamesAt(const std::vector<FileFilter>& filters, const std::string&) {
+        return OpenFileNames(filters);
+    }
     // The file chosen in the save dialog, "" when cancelled.
     virtual std::string SaveFileName(const SaveDialog& dialog) = 0;
 };

@@ -92,12 +92,7 @@ SaveDialog CsvSaveDialog() {
 
 bool BlobAnalysisWindow::Start(ImageWindowModel& window, bool grayScale) {
     grayScale_ = grayScale;
-    window_ = &window;
-    if (!window.Lock(*this)) {
-        window_ = nullptr;
-        close_();
-        return false;
-    }
+    if (!HoldImageWindow(window_, &window, *this, close_)) return false;
     imageName_ = window.GetImageName();
     const TInitFile& ini = desktop_.Ini();
     if (grayScale_) {

@@ -46,12 +46,7 @@ PixelEdit EditInteger(const std::string& text, std::int32_t& value) {
 
 bool PixelEditor::Start(ImageWindowModel& window) {
     loading_ = true;
-    window_ = &window;
-    if (!window.Lock(*this)) {
-        window_ = nullptr;
-        close_();
-        return false;
-    }
+    if (!HoldImageWindow(window_, &window, *this, close_)) return false;
     imageName_ = window.GetImageName();
     height_ = window.GetImageHeight();
     width_ = window.GetImageWidth();
@@ -236,12 +231,7 @@ void PixelEditor::CellEdited(int column, int row, const std::string& text) {
 }
 
 void PixelEditor::DoneClicked() {
-    if (window_ != nullptr) {
-        ImageWindowModel& window = *window_;
-        window.Unlock(*this);
-        window_ = nullptr;
-        desktop_.Redisplay(window, true);
-    }
+    ReleaseImageWindow(desktop_, window_, *this);
     close_();
 }
 

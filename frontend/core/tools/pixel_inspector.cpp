@@ -10,12 +10,7 @@
 namespace Korvane {
 
 bool PixelInspector::Start(ImageWindowModel& window) {
-    window_ = &window;
-    if (!window.Lock(*this)) {
-        window_ = nullptr;
-        close_();
-        return false;
-    }
+    if (!HoldImageWindow(window_, &window, *this, close_)) return false;
     type_ = window.GetImageType();
     caption_ = std::string(kCaption) + " " + window.Caption() + " " + type_;
     height_ = window.GetImageHeight();
@@ -80,12 +75,7 @@ void PixelInspector::DrawColumnProfile(PlotCanvas& box) const {
 }
 
 void PixelInspector::DoneClicked() {
-    if (window_ != nullptr) {
-        ImageWindowModel& window = *window_;
-        window.Unlock(*this);
-        window_ = nullptr;
-        desktop_.Redisplay(window, true);
-    }
+    ReleaseImageWindow(desktop_, window_, *this);
     close_();
 }
 

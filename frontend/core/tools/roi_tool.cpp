@@ -26,12 +26,7 @@ RoiRect NormalisedRect(std::int32_t x, std::int32_t y, std::int32_t height, std:
 }
 
 bool RoiTool::Start() {
-    window_ = desktop_.ActiveImageWindow();
-    if (window_ == nullptr || !window_->Lock(*this)) {
-        window_ = nullptr;
-        close_();
-        return false;
-    }
+    if (!HoldImageWindow(window_, desktop_.ActiveImageWindow(), *this, close_)) return false;
     source_ = ActiveImageName(desktop_);
     dest_ = desktop_.NewImageName(source_);
     return true;
@@ -83,13 +78,7 @@ void RoiTool::SetRectangle(std::int32_t y, std::int32_t x, std::int32_t width, s
     if (changed_) changed_();
 }
 
-void RoiTool::UnlockAndRedisplay() {
-    if (window_ == nullptr) return;
-    ImageWindowModel& window = *window_;
-    window.Unlock(*this);
-    window_ = nullptr;
-    desktop_.Redisplay(window, true);
-}
+void RoiTool::UnlockAndRedisplay() { ReleaseImageWindow(desktop_, window_, *this); }
 
 void RoiTool::OkClicked() {
     // Taken before the redisplay, which activates the image window.

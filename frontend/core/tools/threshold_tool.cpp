@@ -31,12 +31,7 @@ ThresholdTool::ThresholdTool(ToolDesktop& desktop, std::function<void()> close)
 }
 
 bool ThresholdTool::Start(ImageWindowModel& window) {
-    source_ = &window;
-    if (!window.Lock(*this)) {
-        source_ = nullptr;
-        close_();
-        return false;
-    }
+    if (!HoldImageWindow(source_, &window, *this, close_)) return false;
     sourceName_ = window.GetImageName();
     sourceType_ = window.GetImageType();
     height_ = window.GetImageHeight();

@@ -17,4 +17,21 @@ std::string ActiveImageName(ToolDesktop& desktop) {
     return "no_active_image";
 }
 
+bool HoldImageWindow(ImageWindowModel*& held, ImageWindowModel* window, LockHolder& holder,
+                     const std::function<void()>& close) {
+    held = window;
+    if (window != nullptr && window->Lock(holder)) return true;
+    held = nullptr;
+    close();
+    return false;
+}
+
+void ReleaseImageWindow(ToolDesktop& desktop, ImageWindowModel*& held, LockHolder& holder) {
+    if (held == nullptr) return;
+    ImageWindowModel& window = *held;
+    window.Unlock(holder);
+    held = nullptr;
+    desktop.Redisplay(window, true);
+}
+
 }  // namespace Korvane

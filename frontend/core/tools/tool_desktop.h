@@ -4,6 +4,7 @@
 // found, shown and redisplayed, the server log's silencing, the log mode, and the save dialog.
 // The main window implements it; tests fake it.
 
+#include <functional>
 #include <string>
 
 #include "frontend/core/config/init_file.h"
@@ -59,5 +60,12 @@ void CreateDestImageWindow(ToolDesktop& desktop, const std::string& section, con
 // The active image's name; without an image window "no image selected" is shown and
 // "no_active_image" returned.
 std::string ActiveImageName(ToolDesktop& desktop);
+
+// A tool taking an image window: `held` points at it while the lock is asked for; a missing
+// window or one another tool holds leaves `held` null and closes the tool (`close`).
+bool HoldImageWindow(ImageWindowModel*& held, ImageWindowModel* window, LockHolder& holder,
+                     const std::function<void()>& close);
+// A tool giving its window back: unlocked, forgotten and redisplayed activated (none held, nothing).
+void ReleaseImageWindow(ToolDesktop& desktop, ImageWindowModel*& held, LockHolder& holder);
 
 }  // namespace Korvane

@@ -41,6 +41,12 @@ double StrToFloat(const std::string& text) {
     return value;
 }
 
+std::int32_t StrToInt(const std::string& text) {
+    const std::int64_t value = StrToIntDef(text, std::int64_t{INT32_MAX} + 1);
+    if (value < INT32_MIN || value > INT32_MAX) throw EConvertError("'" + text + "' is not a valid integer value");
+    return static_cast<std::int32_t>(value);
+}
+
 std::int64_t StrToIntDef(const std::string& text, std::int64_t fallback) {
     const std::string s = Trim(text);
     const char* begin = s.data();

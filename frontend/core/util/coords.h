@@ -36,6 +36,8 @@ bool IsColorImageType(const std::string& typeName);
 
 // A decimal number with "." as separator, whatever the locale; EConvertError otherwise.
 double StrToFloat(const std::string& text);
+// A decimal integer of 32 bits; EConvertError ("'x' is not a valid integer value") otherwise.
+std::int32_t StrToInt(const std::string& text);
 // A decimal integer; `fallback` when the text is not one.
 std::int64_t StrToIntDef(const std::string& text, std::int64_t fallback);
 

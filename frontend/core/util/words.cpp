@@ -182,10 +182,30 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 void ReplaceBlanks(std::string& text, char replacement) { std::replace(text.begin(), text.end(), ' ', replacement); }
 
+std::string QuotedWord(const std::string& text) {
+    if (!text.empty() && text.find_first_of(" \t\r\n\"") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 std::string StripAmpersand(std::string text) {
     const auto amp = text.find('&');
     if (amp != std::string::npos) text.erase(amp, 1);
     return text;
+}
+
+std::string QuoteWord(const std::string& word) {
+    if (word.find_first_of(" \t\r\n\"") == std::string::npos) return word;
+    std::string quoted = "\"";
+    for (const char c : word) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
 }
 
 }  // namespace Korvane

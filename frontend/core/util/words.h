@@ -39,7 +39,16 @@ std::vector<std::string> WrapLinesToStringList(const std::string& text);
 std::vector<std::string> SplitLines(const std::string& text);
 
 void ReplaceBlanks(std::string& text, char replacement);
+// A word for a command line, as the server's word reader reads it back: unchanged, or in double
+// quotes with a backslash before every inner quote when it is empty or holds a blank, tab,
+// carriage return, line feed or double quote.
+std::string QuotedWord(const std::string& text);
 // A menu caption without its first "&".
 std::string StripAmpersand(std::string text);
+
+// A word for a command line as the server's word reader takes it back: unchanged, or, when it
+// holds a blank, tab, carriage return, line feed or double quote, in double quotes with a
+// backslash before every inner double quote.
+std::string QuoteWord(const std::string& word);
 
 }  // namespace Korvane

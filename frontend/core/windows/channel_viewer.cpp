@@ -11,14 +11,7 @@ namespace Korvane {
 namespace {
 
 // An answer that must be an integer; the action ends when it is not.
-int AnswerInt(const std::string& answer) {
-    constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
-    const std::int64_t value = StrToIntDef(answer, kNone);
-    if (value == kNone || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-        throw EConvertError("'" + Trim(answer) + "' is not a valid integer value");
-    }
-    return static_cast<int>(value);
-}
+int AnswerInt(const std::string& answer) { return StrToInt(Trim(answer)); }
 
 }  // namespace
 

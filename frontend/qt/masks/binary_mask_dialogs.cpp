@@ -13,13 +13,14 @@
 
 #include "frontend/qt/masks/mask_dialog_parts.h"
 #include "frontend/qt/masks/mask_grid.h"
+#include "frontend/qt/tools/tool_layouts.h"
 
 namespace KorvaneQt {
 
 namespace {
 
-// The controls both dialogs have, and the layout of the names, the size and the origin.
-MaskControls MakeControls(QGridLayout& names, QGridLayout& geometry) {
+// The controls both dialogs have, and the layout of the size and the origin.
+MaskControls MakeControls(QGridLayout& geometry) {
     MaskControls c;
     c.source = new QLineEdit;
     c.dest = new QLineEdit;
@@ -32,10 +33,6 @@ MaskControls MakeControls(QGridLayout& names, QGridLayout& geometry) {
     c.ok = new QPushButton("Ok");
     c.ok->setDefault(true);
     c.cancel = new QPushButton("Cancel");
-    names.addWidget(new QLabel("source"), 0, 0);
-    names.addWidget(c.source, 0, 1);
-    names.addWidget(new QLabel("destination"), 1, 0);
-    names.addWidget(c.dest, 1, 1);
     geometry.addWidget(new QLabel("Height"), 0, 0);
     geometry.addWidget(c.height, 0, 1);
     geometry.addWidget(new QLabel("Width"), 0, 2);
@@ -72,15 +69,26 @@ void ConnectControls(QDialog& view, const MaskControls& c, Dialog& d, Run run) {
     QObject::connect(c.cancel, &QPushButton::clicked, &view, &QDialog::reject);
 }
 
+// The grid of set and clear cells with its headers; a click toggles a cell through `run`.
+template <class Dialog, class Run>
+MaskGridSource CellGrid(Dialog& d, Run run) {
+    MaskGridSource source;
+    source.columns = [&d] { return d.GridColumns(); };
+    source.rows = [&d] { return d.GridRows(); };
+    source.text = [&d](int c, int r) { return d.HeaderText(c, r); };
+    source.set = [&d](int c, int r) { return d.CellIsSet(c, r); };
+    source.clicked = [&d, run](int c, int r) { run([&] { d.CellClicked(c, r); }); };
+    return source;
+}
+
 }  // namespace
 
 BinMorphDialogView::BinMorphDialogView(Korvane::ToolDesktop& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), desktop_(desktop), dialog_(desktop) {
     setObjectName("BinMorphForm");
     setWindowTitle("Binary Morphology");
-    auto* names = new QGridLayout;
     auto* geometry = new QGridLayout;
-    controls_ = MakeControls(*names, *geometry);
+    controls_ = MakeControls(*geometry);
     maskBox_ = new QGroupBox("Mask");
     groupBox_ = new QGroupBox;
     hit_ = new QRadioButton("Hit");
@@ -88,13 +96,7 @@ BinMorphDialogView::BinMorphDialogView(Korvane::ToolDesktop& desktop, QWidget* p
     auto* group = new QHBoxLayout(groupBox_);
     group->addWidget(hit_);
     group->addWidget(miss_);
-    MaskGridSource source;
-    source.columns = [this] { return dialog_.GridColumns(); };
-    source.rows = [this] { return dialog_.GridRows(); };
-    source.text = [this](int c, int r) { return dialog_.HeaderText(c, r); };
-    source.set = [this](int c, int r) { return dialog_.CellIsSet(c, r); };
-    source.clicked = [this](int c, int r) { Do([&] { dialog_.CellClicked(c, r); }); };
-    grid_ = new MaskGrid(std::move(source), 24);
+    grid_ = new MaskGrid(CellGrid(dialog_, [this](auto step) { Do(step); }), 24);
     auto* maskLayout = new QVBoxLayout(maskBox_);
     maskLayout->addLayout(geometry);
     auto* row = new QHBoxLayout;
@@ -103,24 +105,17 @@ BinMorphDialogView::BinMorphDialogView(Korvane::ToolDesktop& desktop, QWidget* p
     row->addWidget(controls_.setAll);
     maskLayout->addLayout(row);
     maskLayout->addWidget(grid_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(controls_.ok);
-    buttons->addStretch();
-    buttons->addWidget(controls_.cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(names);
+    layout->addLayout(NamesLayout(controls_.source, controls_.dest));
     layout->addWidget(maskBox_, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(EndsLayout(controls_.ok, controls_.cancel));
     resize(360, 420);
     ConnectControls(*this, controls_, dialog_, [this](auto step) { Do(step); });
     connect(hit_, &QRadioButton::clicked, this,
             [this] { Do([&] { dialog_.GroupChosen(Korvane::BinMorphDialog::Group::Hit); }); });
     connect(miss_, &QRadioButton::clicked, this,
             [this] { Do([&] { dialog_.GroupChosen(Korvane::BinMorphDialog::Group::Miss); }); });
-    connect(controls_.ok, &QPushButton::clicked, this, [this] {
-        ToolStep(desktop_.GetShell(), [&] { dialog_.OkClicked(); });
-        accept();
-    });
+    ConnectOk(*this, controls_.ok, desktop_, [this] { dialog_.OkClicked(); });
 }
 
 template <class Step>
@@ -150,24 +145,15 @@ RankDialogView::RankDialogView(Korvane::ToolDesktop& desktop, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), desktop_(desktop), dialog_(desktop) {
     setObjectName("RankingForm");
     setWindowTitle("Ranking Operators");
-    auto* names = new QGridLayout;
     auto* geometry = new QGridLayout;
-    controls_ = MakeControls(*names, *geometry);
-    names_ = new QComboBox;
-    names_->setEditable(true);
-    names_->setInsertPolicy(QComboBox::NoInsert);
+    controls_ = MakeControls(*geometry);
+    names_ = MakeNameBox();
     add_ = new QPushButton("Add");
     remove_ = new QPushButton("Remove");
     edge_ = new QComboBox;
     extraLabel_ = new QLabel("Extra param");
     extra_ = new QLineEdit;
-    MaskGridSource source;
-    source.columns = [this] { return dialog_.GridColumns(); };
-    source.rows = [this] { return dialog_.GridRows(); };
-    source.text = [this](int c, int r) { return dialog_.HeaderText(c, r); };
-    source.set = [this](int c, int r) { return dialog_.CellIsSet(c, r); };
-    source.clicked = [this](int c, int r) { Do([&] { dialog_.CellClicked(c, r); }); };
-    grid_ = new MaskGrid(std::move(source), 24);
+    grid_ = new MaskGrid(CellGrid(dialog_, [this](auto step) { Do(step); }), 24);
     auto* mask = new QGroupBox("Mask");
     auto* maskLayout = new QVBoxLayout(mask);
     auto* library = new QHBoxLayout;
@@ -186,27 +172,17 @@ RankDialogView::RankDialogView(Korvane::ToolDesktop& desktop, QWidget* parent)
     auto* extra = new QHBoxLayout;
     extra->addWidget(extraLabel_);
     extra->addWidget(extra_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(controls_.ok);
-    buttons->addStretch();
-    buttons->addWidget(controls_.cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(names);
+    layout->addLayout(NamesLayout(controls_.source, controls_.dest));
     layout->addWidget(mask, 1);
     layout->addLayout(extra);
-    layout->addLayout(buttons);
+    layout->addLayout(EndsLayout(controls_.ok, controls_.cancel));
     resize(380, 460);
     ConnectControls(*this, controls_, dialog_, [this](auto step) { Do(step); });
-    connect(names_, &QComboBox::editTextChanged, this, [this](const QString& t) { dialog_.NameTyped(t.toStdString()); });
-    connect(names_, &QComboBox::textActivated, this, [this](const QString& t) { Do([&] { dialog_.NameChosen(t.toStdString()); }); });
-    connect(add_, &QPushButton::clicked, this, [this] { Do([&] { dialog_.AddClicked(); }); });
-    connect(remove_, &QPushButton::clicked, this, [this] { Do([&] { dialog_.RemoveClicked(); }); });
+    ConnectLibrary(*this, names_, add_, remove_, dialog_, [this](auto step) { Do(step); });
     connect(edge_, &QComboBox::activated, this, [this](int index) { Do([&] { dialog_.EdgeSelected(index); }); });
     connect(extra_, &QLineEdit::textEdited, this, [this](const QString& t) { dialog_.SetExtra(t.toStdString()); });
-    connect(controls_.ok, &QPushButton::clicked, this, [this] {
-        ToolStep(desktop_.GetShell(), [&] { dialog_.OkClicked(); });
-        accept();
-    });
+    ConnectOk(*this, controls_.ok, desktop_, [this] { dialog_.OkClicked(); });
 }
 
 template <class Step>
@@ -224,9 +200,7 @@ bool RankDialogView::ShowModal() {
 void RankDialogView::Refresh() {
     setWindowTitle(Q(dialog_.Caption()));
     ShowControls(controls_, dialog_);
-    if (names_->currentText() != Q(dialog_.Names().text) || names_->count() != static_cast<int>(dialog_.Names().items.size())) {
-        ShowNames(names_, dialog_.Names());
-    }
+    ShowNames(names_, dialog_.Names());
     ShowCombo(edge_, dialog_.Edge());
     extraLabel_->setText(Q(dialog_.ExtraLabel()));
     extraLabel_->setVisible(dialog_.ExtraShown());

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 
 #include "frontend/qt/masks/mask_dialog_parts.h"
 #include "frontend/qt/masks/mask_grid.h"
+#include "frontend/qt/tools/tool_layouts.h"
 
 namespace KorvaneQt {
 
@@ -21,9 +21,7 @@ ConvolutionDialogView::ConvolutionDialogView(Korvane::ToolDesktop& desktop, QWid
     setWindowTitle(Korvane::ConvolutionDialog::kCaption);
     source_ = new QLineEdit;
     dest_ = new QLineEdit;
-    names_ = new QComboBox;
-    names_->setEditable(true);
-    names_->setInsertPolicy(QComboBox::NoInsert);
+    names_ = MakeNameBox();
     add_ = new QPushButton("Add");
     remove_ = new QPushButton("Remove");
     height_ = new QSpinBox;
@@ -42,11 +40,6 @@ ConvolutionDialogView::ConvolutionDialogView(Korvane::ToolDesktop& desktop, QWid
     ok_->setDefault(true);
     cancel_ = new QPushButton("Cancel");
 
-    auto* names = new QGridLayout;
-    names->addWidget(new QLabel("source"), 0, 0);
-    names->addWidget(source_, 0, 1);
-    names->addWidget(new QLabel("destination"), 1, 0);
-    names->addWidget(dest_, 1, 1);
     auto* mask = new QGroupBox("Mask");
     auto* maskLayout = new QGridLayout(mask);
     maskLayout->addWidget(names_, 0, 0, 1, 2);
@@ -66,32 +59,22 @@ ConvolutionDialogView::ConvolutionDialogView(Korvane::ToolDesktop& desktop, QWid
     maskLayout->addWidget(edge_, 3, 3);
     maskLayout->addWidget(grid_, 4, 0, 1, 4);
     maskLayout->setRowStretch(4, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok_);
-    buttons->addStretch();
-    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(names);
+    layout->addLayout(NamesLayout(source_, dest_));
     layout->addWidget(mask, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(EndsLayout(ok_, cancel_));
     resize(380, 420);
 
     connect(source_, &QLineEdit::textEdited, this, [this](const QString& t) { dialog_.SetSource(t.toStdString()); });
     connect(dest_, &QLineEdit::textEdited, this, [this](const QString& t) { dialog_.SetDest(t.toStdString()); });
-    connect(names_, &QComboBox::editTextChanged, this, [this](const QString& t) { dialog_.NameTyped(t.toStdString()); });
-    connect(names_, &QComboBox::textActivated, this, [this](const QString& t) { Do([&] { dialog_.NameChosen(t.toStdString()); }); });
-    connect(add_, &QPushButton::clicked, this, [this] { Do([&] { dialog_.AddClicked(); }); });
-    connect(remove_, &QPushButton::clicked, this, [this] { Do([&] { dialog_.RemoveClicked(); }); });
+    ConnectLibrary(*this, names_, add_, remove_, dialog_, [this](auto step) { Do(step); });
     connect(height_, &QSpinBox::valueChanged, this, [this](int v) { Do([&] { dialog_.HeightEdited(v); }); });
     connect(width_, &QSpinBox::valueChanged, this, [this](int v) { Do([&] { dialog_.WidthEdited(v); }); });
     connect(orgX_, &QSpinBox::valueChanged, this, [this](int v) { Do([&] { dialog_.OrgXEdited(v); }); });
     connect(orgY_, &QSpinBox::valueChanged, this, [this](int v) { Do([&] { dialog_.OrgYEdited(v); }); });
     connect(divisor_, &QLineEdit::textEdited, this, [this](const QString& t) { Do([&] { dialog_.DivisorEdited(t.toStdString()); }); });
     connect(edge_, &QComboBox::activated, this, [this](int index) { Do([&] { dialog_.EdgeSelected(index); }); });
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        ToolStep(desktop_.GetShell(), [&] { dialog_.OkClicked(); });
-        accept();
-    });
+    ConnectOk(*this, ok_, desktop_, [this] { dialog_.OkClicked(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -112,9 +95,7 @@ void ConvolutionDialogView::Refresh() {
     if (source_->text() != Q(dialog_.Source())) source_->setText(Q(dialog_.Source()));
     if (dest_->text() != Q(dialog_.Dest())) dest_->setText(Q(dialog_.Dest()));
     if (divisor_->text() != Q(dialog_.Divisor())) divisor_->setText(Q(dialog_.Divisor()));
-    if (names_->currentText() != Q(dialog_.Names().text) || names_->count() != static_cast<int>(dialog_.Names().items.size())) {
-        ShowNames(names_, dialog_.Names());
-    }
+    ShowNames(names_, dialog_.Names());
     ShowSpin(height_, dialog_.Height());
     ShowSpin(width_, dialog_.Width());
     ShowSpin(orgX_, dialog_.OrgX());

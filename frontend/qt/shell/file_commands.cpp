@@ -17,6 +17,9 @@
 #include "frontend/core/link/server_interface.h"
 #include "frontend/core/util/text_files.h"
 #include "frontend/core/util/words.h"
+#include "frontend/qt/classify/blob_matcher_view.h"
+#include "frontend/qt/classify/class_set_editor_view.h"
+#include "frontend/qt/classify/classifier_view.h"
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/windows/notepad_window.h"
 #include "frontend/qt/shell/image_windows.h"
@@ -150,21 +153,31 @@ void MainWindow::OpenFile(const std::string& file) {
                 break;
             case K::ClassFeatureSet: {
                 const auto set = Korvane::LoadClassFeatureSet(*requests_, file);
-                AddTextWindow(set.caption, set.info + "\n" + set.scriptName, "classfeatureset");
+                ClassSetEditorView* window = AddClassSetWindow(true);
+                window->Model().Opened(set);
+                window->Refresh();
                 break;
             }
             case K::ClassImageSet: {
                 const auto set = Korvane::LoadClassImageSet(*requests_, file);
-                AddTextWindow(set.caption, set.info, "classimageset");
+                ClassSetEditorView* window = AddClassSetWindow(false);
+                window->Model().Opened(set);
+                window->Refresh();
                 break;
             }
             case K::Classifier: {
                 const auto bpn = Korvane::LoadClassifier(*requests_, file);
-                AddTextWindow(bpn.caption, bpn.imageType, "classifier");
+                ClassifierView* window = AddClassifierWindow();
+                window->Model().Opened(bpn);
+                window->Refresh();
                 break;
             }
-            case K::BlobMatcher:
+            case K::BlobMatcher: {
+                BlobMatcherView* window = AddBlobMatcherWindow();
+                window->Model().ReadFromFile(file);
+                window->Refresh();
                 break;
+            }
             case K::Image:
                 link_->LRead(name, file);
                 ShowImage(name);
@@ -175,6 +188,7 @@ void MainWindow::OpenFile(const std::string& file) {
 
 // Save and Save As by the kind of the active window.
 void MainWindow::FileSave() {
+    if (SaveClassWindow(false)) return;
     if (ScriptEditor* script = ActiveScriptWindow()) {
         script->Save();
         return;
@@ -187,6 +201,7 @@ void MainWindow::FileSave() {
 }
 
 void MainWindow::FileSaveAs() {
+    if (SaveClassWindow(true)) return;
     if (ImageWindowHandle* image = ActiveImageWindow()) {
         const std::string file = prompt_->SaveFileName(Korvane::ImageSaveDialog(image->ImageName()));
         if (!file.empty()) image->SaveAs(file);
@@ -291,6 +306,8 @@ void MainWindow::AbortScripts() {
         scriptRunState_.abortScripts = true;
     }
     shell_->StopContinuousMode();
+    // The camera set-up dialog's continuous mode ends at its next round.
+    AbortCameraContinuous();
 }
 
 void MainWindow::ExecuteScript() {

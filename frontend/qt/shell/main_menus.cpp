@@ -81,7 +81,12 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(file, "FileNewScript", "New Script", &MainWindow::NewScript, QKeySequence("F3"));
     AddCommand(file, "ExecuteScript", "Execute current script", &MainWindow::ExecuteScript, QKeySequence("F9"));
     AddCommand(file, "FileNewNotepad", "New Notepad", &MainWindow::NewNotepad);
+    AddCommand(file, "BlobMatcherItem", "Create &Blob Matcher", &MainWindow::CreateBlobMatcher);
     AddCommand(file, "create", "C&reate Image", &MainWindow::CreateImage);
+    command(file, "CreateCFSItem", "Create &CFS", [this] { CreateClassSet(true); });
+    command(file, "CreateCISItem", "Create &CIS", [this] { CreateClassSet(false); });
+    command(file, "CreateFeatBPN", "Create &Feature BPN", [this] { CreateClassifier(true); });
+    command(file, "CreateImageBPN", "Create &Image BPN", [this] { CreateClassifier(false); });
     file->addSeparator();
     AddCommand(file, "PrintFile", "&Print", &MainWindow::PrintImage, QKeySequence("F4"));
     AddCommand(file, "PrintSetupFile", "Print Set&up...", &MainWindow::PrintSetup);
@@ -134,9 +139,24 @@ void MainWindow::BuildFixedMenus() {
 
     QMenu* camera = top("CameraMenu", "&Camera");
     fixedActions_[F::CameraMenu] = camera->menuAction();
+    // An item whose window is not built yet is not offered.
+    const auto offered = [](QAction* action, Korvane::DialogWindow window) {
+        if (Korvane::WindowBuilt(window)) return action;
+        action->setEnabled(false);
+        action->setStatusTip(Korvane::kWindowNotBuiltTip);
+        return action;
+    };
+    using W = Korvane::DialogWindow;
+    offered(AddCommand(camera, "CameraSetup", "S&etup", &MainWindow::CameraSetup, QKeySequence("F12")), W::CameraSetup);
     // The camera set-up dialog enables these once a camera is current.
     AddCommand(camera, "CameraSnapshot", "Snapshot", &MainWindow::CameraSnapshot, QKeySequence("Ins"))->setEnabled(false);
     AddCommand(camera, "CameraContinuous", "Continuous", &MainWindow::CameraContinuous)->setEnabled(false);
+    AddCommand(camera, "RecorderItem", "&Recorder", &MainWindow::Recorder)->setEnabled(false);
+    offered(command(camera, "FileDropCamera", "File Drop Camera", [this] { FileDropCamera(); }), W::FileDropCamera);
+    offered(AddCommand(camera, "CameraCalibration", "Camera Calibration", &MainWindow::ShowCameraCalibration),
+            W::CameraCalibration);
+    offered(AddCommand(camera, "PixelToWorldCoord", "Pixel to World Coordinate", &MainWindow::ShowPixelToWorld),
+            W::PixelToWorld);
 
     QMenu* server = top("ServerMenu", "Se&rver");
     fixedActions_[F::ServerMenu] = server->menuAction();
@@ -156,6 +176,8 @@ void MainWindow::BuildFixedMenus() {
     AddCommand(server, "ListScripts", "Examine Internal Scripts", &MainWindow::ListScripts);
     AddCommand(server, "ListVar", "Examine Variables", &MainWindow::ExamineVariables);
     AddCommand(server, "ServerCommand", "Command", &MainWindow::ServerCommand);
+    offered(command(server, "MultiCP", "Multi Core Processing", [this] { MultiCoreProcessing(); }),
+            W::MultiCoreProcessing);
     QMenu* test = server->addMenu("Test");
     AddCommand(test, "EchoTest", "Echo test", &MainWindow::EchoTest);
     AddCommand(test, "EchoAll", "Echo all", &MainWindow::EchoAll);

@@ -43,6 +43,9 @@
 #include "frontend/qt/shell/operation_views.h"
 #include "frontend/qt/shell/qt_prompt.h"
 #include "frontend/qt/shell/qt_shell.h"
+#include "frontend/qt/shell/camera_hosts.h"
+#include "frontend/qt/classify/blob_matcher_view.h"
+#include "frontend/qt/shell/class_desktop_adapter.h"
 #include "frontend/qt/shell/tool_desktop_adapter.h"
 #include "frontend/qt/windows/small_windows.h"
 #include "frontend/qt/shell/menu_operations.h"
@@ -118,6 +121,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     paramViews_ = paramViews;
     views_ = std::make_unique<QtOperationViews>(*this, *paramViews);
     toolDesktop_ = std::make_unique<MainToolDesktop>(*this);
+    cameraHost_ = std::make_unique<MainCameraHost>(*this);
+    fileDropHost_ = std::make_unique<MainFileDropHost>(*this);
+    classDesktop_ = std::make_unique<MainClassDesktop>(*this);
     // The operator words of the dialogs that build several commands: a double click on such a
     // script line edits it with its family's dialog.
     for (const char* family : {"binmorphology", "rank"}) {
@@ -517,6 +523,11 @@ void MainWindow::ActiveWindowChanged() {
             return;
         }
         menuState_->ActivateScriptWindow();
+    } else if (QWidget* classWindow = ActiveClassWindow()) {
+        // The set editors and the classifier turn the operator menus off; the blob matcher
+        // leaves the menus as they were.
+        if (qobject_cast<BlobMatcherView*>(classWindow) != nullptr) return;
+        menuState_->DisableOperatorMenus();
     } else {
         menuState_->DisableImageMenus();
     }

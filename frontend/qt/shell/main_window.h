@@ -16,6 +16,7 @@
 #include "frontend/core/app/operation.h"
 #include "frontend/core/app/startup.h"
 #include "frontend/core/app/window_checks.h"
+#include "frontend/core/cameras/camera_state.h"
 #include "frontend/core/editor/editor_state.h"
 #include "frontend/core/editor/script_desktop.h"
 #include "frontend/core/menus/menu_state.h"
@@ -35,6 +36,7 @@ class QTimer;
 class QToolBar;
 
 namespace Korvane {
+class ClassDesktop;
 class OptionsModel;
 class ToolDesktop;
 class ParamViews;
@@ -50,6 +52,20 @@ namespace KorvaneQt {
 
 class AboutWindow;
 class BinMorphDialogView;
+class CamCalibWindow;
+class CameraSetupDialog;
+class FileDropWindow;
+class MainCameraHost;
+class MainFileDropHost;
+class McpWindow;
+class PixelToWorldWindow;
+class RecorderWindow;
+class BlobMatcherView;
+class ClassSetCreationView;
+class ClassSetEditorView;
+class ClassifierCreationView;
+class ClassifierView;
+class MainClassDesktop;
 class ChannelViewerWindow;
 class ConvolutionDialogView;
 class LensToolWindow;
@@ -194,6 +210,9 @@ protected:
 private:
     friend class QtOperationViews;
     friend class MainToolDesktop;
+    friend class MainCameraHost;
+    friend class MainFileDropHost;
+    friend class MainClassDesktop;
     class ImageWindowsOfArea;
     // The property that tells the kinds of MDI children apart (image, script, server log...).
     static constexpr const char* kKindProperty = "korvaneKind";
@@ -333,9 +352,8 @@ private:
     bool closingAll_ = false;
     bool shutDown_ = false;
     std::int32_t snapshotCount_ = 0;
-    // The camera made current by the camera set-up dialog; empty while none is.
-    std::string cameraName_, cameraImageType_;
-    int cameraRois_ = 0;
+    // The camera made current by the camera set-up dialog, kept for the whole run.
+    Korvane::CameraState cameraState_;
     std::unique_ptr<MainToolDesktop> toolDesktop_;
     // Every tool window opened, closed before the windows and the link they use go.
     std::vector<QPointer<QWidget>> toolWindows_;
@@ -349,6 +367,17 @@ private:
 public:
     // The camera the camera set-up dialog makes current ("" for none).
     void SetCurrentCamera(const std::string& name, const std::string& imageType, int rois);
+    Korvane::CameraState& CameraState() { return cameraState_; }
+    // The camera menu's windows and the server menu's multi-core dialog.
+    void CameraSetup();
+    void Recorder();
+    RecorderWindow& RecorderDialog();
+    FileDropWindow* FileDropCamera();
+    CamCalibWindow& CameraCalibration();
+    PixelToWorldWindow& PixelToWorld();
+    McpWindow& MultiCoreProcessing();
+    // The open camera set-up dialog, or none.
+    CameraSetupDialog* CameraSetupWindow() const;
     // Lives as long as the main window: the splash at start-up and Help > About.
     AboutWindow* About() const { return about_; }
     ContinuousWindow* Continuous() const { return continuous_; }
@@ -366,6 +395,18 @@ private:
 
     AboutWindow* about_ = nullptr;
     ContinuousWindow* continuous_ = nullptr;
+    // The camera dialogs and their hosts.
+    int CameraSetupLeft(int dialogWidth) const;
+    void ShowCameraCalibration();
+    void ShowPixelToWorld();
+    void AbortCameraContinuous();
+    std::unique_ptr<MainCameraHost> cameraHost_;
+    std::unique_ptr<MainFileDropHost> fileDropHost_;
+    QPointer<CameraSetupDialog> cameraSetup_;
+    QPointer<RecorderWindow> recorder_;
+    QPointer<CamCalibWindow> camCalib_;
+    QPointer<PixelToWorldWindow> pixelToWorld_;
+    QPointer<McpWindow> mcp_;
     std::unique_ptr<QPrinter> printer_;
     QTimer* autoStartTimer_ = nullptr;
     std::string autoStartFile_;
@@ -375,6 +416,34 @@ private:
     // item's script runs in.
     std::string LocatorValue(const std::string& locator);
     ScriptEditor* AddDebugScriptWindow(const std::string& caption);
+
+    // --- The blob matcher, class set and classifier windows and their creation dialogs
+public:
+    // What those windows ask of the main window.
+    Korvane::ClassDesktop& ClassDesktop();
+    // New windows in the area, not filled yet.
+    BlobMatcherView* AddBlobMatcherWindow();
+    ClassSetEditorView* AddClassSetWindow(bool featureSet);
+    ClassifierView* AddClassifierWindow();
+    // The reused creation dialogs.
+    ClassSetCreationView& ClassSetCreationDialog(bool featureSet);
+    ClassifierCreationView& ClassifierCreationDialog(bool featureMode);
+    // The class window active in the area (or staying on top and active), or none.
+    QWidget* ActiveClassWindow() const;
+
+private:
+    void CreateBlobMatcher();
+    void CreateClassSet(bool featureSet);
+    void CreateClassifier(bool featureMode);
+    // Save or Save As of the active class window; false when none is active.
+    bool SaveClassWindow(bool saveAs);
+    // The placement of a class window: its activation turns the operator menus off, or does
+    // nothing (the blob matcher).
+    ToolPlacement ClassPlacement(bool disableMenus);
+
+    std::unique_ptr<MainClassDesktop> classDesktop_;
+    std::array<QPointer<ClassSetCreationView>, 2> classSetDialogs_;
+    std::array<QPointer<ClassifierCreationView>, 2> classifierDialogs_;
 };
 
 }  // namespace KorvaneQt

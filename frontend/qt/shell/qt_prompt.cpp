@@ -84,6 +84,16 @@ std::vector<std::string> QtPrompt::OpenFileNames(const std::vector<Korvane::File
     return names;
 }
 
+std::vector<std::string> QtPrompt::OpenFileNamesAt(const std::vector<Korvane::FileFilter>& filters,
+                                                   const std::string& fileName) {
+    std::vector<std::string> names;
+    for (const auto& name :
+         QFileDialog::getOpenFileNames(parent_, "Open", QString::fromStdString(fileName), FilterText(filters))) {
+        names.push_back(name.toStdString());
+    }
+    return names;
+}
+
 std::string QtPrompt::SaveFileName(const Korvane::SaveDialog& spec) {
     QFileDialog dialog(parent_, "Save As");
     dialog.setAcceptMode(QFileDialog::AcceptSave);

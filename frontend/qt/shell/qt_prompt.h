@@ -18,6 +18,8 @@ public:
                 std::string& choice) override;
     bool Password(std::string& password) override;
     std::vector<std::string> OpenFileNames(const std::vector<Korvane::FileFilter>& filters) override;
+    std::vector<std::string> OpenFileNamesAt(const std::vector<Korvane::FileFilter>& filters,
+                                             const std::string& fileName) override;
     std::string SaveFileName(const Korvane::SaveDialog& dialog) override;
 
 private:

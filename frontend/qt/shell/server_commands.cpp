@@ -121,37 +121,38 @@ void MainWindow::EchoBig() {
 }
 
 std::string MainWindow::Snapshot(int roi) {
-    if (cameraName_.empty()) {
+    if (cameraState_.currentCamera.empty()) {
         shell_->ShowError("current camera is not installed or no current camera selected");
         return "";
     }
     Korvane::BusyBracket busy(*shell_, true);
     snapshotCount_ = Korvane::NextSnapshotCount(snapshotCount_);
     const std::string name = imageWindows_->NewImageName("snapshot" + std::to_string(snapshotCount_));
-    requests_->Ask(Korvane::SnapshotRequest(cameraName_, cameraImageType_, roi, name));
+    requests_->Ask(Korvane::SnapshotRequest(cameraState_.currentCamera, cameraState_.currentImageType, roi, name));
     ShowImage(name);
     return name;
 }
 
 std::string MainWindow::SnapshotRois() {
-    if (cameraName_.empty()) {
+    if (cameraState_.currentCamera.empty()) {
         shell_->ShowError("current camera is not installed or no current camera selected");
         return "";
     }
     Korvane::BusyBracket busy(*shell_, true);
     snapshotCount_ = Korvane::NextSnapshotCount(snapshotCount_);
     const std::string base = imageWindows_->NewImageName("snapshot" + std::to_string(snapshotCount_));
-    requests_->Ask(Korvane::SnapshotRoisRequest(cameraName_, cameraImageType_, base, cameraRois_));
-    for (int i = 0; i < cameraRois_; ++i) ShowImage(base + "_r" + std::to_string(i));
+    const int rois = cameraState_.nrRois;
+    requests_->Ask(Korvane::SnapshotRoisRequest(cameraState_.currentCamera, cameraState_.currentImageType, base, rois));
+    for (int i = 0; i < rois; ++i) ShowImage(base + "_r" + std::to_string(i));
     return base;
 }
 
 void MainWindow::CameraSnapshot() { SnapshotRois(); }
 
 void MainWindow::SetCurrentCamera(const std::string& name, const std::string& imageType, int rois) {
-    cameraName_ = name;
-    cameraImageType_ = imageType;
-    cameraRois_ = rois;
+    cameraState_.currentCamera = name;
+    cameraState_.currentImageType = imageType;
+    cameraState_.nrRois = rois;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "frontend/qt/tools/tool_controls.h"
+#include "frontend/qt/tools/tool_layouts.h"
 
 namespace KorvaneQt {
 
@@ -50,10 +51,7 @@ PixelInspectorWindow::PixelInspectorWindow(Korvane::ToolDesktop& desktop, ToolPl
     auto* row = new QHBoxLayout;
     row->addWidget(coordinates);
     row->addWidget(value);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(StayOnTopBox());
-    bottom->addStretch();
-    bottom->addWidget(done_);
+    auto* bottom = EndsLayout(StayOnTopBox(), done_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Horizontal pixels"));
     layout->addWidget(horizontal_);

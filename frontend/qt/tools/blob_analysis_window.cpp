@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "frontend/qt/tools/tool_controls.h"
+#include "frontend/qt/tools/tool_layouts.h"
 
 namespace KorvaneQt {
 
@@ -91,10 +92,7 @@ BlobAnalysisToolWindow::BlobAnalysisToolWindow(Korvane::ToolDesktop& desktop, To
     left->addWidget(analyse_);
     auto* right = new QVBoxLayout;
     right->addWidget(results_, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(StayOnTopBox());
-    bottom->addStretch();
-    bottom->addWidget(done_);
+    auto* bottom = EndsLayout(StayOnTopBox(), done_);
     right->addLayout(bottom);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "frontend/qt/tools/tool_controls.h"
+#include "frontend/qt/tools/tool_layouts.h"
 
 namespace KorvaneQt {
 
@@ -25,11 +26,7 @@ LensToolWindow::LensToolWindow(Korvane::ToolDesktop& desktop, Korvane::LensKind 
     dest_ = new QLineEdit;
     dest_->setReadOnly(true);
     interpolation_ = new QComboBox;
-    auto* names = new QGridLayout;
-    names->addWidget(new QLabel("source"), 0, 0);
-    names->addWidget(source_, 0, 1);
-    names->addWidget(new QLabel("destination"), 1, 0);
-    names->addWidget(dest_, 1, 1);
+    auto* names = NamesLayout(source_, dest_);
     names->addWidget(interpolation_, 2, 0, 1, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(names);
@@ -60,10 +57,7 @@ LensToolWindow::LensToolWindow(Korvane::ToolDesktop& desktop, Korvane::LensKind 
     stayOnTop_ = new QCheckBox("stay on top");
     stayOnTop_->setChecked(true);
     done_ = new QPushButton("Done");
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(stayOnTop_);
-    bottom->addStretch();
-    bottom->addWidget(done_);
+    auto* bottom = EndsLayout(stayOnTop_, done_);
     layout->addLayout(bottom);
     connect(interpolation_, &QComboBox::currentTextChanged, this,
             [this](const QString& t) { tool_.InterpolationChosen(t.toStdString()); });

@@ -10,6 +10,7 @@
 
 #include "base/random.h"
 #include "genetic/ga_error.h"
+#include "tests/cameras/calibration/plate_pose.h"
 #include "tests/cameras/support/calibration_plate.h"
 #include "tests/support/error_text.h"
 
@@ -149,13 +150,7 @@ TEST(CamCalibGA, AFounderOfAnotherSizeMovesTheCentre) {
     CamCalibGA fit(HeightWidth(100, 100), FixedAt(cam), p.pixels, p.world, 0.5, 0.5, 0, 0, "");
     EXPECT_EQ(fit.Model().Cx, 49);
     CamCalibration founder(480, 640, {}, cam.sx, cam.dx, cam.dy, cam.kappa1, 0, 0);
-    founder.f = cam.f;
-    founder.Rx = cam.rx;
-    founder.Ry = cam.ry;
-    founder.Rz = cam.rz;
-    founder.Tx = cam.tx;
-    founder.Ty = cam.ty;
-    founder.Tz = cam.tz;
+    korv_test::SetPlatePose(founder, cam);
     fit.SetFounder(4, founder);
     EXPECT_EQ(fit.Model().Cx, 319);
     EXPECT_EQ(fit.Model().Cy, 239);

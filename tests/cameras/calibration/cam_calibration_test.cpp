@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/cameras/calibration/plate_pose.h"
 #include "tests/cameras/support/calibration_plate.h"
 
 namespace {
@@ -16,13 +17,7 @@ using namespace QZ_Korvcore_V3;
 CamCalibration ModelOf(const korv_test::PlateCamera& cam) {
     CamCalibration m(cam.height, cam.width, {cam.xp, cam.yp}, cam.sx, cam.dx, cam.dy, cam.kappa1, cam.kappa2,
                      cam.kappa3);
-    m.f = cam.f;
-    m.Rx = cam.rx;
-    m.Ry = cam.ry;
-    m.Rz = cam.rz;
-    m.Tx = cam.tx;
-    m.Ty = cam.ty;
-    m.Tz = cam.tz;
+    korv_test::SetPlatePose(m, cam);
     m.SetRotation();
     return m;
 }

@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "classifiers/bpn/bpn.h"
+#include "tests/genetic/random_model.h"
 
 namespace bpn_reference {
 
 using QZ_BPN::ActivationFunction;
 using Vec = std::vector<double>;
 
-struct Generator {
-    std::uint32_t state = 1;
-    int Next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7fff);
-    }
-    double Random(double low, double high) { return Next() / 32767.0 * (high - low) + low; }
-};
+using Generator = korv_test::RandomModel;
 
 struct Net {
     ActivationFunction f;

@@ -176,10 +176,7 @@ TEST(BPNImageClassifier, SetsAreConvertedBeforeAnythingIsEvaluated) {
 namespace {
 template <class Img>
 class ImageInputTyped : public ::testing::Test {};
-using InputClasses = ::testing::Types<RGB888Image, HSV888Image, YUV888Image, RGB161616Image, HSV161616Image,
-                                      YUV161616Image, Int8Image, ByteImage, Int16Image, Int32Image, FloatImage,
-                                      DoubleImage>;
-TYPED_TEST_SUITE(ImageInputTyped, InputClasses);
+TYPED_TEST_SUITE(ImageInputTyped, set_test::ClassSetImageClasses);
 }  // namespace
 
 // Every image width through the conversion against the plain walk over the pixels, so the

@@ -24,9 +24,7 @@ constexpr double kTiny = std::numeric_limits<double>::min();
 
 template <class Img>
 class ClassImageSetTyped : public ::testing::Test {};
-using SetClasses = ::testing::Types<HSV161616Image, HSV888Image, RGB161616Image, RGB888Image, YUV161616Image,
-                                    YUV888Image, Int8Image, ByteImage, Int16Image, Int32Image, FloatImage, DoubleImage>;
-TYPED_TEST_SUITE(ClassImageSetTyped, SetClasses);
+TYPED_TEST_SUITE(ClassImageSetTyped, set_test::ClassSetImageClasses);
 }  // namespace
 
 TYPED_TEST(ClassImageSetTyped, ClassesImagesAndTheirRange) {

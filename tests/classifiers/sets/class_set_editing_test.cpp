@@ -24,10 +24,7 @@ constexpr double kSmallestNormal = std::numeric_limits<double>::min();
 
 template <class Img>
 class SetEditingTyped : public ::testing::Test {};
-using EditedClasses = ::testing::Types<HSV161616Image, HSV888Image, RGB161616Image, RGB888Image, YUV161616Image,
-                                       YUV888Image, Int8Image, ByteImage, Int16Image, Int32Image, FloatImage,
-                                       DoubleImage>;
-TYPED_TEST_SUITE(SetEditingTyped, EditedClasses);
+TYPED_TEST_SUITE(SetEditingTyped, set_test::ClassSetImageClasses);
 
 // Classes a, b, c with 1, 2 and 3 images of the values 10 c + k (k the image index); features w,
 // x, y, z with value 100 c + 10 k + f; w and y selected; the ranges (f, -f).

@@ -79,10 +79,7 @@ const std::string kDemoFile = "QZ_CFS ByteImage demo calcfeat\n2 area 0 mean 1\n
 
 template <class Img>
 class SetFileTyped : public ::testing::Test {};
-using SetFileClasses = ::testing::Types<HSV161616Image, HSV888Image, RGB161616Image, RGB888Image, YUV161616Image,
-                                        YUV888Image, Int8Image, ByteImage, Int16Image, Int32Image, FloatImage,
-                                        DoubleImage>;
-TYPED_TEST_SUITE(SetFileTyped, SetFileClasses);
+TYPED_TEST_SUITE(SetFileTyped, set_test::ClassSetImageClasses);
 
 template <class Img>
 void ExpectSameImages(const Img& a, const Img& b) {

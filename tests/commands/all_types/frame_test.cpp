@@ -5,9 +5,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
-#include "commands/all_types/all_type_handlers.h"
+#include "commands/all_types/all_type_rows.h"
 #include "commands/all_types/command_frame.h"
 #include "tests/commands/all_types/all_type_test_support.h"
 #include "tests/support/image_fixtures.h"
@@ -106,16 +107,22 @@ TEST(AllTypeDispatchTexts, UnsupportedTypeTextsDeriveFromTheOperation) {
 TEST(FirstWord, OnlyDumpAndLoadRefuseAFailedFirstWord) {
     auto ws = all_type_test::MakeWorkspace();
     struct Case {
-        CmdIntHandler handler;
+        CmdIntRows rows;
+        std::string_view command;
         const char* error;
     };
-    for (const Case& c : {Case{DumpCmd, "[Dump] input error"}, Case{LoadCmd, "[Load] input error"},
-                          Case{GetPixelCmd, "[CheckIsImage] no image with name: "},
-                          Case{IsEqualCmd, "[CheckIsImage] no image with name: "},
-                          Case{AddPixelCmd, "[CheckIsImage] no image with name: "}}) {
+    for (const Case& c : {Case{PixelTextCmdRows(), "dump", "[Dump] input error"},
+                          Case{PixelTextCmdRows(), "load", "[Load] input error"},
+                          Case{PixelAccessCmdRows(), "getpixel", "[CheckIsImage] no image with name: "},
+                          Case{ComparisonCmdRows(), "isequal", "[CheckIsImage] no image with name: "},
+                          Case{ArithmeticCmdRows(), "addpixel", "[CheckIsImage] no image with name: "}}) {
+        const CmdIntRow* row = nullptr;
+        for (const CmdIntRow& r : c.rows)
+            if (r.name == c.command) row = &r;
+        ASSERT_NE(row, nullptr) << c.command;
         std::istringstream args("");
         std::ostringstream reply;
-        EXPECT_EQ(ErrorOf([&] { c.handler(args, reply, ws.get()); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { row->handler(args, reply, ws.get()); }), c.error);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace {
@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace QZ_Korvcore_V3;
 
-constexpr std::array<CommandSetRegistration, 1> kSets{korv_test::RegisterFamilies<VarCmdRows, WordCmdRows>};
+constexpr std::array<CommandSetRegistration, 1> kSets{
+    korv_test::RegisterFamilies<VarCmdRows, VarFileCmdRows, WordCmdRows>};
 
 class VarFilesTest : public ::testing::Test {
 protected:

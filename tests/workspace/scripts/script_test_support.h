@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/general/general_groups.h"
+#include "commands/general/general_rows.h"
 #include "tests/interpreter/interpreter_test_support.h"
 
 namespace korv_test {

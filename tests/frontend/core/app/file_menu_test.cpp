@@ -123,18 +123,23 @@ TEST(FeClassFiles, FeatureAndImageSetsAreReadIntoObjectsNamedByTheFile) {
                     {"cis_getinfo", "3 classes"},     {"cis_getimageheight", "32"},
                     {"cis_getimagewidth", "x"}};
     const auto cfs = LoadClassFeatureSet(link, "/d/a.cfs");
-    EXPECT_EQ(cfs.caption, "/d/a.cfs  (Class feature set of FloatImage)");
+    // The caption names the file without its folder.
+    EXPECT_EQ(cfs.caption, "a.cfs  (Class feature set of FloatImage)");
     EXPECT_EQ(cfs.name, "/d/a.cfs");
     EXPECT_EQ(cfs.info, "12 samples");
     EXPECT_EQ(cfs.scriptName, "feat.qzs");
     const auto cis = LoadClassImageSet(link, "/d/b.cis");
-    EXPECT_EQ(cis.caption, "/d/b.cis  (Class image set of ByteImage)");
+    EXPECT_EQ(cis.caption, "b.cis  (Class image set of ByteImage)");
     EXPECT_EQ(cis.height, 32);
     EXPECT_EQ(cis.width, 0);
     EXPECT_EQ(link.requests,
               (Strings{"cfs_readfromfile /d/a.cfs /d/a.cfs", "cfs_getinfo /d/a.cfs", "cfs_getscriptname /d/a.cfs",
                        "cis_readfromfile /d/b.cis /d/b.cis", "cis_getinfo /d/b.cis", "cis_getimageheight /d/b.cis",
                        "cis_getimagewidth /d/b.cis"}));
+    // A path with a blank stays one word for the server's word reader.
+    link.requests.clear();
+    LoadClassImageSet(link, "/d/my sets/b.cis");
+    EXPECT_EQ(link.requests.front(), "cis_readfromfile \"/d/my sets/b.cis\" \"/d/my sets/b.cis\"");
 }
 
 TEST(FeClassFiles, ClassifiersReadTheirLayersAndTrainingSet) {
@@ -159,7 +164,6 @@ TEST(FeClassFiles, ClassifiersReadTheirLayersAndTrainingSet) {
         EXPECT_EQ(bpn.classes, "5");
         EXPECT_EQ(bpn.size2, "0");
         EXPECT_EQ(bpn.trainingSet, "__train_cis_for_c.bpn");
-        EXPECT_EQ(bpn.evaluationSet, "learn.cis");
         EXPECT_EQ(bpn.maxPixel, "255");
         EXPECT_EQ(link.requests,
                   concat({common, {"bpn_getsizelayer c.bpn 2"}, learn,
@@ -182,7 +186,6 @@ TEST(FeClassFiles, ClassifiersReadTheirLayersAndTrainingSet) {
         EXPECT_EQ(bpn.classes, "2");
         EXPECT_EQ(bpn.features, (Strings{"area", "height", "width"}));
         EXPECT_EQ(bpn.checked, (std::vector<bool>{true, false, true}));
-        EXPECT_EQ(bpn.evaluationSet, "c.bpn");
         EXPECT_EQ(link.requests,
                   concat({common, {"bpn_getsizelayer c.bpn 2", "bpn_getsizelayer c.bpn 3"}, learn,
                           {"cfs_readfromfile __train_cfs_for_c.bpn learn.cfs",

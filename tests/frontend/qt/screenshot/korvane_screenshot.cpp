@@ -9,9 +9,17 @@
 //   5 the convolution dialog opened from its menu item over an image, its mask in the grid;
 //   6 the threshold tool over an image after two clicks, with the result window it made;
 //   7 the histogram window of that image with its statistics;
-//   8 the blob analysis window after Analyse, a blob clicked in its image.
+//   8 the blob analysis window after Analyse, a blob clicked in its image;
+//   9 the camera set-up dialog with the fixture camera installed: its four parameter rows, a
+//     snapshot and its histogram;
+//  10 the camera calibration window with its coordinate and parameter grids;
+//  11 the multi-core processing dialog with its calibration table;
+//  12 the blob matcher window on its patterns tab, two patterns added, the bar shown;
+//  13 the class feature set editor opened from its file, an image and its features shown;
+//  14 the classifier window after a training run of three cycles, with its error plot.
 //   korvane_screenshot --ini <Korvane.ini> --work <folder> --out <folder>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -35,11 +43,21 @@
 #include <vector>
 
 #include "frontend/core/link/server_interface.h"
+#include "frontend/qt/cameras/calibration_windows.h"
+#include "frontend/qt/cameras/camera_setup_dialog.h"
+#include "frontend/qt/cameras/param_rows_view.h"
+#include "frontend/qt/multicore/mcp_window.h"
+#include "frontend/qt/tools/plot_box.h"
 #include "frontend/qt/editor/script_editor.h"
 #include "frontend/qt/editor/script_memo.h"
 #include "frontend/qt/masks/convolution_dialog_view.h"
 #include "frontend/qt/masks/mask_grid.h"
+#include "frontend/qt/classify/blob_matcher_view.h"
+#include "frontend/qt/classify/class_set_editor_view.h"
+#include "frontend/qt/classify/classifier_view.h"
+#include "frontend/qt/classify/creation_dialog_views.h"
 #include "frontend/qt/tools/analyse_windows.h"
+#include "frontend/qt/tools/plot_box.h"
 #include "frontend/qt/tools/blob_analysis_window.h"
 #include "frontend/qt/tools/threshold_tool_window.h"
 #include "frontend/qt/image/image_window.h"
@@ -80,6 +98,12 @@ public:
         Step(1000, [this] { ThresholdTool(); });
         Step(1500, [this] { Histogram(); });
         Step(1500, [this] { BlobAnalysis(); });
+        Step(1500, [this] { CameraSetup(); });
+        Step(1000, [this] { CameraCalibration(); });
+        Step(1000, [this] { MultiCore(); });
+        Step(1500, [this] { BlobMatcher(); });
+        Step(1500, [this] { FeatureSet(); });
+        Step(1500, [this] { Classifier(); });
         Step(0, [this] { QCoreApplication::exit(failures_ == 0 ? 0 : 2); });
         Next();
     }
@@ -316,6 +340,189 @@ private:
         QApplication::processEvents();
         Check(blobs->LabelGrid()->currentRow() > 0, "the clicked blob's row is selected");
         Shot("korvane_8_blob_analysis.png");
+    }
+
+    void CameraSetup() {
+        std::cout << "9 the camera set-up dialog\n";
+        CloseChildren();
+        window_.Action("CameraSetup")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::CameraSetupDialog* dialog = window_.CameraSetupWindow();
+        Check(dialog != nullptr, "the dialog opened");
+        if (dialog == nullptr) return;
+        dialog->NameEdit()->setText("kvshot");
+        dialog->Model().NameEdited("kvshot");
+        dialog->TypeEdit()->setText("KVCam");
+        dialog->Model().TypeEdited("KVCam");
+        dialog->Refresh();
+        dialog->Button("Add")->click();
+        dialog->Button("Install")->click();
+        QApplication::processEvents();
+        Check(window_.CameraState().currentCamera == "kvshot", "the fixture camera is installed");
+        Check(dialog->CameraParamRows()->RowCount() == 4, "its four parameter rows");
+        dialog->Button("SnapshotROIs")->click();
+        QApplication::processEvents();
+        Check(!dialog->HistogramBox()->isHidden(), "the snapshot's histogram shows");
+        // The snapshot beside the dialog, the dialog in front.
+        if (KorvaneQt::ImageWindowHandle* shot = window_.ActiveImageWindow()) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(shot->Widget()->parentWidget())) frame->move(10, 10);
+        }
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(dialog->parentWidget())) window_.Mdi()->setActiveSubWindow(frame);
+        Settle(400);
+        Shot("korvane_9_camera_setup.png");
+        dialog->Button("Close")->click();
+        QApplication::processEvents();
+    }
+
+    void CameraCalibration() {
+        std::cout << "10 the camera calibration window\n";
+        CloseChildren();
+        window_.Action("CameraCalibration")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::CamCalibWindow& calibration = window_.CameraCalibration();
+        calibration.Model().NumCoordsEdited("4");
+        calibration.Refresh();
+        const char* pixels[] = {"(10,20)", "(300,20)", "(10,220)", "(300,220)"};
+        const char* world[] = {"(0,0,0)", "(100,0,0)", "(0,70,0)", "(100,70,0)"};
+        for (int r = 0; r < 4 && r < calibration.CoordGrid()->rowCount(); ++r) {
+            calibration.CoordGrid()->item(r, 0)->setText(pixels[r]);
+            calibration.CoordGrid()->item(r, 1)->setText(world[r]);
+        }
+        Check(calibration.isVisible(), "the window shows");
+        Check(calibration.CoordGrid()->rowCount() == 4, "four coordinate rows");
+        Check(calibration.ParamGrid()->rowCount() == 15, "its fifteen parameter rows");
+        Settle(400);
+        Shot("korvane_10_camera_calibration.png");
+        calibration.close();
+    }
+
+    void MultiCore() {
+        std::cout << "11 the multi-core processing dialog\n";
+        window_.Action("MultiCP")->trigger();
+        QApplication::processEvents();
+        KorvaneQt::McpWindow& dialog = window_.MultiCoreProcessing();
+        dialog.AdvancedBox()->setChecked(true);
+        QApplication::processEvents();
+        Check(!dialog.Edit("NrOfCoresEdit")->text().isEmpty(), "the settings are read");
+        Check(dialog.Table()->rowCount() > 10, "the calibration table has " + std::to_string(dialog.Table()->rowCount()) + " rows");
+        Settle(400);
+        Shot("korvane_11_multi_core.png");
+        dialog.Button("DoneButton")->click();
+    }
+
+    template <class Window>
+    Window* Newest() const {
+        Window* found = nullptr;
+        for (QMdiSubWindow* sub : window_.Mdi()->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* w = qobject_cast<Window*>(sub->widget())) found = w;
+        }
+        return found;
+    }
+    void SelectSecond(const std::string& image) {
+        Activate(image);
+        window_.Action("Select2nd")->trigger();
+    }
+
+    void BlobMatcher() {
+        std::cout << "12 the blob matcher window\n";
+        CloseChildren();
+        for (const char* request : {"create pmsquare ByteImage 40 40", "setallpixels pmsquare 1",
+                                    "create pmbar ByteImage 12 60", "setallpixels pmbar 1"}) {
+            Exec(request);
+        }
+        window_.Action("BlobMatcherItem")->trigger();
+        auto* matcher = Newest<KorvaneQt::BlobMatcherView>();
+        Check(matcher != nullptr, "the blob matcher window opened");
+        if (matcher == nullptr) return;
+        matcher->Model().FileNameEdited(work_ + "shapes.pm");
+        matcher->Model().CreateClicked();
+        for (const char* image : {"pmsquare", "pmbar"}) {
+            SelectSecond(image);
+            matcher->Model().PatternNameEdited(image + 2);
+            matcher->Model().AddPatternClicked();
+        }
+        matcher->Refresh();
+        window_.Mdi()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(matcher->parentWidget()));
+        Settle(300);
+        Check(matcher->Tabs()->currentIndex() == 1, "it shows its patterns tab");
+        Check(matcher->Model().PatternCount() == 2, "it holds two patterns");
+        Check(!matcher->Picture()->pixmap().isNull() && matcher->Picture()->height() < matcher->Picture()->width(),
+              "the bar is shown, wider than high");
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_12_blob_matcher.png");
+        // Gone without its close question.
+        delete matcher;
+    }
+
+    void FeatureSet() {
+        std::cout << "13 the class feature set editor\n";
+        CloseChildren();
+        const std::string file = work_ + "levels.cfs";
+        for (const std::string& request :
+             {std::string("cfs_create shotset ByteImage levels"), std::string("cfs_addclass shotset dark"),
+              std::string("cfs_addclass shotset bright"), std::string("cfs_addfeature shotset level"),
+              std::string("cfs_addfeature shotset area"), std::string("create cfsshot ByteImage 120 160"),
+              std::string("ramppattern cfsshot 160 0 255"), std::string("diskshape cfsshot 80 60 40 255 KeepOriginal"),
+              std::string("create cfsdark ByteImage 120 160"), std::string("setallpixels cfsdark 30"),
+              std::string("cfs_addimage shotset cfsdark dark"), std::string("cfs_addimage shotset cfsshot bright"),
+              std::string("setscript shotscript\n$v = getpixel %p1 80 60\nreturn 2 $v 4800"),
+              std::string("cfs_calcfeatures shotset shotscript"), "cfs_writetofile shotset " + file}) {
+            Exec(request);
+        }
+        window_.OpenFile(file);
+        auto* set = Newest<KorvaneQt::ClassSetEditorView>();
+        Check(set != nullptr, "the editor opened");
+        if (set == nullptr) return;
+        set->Model().ClassRowClicked(2);
+        set->Refresh();
+        Settle(300);
+        Check(!set->Picture()->pixmap().isNull(), "an image is shown");
+        Check(set->Model().Features().Cell(1, 2) == "255", "its level is shown: " + set->Model().Features().Cell(1, 2));
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_13_class_feature_set.png");
+        delete set;
+    }
+
+    void Classifier() {
+        std::cout << "14 the classifier window after training\n";
+        CloseChildren();
+        const std::string cis = work_ + "shades.cis";
+        Exec("cis_create shotcis ByteImage shades 8 8");
+        Exec("cis_addclass shotcis dark");
+        Exec("cis_addclass shotcis bright");
+        int n = 0;
+        for (const auto& [cls, value] : {std::pair{"dark", 10}, {"dark", 60}, {"bright", 190}, {"bright", 250}}) {
+            const std::string image = "shotimg" + std::to_string(n++);
+            Exec("create " + image + " ByteImage 8 8");
+            Exec("setallpixels " + image + " " + std::to_string(value));
+            Exec("cis_addimage shotcis " + image + " " + cls);
+        }
+        Exec("cis_writetofile shotcis " + cis);
+        KorvaneQt::ClassifierCreationView& dialog = window_.ClassifierCreationDialog(false);
+        dialog.Model().Init();
+        dialog.Model().name = work_ + "shades.bpn";
+        dialog.Model().setFile = cis;
+        dialog.Model().size1 = "4";
+        dialog.Model().size2 = "0";
+        dialog.CreateClicked();
+        auto* classifier = Newest<KorvaneQt::ClassifierView>();
+        Check(classifier != nullptr, "the classifier window opened");
+        if (classifier == nullptr) return;
+        auto& edits = classifier->Model().Edit();
+        edits.maxNrEpochs = "300";
+        edits.evalEpochs = "100";
+        edits.stopError = "0";
+        edits.learnRate = "0.2";
+        edits.maxHisError = "1";
+        classifier->Model().ShowTab(Korvane::ClassifierWindow::TrainingTab);
+        classifier->Refresh();
+        classifier->findChild<QPushButton*>("StartButton")->click();
+        Settle(300);
+        Check(edits.currentEpoch == "300", "three cycles ran: epoch " + edits.currentEpoch);
+        Check(ColoursOf(classifier->HistoryBox()->Picture()) >= 3, "the error plot is drawn");
+        Check(window_.ErrorPanel()->text().isEmpty(), "no error");
+        Shot("korvane_14_classifier.png");
+        delete classifier;
     }
 
     KorvaneQt::MainWindow& window_;

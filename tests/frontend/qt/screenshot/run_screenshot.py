@@ -3,7 +3,8 @@
 runs the screenshot program under xvfb-run with a window manager (openbox) started in the same
 X server. Exit 77 (skipped) when xvfb-run or openbox is missing.
 
-run_screenshot.py <korvhost> <korvane_screenshot> <Korvane.ini> <data folder> <out folder>
+run_screenshot.py <korvhost> <korvane_screenshot> <Korvane.ini> <data folder> <out folder> [<camera plug-in>]
+The camera plug-in, when given, is laid into the server's plug-in folder.
 """
 import os
 import shutil
@@ -33,6 +34,7 @@ def wait_listening(port, process, limit=30.0):
 
 def main():
     korvhost, program, ini, data, out = sys.argv[1:6]
+    plugin = sys.argv[6] if len(sys.argv) > 6 else None
     for tool in ("xvfb-run", "openbox"):
         if shutil.which(tool) is None:
             print(tool + " is missing")
@@ -40,6 +42,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     port = free_port()
     with tempfile.TemporaryDirectory() as work:
+        if plugin:
+            os.makedirs(os.path.join(work, "plugins"))
+            shutil.copy(plugin, os.path.join(work, "plugins", os.path.basename(plugin)))
         env = dict(os.environ, KORVHOST_SYSDIR=data)
         server = subprocess.Popen([korvhost, str(port), "NativeByteOrder", "100", "0", "EchoOff",
                                    "noautostartscript", "nodebug"], cwd=work, env=env,
