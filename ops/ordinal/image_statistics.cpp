@@ -22,6 +22,7 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/reduction.h"
 #include "simd/cache_line.h"
+#include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -30,6 +31,7 @@ namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 // into lane-wide counters that one block cannot overflow. The pixels before the first cache line
 // one by one.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::int64_t CountInRange(const T* px, std::int64_t begin, std::int64_t end, T lo, T hi) {
     using Counter = std::conditional_t<sizeof(T) <= 2, std::uint16_t, std::uint32_t>;
     static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());

@@ -16,6 +16,7 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/reduction.h"
 #include "simd/cache_line.h"
+#include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -24,6 +25,7 @@ namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 // instruction: a NaN pixel keeps lo. The pixels before the first cache line one by one, by the
 // same rule.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 std::pair<T, T> ScanMinMax(const T* px, std::int64_t begin, std::int64_t end) {
     T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
     const std::int64_t line = FirstOnLine(px, begin, end);
