@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "parallel/loop_clock.h"
+#include "parallel/team_asleep.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

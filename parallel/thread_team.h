@@ -28,13 +28,6 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
 // being woken for it.
 bool TeamAwake(bool anyWatching = false);
 
-// True while the team is made and every one of its threads sleeps, none woken and still on its
-// way: TeamAwake's count takes a thread that has just counted itself asleep, and finds work as it
-// takes a last look, for asleep. For a caller that must know the team's state (a test of the
-// loops' policy), not for the policy, which reads TeamAwake on every loop. False while work or a
-// wake-up is under way.
-bool TeamAsleep();
-
 // Keeps `helpers` team threads watching for work while held (made first when missing): the
 // sleeping ones are woken without waiting for them, one by the caller and the others by it, so
 // the caller pays for one wake-up, not one per thread. For an operation whose loops are each too

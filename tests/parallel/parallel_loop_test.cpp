@@ -11,6 +11,7 @@
 
 #include "parallel/loop_pace.h"
 #include "parallel/piece_lists.h"
+#include "parallel/team_asleep.h"
 #include "parallel/thread_team.h"
 #include "tests/parallel/test_clock.h"
 
