@@ -252,8 +252,14 @@ TEST_F(SharedLoops, RememberedPaceKeepsEveryElementOnce) {
 }
 
 // Two pieces on two threads: once the loop is known to be slow, the second piece starts while
-// the first runs, instead of after it (the first piece alone would make the loop serial).
+// the first runs, instead of after it (the first piece alone would make the loop serial). The
+// verdicts are off: on the loops' clock its shared runs save nothing, and the verdicts they leave
+// (a loop's pace lives as long as the program) would keep a repeat of the test alone.
 TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
+    struct RulesBack {
+        ~RulesBack() { SetLoopRules(kAllLoopRules); }
+    } rulesBack;
+    SetLoopRules(kAllLoopRules & ~unsigned{kLoopVerdicts});
     SetSmallLoopLimit(savedLimit_);
     omp_set_num_threads(2);
     struct OwnLoop;
