@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "parallel/loop_clock.h"
+#include "parallel/team_asleep.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -48,9 +50,11 @@ inline constexpr std::int64_t kMostWatchesWhileBusy = 10;
 // Waits until value != old: first by watching it for up to the watch time (longer while the
 // team is held; counted from when `busy` clears, for up to kMostWatchesWhileBusy watch times),
 // then asleep. `sleepers` counts the threads asleep on `value`, so that a notifier can skip the
-// system call when every thread is still watching.
+// system call when every thread is still watching. `asleepOn`, where given, holds `old` while the
+// thread sleeps and -1 otherwise: unlike the count, which a thread joins before its last look
+// and may leave again at once, it tells which value the thread sleeps on.
 void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers,
-                 const std::atomic<bool>* busy = nullptr) {
+                 const std::atomic<bool>* busy = nullptr, std::atomic<int>* asleepOn = nullptr) {
     const std::int64_t watch = watchNanoseconds.load(std::memory_order_relaxed);
     for (;;) {
         if (watch > 0) {
@@ -80,7 +84,9 @@ void AwaitChange(std::atomic<int>& value, int old, std::atomic<int>& sleepers,
             sleepers.fetch_sub(1, std::memory_order_relaxed);
             continue;
         }
+        if (asleepOn != nullptr) asleepOn->store(old, std::memory_order_seq_cst);
         while (value.load(std::memory_order_seq_cst) == old) value.wait(old, std::memory_order_seq_cst);
+        if (asleepOn != nullptr) asleepOn->store(-1, std::memory_order_relaxed);
         sleepers.fetch_sub(1, std::memory_order_relaxed);
         return;
     }
@@ -139,6 +145,17 @@ public:
         generation_.notify_one();
     }
 
+    // Every thread asleep on the latest generation: none watching, none woken and on its way.
+    // Taken as the owner, so no work or wake-up changes the team while it is looked at.
+    bool Asleep() {
+        std::unique_lock<std::mutex> owner(owner_, std::try_to_lock);
+        if (!owner.owns_lock() || !built_.load(std::memory_order_relaxed)) return false;
+        const int generation = generation_.load(std::memory_order_seq_cst);
+        for (const std::atomic<int>& on : asleepOn_)
+            if (on.load(std::memory_order_seq_cst) != generation) return false;
+        return true;
+    }
+
     // Every thread watching, or with `anyWatching` one of them.
     bool Awake(bool anyWatching) const {
         if (!built_.load(std::memory_order_relaxed)) return false;
@@ -151,17 +168,20 @@ private:
 
     // Called by the owner only, before the work is published.
     void Grow(int size) {
-        while (static_cast<int>(threads_.size()) < size)
-            threads_.emplace_back([this, seat = static_cast<int>(threads_.size()) + 1, seen = generation_.load()] {
-                Serve(seat, seen);
-            });
+        while (static_cast<int>(threads_.size()) < size) {
+            std::atomic<int>& asleepOn = asleepOn_.emplace_back(-1);
+            threads_.emplace_back(
+                [this, seat = static_cast<int>(threads_.size()) + 1, seen = generation_.load(), &asleepOn] {
+                    Serve(seat, seen, asleepOn);
+                });
+        }
         size_.store(static_cast<int>(threads_.size()), std::memory_order_relaxed);
         built_.store(true, std::memory_order_relaxed);
     }
 
-    void Serve(int seat, int seen) {
+    void Serve(int seat, int seen, std::atomic<int>& asleepOn) {
         for (;;) {
-            AwaitChange(generation_, seen, generationSleepers_, &busy_);
+            AwaitChange(generation_, seen, generationSleepers_, &busy_, &asleepOn);
             // The generation first, then the request to wake the others: a thread that took a
             // new generation as seen without looking for its request would never pass it on,
             // and a sleeping thread the work counted on would sleep through it.
@@ -177,6 +197,7 @@ private:
 
     std::mutex owner_;  // one piece of work on the team at a time
     std::vector<std::thread> threads_;
+    std::deque<std::atomic<int>> asleepOn_;  // per thread: the generation it sleeps on, or -1
     std::atomic<bool> built_{false};
     std::atomic<int> size_{0};
     // What the woken threads only read, on a cache line apart from the count every thread
@@ -205,6 +226,8 @@ bool RunWithHelpers(int helpers, void (*work)(void*, int) noexcept, void* contex
 }
 
 bool TeamAwake(bool anyWatching) { return TheTeam().Awake(anyWatching); }
+
+bool TeamAsleep() { return TheTeam().Asleep(); }
 
 bool HoldTeam(int helpers) {
     if (watchNanoseconds.load(std::memory_order_relaxed) == 0) return false;

@@ -36,6 +36,18 @@ std::int32_t ReadCount(std::istream& args, const std::string& operation, const c
     return count;
 }
 
+SampleSet ReadSampleSet(std::istream& args, const QZ_BPN::BPN& net, const std::string& operation) {
+    SampleSet set;
+    const std::int32_t nrInputSets = ReadCount(args, operation, "invalid set size");
+    for (std::int32_t i = 0; i < nrInputSets; ++i)
+        set.inputs.push_back(ReadReals(args, net.NrInputs(), operation, "not enough inputs"));
+    const std::int32_t nrTargetSets = ReadCount(args, operation, "invalid set size");
+    if (nrTargetSets != nrInputSets) throw Error(operation, "input set size is different from output set size");
+    for (std::int32_t i = 0; i < nrTargetSets; ++i)
+        set.targets.push_back(ReadReals(args, net.NrOutputs(), operation, "not enough targets"));
+    return set;
+}
+
 std::string ArrayVarName(const std::string& word, const std::string& operation) {
     if (word.size() < 3 || !word.starts_with("&$"))
         throw Error(operation, "array: expected a reference to a var (starts with &$)");

@@ -88,6 +88,12 @@ QZ_BPN::BPN& AnyNetwork(const QZ_BPN::BPNMapRec& rec, const std::string& operati
 std::vector<double> ReadReals(std::istream& args, int count, const std::string& operation, const char* message);
 // A count of samples: one that cannot be read, or is negative, fails with "[<operation>] <message>".
 std::int32_t ReadCount(std::istream& args, const std::string& operation, const char* message);
+// The samples of the set commands: a count and that many input vectors of the network's width,
+// then a count that must be the same and as many target vectors of its output width.
+struct SampleSet {
+    std::vector<std::vector<double>> inputs, targets;
+};
+SampleSet ReadSampleSet(std::istream& args, const QZ_BPN::BPN& net, const std::string& operation);
 
 // The name of the array variable an argument "&$name" refers to; any other word (shorter than
 // three characters, or not starting with "&$") fails with

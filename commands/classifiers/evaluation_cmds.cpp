@@ -244,15 +244,7 @@ void BPNEvaluateImageSetCmd(std::istream& args, std::ostream& reply, KorvsysCmdI
 void BPNEvaluateSetCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) {
     static constexpr const char* kOperation = "BPNEvaluateSetCmd";
     QZ_BPN::BPN& net = *ReadEvaluatedNetwork(args, QZ_BPN::kPlainNetwork, kOperation).net;
-    const std::int32_t nrInputSets = ReadCount(args, kOperation, "invalid set size");
-    SampleVectors inputs;
-    for (std::int32_t i = 0; i < nrInputSets; ++i)
-        inputs.push_back(ReadReals(args, net.NrInputs(), kOperation, "not enough inputs"));
-    const std::int32_t nrTargetSets = ReadCount(args, kOperation, "invalid set size");
-    if (nrTargetSets != nrInputSets) throw Error(kOperation, "input set size is different from output set size");
-    SampleVectors targets;
-    for (std::int32_t i = 0; i < nrTargetSets; ++i)
-        targets.push_back(ReadReals(args, net.NrOutputs(), kOperation, "not enough targets"));
+    const auto [inputs, targets] = ReadSampleSet(args, net, kOperation);
     SampleVectors outputs;
     double maxError = 0, meanError = 0;
     {

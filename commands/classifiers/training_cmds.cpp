@@ -89,15 +89,7 @@ void BPNTrainSetCmd(std::istream& args, std::ostream& reply, KorvsysCmdInt* ws) 
     static constexpr const char* kOperation = "BPNTrainSetCmd";
     QZ_BPN::BPN& net = *ReadTrainedNetwork(args, QZ_BPN::kPlainNetwork, kOperation).net;
     const TrainingWords words = ReadSetWords(args, kOperation);
-    const std::int32_t nrInputSets = ReadCount(args, kOperation, "invalid set size");
-    TrainingVectors inputs;
-    for (std::int32_t i = 0; i < nrInputSets; ++i)
-        inputs.push_back(ReadReals(args, net.NrInputs(), kOperation, "not enough inputs"));
-    const std::int32_t nrTargetSets = ReadCount(args, kOperation, "invalid set size");
-    if (nrTargetSets != nrInputSets) throw Error(kOperation, "input set size is different from output set size");
-    TrainingVectors targets;
-    for (std::int32_t i = 0; i < nrTargetSets; ++i)
-        targets.push_back(ReadReals(args, net.NrOutputs(), kOperation, "not enough targets"));
+    const auto [inputs, targets] = ReadSampleSet(args, net, kOperation);
     TrainSetAndAnswer(*ws, reply, [&](double& avgError) {
         return net.TrainSet(words.nrOfEpochs, words.learnRate, words.momentum, inputs, targets, avgError);
     });

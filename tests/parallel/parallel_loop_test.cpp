@@ -11,6 +11,7 @@
 
 #include "parallel/loop_pace.h"
 #include "parallel/piece_lists.h"
+#include "parallel/team_asleep.h"
 #include "parallel/thread_team.h"
 #include "tests/parallel/test_clock.h"
 
@@ -40,39 +41,42 @@ bool TeamBecomes(bool awake, bool anyWatching = false) {
     });
 }
 
-// The whole team asleep, and no thread still on its way from an earlier wake-up. A team that
-// watches is woken whole first, so every thread has come, and then its watch time passes. One
-// that never watches sleeps again as soon as it wakes: it is seen asleep many looks in a row.
+// The whole team made and asleep, and no thread still on its way from an earlier wake-up (which
+// would watch again as the next loop reads the team): given work first, so it is made whatever
+// the watch time, then its watch time passes on the clock until every thread sleeps on the last
+// wake-up.
 bool TeamSettlesAsleep() {
-    if (TeamWatchNanoseconds() > 0) {
-        WakeTeam(omp_get_max_threads() - 1);
-        return TeamBecomes(true) && TeamBecomes(false, true);
-    }
-    for (int tries = 0; tries < 1000; ++tries) {
-        if (!TeamBecomes(false, true)) return false;
-        int looks = 0;
-        for (; looks < 10000 && !TeamAwake(true); ++looks) std::this_thread::yield();
-        if (looks == 10000) return true;
-    }
-    return false;
+    RunWithHelpers(omp_get_max_threads() - 1, [](void*, int) noexcept {}, nullptr);
+    return Eventually([] {
+        Advance(100 * std::max<std::int64_t>(TeamWatchNanoseconds(), 100000));
+        return TeamAsleep();
+    });
 }
 
 // Every loop shared with the team (no small-loop shortcut), at the given watch time and thread
 // count, on the tests' clock; the settings are restored afterwards. The loop of RecordingPieces
 // (below) keeps one pace for the whole program: each test starts it anew, so that no stage a test
-// left it in (runs back from alone, a recheck due, a small run's turn) decides the next test's runs.
+// left it in (runs back from alone, a recheck due, a small run's turn) decides the next test's runs;
+// each operation of a test's own (its Site) is started anew by the test.
 class SharedLoops : public ::testing::Test {
 protected:
     SharedLoops() {
         SetSmallLoopLimit(0);
-        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<RecordingPieces>();
-        pace.~LoopPace();
-        new (&pace) parallel_detail::LoopPace();
+        FreshPace<RecordingPieces>();
     }
     ~SharedLoops() override {
         SetSmallLoopLimit(savedLimit_);
         SetTeamWatchNanoseconds(savedWatch_);
         omp_set_num_threads(savedThreads_);
+    }
+
+    // The pace of a loop or an operation (`Site`) started anew: its pace lives as long as the
+    // program, and what an earlier run of the test (a repeat) taught it would decide its first runs.
+    template <class Site>
+    static void FreshPace() {
+        parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
+        pace.~LoopPace();
+        new (&pace) parallel_detail::LoopPace();
     }
 
     // A verdict's last run alone, set up for the loop of RecordingPieces (below).
@@ -248,8 +252,14 @@ TEST_F(SharedLoops, RememberedPaceKeepsEveryElementOnce) {
 }
 
 // Two pieces on two threads: once the loop is known to be slow, the second piece starts while
-// the first runs, instead of after it (the first piece alone would make the loop serial).
+// the first runs, instead of after it (the first piece alone would make the loop serial). The
+// verdicts are off: on the loops' clock its shared runs save nothing, and the verdicts they leave
+// (a loop's pace lives as long as the program) would keep a repeat of the test alone.
 TEST_F(SharedLoops, KnownSlowLoopSharesFromItsFirstPiece) {
+    struct RulesBack {
+        ~RulesBack() { SetLoopRules(kAllLoopRules); }
+    } rulesBack;
+    SetLoopRules(kAllLoopRules & ~unsigned{kLoopVerdicts});
     SetSmallLoopLimit(savedLimit_);
     omp_set_num_threads(2);
     struct OwnLoop;
@@ -646,6 +656,7 @@ TEST_F(SharedLoops, SwitchedOffRulesLeaveTheLoopsToTheSmallLoopRule) {
 
     SetLoopRules(kAllLoopRules & ~unsigned{kJointVerdicts});
     struct Site;
+    FreshPace<Site>();
     parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
     site.aloneNsPerUnit.store(1e9);
     site.priorAloneNsPerUnit.store(1e9);
@@ -996,6 +1007,8 @@ TEST_F(SharedLoops, StepsHoldTheTeamAwakeUntilTheyEnd) {
     ASSERT_TRUE(TeamSettlesAsleep());
     struct Outer;
     struct Inner;
+    FreshPace<Outer>();
+    FreshPace<Inner>();
     for (parallel_detail::LoopPace* pace : {&parallel_detail::PaceOf<Outer>(), &parallel_detail::PaceOf<Inner>()})
         pace->aloneNsPerUnit.store(1e9);  // far slower without the hold: every held run pays
     {
@@ -1038,6 +1051,7 @@ TEST_F(SharedLoops, StepsThatDoNotPayGoWithoutTheHold) {
     omp_set_num_threads(std::max(savedThreads_, 2));
     SetTeamWatchNanoseconds(100000);
     struct Site;
+    FreshPace<Site>();
     parallel_detail::LoopPace& pace = parallel_detail::PaceOf<Site>();
     std::vector<bool> held;
     for (int run = 0; run < 8; ++run) {
@@ -1064,6 +1078,7 @@ TEST_F(SharedLoops, StepsShareALoopTooSmallToWakeTheTeam) {
     pace.nsPerUnit.store(50000.0 / n);  // 50 us: below the sleeping team's limit, far above the watching one's
     pace.aloneRuns.store(0);
     struct Site;
+    FreshPace<Site>();
     parallel_detail::PaceOf<Site>().aloneNsPerUnit.store(1e9);
     ParallelSteps<Site> steps(true, n);
     ASSERT_TRUE(steps.Held());
@@ -1145,6 +1160,7 @@ TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
     constexpr std::int64_t n = 16;
     parallel_detail::LoopPace& loop = parallel_detail::PaceOf<RecordingPieces>();
     struct Site;
+    FreshPace<Site>();
     for (int run = 0; run < 2; ++run) {
         loop.aloneRuns.store(0);
         loop.nsPerUnit.store(1e9);  // alone, this loop would share from its first piece
@@ -1179,6 +1195,8 @@ TEST_F(SharedLoops, JointLoopsFollowTheOperationsVerdict) {
 TEST_F(SharedLoops, JointLoopsLeaveTheLoopsTheirOwnWayOrTheOuterVerdict) {
     struct Outer;
     struct Inner;
+    FreshPace<Outer>();
+    FreshPace<Inner>();
     struct Case {
         const char* name;
         bool parallel;
@@ -1219,6 +1237,7 @@ TEST_F(SharedLoops, JointLoopsJudgeNotTheRunThatMovesTheRows) {
     SetTeamWatchNanoseconds(100000);
     SetSmallLoopLimit(1);
     struct Site;
+    FreshPace<Site>();
     parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
     std::vector<bool> shared;
     for (int run = 0; run < 6; ++run) {
@@ -1241,6 +1260,7 @@ TEST_F(SharedLoops, JointLoopsOfASmallOperationTimeOneRunInSeveral) {
     SetTeamWatchNanoseconds(100000);
     SetSmallLoopLimit(100000);
     struct Site;
+    FreshPace<Site>();
     parallel_detail::LoopPace& site = parallel_detail::PaceOf<Site>();
     constexpr double kSentinel = 1e-6;  // 1 ns for a million elements: far below any limit
     constexpr int kRuns = 4 * parallel_detail::kTimedSmallRuns;

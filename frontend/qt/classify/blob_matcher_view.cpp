@@ -301,13 +301,7 @@ bool BlobMatcherView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BlobMatcherView::closeEvent(QCloseEvent* event) {
-    bool closing = true;
-    ToolStep(desktop_.GetShell(), [&] { closing = matcher_.CloseQuery(); });
-    if (!closing) {
-        event->ignore();
-        return;
-    }
-    ToolWindow::closeEvent(event);
+    if (ModelAllowsClose(desktop_.GetShell(), matcher_, event)) ToolWindow::closeEvent(event);
 }
 
 }  // namespace KorvaneQt

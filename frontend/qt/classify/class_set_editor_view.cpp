@@ -168,13 +168,7 @@ void ClassSetEditorView::Refresh() {
 }
 
 void ClassSetEditorView::closeEvent(QCloseEvent* event) {
-    bool closing = true;
-    ToolStep(desktop_.GetShell(), [&] { closing = editor_.CloseQuery(); });
-    if (!closing) {
-        event->ignore();
-        return;
-    }
-    ToolWindow::closeEvent(event);
+    if (ModelAllowsClose(desktop_.GetShell(), editor_, event)) ToolWindow::closeEvent(event);
 }
 
 }  // namespace KorvaneQt

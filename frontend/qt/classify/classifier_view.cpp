@@ -410,13 +410,7 @@ void ClassifierView::Refresh() {
 }
 
 void ClassifierView::closeEvent(QCloseEvent* event) {
-    bool closing = true;
-    ToolStep(desktop_.GetShell(), [&] { closing = classifier_.CloseQuery(); });
-    if (!closing) {
-        event->ignore();
-        return;
-    }
-    ToolWindow::closeEvent(event);
+    if (ModelAllowsClose(desktop_.GetShell(), classifier_, event)) ToolWindow::closeEvent(event);
 }
 
 }  // namespace KorvaneQt

@@ -3,6 +3,7 @@
 // running a step of a tool's rules with its failures shown in the error panel, never thrown
 // into Qt's event loop.
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -50,6 +51,16 @@ void ToolStep(Korvane::Shell& shell, Step&& step) {
     } catch (const std::exception& e) {
         shell.ShowError(e.what());
     }
+}
+
+// A window's close asks its model's close question as a step; a refusal (or a failed question)
+// ignores the event. True when the window may close.
+template <class Model>
+bool ModelAllowsClose(Korvane::Shell& shell, Model& model, QCloseEvent* event) {
+    bool closing = true;
+    ToolStep(shell, [&] { closing = model.CloseQuery(); });
+    if (!closing) event->ignore();
+    return closing;
 }
 
 }  // namespace KorvaneQt
