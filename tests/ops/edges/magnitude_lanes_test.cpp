@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/edges/magnitude_lanes.h"
+#include "ops/edges/edge_pixels.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
