@@ -14,6 +14,7 @@
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/offset_gather-inl.h"
 #include "ops/geometry/pair_gather-inl.h"
+#include "simd/lanes-inl.h"
 
 #ifndef KORV_OPS_GEOMETRY_POLAR_RUNS_SHARED_
 #define KORV_OPS_GEOMETRY_POLAR_RUNS_SHARED_
@@ -57,6 +58,7 @@ namespace QZ_Korvcore_V3::polar_detail::HWY_NAMESPACE {
 // Nearest: the pixel at the position truncated toward zero where -1 < x < width and
 // -1 < y < height (NaN fails), the border elsewhere.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
                 std::int64_t n, T* __restrict out) {
     alignas(64) std::int32_t offset[kPolarRun];
@@ -80,6 +82,7 @@ void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const do
 
 // The fractions, offsets and kinds of a run's bilinear samples.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sines,
                                const double* __restrict cosines, std::int64_t n, double* __restrict fx,
                                double* __restrict fy, std::int32_t* __restrict offset, std::int32_t* __restrict kind) {
@@ -152,6 +155,7 @@ RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sine
 // out[j] from the four neighbours and fractions of sample j; allInterior: every sample is of
 // kInterior, so none takes the border.
 template <bool allInterior, class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void Blends(const std::int32_t* __restrict kind, const T* __restrict p00, const T* __restrict right,
             const T* __restrict down, const T* __restrict diagonal, const double* __restrict fx,
             const double* __restrict fy, std::int64_t n, T border, T* __restrict out) {
@@ -173,6 +177,7 @@ void Blends(const std::int32_t* __restrict kind, const T* __restrict p00, const 
 // a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
 // type. NaN and infinite positions give the border.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
                  std::int64_t n, T* __restrict out) {
     alignas(64) std::int32_t offset[kPolarRun], kind[kPolarRun];
