@@ -1,27 +1,23 @@
-#pragma once
 // PolarStretch's samples along a run of one destination row (one radius, consecutive angles), in
 // passes that run in vector lanes: the positions, the reads, the blends. Each result is the one
-// the per-pixel rule gives, bit for bit.
+// the per-pixel rule gives, bit for bit. Included once per target (no include guard of its own).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include <hwy/highway.h>
+
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/floor_lane.h"
 #include "ops/geometry/lane_select.h"
-#include "ops/geometry/offset_gather.h"
-#include "ops/geometry/pair_gather.h"
+#include "ops/geometry/offset_gather-inl.h"
+#include "ops/geometry/pair_gather-inl.h"
+#include "simd/lanes-inl.h"
 
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-#include <immintrin.h>
-#define KORV_POLAR_RUNS_AVX512 1
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-#include <immintrin.h>
-#define KORV_POLAR_RUNS_AVX2 1
-#endif
-
+#ifndef KORV_OPS_GEOMETRY_POLAR_RUNS_SHARED_
+#define KORV_OPS_GEOMETRY_POLAR_RUNS_SHARED_
 namespace QZ_Korvcore_V3::polar_detail {
 
 // The longest run: its scratch stays in the first-level cache.
@@ -37,9 +33,32 @@ struct PolarRow {
     T border;
 };
 
+// How a bilinear sample reads. kInterior is GatherTapPairs' blend: the four neighbours are read
+// from its offset. kEdge: some neighbours lie inside, some outside.
+enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
+
+// How many samples of a run are of kInterior and of kEdge.
+struct RunKinds {
+    std::int32_t interior = 0, edges = 0;
+};
+
+}  // namespace QZ_Korvcore_V3::polar_detail
+#endif
+
+#if defined(KORV_OPS_GEOMETRY_POLAR_RUNS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_GEOMETRY_POLAR_RUNS_INL_H_
+#undef KORV_OPS_GEOMETRY_POLAR_RUNS_INL_H_
+#else
+#define KORV_OPS_GEOMETRY_POLAR_RUNS_INL_H_
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::polar_detail::HWY_NAMESPACE {
+
 // Nearest: the pixel at the position truncated toward zero where -1 < x < width and
 // -1 < y < height (NaN fails), the border elsewhere.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
                 std::int64_t n, T* __restrict out) {
     alignas(64) std::int32_t offset[kPolarRun];
@@ -58,20 +77,12 @@ void NearestRun(const PolarRow<T>& row, const double* __restrict sines, const do
     // A read of 4 bytes at the last offset stays inside the source.
     const std::int64_t pixels = static_cast<std::int64_t>(row.width) * row.height;
     const bool wideReads = last + static_cast<std::int64_t>((4 + sizeof(T) - 1) / sizeof(T)) <= pixels;
-    GatherPixels(row.pixels, offset, n, row.border, wideReads, out);
+    QZ_Korvcore_V3::HWY_NAMESPACE::GatherPixels(row.pixels, offset, n, row.border, wideReads, out);
 }
-
-// How a bilinear sample reads. kInterior is GatherTapPairs' blend: the four neighbours are read
-// from its offset. kEdge: some neighbours lie inside, some outside.
-enum : std::int32_t { kOutside = 0, kInterior = 2, kEdge = 3, kNotFinite = 4 };
-
-// How many samples of a run are of kInterior and of kEdge.
-struct RunKinds {
-    std::int32_t interior = 0, edges = 0;
-};
 
 // The fractions, offsets and kinds of a run's bilinear samples.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sines,
                                const double* __restrict cosines, std::int64_t n, double* __restrict fx,
                                double* __restrict fy, std::int32_t* __restrict offset, std::int32_t* __restrict kind) {
@@ -80,77 +91,43 @@ RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sine
     const std::int32_t width = row.width;
     std::int32_t interiors = 0, edges = 0;
     std::int64_t j = 0;
-#ifdef KORV_POLAR_RUNS_AVX512
-    // The processor's floor (GCC leaves std::floor scalar), the rest as in the loop below. The
-    // zero-masked floor with every lane set is the plain instruction; the unmasked form passes
-    // GCC 12 an undefined vector it warns about.
-    const __m512d vcx = _mm512_set1_pd(cx), vcy = _mm512_set1_pd(cy), vradius = _mm512_set1_pd(radius);
-    const __m512d zero = _mm512_setzero_pd(), minusOne = _mm512_set1_pd(-1.0), vw = _mm512_set1_pd(w),
-                  vh = _mm512_set1_pd(h), vLastColumn = _mm512_set1_pd(lastColumn), vLastRow = _mm512_set1_pd(lastRow),
-                  largest = _mm512_set1_pd(std::numeric_limits<double>::max());
-    const __m256i vwidth = _mm256_set1_epi32(width);
-    for (; j + 8 <= n; j += 8) {
-        const __m512d x = _mm512_add_pd(vcx, _mm512_mul_pd(vradius, _mm512_loadu_pd(sines + j)));
-        const __m512d y = _mm512_sub_pd(vcy, _mm512_mul_pd(vradius, _mm512_loadu_pd(cosines + j)));
-        const __m512d x0 = _mm512_maskz_roundscale_pd(0xFF, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const __m512d y0 = _mm512_maskz_roundscale_pd(0xFF, y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        _mm512_storeu_pd(fx + j, _mm512_sub_pd(x, x0));
-        _mm512_storeu_pd(fy + j, _mm512_sub_pd(y, y0));
-        const __mmask8 interior = _mm512_cmp_pd_mask(x0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(x0, vLastColumn, _CMP_LT_OQ) &
-                                  _mm512_cmp_pd_mask(y0, zero, _CMP_GE_OQ) & _mm512_cmp_pd_mask(y0, vLastRow, _CMP_LT_OQ);
-        const __m256i c = _mm512_maskz_cvttpd_epi32(interior, x0), r = _mm512_maskz_cvttpd_epi32(interior, y0);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offset + j), _mm256_add_epi32(_mm256_mullo_epi32(r, vwidth), c));
-        __m256i k = _mm256_maskz_mov_epi32(interior, _mm256_set1_epi32(kInterior));
-        interiors += __builtin_popcount(interior);
-        if (interior != 0xFF) {  // most blocks lie wholly inside
-            const __mmask8 finite = _mm512_cmp_pd_mask(_mm512_abs_pd(x), largest, _CMP_LE_OQ) &
-                                    _mm512_cmp_pd_mask(_mm512_abs_pd(y), largest, _CMP_LE_OQ);
-            const __mmask8 outside = _mm512_cmp_pd_mask(x0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(x0, vw, _CMP_GE_OQ) |
-                                     _mm512_cmp_pd_mask(y0, minusOne, _CMP_LT_OQ) | _mm512_cmp_pd_mask(y0, vh, _CMP_GE_OQ);
-            const auto edge = static_cast<__mmask8>(finite & ~interior & ~outside);
-            k = _mm256_mask_mov_epi32(k, edge, _mm256_set1_epi32(kEdge));
-            k = _mm256_mask_mov_epi32(k, static_cast<__mmask8>(~finite), _mm256_set1_epi32(kNotFinite));
-            edges += __builtin_popcount(edge);
+#if HWY_TARGET <= HWY_SSE4
+    // The processor's floor (GCC leaves std::floor scalar, and FloorLane converts through 64-bit
+    // integers, which only AVX-512 has in lanes), the rest as in the loop below.
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::ScalableTag<double> dd;
+    const hn::Rebind<std::int32_t, decltype(dd)> di;
+    const std::int64_t lanes = static_cast<std::int64_t>(hn::Lanes(dd));
+    const auto vcx = hn::Set(dd, cx), vcy = hn::Set(dd, cy), vradius = hn::Set(dd, radius);
+    const auto zero = hn::Zero(dd), minusOne = hn::Set(dd, -1.0), vw = hn::Set(dd, w), vh = hn::Set(dd, h),
+               vLastColumn = hn::Set(dd, lastColumn), vLastRow = hn::Set(dd, lastRow),
+               largest = hn::Set(dd, std::numeric_limits<double>::max());
+    const auto vwidth = hn::Set(di, width);
+    // The kinds in double lanes, converted with the offsets.
+    const auto interiorKind = hn::Set(dd, double{kInterior}), edgeKind = hn::Set(dd, double{kEdge}),
+               notFiniteKind = hn::Set(dd, double{kNotFinite});
+    for (; j + lanes <= n; j += lanes) {
+        const auto x = hn::Add(vcx, hn::Mul(vradius, hn::LoadU(dd, sines + j)));
+        const auto y = hn::Sub(vcy, hn::Mul(vradius, hn::LoadU(dd, cosines + j)));
+        const auto x0 = hn::Floor(x), y0 = hn::Floor(y);
+        hn::StoreU(hn::Sub(x, x0), dd, fx + j);
+        hn::StoreU(hn::Sub(y, y0), dd, fy + j);
+        const auto interior = hn::And(hn::And(x0 >= zero, x0 < vLastColumn), hn::And(y0 >= zero, y0 < vLastRow));
+        const auto c = hn::DemoteTo(di, hn::IfThenElseZero(interior, x0));
+        const auto r = hn::DemoteTo(di, hn::IfThenElseZero(interior, y0));
+        hn::StoreU(hn::Add(hn::Mul(r, vwidth), c), di, offset + j);
+        auto k = hn::IfThenElseZero(interior, interiorKind);
+        const auto inside = static_cast<std::int64_t>(hn::CountTrue(dd, interior));
+        interiors += static_cast<std::int32_t>(inside);
+        if (inside != lanes) {  // most blocks lie wholly inside
+            const auto finite = hn::And(hn::Abs(x) <= largest, hn::Abs(y) <= largest);
+            const auto outside = hn::Or(hn::Or(x0 < minusOne, x0 >= vw), hn::Or(y0 < minusOne, y0 >= vh));
+            const auto edge = hn::AndNot(hn::Or(interior, outside), finite);
+            k = hn::IfThenElse(edge, edgeKind, k);
+            k = hn::IfThenElse(hn::Not(finite), notFiniteKind, k);
+            edges += static_cast<std::int32_t>(hn::CountTrue(dd, edge));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(kind + j), k);
-    }
-#elif defined(KORV_POLAR_RUNS_AVX2)
-    // The same in four lanes: the loop below stays scalar without AVX-512 (its floor converts
-    // through 64-bit integers). Lane masks of all bits, the kinds made on them.
-    const __m256d vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy), vradius = _mm256_set1_pd(radius);
-    const __m256d zero = _mm256_setzero_pd(), minusOne = _mm256_set1_pd(-1.0), vw = _mm256_set1_pd(w),
-                  vh = _mm256_set1_pd(h), vLastColumn = _mm256_set1_pd(lastColumn), vLastRow = _mm256_set1_pd(lastRow),
-                  largest = _mm256_set1_pd(std::numeric_limits<double>::max()), sign = _mm256_set1_pd(-0.0);
-    const __m128i vwidth = _mm_set1_epi32(width);
-    const __m256i words = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);  // the low words of the lanes first
-    for (; j + 4 <= n; j += 4) {
-        const __m256d x = _mm256_add_pd(vcx, _mm256_mul_pd(vradius, _mm256_loadu_pd(sines + j)));
-        const __m256d y = _mm256_sub_pd(vcy, _mm256_mul_pd(vradius, _mm256_loadu_pd(cosines + j)));
-        const __m256d x0 = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const __m256d y0 = _mm256_round_pd(y, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        _mm256_storeu_pd(fx + j, _mm256_sub_pd(x, x0));
-        _mm256_storeu_pd(fy + j, _mm256_sub_pd(y, y0));
-        const __m256d interior = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(x0, zero, _CMP_GE_OQ), _mm256_cmp_pd(x0, vLastColumn, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(y0, zero, _CMP_GE_OQ), _mm256_cmp_pd(y0, vLastRow, _CMP_LT_OQ)));
-        const __m128i c = _mm256_cvttpd_epi32(_mm256_and_pd(interior, x0)), r = _mm256_cvttpd_epi32(_mm256_and_pd(interior, y0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(offset + j), _mm_add_epi32(_mm_mullo_epi32(r, vwidth), c));
-        const int interiorLanes = _mm256_movemask_pd(interior);
-        __m256i k = _mm256_and_si256(_mm256_castpd_si256(interior), _mm256_set1_epi64x(kInterior));
-        interiors += __builtin_popcount(static_cast<unsigned>(interiorLanes));
-        if (interiorLanes != 0xF) {  // most blocks lie wholly inside
-            const __m256d finite = _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), largest, _CMP_LE_OQ),
-                                                 _mm256_cmp_pd(_mm256_andnot_pd(sign, y), largest, _CMP_LE_OQ));
-            const __m256d outside = _mm256_or_pd(
-                _mm256_or_pd(_mm256_cmp_pd(x0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(x0, vw, _CMP_GE_OQ)),
-                _mm256_or_pd(_mm256_cmp_pd(y0, minusOne, _CMP_LT_OQ), _mm256_cmp_pd(y0, vh, _CMP_GE_OQ)));
-            const __m256d edge = _mm256_andnot_pd(_mm256_or_pd(interior, outside), finite);
-            k = _mm256_or_si256(
-                _mm256_or_si256(k, _mm256_and_si256(_mm256_castpd_si256(edge), _mm256_set1_epi64x(kEdge))),
-                _mm256_andnot_si256(_mm256_castpd_si256(finite), _mm256_set1_epi64x(kNotFinite)));
-            edges += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_pd(edge)));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + j), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, words)));
+        hn::StoreU(hn::DemoteTo(di, k), di, kind + j);
     }
 #endif
 #pragma omp simd reduction(+ : interiors, edges)
@@ -178,6 +155,7 @@ RunKinds BilinearPositions(const PolarRow<T>& row, const double* __restrict sine
 // out[j] from the four neighbours and fractions of sample j; allInterior: every sample is of
 // kInterior, so none takes the border.
 template <bool allInterior, class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void Blends(const std::int32_t* __restrict kind, const T* __restrict p00, const T* __restrict right,
             const T* __restrict down, const T* __restrict diagonal, const double* __restrict fx,
             const double* __restrict fy, std::int64_t n, T border, T* __restrict out) {
@@ -199,6 +177,7 @@ void Blends(const std::int32_t* __restrict kind, const T* __restrict p00, const 
 // a·(1-fx)·(1-fy) + b·fx·(1-fy) + c·(1-fx)·fy + d·fx·fy in that order, then cast to the pixel
 // type. NaN and infinite positions give the border.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const double* __restrict cosines,
                  std::int64_t n, T* __restrict out) {
     alignas(64) std::int32_t offset[kPolarRun], kind[kPolarRun];
@@ -212,7 +191,7 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
 // cannot see that through them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    GatherTapPairs(row.pixels, offset, kind, n, width, p00, right, down, diagonal);
+    QZ_Korvcore_V3::HWY_NAMESPACE::GatherTapPairs(row.pixels, offset, kind, n, width, p00, right, down, diagonal);
 #pragma GCC diagnostic pop
     if (kinds.edges > 0) {
         // Some neighbours inside, some outside: each one tested on its own. Rare: only along the
@@ -234,4 +213,7 @@ void BilinearRun(const PolarRow<T>& row, const double* __restrict sines, const d
     else Blends<false>(kind, p00, right, down, diagonal, fx, fy, n, border, out);
 }
 
-}  // namespace QZ_Korvcore_V3::polar_detail
+}  // namespace QZ_Korvcore_V3::polar_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
