@@ -56,14 +56,18 @@ void BlendWordRow(std::int16_t* cell, const RowTerms* terms, std::uint32_t min, 
     const auto lanes = static_cast<std::uint32_t>(hn::Lanes(d32));
     const auto lowest = hn::Set(d32, min), reciprocal = hn::Set(d32, BinReciprocal(binSize));
     const auto low16 = hn::Set(d32, 0xFFFFu), step = hn::Set(d32, lanes);
-    // A bin's base and slope, the words 2 b and 2 b + 1.
-    const auto* words = reinterpret_cast<const std::uint32_t*>(terms);
+    const hn::Repartition<std::uint64_t, decltype(d32)> d64;
+    const hn::RebindToSigned<decltype(d64)> di64;
+    const hn::Half<decltype(di32)> dHalf;
+    // A bin's base and slope as one 64-bit word, the base in its low half.
+    const auto* pairs = reinterpret_cast<const std::uint64_t*>(terms);
     auto x = hn::Iota(d32, 0);
     const auto blend = [&](const std::int16_t* p) HWY_ATTR {
         const auto v = hn::BitCast(d32, hn::PromoteTo(di32, hn::LoadU(dPixels, p)));
-        const auto bin = BinsOf(hn::Sub(v, lowest), reciprocal);
-        const auto index = hn::BitCast(di32, hn::Add(bin, bin));
-        const auto base = hn::GatherIndex(d32, words, index), slope = hn::GatherIndex(d32, words + 1, index);
+        const auto bin = hn::BitCast(di32, BinsOf(hn::Sub(v, lowest), reciprocal));
+        const auto low = hn::BitCast(d32, hn::GatherIndex(d64, pairs, hn::PromoteTo(di64, hn::LowerHalf(dHalf, bin))));
+        const auto high = hn::BitCast(d32, hn::GatherIndex(d64, pairs, hn::PromoteTo(di64, hn::UpperHalf(dHalf, bin))));
+        const auto base = hn::ConcatEven(d32, high, low), slope = hn::ConcatOdd(d32, high, low);
         const auto q = hn::And(divide(hn::Add(base, hn::Mul(x, slope))), low16);
         x = hn::Add(x, step);
         return hn::BitCast(dPixels, hn::DemoteTo(dWords, hn::BitCast(di32, q)));
