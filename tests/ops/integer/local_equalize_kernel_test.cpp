@@ -12,6 +12,7 @@
 
 #include "base/numeric_cast.h"
 #include "ops/integer/local_equalize.h"
+#include "tests/ops/integer/equalize_bins_kernel.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
@@ -161,3 +162,21 @@ TEST(LocalEqualizeKernel, Int16SumsWrapAsTheRuleDoes) {
 }
 
 }  // namespace
+
+// The 16-bit blend computes each pixel's bin by a reciprocal. Bins of every width a range of
+// 16-bit values gives: each offset on either side of a bin's edge (where a quotient rounded up
+// would show) against the integer quotient.
+TEST(LocalEqualizeKernel, Int16BinsMatchTheIntegerQuotient) {
+    for (U32 binSize = 1; binSize <= 32768; ++binSize) {
+        std::vector<U32> offsets;
+        for (U32 edge = binSize; edge <= 32767; edge += binSize) {
+            offsets.push_back(edge - 1);
+            offsets.push_back(edge);
+        }
+        offsets.resize((offsets.size() + 16) / 16 * 16, 32767);
+        std::vector<U32> bins(offsets.size());
+        EqualizeBinsOf(offsets.data(), offsets.size(), binSize, bins.data());
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            ASSERT_EQ(bins[i], offsets[i] / binSize) << "offset " << offsets[i] << ", bins " << binSize << " wide";
+    }
+}
