@@ -1,7 +1,9 @@
-// Included once per target (no include guard of its own): the look-up of local equalisation's
-// byte blend, a 32-bit table entry for each of a vector's pixels. Highway 1.0.3's gather is
-// slower here than building the vector from the loaded entries, which GCC does by inserts
-// into each 128-bit block. The scalar fallback has no such vectors.
+// Included once per target (no include guard of its own): the look-ups of local equalisation's
+// blends. The byte blend takes a 32-bit table entry for each of a vector's pixels, where
+// Highway 1.0.3's gather is slower than building the vector from the loaded entries, which GCC
+// does by inserts into each 128-bit block; the 16-bit blend gathers 64-bit entries by 32-bit
+// indices, which Highway 1.0.3 would first widen to 64 bits. The scalar fallback has no such
+// vectors.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,10 @@
 #undef KORV_SIMD_EQUALIZE_QUADS_INL_H_
 #else
 #define KORV_SIMD_EQUALIZE_QUADS_INL_H_
+#endif
+
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+#include <immintrin.h>
 #endif
 
 HWY_BEFORE_NAMESPACE();
@@ -41,6 +47,21 @@ HWY_INLINE hn::VFromD<D> EqualizeQuads(D d, const std::uint32_t* table, const st
     constexpr std::size_t kLanes = sizeof(Raw) / 4;
     (void)d;
     return equalize_quads_detail::Quads<V, Raw>(table, p, std::make_index_sequence<kLanes>());
+}
+
+// The entries table[index[k]] of the lanes k of d, index holding as many 32-bit lanes.
+template <class D64, class VI32>
+HWY_INLINE hn::VFromD<D64> EqualizeGatherPairs(D64 d, const std::uint64_t* table, VI32 index) {
+    static_assert(sizeof(hn::TFromD<D64>) == 8);
+#if HWY_TARGET <= HWY_AVX3
+    (void)d;
+    return hn::VFromD<D64>{_mm512_i32gather_epi64(index.raw, table, 8)};
+#elif HWY_TARGET == HWY_AVX2
+    (void)d;
+    return hn::VFromD<D64>{_mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), index.raw, 8)};
+#else
+    return hn::GatherIndex(d, table, hn::PromoteTo(hn::RebindToSigned<D64>(), index));
+#endif
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "ops/integer/equalize_byte_blend-inl.h"
+#include "simd/equalize_quads-inl.h"
 
 #if defined(KORV_OPS_INTEGER_EQUALIZE_WORD_BLEND_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_OPS_INTEGER_EQUALIZE_WORD_BLEND_INL_H_
@@ -57,7 +58,6 @@ void BlendWordRow(std::int16_t* cell, const RowTerms* terms, std::uint32_t min, 
     const auto lowest = hn::Set(d32, min), reciprocal = hn::Set(d32, BinReciprocal(binSize));
     const auto low16 = hn::Set(d32, 0xFFFFu), step = hn::Set(d32, lanes);
     const hn::Repartition<std::uint64_t, decltype(d32)> d64;
-    const hn::RebindToSigned<decltype(d64)> di64;
     const hn::Half<decltype(di32)> dHalf;
     // A bin's base and slope as one 64-bit word, the base in its low half.
     const auto* pairs = reinterpret_cast<const std::uint64_t*>(terms);
@@ -65,8 +65,8 @@ void BlendWordRow(std::int16_t* cell, const RowTerms* terms, std::uint32_t min, 
     const auto blend = [&](const std::int16_t* p) HWY_ATTR {
         const auto v = hn::BitCast(d32, hn::PromoteTo(di32, hn::LoadU(dPixels, p)));
         const auto bin = hn::BitCast(di32, BinsOf(hn::Sub(v, lowest), reciprocal));
-        const auto low = hn::BitCast(d32, hn::GatherIndex(d64, pairs, hn::PromoteTo(di64, hn::LowerHalf(dHalf, bin))));
-        const auto high = hn::BitCast(d32, hn::GatherIndex(d64, pairs, hn::PromoteTo(di64, hn::UpperHalf(dHalf, bin))));
+        const auto low = hn::BitCast(d32, simd::HWY_NAMESPACE::EqualizeGatherPairs(d64, pairs, hn::LowerHalf(dHalf, bin)));
+        const auto high = hn::BitCast(d32, simd::HWY_NAMESPACE::EqualizeGatherPairs(d64, pairs, hn::UpperHalf(dHalf, bin)));
         const auto base = hn::ConcatEven(d32, high, low), slope = hn::ConcatOdd(d32, high, low);
         const auto q = hn::And(divide(hn::Add(base, hn::Mul(x, slope))), low16);
         x = hn::Add(x, step);
