@@ -50,12 +50,26 @@ struct QuadTable {
     alignas(64) std::uint32_t entry[256];
 };
 
+// The four tables' bytes of a value interleaved into its word, 16 values at a time: a row of a
+// wide cell folds them again for each row.
 inline void FoldQuads(QuadTable& quads, const std::uint8_t* lu, const std::uint8_t* ru, const std::uint8_t* lb,
                       const std::uint8_t* rb) {
-#pragma omp simd
-    for (int v = 0; v < 256; ++v)
-        quads.entry[v] = std::uint32_t{lu[v]} | std::uint32_t{ru[v]} << 8 | std::uint32_t{lb[v]} << 16 |
-                         std::uint32_t{rb[v]} << 24;
+    const hn::Full128<std::uint8_t> d8;
+    const hn::Full128<std::uint16_t> d16;
+    const hn::Full128<std::uint32_t> d32;
+    for (int v = 0; v < 256; v += 16) {
+        const auto l = hn::LoadU(d8, lu + v), r = hn::LoadU(d8, ru + v);
+        const auto bl = hn::LoadU(d8, lb + v), br = hn::LoadU(d8, rb + v);
+        const auto upperLow = hn::BitCast(d16, hn::InterleaveLower(d8, l, r));
+        const auto upperHigh = hn::BitCast(d16, hn::InterleaveUpper(d8, l, r));
+        const auto lowerLow = hn::BitCast(d16, hn::InterleaveLower(d8, bl, br));
+        const auto lowerHigh = hn::BitCast(d16, hn::InterleaveUpper(d8, bl, br));
+        std::uint32_t* to = quads.entry + v;
+        hn::Store(hn::BitCast(d32, hn::InterleaveLower(d16, upperLow, lowerLow)), d32, to);
+        hn::Store(hn::BitCast(d32, hn::InterleaveUpper(d16, upperLow, lowerLow)), d32, to + 4);
+        hn::Store(hn::BitCast(d32, hn::InterleaveLower(d16, upperHigh, lowerHigh)), d32, to + 8);
+        hn::Store(hn::BitCast(d32, hn::InterleaveUpper(d16, upperHigh, lowerHigh)), d32, to + 12);
+    }
 }
 
 // Division of 32-bit lanes by a power of two.
