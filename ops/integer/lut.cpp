@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "core/pixel_type_lists.h"
-#include "ops/integer/lut_small_table.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
@@ -162,21 +161,6 @@ void LookUpPixels(IntImage<T>& image, T offset, std::span<const T> table, OpCode
 
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
-    if constexpr (sizeof(T) > 1) {
-        using Small = lut_detail::SmallTable<T>;
-        if (Small::Fits(static_cast<std::int64_t>(table.size()))) {
-            const Small small(table.data(), static_cast<std::int64_t>(table.size()), offset);
-            std::atomic<bool> missed{false};
-            ParallelRanges(UseParallel(op, n), n,
-                           [&small, pixels, &missed](std::int64_t begin, std::int64_t end) {
-                               bool rangeMissed = false;
-                               small.Run(pixels, begin, end, rangeMissed);
-                               if (rangeMissed) missed.store(true, std::memory_order_relaxed);
-                           });
-            if (missed.load(std::memory_order_relaxed)) RaiseOrDefer(kName, "pixel value outside the table");
-            return;
-        }
-    }
     const T* entries = table.data();
     // 64-bit index: a 32-bit difference of two Int32 values can overflow.
     const auto size = static_cast<std::uint64_t>(table.size());
