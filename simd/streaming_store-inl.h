@@ -1,6 +1,7 @@
 // Included once per target (no include guard of its own), inside a source's per-target region:
-// WriteStreaming of simd/streaming_store.h in the form of the target, QZ_Korvcore_V3::
-// HWY_NAMESPACE::WriteStreaming (a kernel of that namespace finds it before the plain one). On
+// WriteStreaming of simd/streaming_store.h in the form of the target. Call it qualified,
+// HWY_NAMESPACE::WriteStreaming from QZ_Korvcore_V3::HWY_NAMESPACE (QZ_Korvcore_V3::HWY_NAMESPACE::
+// from another namespace): unqualified, argument-dependent lookup also finds the plain one. On
 // the targets with 512-bit vectors each block is made in a buffer that stays in the first-level
 // cache and then stored past the caches; on the others the blocks are made in place, which
 // measured as fast there.
