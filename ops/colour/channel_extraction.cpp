@@ -13,7 +13,6 @@
 #include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "simd/lanes-inl.h"
-#include "simd/part_blend.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -46,11 +45,31 @@ template <std::int64_t kStride, std::int64_t kIndex, class Channel, class T>
     for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
 }
 
-// Channel `index` of n pixels written from the values of from.
+// to[i * kParts + index] = the channel value of from[i] for i below n. Pixels of four byte
+// parts are written a vector of pixel words at a time: each word keeps its other bytes and takes
+// the value shifted into place. Other pixels part by part.
 template <std::int64_t kParts, class Channel, class T>
 [[KORV_LINE_ALIGNED_LOOPS]] void MergePart(const T* __restrict from, Channel* __restrict to, std::int64_t n,
                                            std::int64_t index) {
-    part_blend::StorePart<kParts>(to, n, index, [from](std::int64_t i) { return NumericCast<Channel>(from[i]); });
+    std::int64_t i = 0;
+    if constexpr (kParts == 4 && sizeof(Channel) == 1) {
+        namespace hn = hwy::HWY_NAMESPACE;
+        const hn::ScalableTag<std::uint32_t> d32;
+        const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+        const auto lanes = static_cast<std::int64_t>(hn::Lanes(d32));
+        const int shift = 8 * static_cast<int>(index);
+        const auto keep = hn::Set(d32, ~(0xFFu << shift));
+        auto* words = reinterpret_cast<std::uint32_t*>(to);
+        for (; i + lanes <= n; i += lanes) {
+            alignas(HWY_MAX_BYTES) std::uint8_t values[HWY_MAX_BYTES / 4];
+#pragma omp simd
+            for (std::int64_t k = 0; k < lanes; ++k) values[k] = static_cast<std::uint8_t>(NumericCast<Channel>(from[i + k]));
+            const auto placed = hn::ShiftLeftSame(hn::PromoteTo(d32, hn::Load(d8, values)), shift);
+            hn::StoreU(hn::Or(hn::And(hn::LoadU(d32, words + i), keep), placed), d32, words + i);
+        }
+    }
+#pragma omp simd
+    for (std::int64_t k = i; k < n; ++k) to[k * kParts + index] = NumericCast<Channel>(from[k]);
 }
 
 }  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
