@@ -45,19 +45,19 @@ template <std::int64_t kStride, std::int64_t kIndex, class Channel, class T>
     for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
 }
 
-// to[i * kParts + index] = the channel value of from[i] for i below n. Pixels of four byte
+// to[i * kParts + kIndex] = the channel value of from[i] for i below n. Pixels of four byte
 // parts are written a vector of pixel words at a time: each word keeps its other bytes and takes
-// the value shifted into place. Other pixels part by part.
-template <std::int64_t kParts, class Channel, class T>
-[[KORV_LINE_ALIGNED_LOOPS]] void MergePart(const T* __restrict from, Channel* __restrict to, std::int64_t n,
-                                           std::int64_t index) {
+// the value shifted into place. Pixels of three parts are taken apart into a vector per part,
+// one replaced and put together again. Other pixels part by part.
+template <std::int64_t kParts, std::int64_t kIndex, class Channel, class T>
+[[KORV_LINE_ALIGNED_LOOPS]] void MergePart(const T* __restrict from, Channel* __restrict to, std::int64_t n) {
+    namespace hn = hwy::HWY_NAMESPACE;
     std::int64_t i = 0;
     if constexpr (kParts == 4 && sizeof(Channel) == 1) {
-        namespace hn = hwy::HWY_NAMESPACE;
         const hn::ScalableTag<std::uint32_t> d32;
         const hn::Rebind<std::uint8_t, decltype(d32)> d8;
         const auto lanes = static_cast<std::int64_t>(hn::Lanes(d32));
-        const int shift = 8 * static_cast<int>(index);
+        constexpr int shift = 8 * static_cast<int>(kIndex);
         const auto keep = hn::Set(d32, ~(0xFFu << shift));
         auto* words = reinterpret_cast<std::uint32_t*>(to);
         for (; i + lanes <= n; i += lanes) {
@@ -67,9 +67,22 @@ template <std::int64_t kParts, class Channel, class T>
             const auto placed = hn::ShiftLeftSame(hn::PromoteTo(d32, hn::Load(d8, values)), shift);
             hn::StoreU(hn::Or(hn::And(hn::LoadU(d32, words + i), keep), placed), d32, words + i);
         }
+    } else if constexpr (kParts == 3 && sizeof(Channel) == 2) {
+        const hn::ScalableTag<std::uint16_t> d;
+        const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
+        auto* parts = reinterpret_cast<std::uint16_t*>(to);
+        for (; i + lanes <= n; i += lanes) {
+            alignas(HWY_MAX_BYTES) std::uint16_t values[HWY_MAX_BYTES / 2];
+#pragma omp simd
+            for (std::int64_t k = 0; k < lanes; ++k) values[k] = static_cast<std::uint16_t>(NumericCast<Channel>(from[i + k]));
+            hn::Vec<decltype(d)> part[3];
+            hn::LoadInterleaved3(d, parts + 3 * i, part[0], part[1], part[2]);
+            part[kIndex] = hn::Load(d, values);
+            hn::StoreInterleaved3(part[0], part[1], part[2], d, parts + 3 * i);
+        }
     }
 #pragma omp simd
-    for (std::int64_t k = i; k < n; ++k) to[k * kParts + index] = NumericCast<Channel>(from[k]);
+    for (std::int64_t k = i; k < n; ++k) to[k * kParts + kIndex] = NumericCast<Channel>(from[k]);
 }
 
 }  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
@@ -141,7 +154,8 @@ void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
     auto* to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
     const std::int64_t n = chan.NrPixels();
     WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
-        KORV_DISPATCH(MergePart<kPartsPerPixel<P>, Channel, T>)(from, to, n, index());
+        constexpr std::int64_t kParts = kPartsPerPixel<P>, kIndex = index();
+        KORV_DISPATCH(MergePart<kParts, kIndex, Channel, T>)(from, to, n);
     });
 }
 
