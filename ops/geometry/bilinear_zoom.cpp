@@ -307,6 +307,7 @@ private:
                 continue;
             }
             const auto* window = reinterpret_cast<const std::uint8_t*>(row + start);
+#pragma GCC unroll 4
             for (std::int64_t h = 0; h < 64; h += step) {
                 auto index = hn::LoadU(d8, c_.lanes.data() + b * 64 + h);
                 // 16-bit values: the word index in each lane's low byte, as byte indices of both bytes.

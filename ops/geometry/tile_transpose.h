@@ -53,7 +53,9 @@ struct RowOf<4, kRegister> {
 template <std::size_t kRegister>
 struct RowOf<8, kRegister> {
     typedef std::uint64_t Part __attribute__((vector_size(kRegister)));
-    static constexpr int kParts = static_cast<int>(64 / sizeof(Part));
+    // From kRegister, not sizeof(Part): GCC sizes a vector typedef of a dependent width only once
+    // the class is complete.
+    static constexpr int kParts = static_cast<int>(64 / kRegister);
     struct type {
         Part part[kParts];
     };
