@@ -1,18 +1,33 @@
-#pragma once
 // SampleAt over a run of positions, in three passes so that the position arithmetic and the
 // blends run in vector lanes: where each position reads and with which weights, the reads, the
 // blends. The results are SampleAt's, bit for bit.
+// Included once per target (no include guard of its own).
 
 #include <cstdint>
+
+#include <hwy/highway.h>
 
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/pair_gather.h"
 
+#ifndef KORV_OPS_GEOMETRY_BILINEAR_RUN_SHARED_
+#define KORV_OPS_GEOMETRY_BILINEAR_RUN_SHARED_
 namespace QZ_Korvcore_V3::bilinear_detail {
-
 // The longest run: its scratch stays in the first-level cache.
 inline constexpr std::int64_t kSampleRun = 256;
+}  // namespace QZ_Korvcore_V3::bilinear_detail
+#endif
+
+#if defined(KORV_OPS_GEOMETRY_BILINEAR_RUN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_GEOMETRY_BILINEAR_RUN_INL_H_
+#undef KORV_OPS_GEOMETRY_BILINEAR_RUN_INL_H_
+#else
+#define KORV_OPS_GEOMETRY_BILINEAR_RUN_INL_H_
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::bilinear_detail::HWY_NAMESPACE {
 
 // out[j] = SampleAt<order>(src, width, height, xs[j], ys[j], border) for j < n <= kSampleRun.
 template <Cross order, class T>
@@ -49,4 +64,7 @@ void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height,
     }
 }
 
-}  // namespace QZ_Korvcore_V3::bilinear_detail
+}  // namespace QZ_Korvcore_V3::bilinear_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,10 +1,10 @@
-#pragma once
 // The rows of a bilinear zoom of reals whose fractions are all 0 (every row of a zoom by 0.5):
 // each value blends its four source values with weights 0 (included by bilinear_zoom.cpp only).
 // Where the left and right values of a block of destination values lie in a window of two
 // register-wide vectors of the source row, two loads and two permutes per source row give them,
 // and the blend runs in vector lanes straight from the two source rows rather than from gathered
 // copies of them, which cost more than the blend.
+// Included once per target (no include guard of its own): the registers are the target's.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +13,20 @@
 #include <utility>
 #include <vector>
 
-#include "simd/native_vector.h"
+#include <hwy/highway.h>
 
-namespace QZ_Korvcore_V3::zoom_detail {
+#include "simd/lanes-inl.h"
+
+#if defined(KORV_OPS_GEOMETRY_ZOOM_WHOLE_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_GEOMETRY_ZOOM_WHOLE_ROWS_INL_H_
+#undef KORV_OPS_GEOMETRY_ZOOM_WHOLE_ROWS_INL_H_
+#else
+#define KORV_OPS_GEOMETRY_ZOOM_WHOLE_ROWS_INL_H_
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::zoom_detail::HWY_NAMESPACE {
+using simd::HWY_NAMESPACE::NativeVector;
 
 // The interpolation of one value when its fractions are both 0. Every product is then a zero (or
 // NaN), and every sum one of the pixel's values or a zero, all exact in float: float lanes give
@@ -120,4 +131,7 @@ private:
     std::vector<Lane> leftLanes_, rightLanes_;  // per block, kLanes indices into its window
 };
 
-}  // namespace QZ_Korvcore_V3::zoom_detail
+}  // namespace QZ_Korvcore_V3::zoom_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
