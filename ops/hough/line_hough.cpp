@@ -1,5 +1,11 @@
 #include "ops/hough/line_hough.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/hough/line_hough.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +18,43 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/hough_votes.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The votes of the voters (xs[k], ys[k]) into the accumulator acc (size, cleared), angle row by
+// angle row. The columns of a block of voters are computed apart from the votes, so that loop
+// vectorises.
+template <class T>
+void VoteLines(const double* xs, const double* ys, std::size_t voters, const double* cosPhi, const double* sinPhi,
+               const HLParams& p, HeightWidth size, T* acc) {
+    for (std::int32_t i = 0; i < size.height; ++i) {
+        const double c = cosPhi[i], s = sinPhi[i];
+        T* row = acc + static_cast<std::int64_t>(i) * size.width;
+        constexpr std::size_t kBlock = 512;
+        std::int32_t cols[kBlock];
+        for (std::size_t first = 0; first < voters; first += kBlock) {
+            const std::size_t n = std::min(kBlock, voters - first);
+            const double* bx = xs + first;
+            const double* by = ys + first;
+            // GCC at -O2 vectorises a loop of unknown length only when told to.
+#pragma omp simd
+            for (std::size_t k = 0; k < n; ++k) {
+                const double r = bx[k] * c + by[k] * s;
+                const bool inside = r >= p.minR && r <= p.maxR;
+                cols[k] = static_cast<std::int32_t>(inside ? (r - p.minR) / p.deltaR + 0.5 : -1.0);
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                if (cols[k] >= 0 && cols[k] < size.width) hough_detail::Vote(row[cols[k]]);
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -109,28 +152,8 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
     if (xs.empty()) return;
 
     const AngleTables t = TablesOf(p, size.height);
-    const std::size_t voters = xs.size();
-    // The columns of a block of voters are computed apart from the votes, so that loop vectorises.
-    for (std::int32_t i = 0; i < size.height; ++i) {
-        const double c = t.cosPhi[static_cast<std::size_t>(i)], s = t.sinPhi[static_cast<std::size_t>(i)];
-        T* row = dest.GetFirstPixelPtr() + static_cast<std::int64_t>(i) * size.width;
-        constexpr std::size_t kBlock = 512;
-        std::int32_t cols[kBlock];
-        for (std::size_t first = 0; first < voters; first += kBlock) {
-            const std::size_t n = std::min(kBlock, voters - first);
-            const double* bx = xs.data() + first;
-            const double* by = ys.data() + first;
-            // GCC at -O2 vectorises a loop of unknown length only when told to.
-#pragma omp simd
-            for (std::size_t k = 0; k < n; ++k) {
-                const double r = bx[k] * c + by[k] * s;
-                const bool inside = r >= p.minR && r <= p.maxR;
-                cols[k] = static_cast<std::int32_t>(inside ? (r - p.minR) / p.deltaR + 0.5 : -1.0);
-            }
-            for (std::size_t k = 0; k < n; ++k)
-                if (cols[k] >= 0 && cols[k] < size.width) Vote(row[cols[k]]);
-        }
-    }
+    KORV_DISPATCH(VoteLines<T>)(xs.data(), ys.data(), xs.size(), t.cosPhi.data(), t.sinPhi.data(), p, size,
+                                dest.GetFirstPixelPtr());
 }
 
 template <class T>
@@ -179,3 +202,4 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif
