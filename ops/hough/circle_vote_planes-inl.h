@@ -138,6 +138,7 @@ template <class V>
 // for fewer than 256 cells and what an 8-bit type's votes give. cells keeps no column offset
 // beyond the mask's pad.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<T>& acc) {
     using vote_planes::Add3;
     using vote_planes::Load;
@@ -166,10 +167,15 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
             T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
             // plane[b] holds bit b of every count; planes 0 to 3 take their inputs through the
             // adders, a carry out of plane 3 ripples into the planes above.
-            BlockBits plane[8] = {};
+            // Cleared plane by plane: one clear of the whole array becomes a string store.
+            const BlockBits none{};
+            BlockBits plane[8];
+            plane[0] = none, plane[1] = none, plane[2] = none, plane[3] = none;
+            plane[4] = none, plane[5] = none, plane[6] = none, plane[7] = none;
             auto group = [&](auto load) {
-                // The sum of inputs i and i + 1 into plane 0, the carry into twos.
-                auto addPair = [&](BlockBits& twos, int i) {
+                // The sum of inputs i and i + 1 into plane 0, the carry into twos. It and the loads
+                // are inlined: GCC left them calls, one per pair of loads.
+                auto addPair = [&](BlockBits& twos, int i) __attribute__((always_inline)) {
                     BlockBits a, b;
                     load(a, i);
                     load(b, i + 1);
@@ -200,7 +206,9 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
             };
             const std::uint8_t* const at = start + offset;
             for (std::size_t k = first; k < whole; k += 16)
-                group([&](BlockBits& v, int i) { Load(v, at + offsets[k + static_cast<std::size_t>(i)]); });
+                group([&](BlockBits& v, int i) __attribute__((always_inline)) {
+                    Load(v, at + offsets[k + static_cast<std::size_t>(i)]);
+                });
             if (whole < last) group([&](BlockBits& v, int i) { Load(v, rest[i] + offset); });
             const std::int32_t n = std::min(L, width - x0);
             if constexpr (sizeof(T) == 1) {

@@ -18,31 +18,40 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/hough_votes.h"
+#include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
-// The votes of the voters (xs[k], ys[k]) into the accumulator acc (size, cleared), angle row by
-// angle row. The columns of a block of voters are computed apart from the votes, so that loop
-// vectorises.
+// The votes of the voters of src (height x width) into the accumulator acc (size, cleared),
+// angle row by angle row. The columns of a block of voters are computed apart from the votes, so
+// that loop vectorises.
 template <class T>
-void VoteLines(const double* xs, const double* ys, std::size_t voters, const double* cosPhi, const double* sinPhi,
-               const HLParams& p, HeightWidth size, T* acc) {
-    for (std::int32_t i = 0; i < size.height; ++i) {
+[[KORV_LINE_ALIGNED_LOOPS]]
+void VoteLines(const T* src, std::int32_t height, std::int32_t width, const double* cosPhi, const double* sinPhi,
+               const HLParams& params, HeightWidth size, T* acc) {
+    std::vector<double> xs, ys;
+    const T* pixel = src;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x, ++pixel)
+            if (hough_detail::IsVoter(*pixel)) xs.push_back(x), ys.push_back(y);
+    const std::size_t voters = xs.size();
+    const double minR = params.minR, maxR = params.maxR, deltaR = params.deltaR;
+    for (std::int32_t i = 0; i < size.height && voters > 0; ++i) {
         const double c = cosPhi[i], s = sinPhi[i];
         T* row = acc + static_cast<std::int64_t>(i) * size.width;
         constexpr std::size_t kBlock = 512;
         std::int32_t cols[kBlock];
         for (std::size_t first = 0; first < voters; first += kBlock) {
             const std::size_t n = std::min(kBlock, voters - first);
-            const double* bx = xs + first;
-            const double* by = ys + first;
+            const double* bx = xs.data() + first;
+            const double* by = ys.data() + first;
             // GCC at -O2 vectorises a loop of unknown length only when told to.
 #pragma omp simd
             for (std::size_t k = 0; k < n; ++k) {
                 const double r = bx[k] * c + by[k] * s;
-                const bool inside = r >= p.minR && r <= p.maxR;
-                cols[k] = static_cast<std::int32_t>(inside ? (r - p.minR) / p.deltaR + 0.5 : -1.0);
+                const bool inside = r >= minR && r <= maxR;
+                cols[k] = static_cast<std::int32_t>(inside ? (r - minR) / deltaR + 0.5 : -1.0);
             }
             for (std::size_t k = 0; k < n; ++k)
                 if (cols[k] >= 0 && cols[k] < size.width) hough_detail::Vote(row[cols[k]]);
@@ -144,16 +153,9 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
     params = p;
     if (!hough_detail::ClearedAccumulator(dest, size)) return;
 
-    std::vector<double> xs, ys;
-    const T* pixel = src.GetFirstPixelPtr();
-    for (std::int32_t y = 0; y < src.GetHeight(); ++y)
-        for (std::int32_t x = 0; x < src.GetWidth(); ++x, ++pixel)
-            if (hough_detail::IsVoter(*pixel)) xs.push_back(x), ys.push_back(y);
-    if (xs.empty()) return;
-
     const AngleTables t = TablesOf(p, size.height);
-    KORV_DISPATCH(VoteLines<T>)(xs.data(), ys.data(), xs.size(), t.cosPhi.data(), t.sinPhi.data(), p, size,
-                                dest.GetFirstPixelPtr());
+    KORV_DISPATCH(VoteLines<T>)(src.GetFirstPixelPtr(), src.GetHeight(), src.GetWidth(), t.cosPhi.data(),
+                                t.sinPhi.data(), p, size, dest.GetFirstPixelPtr());
 }
 
 template <class T>
