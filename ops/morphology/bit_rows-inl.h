@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "ops/morphology/bit_rows.h"
@@ -85,19 +84,15 @@ inline void KeepBits(Word* row, std::int64_t from, std::int64_t to, std::int64_t
 // The lanes of a mask as the low bits of a word, lane i in bit i.
 template <class D>
 HWY_INLINE Word MaskWord(D d, hn::Mask<D> m) {
-    std::uint8_t bytes[8] = {};
-    hn::StoreMaskBits(d, m, bytes);
-    Word w;
-    std::memcpy(&w, bytes, sizeof(w));
+    Word w = 0;
+    hn::StoreMaskBits(d, m, reinterpret_cast<std::uint8_t*>(&w));
     return w;
 }
 
 // The mask of the low Lanes(d) bits of w.
 template <class D>
 HWY_INLINE hn::Mask<D> WordMask(D d, Word w) {
-    std::uint8_t bytes[8];
-    std::memcpy(bytes, &w, sizeof(w));
-    return hn::LoadMaskBits(d, bytes);
+    return hn::LoadMaskBits(d, reinterpret_cast<const std::uint8_t*>(&w));
 }
 #endif
 
