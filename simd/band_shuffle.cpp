@@ -79,25 +79,62 @@ HWY_INLINE void Store(V v, void* to) {
 
 #endif
 
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+// The loops take their pointers and counts as values: captured by reference, they would be read
+// again after every store, which could change them.
+template <bool kStreamed, int kBands, int kSize>
+std::int64_t InterleaveLoop(const void* const* planes, std::uint8_t* __restrict out, std::int64_t n) {
+    const Tag d;
+    constexpr std::int64_t kPixels = 16 * kGroups / kSize;
+    const PieceShuffles<kSize, kBands>& s = kInterleavePieces<kSize, kBands>;
+    const std::uint8_t* __restrict in[kBands];
+    for (int b = 0; b < kBands; ++b) in[b] = static_cast<const std::uint8_t*>(planes[b]);
+    std::int64_t i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        V v[kBands], r[kBands];
+#pragma GCC unroll 16
+        for (int b = 0; b < kBands; ++b) v[b] = hn::LoadU(d, in[b] + i * kSize);
+#pragma GCC unroll 16
+        for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
+        std::uint8_t* __restrict block = out + kBands * i * kSize;
+        [&]<int... S>(std::integer_sequence<int, S...>) {
+            (Store<kStreamed>(InMemoryOrder<kBands, S>(r), block + kPixels * S * kSize), ...);
+        }(std::make_integer_sequence<int, kBands>{});
+    }
+    return i;
+}
+
+template <bool kStreamed, int kBands, int kSize>
+std::int64_t ReorderLoop(const PieceShuffles<kSize, kBands>& shuffles, const std::uint8_t* __restrict in,
+                         std::uint8_t* __restrict out, std::int64_t n) {
+    const Tag d;
+    constexpr std::int64_t kPixels = 16 * kGroups / kSize;
+    const PieceShuffles<kSize, kBands> s = shuffles;
+    std::int64_t i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        V m[kBands], v[kBands], r[kBands];
+#pragma GCC unroll 16
+        for (int b = 0; b < kBands; ++b) m[b] = hn::LoadU(d, in + (kBands * i + kPixels * b) * kSize);
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            ((v[I] = OfEveryGroup<kBands, I>(m)), ...);
+        }(std::make_integer_sequence<int, kBands>{});
+#pragma GCC unroll 16
+        for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
+        std::uint8_t* __restrict block = out + kBands * i * kSize;
+        [&]<int... S>(std::integer_sequence<int, S...>) {
+            (Store<kStreamed>(InMemoryOrder<kBands, S>(r), block + kPixels * S * kSize), ...);
+        }(std::make_integer_sequence<int, kBands>{});
+    }
+    return i;
+}
+#endif
+
 template <int kBands, int kSize>
 std::int64_t InterleaveAt(const void* const* planes, void* to, std::int64_t n, bool streamed) {
     std::int64_t i = 0;
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
-    const Tag d;
-    constexpr std::int64_t kPixels = 16 * kGroups / kSize;
-    const PieceShuffles<kSize, kBands>& s = kInterleavePieces<kSize, kBands>;
-    auto* out = static_cast<std::uint8_t*>(to);
     WithStores(streamed, [&](auto kind) {
-        for (; i + kPixels <= n; i += kPixels) {
-            V v[kBands], r[kBands];
-#pragma GCC unroll 16
-            for (int b = 0; b < kBands; ++b) v[b] = hn::LoadU(d, static_cast<const std::uint8_t*>(planes[b]) + i * kSize);
-#pragma GCC unroll 16
-            for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
-            [&]<int... S>(std::integer_sequence<int, S...>) {
-                (Store<decltype(kind)::value>(InMemoryOrder<kBands, S>(r), out + (kBands * i + kPixels * S) * kSize), ...);
-            }(std::make_integer_sequence<int, kBands>{});
-        }
+        i = InterleaveLoop<decltype(kind)::value, kBands, kSize>(planes, static_cast<std::uint8_t*>(to), n);
     });
 #else
     static_cast<void>(planes), static_cast<void>(to), static_cast<void>(n), static_cast<void>(streamed);
@@ -112,7 +149,9 @@ std::int64_t SplitAt(const void* from, void* const* planes, std::int64_t n) {
     const Tag d;
     constexpr std::int64_t kPixels = 16 * kGroups / kSize;
     const PieceShuffles<kSize, kBands>& s = kSplitPieces<kSize, kBands>;
-    const auto* in = static_cast<const std::uint8_t*>(from);
+    const auto* __restrict in = static_cast<const std::uint8_t*>(from);
+    std::uint8_t* __restrict out[kBands];
+    for (int b = 0; b < kBands; ++b) out[b] = static_cast<std::uint8_t*>(planes[b]);
     for (; i + kPixels <= n; i += kPixels) {
         V m[kBands], v[kBands];
 #pragma GCC unroll 16
@@ -121,7 +160,7 @@ std::int64_t SplitAt(const void* from, void* const* planes, std::int64_t n) {
             ((v[I] = OfEveryGroup<kBands, I>(m)), ...);
         }(std::make_integer_sequence<int, kBands>{});
 #pragma GCC unroll 16
-        for (int j = 0; j < kBands; ++j) Store<false>(Shuffled(s, v, j), static_cast<std::uint8_t*>(planes[j]) + i * kSize);
+        for (int j = 0; j < kBands; ++j) Store<false>(Shuffled(s, v, j), out[j] + i * kSize);
     }
 #else
     static_cast<void>(from), static_cast<void>(planes), static_cast<void>(n);
@@ -134,24 +173,9 @@ std::int64_t ReorderAt(const PieceShuffles<kSize, kBands>& s, const void* from, 
                        bool streamed) {
     std::int64_t i = 0;
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
-    const Tag d;
-    constexpr std::int64_t kPixels = 16 * kGroups / kSize;
-    const auto* in = static_cast<const std::uint8_t*>(from);
-    auto* out = static_cast<std::uint8_t*>(to);
     WithStores(streamed, [&](auto kind) {
-        for (; i + kPixels <= n; i += kPixels) {
-            V m[kBands], v[kBands], r[kBands];
-#pragma GCC unroll 16
-            for (int b = 0; b < kBands; ++b) m[b] = hn::LoadU(d, in + (kBands * i + kPixels * b) * kSize);
-            [&]<int... I>(std::integer_sequence<int, I...>) {
-                ((v[I] = OfEveryGroup<kBands, I>(m)), ...);
-            }(std::make_integer_sequence<int, kBands>{});
-#pragma GCC unroll 16
-            for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
-            [&]<int... S>(std::integer_sequence<int, S...>) {
-                (Store<decltype(kind)::value>(InMemoryOrder<kBands, S>(r), out + (kBands * i + kPixels * S) * kSize), ...);
-            }(std::make_integer_sequence<int, kBands>{});
-        }
+        i = ReorderLoop<decltype(kind)::value, kBands, kSize>(s, static_cast<const std::uint8_t*>(from),
+                                                              static_cast<std::uint8_t*>(to), n);
     });
 #else
     static_cast<void>(s), static_cast<void>(from), static_cast<void>(to), static_cast<void>(n);
