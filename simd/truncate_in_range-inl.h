@@ -24,7 +24,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 template <class DI, class VF>
 HWY_INLINE hn::Vec<DI> TruncateInRange(DI di, VF v) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    if constexpr (sizeof(v.raw) == 64) return hn::Vec<DI>{_mm512_cvttps_epi32(v.raw)};
+    // The zero-masked form with every lane set stands for the plain one: GCC 12 takes the
+    // undefined pass-through inside the plain one for a use of an uninitialised value.
+    if constexpr (sizeof(v.raw) == 64) return hn::Vec<DI>{_mm512_maskz_cvttps_epi32(0xFFFF, v.raw)};
 #endif
 #if HWY_TARGET <= HWY_AVX2
     if constexpr (sizeof(v.raw) == 32) return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
