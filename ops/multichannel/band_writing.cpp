@@ -1,5 +1,11 @@
 #include "ops/multichannel/band_writing.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/band_writing.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +17,27 @@
 #include "ops/multichannel/band_checks.h"
 #include "simd/band_shuffle.h"
 #include "ops/multichannel/fixed_bands.h"
-#include "ops/multichannel/wide_pixel_transpose.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// out[j * kBands + k] = planes[k][j]: whole vectors through the band shuffles, the rest (or all
+// of it, where the compiler's loop is as fast) in the loop.
+template <int kBands, class T>
+void InterleavePlanes(const T* const* from, T* __restrict out, std::int64_t pixels) {
+    // Locals, not the caller's array: a byte store could otherwise change them, which keeps the
+    // loop from vectorising.
+    const T* __restrict planes[kBands];
+    for (int k = 0; k < kBands; ++k) planes[k] = from[k];
+    for (std::int64_t j = band_shuffle::Interleave<kBands>(planes, out, pixels); j < pixels; ++j)
+        for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -62,14 +88,7 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
             for (std::int64_t j = 0; j < count; ++j)
                 for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
         } else {
-            // Locals, not the captured references: a byte store could otherwise change them,
-            // which keeps the loop from vectorising.
-            const T* __restrict planes[kBands];
-            for (int k = 0; k < kBands; ++k) planes[k] = from[k];
-            T* __restrict out = to;
-            const std::int64_t pixels = count;
-            for (std::int64_t j = band_shuffle::Interleave<kBands>(planes, out, pixels); j < pixels; ++j)
-                for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+            KORV_DISPATCH(InterleavePlanes<kBands, T>)(from.data(), to, count);
         }
     });
     return static_cast<int>(n);
@@ -189,17 +208,6 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
     if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
         return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
-#if defined(__AVX512F__)
-    // The 512-bit tiles; without them the blocks below, which move 12-byte pixels as 16-byte words,
-    // measured faster than plain copies walked as the tiles are.
-    const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
-    auto* bytesTo = reinterpret_cast<unsigned char*>(to);
-    const std::int64_t srcBytes = srcStride * std::int64_t{sizeof(T)}, destBytes = destWidth * std::int64_t{sizeof(T)};
-    if (pixelBytes == 16)
-        return wide_pixel_transpose::Transpose<16>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
-    if (pixelBytes == 12)
-        return wide_pixel_transpose::Transpose<12>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
-#endif
     // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
     // image lie a power of two apart often, and more than 8 of them at once compete for the same
     // cache sets; the destination is written in runs.
@@ -251,3 +259,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif
