@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
+#include "simd/lanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // to[i] = 1 where from[i] is 0, else 0, for i in [begin, end).
-inline void NotRange(const short* __restrict from, short* __restrict to, std::int64_t begin, std::int64_t end) {
+[[KORV_LINE_ALIGNED_LOOPS]] void NotRange(const short* __restrict from, short* __restrict to, std::int64_t begin, std::int64_t end) {
 #pragma omp simd
     for (std::int64_t i = begin; i < end; ++i) to[i] = static_cast<short>(from[i] == 0);
 }

@@ -17,6 +17,7 @@
 #include "simd/cache_line.h"
 #include "simd/division_runs-inl.h"
 #include "simd/hue_runs-inl.h"
+#include "simd/lanes-inl.h"
 
 #if defined(KORV_CORE_IMAGE_OPERATOR_LOOPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_CORE_IMAGE_OPERATOR_LOOPS_INL_H_
@@ -139,6 +140,7 @@ template <class R>
 // alias them (a closure's captures could be), which keeps the loop in vector lanes. Element i
 // reads and writes index i only (s is t or a separate buffer): the iterations are independent.
 template <bool kMemoryBound, class Op, class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void CombineRange(T* t, const T* s, std::int64_t begin, std::int64_t end) {
     if constexpr (ColourPixel<T> && !Op::kDivides) {
         using C = typename ChannelRuns<T>::C;
@@ -262,6 +264,7 @@ bool DivideRealsIn(T* t, const T* s, std::int64_t begin, std::int64_t end) {
 // there was one.
 // `cached`: the whole image is small enough for the cache.
 template <class Op, class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, [[maybe_unused]] bool cached) {
     if constexpr (std::is_same_v<T, std::int32_t>) {
         if constexpr (kDivisionRunBits != 0) {
@@ -314,6 +317,7 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, [[maybe
 
 // A nonzero integer divisor: one divider for the whole range.
 template <class Op, IntegerPixel T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin, std::int64_t end) {
 #pragma omp simd
     for (std::int64_t i = begin; i < end; ++i)
@@ -321,6 +325,7 @@ void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin,
 }
 
 template <bool kMemoryBound, class Op, class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void CombineRangeWithValue(T* t, const T v, std::int64_t begin, std::int64_t end) {
     if constexpr (HueSumOrDifference<Op, T>) {
         CombineHueValueRuns<Op>(t, v, begin, end);
