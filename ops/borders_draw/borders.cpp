@@ -10,6 +10,7 @@
 
 #include "ops/borders_draw/frame_row-inl.h"
 #include "ops/borders_draw/pixel_fill-inl.h"
+#include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -19,7 +20,7 @@ namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 // Returns the first row past them. Out of line, every value a parameter, and without the fills
 // of rows that have no src row: a loop that also called those kept its values in memory.
 template <bool kStream, class T, class RowOf, class Left, class Right>
-[[gnu::noinline]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
+[[gnu::noinline, KORV_LINE_ALIGNED_LOOPS]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
                                             std::int64_t leftRun, std::int64_t rightRun, RowOf rowOf, Left leftValue,
                                             Right rightValue, std::int64_t begin, std::int64_t end) {
     std::int64_t r = begin;

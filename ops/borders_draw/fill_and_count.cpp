@@ -41,7 +41,7 @@ void FillRange(T* pixels, std::int64_t begin, std::int64_t end, const T value, b
 // one. On AVX2 the loop below, with the lanes of two 64-byte vectors, keeps them in memory, a
 // store and a reload per vector.
 template <class T>
-std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
+[[KORV_LINE_ALIGNED_LOOPS]] std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
     using Pixels = typename simd::HWY_NAMESPACE::NativeVector<T>::type;
     using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                     std::conditional_t<sizeof(T) == 2, std::uint16_t,
