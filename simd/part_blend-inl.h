@@ -1,7 +1,10 @@
-// Included once per target (no include guard of its own): one part of every pixel of kParts equal parts (a channel of a colour pixel, a band of an
+// One part of every pixel of kParts equal parts (a channel of a colour pixel, a band of an
 // interleaved image) written from a value per pixel, a vector of pixels at a time: the vectors
 // holding the pixels are read, blended with the values moved to the places of that part and
 // written whole: stores of single parts kParts apart stay scalar.
+// Included once per target (no include guard of its own), inside or outside a per-target
+// region: part_blend::StorePart names the target's from the target's own namespace
+// (simd/part_blend.h gives it to code compiled once).
 
 #include <cstdint>
 #include <cstring>
@@ -20,7 +23,7 @@
 #endif
 
 HWY_BEFORE_NAMESPACE();
-namespace QZ_Korvcore_V3::part_blend::HWY_NAMESPACE {
+namespace QZ_Korvcore_V3::HWY_NAMESPACE::part_blend {
 
 // A register-wide vector of unsigned integers of `Bytes` bytes: the shuffles of a vector wider
 // than the registers are moved element by element.
@@ -84,7 +87,7 @@ void StorePart(T* to, std::int64_t n, std::int64_t index, ValueAt&& valueAt) {
     for (; i < n; ++i) to[i * kParts + index] = valueAt(i);
 }
 
-}  // namespace QZ_Korvcore_V3::part_blend::HWY_NAMESPACE
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE::part_blend
 HWY_AFTER_NAMESPACE();
 
 #endif

@@ -23,9 +23,9 @@ void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands, std::in
     const auto value = [from](std::int64_t i) { return from[i]; };
     switch (bands) {
         case 1: std::copy_n(from, n, to); return;
-        case 2: return part_blend::HWY_NAMESPACE::StorePart<2>(to, n, band, value);
-        case 3: return part_blend::HWY_NAMESPACE::StorePart<3>(to, n, band, value);
-        case 4: return part_blend::HWY_NAMESPACE::StorePart<4>(to, n, band, value);
+        case 2: return part_blend::StorePart<2>(to, n, band, value);
+        case 3: return part_blend::StorePart<3>(to, n, band, value);
+        case 4: return part_blend::StorePart<4>(to, n, band, value);
         default:
             for (std::int64_t i = 0; i < n; ++i) to[i * bands + band] = from[i];
     }

@@ -1,4 +1,3 @@
-#pragma once
 // Division by an image in whole vectors: 512-bit ones for machines that have them, 256-bit ones
 // (AVX2) for the others. A 512-bit division costs less per element than a 256-bit one, which
 // GCC 12 does not find by itself.
@@ -11,25 +10,35 @@
 // 32-bit pair) instead; one test per vector, not per element, and no second pass.
 // The element rules are those of DividedElementIn in core/image_operator_rules.h: a zero divisor
 // gives 0 (and is reported), -1 negates with wrap-around (the remainder then is 0). With AVX2 the
-// 8- and 16-bit elements take vectors of their own too (DivideNarrowIn's rule).
+// 8- and 16-bit elements take vectors of their own too (DivideNarrowIn's rule). The other
+// targets have no runs: their functions do no element, and the plain loops divide them all.
+// Included once per target (no include guard of its own).
 
 #include <cstdint>
 #include <limits>
 #include <type_traits>
 
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-#include <immintrin.h>
-#define KORV_DIVISION_RUNS 1
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-#include <immintrin.h>
+#include <hwy/highway.h>
 
-#include "simd/cast_lines.h"  // the low parts of 32-bit lanes
-#define KORV_DIVISION_RUNS_AVX2 1
+#if defined(KORV_SIMD_DIVISION_RUNS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_SIMD_DIVISION_RUNS_INL_H_
+#undef KORV_SIMD_DIVISION_RUNS_INL_H_
+#else
+#define KORV_SIMD_DIVISION_RUNS_INL_H_
 #endif
 
-namespace QZ_Korvcore_V3::operator_rules {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
+#include <immintrin.h>
+#endif
 
-#ifdef KORV_DIVISION_RUNS
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::operator_rules::HWY_NAMESPACE {
+
+// The width of the target's division runs in bits: 512, 256, or 0 without them.
+inline constexpr int kDivisionRunBits =
+    HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL ? 512 : HWY_TARGET == HWY_AVX2 ? 256 : 0;
+
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 // A zero divisor is replaced by infinity: any finite dividend divided by it gives 0, the
 // quotient that lane needs. -1 needs no case of its own: the negated dividend is exact in float
 // inside its range, and the double quotient 2^31 of the smallest int comes out of the
@@ -112,9 +121,8 @@ inline std::int64_t DivideRealRuns(double* t, const double* s, std::int64_t n, b
     zeroSeen = zeros != 0;
     return i;
 }
-#endif
 
-#ifdef KORV_DIVISION_RUNS_AVX2
+#elif HWY_TARGET == HWY_AVX2
 // The same divisions in 256-bit vectors, in place of the plain loops, which divide 32-bit elements
 // in double and keep the narrow ones' zero tests in 32-bit lanes. A zero divisor is no case of its
 // own in the vectors: its quotient, infinity or NaN, truncates to the smallest 32-bit integer,
@@ -213,6 +221,20 @@ inline std::int64_t DivideRealRuns(double* t, const double* s, std::int64_t n, b
     return i;
 }
 
+// The low 16 bits of the lanes of a and then of b, in order: masked to them, the saturating
+// packs keep them; the packs work within 128-bit halves, a permute puts the halves in order.
+inline __m256i LowWords(__m256i a, __m256i b) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+}
+// The low bytes of the lanes of a, b, c and d, in order.
+inline __m256i LowBytes(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i ab = _mm256_packus_epi32(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
+    const __m256i cd = _mm256_packus_epi32(_mm256_and_si256(c, low), _mm256_and_si256(d, low));
+    return _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
 // Eight 8- or 16-bit elements from p as 32-bit integers.
 template <class T>
 inline __m256i EightAsInt32s(const T* p) {
@@ -249,8 +271,8 @@ std::int64_t DivideNarrowRuns(T* t, const T* s, std::int64_t n, bool& zeroSeen) 
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         smallest = sizeof(T) == 1 ? _mm256_min_epu8(smallest, y) : _mm256_min_epu16(smallest, y);
         const auto eight = [&](std::int64_t k) { return DivideEight<kRemainder>(t + i + k, s + i + k); };
-        const __m256i q = sizeof(T) == 1 ? cast_detail::LowBytes(eight(0), eight(8), eight(16), eight(24))
-                                         : cast_detail::LowWords(eight(0), eight(8));
+        const __m256i q = sizeof(T) == 1 ? LowBytes(eight(0), eight(8), eight(16), eight(24))
+                                         : LowWords(eight(0), eight(8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(t + i), q);
     }
     const __m256i zero = _mm256_setzero_si256();
@@ -261,4 +283,27 @@ std::int64_t DivideNarrowRuns(T* t, const T* s, std::int64_t n, bool& zeroSeen) 
 }
 #endif
 
-}  // namespace QZ_Korvcore_V3::operator_rules
+#if HWY_TARGET != HWY_AVX3 && HWY_TARGET != HWY_AVX3_DL && HWY_TARGET != HWY_AVX2
+template <bool kRemainder>
+std::int64_t DivideInt32Runs(std::int32_t*, const std::int32_t*, std::int64_t, bool& zeroSeen) {
+    zeroSeen = false;
+    return 0;
+}
+template <class T>
+std::int64_t DivideRealRuns(T*, const T*, std::int64_t, bool& zeroSeen) {
+    zeroSeen = false;
+    return 0;
+}
+#endif
+#if HWY_TARGET != HWY_AVX2
+template <bool kRemainder, class T>
+std::int64_t DivideNarrowRuns(T*, const T*, std::int64_t, bool& zeroSeen) {
+    zeroSeen = false;
+    return 0;
+}
+#endif
+
+}  // namespace QZ_Korvcore_V3::operator_rules::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

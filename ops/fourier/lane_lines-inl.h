@@ -1,4 +1,3 @@
-#pragma once
 // Lines of a complex image transformed side by side (included by the Fourier transforms only): a
 // block holds kLanes lines, element j of every line as one vector of real parts and one of
 // imaginary parts, lane l holding line l. Every operation on the block then runs on all lines at
@@ -9,18 +8,33 @@
 //
 // A block is as wide as the target's vector registers: a wider vector type has its splats and
 // shuffles lowered element by element. Each lane's arithmetic is the same at any width.
+// Included once per target (no include guard of its own).
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
-#include "simd/native_vector.h"
+#include <hwy/highway.h>
 
-namespace QZ_Korvcore_V3::fourier_detail {
+#include "simd/lanes-inl.h"
+
+#if defined(KORV_OPS_FOURIER_LANE_LINES_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FOURIER_LANE_LINES_INL_H_
+#undef KORV_OPS_FOURIER_LANE_LINES_INL_H_
+#else
+#define KORV_OPS_FOURIER_LANE_LINES_INL_H_
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::fourier_detail::HWY_NAMESPACE {
+
+template <class T>
+using NativeVector = simd::HWY_NAMESPACE::NativeVector<T>;
 
 template <class R>
 inline constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<R>::kLanes);
@@ -35,6 +49,24 @@ struct LaneVector {
 
 template <class R>
 using LaneVec = typename LaneVector<R>::Type;
+
+// Storage of lane vectors on their own alignment: std::allocator, whose code is compiled for the
+// generic x86-64 (16 bytes at most), gave the 32-byte vectors of a wider target plain new, and
+// their aligned stores faulted.
+template <class V>
+struct LaneAllocator {
+    using value_type = V;
+    LaneAllocator() = default;
+    template <class U>
+    explicit LaneAllocator(const LaneAllocator<U>&) {}
+    V* allocate(std::size_t n) { return static_cast<V*>(::operator new(n * sizeof(V), std::align_val_t{sizeof(V)})); }
+    void deallocate(V* p, std::size_t n) { ::operator delete(p, n * sizeof(V), std::align_val_t{sizeof(V)}); }
+    bool operator==(const LaneAllocator&) const = default;
+};
+
+// A run of lane vectors.
+template <class R>
+using LaneStore = std::vector<LaneVec<R>, LaneAllocator<LaneVec<R>>>;
 
 namespace lanes_detail {
 
@@ -180,7 +212,10 @@ protected:
     static const R* Parts(const C* p) { return reinterpret_cast<const R*>(p); }
 
     std::int32_t n_;
-    std::vector<V> re_, im_;
+    LaneStore<R> re_, im_;
 };
 
-}  // namespace QZ_Korvcore_V3::fourier_detail
+}  // namespace QZ_Korvcore_V3::fourier_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,4 +1,3 @@
-#pragma once
 // Sums, differences and products on HSV161616 pixels in 16-bit lanes. The hue keeps the remainder
 // by 32767 of the exact result with the result's sign; the other channels wrap to 16 bits.
 //
@@ -13,19 +12,27 @@
 // so the product is 2h + (l >> 15) + (l & 32767) modulo 32767; two steps that take 32767 off
 // where it fits bring the sum into 0..32766, and the sign of x y then goes on it.
 
+// Included once per target (no include guard of its own).
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#include <immintrin.h>
-#define KORV_HUE_RUNS_AVX512 1
-#elif defined(__AVX2__)
-#include <immintrin.h>
-#define KORV_HUE_RUNS_AVX2 1
+#include <hwy/highway.h>
+
+#if defined(KORV_SIMD_HUE_RUNS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_SIMD_HUE_RUNS_INL_H_
+#undef KORV_SIMD_HUE_RUNS_INL_H_
+#else
+#define KORV_SIMD_HUE_RUNS_INL_H_
 #endif
 
-namespace QZ_Korvcore_V3::hue_runs {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
+#include <immintrin.h>
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::hue_runs::HWY_NAMESPACE {
 
 inline std::int16_t Saturated(int v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
@@ -53,7 +60,7 @@ template <bool kPlus>
     return static_cast<std::int16_t>((x ^ y) < 0 ? static_cast<U>(-sum) : sum);
 }
 
-#ifdef KORV_HUE_RUNS_AVX512
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 // x = lane(x, y, hue) over three-channel pixels (the hue last in memory) in whole runs of 32
 // pixels, three vectors each; `hue` marks every third lane, from the third, of the vector at
 // hand. y moves with x, or with `repeat` its first 96 lanes serve every run (the value form).
@@ -71,7 +78,7 @@ std::int64_t EachRun(std::int16_t* x, const std::int16_t* y, std::int64_t lanes,
     }
     return k;
 }
-#elif defined(KORV_HUE_RUNS_AVX2)
+#elif HWY_TARGET == HWY_AVX2
 // The same in runs of 16 pixels, three 256-bit vectors each; `hue` holds -1 in every third lane,
 // from the third, of the vector at hand.
 template <class Lane>
@@ -100,7 +107,7 @@ std::int64_t EachRun(std::int16_t* x, const std::int16_t* y, std::int64_t lanes,
 template <bool kPlus>
 std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
                      [[maybe_unused]] std::int64_t lanes) {
-#ifdef KORV_HUE_RUNS_AVX512
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     const __m512i up = _mm512_set1_epi16(32766), down = _mm512_set1_epi16(-32766);
     const __m512i full = _mm512_set1_epi16(32767);
     return EachRun(x, y, lanes, false, [=](__m512i xv, __m512i yv, __mmask32 hue) {
@@ -113,7 +120,7 @@ std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const st
         r = _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down1), r, full);
         return _mm512_mask_add_epi16(r, _mm512_mask_cmplt_epi16_mask(hue, xv, down2), r, full);
     });
-#elif defined(KORV_HUE_RUNS_AVX2)
+#elif HWY_TARGET == HWY_AVX2
     const __m256i up = _mm256_set1_epi16(32766), down = _mm256_set1_epi16(-32766);
     const __m256i full = _mm256_set1_epi16(32767);
     return EachRun(x, y, lanes, false, [=](__m256i xv, __m256i yv, __m256i hue) {
@@ -137,7 +144,7 @@ std::int64_t SumRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const st
 // when `repeat` (the 256-bit runs take 48 of them).
 inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused]] const std::int16_t* y,
                                 [[maybe_unused]] std::int64_t lanes, [[maybe_unused]] bool repeat) {
-#ifdef KORV_HUE_RUNS_AVX512
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     const __m512i full = _mm512_set1_epi16(32767), zero = _mm512_setzero_si512();
     auto lessFull = [full](__m512i v) { return _mm512_min_epu16(v, _mm512_sub_epi16(v, full)); };
     return EachRun(x, y, lanes, repeat, [=](__m512i xv, __m512i yv, __mmask32 hue) {
@@ -149,7 +156,7 @@ inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused
         const __m512i r = _mm512_mask_mov_epi16(_mm512_mullo_epi16(xv, yv), hue, sum);
         return _mm512_mask_sub_epi16(r, negative, zero, sum);
     });
-#elif defined(KORV_HUE_RUNS_AVX2)
+#elif HWY_TARGET == HWY_AVX2
     const __m256i full = _mm256_set1_epi16(32767), zero = _mm256_setzero_si256();
     auto lessFull = [full](__m256i v) { return _mm256_min_epu16(v, _mm256_sub_epi16(v, full)); };
     return EachRun(x, y, lanes, repeat, [=](__m256i xv, __m256i yv, __m256i hue) {
@@ -166,4 +173,7 @@ inline std::int64_t ProductRuns([[maybe_unused]] std::int16_t* x, [[maybe_unused
 #endif
 }
 
-}  // namespace QZ_Korvcore_V3::hue_runs
+}  // namespace QZ_Korvcore_V3::hue_runs::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

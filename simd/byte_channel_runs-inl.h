@@ -1,22 +1,28 @@
-#pragma once
 // Products of 888 pixels in 512-bit (or 256-bit) vectors. Each channel's exact product of two
 // bytes fits 16 bits: it is held at 255, or for the hue of an HSV pixel kept modulo 256; the
 // fourth byte is the target's. In memory a pixel is its third, second and first channel, then the fourth byte. The
 // even and the odd bytes of a vector are multiplied in 16-bit lanes of their own: a dozen
 // instructions for 16 pixels, where the compiler's byte loop widened, permuted and blended twice
 // as many for 8.
+// Included once per target (no include guard of its own).
 
 #include <cstdint>
 
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#include <immintrin.h>
-#define KORV_BYTE_CHANNEL_RUNS_AVX512 1
-#elif defined(__AVX2__)
-#include <immintrin.h>
-#define KORV_BYTE_CHANNEL_RUNS_AVX2 1
+#include <hwy/highway.h>
+
+#if defined(KORV_SIMD_BYTE_CHANNEL_RUNS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_SIMD_BYTE_CHANNEL_RUNS_INL_H_
+#undef KORV_SIMD_BYTE_CHANNEL_RUNS_INL_H_
+#else
+#define KORV_SIMD_BYTE_CHANNEL_RUNS_INL_H_
 #endif
 
-namespace QZ_Korvcore_V3::byte_channel_runs {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
+#include <immintrin.h>
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::byte_channel_runs::HWY_NAMESPACE {
 
 // x = x * y over the whole vectors of 16 pixels (8 with 256-bit vectors) in bytes [0, bytes); y
 // moves with x, or with `repeat` its first 64 bytes (32) serve every vector (the value form).
@@ -25,7 +31,7 @@ namespace QZ_Korvcore_V3::byte_channel_runs {
 inline std::int64_t ProductRuns([[maybe_unused]] std::uint8_t* x, [[maybe_unused]] const std::uint8_t* y,
                                 [[maybe_unused]] std::int64_t bytes, [[maybe_unused]] bool repeat,
                                 [[maybe_unused]] bool cyclicFirst) {
-#ifdef KORV_BYTE_CHANNEL_RUNS_AVX512
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     constexpr __mmask64 kFirst = 0x4444444444444444ull, kFourth = 0x8888888888888888ull;
     const __mmask64 cyclic = cyclicFirst ? kFirst : 0;
     const __m512i low = _mm512_set1_epi16(0x00FF);
@@ -41,7 +47,7 @@ inline std::int64_t ProductRuns([[maybe_unused]] std::uint8_t* x, [[maybe_unused
         _mm512_storeu_si512(x + k, _mm512_mask_mov_epi8(r, kFourth, xv));
     }
     return k;
-#elif defined(KORV_BYTE_CHANNEL_RUNS_AVX2)
+#elif HWY_TARGET == HWY_AVX2
     // Byte masks: the first channel (where cyclic) and the fourth byte of every pixel.
     const __m256i first = _mm256_set1_epi32(cyclicFirst ? 0x00FF0000 : 0);
     const __m256i fourth = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -64,4 +70,7 @@ inline std::int64_t ProductRuns([[maybe_unused]] std::uint8_t* x, [[maybe_unused
 #endif
 }
 
-}  // namespace QZ_Korvcore_V3::byte_channel_runs
+}  // namespace QZ_Korvcore_V3::byte_channel_runs::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
