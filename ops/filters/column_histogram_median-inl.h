@@ -1,5 +1,4 @@
-#pragma once
-// The value at one index of the ascending order of 8-bit pixels under a rectangular window (the
+// Included once per target (no include guard of its own): the value at one index of the ascending order of 8-bit pixels under a rectangular window (the
 // median's is n / 2), from one histogram per source column (included by the rank and nth filters'
 // translation units only). A row of windows moves its column histograms down one row (one value
 // leaves, one enters per column); along the row the window's group totals gain the entering
@@ -7,18 +6,26 @@
 // by the running sums of the group totals, then the bin inside it, from that group's 16 counts,
 // brought up to date (16 bins to a vector) only when the selection falls in the group.
 
+#if defined(KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#undef KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#else
+#define KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
-
-namespace QZ_Korvcore_V3::column_median {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::column_median::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 typedef std::uint16_t Bins __attribute__((vector_size(32)));  // 16 counts
 
@@ -52,10 +59,23 @@ inline Bins RunningSums(Bins v) {
 // How many lanes of the ascending running sums are at most r: the lane where the sum first
 // exceeds r.
 inline int LanesUpTo(Bins sums, std::uint16_t r) {
-    const auto le = sums <= r;
-#if defined(__AVX2__)
-    return std::popcount(static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(le)))) / 2;
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    // v <= r where min(v, r) is v. The 16 counts in one register where it holds them.
+    const hn::CappedTag<std::uint16_t, 16> d;
+    using V = hn::Vec<decltype(d)>;
+    const V limit = hn::Set(d, r);
+    auto upTo = [&](V v) { return hn::CountTrue(d, hn::Eq(hn::Min(v, limit), v)); };
+#if HWY_TARGET <= HWY_AVX2
+    return static_cast<int>(upTo(V{reinterpret_cast<decltype(V().raw)>(sums)}));
 #else
+    std::uint16_t lanes[16];
+    std::memcpy(lanes, &sums, sizeof lanes);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 16; i += hn::Lanes(d)) n += upTo(hn::LoadU(d, lanes + i));
+    return static_cast<int>(n);
+#endif
+#else
+    const auto le = sums <= r;
     int n = 0;
     for (int i = 0; i < 16; ++i) n += le[i] != 0;
     return n;
@@ -133,4 +153,7 @@ private:
     static constexpr std::int32_t kNever = -1;
 };
 
-}  // namespace QZ_Korvcore_V3::column_median
+}  // namespace QZ_Korvcore_V3::column_median::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
