@@ -23,11 +23,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "simd/lanes-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::column_median::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-typedef std::uint16_t Bins __attribute__((vector_size(32)));  // 16 counts
+// 16 counts. Aligned as the containers' allocations are: the alignment of a vector type wider
+// than the baseline's registers differs between the code of its target and the library's.
+typedef std::uint16_t Bins __attribute__((vector_size(32), aligned(16)));
 
 // Counts of one column or one window: `fine[g]` holds bins 16 g .. 16 g + 15, `groups[g]` their
 // total. Counts are kept modulo 2^16: a window's own counts stay below 2^16.
@@ -64,7 +68,12 @@ inline int LanesUpTo(Bins sums, std::uint16_t r) {
     const hn::CappedTag<std::uint16_t, 16> d;
     using V = hn::Vec<decltype(d)>;
     const V limit = hn::Set(d, r);
-    auto upTo = [&](V v) { return hn::CountTrue(d, hn::Eq(hn::Min(v, limit), v)); };
+    // Counted as bytes: two per lane, the processor's byte mask count.
+    const hn::Repartition<std::uint8_t, decltype(d)> d8;
+    auto upTo = [&](V v) {
+        const auto bytes = hn::BitCast(d8, hn::VecFromMask(d, hn::Eq(hn::Min(v, limit), v)));
+        return hn::CountTrue(d8, hn::MaskFromVec(bytes)) / 2;
+    };
 #if HWY_TARGET <= HWY_AVX2
     return static_cast<int>(upTo(V{reinterpret_cast<decltype(V().raw)>(sums)}));
 #else
@@ -105,7 +114,7 @@ struct ColumnHistograms {
     // `count` positions of an mh x mw window whose top left cell is on top[0 ..); rows are
     // `stride` pixels apart; out gets the value at index k of each window's ascending order. A
     // row one source row below the last call's moves the histograms.
-    void Row(const T* top, std::int64_t stride, int mh, int mw, std::uint16_t k, T* out, std::int32_t count) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Row(const T* top, std::int64_t stride, int mh, int mw, std::uint16_t k, T* out, std::int32_t count) {
         const std::size_t cols = static_cast<std::size_t>(count) + static_cast<std::size_t>(mw) - 1;
         if (lastTop != nullptr && top == lastTop + stride && columns.size() == cols) {
             const T* bottom = top + (mh - 1) * stride;

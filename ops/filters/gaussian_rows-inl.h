@@ -22,6 +22,7 @@
 
 #include "ops/filters/gaussian_taps.h"
 #include "simd/cast_kernel.h"
+#include "simd/filter_casts-inl.h"
 #include "simd/lanes-inl.h"
 #include "ops/filters/widened_lanes-inl.h"
 
@@ -75,18 +76,16 @@ template <class T>
 #if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
         else {
         // One narrowing conversion for a whole vector. The float one rounds as the scalar cast
-        // does; an integer one truncates the values in the 32-bit range and gives the others
-        // (NaN, infinities, out of range) the smallest 32-bit integer, as the plain-cast rule
-        // does, and narrower types keep the low bytes of each 32-bit lane.
+        // does; the truncating one is the plain-cast rule itself, and narrower types keep the
+        // low bytes of each 32-bit lane.
         const hn::ScalableTag<double> dd;
         const auto d = widened_lanes::HWY_NAMESPACE::FromDoubles(v);
         if constexpr (std::is_same_v<T, float>) {
             return hn::StoreU(hn::DemoteTo(hn::Rebind<float, decltype(dd)>(), d), hn::Rebind<float, decltype(dd)>(), to);
         } else {
             static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
-            const auto inRange = hn::And(hn::Gt(d, hn::Set(dd, -2147483649.0)), hn::Lt(d, hn::Set(dd, 2147483648.0)));
             const hn::Rebind<std::int32_t, decltype(dd)> di;
-            const auto ints = hn::DemoteTo(di, hn::IfThenElse(inRange, d, hn::Set(dd, -2147483648.0)));
+            const auto ints = simd::HWY_NAMESPACE::TruncIndefiniteI32(di, d);
             if constexpr (sizeof(T) == 4) {
                 return hn::StoreU(ints, di, reinterpret_cast<std::int32_t*>(to));
             } else {
@@ -110,6 +109,7 @@ template <class T>
 // whole vectors; `framed` holds the source row with its edge pixels repeated past both ends.
 // K > 0: exactly K taps, the weights and row addresses held in registers across the row.
 template <class T, class F, bool kAcross, bool kDown, int K>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, const double* const* rows,
                  T* __restrict out, std::int32_t w) {
     constexpr std::size_t kHeld = K > 0 ? K : 1;
