@@ -15,6 +15,7 @@
 #include "bench/bench_cv.h"
 #include "commands/command_sets.h"
 #include "core/image_operators.h"
+#include "ops/text/fonts.h"
 #include "workspace/korvsys_cmd_int.h"
 #include "platform/opencl_api.h"
 
@@ -31,7 +32,7 @@ KorvsysCmdInt& Workspace() {
         std::ostringstream quiet;
         std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
         auto made = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(AllowAll), 0, EchoMode::EchoOff, false,
-                                                    BuiltInCommandSets());
+                                                    BuiltInCommandSets(), InstallFonts);
         std::cout.rdbuf(old);
         return made;
     }();
