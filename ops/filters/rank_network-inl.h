@@ -1,11 +1,19 @@
-#pragma once
-// The value at one rank of each window position's values, by a comparator network run across a
+// Included once per target (no include guard of its own): the value at one rank of each window position's values, by a comparator network run across a
 // row of positions in vector lanes (included by the rank filters' translation units only).
 //
 // The comparators are those of Batcher's odd-even merge sort that the value at the rank depends
 // on. Where values equal in value are equal in bits (integers; reals without NaN and -0) any
 // correct order gives the value the sort puts there; positions whose values hold NaN or -0 get
 // std::nth_element's value, position by position, as the plain selection gives it.
+
+#if defined(KORV_OPS_FILTERS_RANK_NETWORK_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_RANK_NETWORK_INL_H_
+#undef KORV_OPS_FILTERS_RANK_NETWORK_INL_H_
+#else
+#define KORV_OPS_FILTERS_RANK_NETWORK_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <algorithm>
 #include <array>
@@ -17,13 +25,12 @@
 #include <utility>
 #include <vector>
 
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-#if defined(__AVX512F__)
-#include <immintrin.h>
-#endif
-
-namespace QZ_Korvcore_V3::rank_network {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::rank_network::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using simd::HWY_NAMESPACE::NativeVector;
 
 // A comparator puts the lower of values a and b at a and the higher at b; where only one of the
 // two goes on to the rank, only that one is computed.
@@ -156,33 +163,33 @@ struct Lanes {
     using Vector = typename NativeVector<T>::type;
     static constexpr int kCount = static_cast<int>(NativeVector<T>::kLanes);
 
-    // y < x ? y : x and y < x ? x : y lane by lane; the real forms are the instructions that
-    // compute exactly these (a compiler would compare once and blend twice).
-    [[gnu::always_inline]] static Vector Lower(Vector x, Vector y) { return y < x ? y : x; }
-    [[gnu::always_inline]] static Vector Higher(Vector x, Vector y) { return y < x ? x : y; }
-};
-#if defined(__AVX512F__) && defined(__AVX512BW__)  // the builds whose registers hold 64 bytes
-template <>
-[[gnu::always_inline]] inline Lanes<float>::Vector Lanes<float>::Lower(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(
-        _mm512_maskz_min_ps(0xFFFF, reinterpret_cast<__m512>(y), reinterpret_cast<__m512>(x)));
-}
-template <>
-[[gnu::always_inline]] inline Lanes<float>::Vector Lanes<float>::Higher(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(
-        _mm512_maskz_max_ps(0xFFFF, reinterpret_cast<__m512>(x), reinterpret_cast<__m512>(y)));
-}
-template <>
-[[gnu::always_inline]] inline Lanes<double>::Vector Lanes<double>::Lower(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(
-        _mm512_maskz_min_pd(0xFF, reinterpret_cast<__m512d>(y), reinterpret_cast<__m512d>(x)));
-}
-template <>
-[[gnu::always_inline]] inline Lanes<double>::Vector Lanes<double>::Higher(Vector x, Vector y) {
-    return reinterpret_cast<Vector>(
-        _mm512_maskz_max_pd(0xFF, reinterpret_cast<__m512d>(x), reinterpret_cast<__m512d>(y)));
-}
+    // y < x ? y : x and y < x ? x : y lane by lane; for reals the processor's min and max are
+    // exactly these (a compiler would compare once and blend twice).
+    [[gnu::always_inline]] static Vector Lower(Vector x, Vector y) {
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        if constexpr (std::is_floating_point_v<T>) return FromHighway(hn::Min(ToHighway(y), ToHighway(x)));
 #endif
+        return y < x ? y : x;
+    }
+    [[gnu::always_inline]] static Vector Higher(Vector x, Vector y) {
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        if constexpr (std::is_floating_point_v<T>) return FromHighway(hn::Max(ToHighway(x), ToHighway(y)));
+#endif
+        return y < x ? x : y;
+    }
+
+private:
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    // The same register as Highway's full vector of T.
+    using Full = hn::Vec<hn::ScalableTag<T>>;
+    [[gnu::always_inline]] static Full ToHighway(Vector v) {
+        using Raw = decltype(Full().raw);
+        static_assert(sizeof(Raw) == sizeof(Vector));
+        return Full{reinterpret_cast<Raw>(v)};
+    }
+    [[gnu::always_inline]] static Vector FromHighway(Full v) { return reinterpret_cast<Vector>(v.raw); }
+#endif
+};
 
 template <class T, int N, int R>
 struct FixedNetwork {
@@ -291,4 +298,7 @@ RowFunction<T> FixedRow(int rank) {
     return FixedRowAt<T, N>(rank, std::make_index_sequence<N>());
 }
 
-}  // namespace QZ_Korvcore_V3::rank_network
+}  // namespace QZ_Korvcore_V3::rank_network::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,5 +1,4 @@
-#pragma once
-// The value at one index of the ascending order of 8-bit pixels under a rectangular window (the
+// Included once per target (no include guard of its own): the value at one index of the ascending order of 8-bit pixels under a rectangular window (the
 // median's is n / 2), from one histogram per source column (included by the rank and nth filters'
 // translation units only). A row of windows moves its column histograms down one row (one value
 // leaves, one enters per column); along the row the window's group totals gain the entering
@@ -7,20 +6,32 @@
 // by the running sums of the group totals, then the bin inside it, from that group's 16 counts,
 // brought up to date (16 bins to a vector) only when the selection falls in the group.
 
+#if defined(KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#undef KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#else
+#define KORV_OPS_FILTERS_COLUMN_HISTOGRAM_MEDIAN_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3::column_median {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::column_median::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-typedef std::uint16_t Bins __attribute__((vector_size(32)));  // 16 counts
+// 16 counts. Aligned as the containers' allocations are: the alignment of a vector type wider
+// than the baseline's registers differs between the code of its target and the library's.
+typedef std::uint16_t Bins __attribute__((vector_size(32), aligned(16)));
 
 // Counts of one column or one window: `fine[g]` holds bins 16 g .. 16 g + 15, `groups[g]` their
 // total. Counts are kept modulo 2^16: a window's own counts stay below 2^16.
@@ -52,10 +63,28 @@ inline Bins RunningSums(Bins v) {
 // How many lanes of the ascending running sums are at most r: the lane where the sum first
 // exceeds r.
 inline int LanesUpTo(Bins sums, std::uint16_t r) {
-    const auto le = sums <= r;
-#if defined(__AVX2__)
-    return std::popcount(static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(le)))) / 2;
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+    // v <= r where min(v, r) is v. The 16 counts in one register where it holds them.
+    const hn::CappedTag<std::uint16_t, 16> d;
+    using V = hn::Vec<decltype(d)>;
+    const V limit = hn::Set(d, r);
+    // Counted as bytes: two per lane, the processor's byte mask count.
+    const hn::Repartition<std::uint8_t, decltype(d)> d8;
+    auto upTo = [&](V v) {
+        const auto bytes = hn::BitCast(d8, hn::VecFromMask(d, hn::Eq(hn::Min(v, limit), v)));
+        return hn::CountTrue(d8, hn::MaskFromVec(bytes)) / 2;
+    };
+#if HWY_TARGET <= HWY_AVX2
+    return static_cast<int>(upTo(V{reinterpret_cast<decltype(V().raw)>(sums)}));
 #else
+    std::uint16_t lanes[16];
+    std::memcpy(lanes, &sums, sizeof lanes);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 16; i += hn::Lanes(d)) n += upTo(hn::LoadU(d, lanes + i));
+    return static_cast<int>(n);
+#endif
+#else
+    const auto le = sums <= r;
     int n = 0;
     for (int i = 0; i < 16; ++i) n += le[i] != 0;
     return n;
@@ -85,7 +114,7 @@ struct ColumnHistograms {
     // `count` positions of an mh x mw window whose top left cell is on top[0 ..); rows are
     // `stride` pixels apart; out gets the value at index k of each window's ascending order. A
     // row one source row below the last call's moves the histograms.
-    void Row(const T* top, std::int64_t stride, int mh, int mw, std::uint16_t k, T* out, std::int32_t count) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Row(const T* top, std::int64_t stride, int mh, int mw, std::uint16_t k, T* out, std::int32_t count) {
         const std::size_t cols = static_cast<std::size_t>(count) + static_cast<std::size_t>(mw) - 1;
         if (lastTop != nullptr && top == lastTop + stride && columns.size() == cols) {
             const T* bottom = top + (mh - 1) * stride;
@@ -133,4 +162,7 @@ private:
     static constexpr std::int32_t kNever = -1;
 };
 
-}  // namespace QZ_Korvcore_V3::column_median
+}  // namespace QZ_Korvcore_V3::column_median::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

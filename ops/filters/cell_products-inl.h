@@ -1,6 +1,5 @@
-#pragma once
-// The convolution sums of a row of window positions for real and complex pixels with a mask of
-// their own type (included by the convolution's translation unit only): each position starts at
+// Included once per target (no include guard of its own): the convolution sums of a row of
+// window positions for real and complex pixels with a mask of their own type: each position starts at
 // 0 and adds weight times pixel cell by cell in table order, in the pixel type. A block of
 // positions keeps its sums in vector registers for the whole table, so no sum goes through
 // memory between two cells. Every lane computes exactly the scalar expressions, so the sums are
@@ -10,6 +9,15 @@
 // plane of imaginary parts: every cell then reads two plain vectors, where the pixels as stored
 // would need their parts swapped in every vector of every cell.
 
+#if defined(KORV_OPS_FILTERS_CELL_PRODUCTS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_CELL_PRODUCTS_INL_H_
+#undef KORV_OPS_FILTERS_CELL_PRODUCTS_INL_H_
+#else
+#define KORV_OPS_FILTERS_CELL_PRODUCTS_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <complex>
 #include <cstdint>
@@ -18,9 +26,11 @@
 #include <utility>
 #include <vector>
 
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3::cell_products {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::cell_products::HWY_NAMESPACE {
+using simd::HWY_NAMESPACE::NativeVector;
 
 template <class T>
 inline constexpr bool kIsComplex = false;
@@ -66,10 +76,15 @@ struct Kernel {
     // Vectors of sums held at once: enough independent additions to hide their latency.
     static constexpr int kBlock = 8;
 
-    using Weight = Vec;
+    // A weight spread over the lanes, aligned as T: the alignment of a vector type wider than
+    // the baseline's registers differs between the code of its target and that of the library
+    // (the containers' allocation), so the weights are loaded as unaligned vectors.
+    struct Weight {
+        T lanes[kPositions];
+    };
     static Weight Spread(T v) {
         Weight w;
-        for (int i = 0; i < kPositions; ++i) w[i] = v;
+        for (int i = 0; i < kPositions; ++i) w.lanes[i] = v;
         return w;
     }
 
@@ -89,7 +104,7 @@ struct Kernel {
         for (int b = 0; b < B; ++b) s[b] = Vec{};
         for (int j = 0; j < n; ++j) {
             const T* at = origin + offsets[j] + c;
-            const Vec w = weights[j];
+            const Vec w = Vector<T>::Load(weights[j].lanes);
 #pragma GCC unroll 8
             for (int b = 0; b < B; ++b) s[b] = s[b] + w * Vector<T>::Load(at + kPositions * b);
         }
@@ -124,7 +139,7 @@ struct Kernel<std::complex<R>> {
     using Vec = typename Vector<R>::Type;
     static constexpr int kPositions = Vector<R>::kLanes;
     // Pairs of sums held at once: half the registers (32 of them on AVX-512, 16 otherwise).
-    static constexpr int kBlock = kNativeVectorBytes == 64 ? 8 : 4;
+    static constexpr int kBlock = simd::HWY_NAMESPACE::kVectorBytes == 64 ? 8 : 4;
 
     struct Weight {
         R re, im, minusIm;
@@ -312,4 +327,7 @@ struct Kernel<std::complex<R>> {
     }
 };
 
-}  // namespace QZ_Korvcore_V3::cell_products
+}  // namespace QZ_Korvcore_V3::cell_products::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

@@ -1,46 +1,41 @@
-#pragma once
-// The row kernel of the separable Gaussian: one pass across a row computes, a few vectors of
-// pixels at a time, the horizontal sums of the newest source row and, from the rows kept before
-// and that newest one still in registers, the vertical sums of one result row, cast to the pixel
-// type. Every sum starts at 0 and adds weight times value in tap order, then divides by the
-// weight sum, all in double: whole-vector arithmetic is the scalar rule in every lane.
+// Included once per target (no include guard of its own): the row kernel of the separable
+// Gaussian: one pass across a row computes, a few vectors of pixels at a time, the horizontal
+// sums of the newest source row and, from the rows kept before and that newest one still in
+// registers, the vertical sums of one result row, cast to the pixel type. Every sum starts at 0
+// and adds weight times value in tap order, then divides by the weight sum, all in double:
+// whole-vector arithmetic is the scalar rule in every lane, so every target gives the same bits.
+#if defined(KORV_OPS_FILTERS_GAUSSIAN_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_GAUSSIAN_ROWS_INL_H_
+#undef KORV_OPS_FILTERS_GAUSSIAN_ROWS_INL_H_
+#else
+#define KORV_OPS_FILTERS_GAUSSIAN_ROWS_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
-#include "ops/filters/widened_lanes.h"
+#include "ops/filters/gaussian_taps.h"
 #include "simd/cast_kernel.h"
-#include "simd/native_vector.h"
+#include "simd/filter_casts-inl.h"
+#include "simd/lanes-inl.h"
+#include "ops/filters/widened_lanes-inl.h"
 
-#if defined(__AVX512F__) || defined(__AVX2__)
-#include <immintrin.h>
-#endif
-// The builds whose vectors of doubles hold eight (native_vector.h).
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#define KORV_GAUSSIAN_ROWS_512 1
-#endif
-
-namespace QZ_Korvcore_V3::gaussian_rows {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 // The kernel's vectors, as wide as the registers: wider vectors of doubles went through memory
 // at every tap.
-using Vector = NativeVector<double>::type;
-constexpr std::int32_t kVectorLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
-// Eight doubles: the unit rows are padded to, and what LoadAsDouble widens.
+using Vector = widened_lanes::HWY_NAMESPACE::Doubles;
+constexpr std::int32_t kVectorLanes = widened_lanes::HWY_NAMESPACE::kLanes;
+// Eight doubles: what LoadAsDouble widens.
 using Lanes = double __attribute__((vector_size(64)));
-constexpr std::int32_t kLanes = 8;
-
-// The non-zero weights in order; shift[j] is tap j's position in a framed row relative to the
-// pixel it is summed for.
-struct Taps {
-    std::size_t cells;
-    const std::int64_t* shift;
-    const double* values;
-    double sum;
-};
 
 [[gnu::always_inline]] inline Vector Load(const double* p) {
     Vector v;
@@ -48,28 +43,11 @@ struct Taps {
     return v;
 }
 
-// kVectorLanes pixels of any ordinal type as doubles (exact for every one of them). GCC widens a
-// narrow generic vector lane by lane through scalar registers: the processor's own widening
-// conversions (on AVX-512 their zero-masked forms with every lane set: the unmasked ones pass
-// GCC 12 an undefined vector it warns about).
+// kVectorLanes pixels of any ordinal type as doubles (exact for every one of them).
 template <class T>
 [[gnu::always_inline]] inline Vector WidenVector(const T* p) {
-#ifdef KORV_GAUSSIAN_ROWS_512
     if constexpr (std::is_same_v<T, double>) return Load(p);
-    else if constexpr (std::is_same_v<T, float>) return Vector(_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)));
-    else if constexpr (std::is_same_v<T, std::int32_t>)
-        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
-    else if constexpr (std::is_same_v<T, short>)
-        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
-    else if constexpr (std::is_same_v<T, unsigned char>)
-        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
-    else {
-        static_assert(std::is_same_v<T, char>);  // signed on every build of ours
-        return Vector(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
-    }
-#else
-    return widened_lanes::Widened(p);
-#endif
+    else return widened_lanes::HWY_NAMESPACE::Widened(p);
 }
 
 // Eight pixels of any ordinal type as doubles, from whole vectors of the kernel. Always inlined,
@@ -78,52 +56,48 @@ template <class T>
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <class T>
 [[gnu::always_inline]] inline Lanes LoadAsDouble(const T* p) {
-#ifdef KORV_GAUSSIAN_ROWS_512
-    return WidenVector(p);
-#else
     Lanes v;
     for (std::int32_t i = 0; i < kLanes; i += kVectorLanes) {
         const Vector part = WidenVector(p + i);
         std::memcpy(reinterpret_cast<double*>(&v) + i, &part, sizeof part);
     }
     return v;
-#endif
 }
 #pragma GCC diagnostic pop
 
 // The last `n` (1 .. kVectorLanes) lanes are dropped; the plain-cast rule to T.
 template <class T>
 [[gnu::always_inline]] inline void StoreAs(const Vector& v, T* to, std::int32_t n) {
-#ifdef KORV_GAUSSIAN_ROWS_512
-    // One narrowing conversion for a whole vector; it rounds as the scalar cast does.
-    if constexpr (std::is_same_v<T, float>)
-        if (n == kVectorLanes) return _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(0xFF, __m512d(v)));
-#elif defined(__AVX2__)
-    // One narrowing conversion for a whole vector. The float one rounds as the scalar cast does;
-    // the truncating one is the plain-cast rule itself (it gives the smallest 32-bit integer for
-    // NaN, infinities and every value outside the range), and narrower types keep the low bytes
-    // of each 32-bit lane.
     if (n == kVectorLanes) {
         if constexpr (std::is_same_v<T, double>) {
             std::memcpy(to, &v, sizeof v);
-        } else if constexpr (std::is_same_v<T, float>) {
-            _mm_storeu_ps(to, _mm256_cvtpd_ps(__m256d(v)));
+            return;
+        }
+#if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
+        else {
+        // One narrowing conversion for a whole vector. The float one rounds as the scalar cast
+        // does; the truncating one is the plain-cast rule itself, and narrower types keep the
+        // low bytes of each 32-bit lane.
+        const hn::ScalableTag<double> dd;
+        const auto d = widened_lanes::HWY_NAMESPACE::FromDoubles(v);
+        if constexpr (std::is_same_v<T, float>) {
+            return hn::StoreU(hn::DemoteTo(hn::Rebind<float, decltype(dd)>(), d), hn::Rebind<float, decltype(dd)>(), to);
         } else {
-            const __m128i ints = _mm256_cvttpd_epi32(__m256d(v));
+            static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
+            const hn::Rebind<std::int32_t, decltype(dd)> di;
+            const auto ints = simd::HWY_NAMESPACE::TruncIndefiniteI32(di, d);
             if constexpr (sizeof(T) == 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), ints);
-            } else if constexpr (sizeof(T) == 2) {
-                const __m128i lowHalves = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(ints, lowHalves));
+                return hn::StoreU(ints, di, reinterpret_cast<std::int32_t*>(to));
             } else {
-                const __m128i lowBytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-                const std::int32_t four = _mm_cvtsi128_si32(_mm_shuffle_epi8(ints, lowBytes));
-                std::memcpy(to, &four, sizeof four);
+                using U = hwy::UnsignedFromSize<sizeof(T)>;
+                const hn::Rebind<U, decltype(dd)> du;
+                const auto bits = hn::BitCast(hn::Rebind<std::uint32_t, decltype(dd)>(), ints);
+                return hn::StoreU(hn::TruncateTo(du, bits), du, reinterpret_cast<U*>(to));
             }
         }
-        return;
-    }
+        }
 #endif
+    }
     double lanes[kVectorLanes];
     std::memcpy(lanes, &v, sizeof v);
     CastRange(lanes, to, n);
@@ -135,6 +109,7 @@ template <class T>
 // whole vectors; `framed` holds the source row with its edge pixels repeated past both ends.
 // K > 0: exactly K taps, the weights and row addresses held in registers across the row.
 template <class T, class F, bool kAcross, bool kDown, int K>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, const double* const* rows,
                  T* __restrict out, std::int32_t w) {
     constexpr std::size_t kHeld = K > 0 ? K : 1;
@@ -232,7 +207,7 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
 // pixels as they go; longer ones read it converted to double once (F = double). With 64-byte
 // registers up to 7 taps; with narrower ones a conversion per tap cost more than the loads of
 // doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
-constexpr std::size_t kFewTaps = kNativeVectorBytes == 64 ? 7 : 3;
+constexpr std::size_t kFewTaps = simd::HWY_NAMESPACE::kVectorBytes == 64 ? 7 : 3;
 
 // GaussianRow with the tap count fixed for the common small masks, from framed rows of either form.
 template <class T, class F, bool kAcross, bool kDown>
@@ -249,6 +224,7 @@ void GaussianRowOf(const Taps& taps, const F* framed, double* newRow, const doub
     GaussianRow<T, F, kAcross, kDown, 0>(taps, framed, newRow, rows, out, w);
 }
 
-}  // namespace QZ_Korvcore_V3::gaussian_rows
+}  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
 
-#undef KORV_GAUSSIAN_ROWS_512
+#endif

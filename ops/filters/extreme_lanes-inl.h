@@ -1,6 +1,14 @@
-#pragma once
-// The row kernels of the maximum and minimum filters (included by extreme_filters.cpp only):
-// folds of a few rows of values, position by position, in whole vectors.
+// Included once per target (no include guard of its own): the row kernels of the maximum and
+// minimum filters: folds of a few rows of values, position by position, in whole vectors.
+
+#if defined(KORV_OPS_FILTERS_EXTREME_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_EXTREME_LANES_INL_H_
+#undef KORV_OPS_FILTERS_EXTREME_LANES_INL_H_
+#else
+#define KORV_OPS_FILTERS_EXTREME_LANES_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <array>
 #include <cstdint>
@@ -9,9 +17,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3::extreme_lanes {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::extreme_lanes::HWY_NAMESPACE {
+using simd::HWY_NAMESPACE::NativeVector;
 
 // Of a running value a and a pixel b the pixel wins only when strictly greater (smaller): a NaN
 // never wins and of equal values the first stays. On vectors too, lane by lane: the choice is
@@ -159,7 +169,7 @@ inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer
 
 // Whether the shifts between two vectors are one instruction each (a permutation of two 64-byte
 // registers); narrower registers take several per shift, more than loading each shift does.
-inline constexpr bool kShiftsInRegisters = kNativeVectorBytes == 64;
+inline constexpr bool kShiftsInRegisters = simd::HWY_NAMESPACE::kVectorBytes == 64;
 
 // out[c] = the fold of Order over src[c .. c + K) in that order, for c in [0, count): src holds
 // count + K - 1 values. A fold of K shifted rows is bound by its K loads a vector; with 64-byte
@@ -211,4 +221,7 @@ void FoldInOrder(T* out, const T* const* in, int n, std::int32_t count) {
     }
 }
 
-}  // namespace QZ_Korvcore_V3::extreme_lanes
+}  // namespace QZ_Korvcore_V3::extreme_lanes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

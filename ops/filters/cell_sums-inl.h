@@ -1,9 +1,17 @@
-#pragma once
-// The double sums of a row of window positions, each adding its cells one by one in the order
-// of the offset table (included by the filters' translation units only). A block of positions
-// keeps its sums in vector registers for the whole table: a sum read and written back in memory
-// for every cell would cost more than the addition itself. The order of the additions of each
-// position is that of the plain loop, so the sums are the same bit for bit.
+// Included once per target (no include guard of its own): the double sums of a row of window
+// positions, each adding its cells one by one in the order of the offset table. A block of
+// positions keeps its sums in vector registers for the whole table: a sum read and written back
+// in memory for every cell would cost more than the addition itself. The order of the additions
+// of each position is that of the plain loop, so the sums are the same bit for bit on every
+// target.
+#if defined(KORV_OPS_FILTERS_CELL_SUMS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_CELL_SUMS_INL_H_
+#undef KORV_OPS_FILTERS_CELL_SUMS_INL_H_
+#else
+#define KORV_OPS_FILTERS_CELL_SUMS_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,64 +19,31 @@
 #include <type_traits>
 #include <vector>
 
-#include "ops/filters/widened_lanes.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
+#include "ops/filters/widened_lanes-inl.h"
 
-// The builds whose vectors of doubles hold eight (native_vector.h).
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#define KORV_CELL_SUMS_512 1
-#include <immintrin.h>
-
-#include "ops/geometry/tile_transpose.h"
-#endif
-
-namespace QZ_Korvcore_V3::cell_sums {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::cell_sums::HWY_NAMESPACE {
 
 // Sums as wide as the registers: wider vectors of doubles went through memory.
-using Doubles = NativeVector<double>::type;
-inline constexpr int kLanes = static_cast<int>(NativeVector<double>::kLanes);
+using Doubles = widened_lanes::HWY_NAMESPACE::Doubles;
+inline constexpr int kLanes = widened_lanes::HWY_NAMESPACE::kLanes;
 // Sums held at once: enough independent additions to hide their latency.
 inline constexpr int kBlockVectors = 8;
 
 // kLanes pixels from at[0 .. kLanes) as doubles.
 template <class T>
 [[gnu::always_inline]] inline Doubles Widened(const T* at) {
-#if defined(KORV_CELL_SUMS_512)
-    // One conversion of eight values, integers through 32 bits (the generic form converts in
-    // pieces and joins them). The masked forms: the plain ones trip a false uninitialised
-    // warning in GCC 12.
-    const __m512d zero = _mm512_setzero_pd();
-    const __mmask8 all = 0xFF;
-    if constexpr (std::is_same_v<T, float>) {
-        return reinterpret_cast<Doubles>(_mm512_mask_cvtps_pd(zero, all, _mm256_loadu_ps(at)));
-    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= 4) {
-        __m256i ints;
-        if constexpr (sizeof(T) == 4) ints = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        else if constexpr (sizeof(T) == 2) ints = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-        else if constexpr (std::is_signed_v<T>) ints = _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
-        else ints = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
-        return reinterpret_cast<Doubles>(_mm512_mask_cvtepi32_pd(zero, all, ints));
+    if constexpr (std::is_same_v<T, double>) {
+        Doubles x;
+        std::memcpy(&x, at, sizeof x);
+        return x;
+    } else {
+        return widened_lanes::HWY_NAMESPACE::Widened(at);
     }
-    typedef T Pixels __attribute__((vector_size(kLanes * sizeof(T))));
-    Pixels v;
-    std::memcpy(&v, at, sizeof v);
-    return __builtin_convertvector(v, Doubles);
-#else
-    return widened_lanes::Widened(at);
-#endif
 }
 
-// s + x, in one rounding as the addition rounds. On the multiply-add units x·1 + s is that sum to
-// the bit (the product is exact, and the one rounding is the addition's), and those units stand
-// idle while the pixels' conversions keep the adders busy.
-[[gnu::always_inline]] inline Doubles Add(Doubles s, Doubles x) {
-#if defined(KORV_CELL_SUMS_512)
-    return reinterpret_cast<Doubles>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(x), _mm512_set1_pd(1.0),
-                                                     reinterpret_cast<__m512d>(s)));
-#else
-    return s + x;
-#endif
-}
+[[gnu::always_inline]] inline Doubles Add(Doubles s, Doubles x) { return s + x; }
 
 // V vectors of positions from c: sums[c .. c + kLanes V).
 template <int V, class T>
@@ -99,21 +74,11 @@ void RowSums(const T* origin, const int* offsets, int n, double* sums, std::int3
 
 // A vector of doubles from a 64-byte line on (from any vector's boundary in a line).
 [[gnu::always_inline]] inline Doubles LoadLine(const double* at) {
-#if defined(KORV_CELL_SUMS_512)
-    return reinterpret_cast<Doubles>(_mm512_load_pd(at));
-#else
     Doubles x;
     std::memcpy(&x, at, sizeof x);
     return x;
-#endif
 }
-[[gnu::always_inline]] inline void StoreLine(double* at, Doubles x) {
-#if defined(KORV_CELL_SUMS_512)
-    _mm512_store_pd(at, reinterpret_cast<__m512d>(x));
-#else
-    std::memcpy(at, &x, sizeof x);
-#endif
-}
+[[gnu::always_inline]] inline void StoreLine(double* at, Doubles x) { std::memcpy(at, &x, sizeof x); }
 
 // Rows widened to double and laid out in lanes: vector k of a row (kLanes doubles from a
 // vector's boundary on) holds its elements k, k + S, ..., k + (kLanes - 1) S for the row's lane
@@ -188,22 +153,19 @@ inline void LaneRowSums(const LaneCells& cells, double* sums, std::int32_t vecto
     for (; c < vectors; ++c) LaneBlock<1>(cells, sums, c);
 }
 
-// to[r * toStride + q] = from[q * fromStride + r] for q, r < kLanes: between rows and lanes. With
-// eight lanes through the library's tile transposition (doubles moved as 8-byte words); with
-// fewer, in the registers' own interleaving shuffles.
+// to[r * toStride + q] = from[q * fromStride + r] for q, r < kLanes: between rows and lanes, in
+// the registers' own interleaving shuffles; eight lanes element by element.
 template <int L = kLanes>
 [[gnu::always_inline]] inline void TransposeLanes(const double* from, std::ptrdiff_t fromStride, double* to,
                                                   std::ptrdiff_t toStride) {
-#if defined(KORV_CELL_SUMS_512)
-    using tile_transpose::Row8;
-    Row8<std::uint64_t> r[8];
-    for (int q = 0; q < 8; ++q) tile_transpose::LoadRow<std::uint64_t>(from + q * fromStride, r[q]);
-    tile_transpose::Transpose8<std::uint64_t>(r);
-    for (int q = 0; q < 8; ++q) tile_transpose::StoreRow<std::uint64_t>(to + q * toStride, r[q]);
-#else
+    if constexpr (L == 8) {
+        for (int q = 0; q < 8; ++q)
+            for (int r = 0; r < 8; ++r) to[r * toStride + q] = from[q * fromStride + r];
+        return;
+    } else {
     // Named vectors, loaded and stored whole: arrays of them were kept in memory and moved in
-    // halves. (V is Doubles, named through L so that only this build's branch is compiled.)
-    using V = typename NativeVector<double, L * sizeof(double)>::type;
+    // halves. (V is Doubles, named through L so that only this target's branch is compiled.)
+    using V = typename simd::HWY_NAMESPACE::NativeVector<double, L * sizeof(double)>::type;
     auto load = [&](int q) {
         V v;
         std::memcpy(&v, from + q * fromStride, sizeof v);
@@ -224,9 +186,10 @@ template <int L = kLanes>
         store(0, __builtin_shufflevector(r0, r1, 0, 2));
         store(1, __builtin_shufflevector(r0, r1, 1, 3));
     }
-#endif
+    }
 }
 
-}  // namespace QZ_Korvcore_V3::cell_sums
+}  // namespace QZ_Korvcore_V3::cell_sums::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
 
-#undef KORV_CELL_SUMS_512
+#endif

@@ -1,20 +1,31 @@
-#pragma once
-// The median of a full 3 x 3 window from its sorted columns (included by the rank filters'
-// translation unit only): each source column of the three rows is sorted once into its lowest,
+// Included once per target (no include guard of its own): the median of a full 3 x 3 window
+// from its sorted columns: each source column of the three rows is sorted once into its lowest,
 // middle and highest value, and a window's median is the middle of the highest lowest, the
 // middle middle and the lowest highest of its three columns. That is 18 comparisons a position
 // where a network over the nine values takes more, and three loads where it takes nine. Where
 // equal values are equal in bits (no NaN, no -0) it is the value the sort puts at index 4.
+
+#if defined(KORV_OPS_FILTERS_SORTED_COLUMNS_MEDIAN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_FILTERS_SORTED_COLUMNS_MEDIAN_INL_H_
+#undef KORV_OPS_FILTERS_SORTED_COLUMNS_MEDIAN_INL_H_
+#else
+#define KORV_OPS_FILTERS_SORTED_COLUMNS_MEDIAN_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
-#include "ops/filters/rank_network.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
+#include "ops/filters/rank_network-inl.h"
 
-namespace QZ_Korvcore_V3::sorted_columns {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::sorted_columns::HWY_NAMESPACE {
+using simd::HWY_NAMESPACE::NativeVector;
+namespace rank_network = ::QZ_Korvcore_V3::rank_network::HWY_NAMESPACE;
 
 template <class U>
 [[gnu::always_inline]] inline U Lower(U x, U y) {
@@ -119,4 +130,7 @@ struct Median3x3 {
     }
 };
 
-}  // namespace QZ_Korvcore_V3::sorted_columns
+}  // namespace QZ_Korvcore_V3::sorted_columns::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
