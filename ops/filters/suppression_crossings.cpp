@@ -1,5 +1,11 @@
 #include "ops/filters/suppression_crossings.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/suppression_crossings.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -17,7 +23,8 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 
@@ -243,26 +250,11 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
     });
 }
 
-// The floor that no pixel is below.
-template <class T>
-constexpr T kNoFloor = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
-                                                            : std::numeric_limits<T>::lowest();
 
 }  // namespace
 
 template <class T>
-void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
-    Suppress(src, dest, direction, dirScale, kNoFloor<T>);
-}
-
-template <class T>
-void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
-                                T floor) {
-    Suppress(src, dest, direction, dirScale, floor);
-}
-
-template <class T>
-void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
+void ZeroCrossingsKernel(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
     static constexpr const char* kName = "ZeroCrossings";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
@@ -317,6 +309,33 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
     });
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
+    // The floor that no pixel is below.
+    constexpr T kNoFloor = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                                : std::numeric_limits<T>::lowest();
+    KORV_DISPATCH(Suppress<T>)(src, dest, direction, dirScale, kNoFloor);
+}
+
+template <class T>
+void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
+                                T floor) {
+    KORV_DISPATCH(Suppress<T>)(src, dest, direction, dirScale, floor);
+}
+
+template <class T>
+void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
+    KORV_DISPATCH(ZeroCrossingsKernel<T>)(src, dest, connected);
+}
+
 #define KORV_INSTANTIATE(T)                                                                              \
     template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T);         \
     template void NonMaximumSuppressionAbove(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T, T); \
@@ -325,3 +344,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif
