@@ -18,10 +18,9 @@
 #include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
-#include "ops/filters/suppression_lanes.h"
-#include "ops/filters/suppression_lanes_avx2.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/suppression_lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -160,29 +159,15 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
             out[0] = out[w - 1] = T{0};
             return false;
         };
-#ifdef KORV_NMS_LANES
-        if constexpr (kTabledDirections<T>) {
-            OpenPixels open(w);
+        if constexpr (simd::HWY_NAMESPACE::kSuppressionLanes && kTabledDirections<T>) {
+            simd::HWY_NAMESPACE::SuppressionLanes<T> lanes(*table, w, scale);
             for (std::int64_t r = firstRow; r < lastRow; ++r) {
                 T* out = d + r * w;
                 if (frameOnly(r, out)) continue;
-                SuppressRowInLanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table, floor,
-                                   open);
+                lanes.Row(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, floor);
             }
             return;
         }
-#elif defined(KORV_NMS_AVX2_LANES)
-        if constexpr (kTabledDirections<T>) {
-            const CodeRuns runs = CodeRuns::Of<T>(*table);
-            for (std::int64_t r = firstRow; r < lastRow; ++r) {
-                T* out = d + r * w;
-                if (frameOnly(r, out)) continue;
-                SuppressRowInAvx2Lanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table,
-                                       runs, floor, scale);
-            }
-            return;
-        }
-#endif
         std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
         std::vector<T> sectorCodes(open.size());
         for (std::int64_t r = firstRow; r < lastRow; ++r) {
