@@ -1,4 +1,11 @@
 #include "ops/blobs/label_blobs.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blobs/label_blobs.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include "core/pixel_type_lists.h"
 
 #include <omp.h>
@@ -16,6 +23,29 @@
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::label_detail::HWY_NAMESPACE {
+
+// The final labels table[label] over the runs rowStart[y] .. rowStart[y + 1] of rows
+// [begin, end) of the rows from pix on: long runs are stores at the target's width.
+template <class T>
+void FillFinalRuns(T* pix, std::int64_t width, const ObjectRun* runs, const std::size_t* rowStart, std::int64_t begin,
+                   std::int64_t end, const std::int32_t* table) {
+    for (std::int64_t y = begin; y < end; ++y) {
+        T* row = pix + y * width;
+        for (std::size_t i = rowStart[y]; i < rowStart[y + 1]; ++i) {
+            const T value = static_cast<T>(table[runs[i].label]);
+            for (std::int32_t x = runs[i].x0; x <= runs[i].x1; ++x) row[x] = value;
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::label_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -358,13 +388,21 @@ void WriteCandidates(T* pix, std::int64_t width, const StripRuns& s, std::int32_
 // row[x] = table[row[x]] on the object pixels of row[0 .. width), which hold candidate labels.
 template <class T>
 void MapCandidates(T* row, std::int32_t width, const std::int32_t* table) {
-    for (std::int32_t x = 0; x < width; x += 64) {
-        std::uint64_t m = NonZeroMaskOf(row + x, std::min<std::int32_t>(64, width - x));
+    const auto map = [&](std::int32_t x, std::uint64_t m) {
         for (; m != 0; m &= m - 1) {
             T& p = row[x + __builtin_ctzll(m)];
             p = static_cast<T>(table[static_cast<std::int32_t>(p)]);
         }
+    };
+    // The masks of many blocks from one kernel call: a call per block costs as much as its map.
+    std::uint64_t masks[kMaskBlocks];
+    std::int32_t x = 0;
+    for (const std::int32_t whole = width / 64; x / 64 < whole;) {
+        const std::int32_t count = std::min(kMaskBlocks, whole - x / 64);
+        object_runs_detail::NonZeroMasks(row + x, count, masks);
+        for (std::int32_t k = 0; k < count; ++k, x += 64) map(x, masks[k]);
     }
+    if (x < width) map(x, NonZeroMaskOf(row + x, width - x));
 }
 
 // Where the final labels go: the pixels of the image buffer `pix`, or the label fields of the
@@ -384,7 +422,9 @@ void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstR
     if (target.pix != nullptr) {
         T* pix = target.pix + firstRow * width;
         const std::int64_t kept = std::min<std::int64_t>(end, s.keptRows);
-        FillRuns(pix, width, s, begin, kept, [table](std::int32_t l) { return static_cast<T>(table[l]); });
+        if (begin < kept)
+            KORV_DISPATCH_IN(label_detail::, FillFinalRuns<T>)(pix, width, s.runs.data(), s.rowStart.data(), begin,
+                                                               kept, table);
         // A twin of the row above (a dense row like the one above holds a copy of its labels, or
         // their roots) takes a copy of its final labels, once those are written: not at the
         // range's first row, whose row above another thread may be writing.
@@ -727,3 +767,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif
