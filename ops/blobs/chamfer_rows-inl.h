@@ -1,18 +1,29 @@
-#pragma once
-// One row of a chamfer pass whose mask reaches back along the row by exactly one pixel. Every
+// Included once per target (no include guard of its own). One row of a chamfer pass whose mask reaches back along the row by exactly one pixel. Every
 // other cell reads a pixel the pass has not yet changed in this row, or a row it has finished,
 // so those cells are folded into a row of candidates first, all pixels at once; what is left is
-// the step from the pixel just written, a running minimum over vectors of pixels (step_scan.h)
+// the step from the pixel just written, a running minimum over vectors of pixels (step_scan-inl.h)
 // with the serial step, its value held in a register, where a sum would wrap. Sums wrap in the
 // pixel type and minima are exact, so the order of the cells does not change the result.
+
+#if defined(KORV_OPS_BLOBS_CHAMFER_ROWS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_BLOBS_CHAMFER_ROWS_INL_H_
+#undef KORV_OPS_BLOBS_CHAMFER_ROWS_INL_H_
+#else
+#define KORV_OPS_BLOBS_CHAMFER_ROWS_INL_H_
+#endif
+
+#include <hwy/highway.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "ops/blobs/step_scan.h"
+#include "ops/blobs/step_scan-inl.h"
 
-namespace QZ_Korvcore_V3::chamfer_rows {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::chamfer_rows::HWY_NAMESPACE {
+
+namespace step_scan = ::QZ_Korvcore_V3::step_scan::HWY_NAMESPACE;
 
 template <class T>
 inline T AddWeight(T pixel, T weight) {
@@ -55,9 +66,8 @@ void CandidateRow(const T* row, T* __restrict cand, std::int32_t n, const int* o
 
 // The step over the n pixels from row on, left to right (Step 1) or right to left (Step -1),
 // starting from the pixel just outside them. A zero pixel stays zero; for unsigned types its
-// candidate 0 already is the minimum. Bytes: the scan's vector width, an instance apart for
-// each (see step_scan.h).
-template <int Step, class T, std::size_t Bytes = kNativeVectorBytes>
+// candidate 0 already is the minimum.
+template <int Step, class T>
 void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
     auto serial = [&](std::int32_t x, std::int32_t k) {
         T prev = row[x - Step];
@@ -70,9 +80,12 @@ void StepAlongRow(T* row, const T* cand, std::int32_t n, T weight) {
     };
     // Inlined by force, as the scan's own functions are: it returns a vector by value.
     auto starts = [&](std::int32_t x0) __attribute__((always_inline)) {
-        return step_scan::Scan<T, Bytes>::Load(cand + x0);
+        return step_scan::Scan<T>::Load(cand + x0);
     };
-    step_scan::StepRow<Step, Bytes>(row, Step > 0 ? 0 : n - 1, n, weight, starts, serial);
+    step_scan::StepRow<Step>(row, Step > 0 ? 0 : n - 1, n, weight, starts, serial);
 }
 
-}  // namespace QZ_Korvcore_V3::chamfer_rows
+}  // namespace QZ_Korvcore_V3::chamfer_rows::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif

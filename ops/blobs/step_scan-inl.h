@@ -1,5 +1,4 @@
-#pragma once
-// The serial step of a distance pass along a row, a vector of pixels at a time (included by the
+// Included once per target (no include guard of its own). The serial step of a distance pass along a row, a vector of pixels at a time (included by the
 // distance transforms only). Each pixel becomes the smaller of its start e (what the finished
 // rows and the pixel itself give it; 0 for a zero pixel) and the pixel just written plus the
 // step's weight. Without wrap-around that chain is a running minimum: pixel k is
@@ -10,6 +9,15 @@
 // could not stop) is left to the caller's serial step, from its first pixel on: the results are
 // those of the serial step bit for bit.
 
+#if defined(KORV_OPS_BLOBS_STEP_SCAN_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef KORV_OPS_BLOBS_STEP_SCAN_INL_H_
+#undef KORV_OPS_BLOBS_STEP_SCAN_INL_H_
+#else
+#define KORV_OPS_BLOBS_STEP_SCAN_INL_H_
+#endif
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +25,12 @@
 #include <limits>
 #include <utility>
 
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3::step_scan {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::step_scan::HWY_NAMESPACE {
+
+inline constexpr std::size_t kBytes = simd::HWY_NAMESPACE::kVectorBytes;
 
 // The wide lane of each integer pixel type.
 template <class T>
@@ -41,13 +52,10 @@ struct Lanes<int> {
     using Wide = std::int64_t;
 };
 
-// Every function here is inlined by force: the tests build with other processor flags than the
-// library, under which a function passing a vector by value has another calling convention, and
-// one out-of-line copy would serve both. The vectors are as wide as the registers (the lane
-// shifts and reversals of wider ones run lane by lane); the width is a template argument, so
-// that code built for other registers (the tests') is another instance, not a second body of
-// the same one.
-template <class T, std::size_t Bytes = kNativeVectorBytes>
+// Every function here is inlined by force: a vector passed by value out of line costs a trip
+// through memory. The vectors are as wide as the target's registers (the lane shifts and
+// reversals of wider ones run lane by lane).
+template <class T, std::size_t Bytes = kBytes>
 struct Scan {
     using W = typename Lanes<T>::Wide;
     static constexpr int kLanes = static_cast<int>(Bytes / sizeof(W));
@@ -117,7 +125,7 @@ struct Scan {
 // pixel just before from: each becomes min(e, the pixel just written + weight), with
 // starts(x0) giving the starts of the pixels x0 .. x0 + lanes - 1 in that order. Returns how
 // many pixels it did, whole vectors up to the first that does not hold.
-template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Starts>
+template <int Step, std::size_t Bytes = kBytes, class T, class Starts>
 [[gnu::always_inline]] inline std::int32_t StepVectors(T* row, std::int32_t from, std::int32_t count, T weight,
                                                       Starts&& starts) {
     using S = Scan<T, Bytes>;
@@ -143,7 +151,7 @@ template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Start
 
 // The whole run of count pixels: vectors where they hold; serial(x, k), the caller's serial step
 // over k pixels from x on, for a vector's worth of pixels where they do not, and for the tail.
-template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Starts, class Serial>
+template <int Step, std::size_t Bytes = kBytes, class T, class Starts, class Serial>
 [[gnu::always_inline]] inline void StepRow(T* row, std::int32_t from, std::int32_t count, T weight, Starts&& starts,
                                            Serial&& serial) {
     for (std::int32_t done = 0; done < count;) {
@@ -155,4 +163,7 @@ template <int Step, std::size_t Bytes = kNativeVectorBytes, class T, class Start
     }
 }
 
-}  // namespace QZ_Korvcore_V3::step_scan
+}  // namespace QZ_Korvcore_V3::step_scan::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#endif
