@@ -12,6 +12,9 @@
 // AVX2 (and AVX-512 without VBMI2): sixteen pixels at a time, decided the same way. Without a
 // compress the others are not packed: the interpolation runs in double lanes over each group of
 // four pixels that holds one of them, with the same products and sums as the per-pixel rule.
+//
+// The direction rules are the filters' (ops/filters/direction_weights.h): the includer includes
+// them first, so the vector layer depends on no operation family.
 
 #include <bit>
 #include <cstdint>
@@ -21,7 +24,6 @@
 
 #include <hwy/highway.h>
 
-#include "ops/filters/direction_weights.h"
 
 #if defined(KORV_SIMD_SUPPRESSION_LANES_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_SIMD_SUPPRESSION_LANES_INL_H_
