@@ -1,31 +1,23 @@
-#include "cameras/capture/frame_fill.h"
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "cameras/capture/frame_fill.cpp"
+#include <hwy/foreach_target.h>
 
+#include <hwy/highway.h>
+
+#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
-#include "parallel/parallel_loop.h"
+#include "core/image_classes.h"
 #include "ops/colour/yuv_rgb_values.h"
-#include "parallel/mcp_calib.h"
-#include "platform/capture.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
-
-// A fill costs about what a conversion of the same 888 pixel words costs, so it takes that
-// conversion's parallel decision.
-bool FillInParallel(const FrameBytes& frame) {
-    return UseParallel(OpCode::ConvertYUV888ToRGB888Image, static_cast<std::int64_t>(frame.width) * frame.height);
-}
+// The row kernels, compiled once per target so each loop takes the width of the processor.
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace frame_rows {
 
 // An 888 pixel as one little-endian word: the third channel (blue, V) in bits 0-7, the second
 // (green, U) in 8-15, the first (red, Y) in 16-23, the fourth byte 0.
-template <class P>
-std::uint32_t* Words(ColorImage<P>& image) {
-    static_assert(sizeof(P) == 4);
-    return reinterpret_cast<std::uint32_t*>(image.GetFirstPixelPtr());
-}
 [[gnu::always_inline]] inline std::uint32_t Word(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
     return third | second << 8 | first << 16;
 }
@@ -47,25 +39,6 @@ std::uint32_t* Words(ColorImage<P>& image) {
     std::uint16_t pair;
     std::memcpy(&pair, p, sizeof pair);
     return pair;
-}
-
-// The checks every fill makes before it touches the image.
-template <class P>
-bool Prepare(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image) {
-    const auto needed = FrameBytesNeeded(format, frame.rowStride, frame.width, frame.height);
-    if (!needed || frame.data == nullptr || static_cast<std::uint64_t>(*needed) > frame.size) return false;
-    image.ResizeUninitialised(HeightWidth(frame.height, frame.width));
-    return true;
-}
-
-// body(row, first word of the image row) for every row, the rows shared among the threads.
-template <class P, class RowBody>
-void ForEachRow(const FrameBytes& frame, ColorImage<P>& image, RowBody body) {
-    std::uint32_t* const words = Words(image);
-    const std::int64_t width = frame.width;
-    ParallelRanges(FillInParallel(frame), frame.height, [=](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) body(i, words + i * width);
-    }, LoopCost::Steady);
 }
 
 // Four pixels of three bytes into four words, by one byte shuffle; lanes 16 and up select from
@@ -120,12 +93,62 @@ void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c,
     }
 }
 
+}  // namespace frame_rows
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <limits>
+
+#include "cameras/capture/frame_fill.h"
+#include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "platform/capture.h"
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// A fill costs about what a conversion of the same 888 pixel words costs, so it takes that
+// conversion's parallel decision.
+bool FillInParallel(const FrameBytes& frame) {
+    return UseParallel(OpCode::ConvertYUV888ToRGB888Image, static_cast<std::int64_t>(frame.width) * frame.height);
+}
+
+// The pixels of an 888 image as words (frame_rows::Word).
+template <class P>
+std::uint32_t* Words(ColorImage<P>& image) {
+    static_assert(sizeof(P) == 4);
+    return reinterpret_cast<std::uint32_t*>(image.GetFirstPixelPtr());
+}
+
+// The checks every fill makes before it touches the image.
+template <class P>
+bool Prepare(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image) {
+    const auto needed = FrameBytesNeeded(format, frame.rowStride, frame.width, frame.height);
+    if (!needed || frame.data == nullptr || static_cast<std::uint64_t>(*needed) > frame.size) return false;
+    image.ResizeUninitialised(HeightWidth(frame.height, frame.width));
+    return true;
+}
+
+// body(row, first word of the image row) for every row, the rows shared among the threads.
+template <class P, class RowBody>
+void ForEachRow(const FrameBytes& frame, ColorImage<P>& image, RowBody body) {
+    std::uint32_t* const words = Words(image);
+    const std::int64_t width = frame.width;
+    ParallelRanges(FillInParallel(frame), frame.height, [=](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i) body(i, words + i * width);
+    }, LoopCost::Steady);
+}
+
 template <class P>
 bool FillYUY2(const FrameBytes& frame, ColorImage<P>& image) {
     if (!Prepare(FrameFormat::YUY2, frame, image)) return false;
     const std::uint8_t* const data = frame.data;
     const std::int64_t stride = frame.rowStride, groups = frame.width / 2;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { YUY2Row<P>(data + i * stride, out, groups); });
+    const auto yuy2Row = KORV_DISPATCH(frame_rows::YUY2Row<P>);
+    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { yuy2Row(data + i * stride, out, groups); });
     return true;
 }
 
@@ -134,9 +157,10 @@ bool FillNV12(const FrameBytes& frame, ColorImage<P>& image) {
     if (!Prepare(FrameFormat::NV12, frame, image)) return false;
     const std::uint8_t* const data = frame.data;
     const std::int64_t stride = frame.rowStride, pairs = frame.width / 2;
+    const auto nv12Row = KORV_DISPATCH(frame_rows::NV12Row<P>);
     const std::uint8_t* const chroma = data + stride * frame.height;
     ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) {
-        NV12Row<P>(data + i * stride, chroma + i / 2 * stride, out, pairs);
+        nv12Row(data + i * stride, chroma + i / 2 * stride, out, pairs);
     });
     return true;
 }
@@ -178,7 +202,8 @@ bool FillRGB24Frame(const FrameBytes& frame, RGB888Image& image) {
     if (!Prepare(FrameFormat::RGB24, frame, image)) return false;
     const std::uint8_t* const data = frame.data;
     const std::int64_t stride = frame.rowStride, width = frame.width;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { RGB24Row(data + i * stride, out, width); });
+    const auto rgb24Row = KORV_DISPATCH(frame_rows::RGB24Row);
+    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { rgb24Row(data + i * stride, out, width); });
     return true;
 }
 
@@ -188,3 +213,4 @@ bool FillNV12Frame(const FrameBytes& frame, YUV888Image& image) { return FillNV1
 bool FillNV12Frame(const FrameBytes& frame, RGB888Image& image) { return FillNV12(frame, image); }
 
 }  // namespace QZ_Korvcore_V3
+#endif
