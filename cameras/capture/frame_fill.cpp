@@ -46,7 +46,8 @@ namespace frame_rows {
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 constexpr Bytes16 kFourPixels = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16};
 
-void RGB24Row(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, std::int64_t width) {
+[[gnu::always_inline]] inline void RGB24Row(const std::uint8_t* __restrict in, const std::uint8_t*,
+                                            std::uint32_t* __restrict out, std::int64_t width) {
     std::int64_t j = 0;
     // A shuffle loads 16 bytes for 12: it stops where the row's bytes end.
     for (; 3 * j + 16 <= 3 * width; j += 4) {
@@ -60,7 +61,9 @@ void RGB24Row(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, 
 
 // Y0 in bits 0-7 of a group, U in 8-15, Y1 in 16-23, V in 24-31.
 template <class P>
-void YUY2Row(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, std::int64_t groups) {
+[[gnu::always_inline]] inline void YUY2Row(const std::uint8_t* __restrict in, const std::uint8_t*,
+                                           std::uint32_t* __restrict out, std::int64_t width) {
+    const std::int64_t groups = width / 2;
 #pragma omp simd
     for (std::int64_t k = 0; k < groups; ++k) {
         const std::uint32_t group = LoadWord(in + 4 * k);
@@ -76,8 +79,9 @@ void YUY2Row(const std::uint8_t* __restrict in, std::uint32_t* __restrict out, s
 }
 
 template <class P>
-void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c, std::uint32_t* __restrict out,
-             std::int64_t pairs) {
+[[gnu::always_inline]] inline void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c,
+                                           std::uint32_t* __restrict out, std::int64_t width) {
+    const std::int64_t pairs = width / 2;
 #pragma omp simd
     for (std::int64_t k = 0; k < pairs; ++k) {
         // Two bytes at once: the first in bits 0-7.
@@ -91,6 +95,29 @@ void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c,
             out[2 * k + 1] = RgbWord(y1, u, v);
         }
     }
+}
+
+// Rows begin..end of a frame into the image words, the row loop inside the target's code; chroma
+// is where the NV12 chroma rows start.
+template <void (*kRow)(const std::uint8_t*, const std::uint8_t*, std::uint32_t*, std::int64_t)>
+void Rows(const std::uint8_t* data, const std::uint8_t* chroma, std::int64_t stride, std::uint32_t* words,
+          std::int64_t width, std::int64_t begin, std::int64_t end) {
+    for (std::int64_t i = begin; i < end; ++i) kRow(data + i * stride, chroma + i / 2 * stride, words + i * width, width);
+}
+
+void RGB24Rows(const std::uint8_t* data, const std::uint8_t* chroma, std::int64_t stride, std::uint32_t* words,
+               std::int64_t width, std::int64_t begin, std::int64_t end) {
+    Rows<RGB24Row>(data, chroma, stride, words, width, begin, end);
+}
+template <class P>
+void YUY2Rows(const std::uint8_t* data, const std::uint8_t* chroma, std::int64_t stride, std::uint32_t* words,
+              std::int64_t width, std::int64_t begin, std::int64_t end) {
+    Rows<YUY2Row<P>>(data, chroma, stride, words, width, begin, end);
+}
+template <class P>
+void NV12Rows(const std::uint8_t* data, const std::uint8_t* chroma, std::int64_t stride, std::uint32_t* words,
+              std::int64_t width, std::int64_t begin, std::int64_t end) {
+    Rows<NV12Row<P>>(data, chroma, stride, words, width, begin, end);
 }
 
 }  // namespace frame_rows
@@ -132,36 +159,20 @@ bool Prepare(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image) 
     return true;
 }
 
-// body(row, first word of the image row) for every row, the rows shared among the threads.
-template <class P, class RowBody>
-void ForEachRow(const FrameBytes& frame, ColorImage<P>& image, RowBody body) {
+using RowsKernel = void (*)(const std::uint8_t*, const std::uint8_t*, std::int64_t, std::uint32_t*, std::int64_t,
+                            std::int64_t, std::int64_t);
+
+// Fills the image from the frame by one target's kernel, the rows shared among the threads.
+template <class P>
+bool Fill(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image, RowsKernel rows) {
+    if (!Prepare(format, frame, image)) return false;
+    const std::uint8_t* const data = frame.data;
+    const std::uint8_t* const chroma = data + frame.rowStride * frame.height;
     std::uint32_t* const words = Words(image);
-    const std::int64_t width = frame.width;
+    const std::int64_t stride = frame.rowStride, width = frame.width;
     ParallelRanges(FillInParallel(frame), frame.height, [=](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) body(i, words + i * width);
+        rows(data, chroma, stride, words, width, begin, end);
     }, LoopCost::Steady);
-}
-
-template <class P>
-bool FillYUY2(const FrameBytes& frame, ColorImage<P>& image) {
-    if (!Prepare(FrameFormat::YUY2, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, groups = frame.width / 2;
-    const auto yuy2Row = KORV_DISPATCH(frame_rows::YUY2Row<P>);
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { yuy2Row(data + i * stride, out, groups); });
-    return true;
-}
-
-template <class P>
-bool FillNV12(const FrameBytes& frame, ColorImage<P>& image) {
-    if (!Prepare(FrameFormat::NV12, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, pairs = frame.width / 2;
-    const auto nv12Row = KORV_DISPATCH(frame_rows::NV12Row<P>);
-    const std::uint8_t* const chroma = data + stride * frame.height;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) {
-        nv12Row(data + i * stride, chroma + i / 2 * stride, out, pairs);
-    });
     return true;
 }
 
@@ -199,18 +210,21 @@ std::optional<std::int64_t> FrameBytesNeeded(FrameFormat format, std::int64_t ro
 }
 
 bool FillRGB24Frame(const FrameBytes& frame, RGB888Image& image) {
-    if (!Prepare(FrameFormat::RGB24, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, width = frame.width;
-    const auto rgb24Row = KORV_DISPATCH(frame_rows::RGB24Row);
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { rgb24Row(data + i * stride, out, width); });
-    return true;
+    return Fill(FrameFormat::RGB24, frame, image, KORV_DISPATCH(frame_rows::RGB24Rows));
 }
 
-bool FillYUY2Frame(const FrameBytes& frame, YUV888Image& image) { return FillYUY2(frame, image); }
-bool FillYUY2Frame(const FrameBytes& frame, RGB888Image& image) { return FillYUY2(frame, image); }
-bool FillNV12Frame(const FrameBytes& frame, YUV888Image& image) { return FillNV12(frame, image); }
-bool FillNV12Frame(const FrameBytes& frame, RGB888Image& image) { return FillNV12(frame, image); }
+bool FillYUY2Frame(const FrameBytes& frame, YUV888Image& image) {
+    return Fill(FrameFormat::YUY2, frame, image, KORV_DISPATCH(frame_rows::YUY2Rows<YUV888Pixel>));
+}
+bool FillYUY2Frame(const FrameBytes& frame, RGB888Image& image) {
+    return Fill(FrameFormat::YUY2, frame, image, KORV_DISPATCH(frame_rows::YUY2Rows<RGB888Pixel>));
+}
+bool FillNV12Frame(const FrameBytes& frame, YUV888Image& image) {
+    return Fill(FrameFormat::NV12, frame, image, KORV_DISPATCH(frame_rows::NV12Rows<YUV888Pixel>));
+}
+bool FillNV12Frame(const FrameBytes& frame, RGB888Image& image) {
+    return Fill(FrameFormat::NV12, frame, image, KORV_DISPATCH(frame_rows::NV12Rows<RGB888Pixel>));
+}
 
 }  // namespace QZ_Korvcore_V3
 #endif
