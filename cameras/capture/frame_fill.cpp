@@ -1,31 +1,29 @@
 #include "cameras/capture/frame_fill.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "cameras/capture/frame_fill.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
-#include "parallel/parallel_loop.h"
 #include "ops/colour/yuv_rgb_values.h"
 #include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
 #include "platform/capture.h"
 
-namespace QZ_Korvcore_V3 {
-
+// The row kernels are compiled once per target, so the byte shuffles and the conversion loops
+// use the lanes of the processor the program runs on.
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 namespace {
-
-// A fill costs about what a conversion of the same 888 pixel words costs, so it takes that
-// conversion's parallel decision.
-bool FillInParallel(const FrameBytes& frame) {
-    return UseParallel(OpCode::ConvertYUV888ToRGB888Image, static_cast<std::int64_t>(frame.width) * frame.height);
-}
 
 // An 888 pixel as one little-endian word: the third channel (blue, V) in bits 0-7, the second
 // (green, U) in 8-15, the first (red, Y) in 16-23, the fourth byte 0.
-template <class P>
-std::uint32_t* Words(ColorImage<P>& image) {
-    static_assert(sizeof(P) == 4);
-    return reinterpret_cast<std::uint32_t*>(image.GetFirstPixelPtr());
-}
 [[gnu::always_inline]] inline std::uint32_t Word(std::uint32_t first, std::uint32_t second, std::uint32_t third) {
     return third | second << 8 | first << 16;
 }
@@ -47,25 +45,6 @@ std::uint32_t* Words(ColorImage<P>& image) {
     std::uint16_t pair;
     std::memcpy(&pair, p, sizeof pair);
     return pair;
-}
-
-// The checks every fill makes before it touches the image.
-template <class P>
-bool Prepare(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image) {
-    const auto needed = FrameBytesNeeded(format, frame.rowStride, frame.width, frame.height);
-    if (!needed || frame.data == nullptr || static_cast<std::uint64_t>(*needed) > frame.size) return false;
-    image.ResizeUninitialised(HeightWidth(frame.height, frame.width));
-    return true;
-}
-
-// body(row, first word of the image row) for every row, the rows shared among the threads.
-template <class P, class RowBody>
-void ForEachRow(const FrameBytes& frame, ColorImage<P>& image, RowBody body) {
-    std::uint32_t* const words = Words(image);
-    const std::int64_t width = frame.width;
-    ParallelRanges(FillInParallel(frame), frame.height, [=](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) body(i, words + i * width);
-    }, LoopCost::Steady);
 }
 
 // Four pixels of three bytes into four words, by one byte shuffle; lanes 16 and up select from
@@ -120,23 +99,82 @@ void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c,
     }
 }
 
+// The rows [begin, end) of a frame into the image's words, one row block of a thread.
+void RGB24Rows(const std::uint8_t* data, std::int64_t stride, std::uint32_t* words, std::int64_t width,
+               std::int64_t begin, std::int64_t end) {
+    for (std::int64_t i = begin; i < end; ++i) RGB24Row(data + i * stride, words + i * width, width);
+}
+
+template <class P>
+void YUY2Rows(const std::uint8_t* data, std::int64_t stride, std::uint32_t* words, std::int64_t width,
+              std::int64_t begin, std::int64_t end) {
+    for (std::int64_t i = begin; i < end; ++i) YUY2Row<P>(data + i * stride, words + i * width, width / 2);
+}
+
+// The chroma plane follows the height rows of luma, one chroma row for two luma rows.
+template <class P>
+void NV12Rows(const std::uint8_t* data, std::int64_t stride, std::int64_t height, std::uint32_t* words,
+              std::int64_t width, std::int64_t begin, std::int64_t end) {
+    const std::uint8_t* const chroma = data + stride * height;
+    for (std::int64_t i = begin; i < end; ++i)
+        NV12Row<P>(data + i * stride, chroma + i / 2 * stride, words + i * width, width / 2);
+}
+
+}  // namespace
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// A fill costs about what a conversion of the same 888 pixel words costs, so it takes that
+// conversion's parallel decision.
+bool FillInParallel(const FrameBytes& frame) {
+    return UseParallel(OpCode::ConvertYUV888ToRGB888Image, static_cast<std::int64_t>(frame.width) * frame.height);
+}
+
+// The image's 888 pixels as the words the row kernels write.
+template <class P>
+std::uint32_t* Words(ColorImage<P>& image) {
+    static_assert(sizeof(P) == 4);
+    return reinterpret_cast<std::uint32_t*>(image.GetFirstPixelPtr());
+}
+
+// The checks every fill makes before it touches the image.
+template <class P>
+bool Prepare(FrameFormat format, const FrameBytes& frame, ColorImage<P>& image) {
+    const auto needed = FrameBytesNeeded(format, frame.rowStride, frame.width, frame.height);
+    if (!needed || frame.data == nullptr || static_cast<std::uint64_t>(*needed) > frame.size) return false;
+    image.ResizeUninitialised(HeightWidth(frame.height, frame.width));
+    return true;
+}
+
+// body(words of the image, first row, end row) for blocks of rows shared among the threads.
+template <class P, class RowBlockBody>
+void ForEachRowBlock(const FrameBytes& frame, ColorImage<P>& image, RowBlockBody body) {
+    std::uint32_t* const words = Words(image);
+    ParallelRanges(FillInParallel(frame), frame.height,
+                   [&](std::int64_t begin, std::int64_t end) { body(words, begin, end); }, LoopCost::Steady);
+}
+
 template <class P>
 bool FillYUY2(const FrameBytes& frame, ColorImage<P>& image) {
     if (!Prepare(FrameFormat::YUY2, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, groups = frame.width / 2;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { YUY2Row<P>(data + i * stride, out, groups); });
+    ForEachRowBlock(frame, image, [&](std::uint32_t* words, std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(YUY2Rows<P>)(frame.data, frame.rowStride, words, frame.width, begin, end);
+    });
     return true;
 }
 
 template <class P>
 bool FillNV12(const FrameBytes& frame, ColorImage<P>& image) {
     if (!Prepare(FrameFormat::NV12, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, pairs = frame.width / 2;
-    const std::uint8_t* const chroma = data + stride * frame.height;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) {
-        NV12Row<P>(data + i * stride, chroma + i / 2 * stride, out, pairs);
+    ForEachRowBlock(frame, image, [&](std::uint32_t* words, std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(NV12Rows<P>)(frame.data, frame.rowStride, frame.height, words, frame.width, begin, end);
     });
     return true;
 }
@@ -176,9 +214,9 @@ std::optional<std::int64_t> FrameBytesNeeded(FrameFormat format, std::int64_t ro
 
 bool FillRGB24Frame(const FrameBytes& frame, RGB888Image& image) {
     if (!Prepare(FrameFormat::RGB24, frame, image)) return false;
-    const std::uint8_t* const data = frame.data;
-    const std::int64_t stride = frame.rowStride, width = frame.width;
-    ForEachRow(frame, image, [=](std::int64_t i, std::uint32_t* out) { RGB24Row(data + i * stride, out, width); });
+    ForEachRowBlock(frame, image, [&](std::uint32_t* words, std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(RGB24Rows)(frame.data, frame.rowStride, words, frame.width, begin, end);
+    });
     return true;
 }
 
@@ -188,3 +226,5 @@ bool FillNV12Frame(const FrameBytes& frame, YUV888Image& image) { return FillNV1
 bool FillNV12Frame(const FrameBytes& frame, RGB888Image& image) { return FillNV12(frame, image); }
 
 }  // namespace QZ_Korvcore_V3
+
+#endif
