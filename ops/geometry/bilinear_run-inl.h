@@ -9,7 +9,7 @@
 
 #include "ops/geometry/bilinear_sample.h"
 #include "ops/geometry/lane_select.h"
-#include "ops/geometry/pair_gather.h"
+#include "ops/geometry/pair_gather-inl.h"
 
 #ifndef KORV_OPS_GEOMETRY_BILINEAR_RUN_SHARED_
 #define KORV_OPS_GEOMETRY_BILINEAR_RUN_SHARED_
@@ -55,7 +55,7 @@ void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height,
 // cannot see that through them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    GatherTapPairs(src, offset, kind, n, width, p00, right, down, diagonal);
+    QZ_Korvcore_V3::HWY_NAMESPACE::GatherTapPairs(src, offset, kind, n, width, p00, right, down, diagonal);
 #pragma GCC diagnostic pop
 #pragma omp simd
     for (std::int64_t j = 0; j < n; ++j) {

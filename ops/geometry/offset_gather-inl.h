@@ -1,8 +1,8 @@
 // The reads of a nearest-pixel remap: out[j] = from[offsets[j]], or `fill` where the offset is
 // negative. Pixels of 1, 2, 4 or 8 bytes are read by the processor's gather where it has one (a
 // vector of 32-bit lanes at a time, of 64-bit lanes for 8 bytes); a plain read per pixel
-// otherwise. Included once per target (no include guard of its own): GatherPixels of
-// offset_gather.h runs the kernel of the target chosen.
+// otherwise. Included once per target (no include guard of its own), inside each caller's
+// per-target region.
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,7 @@
 // The reads of a run of bilinear samples as bilinear_detail::GatherTaps makes them, with the
 // processor's gather where it has one: a blend's two upper pixels are one read, its two lower
 // pixels another (pixels of 1 or 2 bytes on AVX2 and better, of 4 bytes as well with AVX-512).
-// Included once per target (no include guard of its own): GatherTapPairs of pair_gather.h runs
-// the kernel of the target chosen.
+// Included once per target (no include guard of its own), inside each caller's per-target region.
 
 #include <cstdint>
 

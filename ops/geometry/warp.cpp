@@ -16,7 +16,7 @@
 #include "core/image_classes.h"
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
-#include "ops/geometry/offset_gather.h"
+#include "ops/geometry/offset_gather-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
@@ -73,7 +73,7 @@ void WarpRow(const T* from, warp_detail::Mapping m, std::uint32_t lastCol, std::
     for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
         const std::int64_t n = std::min(width - j0, kChunk);
         WarpSourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
-        GatherPixels(from, offset, n, borderValue, true, row + j0);
+        HWY_NAMESPACE::GatherPixels(from, offset, n, borderValue, true, row + j0);
     }
 }
 
