@@ -16,7 +16,7 @@ target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
 target_compile_options(korv_test_pch PUBLIC -O0)
 target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
 
-set(KORV_TEST_BATCH 8 CACHE STRING "Test files compiled together in one unit (0: a whole program)")
+set(KORV_TEST_BATCH 0 CACHE STRING "Test files compiled together in one unit (0: a whole program)")
 
 # korv_test_program(<name> SOURCES <files...> DEPS <targets...>): a GoogleTest program using the
 # shared precompiled header.
@@ -32,9 +32,9 @@ function(korv_test_program name)
   if(ARG_PCH STREQUAL "korv_test_pch")
     korv_quick_start(${name})
   endif()
-  # Test files compile in batches: each translation unit pays for loading the large precompiled
-  # header, which costs more than most test files themselves. The files of one program must
-  # therefore live together in one unit (KORV_TEST_BATCH=0 checks that all of them do).
+  # A program's test files compile as one unit by default: each translation unit pays for loading
+  # the large precompiled header, which costs more than most test files themselves. Their
+  # file-local helpers therefore need distinct names.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORV_TEST_BATCH})
   # A source compiled once per instruction set includes itself again: it compiles alone.
   foreach(source IN LISTS ARG_SOURCES)

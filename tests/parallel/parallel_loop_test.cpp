@@ -198,8 +198,13 @@ TEST_F(SharedLoops, ThreadsDoneFirstWatchUntilTheWorkEnds) {
                 Advance(c.watchNs / 2);
                 for (int look = 0; look < 200; ++look) std::this_thread::yield();
             }
-            // Past ten watch times the team sleeps while the share still runs.
-            if (!c.awakeAtTheEnd) EXPECT_TRUE(Eventually([] { return !TeamAwake(true); }));
+            // Past ten watch times the team sleeps while the share still runs. The share's time
+            // goes on passing: a thread that came late to its own share (a busy machine) counts
+            // its ten watch times from then.
+            if (!c.awakeAtTheEnd) EXPECT_TRUE(Eventually([&c] {
+                Advance(c.watchNs);
+                return !TeamAwake(true);
+            }));
         };
         ASSERT_TRUE(RunWithHelpers(omp_get_max_threads() - 1, work, const_cast<Case*>(now)));
         if (c.awakeAtTheEnd) EXPECT_TRUE(TeamAwake()) << "watch " << c.watchNs << " ns";

@@ -167,7 +167,7 @@ std::vector<T> RepeatedValues(std::int64_t n) {
 }
 
 template <class T>
-bool SameBits(T a, T b) {
+bool SameBitsNaNsAlike(T a, T b) {
     if constexpr (std::is_integral_v<T>) return a == b;
     else return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(a) ==
                                                         std::bit_cast<std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>(b);
@@ -235,13 +235,13 @@ void ExpectRememberedAsPerPixel(const std::vector<T>& values, int width, int hei
         Gamma(curved, 0.4);
         for (std::size_t i = 0; i < values.size(); ++i) {
             const T power = NumericCast<T>(std::pow(static_cast<double>(values[i]), static_cast<double>(exponent)));
-            ASSERT_TRUE(SameBits(powered.GetFirstPixelPtr()[i], power))
+            ASSERT_TRUE(SameBitsNaNsAlike(powered.GetFirstPixelPtr()[i], power))
                 << "PowPixel pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
             const double span = difference(hi, lo);
             const double q = difference(finite[i], lo) / span;
             // An image of one value stays as it is.
             const T curve = lo == hi ? finite[i] : NumericCast<T>(std::pow(q, 0.4) * span + static_cast<double>(lo));
-            ASSERT_TRUE(SameBits(curved.GetFirstPixelPtr()[i], curve))
+            ASSERT_TRUE(SameBitsNaNsAlike(curved.GetFirstPixelPtr()[i], curve))
                 << "Gamma pixel " << i << " of " << width << "x" << height << " parallel " << parallel;
         }
     }
@@ -337,7 +337,7 @@ TEST(RememberedValues, NoResultCarriesOverToTheNextCall) {
             std::copy(values.begin(), values.end(), img.GetFirstPixelPtr());
             PowPixel(img, exponent);
             for (std::size_t i = 0; i < values.size(); ++i)
-                ASSERT_TRUE(SameBits(img.GetFirstPixelPtr()[i],
+                ASSERT_TRUE(SameBitsNaNsAlike(img.GetFirstPixelPtr()[i],
                                      static_cast<float>(std::pow(static_cast<double>(values[i]), double{exponent}))))
                     << "pixel " << i << " to the power " << exponent << " parallel " << parallel;
         }
