@@ -2,9 +2,9 @@
 // The transposition of a tile of 8 x 8 pixels of 1, 2, 4 or 8 bytes in vector registers: three
 // rounds of interleaving shuffles instead of 64 single-pixel moves. And of a block of
 // register-wide rows, as many rows as a row has pixels, in rounds of masks, shifts and shuffles
-// of whole rows. The width of the registers is a template argument (kRegister bytes, 16 by
-// default): a kernel compiled per target passes its own, and every routine here is inlined into
-// it, so it is compiled for that target.
+// of whole rows. The width of the registers is a template argument (kRegister bytes) with no
+// default: a kernel compiled per target passes its own (kVectorBytes), and every routine here is
+// inlined into it, so it is compiled for that target.
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +14,6 @@
 #include <utility>
 
 namespace QZ_Korvcore_V3::tile_transpose {
-
-inline constexpr std::size_t kDefaultRegister = 16;
 
 // Word lanes a and b of rows whose indices differ in bit Q exchange their elements of 8·Q bytes:
 // the lanes of a with that bit set take b's lanes without it, which move up; those of b without
@@ -60,7 +58,7 @@ struct RowOf<8, kRegister> {
         Part part[kParts];
     };
 };
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 using Row8 = typename RowOf<sizeof(W), kRegister>::type;
 
 template <class W>
@@ -68,17 +66,17 @@ inline constexpr bool kTileWord = sizeof(W) == 1 || sizeof(W) == 2 || sizeof(W) 
 
 // Through a reference, not a return value: a build for a processor without wide vectors would
 // return the row in memory, and warns that its calling convention differs.
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void LoadRow(const void* p, Row8<W, kRegister>& v) {
     std::memcpy(&v, p, sizeof(v));
 }
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void StoreRow(void* p, Row8<W, kRegister> v) {
     std::memcpy(p, &v, sizeof(v));
 }
 
 // r[i][j] becomes r[j][i].
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void Transpose8(Row8<W, kRegister> r[8]) {
     if constexpr (sizeof(W) == 8) {
         // Square tiles of a part's width: the tile of row tile R and column tile C, transposed,
@@ -120,7 +118,7 @@ template <class W, std::size_t kRegister = kDefaultRegister>
 // is the source pixel at byte `from` + j·columnStep + i·sizeof(W), or, with `upward`, at `from` +
 // j·columnStep + (7 - i)·sizeof(W): the eight source pixels of a destination column are
 // consecutive and loaded in memory order, the tile's rows then stored in reverse.
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void TransposeRows8(const unsigned char* from, std::int64_t columnStep, bool upward,
                                                   unsigned char* to, std::int64_t destStride, std::int64_t n) {
     for (std::int64_t x = 0; x < n; x += 8) {
@@ -137,13 +135,13 @@ template <std::size_t kRegister>
 struct BlockRowOf {
     typedef std::uint64_t type __attribute__((vector_size(kRegister)));
 };
-template <std::size_t kRegister = kDefaultRegister>
+template <std::size_t kRegister>
 using BlockRow = typename BlockRowOf<kRegister>::type;
-template <std::size_t kRegister = kDefaultRegister>
+template <std::size_t kRegister>
 inline constexpr int kBlockWords = static_cast<int>(kRegister / 8);
 
 // Pixels per block row, and so rows per block.
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 inline constexpr int kBlockSide = static_cast<int>(kRegister / sizeof(W));
 
 // One round of the block transposition for rows a and b whose row indices differ in one bit:
@@ -179,7 +177,7 @@ template <int E, int D, int G, class Row>
 // words run on groups of 8 / sizeof(W) rows read from the source, those of whole words (three of
 // 64-byte rows) on groups of kBlockWords rows kept in between in a block on the stack: every row
 // is read and written whole, once.
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void TransposeBlock(const unsigned char* from, std::int64_t fromStep, unsigned char* to,
                                                   std::int64_t toStep) {
     using Row = BlockRow<kRegister>;
@@ -212,7 +210,7 @@ inline constexpr std::int64_t kBlockSquare = 256;
 // Destination pixel (y, x), for y below `rows` and x below `columns` (both whole blocks), at
 // `to` + y·toRowStep + x·sizeof(W) becomes the source pixel at `from` + x·fromColumnStep +
 // y·sizeof(W), or `from` + x·fromColumnStep - y·sizeof(W) with `upward`.
-template <class W, std::size_t kRegister = kDefaultRegister>
+template <class W, std::size_t kRegister>
 [[gnu::always_inline]] inline void TransposeBlocks(const unsigned char* from, std::int64_t fromColumnStep, bool upward,
                                                    unsigned char* to, std::int64_t toRowStep, std::int64_t rows,
                                                    std::int64_t columns) {
