@@ -44,16 +44,23 @@ std::string FileDropCamera::FileName(const std::string& n) const {
     return fileNameBase.text + n + "." + fileExtension.text;
 }
 
-void FileDropCamera::Show() {
+// The window's fields and their keys in the settings file, read or written in one order.
+void FileDropCamera::KeepSettings(bool write) {
     TInitFile& ini = host_.Ini();
-    ini.ReadEdit(fileNameBase, kSection, "filenamebase");
-    ini.ReadEdit(sequenceNr, kSection, "sequencenr");
-    ini.ReadEdit(scriptName, kSection, "scriptname");
-    ini.ReadEdit(parameters, kSection, "parameters");
-    ini.ReadEdit(result, kSection, "result");
-    ini.ReadSpinEdit(digits, kSection, "nrofdigits");
-    ini.ReadComboBox(fileExtension, kSection, "fileextension");
+    const auto edit = [&](EditModel& field, const char* key) {
+        write ? ini.WriteEdit(field, kSection, key) : ini.ReadEdit(field, kSection, key);
+    };
+    edit(fileNameBase, "filenamebase");
+    edit(sequenceNr, "sequencenr");
+    edit(scriptName, "scriptname");
+    edit(parameters, "parameters");
+    edit(result, "result");
+    write ? ini.WriteSpinEdit(digits, kSection, "nrofdigits") : ini.ReadSpinEdit(digits, kSection, "nrofdigits");
+    write ? ini.WriteComboBox(fileExtension, kSection, "fileextension")
+          : ini.ReadComboBox(fileExtension, kSection, "fileextension");
 }
+
+void FileDropCamera::Show() { KeepSettings(false); }
 
 void FileDropCamera::StartClicked() {
     if (result.text.empty()) {
@@ -78,14 +85,7 @@ void FileDropCamera::Closing() {
     timerEnabled_ = false;
     stopFlag_ = -1;
     startEnabled_ = true;
-    TInitFile& ini = host_.Ini();
-    ini.WriteEdit(fileNameBase, kSection, "filenamebase");
-    ini.WriteEdit(sequenceNr, kSection, "sequencenr");
-    ini.WriteEdit(scriptName, kSection, "scriptname");
-    ini.WriteEdit(parameters, kSection, "parameters");
-    ini.WriteEdit(result, kSection, "result");
-    ini.WriteSpinEdit(digits, kSection, "nrofdigits");
-    ini.WriteComboBox(fileExtension, kSection, "fileextension");
+    KeepSettings(true);
 }
 
 void FileDropCamera::Tick() {

@@ -75,6 +75,7 @@ public:
     const std::string& PreviousImage() const { return previousImage_; }
 
 private:
+    void KeepSettings(bool write);
     // False when the file could not be opened for reading within the bounded wait.
     bool WaitReadable(const std::string& fileName);
     // Takes the file into the image; false when it never became readable.

@@ -97,6 +97,18 @@ protected:
         CameraServer& test_;
     };
 
+    // The set-up dialog over a host of its own, created and shown.
+    struct ShownSetup {
+        explicit ShownSetup(CameraServer& test) : host(test) {
+            host.state = &state;
+            dialog.Create();
+            dialog.Show();
+        }
+        Host host;
+        CameraState state;
+        CameraSetup dialog{host, state};
+    };
+
     std::unique_ptr<korv_e2e::KorvhostProcess> server_;
     std::optional<fe_cameras_test::FakeCameraHost> host_;
     std::unique_ptr<TServerInterface> link_;
@@ -104,12 +116,9 @@ protected:
 };
 
 TEST_F(CameraServer, FileListCameraSnapshotsTwoRoisWithTheirHistogram) {
-    Host host(*this);
-    CameraState state;
-    host.state = &state;
-    CameraSetup dialog(host, state);
-    dialog.Create();
-    dialog.Show();
+    ShownSetup setup(*this);
+    CameraState& state = setup.state;
+    CameraSetup& dialog = setup.dialog;
     ASSERT_EQ(dialog.Cameras().items, (Strings{"kv", "files"}));
     dialog.SelectCamera(1);
     EXPECT_NE(dialog.CamInfo().front().find("FileCam"), std::string::npos);
@@ -136,12 +145,10 @@ TEST_F(CameraServer, FileListCameraSnapshotsTwoRoisWithTheirHistogram) {
 }
 
 TEST_F(CameraServer, ContinuousModeEndedByAbortScripts) {
-    Host host(*this);
-    CameraState state;
-    host.state = &state;
-    CameraSetup dialog(host, state);
-    dialog.Create();
-    dialog.Show();
+    ShownSetup setup(*this);
+    Host& host = setup.host;
+    CameraState& state = setup.state;
+    CameraSetup& dialog = setup.dialog;
     dialog.SelectCamera(1);
     dialog.InstallClicked();
     host.activeName = "Continuous";
@@ -160,12 +167,9 @@ TEST_F(CameraServer, ContinuousModeEndedByAbortScripts) {
 }
 
 TEST_F(CameraServer, RecordingNumberedFiles) {
-    Host host(*this);
-    CameraState state;
-    host.state = &state;
-    CameraSetup dialog(host, state);
-    dialog.Create();
-    dialog.Show();
+    ShownSetup setup(*this);
+    CameraState& state = setup.state;
+    CameraSetup& dialog = setup.dialog;
     dialog.SelectCamera(1);
     dialog.InstallClicked();
     RecorderDialog recorder(host_->shell, host_->file.Ini(), *requests_, state);
@@ -188,12 +192,10 @@ TEST_F(CameraServer, RecordingNumberedFiles) {
 }
 
 TEST_F(CameraServer, FixtureCameraParameterRows) {
-    Host host(*this);
-    CameraState state;
-    host.state = &state;
-    CameraSetup dialog(host, state);
-    dialog.Create();
-    dialog.Show();
+    ShownSetup setup(*this);
+    Host& host = setup.host;
+    CameraState& state = setup.state;
+    CameraSetup& dialog = setup.dialog;
     dialog.SelectCamera(0);
     dialog.InstallClicked();
     ASSERT_EQ(dialog.Params().size(), 4u) << (host_->shell.errors.empty() ? "" : host_->shell.errors.back());
