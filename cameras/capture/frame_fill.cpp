@@ -11,6 +11,9 @@
 #include "core/image_classes.h"
 #include "ops/colour/yuv_rgb_values.h"
 
+// Per target.
+#include "ops/colour/yuv_rgb_lanes-inl.h"
+
 // The row kernels, compiled once per target so each loop takes the width of the processor.
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
@@ -59,21 +62,74 @@ constexpr Bytes16 kFourPixels = {0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 1
     for (; j < width; ++j) out[j] = Word(in[3 * j + 2], in[3 * j + 1], in[3 * j]);
 }
 
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+namespace hn = hwy::HWY_NAMESPACE;
+using D16 = hn::ScalableTag<std::int16_t>;
+using DBytes = hn::ScalableTag<std::uint8_t>;
+using V16 = hn::Vec<D16>;
+
+struct Yuv16 {
+    V16 y, u, v;
+};
+
+// The bytes of two halves of 16-bit lanes, saturated: for RGB the clamp of YuvToRgbValues.
+[[gnu::always_inline]] inline hn::Vec<DBytes> Bytes(V16 low, V16 high) {
+    const hn::Rebind<std::uint8_t, D16> dh;
+    return hn::Combine(DBytes(), hn::DemoteTo(dh, high), hn::DemoteTo(dh, low));
+}
+
+// 2 Lanes(D16) pixels, given as two halves of Y, U and V lanes, into their words as P.
+template <class P>
+[[gnu::always_inline]] inline void StorePixels(const Yuv16& low, const Yuv16& high, std::uint32_t* out) {
+    const DBytes d8;
+    auto* const bytes = reinterpret_cast<std::uint8_t*>(out);
+    if constexpr (std::is_same_v<P, YUV888Pixel>) {
+        hn::StoreInterleaved4(Bytes(low.v, high.v), Bytes(low.u, high.u), Bytes(low.y, high.y), hn::Zero(d8), d8, bytes);
+    } else {
+        namespace lanes = yuv_lanes::HWY_NAMESPACE;
+        const auto rgbLow = lanes::YuvToRgb(D16(), low.y, low.u, low.v);
+        const auto rgbHigh = lanes::YuvToRgb(D16(), high.y, high.u, high.v);
+        hn::StoreInterleaved4(Bytes(rgbLow.b, rgbHigh.b), Bytes(rgbLow.g, rgbHigh.g), Bytes(rgbLow.r, rgbHigh.r),
+                              hn::Zero(d8), d8, bytes);
+    }
+}
+#endif
+
 // Y0 in bits 0-7 of a group, U in 8-15, Y1 in 16-23, V in 24-31.
 template <class P>
 [[gnu::always_inline]] inline void YUY2Row(const std::uint8_t* __restrict in, const std::uint8_t*,
                                            std::uint32_t* __restrict out, std::int64_t width) {
-    const std::int64_t groups = width / 2;
-#pragma omp simd
-    for (std::int64_t k = 0; k < groups; ++k) {
-        const std::uint32_t group = LoadWord(in + 4 * k);
+    std::int64_t j = 0;
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    // A vector of bytes holds Lanes(D16) pixels; byte shuffles within each group of four give
+    // every pixel its group's U and V.
+    const D16 d;
+    const DBytes d8;
+    const std::int64_t n = static_cast<std::int64_t>(hn::Lanes(d));
+    alignas(16) static constexpr std::uint8_t kU[16] = {1, 0x80, 1, 0x80, 5, 0x80, 5, 0x80,
+                                                        9, 0x80, 9, 0x80, 13, 0x80, 13, 0x80};
+    alignas(16) static constexpr std::uint8_t kV[16] = {3, 0x80, 3, 0x80, 7, 0x80, 7, 0x80,
+                                                        11, 0x80, 11, 0x80, 15, 0x80, 15, 0x80};
+    const auto uIndex = hn::LoadDup128(d8, kU), vIndex = hn::LoadDup128(d8, kV);
+    const auto yMask = hn::Set(d, 0xFF);
+    for (; j + 2 * n <= width; j += 2 * n) {
+        const auto half = [&](std::int64_t k) {
+            const auto bytes = hn::LoadU(d8, in + 2 * k);
+            return Yuv16{hn::And(hn::BitCast(d, bytes), yMask), hn::BitCast(d, hn::TableLookupBytesOr0(bytes, uIndex)),
+                         hn::BitCast(d, hn::TableLookupBytesOr0(bytes, vIndex))};
+        };
+        StorePixels<P>(half(j), half(j + n), out + j);
+    }
+#endif
+    for (; j < width; j += 2) {
+        const std::uint32_t group = LoadWord(in + 2 * j);
         const std::uint32_t y0 = group & 0xFF, u = group >> 8 & 0xFF, y1 = group >> 16 & 0xFF, v = group >> 24;
         if constexpr (std::is_same_v<P, YUV888Pixel>) {
-            out[2 * k] = Word(y0, u, v);
-            out[2 * k + 1] = Word(y1, u, v);
+            out[j] = Word(y0, u, v);
+            out[j + 1] = Word(y1, u, v);
         } else {
-            out[2 * k] = RgbWord(y0, u, v);
-            out[2 * k + 1] = RgbWord(y1, u, v);
+            out[j] = RgbWord(y0, u, v);
+            out[j + 1] = RgbWord(y1, u, v);
         }
     }
 }
@@ -81,18 +137,36 @@ template <class P>
 template <class P>
 [[gnu::always_inline]] inline void NV12Row(const std::uint8_t* __restrict y, const std::uint8_t* __restrict c,
                                            std::uint32_t* __restrict out, std::int64_t width) {
-    const std::int64_t pairs = width / 2;
-#pragma omp simd
-    for (std::int64_t k = 0; k < pairs; ++k) {
+    std::int64_t j = 0;
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    // Lanes(D16) bytes of each plane widened to 16 bits; byte shuffles within each pair of chroma
+    // lanes give both pixels of the pair its U and V.
+    const D16 d;
+    const hn::Rebind<std::uint8_t, D16> dh;
+    const std::int64_t n = static_cast<std::int64_t>(hn::Lanes(d));
+    alignas(16) static constexpr std::uint8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
+    alignas(16) static constexpr std::uint8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
+    const auto uIndex = hn::BitCast(d, hn::LoadDup128(hn::Repartition<std::uint8_t, D16>(), kU));
+    const auto vIndex = hn::BitCast(d, hn::LoadDup128(hn::Repartition<std::uint8_t, D16>(), kV));
+    for (; j + 2 * n <= width; j += 2 * n) {
+        const auto half = [&](std::int64_t k) {
+            const auto chroma = hn::PromoteTo(d, hn::LoadU(dh, c + k));
+            return Yuv16{hn::PromoteTo(d, hn::LoadU(dh, y + k)), hn::TableLookupBytes(chroma, uIndex),
+                         hn::TableLookupBytes(chroma, vIndex)};
+        };
+        StorePixels<P>(half(j), half(j + n), out + j);
+    }
+#endif
+    for (; j < width; j += 2) {
         // Two bytes at once: the first in bits 0-7.
-        const std::uint32_t ys = LoadPair(y + 2 * k), uv = LoadPair(c + 2 * k);
+        const std::uint32_t ys = LoadPair(y + j), uv = LoadPair(c + j);
         const std::uint32_t y0 = ys & 0xFF, y1 = ys >> 8, u = uv & 0xFF, v = uv >> 8;
         if constexpr (std::is_same_v<P, YUV888Pixel>) {
-            out[2 * k] = Word(y0, u, v);
-            out[2 * k + 1] = Word(y1, u, v);
+            out[j] = Word(y0, u, v);
+            out[j + 1] = Word(y1, u, v);
         } else {
-            out[2 * k] = RgbWord(y0, u, v);
-            out[2 * k + 1] = RgbWord(y1, u, v);
+            out[j] = RgbWord(y0, u, v);
+            out[j + 1] = RgbWord(y1, u, v);
         }
     }
 }
