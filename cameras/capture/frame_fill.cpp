@@ -121,15 +121,18 @@ template <class P>
         StorePixels<P>(half(j), half(j + n), out + j);
     }
 #endif
-    for (; j < width; j += 2) {
-        const std::uint32_t group = LoadWord(in + 2 * j);
+    // The rest of the row, and on the scalar fallback the whole row.
+    const std::int64_t groups = width / 2;
+#pragma omp simd
+    for (std::int64_t k = j / 2; k < groups; ++k) {
+        const std::uint32_t group = LoadWord(in + 4 * k);
         const std::uint32_t y0 = group & 0xFF, u = group >> 8 & 0xFF, y1 = group >> 16 & 0xFF, v = group >> 24;
         if constexpr (std::is_same_v<P, YUV888Pixel>) {
-            out[j] = Word(y0, u, v);
-            out[j + 1] = Word(y1, u, v);
+            out[2 * k] = Word(y0, u, v);
+            out[2 * k + 1] = Word(y1, u, v);
         } else {
-            out[j] = RgbWord(y0, u, v);
-            out[j + 1] = RgbWord(y1, u, v);
+            out[2 * k] = RgbWord(y0, u, v);
+            out[2 * k + 1] = RgbWord(y1, u, v);
         }
     }
 }
@@ -157,16 +160,19 @@ template <class P>
         StorePixels<P>(half(j), half(j + n), out + j);
     }
 #endif
-    for (; j < width; j += 2) {
+    // The rest of the row, and on the scalar fallback the whole row.
+    const std::int64_t pairs = width / 2;
+#pragma omp simd
+    for (std::int64_t k = j / 2; k < pairs; ++k) {
         // Two bytes at once: the first in bits 0-7.
-        const std::uint32_t ys = LoadPair(y + j), uv = LoadPair(c + j);
+        const std::uint32_t ys = LoadPair(y + 2 * k), uv = LoadPair(c + 2 * k);
         const std::uint32_t y0 = ys & 0xFF, y1 = ys >> 8, u = uv & 0xFF, v = uv >> 8;
         if constexpr (std::is_same_v<P, YUV888Pixel>) {
-            out[j] = Word(y0, u, v);
-            out[j + 1] = Word(y1, u, v);
+            out[2 * k] = Word(y0, u, v);
+            out[2 * k + 1] = Word(y1, u, v);
         } else {
-            out[j] = RgbWord(y0, u, v);
-            out[j + 1] = RgbWord(y1, u, v);
+            out[2 * k] = RgbWord(y0, u, v);
+            out[2 * k + 1] = RgbWord(y1, u, v);
         }
     }
 }
