@@ -205,8 +205,11 @@ SortedPoints ColumnExtremes(const XYCoordTab& points) {
             extremes.points.push_back({x, top[c]});
             extremes.ends.push_back(kTop | kBottom);
         } else {
-            extremes.points.insert(extremes.points.end(), {{x, top[c]}, {x, bottom[c]}});
-            extremes.ends.insert(extremes.ends.end(), {kTop, kBottom});
+            // Two push_backs into the reserved room: a range insert stays a call per column.
+            extremes.points.push_back({x, top[c]});
+            extremes.points.push_back({x, bottom[c]});
+            extremes.ends.push_back(kTop);
+            extremes.ends.push_back(kBottom);
         }
     }
     return extremes;

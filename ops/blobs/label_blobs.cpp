@@ -717,10 +717,8 @@ ImageRuns ObjectRunsOf(const IntImage<T>& image) {
     auto findRows = [&image, height, width](std::int64_t firstBand, std::int64_t endBand, ImageRuns& to) {
         const auto first = static_cast<std::int32_t>(firstBand * kBandRows);
         const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(height, endBand * kBandRows));
-        for (std::int32_t y = first; y < last; ++y) {
-            AppendObjectRuns(image.GetFirstPixelPtr() + std::int64_t{y} * width, width, to.runs);
-            to.rowStart.push_back(to.runs.size());
-        }
+        AppendObjectRunsOfRows(image.GetFirstPixelPtr() + std::int64_t{first} * width, width, last - first, width,
+                               to.runs, to.rowStart);
     };
     ImageRuns all;
     all.rowStart.reserve(static_cast<std::size_t>(height) + 1);

@@ -2,7 +2,8 @@
 // The runs of object (non-zero) pixels of a row, and the runs of one label of a labelled row,
 // their ends found 64 pixels at a time from a bit mask: a labelling or a blob measure that works
 // on runs spends most of its time finding them otherwise. The masks of up to kMaskBlocks blocks
-// of 64 pixels come from one call of a kernel compiled per target (object_runs.cpp).
+// of 64 pixels come from one call of a kernel compiled per target (object_runs.cpp), and so do
+// the runs of whole rows.
 
 #include <algorithm>
 #include <bit>
@@ -114,37 +115,13 @@ bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
 
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.
 template <class T>
-void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& runs) {
-    std::int32_t open = -1;  // the first column of the run still open at the block's start, or -1
-    std::uint64_t masks[kMaskBlocks];
-    for (std::int32_t x = 0; x < width; x += 64) {
-        const std::int32_t b = x / 64 % kMaskBlocks;
-        if (b == 0) object_runs_detail::NonZeroMasks(row + x, std::min(kMaskBlocks, (width - x) / 64), masks);
-        const std::uint64_t m = width - x >= 64 ? masks[b] : NonZeroMaskOf(row + x, width - x);
-        const std::uint64_t before = open >= 0 ? 1 : 0;  // the pixel left of the block, as bit 0
-        if (m == (before != 0 ? ~std::uint64_t{0} : 0)) continue;
-        // Bits where a run starts, and where one has ended (the first background pixel after it).
-        // They alternate, an end first when a run is open; past the row's end the mask is clear,
-        // so a run open there ends on the row's last pixel.
-        std::uint64_t starts = m & ~((m << 1) | before);
-        std::uint64_t ends = ~m & ((m << 1) | before);
-        if (open >= 0 && ends != 0) {
-            runs.push_back({open, x + __builtin_ctzll(ends) - 1, 0});
-            ends &= ends - 1;
-            open = -1;
-        }
-        for (; starts != 0; starts &= starts - 1) {
-            const std::int32_t x0 = x + __builtin_ctzll(starts);
-            if (ends == 0) {
-                open = x0;
-                break;
-            }
-            runs.push_back({x0, x + __builtin_ctzll(ends) - 1, 0});
-            ends &= ends - 1;
-        }
-    }
-    if (open >= 0) runs.push_back({open, width - 1, 0});
-}
+void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& runs);
+
+// AppendObjectRuns of the rows first + y * stride, y < rows, each followed by runs.size()
+// appended to rowStart: one kernel call for them all.
+template <class T>
+void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t rows, std::int32_t width,
+                            std::vector<ObjectRun>& runs, std::vector<std::size_t>& rowStart);
 
 // How many runs of object pixels row[0 .. width) holds: the starts of 64 pixels counted at once.
 template <class T>
