@@ -33,7 +33,7 @@ void CorrectRows(const T* from, const lens_detail::LensTerms& lens, std::int32_t
             const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - x0);
             lens_detail::LensPositions(lens, y, x0, n, xs, ys);
             bilinear_detail::HWY_NAMESPACE::SampleRun<bilinear_detail::Cross::DiagonalFirst>(
-                from, width, height, xs, ys, n, border, to + y * width + x0);
+                from, width, height, xs, ys, n, border, to + y * width + x0, 2);
         }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include <hwy/cache_control.h>
 #include <hwy/highway.h>
 
 #include "ops/geometry/bilinear_sample.h"
@@ -30,9 +31,11 @@ HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::bilinear_detail::HWY_NAMESPACE {
 
 // out[j] = SampleAt<order>(src, width, height, xs[j], ys[j], border) for j < n <= kSampleRun.
+// A mapping whose destination rows two rows on read about `aheadRows` source rows further down
+// (up, when negative) has those lines asked for now, so those rows find them in the cache.
 template <Cross order, class T>
 void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height, const double* __restrict xs,
-               const double* __restrict ys, std::int64_t n, T border, T* __restrict out) {
+               const double* __restrict ys, std::int64_t n, T border, T* __restrict out, std::int32_t aheadRows = 0) {
     alignas(64) std::int32_t offset[kSampleRun], kind[kSampleRun];  // kind: 0 border, 1 the pixel, 2 a blend
     alignas(64) double fx[kSampleRun], fy[kSampleRun];
     alignas(64) T p00[kSampleRun], right[kSampleRun], down[kSampleRun], diagonal[kSampleRun];
@@ -50,6 +53,15 @@ void SampleRun(const T* __restrict src, std::int32_t width, std::int32_t height,
         fy[j] = ky - static_cast<double>(r);
         offset[j] = r * width + c;  // 0 outside: a safe read, dropped
         kind[j] = static_cast<std::int32_t>(in) * (1 + static_cast<std::int32_t>((c < lastColumn) & (r < lastRow)));
+    }
+    if (aheadRows != 0) {
+        // An address, not a pointer into the source; a prefetch never faults.
+        const auto base = reinterpret_cast<std::uintptr_t>(src);
+        const std::int64_t ahead = std::int64_t{aheadRows} * width;
+        constexpr std::int64_t kStep = 32 / static_cast<std::int64_t>(sizeof(T) < 32 ? sizeof(T) : 32);
+        for (std::int64_t j = 0; j < n; j += kStep)
+            hwy::Prefetch(reinterpret_cast<const std::uint8_t*>(
+                base + static_cast<std::uintptr_t>((offset[j] + ahead) * static_cast<std::int64_t>(sizeof(T)))));
     }
 // The gather's vector loads of the first n entries read only what the pass above wrote; GCC 12
 // cannot see that through them.

@@ -59,15 +59,16 @@ void WarpPositions(const Projective m, float row, std::int32_t j0, std::int64_t 
 }  // namespace
 
 // Destination rows [begin, end) of `width` pixels, a run at a time.
+// aheadRows: how many source rows down (up, when negative) the rows two rows on sample.
 template <class T>
 void WarpRows(const T* from, std::int32_t srcWidth, std::int32_t srcHeight, const bilinear_detail::Projective m,
-              T border, T* to, std::int32_t width, std::int64_t begin, std::int64_t end) {
+              T border, T* to, std::int32_t width, std::int32_t aheadRows, std::int64_t begin, std::int64_t end) {
     alignas(64) double xs[kSampleRun], ys[kSampleRun];
     for (std::int64_t i = begin; i < end; ++i)
         for (std::int32_t j0 = 0; j0 < width; j0 += kSampleRun) {
             const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - j0);
             WarpPositions(m, static_cast<float>(i), j0, n, xs, ys);
-            SampleRun<Cross::DiagonalFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + i * width + j0);
+            SampleRun<Cross::DiagonalFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + i * width + j0, aheadRows);
         }
 }
 
@@ -117,6 +118,18 @@ Projective PixelMap(const Projective& q, TransformDirection dir, int height, int
             (m31 * m23 - m21) / k, (m11 - m31 * m13) / k, (m21 * m13 - m11 * m23) / k,
             (m21 * m32 - m22 * m31) / k, (m12 * m31 - m11 * m32) / k};
 }
+// The source rows two destination rows further on read, about the middle of the destination: what
+// the sampling asks for in advance. 0 where that step is tiny (the rows to come read what is in the
+// cache already) or not a number.
+std::int32_t AheadRows(const Projective& m, int height, int width) {
+    auto sourceRow = [&m](double col, double row) {
+        return (m.d * col + m.e * row + m.f) / (m.g * col + m.h * row + 1.0);
+    };
+    const double col = 0.5 * width, row = 0.5 * height;
+    const double step = sourceRow(col, row + 2.0) - sourceRow(col, row);
+    if (!(std::fabs(step) >= 0.5)) return 0;
+    return static_cast<std::int32_t>(std::lround(std::clamp(step, -64.0, 64.0)));
+}
 }  // namespace
 
 template <class T>
@@ -146,9 +159,10 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
+    const std::int32_t aheadRows = AheadRows(m, height, width);
     const auto warpRows = KORV_DISPATCH(WarpRows<T>);
     ParallelRanges(UseParallel(OpCode::WarpBilinear, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        warpRows(from, srcWidth, srcHeight, m, borderValue, to, width, begin, end);
+        warpRows(from, srcWidth, srcHeight, m, borderValue, to, width, aheadRows, begin, end);
     });
     return true;
 }

@@ -41,35 +41,66 @@ void GatherTapPairs(const T* __restrict src, const std::int32_t* __restrict offs
     if constexpr (size == 1 || size == 2) {
         const hn::ScalableTag<std::int32_t> d;
         const hn::Rebind<std::uint32_t, decltype(d)> du;
+        const hn::Half<decltype(du)> dh;
+        const hn::Half<decltype(dh)> dq;
+        const hn::Repartition<std::uint8_t, decltype(du)> d8;
         using Narrow = std::conditional_t<size == 1, std::uint8_t, std::uint16_t>;
-        const hn::Rebind<Narrow, decltype(d)> dn;
         const std::int64_t lanes = static_cast<std::int64_t>(hn::Lanes(d));
         const auto zero = hn::Zero(d), one = hn::Set(d, 1), two = hn::Set(d, 2), stride = hn::Set(d, rowStride);
-        const auto low = hn::Set(du, size == 1 ? 0xFFu : 0xFFFFu);
-        // A pixel pair's first pixel and its second one, narrowed to their own lanes.
-        auto pairs = [&](hn::Vec<decltype(du)> words, T* first, T* second) {
-            hn::StoreU(hn::DemoteTo(dn, hn::BitCast(d, hn::And(words, low))), dn, reinterpret_cast<Narrow*>(first));
-            hn::StoreU(hn::DemoteTo(dn, hn::BitCast(d, hn::And(hn::ShiftRight<8 * size>(words), low))), dn,
-                       reinterpret_cast<Narrow*>(second));
+        // A byte shuffle splits each 128-bit block's pairs into their first pixels and their second
+        // ones (1 byte: the block's lanes 0 and 1; 2 bytes: lanes 0-1 and 2-3; a 1-byte lower pair
+        // lies in its word's upper half); one lane permutation then gathers every block's first
+        // pixels in the lower half of the vector, their second ones after them.
+        alignas(16) static constexpr std::uint8_t kSplit[3][16] = {
+            {0, 4, 8, 12, 1, 5, 9, 13, 0, 0, 0, 0, 0, 0, 0, 0},
+            {2, 6, 10, 14, 3, 7, 11, 15, 0, 0, 0, 0, 0, 0, 0, 0},
+            {0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15}};
+        const auto upperSplit = hn::LoadDup128(d8, kSplit[size == 1 ? 0 : 2]);
+        const auto lowerSplit = hn::LoadDup128(d8, kSplit[size == 1 ? 1 : 2]);
+        alignas(64) std::int32_t order[HWY_MAX_BYTES / 4] = {};
+        const std::int64_t blocks = lanes / 4;
+        for (std::int64_t k = 0; k < lanes; ++k) {
+            if constexpr (size == 1) {
+                if (k < 2 * blocks) order[k] = static_cast<std::int32_t>(4 * (k % blocks) + k / blocks);
+            } else {
+                const std::int64_t half = k / (2 * blocks), m = k % (2 * blocks);
+                order[k] = static_cast<std::int32_t>(4 * (m / 2) + 2 * half + m % 2);
+            }
+        }
+        const auto permute = hn::SetTableIndices(du, order);
+        // A read's first pixels and its second ones, into their own arrays.
+        auto pairs = [&](hn::Vec<decltype(du)> words, hn::Vec<decltype(d8)> split, T* first, T* second) {
+            const auto parts =
+                hn::TableLookupLanes(hn::BitCast(du, hn::TableLookupBytes(hn::BitCast(d8, words), split)), permute);
+            auto store = [&](auto dn, auto v, T* to) {
+                const hn::Repartition<Narrow, decltype(dn)> dp;
+                hn::StoreU(hn::BitCast(dp, v), dp, reinterpret_cast<Narrow*>(to));
+            };
+            if constexpr (size == 1) {
+                const auto both = hn::LowerHalf(dh, parts);
+                store(dq, hn::LowerHalf(dq, both), first);
+                store(dq, hn::UpperHalf(dq, both), second);
+            } else {
+                store(dh, hn::LowerHalf(dh, parts), first);
+                store(dh, hn::UpperHalf(dh, parts), second);
+            }
         };
         for (; j + lanes <= n; j += lanes) {
             const auto o = hn::LoadU(d, offsets + j), kind = hn::LoadU(d, kinds + j);
             const auto blend = kind == two;
             // Bytes: 4 read from 2 before the pair, or from the pair itself in the source's first
             // two bytes (a row below follows it there).
-            auto upperAt = o, lowerAt = hn::Add(o, stride);
-            auto upperShift = hn::Zero(du), lowerShift = hn::Zero(du);
+            auto upperAt = o, lowerAt = hn::Add(o, stride), back = zero;
             if constexpr (size == 1) {
-                const auto back = hn::IfThenElseZero(o > one, two);
+                back = hn::IfThenElseZero(o > one, two);
                 upperAt = hn::Sub(upperAt, back);
-                upperShift = hn::BitCast(du, hn::ShiftLeft<3>(back));
                 lowerAt = hn::Sub(lowerAt, two);
-                lowerShift = hn::Set(du, 16u);
             }
-            const auto upper = hn::BitCast(du, sn::GatherLanes32<static_cast<int>(size)>(d, blend, zero, src, upperAt));
+            auto upper = hn::BitCast(du, sn::GatherLanes32<static_cast<int>(size)>(d, blend, zero, src, upperAt));
             const auto lower = hn::BitCast(du, sn::GatherLanes32<static_cast<int>(size)>(d, blend, zero, src, lowerAt));
-            pairs(upper >> upperShift, p00 + j, right + j);
-            pairs(lower >> lowerShift, down + j, diagonal + j);
+            if constexpr (size == 1) upper = upper >> hn::BitCast(du, hn::ShiftLeft<3>(back));
+            pairs(upper, upperSplit, p00 + j, right + j);
+            pairs(lower, lowerSplit, down + j, diagonal + j);
             if (!hn::AllFalse(d, kind == one)) ownPixels(j, lanes);
         }
     }
