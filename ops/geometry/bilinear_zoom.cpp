@@ -175,6 +175,34 @@ void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::HWY_NAMESPACE::WholeR
     lastColumn();
 }
 
+// Two destination rows that sample the same source rows r and r + 1 (an enlargement's), neither
+// on or past the last source row nor blended whole: one pass reads the gathered values once for
+// both, and the terms their interpolations share are formed once.
+template <class T>
+void ZoomRowPair(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, double fy0,
+                 double fy1, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out0,
+                 T* __restrict out1, std::int32_t n) {
+    const double* __restrict fraction = t.fraction.data();
+    const std::int32_t inner = t.inner;
+    const T* __restrict below = row + stride;
+    const auto [left0, right0] = gathered.Row(r, r + 1);
+    const auto [left1, right1] = gathered.Row(r + 1, r);
+    const T* __restrict l0 = left0;
+    const T* __restrict r0 = right0;
+    const T* __restrict l1 = left1;
+    const T* __restrict r1 = right1;
+#pragma omp simd
+    for (std::int32_t e = 0; e < inner; ++e) {
+        out0[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy0);
+        out1[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy1);
+    }
+    for (std::int32_t e = inner; e < n; ++e) {
+        const std::int32_t ix = lastPixel + (e - inner) % bands;
+        out0[e] = Linear(row[ix], below[ix], fy0);
+        out1[e] = Linear(row[ix], below[ix], fy1);
+    }
+}
+
 // The 8- and 16-bit types when every fraction used is a whole multiple of 2^-bits (as with the
 // power-of-two factors such as 2, 4 and 0.5): every double operation of the interpolation is
 // then exact (differences of at most 18 bits times weights of at most 2 x bits), so its
@@ -398,6 +426,10 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);
+        // Whether a row inside the source interpolates from its gathered rows.
+        auto interpolates = [&](const Step& r) {
+            return r.fraction != 0.0 || (wholeRow.Size() != rowValues && !blendWhole);
+        };
         for (std::int64_t i = begin; i < end; ++i) {
             const Step r = StepOf(i, g.factorY);
             const bool lastRow = r.index >= g.srcHeight - 1;
@@ -405,6 +437,16 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
             if ((lastRow || r.fraction == 0.0) && wholeRow.Size() == rowValues) {
                 wholeRow.Gather(from + sourceRow * g.srcStride, to + i * rowValues);
                 continue;
+            }
+            if (i + 1 < end && !lastRow && interpolates(r)) {
+                const Step next = StepOf(i + 1, g.factorY);
+                if (next.index == r.index && interpolates(next)) {
+                    ZoomRowPair(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, r.fraction, next.fraction,
+                                columns, g.bands, lastPixel, to + i * rowValues, to + (i + 1) * rowValues,
+                                static_cast<std::int32_t>(rowValues));
+                    ++i;
+                    continue;
+                }
             }
             ZoomRow(gathered, blendWhole ? &wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
