@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "base/error.h"
 #include "core/image_classes.h"
-#include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
@@ -462,35 +461,12 @@ HWY_AFTER_NAMESPACE();
 
 namespace QZ_Korvcore_V3 {
 
-namespace {
-constexpr double kBilinearMinFactor = 0.000001;
-constexpr double kBilinearSizeLimit = 2147483648.0;  // 2^31
-}  // namespace
-
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY,
           PixelInterpolation interpolation) {
-    static constexpr const char* kName = "Zoom";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
-        return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
     if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Zoom(src, dest, factorX, factorY);
-
-    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
-    const double heightD = srcHeight * factorY + 0.5, widthD = srcWidth * factorX + 0.5;
-    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    if (!(heightD < kBilinearSizeLimit) || !(widthD < kBilinearSizeLimit)) return RaiseOrDefer(kName, "resulting image too large");
-    const auto newHeight = static_cast<std::int32_t>(heightD), newWidth = static_cast<std::int32_t>(widthD);
-    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
-        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
-
-    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));  // every pixel is written
-    if (!dest.IsInitialised()) return;                             // allocation failure, already reported
-    ZoomRowsBilinear(src.GetFirstPixelPtr(),
-                     ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
-                     dest.GetFirstPixelPtr());
+    if (const std::optional<ZoomRows> rows = ZoomDestination(src, dest, factorX, factorY))
+        ZoomRowsBilinear(src.GetFirstPixelPtr(), *rows, dest.GetFirstPixelPtr());
 }
 
 template <class T>
@@ -500,10 +476,8 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
 
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize, PixelInterpolation interpolation) {
-    // An empty source has no size to divide by; the factor form reports it.
-    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0, interpolation);
-    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
-         static_cast<double>(newSize.height) / src.GetHeight(), interpolation);
+    const ZoomFactors f = ZoomFactorsFor(src, newSize);
+    Zoom(src, dest, f.x, f.y, interpolation);
 }
 
 #define KORV_INSTANTIATE(T)                                                                     \
