@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "base/error.h"
 #include "core/image_classes.h"
-#include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
@@ -173,6 +172,34 @@ void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::HWY_NAMESPACE::WholeR
     for (std::int32_t e = 0; e < inner; ++e)
         out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
     lastColumn();
+}
+
+// Two destination rows that sample the same source rows r and r + 1 (an enlargement's), neither
+// on or past the last source row nor blended whole: one pass reads the gathered values once for
+// both, and the terms their interpolations share are formed once.
+template <class T>
+void ZoomRowPair(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, double fy0,
+                 double fy1, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out0,
+                 T* __restrict out1, std::int32_t n) {
+    const double* __restrict fraction = t.fraction.data();
+    const std::int32_t inner = t.inner;
+    const T* __restrict below = row + stride;
+    const auto [left0, right0] = gathered.Row(r, r + 1);
+    const auto [left1, right1] = gathered.Row(r + 1, r);
+    const T* __restrict l0 = left0;
+    const T* __restrict r0 = right0;
+    const T* __restrict l1 = left1;
+    const T* __restrict r1 = right1;
+#pragma omp simd
+    for (std::int32_t e = 0; e < inner; ++e) {
+        out0[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy0);
+        out1[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy1);
+    }
+    for (std::int32_t e = inner; e < n; ++e) {
+        const std::int32_t ix = lastPixel + (e - inner) % bands;
+        out0[e] = Linear(row[ix], below[ix], fy0);
+        out1[e] = Linear(row[ix], below[ix], fy1);
+    }
 }
 
 // The 8- and 16-bit types when every fraction used is a whole multiple of 2^-bits (as with the
@@ -398,6 +425,10 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);
+        // Whether a row inside the source interpolates from its gathered rows.
+        auto interpolates = [&](const Step& r) {
+            return r.fraction != 0.0 || (wholeRow.Size() != rowValues && !blendWhole);
+        };
         for (std::int64_t i = begin; i < end; ++i) {
             const Step r = StepOf(i, g.factorY);
             const bool lastRow = r.index >= g.srcHeight - 1;
@@ -405,6 +436,16 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
             if ((lastRow || r.fraction == 0.0) && wholeRow.Size() == rowValues) {
                 wholeRow.Gather(from + sourceRow * g.srcStride, to + i * rowValues);
                 continue;
+            }
+            if (i + 1 < end && !lastRow && interpolates(r)) {
+                const Step next = StepOf(i + 1, g.factorY);
+                if (next.index == r.index && interpolates(next)) {
+                    ZoomRowPair(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, r.fraction, next.fraction,
+                                columns, g.bands, lastPixel, to + i * rowValues, to + (i + 1) * rowValues,
+                                static_cast<std::int32_t>(rowValues));
+                    ++i;
+                    continue;
+                }
             }
             ZoomRow(gathered, blendWhole ? &wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
@@ -420,35 +461,12 @@ HWY_AFTER_NAMESPACE();
 
 namespace QZ_Korvcore_V3 {
 
-namespace {
-constexpr double kBilinearMinFactor = 0.000001;
-constexpr double kBilinearSizeLimit = 2147483648.0;  // 2^31
-}  // namespace
-
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY,
           PixelInterpolation interpolation) {
-    static constexpr const char* kName = "Zoom";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
-        return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
     if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Zoom(src, dest, factorX, factorY);
-
-    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
-    const double heightD = srcHeight * factorY + 0.5, widthD = srcWidth * factorX + 0.5;
-    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    if (!(heightD < kBilinearSizeLimit) || !(widthD < kBilinearSizeLimit)) return RaiseOrDefer(kName, "resulting image too large");
-    const auto newHeight = static_cast<std::int32_t>(heightD), newWidth = static_cast<std::int32_t>(widthD);
-    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
-        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
-
-    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));  // every pixel is written
-    if (!dest.IsInitialised()) return;                             // allocation failure, already reported
-    ZoomRowsBilinear(src.GetFirstPixelPtr(),
-                     ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
-                     dest.GetFirstPixelPtr());
+    if (const std::optional<ZoomRows> rows = ZoomDestination(src, dest, factorX, factorY))
+        ZoomRowsBilinear(src.GetFirstPixelPtr(), *rows, dest.GetFirstPixelPtr());
 }
 
 template <class T>
@@ -458,10 +476,8 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
 
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize, PixelInterpolation interpolation) {
-    // An empty source has no size to divide by; the factor form reports it.
-    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0, interpolation);
-    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
-         static_cast<double>(newSize.height) / src.GetHeight(), interpolation);
+    const ZoomFactors f = ZoomFactorsFor(src, newSize);
+    Zoom(src, dest, f.x, f.y, interpolation);
 }
 
 #define KORV_INSTANTIATE(T)                                                                     \

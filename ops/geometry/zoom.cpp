@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -70,38 +72,36 @@ HWY_AFTER_NAMESPACE();
 
 namespace QZ_Korvcore_V3 {
 
-namespace {
-constexpr double kMinFactor = 0.000001;
-constexpr double kSizeLimit = 2147483648.0;  // 2^31
-}  // namespace
+template <class T>
+std::optional<ZoomRows> ZoomDestination(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
+    const auto refuse = [](const std::string& message) {
+        RaiseOrDefer("Zoom", message);
+        return std::optional<ZoomRows>{};
+    };
+    if (!src.IsInitialised()) return refuse("src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return refuse("src and dest are the same image");
+    if (!(factorX > kZoomMinFactor)) return refuse("factorX <= 0");
+    if (!(factorY > kZoomMinFactor)) return refuse("factorY <= 0");
+
+    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
+    const std::int64_t height = ZoomedSize(srcHeight, factorY), width = ZoomedSize(srcWidth, factorX);
+    if (height == 0 || width == 0) return refuse("image too small");
+    if (height < 0 || width < 0) return refuse("resulting image too large");
+    const auto newHeight = static_cast<std::int32_t>(height), newWidth = static_cast<std::int32_t>(width);
+    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
+        return refuse(ImageTooLargeMessage(newHeight, newWidth));
+
+    // Every pixel is written by the sampling loops, so a new buffer need not be cleared first.
+    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
+    if (!dest.IsInitialised()) return std::nullopt;  // allocation failure, already reported
+    return ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY};
+}
 
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
-    static constexpr const char* kName = "Zoom";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
-        return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
-
-    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
-    const double heightD = srcHeight * factorY + 0.5;
-    const double widthD = srcWidth * factorX + 0.5;
-    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    // Both are at least 1 here; refuse sizes no image can have before converting them.
-    if (!(heightD < kSizeLimit) || !(widthD < kSizeLimit))
-        return RaiseOrDefer(kName, "resulting image too large");
-    const auto newHeight = static_cast<std::int32_t>(heightD);
-    const auto newWidth = static_cast<std::int32_t>(widthD);
-    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
-        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
-
-    // Every pixel is written below, so a new buffer need not be cleared first.
-    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
-    if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    ZoomRowsNearest(src.GetFirstPixelPtr(),
-                    ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
-                    dest.GetFirstPixelPtr());
+    if (const std::optional<ZoomRows> rows = ZoomDestination(src, dest, factorX, factorY))
+        ZoomRowsNearest(src.GetFirstPixelPtr(), *rows, dest.GetFirstPixelPtr());
 }
 
 template <class T>
@@ -111,16 +111,15 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
 
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize) {
-    // An empty source has no size to divide by; the factor form reports it.
-    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0);
-    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
-         static_cast<double>(newSize.height) / src.GetHeight());
+    const ZoomFactors f = ZoomFactorsFor(src, newSize);
+    Zoom(src, dest, f.x, f.y);
 }
 
 #define KORV_INSTANTIATE(T)                                               \
     template void Zoom(const NumImage<T>&, NumImage<T>&, double, double); \
     template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&); \
-    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);
+    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);                \
+    template std::optional<ZoomRows> ZoomDestination(const NumImage<T>&, NumImage<T>&, double, double);
 KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
