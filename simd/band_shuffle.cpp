@@ -77,6 +77,20 @@ HWY_INLINE void Store(V v, void* to) {
     else hn::StoreU(v, d, static_cast<std::uint8_t*>(to));
 }
 
+// The result pieces of the source pieces v (vector i: piece i of every group) stored in memory
+// order: the kBands vectors of a block of 16 kGroups / kSize pixels.
+template <bool kStreamed, int kBands, int kSize>
+HWY_INLINE void ShuffledBlock(const PieceShuffles<kSize, kBands>& s, const V (&v)[kBands],
+                               std::uint8_t* __restrict block) {
+    constexpr std::int64_t kPixels = 16 * kGroups / kSize;
+    V r[kBands];
+#pragma GCC unroll 16
+    for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+        (Store<kStreamed>(InMemoryOrder<kBands, S>(r), block + kPixels * S * kSize), ...);
+    }(std::make_integer_sequence<int, kBands>{});
+}
+
 #endif
 
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
@@ -91,15 +105,10 @@ std::int64_t InterleaveLoop(const void* const* planes, std::uint8_t* __restrict 
     for (int b = 0; b < kBands; ++b) in[b] = static_cast<const std::uint8_t*>(planes[b]);
     std::int64_t i = 0;
     for (; i + kPixels <= n; i += kPixels) {
-        V v[kBands], r[kBands];
+        V v[kBands];
 #pragma GCC unroll 16
         for (int b = 0; b < kBands; ++b) v[b] = hn::LoadU(d, in[b] + i * kSize);
-#pragma GCC unroll 16
-        for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
-        std::uint8_t* __restrict block = out + kBands * i * kSize;
-        [&]<int... S>(std::integer_sequence<int, S...>) {
-            (Store<kStreamed>(InMemoryOrder<kBands, S>(r), block + kPixels * S * kSize), ...);
-        }(std::make_integer_sequence<int, kBands>{});
+        ShuffledBlock<kStreamed>(s, v, out + kBands * i * kSize);
     }
     return i;
 }
@@ -112,18 +121,13 @@ std::int64_t ReorderLoop(const PieceShuffles<kSize, kBands>& shuffles, const std
     const PieceShuffles<kSize, kBands> s = shuffles;
     std::int64_t i = 0;
     for (; i + kPixels <= n; i += kPixels) {
-        V m[kBands], v[kBands], r[kBands];
+        V m[kBands], v[kBands];
 #pragma GCC unroll 16
         for (int b = 0; b < kBands; ++b) m[b] = hn::LoadU(d, in + (kBands * i + kPixels * b) * kSize);
         [&]<int... I>(std::integer_sequence<int, I...>) {
             ((v[I] = OfEveryGroup<kBands, I>(m)), ...);
         }(std::make_integer_sequence<int, kBands>{});
-#pragma GCC unroll 16
-        for (int j = 0; j < kBands; ++j) r[j] = Shuffled(s, v, j);
-        std::uint8_t* __restrict block = out + kBands * i * kSize;
-        [&]<int... S>(std::integer_sequence<int, S...>) {
-            (Store<kStreamed>(InMemoryOrder<kBands, S>(r), block + kPixels * S * kSize), ...);
-        }(std::make_integer_sequence<int, kBands>{});
+        ShuffledBlock<kStreamed>(s, v, out + kBands * i * kSize);
     }
     return i;
 }

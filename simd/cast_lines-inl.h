@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "simd/cast_kernel.h"
+#include "simd/lane_ops-inl.h"
 
 #if defined(KORV_SIMD_CAST_LINES_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_SIMD_CAST_LINES_INL_H_
@@ -35,24 +36,6 @@ using StoredLane = std::conditional_t<
     std::conditional_t<sizeof(D) == 4, std::int32_t, std::conditional_t<sizeof(D) == 2, std::uint16_t, std::uint8_t>>>;
 
 #if HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR
-// The lanes of v as 32-bit integers by the processor's truncating conversion, which is the rule
-// itself: it gives the smallest 32-bit integer for NaN, infinities and every value outside the
-// range. (Highway's ConvertTo saturates instead.) d32 has v's lane count. The zero-masked forms
-// with every lane set are the plain instructions: the unmasked ones pass GCC 12 an undefined
-// vector it warns about.
-template <class D32, class V>
-HWY_INLINE hn::Vec<D32> TruncToInt32(D32 /* d32 */, V v) {
-    if constexpr (std::is_same_v<hn::TFromV<V>, float>) {
-        if constexpr (sizeof(v.raw) == 64) return hn::Vec<D32>{_mm512_maskz_cvttps_epi32(0xFFFF, v.raw)};
-        else if constexpr (sizeof(v.raw) == 32) return hn::Vec<D32>{_mm256_cvttps_epi32(v.raw)};
-        else return hn::Vec<D32>{_mm_cvttps_epi32(v.raw)};
-    } else {
-        if constexpr (sizeof(v.raw) == 64) return hn::Vec<D32>{_mm512_maskz_cvttpd_epi32(0xFF, v.raw)};
-        else if constexpr (sizeof(v.raw) == 32) return hn::Vec<D32>{_mm256_cvttpd_epi32(v.raw)};
-        else return hn::Vec<D32>{_mm_cvttpd_epi32(v.raw)};
-    }
-}
-
 // Lanes(d32) values from p as 32-bit integers by the plain-cast rule: integers widen (signed
 // ones with their sign), floating values truncate.
 template <class D32, class S>
@@ -60,11 +43,12 @@ HWY_INLINE hn::Vec<D32> Int32Lanes(D32 d32, const S* p) {
     if constexpr (std::is_same_v<S, std::int32_t>) {
         return hn::LoadU(d32, p);
     } else if constexpr (std::is_same_v<S, float>) {
-        return TruncToInt32(d32, hn::LoadU(hn::Rebind<float, D32>(), p));
+        return simd::HWY_NAMESPACE::TruncToInt32(d32, hn::LoadU(hn::Rebind<float, D32>(), p));
     } else if constexpr (std::is_same_v<S, double>) {
         const hn::Half<D32> dh;
         const hn::Rebind<double, decltype(dh)> dd;
-        return hn::Combine(d32, TruncToInt32(dh, hn::LoadU(dd, p + hn::Lanes(dh))), TruncToInt32(dh, hn::LoadU(dd, p)));
+        return hn::Combine(d32, simd::HWY_NAMESPACE::TruncToInt32(dh, hn::LoadU(dd, p + hn::Lanes(dh))),
+                           simd::HWY_NAMESPACE::TruncToInt32(dh, hn::LoadU(dd, p)));
     } else if constexpr (sizeof(S) == 2) {
         return hn::PromoteTo(d32, hn::LoadU(hn::Rebind<std::int16_t, D32>(), reinterpret_cast<const std::int16_t*>(p)));
     } else if constexpr (std::is_signed_v<S>) {

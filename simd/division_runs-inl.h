@@ -192,32 +192,23 @@ std::int64_t DivideInt32Runs(std::int32_t* t, const std::int32_t* s, std::int64_
 // returns how many elements they covered and sets zeroSeen when a divisor was zero. Each lane
 // divides by its own divisor, a zero one too (its infinity or NaN raises no trap), and the
 // zero lanes are then set to +0. Two vectors a step, as above.
-inline std::int64_t DivideRealRuns(float* t, const float* s, std::int64_t n, bool& zeroSeen) {
-    const __m256 zero = _mm256_setzero_ps();
-    __m256 zeros = zero;
+template <class T>
+inline std::int64_t DivideRealRuns(T* t, const T* s, std::int64_t n, bool& zeroSeen) {
+    static_assert(std::is_floating_point_v<T>);
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::Full256<T> d;
+    constexpr std::int64_t kStep = 32 / sizeof(T);
+    const auto zero = hn::Zero(d);
+    auto zeros = zero;
     std::int64_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256 y0 = _mm256_loadu_ps(s + i), y1 = _mm256_loadu_ps(s + i + 8);
-        const __m256 zero0 = _mm256_cmp_ps(y0, zero, _CMP_EQ_OQ), zero1 = _mm256_cmp_ps(y1, zero, _CMP_EQ_OQ);
-        zeros = _mm256_or_ps(zeros, _mm256_or_ps(zero0, zero1));
-        _mm256_storeu_ps(t + i, _mm256_andnot_ps(zero0, _mm256_div_ps(_mm256_loadu_ps(t + i), y0)));
-        _mm256_storeu_ps(t + i + 8, _mm256_andnot_ps(zero1, _mm256_div_ps(_mm256_loadu_ps(t + i + 8), y1)));
+    for (; i + 2 * kStep <= n; i += 2 * kStep) {
+        const auto y0 = hn::LoadU(d, s + i), y1 = hn::LoadU(d, s + i + kStep);
+        const auto zero0 = hn::VecFromMask(d, hn::Eq(y0, zero)), zero1 = hn::VecFromMask(d, hn::Eq(y1, zero));
+        zeros = hn::Or(zeros, hn::Or(zero0, zero1));
+        hn::StoreU(hn::AndNot(zero0, hn::Div(hn::LoadU(d, t + i), y0)), d, t + i);
+        hn::StoreU(hn::AndNot(zero1, hn::Div(hn::LoadU(d, t + i + kStep), y1)), d, t + i + kStep);
     }
-    zeroSeen = _mm256_movemask_ps(zeros) != 0;
-    return i;
-}
-inline std::int64_t DivideRealRuns(double* t, const double* s, std::int64_t n, bool& zeroSeen) {
-    const __m256d zero = _mm256_setzero_pd();
-    __m256d zeros = zero;
-    std::int64_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256d y0 = _mm256_loadu_pd(s + i), y1 = _mm256_loadu_pd(s + i + 4);
-        const __m256d zero0 = _mm256_cmp_pd(y0, zero, _CMP_EQ_OQ), zero1 = _mm256_cmp_pd(y1, zero, _CMP_EQ_OQ);
-        zeros = _mm256_or_pd(zeros, _mm256_or_pd(zero0, zero1));
-        _mm256_storeu_pd(t + i, _mm256_andnot_pd(zero0, _mm256_div_pd(_mm256_loadu_pd(t + i), y0)));
-        _mm256_storeu_pd(t + i + 4, _mm256_andnot_pd(zero1, _mm256_div_pd(_mm256_loadu_pd(t + i + 4), y1)));
-    }
-    zeroSeen = _mm256_movemask_pd(zeros) != 0;
+    zeroSeen = !hn::AllFalse(d, hn::MaskFromVec(zeros));
     return i;
 }
 

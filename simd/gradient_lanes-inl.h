@@ -1,10 +1,8 @@
 // Included once per target (no include guard of its own): the lane operations of the gradient
-// engine that Highway 1.0.3 lacks. TruncToInt32 and TruncDoublesToInt32 are the processor's
-// truncating conversions (the smallest 32-bit integer for NaN, infinities and every value out of
-// range: the plain-cast rule itself, where Highway's conversion saturates). GradientPacking packs
-// the pixels of a row that reach a bound to the front of a buffer and unpacks them back to their places: the AVX-512
-// compress and expand instructions where the target has them for every lane size, else eight
-// pixels at a time in byte shuffles. The scalar fallback has neither.
+// engine that Highway 1.0.3 lacks. GradientPacking packs the pixels of a row that reach a bound
+// to the front of a buffer and unpacks them back to their places: the AVX-512 compress and expand
+// instructions where the target has them for every lane size, else eight pixels at a time in byte
+// shuffles. The scalar fallback has none.
 
 #include <hwy/highway.h>
 
@@ -55,34 +53,6 @@ namespace QZ_Korvcore_V3::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
-
-// The truncating conversion of every lane of v to 32 bits, by the plain-cast rule.
-template <class VF>
-HWY_INLINE hn::Vec<hn::RebindToSigned<hn::DFromV<VF>>> TruncToInt32(VF v) {
-    using DI = hn::RebindToSigned<hn::DFromV<VF>>;
-#if HWY_TARGET <= HWY_AVX3
-    // The zero-masked form with every lane set is the plain instruction; the unmasked one passes
-    // GCC 12 an undefined vector it warns about.
-    return hn::Vec<DI>{_mm512_maskz_cvttps_epi32(0xFFFF, v.raw)};
-#elif HWY_TARGET == HWY_AVX2
-    return hn::Vec<DI>{_mm256_cvttps_epi32(v.raw)};
-#else
-    return hn::Vec<DI>{_mm_cvttps_epi32(v.raw)};
-#endif
-}
-
-// The doubles of v truncated to 32 bits by the same rule, in a vector of half the width.
-template <class VD>
-HWY_INLINE hn::Vec<hn::Rebind<std::int32_t, hn::DFromV<VD>>> TruncDoublesToInt32(VD v) {
-    using DI = hn::Rebind<std::int32_t, hn::DFromV<VD>>;
-#if HWY_TARGET <= HWY_AVX3
-    return hn::Vec<DI>{_mm512_maskz_cvttpd_epi32(0xFF, v.raw)};
-#elif HWY_TARGET == HWY_AVX2
-    return hn::Vec<DI>{_mm256_cvttpd_epi32(v.raw)};
-#else
-    return hn::Vec<DI>{_mm_cvttpd_epi32(v.raw)};
-#endif
-}
 
 // Which pixels of a group of signed integer pixels reach a bound (bit i for lane i), and their
 // packing to the front and back to their places. Every access takes a whole group of kCount

@@ -4,6 +4,9 @@
 
 #include <hwy/highway.h>
 
+#include <cstdint>
+#include <type_traits>
+
 #if defined(KORV_SIMD_LANE_OPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_SIMD_LANE_OPS_INL_H_
 #undef KORV_SIMD_LANE_OPS_INL_H_
@@ -33,6 +36,27 @@ HWY_INLINE hn::Vec<D8> PackBlocksU8(D8, V16 a, V16 b) {
 #else
     return hn::Vec<D8>{_mm_packus_epi16(a.raw, b.raw)};
 #endif
+}
+
+// The float or double lanes of v (a whole or a partial vector) truncated to 32-bit integers,
+// lane for lane (d32 has v's lane count), by the plain-cast rule of base/numeric_cast.h: the
+// smallest 32-bit integer for NaN, infinities and every value outside the range, which is the
+// processor's own conversion. (Highway's ConvertTo and DemoteTo saturate instead, with a few
+// more instructions per vector.) The zero-masked forms with every lane set are the plain
+// instructions: the unmasked ones pass GCC 12 an undefined vector it warns about.
+template <class D32, class V>
+HWY_INLINE hn::Vec<D32> TruncToInt32(D32 /* d32 */, V v) {
+    static_assert(std::is_same_v<hn::TFromD<D32>, std::int32_t>);
+    if constexpr (std::is_same_v<hn::TFromV<V>, float>) {
+        if constexpr (sizeof(v.raw) == 64) return hn::Vec<D32>{_mm512_maskz_cvttps_epi32(0xFFFF, v.raw)};
+        else if constexpr (sizeof(v.raw) == 32) return hn::Vec<D32>{_mm256_cvttps_epi32(v.raw)};
+        else return hn::Vec<D32>{_mm_cvttps_epi32(v.raw)};
+    } else {
+        static_assert(std::is_same_v<hn::TFromV<V>, double>);
+        if constexpr (sizeof(v.raw) == 64) return hn::Vec<D32>{_mm512_maskz_cvttpd_epi32(0xFF, v.raw)};
+        else if constexpr (sizeof(v.raw) == 32) return hn::Vec<D32>{_mm256_cvttpd_epi32(v.raw)};
+        else return hn::Vec<D32>{_mm_cvttpd_epi32(v.raw)};
+    }
 }
 
 #endif

@@ -17,27 +17,6 @@
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
-// f(index) with the place of channel chanNr among the pixel's channel-sized parts as a
-// constant, so the pixel loop reads or writes one part at a fixed stride and runs in vector
-// lanes (a loop over a member pointer stays one byte at a time).
-template <class P, class F>
-void WithChannelIndex(int chanNr, F&& f) {
-    using Channel = typename P::Channel;
-    constexpr std::size_t kSize = sizeof(Channel);
-    switch (chanNr) {
-        case 0: return f(std::integral_constant<std::int64_t, offsetof(P, first) / kSize>());
-        case 1: return f(std::integral_constant<std::int64_t, offsetof(P, second) / kSize>());
-        default: return f(std::integral_constant<std::int64_t, offsetof(P, third) / kSize>());
-    }
-}
-
-// Channel-sized parts per pixel: a colour pixel holds nothing but its channels (and a pad of
-// the same size).
-template <class P>
-inline constexpr std::int64_t kPartsPerPixel = sizeof(P) / sizeof(typename P::Channel);
-template <class P>
-inline constexpr bool kWholeParts = sizeof(P) % sizeof(typename P::Channel) == 0 && std::is_standard_layout_v<P>;
-
 // Channel kIndex of n pixels, kStride channel-sized parts apart, into to.
 template <std::int64_t kStride, std::int64_t kIndex, class Channel, class T>
 [[KORV_LINE_ALIGNED_LOOPS]] void ExtractPart(const Channel* __restrict from, T* __restrict to, std::int64_t n) {

@@ -26,6 +26,7 @@
 #include "ops/edges/edge_rows-inl.h"
 #include "ops/edges/magnitude_lanes-inl.h"
 #include "simd/gradient_lanes-inl.h"
+#include "simd/lane_ops-inl.h"
 
 #ifndef KORV_OPS_EDGES_GRADIENT_ENGINE_SHARED_
 #define KORV_OPS_EDGES_GRADIENT_ENGINE_SHARED_
@@ -177,10 +178,8 @@ HWY_INLINE std::int32_t SixCellSumLanes(const T (&w)[6], const T* const (&from)[
     const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
     const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]),
                w4 = hn::Set(d, w[4]), w5 = hn::Set(d, w[5]);
-    auto term = [d](auto wi, const T* p) {
-        const auto product = hn::Mul(wi, hn::LoadU(d, p));
-        if constexpr (std::is_same_v<T, float>) return simd::HWY_NAMESPACE::TruncToInt32(product);
-        else return simd::HWY_NAMESPACE::TruncDoublesToInt32(product);
+    auto term = [d, di](auto wi, const T* p) {
+        return simd::HWY_NAMESPACE::TruncToInt32(di, hn::Mul(wi, hn::LoadU(d, p)));
     };
     const std::int32_t end = width - 1;
     std::int32_t c = 1;

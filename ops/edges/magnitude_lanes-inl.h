@@ -15,7 +15,7 @@
 
 #include "ops/edges/edge_rows-inl.h"
 #include "ops/edges/square_root.h"
-#include "simd/gradient_lanes-inl.h"
+#include "simd/lane_ops-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::edge_detail::HWY_NAMESPACE {
@@ -32,7 +32,7 @@ HWY_INLINE hn::Vec<D32> RoundedRoots(D32, hn::Vec<D32> sums) {
     const auto sum = hn::BitCast(du, sums);
     const auto one = hn::Set(du, 1u);
     // A comparison's lanes are all ones where it holds: added, they take one off.
-    auto r = hn::BitCast(du, simd::HWY_NAMESPACE::TruncToInt32(hn::Sqrt(hn::ConvertTo(df, sums))));
+    auto r = hn::BitCast(du, simd::HWY_NAMESPACE::TruncToInt32(hn::RebindToSigned<decltype(df)>(), hn::Sqrt(hn::ConvertTo(df, sums))));
     r = hn::Add(r, hn::VecFromMask(du, r * r > sum));
     const auto next = r + one;
     r = hn::Add(next, hn::VecFromMask(du, next * next > sum));

@@ -22,7 +22,7 @@
 
 #include "ops/filters/gaussian_taps.h"
 #include "simd/cast_kernel.h"
-#include "simd/filter_casts-inl.h"
+#include "simd/lane_ops-inl.h"
 #include "simd/lanes-inl.h"
 #include "ops/filters/widened_lanes-inl.h"
 
@@ -85,7 +85,7 @@ template <class T>
         } else {
             static_assert(std::is_integral_v<T> && sizeof(T) <= 4);
             const hn::Rebind<std::int32_t, decltype(dd)> di;
-            const auto ints = simd::HWY_NAMESPACE::TruncIndefiniteI32(di, d);
+            const auto ints = simd::HWY_NAMESPACE::TruncToInt32(di, d);
             if constexpr (sizeof(T) == 4) {
                 return hn::StoreU(ints, di, reinterpret_cast<std::int32_t*>(to));
             } else {

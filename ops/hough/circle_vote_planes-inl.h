@@ -182,20 +182,18 @@ void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<
                     Add3(twos, plane[0], plane[0], a, b);
                 };
                 BlockBits twosA, twosB, foursA, foursB, eightsA, eightsB, sixteens;
-                addPair(twosA, 0);
-                addPair(twosB, 2);
-                Add3(foursA, plane[1], plane[1], twosA, twosB);
-                addPair(twosA, 4);
-                addPair(twosB, 6);
-                Add3(foursB, plane[1], plane[1], twosA, twosB);
-                Add3(eightsA, plane[2], plane[2], foursA, foursB);
-                addPair(twosA, 8);
-                addPair(twosB, 10);
-                Add3(foursA, plane[1], plane[1], twosA, twosB);
-                addPair(twosA, 12);
-                addPair(twosB, 14);
-                Add3(foursB, plane[1], plane[1], twosA, twosB);
-                Add3(eightsB, plane[2], plane[2], foursA, foursB);
+                // Inputs i to i + 7 into planes 0 to 2, the carry out of plane 2 into eights.
+                auto addEight = [&](BlockBits& eights, int i) __attribute__((always_inline)) {
+                    addPair(twosA, i);
+                    addPair(twosB, i + 2);
+                    Add3(foursA, plane[1], plane[1], twosA, twosB);
+                    addPair(twosA, i + 4);
+                    addPair(twosB, i + 6);
+                    Add3(foursB, plane[1], plane[1], twosA, twosB);
+                    Add3(eights, plane[2], plane[2], foursA, foursB);
+                };
+                addEight(eightsA, 0);
+                addEight(eightsB, 8);
                 Add3(sixteens, plane[3], plane[3], eightsA, eightsB);
 #pragma GCC unroll 4
                 for (int b = 4; b < 8; ++b) {

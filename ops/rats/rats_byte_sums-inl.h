@@ -13,7 +13,7 @@
 #include "base/sqrt_table.h"
 #include "core/image_classes.h"
 #include "ops/rats/rats_byte_sums.h"
-#include "simd/truncate_in_range-inl.h"
+#include "simd/lane_ops-inl.h"
 
 #if defined(KORV_OPS_RATS_BYTE_SUMS_INL_H_) == defined(HWY_TARGET_TOGGLE)
 #ifdef KORV_OPS_RATS_BYTE_SUMS_INL_H_
@@ -142,7 +142,7 @@ HWY_INLINE void ForEachMagnitudeHalf(D8 d8, hn::Vec<D8> p, hn::Vec<D8> dy, hn::V
         // as std::sqrt does.
         const auto sf = hn::ConvertTo(df, s);
         const auto root = hn::Sqrt(sf);
-        return simd::HWY_NAMESPACE::TruncateInRange(d32, hn::Add(root, hn::IfThenElseZero(hn::Lt(sf, tabled), half)));
+        return simd::HWY_NAMESPACE::TruncToInt32(d32, hn::Add(root, hn::IfThenElseZero(hn::Lt(sf, tabled), half)));
     };
     // Narrowing the roots (at most 361) of the lower and the upper interleaving undoes it, block
     // by block, so the words are in the order of the pixels' words; then kept in T.
