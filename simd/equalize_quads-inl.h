@@ -78,7 +78,9 @@ HWY_INLINE hn::VFromD<D64> EqualizeGatherPairs(D64 d, const std::uint64_t* table
     static_assert(sizeof(hn::TFromD<D64>) == 8);
 #if HWY_TARGET <= HWY_AVX3
     (void)d;
-    return hn::VFromD<D64>{_mm512_i32gather_epi64(index.raw, table, 8)};
+    // The masked form with every lane set is the plain gather: the unmasked one passes GCC 12 an
+    // undefined vector it warns about.
+    return hn::VFromD<D64>{_mm512_mask_i32gather_epi64(_mm512_setzero_si512(), 0xFF, index.raw, table, 8)};
 #elif HWY_TARGET == HWY_AVX2
     (void)d;
     return hn::VFromD<D64>{_mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), index.raw, 8)};

@@ -25,7 +25,7 @@
 #include "ops/geometry/zoom_whole_rows-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
-#include "simd/geometry_pair_sums-inl.h"
+#include "simd/lane_ops-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
