@@ -139,14 +139,13 @@ void ChangeMasks(const T* p, std::int32_t blocks, std::uint64_t* masks) {
     KORV_DISPATCH(ChangeMasksAt<T>)(p, blocks, masks);
 }
 
+// The element types the runs are found in: the bytes, 16 and 32 bits.
+#define KORV_OBJECT_RUN_TYPES(X) X(char) X(signed char) X(unsigned char) X(short) X(int)
+
 #define KORV_INSTANTIATE(T)                                                          \
     template void NonZeroMasks(const T*, std::int32_t, std::uint64_t*);              \
     template void ChangeMasks(const T*, std::int32_t, std::uint64_t*);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(signed char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
+KORV_OBJECT_RUN_TYPES(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3::object_runs_detail
@@ -167,13 +166,11 @@ void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t ro
     template void AppendObjectRuns(const T*, std::int32_t, std::vector<ObjectRun>&);          \
     template void AppendObjectRunsOfRows(const T*, std::int64_t, std::int32_t, std::int32_t, \
                                          std::vector<ObjectRun>&, std::vector<std::size_t>&);
-KORV_INSTANTIATE(char)
-KORV_INSTANTIATE(signed char)
-KORV_INSTANTIATE(unsigned char)
-KORV_INSTANTIATE(short)
-KORV_INSTANTIATE(int)
+KORV_OBJECT_RUN_TYPES(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#undef KORV_OBJECT_RUN_TYPES
 
 #endif
