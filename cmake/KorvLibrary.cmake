@@ -7,7 +7,8 @@
 # The sources compile in unity batches of KORV_LIBRARY_BATCH files: most of a library source's
 # compile time goes into parsing the headers it shares with its neighbours. Small batches keep a
 # two-core machine busy and no heavy file holds up the others. SEPARATE compiles every source on
-# its own (a folder that gains nothing); ALONE names the sources that must. What one source keeps
+# its own (a folder that gains nothing); ALONE names the sources that must (the sources compiled
+# once per instruction set always do). What one source keeps
 # to itself must not reach the others of its batch: cmake/check_unity_batches.py, run by every
 # full build (korv_unity_check), refuses shared file-local names and file-scope using-directives.
 set(KORV_LIBRARY_BATCH 6 CACHE STRING "Library sources compiled together in one unit (1: each alone)")
@@ -20,6 +21,14 @@ function(korv_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    # A source compiled once per instruction set (it includes hwy/foreach_target.h, which
+    # includes the source itself again) compiles alone.
+    foreach(source IN LISTS sources)
+      file(STRINGS ${source} per_target REGEX "^#include <hwy/foreach_target.h>" LIMIT_COUNT 1)
+      if(per_target)
+        list(APPEND ARG_ALONE ${source})
+      endif()
+    endforeach()
     list(REMOVE_ITEM sources ${ARG_ALONE})
     list(LENGTH sources batched)
     if(KORV_LIBRARY_BATCH GREATER 1 AND batched GREATER 1 AND NOT ARG_SEPARATE)

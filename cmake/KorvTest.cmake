@@ -1,9 +1,8 @@
 # Test programs compile at -O0 (their time goes into compiling, not running) against one
 # precompiled header shared by every program: GoogleTest, the common standard headers and the
 # image classes. The libraries under test keep full optimisation.
-# Test code compiles with one command line in every preset: -O0, for the build machine's
-# processor as the release build, without the build type's flags and without sanitizer checks
-# (see KORV_CODE in CMakeLists.txt). The checked build therefore takes every test object and
+# Test code compiles with one command line in every preset: -O0, without the build type's flags
+# and without sanitizer checks (see KORV_CODE in CMakeLists.txt). The checked build therefore takes every test object and
 # precompiled header from the compiler cache the release build has just filled; the sanitizers
 # instrument the libraries, which is where the faults they look for live, and the test
 # programs still link the sanitizer run-times.
@@ -14,7 +13,7 @@ endfunction()
 add_library(korv_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
 korv_test_code(korv_test_pch)
 target_link_libraries(korv_test_pch PUBLIC korv_core GTest::gtest)
-target_compile_options(korv_test_pch PUBLIC ${KORV_ARCH_FLAGS} -O0)
+target_compile_options(korv_test_pch PUBLIC -O0)
 target_precompile_headers(korv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
 
 set(KORV_TEST_BATCH 0 CACHE STRING "Test files compiled together in one unit (0: a whole program)")
@@ -37,6 +36,13 @@ function(korv_test_program name)
   # the large precompiled header, which costs more than most test files themselves. Their
   # file-local helpers therefore need distinct names.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORV_TEST_BATCH})
+  # A source compiled once per instruction set includes itself again: it compiles alone.
+  foreach(source IN LISTS ARG_SOURCES)
+    file(STRINGS ${source} per_target REGEX "^#include <hwy/foreach_target.h>" LIMIT_COUNT 1)
+    if(per_target)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   # A fixture in an anonymous namespace is file-local by intent, also when batched.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
@@ -54,6 +60,9 @@ function(korv_test name)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "KORVHOST_SYSDIR=${KORV_DATA_DIR}")
+    if(name IN_LIST KORV_KERNEL_TESTS)
+      set_tests_properties(${name} PROPERTIES LABELS kernels)
+    endif()
   endif()
 endfunction()
 

@@ -7,7 +7,10 @@ translation unit, so what each of them keeps to itself must stay apart. Fails wh
   compile, or, worse, an overload of the first file quietly wins a call of the second;
 - a file-local function (or macro) of one source is named in another source of the batch, where
   it joins the overloads the other source meant to call;
-- a source has `using namespace` outside any function, which reaches every later source.
+- a source has `using namespace` outside any function, which reaches every later source;
+- a source compiled once per instruction set (it includes hwy/foreach_target.h, which includes
+  the source itself again) is batched: it must compile alone (korv_library sees to that when it
+  configures, so this means the build was not configured again since the include came).
 
 check_unity_batches.py --folders <dir>... treats each folder as one batch (for a survey)."""
 import re
@@ -15,6 +18,7 @@ import sys
 from pathlib import Path
 
 UNITY_INCLUDE = re.compile(r'^#include\s+"([^"]+)"', re.MULTILINE)
+PER_TARGET = re.compile(r'^#include <hwy/foreach_target.h>', re.MULTILINE)
 CLASS_KEYS = {'class', 'struct', 'union', 'enum'}
 # Words before a parenthesis that do not name a function.
 NOT_NAMES = {'decltype', 'alignas', '__attribute__', 'sizeof', 'alignof', 'noexcept', 'requires',
@@ -327,6 +331,10 @@ def check(batches):
     faults = []
     for batch, paths in batches:
         sources = [Source(p) for p in paths]
+        for s in sources:
+            if PER_TARGET.search(s.path.read_text()):
+                faults.append(f'{batch}: {s.path.name} includes hwy/foreach_target.h and must compile alone: '
+                              'configure the build again')
         for s in sources:
             for ns in s.using_namespaces:
                 faults.append(f'{batch}: {s.path.name} has `using namespace {ns}` at namespace scope, '

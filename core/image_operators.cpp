@@ -1,7 +1,14 @@
 // *=, +=, -= and /= for the fourteen pixel types.
 #include "core/image_operators.h"
 
-#include "core/image_operator_rules.h"
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "core/image_operators.cpp"
+#include <hwy/foreach_target.h>
+
+#include "core/image_operator_loops-inl.h"
+
+#if HWY_ONCE
+#include "core/image_operator_apply.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -62,3 +69,4 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE_ARITHMETIC_OPERATORS)
 #undef KORV_INSTANTIATE_ARITHMETIC_OPERATORS
 
 }  // namespace QZ_Korvcore_V3
+#endif

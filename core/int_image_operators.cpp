@@ -1,7 +1,14 @@
 // %=, &=, |= and ^= for the four integer pixel types.
 #include "core/image_operators.h"
 
-#include "core/image_operator_rules.h"
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "core/int_image_operators.cpp"
+#include <hwy/foreach_target.h>
+
+#include "core/image_operator_loops-inl.h"
+
+#if HWY_ONCE
+#include "core/image_operator_apply.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -66,3 +73,4 @@ KORV_INSTANTIATE_INTEGER_OPERATORS(int)
 #undef KORV_INSTANTIATE_INTEGER_OPERATORS
 
 }  // namespace QZ_Korvcore_V3
+#endif

@@ -1,5 +1,11 @@
 #include "cameras/calibration/cam_distortion.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "cameras/calibration/cam_distortion.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,13 +15,17 @@
 
 #include "cameras/calibration/cam_calibration.h"
 #include "base/error.h"
-#include "simd/native_vector.h"
 #include "base/numeric_cast.h"
 #include "core/image_size.h"
 #include "ops/borders_draw/fill_and_count.h"
 #include "ops/filters/interpolate_marked.h"
 #include "platform/physical_memory.h"
+#include "simd/dispatch.h"
+#include "simd/lanes-inl.h"
 
+// What the kernels and the operation share: defined once, not once per target.
+#ifndef KORV_CAMERAS_CALIBRATION_CAM_DISTORTION_SHARED_
+#define KORV_CAMERAS_CALIBRATION_CAM_DISTORTION_SHARED_
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -71,6 +81,12 @@ bool EnlargedFrame(const CamCalibration& m, std::int32_t h, std::int32_t w, Fram
     CheckWorkSize<T>(frame);
     return true;
 }
+}  // namespace
+}  // namespace QZ_Korvcore_V3
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // The mapping of one row of source pixels to positions in the work image: the arithmetic of
 // CamCalibration::Undistort and its correction, term by term, then the rounding (int)(v + 0.5)
@@ -92,7 +108,7 @@ struct RowTargets {
     template <class V>
     V Index(V x, double yd, double ey, double ey2) const {
         using Mask = decltype(x < x);
-        using Ints = typename NativeVector<std::int32_t, sizeof(V) / 2>::type;
+        using Ints = typename simd::HWY_NAMESPACE::NativeVector<std::int32_t, sizeof(V) / 2>::type;
         const V xd = sxdx * (x - cx);
         const V ex = xd - xp;
         const V rho = ex * ex + ey2;
@@ -113,9 +129,9 @@ struct RowTargets {
 // stored in order, so a later pixel still wins a shared target.
 template <class T>
 void Scatter(const NumImage<T>& src, const CamCalibration& m, const Frame& frame, NumImage<T>& work) {
-    using Lanes = NativeVector<double>::type;
-    using Indices = typename NativeVector<std::int32_t, sizeof(Lanes) / 2>::type;
-    constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
+    using Lanes = simd::HWY_NAMESPACE::NativeVector<double>::type;
+    using Indices = simd::HWY_NAMESPACE::NativeVector<std::int32_t, sizeof(Lanes) / 2>::type;
+    constexpr std::int32_t kLanes = static_cast<std::int32_t>(simd::HWY_NAMESPACE::NativeVector<double>::kLanes);
     const std::int32_t h = src.GetHeight();
     const std::int32_t w = src.GetWidth();
     const RowTargets map(m, frame, work.GetHeight(), work.GetWidth());
@@ -139,7 +155,12 @@ void Scatter(const NumImage<T>& src, const CamCalibration& m, const Frame& frame
         }
     }
 }
-}  // namespace
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace QZ_Korvcore_V3 {
 
 template <class T>
 void CamDistortion(const NumImage<T>& src, NumImage<T>& dest, const Coord2D& pp, double sx, double dx, double dy,
@@ -165,7 +186,7 @@ void CamDistortion(const NumImage<T>& src, NumImage<T>& dest, const Coord2D& pp,
         // Every pixel is written by the clearing: a buffer kept from an earlier image will do.
         work.ResizeUninitialised({static_cast<std::int32_t>(frame.height), static_cast<std::int32_t>(frame.width)});
         SetAllPixels(work, T{});
-        Scatter(src, m, frame, work);
+        KORV_DISPATCH(Scatter<T>)(src, m, frame, work);
     }
     InterpolateAtSpecificPixel(work, dest, T{});
 }
@@ -184,3 +205,4 @@ template void CamDistortion(const NumImage<double>&, NumImage<double>&, const Co
                             double, double, double);
 
 }  // namespace QZ_Korvcore_V3
+#endif

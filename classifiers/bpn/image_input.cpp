@@ -1,27 +1,24 @@
 #include "classifiers/bpn/image_input.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "classifiers/bpn/image_input.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "classifiers/nn_error.h"
-#include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
+#include "simd/cast_kernel.h"
 
-namespace QZ_BPN {
-
-using QZ_Korvcore_V3::CastRange;
-using QZ_Korvcore_V3::Color161616;
-using QZ_Korvcore_V3::Color888;
-using QZ_Korvcore_V3::ColorImage;
-using QZ_Korvcore_V3::HSVModel;
-using QZ_Korvcore_V3::OrdImage;
-using QZ_Korvcore_V3::RGBModel;
-using QZ_Korvcore_V3::YUVModel;
-
+// The conversions to doubles are compiled once per target, so the shuffles and the widening
+// casts use the lanes of the processor the program runs on.
+HWY_BEFORE_NAMESPACE();
+namespace QZ_BPN::HWY_NAMESPACE {
 namespace {
-constexpr const char* kMismatch = "number of pixels is not equal to number of inputs neural network";
-
 template <class C>
 struct SixteenChannels {
     typedef C type __attribute__((vector_size(16 * sizeof(C))));
@@ -56,16 +53,40 @@ void ChannelsToDoubles(const P* pixels, double* dst, std::int64_t n) {
             ordered[3 * k + 1] = pixels[i + k].second;
             ordered[3 * k + 2] = pixels[i + k].third;
         }
-        CastRange(ordered, dst + 3 * i, 3 * m);
+        QZ_Korvcore_V3::CastRange(ordered, dst + 3 * i, 3 * m);
     }
 }
+
+template <class T>
+void OrdinalsToDoubles(const T* pixels, double* dst, std::int64_t n) {
+    QZ_Korvcore_V3::CastRange(pixels, dst, n);
+}
+}  // namespace
+}  // namespace QZ_BPN::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_BPN {
+
+using QZ_Korvcore_V3::Color161616;
+using QZ_Korvcore_V3::Color888;
+using QZ_Korvcore_V3::ColorImage;
+using QZ_Korvcore_V3::HSVModel;
+using QZ_Korvcore_V3::OrdImage;
+using QZ_Korvcore_V3::RGBModel;
+using QZ_Korvcore_V3::YUVModel;
+
+namespace {
+constexpr const char* kMismatch = "number of pixels is not equal to number of inputs neural network";
 
 template <class P>
 void ColourToInput(const char* operation, const ColorImage<P>& image, std::vector<double>& inputs, int nrInputs) {
     const std::int64_t n = image.NrPixels();
     if (nrInputs != 3 * n) return Fail(operation, kMismatch);
     inputs.resize(static_cast<std::size_t>(nrInputs));
-    ChannelsToDoubles(image.GetFirstPixelPtr(), inputs.data(), n);
+    KORV_DISPATCH(ChannelsToDoubles<P>)(image.GetFirstPixelPtr(), inputs.data(), n);
 }
 }  // namespace
 
@@ -74,7 +95,7 @@ void OrdImageToInput(const OrdImage<T>& image, std::vector<double>& inputs, int 
     const std::int64_t n = image.NrPixels();
     if (nrInputs != n) return Fail("BPN::OrdImageToInput", kMismatch);
     inputs.resize(static_cast<std::size_t>(n));
-    CastRange(image.GetFirstPixelPtr(), inputs.data(), n);
+    KORV_DISPATCH(OrdinalsToDoubles<T>)(image.GetFirstPixelPtr(), inputs.data(), n);
 }
 
 template <class Model>
@@ -99,3 +120,5 @@ KORV_INSTANTIATE(YUVModel)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_BPN
+
+#endif

@@ -1,14 +1,20 @@
 #include "classifiers/bpn/layer_kernels.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "classifiers/bpn/layer_kernels.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstring>
 #include <utility>
 
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_BPN {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_BPN::HWY_NAMESPACE {
 
-namespace {
-using Lanes = QZ_Korvcore_V3::NativeVector<double>;
+using Lanes = QZ_Korvcore_V3::simd::HWY_NAMESPACE::NativeVector<double>;
 using V = Lanes::type;
 constexpr std::size_t kLanes = Lanes::kLanes;
 
@@ -57,9 +63,8 @@ void SumTailOf(std::size_t count, const double* w, std::size_t nrNodes, const do
                double* sums, std::index_sequence<Counts...>) {
     ((count == Counts + 1 ? SumTail<Counts + 1>(w, nrNodes, x, nrInputs, sums) : void()), ...);
 }
-}  // namespace
 
-void WeightedSums(const double* weights, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
+void WeightedSumsIn(const double* weights, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
     std::size_t j = 0;
     // Eight vectors of sums at a time keep eight chains of additions in flight.
     for (; j + 8 * kLanes <= nrNodes; j += 8 * kLanes) SumBlock<8>(weights + j, nrNodes, x, nrInputs, sums + j);
@@ -74,7 +79,7 @@ void WeightedSums(const double* weights, std::size_t nrNodes, const double* x, s
     SumTailOf(nrNodes - j, weights + j, nrNodes, x, nrInputs, sums + j, std::make_index_sequence<kLanes - 1>{});
 }
 
-void UpdateWeights(double* weights, double* deltas, std::size_t nrNodes, const double* a, const double* x,
+void UpdateWeightsIn(double* weights, double* deltas, std::size_t nrNodes, const double* a, const double* x,
                    std::size_t nrWeights, double momentum) {
     const V m = Splat(momentum);
     for (std::size_t k = 0; k < nrWeights; ++k) {
@@ -96,4 +101,22 @@ void UpdateWeights(double* weights, double* deltas, std::size_t nrNodes, const d
     }
 }
 
+}  // namespace QZ_BPN::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_BPN {
+
+void WeightedSums(const double* weights, std::size_t nrNodes, const double* x, std::size_t nrInputs, double* sums) {
+    KORV_DISPATCH(WeightedSumsIn)(weights, nrNodes, x, nrInputs, sums);
+}
+
+void UpdateWeights(double* weights, double* deltas, std::size_t nrNodes, const double* a, const double* x,
+                   std::size_t nrWeights, double momentum) {
+    KORV_DISPATCH(UpdateWeightsIn)(weights, deltas, nrNodes, a, x, nrWeights, momentum);
+}
+
 }  // namespace QZ_BPN
+#endif

@@ -1,25 +1,22 @@
 #include "classifiers/sets/class_feature_set.h"
 
-#include <algorithm>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "classifiers/sets/class_feature_set.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
+#include <cstddef>
 #include <cstring>
-#include <limits>
-#include <type_traits>
 
-#include "classifiers/nn_error.h"
-#include "classifiers/sets/empty_image.h"
-#include "classifiers/sets/set_image_types.h"
-#include "simd/native_vector.h"
-#include "base/number_text.h"
-#include "base/word_reader.h"
-#include "core/image_type_names.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_BPN {
-
-namespace {
-using Lanes = QZ_Korvcore_V3::NativeVector<double>;
+HWY_BEFORE_NAMESPACE();
+namespace QZ_BPN::HWY_NAMESPACE {
 
 // lows[f] and highs[f] widened by values[f]; a value that is not a number changes nothing.
 void WidenRanges(const double* values, std::size_t n, double* lows, double* highs) {
+    using Lanes = QZ_Korvcore_V3::simd::HWY_NAMESPACE::NativeVector<double>;
     using V = Lanes::type;
     std::size_t f = 0;
     for (; f + Lanes::kLanes <= n; f += Lanes::kLanes) {
@@ -38,6 +35,26 @@ void WidenRanges(const double* values, std::size_t n, double* lows, double* high
     }
 }
 
+}  // namespace QZ_BPN::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include "classifiers/nn_error.h"
+#include "classifiers/sets/empty_image.h"
+#include "classifiers/sets/set_image_types.h"
+#include "simd/dispatch.h"
+#include "base/number_text.h"
+#include "base/word_reader.h"
+#include "core/image_type_names.h"
+
+namespace QZ_BPN {
+
+namespace {
 // Entry `index` of class `className` in `perClass` (the images or the feature vectors), or null:
 // an unknown class goes to `unknown`, an index out of range fails `operation`.
 template <class PerClass, class Unknown>
@@ -239,8 +256,9 @@ template <class NumImageT>
 void ClassFeatureSet<NumImageT>::CalcMinMaxTab() {
     const std::size_t m = featureNameTab.size();
     std::vector<double> lows(m, std::numeric_limits<double>::max()), highs(m, std::numeric_limits<double>::min());
+    const auto widen = KORV_DISPATCH(WidenRanges);
     for (const auto& perClass : features)
-        for (const auto& vector : perClass) WidenRanges(vector.data(), std::min(m, vector.size()), lows.data(), highs.data());
+        for (const auto& vector : perClass) widen(vector.data(), std::min(m, vector.size()), lows.data(), highs.data());
     minMaxTab.resize(m);
     for (std::size_t f = 0; f < m; ++f) minMaxTab[f] = MinMaxInput{lows[f] * 0.95, highs[f] * 1.05};
 }
@@ -269,3 +287,4 @@ KORV_FOR_EACH_CLASS_SET_IMAGE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_BPN
+#endif

@@ -1,5 +1,11 @@
 #include "ops/blob_analysis/voter_line_search.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blob_analysis/voter_line_search.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,11 +17,10 @@
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // The accumulator column of every voter's distance along (c, s), `spare` (the row's width) when
 // it lies outside [minR, maxR] or its column outside the row; with kMultiply the division by the
@@ -31,11 +36,11 @@ void VoterColumns(const LineVoters& voters, double c, double s, const HLParams& 
     const double* ys = voters.ys.data();
     const double minR = p.minR, maxR = p.maxR, deltaR = p.deltaR;
     std::size_t first = 0;
-#ifndef __AVX512F__
+#if HWY_TARGET > HWY_AVX3
     // Without masked vector instructions GCC moves the sum that only the voters inside take into
     // a branch, which keeps the plain loop scalar: the same rule on whole vectors first.
-    using V = NativeVector<double>::type;
-    constexpr std::size_t kN = NativeVector<double>::kLanes;
+    using V = simd::HWY_NAMESPACE::NativeVector<double>::type;
+    constexpr std::size_t kN = simd::HWY_NAMESPACE::NativeVector<double>::kLanes;
     typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
     typedef std::uint32_t U32 __attribute__((vector_size(kN * 4)));
     const V zero{};
@@ -95,7 +100,31 @@ void CastVotes(const std::uint32_t* col, std::size_t n, T* row, std::int32_t wid
     a[width] = b[width] = c[width] = d[width] = 0;
 }
 
-}  // namespace
+// The accumulator rows [rowBegin, rowEnd) of nR columns each, from acc on.
+template <class T>
+void VoteRows(const LineVoters& voters, const HLParams& p, double reciprocal, bool unit, bool exactReciprocal,
+              std::int32_t nR, std::int64_t rowBegin, std::int64_t rowEnd, T* acc) {
+    const std::size_t n = voters.xs.size();
+    std::vector<std::uint32_t> columns(n);
+    const auto spare = static_cast<std::uint32_t>(nR);
+    std::vector<std::uint32_t> counts(4 * (static_cast<std::size_t>(nR) + 1), 0);
+    for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
+        const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
+        const double c = std::cos(phi), s = std::sin(phi);
+        if (unit) VoterColumns<Scale::kUnit>(voters, c, s, p, reciprocal, spare, columns.data());
+        else if (exactReciprocal) VoterColumns<Scale::kMultiply>(voters, c, s, p, reciprocal, spare, columns.data());
+        else VoterColumns<Scale::kDivide>(voters, c, s, p, reciprocal, spare, columns.data());
+        CastVotes(columns.data(), n, acc + i * nR, nR, counts);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
 
 template <class T>
 std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLParams& params, int nrLines,
@@ -132,18 +161,8 @@ std::vector<HTLineResult> FindBestLinesOfVoters(const LineVoters& voters, HLPara
     // Each angle's row of votes is its own: rows are shared out among the threads.
     ParallelRanges(UseParallel(OpCode::FindCornersRectangle, std::int64_t{nPhi} * static_cast<std::int64_t>(voters.xs.size())),
                    nPhi, [&](std::int64_t rowBegin, std::int64_t rowEnd) {
-        const std::size_t n = voters.xs.size();
-        std::vector<std::uint32_t> columns(n);
-        const auto spare = static_cast<std::uint32_t>(nR);
-        std::vector<std::uint32_t> counts(4 * (static_cast<std::size_t>(nR) + 1), 0);
-        for (std::int64_t i = rowBegin; i < rowEnd; ++i) {
-            const double phi = static_cast<std::int32_t>(i) * p.deltaPhi + p.minPhi;
-            const double c = std::cos(phi), s = std::sin(phi);
-            if (unit) VoterColumns<Scale::kUnit>(voters, c, s, p, reciprocal, spare, columns.data());
-            else if (exactReciprocal) VoterColumns<Scale::kMultiply>(voters, c, s, p, reciprocal, spare, columns.data());
-            else VoterColumns<Scale::kDivide>(voters, c, s, p, reciprocal, spare, columns.data());
-            CastVotes(columns.data(), n, accumulator.GetFirstPixelPtr() + i * nR, nR, counts);
-        }
+        KORV_DISPATCH(VoteRows<T>)(voters, p, reciprocal, unit, exactReciprocal, nR, rowBegin, rowEnd,
+                                   accumulator.GetFirstPixelPtr());
     });
     if (DeferredErrorPending()) return {};
     return HTBestLines(accumulator, params, nrLines, minRDistance, minPhiDistance, minHits);
@@ -156,3 +175,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

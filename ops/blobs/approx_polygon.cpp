@@ -1,5 +1,11 @@
 #include "ops/blobs/approx_polygon.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blobs/approx_polygon.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <climits>
@@ -11,13 +17,12 @@
 
 #include "base/error.h"
 #include "base/scratch_memory.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-#ifdef __AVX512F__
-#include <immintrin.h>
-#endif
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::polygon_detail::HWY_NAMESPACE {
 
-namespace QZ_Korvcore_V3 {
+namespace hn = hwy::HWY_NAMESPACE;
 
 namespace {
 // The line through two vertices, prepared once: the distance of a point to it is taken to a
@@ -119,18 +124,10 @@ std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points
         const std::int32_t dx = xs[j] - xs[i], dy = ys[j] - ys[i];
         return j > i && j < n ? dx * dx + dy * dy : 0;
     };
-#ifdef __AVX512F__
-    alignas(64) std::int32_t lanes[kBlock] = {};
-    for (std::int32_t i = 0; i + 1 < n; ++i)
-        for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock)
-            for (std::int32_t l = 0; l < kBlock; ++l) lanes[l] = std::max(lanes[l], distance(i, block + l));
-    const std::int32_t best = *std::max_element(lanes, lanes + kBlock);
-#else
-    // Narrower registers: the block's lanes in several vectors, their largest values kept in one
-    // register (the block's table was stored and reloaded at every step). The same distances
-    // and zeros, so the same largest one.
-    using V = NativeVector<std::int32_t>::type;
-    constexpr auto kN = static_cast<std::int32_t>(NativeVector<std::int32_t>::kLanes);
+    // The block's lanes in as many vectors as the registers take, their largest values kept in
+    // one register. The same distances and zeros at every width, so the same largest one.
+    using V = simd::HWY_NAMESPACE::NativeVector<std::int32_t>::type;
+    constexpr auto kN = static_cast<std::int32_t>(simd::HWY_NAMESPACE::NativeVector<std::int32_t>::kLanes);
     static_assert(kBlock % kN == 0);
     V iota;
     for (std::int32_t l = 0; l < kN; ++l) iota[l] = l;
@@ -148,7 +145,6 @@ std::pair<std::size_t, std::size_t> LongestChordOfSmall(const XYCoordTab& points
     }
     std::int32_t best = 0;
     for (std::int32_t l = 0; l < kN; ++l) best = std::max(best, most[l]);
-#endif
     if (best == 0) return {0, 0};
     for (std::int32_t i = 0; i + 1 < n; ++i)
         for (std::int32_t block = (i + 1) / kBlock * kBlock; block < n; block += kBlock) {
@@ -209,8 +205,11 @@ SortedPoints ColumnExtremes(const XYCoordTab& points) {
             extremes.points.push_back({x, top[c]});
             extremes.ends.push_back(kTop | kBottom);
         } else {
-            extremes.points.insert(extremes.points.end(), {{x, top[c]}, {x, bottom[c]}});
-            extremes.ends.insert(extremes.ends.end(), {kTop, kBottom});
+            // Two push_backs into the reserved room: a range insert stays a call per column.
+            extremes.points.push_back({x, top[c]});
+            extremes.points.push_back({x, bottom[c]});
+            extremes.ends.push_back(kTop);
+            extremes.ends.push_back(kBottom);
         }
     }
     return extremes;
@@ -276,20 +275,12 @@ std::pair<std::size_t, std::size_t> LongestChord(const XYCoordTab& points) {
 }
 
 // The largest of n (a whole number of 8) non-negative values, 0 for none; kept in registers,
-// since a few values are the common case and a table of lanes read back would stall on its store
-// (the masked forms keep the compiler from warning about the unmasked ones' undefined source).
+// since a few values are the common case and a table of lanes read back would stall on its store.
 double Largest(const double* values, std::size_t n) {
-#ifdef __AVX512F__
-    __m512d lanes = _mm512_setzero_pd();
-    for (std::size_t k = 0; k < n; k += 8) lanes = _mm512_maskz_max_pd(0xFF, _mm512_loadu_pd(values + k), lanes);
-    const __m256d four = _mm256_max_pd(_mm512_maskz_extractf64x4_pd(0xF, lanes, 0), _mm512_maskz_extractf64x4_pd(0xF, lanes, 1));
-    const __m128d two = _mm_max_pd(_mm256_castpd256_pd128(four), _mm256_extractf128_pd(four, 1));
-    return _mm_cvtsd_f64(_mm_max_sd(two, _mm_unpackhi_pd(two, two)));
-#else
-    double most = 0.0;
-    for (std::size_t k = 0; k < n; ++k) most = values[k] > most ? values[k] : most;
-    return most;
-#endif
+    const hn::ScalableTag<double> d;
+    auto lanes = hn::Zero(d);
+    for (std::size_t k = 0; k < n; k += hn::Lanes(d)) lanes = hn::Max(hn::LoadU(d, values + k), lanes);
+    return hn::GetLane(hn::MaxOfLanes(d, lanes));
 }
 
 // Every point's squared distance to its nearest edge line, kept across the rounds: a round
@@ -575,18 +566,8 @@ struct PolygonScratch {
 };
 }  // namespace
 
-std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int32_t maxVertices,
-                           XYCoordTab& vertices) {
-    static constexpr const char* kName = "ApproxPolygon";
-    if (chain.codes.size() < 2) return 0;
-    if (!(minDistance >= 1.0)) {
-        RaiseOrDefer(kName, "minDistance must >= 1");
-        return 0;
-    }
-    if (maxVertices < 0) {
-        RaiseOrDefer(kName, "maxVertices must >= 0");
-        return 0;
-    }
+std::int32_t ApproxPolygonAt(const ChainCode& chain, double minDistance, std::int32_t maxVertices,
+                             XYCoordTab& vertices) {
     // Buffers kept by each thread (by the scratch owner): one call per blob must not pay for
     // their allocation.
     const ScratchLease<PolygonScratch> lease;
@@ -616,4 +597,29 @@ std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int3
     return static_cast<std::int32_t>(vertices.size());
 }
 
+}  // namespace QZ_Korvcore_V3::polygon_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+std::int32_t ApproxPolygon(const ChainCode& chain, double minDistance, std::int32_t maxVertices,
+                           XYCoordTab& vertices) {
+    static constexpr const char* kName = "ApproxPolygon";
+    if (chain.codes.size() < 2) return 0;
+    if (!(minDistance >= 1.0)) {
+        RaiseOrDefer(kName, "minDistance must >= 1");
+        return 0;
+    }
+    if (maxVertices < 0) {
+        RaiseOrDefer(kName, "maxVertices must >= 0");
+        return 0;
+    }
+    return KORV_DISPATCH_IN(polygon_detail::, ApproxPolygonAt)(chain, minDistance, maxVertices, vertices);
+}
+
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/blobs/distance_transform.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blobs/distance_transform.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,15 +15,75 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
-#include "ops/blobs/chamfer_rows.h"
-#include "ops/blobs/step_scan.h"
+#include "ops/blobs/chamfer_rows-inl.h"
+#include "ops/blobs/step_scan-inl.h"
 
-namespace QZ_Korvcore_V3 {
+#ifndef KORV_OPS_BLOBS_DISTANCE_TRANSFORM_PASSES_
+#define KORV_OPS_BLOBS_DISTANCE_TRANSFORM_PASSES_
+namespace QZ_Korvcore_V3::distance_detail {
 
-namespace {
+// One pass of the two-mask form: the mask's non-zero cells as pixel offsets with their weights
+// (low bits in the pixel type), and the rectangle of origin positions at which the whole mask
+// lies inside the image. When the only cell that reads a pixel this pass has already changed in
+// the current row is the neighbour one step back, `ahead` holds the other cells and `backWeight`
+// that neighbour's weight, for the row kernel.
+template <class T>
+struct ChamferPass {
+    std::vector<int> offsets;
+    std::vector<T> weights;
+    std::int32_t y0 = 0, y1 = -1, x0 = 0, x1 = -1;
+    bool valid = false;
+    std::vector<int> aheadOffsets;
+    std::vector<T> aheadWeights;
+    T backWeight = 0;
+    bool rowKernel = false;
 
-constexpr const char* kDistanceName = "DistanceT";
-constexpr const char* kEuclideanName = "EuclideanDistanceT";
+    ChamferPass(const Mask<int>& mask, std::int32_t h, std::int32_t w, bool forward) {
+        Mask<int> copy = mask;
+        copy.InitMaskOffsetTab(w, offsets);  // refuses an origin outside the mask
+        if (copy.orgX < 0 || copy.orgX >= copy.width || copy.orgY < 0 || copy.orgY >= copy.height) return;
+        // Where each kept cell lies, in the order CompactOffsetsAndValues keeps them.
+        std::vector<std::int32_t> cellRow, cellColumn;
+        const std::size_t cells = std::min({static_cast<std::size_t>(copy.size), copy.values.size(), offsets.size()});
+        for (std::size_t i = 0; i < cells; ++i)
+            if (copy.values[i] != 0) {
+                cellRow.push_back(static_cast<std::int32_t>(i) / copy.width - copy.orgY);
+                cellColumn.push_back(static_cast<std::int32_t>(i) % copy.width - copy.orgX);
+            }
+        const int n = copy.CompactOffsetsAndValues(offsets);
+        for (int k = 0; k < n; ++k) weights.push_back(static_cast<T>(copy.values[static_cast<std::size_t>(k)]));
+        y0 = copy.orgY;
+        y1 = h - copy.height + copy.orgY;
+        x0 = copy.orgX;
+        x1 = w - copy.width + copy.orgX;
+        valid = true;
+
+        int back = 0;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            const bool done = cellRow[i] == 0 && (forward ? cellColumn[i] < 0 : cellColumn[i] > 0);
+            if (!done) {
+                aheadOffsets.push_back(offsets[i]);
+                aheadWeights.push_back(weights[i]);
+            } else if (cellColumn[i] == (forward ? -1 : 1) && back == 0) {
+                backWeight = weights[i];
+                back = 1;
+            } else {
+                back = 2;
+            }
+        }
+        rowKernel = back == 1 && !aheadOffsets.empty();
+    }
+};
+
+}  // namespace QZ_Korvcore_V3::distance_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::distance_detail::HWY_NAMESPACE {
+
+namespace chamfer_rows = ::QZ_Korvcore_V3::chamfer_rows::HWY_NAMESPACE;
+namespace step_scan = ::QZ_Korvcore_V3::step_scan::HWY_NAMESPACE;
 
 template <class T>
 T Inc(T a) {
@@ -26,47 +92,6 @@ T Inc(T a) {
 template <class T>
 T Min(T a, T b) {
     return b < a ? b : a;
-}
-
-// A single row or column: one sequence of n pixels, whose ends are not background.
-template <class T>
-void DistanceSequence(T* p, std::int64_t n) {
-    const T start = static_cast<T>(n);
-    if (p[0] != 0) p[0] = start;
-    for (std::int64_t i = 1; i < n; ++i)
-        if (p[i] != 0 && !(p[i] > p[i - 1])) p[i] = Inc(p[i - 1]);
-    if (p[n - 1] > start) {
-        std::fill_n(p, n, T(0));
-        return;
-    }
-    for (std::int64_t i = n - 2; i >= 0; --i)
-        if (p[i] != 0) {
-            const T t = Inc(p[i + 1]);
-            if (t < p[i]) p[i] = t;
-        }
-}
-
-// The distance from the top-left pixel to its nearest zero pixel (chessboard or city block), by
-// rings of growing distance; -1 when the image holds no zero pixel. As the top-left pixel's
-// starting value it is exactly what the passes would give it, so the forward pass never carries
-// a value larger than the true distance.
-template <class T>
-std::int64_t TopLeftDistance(const T* p, std::int32_t h, std::int32_t w, bool eight) {
-    const std::int64_t last = eight ? std::max(h, w) - 1 : std::int64_t{h} + w - 2;
-    for (std::int64_t k = 0; k <= last; ++k) {
-        if (eight) {
-            if (k < h)
-                for (std::int64_t x = 0; x <= std::min<std::int64_t>(k, w - 1); ++x)
-                    if (p[k * w + x] == 0) return k;
-            if (k < w)
-                for (std::int64_t y = 0; y < std::min<std::int64_t>(k, h); ++y)
-                    if (p[y * w + k] == 0) return k;
-        } else {
-            for (std::int64_t y = std::max<std::int64_t>(0, k - (w - 1)); y <= std::min<std::int64_t>(k, h - 1); ++y)
-                if (p[y * w + (k - y)] == 0) return k;
-        }
-    }
-    return -1;
 }
 
 // c[x] for every x of a row: the smallest of the pixels of `line` at x - 1, x and x + 1 that lie
@@ -145,60 +170,6 @@ void BackwardUnitPass(T* p, std::int32_t h, std::int32_t w, bool eight) {
         }, serial);
     }
 }
-
-// One pass of the two-mask form: the mask's non-zero cells as pixel offsets with their weights
-// (low bits in the pixel type), and the rectangle of origin positions at which the whole mask
-// lies inside the image. When the only cell that reads a pixel this pass has already changed in
-// the current row is the neighbour one step back, `ahead` holds the other cells and `backWeight`
-// that neighbour's weight, for the row kernel.
-template <class T>
-struct ChamferPass {
-    std::vector<int> offsets;
-    std::vector<T> weights;
-    std::int32_t y0 = 0, y1 = -1, x0 = 0, x1 = -1;
-    bool valid = false;
-    std::vector<int> aheadOffsets;
-    std::vector<T> aheadWeights;
-    T backWeight = 0;
-    bool rowKernel = false;
-
-    ChamferPass(const Mask<int>& mask, std::int32_t h, std::int32_t w, bool forward) {
-        Mask<int> copy = mask;
-        copy.InitMaskOffsetTab(w, offsets);  // refuses an origin outside the mask
-        if (copy.orgX < 0 || copy.orgX >= copy.width || copy.orgY < 0 || copy.orgY >= copy.height) return;
-        // Where each kept cell lies, in the order CompactOffsetsAndValues keeps them.
-        std::vector<std::int32_t> cellRow, cellColumn;
-        const std::size_t cells = std::min({static_cast<std::size_t>(copy.size), copy.values.size(), offsets.size()});
-        for (std::size_t i = 0; i < cells; ++i)
-            if (copy.values[i] != 0) {
-                cellRow.push_back(static_cast<std::int32_t>(i) / copy.width - copy.orgY);
-                cellColumn.push_back(static_cast<std::int32_t>(i) % copy.width - copy.orgX);
-            }
-        const int n = copy.CompactOffsetsAndValues(offsets);
-        for (int k = 0; k < n; ++k) weights.push_back(static_cast<T>(copy.values[static_cast<std::size_t>(k)]));
-        y0 = copy.orgY;
-        y1 = h - copy.height + copy.orgY;
-        x0 = copy.orgX;
-        x1 = w - copy.width + copy.orgX;
-        valid = true;
-
-        int back = 0;
-        for (int k = 0; k < n; ++k) {
-            const std::size_t i = static_cast<std::size_t>(k);
-            const bool done = cellRow[i] == 0 && (forward ? cellColumn[i] < 0 : cellColumn[i] > 0);
-            if (!done) {
-                aheadOffsets.push_back(offsets[i]);
-                aheadWeights.push_back(weights[i]);
-            } else if (cellColumn[i] == (forward ? -1 : 1) && back == 0) {
-                backWeight = weights[i];
-                back = 1;
-            } else {
-                back = 2;
-            }
-        }
-        rowKernel = back == 1 && !aheadOffsets.empty();
-    }
-};
 
 template <class T>
 T AddWeight(T pixel, T weight) {
@@ -281,10 +252,82 @@ void RunChamferPass(T* p, std::int32_t w, const ChamferPass<T>& pass) {
     }
 }
 
+template <class T>
+void UnitPasses(T* p, std::int32_t h, std::int32_t w, bool eight, T start) {
+    ForwardUnitPass(p, h, w, eight, start);
+    BackwardUnitPass(p, h, w, eight);
+}
+
+template <class T>
+void ChamferPasses(T* p, std::int32_t w, const ChamferPass<T>& down, const ChamferPass<T>& up) {
+    RunChamferPass<true>(p, w, down);
+    RunChamferPass<false>(p, w, up);
+}
+
+}  // namespace QZ_Korvcore_V3::distance_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+constexpr const char* kDistanceName = "DistanceT";
+constexpr const char* kEuclideanName = "EuclideanDistanceT";
+
+template <class T>
+T Inc(T a) {
+    return static_cast<T>(static_cast<unsigned>(a) + 1u);
+}
+
+// A single row or column: one sequence of n pixels, whose ends are not background.
+template <class T>
+void DistanceSequence(T* p, std::int64_t n) {
+    const T start = static_cast<T>(n);
+    if (p[0] != 0) p[0] = start;
+    for (std::int64_t i = 1; i < n; ++i)
+        if (p[i] != 0 && !(p[i] > p[i - 1])) p[i] = Inc(p[i - 1]);
+    if (p[n - 1] > start) {
+        std::fill_n(p, n, T(0));
+        return;
+    }
+    for (std::int64_t i = n - 2; i >= 0; --i)
+        if (p[i] != 0) {
+            const T t = Inc(p[i + 1]);
+            if (t < p[i]) p[i] = t;
+        }
+}
+
+// The distance from the top-left pixel to its nearest zero pixel (chessboard or city block), by
+// rings of growing distance; -1 when the image holds no zero pixel. As the top-left pixel's
+// starting value it is exactly what the passes would give it, so the forward pass never carries
+// a value larger than the true distance.
+template <class T>
+std::int64_t TopLeftDistance(const T* p, std::int32_t h, std::int32_t w, bool eight) {
+    const std::int64_t last = eight ? std::max(h, w) - 1 : std::int64_t{h} + w - 2;
+    for (std::int64_t k = 0; k <= last; ++k) {
+        if (eight) {
+            if (k < h)
+                for (std::int64_t x = 0; x <= std::min<std::int64_t>(k, w - 1); ++x)
+                    if (p[k * w + x] == 0) return k;
+            if (k < w)
+                for (std::int64_t y = 0; y < std::min<std::int64_t>(k, h); ++y)
+                    if (p[y * w + k] == 0) return k;
+        } else {
+            for (std::int64_t y = std::max<std::int64_t>(0, k - (w - 1)); y <= std::min<std::int64_t>(k, h - 1); ++y)
+                if (p[y * w + (k - y)] == 0) return k;
+        }
+    }
+    return -1;
+}
+
 // R(x): x + 0.5 truncated toward zero.
 std::int32_t RoundWeight(double x) { return TruncToInt32(x + 0.5); }
 
 }  // namespace
+
 
 template <class T>
 void DistanceT(IntImage<T>& image, Connected connected) {
@@ -299,8 +342,7 @@ void DistanceT(IntImage<T>& image, Connected connected) {
         std::fill_n(p, image.NrPixels(), T(0));
         return;
     }
-    ForwardUnitPass(p, h, w, eight, static_cast<T>(start));
-    BackwardUnitPass(p, h, w, eight);
+    KORV_DISPATCH_IN(distance_detail::, UnitPasses<T>)(p, h, w, eight, static_cast<T>(start));
 }
 
 template <class T>
@@ -311,10 +353,9 @@ void DistanceT(IntImage<T>& image, const Mask<int>& forward, const Mask<int>& ba
         return RaiseOrDefer(kDistanceName, "height and width of both masks should be the same");
     const std::int32_t h = image.GetHeight(), w = image.GetWidth();
     // Both passes are prepared before the first pixel is written, so a refused mask changes nothing.
-    const ChamferPass<T> down(forward, h, w, true), up(backward, h, w, false);
+    const distance_detail::ChamferPass<T> down(forward, h, w, true), up(backward, h, w, false);
     if (!down.valid || !up.valid) return;
-    RunChamferPass<true>(image.GetFirstPixelPtr(), w, down);
-    RunChamferPass<false>(image.GetFirstPixelPtr(), w, up);
+    KORV_DISPATCH_IN(distance_detail::, ChamferPasses<T>)(image.GetFirstPixelPtr(), w, down, up);
 }
 
 void EuclideanDistanceMasks(EDTMask mask, double precision, double ydivx, Mask<int>& forward, Mask<int>& backward) {
@@ -362,3 +403,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,11 +1,14 @@
 #include "ops/blobs/label_blobs.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blobs/label_blobs.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include "core/pixel_type_lists.h"
 
 #include <omp.h>
-
-#if defined(__AVX512F__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +23,29 @@
 #include "ops/filters/row_copy.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::label_detail::HWY_NAMESPACE {
+
+// The final labels table[label] over the runs rowStart[y] .. rowStart[y + 1] of rows
+// [begin, end) of the rows from pix on: long runs are stores at the target's width.
+template <class T>
+void FillFinalRuns(T* pix, std::int64_t width, const ObjectRun* runs, const std::size_t* rowStart, std::int64_t begin,
+                   std::int64_t end, const std::int32_t* table) {
+    for (std::int64_t y = begin; y < end; ++y) {
+        T* row = pix + y * width;
+        for (std::size_t i = rowStart[y]; i < rowStart[y + 1]; ++i) {
+            const T value = static_cast<T>(table[runs[i].label]);
+            for (std::int32_t x = runs[i].x0; x <= runs[i].x1; ++x) row[x] = value;
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::label_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -181,40 +207,6 @@ private:
     ScratchLease<LabelMemory> m_;
 };
 
-// Whether RootsInRow serves rows of T pixels: 16 labels looked up at once beat a fill per run
-// of one or two pixels.
-#if defined(__AVX512F__)
-template <class T>
-constexpr bool kRootsByPixel = sizeof(T) == 4;
-#else
-template <class T>
-constexpr bool kRootsByPixel = false;
-#endif
-
-// row[x] = the root of the class of label row[x], on the object pixels of row[0 .. width).
-template <class T>
-void RootsInRow(T* row, std::int32_t width, Equivalences& eq) {
-#if defined(__AVX512F__)
-    if constexpr (sizeof(T) == 4) {
-        const std::int32_t* parent = eq.parent.data();
-        auto roots = [&](std::int32_t x, __mmask16 lanes) {
-            const __m512i v = _mm512_maskz_loadu_epi32(lanes, row + x);
-            const __mmask16 objects = _mm512_test_epi32_mask(v, v);
-            const __m512i up = _mm512_mask_i32gather_epi32(v, objects, v, parent, 4);
-            if (_mm512_mask_cmpneq_epi32_mask(objects, up, v) == 0) return;  // roots already
-            for (std::int32_t k = 0; k < 16 && x + k < width; ++k)
-                if (row[x + k] != 0) row[x + k] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x + k])));
-        };
-        std::int32_t x = 0;
-        for (; x + 16 <= width; x += 16) roots(x, 0xFFFF);
-        if (x < width) roots(x, static_cast<__mmask16>((1u << (width - x)) - 1));
-        return;
-    }
-#endif
-    for (std::int32_t x = 0; x < width; ++x)
-        if (row[x] != 0) row[x] = static_cast<T>(eq.Find(static_cast<std::int32_t>(row[x])));
-}
-
 // Rows with more runs than one per kDensePixels pixels cost less as labels in their pixels,
 // mapped pixel by pixel at the end, than as runs kept for the end: a run list that holds most
 // of the image's pixels is written and read again from memory (and, beyond the memory kept
@@ -274,14 +266,10 @@ bool ScanStrip(Rows& source, std::int32_t rows, std::int32_t width, std::int32_t
                 if (CopyIfSameObjects(source.Row(y - 1), loaded, width)) {
                     out.twins[static_cast<std::size_t>(y)] = 1;
                     if (eq.Joins() == joinsAtAbove) continue;
-                    if constexpr (kRootsByPixel<T>) {
-                        RootsInRow(loaded, width, eq);
-                    } else {
-                        ObjectRun* r = runs.data();
-                        for (std::size_t k = prevBegin; k < prevEnd; ++k) {
-                            r[k].label = eq.Find(r[k].label);
-                            FillRun(loaded + r[k].x0, r[k].x1 - r[k].x0 + 1, static_cast<T>(r[k].label));
-                        }
+                    ObjectRun* r = runs.data();
+                    for (std::size_t k = prevBegin; k < prevEnd; ++k) {
+                        r[k].label = eq.Find(r[k].label);
+                        FillRun(loaded + r[k].x0, r[k].x1 - r[k].x0 + 1, static_cast<T>(r[k].label));
                     }
                     continue;
                 }
@@ -400,27 +388,21 @@ void WriteCandidates(T* pix, std::int64_t width, const StripRuns& s, std::int32_
 // row[x] = table[row[x]] on the object pixels of row[0 .. width), which hold candidate labels.
 template <class T>
 void MapCandidates(T* row, std::int32_t width, const std::int32_t* table) {
-    std::int32_t x = 0;
-#if defined(__AVX512F__)
-    if constexpr (sizeof(T) == 4) {
-        // 16 labels looked up at once; background lanes keep their 0.
-        auto map = [table](T* p, __mmask16 lanes) {
-            const __m512i v = _mm512_maskz_loadu_epi32(lanes, p);
-            const __mmask16 objects = _mm512_test_epi32_mask(v, v);
-            if (objects != 0) _mm512_mask_storeu_epi32(p, objects, _mm512_mask_i32gather_epi32(v, objects, v, table, 4));
-        };
-        for (; x + 16 <= width; x += 16) map(row + x, 0xFFFF);
-        if (x < width) map(row + x, static_cast<__mmask16>((1u << (width - x)) - 1));
-        return;
-    }
-#endif
-    for (; x < width; x += 64) {
-        std::uint64_t m = NonZeroMaskOf(row + x, std::min<std::int32_t>(64, width - x));
+    const auto map = [&](std::int32_t x, std::uint64_t m) {
         for (; m != 0; m &= m - 1) {
             T& p = row[x + __builtin_ctzll(m)];
             p = static_cast<T>(table[static_cast<std::int32_t>(p)]);
         }
+    };
+    // The masks of many blocks from one kernel call: a call per block costs as much as its map.
+    std::uint64_t masks[kMaskBlocks];
+    std::int32_t x = 0;
+    for (const std::int32_t whole = width / 64; x / 64 < whole;) {
+        const std::int32_t count = std::min(kMaskBlocks, whole - x / 64);
+        object_runs_detail::NonZeroMasks(row + x, count, masks);
+        for (std::int32_t k = 0; k < count; ++k, x += 64) map(x, masks[k]);
     }
+    if (x < width) map(x, NonZeroMaskOf(row + x, width - x));
 }
 
 // Where the final labels go: the pixels of the image buffer `pix`, or the label fields of the
@@ -440,7 +422,9 @@ void WriteFinal(const Target<T>& target, std::int64_t width, std::int32_t firstR
     if (target.pix != nullptr) {
         T* pix = target.pix + firstRow * width;
         const std::int64_t kept = std::min<std::int64_t>(end, s.keptRows);
-        FillRuns(pix, width, s, begin, kept, [table](std::int32_t l) { return static_cast<T>(table[l]); });
+        if (begin < kept)
+            KORV_DISPATCH_IN(label_detail::, FillFinalRuns<T>)(pix, width, s.runs.data(), s.rowStart.data(), begin,
+                                                               kept, table);
         // A twin of the row above (a dense row like the one above holds a copy of its labels, or
         // their roots) takes a copy of its final labels, once those are written: not at the
         // range's first row, whose row above another thread may be writing.
@@ -733,10 +717,8 @@ ImageRuns ObjectRunsOf(const IntImage<T>& image) {
     auto findRows = [&image, height, width](std::int64_t firstBand, std::int64_t endBand, ImageRuns& to) {
         const auto first = static_cast<std::int32_t>(firstBand * kBandRows);
         const auto last = static_cast<std::int32_t>(std::min<std::int64_t>(height, endBand * kBandRows));
-        for (std::int32_t y = first; y < last; ++y) {
-            AppendObjectRuns(image.GetFirstPixelPtr() + std::int64_t{y} * width, width, to.runs);
-            to.rowStart.push_back(to.runs.size());
-        }
+        AppendObjectRunsOfRows(image.GetFirstPixelPtr() + std::int64_t{first} * width, width, last - first, width,
+                               to.runs, to.rowStart);
     };
     ImageRuns all;
     all.rowStart.reserve(static_cast<std::size_t>(height) + 1);
@@ -783,3 +765,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

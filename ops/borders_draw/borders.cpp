@@ -1,16 +1,68 @@
 #include "ops/borders_draw/borders.h"
 
-#include <algorithm>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/borders_draw/borders.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
+
+#include "ops/borders_draw/frame_row-inl.h"
+#include "ops/borders_draw/pixel_fill-inl.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The rows of dest from `begin` on that have a src row, up to `end`: row r is a left run, the src
+// row rowOf(r) and a right run, each run filled by the given pixel function of the src row.
+// Returns the first row past them. Out of line, every value a parameter, and without the fills
+// of rows that have no src row: a loop that also called those kept its values in memory.
+template <bool kStream, class T, class RowOf, class Left, class Right>
+[[gnu::noinline, KORV_LINE_ALIGNED_LOOPS]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
+                                            std::int64_t leftRun, std::int64_t rightRun, RowOf rowOf, Left leftValue,
+                                            Right rightValue, std::int64_t begin, std::int64_t end) {
+    std::int64_t r = begin;
+    for (const T* srcRow; r < end && (srcRow = rowOf(r, from, srcWidth)) != nullptr; ++r)
+        fill_detail::HWY_NAMESPACE::FrameRow<kStream>(to + r * destWidth, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow),
+                                       rightValue(srcRow));
+    return r;
+}
+
+// Rows [begin, end) of dest: the runs of rows with a src row by FramedRowRun, a run of rows
+// without one the left value whole, in one fill (long enough for the string store).
+template <bool kStream, class T, class RowOf, class Left, class Right>
+void FrameRowRange(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth, std::int64_t leftRun,
+                   std::int64_t rightRun, RowOf rowOf, Left leftValue, Right rightValue, std::int64_t begin,
+                   std::int64_t end) {
+    for (std::int64_t r = begin; r < end;) {
+        std::int64_t filled = r;
+        while (filled < end && rowOf(filled, from, srcWidth) == nullptr) ++filled;
+        if (filled > r) {
+            fill_detail::HWY_NAMESPACE::FillPixels(to + r * destWidth, (filled - r) * destWidth, leftValue(nullptr));
+            r = filled;
+        } else {
+            r = FramedRowRun<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue,
+                                      r, end);
+        }
+    }
+    if constexpr (kStream) fill_detail::HWY_NAMESPACE::FrameRowFence();
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <algorithm>
 #include <type_traits>
 
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
-#include "ops/borders_draw/frame_row.h"
-#include "ops/borders_draw/pixel_fill.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/dispatch.h"
 #include "simd/streaming_store.h"  // kStreamingBytes
 
 namespace QZ_Korvcore_V3 {
@@ -67,41 +119,6 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
     }
 }
 
-// The rows of dest from `begin` on that have a src row, up to `end`: row r is a left run, the src
-// row rowOf(r) and a right run, each run filled by the given pixel function of the src row.
-// Returns the first row past them. Out of line, every value a parameter, and without the fills
-// of rows that have no src row: a loop that also called those kept its values in memory.
-template <bool kStream, class T, class RowOf, class Left, class Right>
-[[gnu::noinline]] std::int64_t FramedRowRun(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth,
-                                            std::int64_t leftRun, std::int64_t rightRun, RowOf rowOf, Left leftValue,
-                                            Right rightValue, std::int64_t begin, std::int64_t end) {
-    std::int64_t r = begin;
-    for (const T* srcRow; r < end && (srcRow = rowOf(r, from, srcWidth)) != nullptr; ++r)
-        fill_detail::FrameRow<kStream>(to + r * destWidth, srcRow, leftRun, srcWidth, rightRun, leftValue(srcRow),
-                                       rightValue(srcRow));
-    return r;
-}
-
-// Rows [begin, end) of dest: the runs of rows with a src row by FramedRowRun, a run of rows
-// without one the left value whole, in one fill (long enough for the string store).
-template <bool kStream, class T, class RowOf, class Left, class Right>
-void FrameRowRange(T* to, const T* from, std::int64_t srcWidth, std::int64_t destWidth, std::int64_t leftRun,
-                   std::int64_t rightRun, RowOf rowOf, Left leftValue, Right rightValue, std::int64_t begin,
-                   std::int64_t end) {
-    for (std::int64_t r = begin; r < end;) {
-        std::int64_t filled = r;
-        while (filled < end && rowOf(filled, from, srcWidth) == nullptr) ++filled;
-        if (filled > r) {
-            fill_detail::FillPixels(to + r * destWidth, (filled - r) * destWidth, leftValue(nullptr));
-            r = filled;
-        } else {
-            r = FramedRowRun<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue,
-                                      r, end);
-        }
-    }
-    if constexpr (kStream) fill_detail::FrameRowFence();
-}
-
 // Builds dest's rows by FrameRowRange. Rows are independent, so they may be spread over threads.
 // The pieces work on copies of what they read, so their fills stay in vector lanes.
 template <class T, class RowOf, class Left, class Right>
@@ -112,8 +129,8 @@ void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, i
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const auto rows = [=]<bool kStream>(std::int64_t begin, std::int64_t end) {
-        FrameRowRange<kStream>(to, from, srcWidth, destWidth, leftRun, rightRun, rowOf, leftValue, rightValue, begin,
-                               end);
+        KORV_DISPATCH(FrameRowRange<kStream, T, RowOf, Left, Right>)(to, from, srcWidth, destWidth, leftRun, rightRun,
+                                                                     rowOf, leftValue, rightValue, begin, end);
     };
     const bool parallel = UseParallel(op, dest.NrPixels());
     if (dest.NrPixels() * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes)
@@ -190,3 +207,4 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

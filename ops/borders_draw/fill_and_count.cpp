@@ -1,5 +1,11 @@
 #include "ops/borders_draw/fill_and_count.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/borders_draw/fill_and_count.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -7,45 +13,27 @@
 #include <limits>
 #include <type_traits>
 
-#include "base/error.h"
-#include "ops/borders_draw/pixel_fill.h"
-#include "ops/borders_draw/register_fill.h"
-#include "parallel/mcp_calib.h"
-#include "parallel/parallel_loop.h"
+#include "ops/borders_draw/pixel_fill-inl.h"
+#include "ops/borders_draw/register_fill-inl.h"
 #include "simd/cache_line.h"
-#include "simd/native_vector.h"
-#include "simd/streaming_store.h"  // kStreamingBytes
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
+// Pixels [begin, end) of a whole-image fill; `pastCaches`: the image is too large for the
+// caches, `inCache`: small enough to stay in a core's second-level cache.
 template <class T>
-void SetAllPixels(NumImage<T>& image, const T& pixel) {
-    if (!image.IsInitialised()) return RaiseOrDefer("SetAllPixels", "image is not initialised");
-    const auto n = static_cast<std::int32_t>(image.NrPixels());
-    T* pixels = image.GetFirstPixelPtr();
-    const T value = pixel;
-    const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));
-    const bool pastCaches = bytes >= kStreamingBytes, inCache = bytes < fill_detail::kInCacheFillBytes;
-    ParallelRanges(
-        UseParallel(OpCode::SetAllPixels, n), n,
-        [=](std::int64_t begin, std::int64_t end) {
-#ifdef KORV_REGISTER_FILL
-            static_cast<void>(inCache);
-            fill_detail::FillFromRegisters(pixels + begin, end - begin, value, pastCaches);
-#else
-            if (inCache) return fill_detail::FillInCache(pixels + begin, end - begin, value);
-            fill_detail::FillPixels(pixels + begin, end - begin, value, pastCaches);
-#endif
-        },
-        LoopCost::Steady);
+void FillRange(T* pixels, std::int64_t begin, std::int64_t end, const T value, bool pastCaches, bool inCache) {
+    if constexpr (fill_detail::HWY_NAMESPACE::kRegisterFill) {
+        static_cast<void>(inCache);
+        fill_detail::HWY_NAMESPACE::FillFromRegisters(pixels + begin, end - begin, value, pastCaches);
+    } else {
+        if (inCache) return fill_detail::HWY_NAMESPACE::FillInCache(pixels + begin, end - begin, value);
+        fill_detail::HWY_NAMESPACE::FillPixels(pixels + begin, end - begin, value, pastCaches);
+    }
 }
 
-void SetToZeros(Image& image) {
-    if (!image.IsInitialised()) return RaiseOrDefer("SetToZeros", "image is not initialised");
-    std::memset(image.GetBuf(), 0, static_cast<std::size_t>(image.GetBufSize()));
-}
-
-namespace {
 // The pixels of [begin, end) equal to value (by the pixel type's ==), with counters in vectors
 // as wide as the registers: one counter as wide as the pixel per lane of two vectors, a compare
 // and a subtract per vector, two independent chains. Runs short enough that no counter can
@@ -53,13 +41,13 @@ namespace {
 // one. On AVX2 the loop below, with the lanes of two 64-byte vectors, keeps them in memory, a
 // store and a reload per vector.
 template <class T>
-std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
-    using Pixels = typename NativeVector<T>::type;
+[[KORV_LINE_ALIGNED_LOOPS]] std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std::int64_t end) {
+    using Pixels = typename simd::HWY_NAMESPACE::NativeVector<T>::type;
     using Counter = std::conditional_t<sizeof(T) == 1, std::uint8_t,
                     std::conditional_t<sizeof(T) == 2, std::uint16_t,
                     std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
-    using Counts = typename NativeVector<Counter>::type;
-    constexpr auto kLanes = static_cast<std::int64_t>(NativeVector<T>::kLanes);
+    using Counts = typename simd::HWY_NAMESPACE::NativeVector<Counter>::type;
+    constexpr auto kLanes = static_cast<std::int64_t>(simd::HWY_NAMESPACE::NativeVector<T>::kLanes);
     constexpr std::int64_t kStep = 2 * kLanes;
     constexpr std::int64_t kRun = kStep * (sizeof(T) == 1 ? 255 : 65535);
     const Pixels value = Pixels{} + v;
@@ -83,13 +71,8 @@ std::int64_t CountEqualInVectors(const T* px, const T v, std::int64_t begin, std
     return total;
 }
 
-// Builds with 512-bit vectors keep the loop below.
-inline constexpr bool kCountInRegisters =
-#ifdef __AVX512F__
-    false;
-#else
-    true;
-#endif
+// Targets with 64-byte vectors keep the loop below.
+inline constexpr bool kCountInRegisters = HWY_TARGET != HWY_AVX3 && HWY_TARGET != HWY_AVX3_DL;
 
 // The pixels of [begin, end) equal to value (by the pixel type's ==). The count is added, not
 // branched on, so plain number types count in vector lanes.
@@ -127,7 +110,38 @@ std::int64_t CountEqual(const T* pixels, const T value, std::int64_t begin, std:
         return count;
     }
 }
-}  // namespace
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "base/error.h"
+#include "parallel/mcp_calib.h"
+#include "parallel/parallel_loop.h"
+#include "simd/dispatch.h"
+#include "simd/streaming_store.h"  // kStreamingBytes
+
+namespace QZ_Korvcore_V3 {
+template <class T>
+void SetAllPixels(NumImage<T>& image, const T& pixel) {
+    if (!image.IsInitialised()) return RaiseOrDefer("SetAllPixels", "image is not initialised");
+    const auto n = static_cast<std::int32_t>(image.NrPixels());
+    T* pixels = image.GetFirstPixelPtr();
+    const T value = pixel;
+    const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));
+    const bool pastCaches = bytes >= kStreamingBytes, inCache = bytes < fill_detail::kInCacheFillBytes;
+    ParallelRanges(
+        UseParallel(OpCode::SetAllPixels, n), n,
+        [=, fill = KORV_DISPATCH(FillRange<T>)](std::int64_t begin, std::int64_t end) {
+            fill(pixels, begin, end, value, pastCaches, inCache);
+        },
+        LoopCost::Steady);
+}
+
+void SetToZeros(Image& image) {
+    if (!image.IsInitialised()) return RaiseOrDefer("SetToZeros", "image is not initialised");
+    std::memset(image.GetBuf(), 0, static_cast<std::size_t>(image.GetBufSize()));
+}
+
 
 template <class T>
 int CountPixel(const NumImage<T>& image, const T& pixel) {
@@ -140,8 +154,9 @@ int CountPixel(const NumImage<T>& image, const T& pixel) {
     const T value = pixel;
     std::atomic<std::int64_t> count{0};  // a sum of integers: the same in any order
     // Every pixel costs one compare, whatever its value: the loop is steady.
-    ParallelRanges(UseParallel(OpCode::CountPixel, n), n, [pixels, value, &count](std::int64_t begin, std::int64_t end) {
-        count.fetch_add(CountEqual(pixels, value, begin, end), std::memory_order_relaxed);
+    const auto countEqual = KORV_DISPATCH(CountEqual<T>);
+    ParallelRanges(UseParallel(OpCode::CountPixel, n), n, [pixels, value, countEqual, &count](std::int64_t begin, std::int64_t end) {
+        count.fetch_add(countEqual(pixels, value, begin, end), std::memory_order_relaxed);
     }, LoopCost::Steady);
     return static_cast<int>(count.load(std::memory_order_relaxed));
 }
@@ -153,3 +168,4 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

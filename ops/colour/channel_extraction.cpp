@@ -1,13 +1,76 @@
 #include "ops/colour/channel_extraction.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/colour/channel_extraction.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-#include "base/error.h"
 #include "base/numeric_cast.h"
+#include "core/image_classes.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// Channel kIndex of n pixels, kStride channel-sized parts apart, into to.
+template <std::int64_t kStride, std::int64_t kIndex, class Channel, class T>
+[[KORV_LINE_ALIGNED_LOOPS]] void ExtractPart(const Channel* __restrict from, T* __restrict to, std::int64_t n) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
+}
+
+// to[i * kParts + kIndex] = the channel value of from[i] for i below n. Pixels of four byte
+// parts are written a vector of pixel words at a time: each word keeps its other bytes and takes
+// the value shifted into place. Pixels of three parts are taken apart into a vector per part,
+// one replaced and put together again. Other pixels part by part.
+template <std::int64_t kParts, std::int64_t kIndex, class Channel, class T>
+[[KORV_LINE_ALIGNED_LOOPS]] void MergePart(const T* __restrict from, Channel* __restrict to, std::int64_t n) {
+    namespace hn = hwy::HWY_NAMESPACE;
+    std::int64_t i = 0;
+    if constexpr (kParts == 4 && sizeof(Channel) == 1) {
+        const hn::ScalableTag<std::uint32_t> d32;
+        const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+        const auto lanes = static_cast<std::int64_t>(hn::Lanes(d32));
+        constexpr int shift = 8 * static_cast<int>(kIndex);
+        const auto keep = hn::Set(d32, ~(0xFFu << shift));
+        auto* words = reinterpret_cast<std::uint32_t*>(to);
+        for (; i + lanes <= n; i += lanes) {
+            alignas(HWY_MAX_BYTES) std::uint8_t values[HWY_MAX_BYTES / 4];
+#pragma omp simd
+            for (std::int64_t k = 0; k < lanes; ++k) values[k] = static_cast<std::uint8_t>(NumericCast<Channel>(from[i + k]));
+            const auto placed = hn::ShiftLeftSame(hn::PromoteTo(d32, hn::Load(d8, values)), shift);
+            hn::StoreU(hn::Or(hn::And(hn::LoadU(d32, words + i), keep), placed), d32, words + i);
+        }
+    } else if constexpr (kParts == 3 && sizeof(Channel) == 2) {
+        const hn::ScalableTag<std::uint16_t> d;
+        const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
+        auto* parts = reinterpret_cast<std::uint16_t*>(to);
+        for (; i + lanes <= n; i += lanes) {
+            alignas(HWY_MAX_BYTES) std::uint16_t values[HWY_MAX_BYTES / 2];
+#pragma omp simd
+            for (std::int64_t k = 0; k < lanes; ++k) values[k] = static_cast<std::uint16_t>(NumericCast<Channel>(from[i + k]));
+            hn::Vec<decltype(d)> part[3];
+            hn::LoadInterleaved3(d, parts + 3 * i, part[0], part[1], part[2]);
+            part[kIndex] = hn::Load(d, values);
+            hn::StoreInterleaved3(part[0], part[1], part[2], d, parts + 3 * i);
+        }
+    }
+#pragma omp simd
+    for (std::int64_t k = i; k < n; ++k) to[k * kParts + kIndex] = NumericCast<Channel>(from[k]);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "base/error.h"
 #include "core/pixel_type_lists.h"
-#include "simd/part_blend.h"
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -48,13 +111,12 @@ void Extract1Channels(const ColorImage<P>& src, int chanNr, OrdImage<T>& dest) {
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
     static_assert(kWholeParts<P>);
     using Channel = typename P::Channel;
-    const auto* __restrict from = reinterpret_cast<const Channel*>(src.GetFirstPixelPtr());
-    T* __restrict to = dest.GetFirstPixelPtr();
+    const auto* from = reinterpret_cast<const Channel*>(src.GetFirstPixelPtr());
+    T* to = dest.GetFirstPixelPtr();
     const std::int64_t n = src.NrPixels();
     WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
         constexpr std::int64_t kStride = kPartsPerPixel<P>, kIndex = index();
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) to[i] = NumericCast<T>(from[i * kStride + kIndex]);
+        KORV_DISPATCH(ExtractPart<kStride, kIndex, Channel, T>)(from, to, n);
     });
 }
 
@@ -67,12 +129,12 @@ void Merge1Channel(ColorImage<P>& image, const OrdImage<T>& chan, int chanNr) {
     if (!image.IsInitialised()) return;  // allocation failure, already reported
     static_assert(kWholeParts<P>);
     using Channel = typename P::Channel;
-    const T* __restrict from = chan.GetFirstPixelPtr();
-    auto* __restrict to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
+    const T* from = chan.GetFirstPixelPtr();
+    auto* to = reinterpret_cast<Channel*>(image.GetFirstPixelPtr());
     const std::int64_t n = chan.NrPixels();
     WithChannelIndex<P>(chanNr, [from, to, n](auto index) {
-        part_blend::StorePart<kPartsPerPixel<P>>(to, n, index(),
-                                                 [from](std::int64_t i) { return NumericCast<Channel>(from[i]); });
+        constexpr std::int64_t kParts = kPartsPerPixel<P>, kIndex = index();
+        KORV_DISPATCH(MergePart<kParts, kIndex, Channel, T>)(from, to, n);
     });
 }
 
@@ -85,3 +147,5 @@ KORV_FOR_EACH_COLOR_TYPE(KORV_INSTANTIATE_ROW)
 #undef KORV_INSTANTIATE_PAIR
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

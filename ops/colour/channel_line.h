@@ -5,17 +5,14 @@
 // The line is fitted to the table's own entries, so it gives exactly the table's values; a
 // table that no line near the given slope passes through has none. A multiply and an add per
 // value in 32-bit vector lanes cost less than a look-up in 256 entries where the processor has
-// no byte or word permute.
+// no byte or word permute. The mapping loops are compiled per target: channel_line-inl.h.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
-
-#include "simd/native_vector.h"
 
 namespace QZ_Korvcore_V3::channel_line {
 
@@ -55,44 +52,6 @@ std::optional<Line> Fit(const T* t, std::int64_t count, double slope) {
 template <class T, class K>
 [[gnu::always_inline]] inline K OnLine(const Line& line, K k) {
     return (k * line.slope + line.offset) >> kFraction<T>;
-}
-
-// The three channel bytes of n 888 pixels along the line of the table from `first` (every byte
-// at least first and within the table), the fourth byte kept.
-inline void MapChannelBytes(const Line& line, std::uint8_t first, std::uint8_t* p, std::int64_t n) {
-    using Words = NativeVector<std::uint32_t>::type;
-    constexpr std::int64_t kPixels = NativeVector<std::uint32_t>::kLanes;
-    auto channel = [&line, first](Words byte) { return OnLine<std::uint8_t>(line, byte - first); };
-    std::int64_t i = 0;
-    for (; i + kPixels <= n; i += kPixels) {
-        Words w;
-        std::memcpy(&w, p + 4 * i, sizeof w);
-        const Words mapped = channel(w & 0xFF) | channel((w >> 8) & 0xFF) << 8 | channel((w >> 16) & 0xFF) << 16;
-        w = (w & 0xFF000000u) | mapped;
-        std::memcpy(p + 4 * i, &w, sizeof w);
-    }
-    for (; i < n; ++i)
-        for (int c = 0; c < 3; ++c)
-            p[4 * i + c] = static_cast<std::uint8_t>(OnLine<std::uint8_t>(line, std::uint32_t{p[4 * i + c]} - first));
-}
-
-// The n 16-bit values of p along the line of the table from `first` (every value v with
-// v - first, wrapped to 16 bits, within the table).
-inline void MapWords(const Line& line, std::uint16_t first, std::uint16_t* p, std::int64_t n) {
-    using Words = NativeVector<std::uint32_t>::type;
-    constexpr std::int64_t kValues = 2 * NativeVector<std::uint32_t>::kLanes;
-    auto value = [&line, first](Words word) { return OnLine<std::uint16_t>(line, (word - first) & 0xFFFF); };
-    std::int64_t i = 0;
-    for (; i + kValues <= n; i += kValues) {
-        Words w;
-        std::memcpy(&w, p + i, sizeof w);
-        w = value(w) | value(w >> 16) << 16;
-        std::memcpy(p + i, &w, sizeof w);
-    }
-    for (; i < n; ++i) {
-        const auto k = static_cast<std::uint16_t>(p[i] - first);
-        p[i] = static_cast<std::uint16_t>(OnLine<std::uint16_t>(line, std::uint32_t{k}));
-    }
 }
 
 }  // namespace QZ_Korvcore_V3::channel_line

@@ -1,5 +1,11 @@
 #include "ops/colour/false_color.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/colour/false_color.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,59 +13,57 @@
 #include <memory>
 #include <type_traits>
 
+#include "simd/lanes-inl.h"
+#include "simd/streaming_store-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// 8-bit values through a table of 256 four-byte entries, table[b] for the byte b: with AVX2 and
+// wider, a vector of entries a gather.
+template <class P>
+[[KORV_LINE_ALIGNED_LOOPS]] void ColourBytes(const unsigned char* in, P* out, std::int64_t count, const P* table) {
+    static_assert(sizeof(P) == 4);
+    std::int64_t i = 0;
+#if HWY_TARGET <= HWY_AVX2
+    const hn::ScalableTag<std::int32_t> d32;
+    const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+    const auto* words = reinterpret_cast<const std::int32_t*>(table);
+    auto* to = reinterpret_cast<std::int32_t*>(out);
+    const auto lanes = static_cast<std::int64_t>(hn::Lanes(d32));
+    for (; i + lanes <= count; i += lanes)
+        hn::StoreU(hn::GatherIndex(d32, words, hn::PromoteTo(d32, hn::LoadU(d8, in + i))), d32, to + i);
+#endif
+    for (; i < count; ++i) out[i] = table[in[i]];
+}
+
+// The entries of the bytes [0, n) into to, a result too large for the caches (streaming)
+// written past them.
+template <class P>
+void ColourBytesPiece(const unsigned char* bytes, P* to, std::int64_t n, const P* table, bool streaming) {
+    const auto colour = [bytes, table](P* out, std::int64_t begin, std::int64_t count) {
+        ColourBytes(bytes + begin, out, count, table);
+    };
+    if (streaming) HWY_NAMESPACE::WriteStreaming(to, n, colour);
+    else colour(to, 0, n);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/image_operators.h"
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/point_operations.h"
+#include "simd/dispatch.h"
 #include "simd/streaming_store.h"
-
-#ifdef __AVX512F__
-#include <immintrin.h>
-#endif
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-
-// 8-bit values through a table of 256 four-byte entries, table[b] for the byte b. With 512-bit
-// vectors the table lives in sixteen registers: a two-register permute finds an index's entry
-// among 32, the index's three high bits choose among the eight permutes, faster than a gather.
-template <class P>
-void ColourBytes(const unsigned char* in, P* out, std::int64_t count, const P* table) {
-    static_assert(sizeof(P) == 4);
-#ifdef __AVX512F__
-    const std::int64_t rest = count & 15;
-    const auto* words = reinterpret_cast<const int*>(table);
-    const auto part = [words](int k) { return _mm512_loadu_si512(words + 16 * k); };
-    const __m512i p0 = part(0), p1 = part(1), p2 = part(2), p3 = part(3), p4 = part(4), p5 = part(5);
-    const __m512i p6 = part(6), p7 = part(7), p8 = part(8), p9 = part(9), p10 = part(10), p11 = part(11);
-    const __m512i p12 = part(12), p13 = part(13), p14 = part(14), p15 = part(15);
-    const __m512i bit5 = _mm512_set1_epi32(32), bit6 = _mm512_set1_epi32(64), bit7 = _mm512_set1_epi32(128);
-    for (std::int64_t i = 0; i < count - rest; i += 16) {
-        const __m512i index =
-            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-        const __mmask16 high5 = _mm512_test_epi32_mask(index, bit5);
-        const __mmask16 high6 = _mm512_test_epi32_mask(index, bit6);
-        const __mmask16 high7 = _mm512_test_epi32_mask(index, bit7);
-        const __m512i a0 = _mm512_mask_blend_epi32(high5, _mm512_permutex2var_epi32(p0, index, p1),
-                                                   _mm512_permutex2var_epi32(p2, index, p3));
-        const __m512i a1 = _mm512_mask_blend_epi32(high5, _mm512_permutex2var_epi32(p4, index, p5),
-                                                   _mm512_permutex2var_epi32(p6, index, p7));
-        const __m512i a2 = _mm512_mask_blend_epi32(high5, _mm512_permutex2var_epi32(p8, index, p9),
-                                                   _mm512_permutex2var_epi32(p10, index, p11));
-        const __m512i a3 = _mm512_mask_blend_epi32(high5, _mm512_permutex2var_epi32(p12, index, p13),
-                                                   _mm512_permutex2var_epi32(p14, index, p15));
-        const __m512i b0 = _mm512_mask_blend_epi32(high6, a0, a1);
-        const __m512i b1 = _mm512_mask_blend_epi32(high6, a2, a3);
-        _mm512_storeu_si512(out + i, _mm512_mask_blend_epi32(high7, b0, b1));
-    }
-    in += count - rest;
-    out += count - rest;
-    count = rest;
-#endif
-    for (std::int64_t i = 0; i < count; ++i) out[i] = table[in[i]];
-}
 
 // Pixel k of dest is the entry at the 16-bit form of value k, kept inside the table. The loop
 // stays on the calling thread; a result too large for the caches is written past them, which
@@ -83,12 +87,7 @@ void ColourThroughTable(const OrdImage<T>& values, const ColorImage<P>& lut, Col
         // Every 8-bit value's entry looked up once.
         std::array<P, 256> table;
         for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = entryOf(static_cast<T>(b));
-        const auto* bytes = reinterpret_cast<const unsigned char*>(from);
-        const auto colour = [bytes, &table](P* out, std::int64_t begin, std::int64_t count) {
-            ColourBytes(bytes + begin, out, count, table.data());
-        };
-        if (streaming) WriteStreaming(to, n, colour);
-        else colour(to, 0, n);
+        KORV_DISPATCH(ColourBytesPiece<P>)(reinterpret_cast<const unsigned char*>(from), to, n, table.data(), streaming);
     } else {
         const auto colour = [from, &entryOf](P* out, std::int64_t begin, std::int64_t count) {
             const T* in = from + begin;
@@ -150,3 +149,5 @@ KORV_FOR_EACH_COLOR_TYPE(KORV_INSTANTIATE_ROW)
 #undef KORV_INSTANTIATE_PAIR
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,18 +1,22 @@
 #include "ops/colour/threshold_3channels.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/colour/threshold_3channels.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-#include "base/error.h"
-#include "core/pixel_type_lists.h"
-#include "simd/native_vector.h"
+#include "core/image_classes.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // One channel's range at the channel's width.
 template <class Channel>
@@ -36,9 +40,9 @@ std::array<std::uint8_t, 256> InRangeTable(const ChannelRange<std::uint8_t>& ran
 template <class T>
 std::int64_t ThresholdWords(const std::uint8_t* from, T* to, std::int64_t n,
                             const ChannelRange<std::uint8_t> (&ranges)[3]) {
-    using Bytes = NativeVector<std::uint8_t>::type;
-    using Words = NativeVector<std::uint32_t>::type;
-    constexpr std::int64_t kPixels = NativeVector<std::uint32_t>::kLanes;
+    using Bytes = simd::HWY_NAMESPACE::NativeVector<std::uint8_t>::type;
+    using Words = simd::HWY_NAMESPACE::NativeVector<std::uint32_t>::type;
+    constexpr auto kPixels = static_cast<std::int64_t>(simd::HWY_NAMESPACE::NativeVector<std::uint32_t>::kLanes);
     Bytes lows, spans;
     for (std::size_t k = 0; k < sizeof(Bytes); ++k) {
         // In memory a pixel is its third, second and first channel, then the fourth byte.
@@ -60,25 +64,18 @@ std::int64_t ThresholdWords(const std::uint8_t* from, T* to, std::int64_t n,
     return i;
 }
 
-}  // namespace
-
+// The pixels [0, n) of src against the three ranges.
 template <class P, class T>
-void Threshold3Channels(const ColorImage<P>& src, OrdImage<T>& dest, int low1, int high1, int low2, int high2,
-                        int low3, int high3) {
+[[KORV_LINE_ALIGNED_LOOPS]] void ThresholdPixels(const P* from, T* to, std::int64_t n, int low1, int high1, int low2,
+                                                 int high2, int low3, int high3) {
     using Channel = typename P::Channel;
-    if (!src.IsInitialised()) return RaiseOrDefer("Threshold3Channels", "image is not initialised");
-    dest.Resize(src.GetHeightWidth());
-    if (!dest.IsInitialised()) return;  // allocation failure, already reported
     const ChannelRange<Channel> r1(low1, high1), r2(low2, high2), r3(low3, high3);
-    const P* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
-    const std::int64_t n = src.NrPixels();
     if constexpr (std::is_same_v<Channel, std::uint8_t>) {
         const auto t1 = InRangeTable(r1), t2 = InRangeTable(r2), t3 = InRangeTable(r3);
         const ChannelRange<std::uint8_t> ranges[3] = {r1, r2, r3};
         std::int64_t i = 0;
         // (512-bit builds keep the plain loop they were measured with.)
-        if constexpr (sizeof(P) == 4 && kNativeVectorBytes < 64)
+        if constexpr (sizeof(P) == 4 && simd::HWY_NAMESPACE::kVectorBytes < 64)
             i = ThresholdWords(reinterpret_cast<const std::uint8_t*>(from), to, n, ranges);
         for (; i < n; ++i) {
             const P p = from[i];
@@ -92,6 +89,26 @@ void Threshold3Channels(const ColorImage<P>& src, OrdImage<T>& dest, int low1, i
     }
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "base/error.h"
+#include "core/pixel_type_lists.h"
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class P, class T>
+void Threshold3Channels(const ColorImage<P>& src, OrdImage<T>& dest, int low1, int high1, int low2, int high2,
+                        int low3, int high3) {
+    if (!src.IsInitialised()) return RaiseOrDefer("Threshold3Channels", "image is not initialised");
+    dest.Resize(src.GetHeightWidth());
+    if (!dest.IsInitialised()) return;  // allocation failure, already reported
+    KORV_DISPATCH(ThresholdPixels<P, T>)(src.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), src.NrPixels(), low1, high1,
+                                         low2, high2, low3, high3);
+}
+
 #define KORV_INSTANTIATE_PAIR(P, T) \
     template void Threshold3Channels(const ColorImage<P>&, OrdImage<T>&, int, int, int, int, int, int);
 #define KORV_INSTANTIATE_ROW(P) KORV_FOR_EACH_ORD_TYPE_WITH(KORV_INSTANTIATE_PAIR, P)
@@ -100,3 +117,5 @@ KORV_FOR_EACH_COLOR_TYPE(KORV_INSTANTIATE_ROW)
 #undef KORV_INSTANTIATE_PAIR
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

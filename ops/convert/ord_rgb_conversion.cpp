@@ -1,56 +1,65 @@
 #include "ops/convert/ord_rgb_conversion.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/convert/ord_rgb_conversion.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
 #include <type_traits>
 
+#include "simd/cast_kernel.h"
+#include "simd/lanes-inl.h"
+#include "simd/streaming_store-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// to[i] = rule(from[i]) over one piece, the rule inlined into the target's loop.
+template <class S, class D, class Rule>
+[[KORV_LINE_ALIGNED_LOOPS]] void ConvertSpan(const S* __restrict from, D* __restrict to, std::int64_t count,
+                                             Rule rule) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) to[i] = rule(from[i]);
+}
+
+// out[k] = the grey of pixel word from[k] (B, G, R, pad): GreyOf's sum stays below 25551, where
+// (sum x 5243) >> 19 is sum / 100. Plain pointer parameters, so a byte store cannot change
+// them and the loop does not read them again for every pixel.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]] void GreySpan(const std::uint32_t* __restrict from, T* __restrict out,
+                                          std::int64_t count) {
+#pragma omp simd
+    for (std::int64_t k = 0; k < count; ++k) {
+        const std::uint32_t w = from[k];
+        const std::uint32_t sum = 30 * ((w >> 16) & 0xFF) + 59 * ((w >> 8) & 0xFF) + 11 * (w & 0xFF) + 50;
+        out[k] = static_cast<T>(static_cast<std::int32_t>((sum * 5243u) >> 19));
+    }
+}
+
+// The grey of one piece, a result too large for the caches written past them.
+template <class T>
+void GreyPiece(const std::uint32_t* from, T* to, std::int64_t count, bool streaming) {
+    if (streaming)
+        HWY_NAMESPACE::WriteStreaming(to, count,
+                                      [=](T* out, std::int64_t b, std::int64_t n) { GreySpan(from + b, out, n); });
+    else GreySpan(from, to, count);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
-#include "simd/cast_kernel.h"
+#include "simd/dispatch.h"
 #include "simd/streaming_store.h"
-
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-#include <immintrin.h>
-#define KORV_GREY_BYTES 1
-#endif
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
-
-// The grey bytes of the leading whole groups of 64 pixel words (see ConvertRGB888ToOrdImage);
-// returns the number of pixels written. The byte products are summed in pairs (11 B + 59 G,
-// 30 R + 0 pad) and then the pairs, all exact in 16 bits (at most 25550 with the 50), and
-// (sum x 5243) >> 19 is the high half of the 16-bit product shifted right by 3. The compiler
-// made the scalar rule three times as many vector instructions.
-std::int64_t GreyBytes(const std::uint32_t* __restrict from, unsigned char* __restrict out, std::int64_t count) {
-#ifdef KORV_GREY_BYTES
-    const __m512i weights = _mm512_set1_epi32(0x001E3B0B);
-    const __m512i ones = _mm512_set1_epi16(1);
-    const __m512i rounding = _mm512_set1_epi16(50);
-    const __m512i factor = _mm512_set1_epi16(5243);
-    // The packs work within 128-bit lanes: lane L holds pixels 4L .. 4L + 3 of each of the four
-    // loads; this order puts the 64 bytes back in pixel order. The zero-masked permute with every
-    // lane set is the plain instruction; the unmasked one passes GCC 12 an undefined vector.
-    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    std::int64_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        const auto sums = [&](int k) {
-            return _mm512_madd_epi16(_mm512_maddubs_epi16(_mm512_loadu_si512(from + i + 16 * k), weights), ones);
-        };
-        const __m512i low = _mm512_add_epi16(_mm512_packus_epi32(sums(0), sums(1)), rounding);
-        const __m512i high = _mm512_add_epi16(_mm512_packus_epi32(sums(2), sums(3)), rounding);
-        const __m512i greyLow = _mm512_srli_epi16(_mm512_mulhi_epu16(low, factor), 3);
-        const __m512i greyHigh = _mm512_srli_epi16(_mm512_mulhi_epu16(high, factor), 3);
-        _mm512_storeu_si512(out + i,
-                            _mm512_maskz_permutexvar_epi32(0xFFFF, order, _mm512_packus_epi16(greyLow, greyHigh)));
-    }
-    return i;
-#else
-    (void)from, (void)out, (void)count;
-    return 0;
-#endif
-}
 
 // The common frame of the six conversions: check, resize, one pass from pixel i to pixel i.
 template <class SrcImg, class DestImg, class PixelRule>
@@ -64,9 +73,10 @@ void ConvertPixels(const SrcImg& src, DestImg& dest, const char* name, OpCode co
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const auto* from = src.GetFirstPixelPtr();
     auto* to = dest.GetFirstPixelPtr();
+    using S = std::remove_cv_t<std::remove_pointer_t<decltype(from)>>;
+    using D = std::remove_pointer_t<decltype(to)>;
     ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
-#pragma omp simd
-        for (std::int64_t i = begin; i < end; ++i) to[i] = rule(from[i]);
+        KORV_DISPATCH(ConvertSpan<S, D, PixelRule>)(from + begin, to + begin, end - begin, rule);
     });
 }
 
@@ -108,31 +118,12 @@ void ConvertRGB888ToOrdImage(const RGB888Image& src, OrdImage<T>& dest) {
     dest.ResizeUninitialised(src.GetHeightWidth());  // every pixel is written below
     if (!dest.IsInitialised()) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
-    // The pixel as one little-endian word (B, G, R, pad), so the loop runs in 32-bit lanes;
-    // GreyOf's sum stays below 25551, where (sum x 5243) >> 19 is sum / 100.
+    // The pixel as one little-endian word (B, G, R, pad), so the loop runs in 32-bit lanes.
     const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
     T* target = dest.GetFirstPixelPtr();
-    // out[k] = the grey of pixel b + k; plain pointer parameters, so a byte store cannot change
-    // them and the loop does not read them again for every pixel.
-    const auto grey = [](const std::uint32_t* __restrict from, T* __restrict out, std::int64_t count) {
-        std::int64_t done = 0;
-        if constexpr (std::is_same_v<T, unsigned char>) done = GreyBytes(from, out, count);
-#pragma omp simd
-        for (std::int64_t k = done; k < count; ++k) {
-            const std::uint32_t w = from[k];
-            const std::uint32_t sum = 30 * ((w >> 16) & 0xFF) + 59 * ((w >> 8) & 0xFF) + 11 * (w & 0xFF) + 50;
-            out[k] = static_cast<T>(static_cast<std::int32_t>((sum * 5243u) >> 19));
-        }
-    };
     const bool streaming = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes;
     ParallelRanges(UseParallel(OpCode::ConvertRGB888ToOrdImage, n), n, [=](std::int64_t begin, std::int64_t end) {
-        if (streaming) {
-            const std::uint32_t* first = source + begin;
-            WriteStreaming(target + begin, end - begin,
-                           [=](T* out, std::int64_t b, std::int64_t count) { grey(first + b, out, count); });
-        } else {
-            grey(source + begin, target + begin, end - begin);
-        }
+        KORV_DISPATCH(GreyPiece<T>)(source + begin, target + begin, end - begin, streaming);
     });
 }
 
@@ -168,3 +159,5 @@ template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<float>&
 template void ConvertRGB161616ToOrdImage(const RGB161616Image&, OrdImage<double>&);
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

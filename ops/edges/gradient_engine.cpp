@@ -1,5 +1,11 @@
 #include "ops/edges/gradient_engine.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/edges/gradient_engine.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -7,22 +13,23 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__AVX512F__) || defined(__AVX2__)
-#include <immintrin.h>
-#endif
-
 #include "base/error.h"
 #include "core/fix_edge.h"
 #include "core/pixel_type_lists.h"
 #include "ops/borders_draw/borders.h"
 #include "ops/edges/edge_pixels.h"
-#include "ops/edges/magnitude_lanes.h"
-#include "ops/edges/pixel_packing.h"
 #include "ops/filters/convolution.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/cast_kernel.h"
 
+#include "ops/edges/edge_rows-inl.h"
+#include "ops/edges/magnitude_lanes-inl.h"
+#include "simd/gradient_lanes-inl.h"
+#include "simd/lane_ops-inl.h"
+
+#ifndef KORV_OPS_EDGES_GRADIENT_ENGINE_SHARED_
+#define KORV_OPS_EDGES_GRADIENT_ENGINE_SHARED_
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -77,93 +84,114 @@ T Derivative(const CompactMask& k, const T* const (&rows)[3], const std::int32_t
     return static_cast<T>(static_cast<std::int32_t>(static_cast<double>(sum) / k.divideFactor));
 }
 
-#ifdef KORV_CAST_KERNEL_AVX512
-// The real interior sums below with the processor's own truncating conversion, which is the
-// plain-cast rule itself: the rule's range test and selects, written out for the compiler, took
-// three of each term's five instructions. The last lanes of a row go masked.
+// The two border columns of a derivative row, with their clamped neighbours.
 template <class T>
-void SixCellSumsAvx512(const T (&w)[6], const T* const (&from)[6], std::int32_t width, std::uint32_t* acc, T* out) {
-    constexpr bool kFloat = std::is_same_v<T, float>;
-    constexpr std::int32_t kLanes = 64 / sizeof(T);
-    using Mask = std::conditional_t<kFloat, __mmask16, __mmask8>;
-    auto load = [](Mask m, const T* p) {
-        if constexpr (kFloat) return _mm512_maskz_loadu_ps(m, p);
-        else return _mm512_maskz_loadu_pd(m, p);
-    };
-    auto weight = [](T v) {
-        if constexpr (kFloat) return _mm512_set1_ps(v);
-        else return _mm512_set1_pd(v);
-    };
-    const auto w0 = weight(w[0]), w1 = weight(w[1]), w2 = weight(w[2]), w3 = weight(w[3]), w4 = weight(w[4]),
-               w5 = weight(w[5]);
-    // The six terms' wrapping 32-bit sum at columns c ... c + kLanes - 1 (the lanes of m).
-    auto sum = [&](std::int32_t c, Mask m) {
-        auto term = [&](auto wi, const T* f) {
-            if constexpr (kFloat) return cast_detail::TruncVector(_mm512_mul_ps(wi, load(m, f + c)));
-            else return cast_detail::TruncVector(_mm512_mul_pd(wi, load(m, f + c)));
-        };
-        auto add = [](auto a, auto b) {
-            if constexpr (sizeof(a) == 64) return _mm512_add_epi32(a, b);
-            else return _mm256_add_epi32(a, b);
-        };
-        return add(add(add(term(w0, from[0]), term(w1, from[1])), add(term(w2, from[2]), term(w3, from[3]))),
-                   add(term(w4, from[4]), term(w5, from[5])));
-    };
-    // The zero-masked conversions are the plain instructions (see cast_kernel.h).
-    auto store = [&](std::int32_t c, Mask m, auto s) {
-        if constexpr (kFloat) {
-            if (out) _mm512_mask_storeu_ps(out + c, m, _mm512_maskz_cvtepi32_ps(m, s));
-            else _mm512_mask_storeu_epi32(acc + c, m, s);
-        } else {
-            if (out) _mm512_mask_storeu_pd(out + c, m, _mm512_maskz_cvtepi32_pd(m, s));
-            else _mm256_mask_storeu_epi32(acc + c, m, s);
-        }
-    };
-    const std::int32_t end = width - 1;
-    const Mask all = static_cast<Mask>(~Mask{0});
-    std::int32_t c = 1;
-    for (; c + kLanes <= end; c += kLanes) store(c, all, sum(c, all));
-    if (c < end) {
-        const Mask m = static_cast<Mask>((1u << (end - c)) - 1);
-        store(c, m, sum(c, m));
+void EdgeColumns(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, T* out) {
+    const std::int32_t last = width - 1;
+    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
+    out[0] = Derivative(k, rows, left);
+    if (last > 0) {
+        const std::int32_t right[3] = {last - 1, last, last};
+        out[last] = Derivative(k, rows, right);
     }
 }
+
+PairWeights PairOf(const CompactMask& k) {
+    if (k.n != 6) return {};
+    auto is = [&k](int i, int row, int col, int weight) {
+        return k.cells[i].row == row && k.cells[i].col == col && k.cells[i].weight == weight;
+    };
+    // Negated in 32 unsigned bits: the sums are taken modulo 2^32, so -INT_MIN as INT_MIN holds.
+    auto neg = [](int w) { return static_cast<int>(0u - static_cast<std::uint32_t>(w)); };
+    const int a = k.cells[5].weight;
+    if (const int b = k.cells[4].weight; is(0, 0, 0, neg(a)) && is(1, 0, 1, neg(b)) && is(2, 0, 2, neg(a)) &&
+                                         is(3, 2, 0, a) && is(4, 2, 1, b) && is(5, 2, 2, a))
+        return {a, b, true};
+    if (const int b = k.cells[3].weight; is(0, 0, 0, neg(a)) && is(1, 0, 2, a) && is(2, 1, 0, neg(b)) &&
+                                         is(3, 1, 2, b) && is(4, 2, 0, neg(a)) && is(5, 2, 2, a))
+        return {a, b, false};
+    return {};
+}
+
+// fix(c) for every c < n with marks[c] set: few are, and blocks of 64 without one are passed
+// over eight bytes at a time (a byte reduction in lanes widened every mark to 32 bits first).
+template <class Fix>
+void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
+    constexpr std::int32_t kBlock = 64;
+    std::int32_t c = 0;
+    for (; c + kBlock <= n; c += kBlock) {
+        std::uint64_t any = 0;
+        for (std::int32_t k = 0; k < kBlock; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, marks + c + k, sizeof word);
+            any |= word;
+        }
+        if (any)
+            for (std::int32_t k = c; k < c + kBlock; ++k)
+                if (marks[k]) fix(k);
+    }
+    for (; c < n; ++c)
+        if (marks[c]) fix(c);
+}
+
+// Work space of the direction rows that take the pixels reaching minEdge alone.
+template <class T>
+struct EdgeScratch {
+    std::vector<T> dy, dx, dir;
+    std::vector<std::int32_t> at;
+    std::vector<std::uint8_t> retry;
+    explicit EdgeScratch(std::int32_t n)
+        : dy(static_cast<std::size_t>(n)), dx(dy.size()), dir(dy.size()), at(dy.size()), retry(dy.size()) {}
+};
+
+template <class T>
+T ExactDirection(T dy, T dx, T gradientScale) {
+    return edge_detail::ScaledDirection<T>(GradientAngle(dy, dx), gradientScale);
+}
+
+bool Fusable(const Mask<int>& maskY, int divideFactorY, const Mask<int>& maskX, int divideFactorX) {
+    return maskY.height == 3 && maskY.width == 3 && maskY.orgX == 1 && maskY.orgY == 1 && maskX.height == 3 &&
+           maskX.width == 3 && static_cast<int>(maskY.values.size()) == 9 && static_cast<int>(maskX.values.size()) == 9 &&
+           divideFactorY != 0 && divideFactorX != 0;
+}
+
+}  // namespace
+
+}  // namespace QZ_Korvcore_V3
 #endif
 
-#if !defined(__AVX512F__) && defined(__AVX2__)
-// As SixCellSumsAvx512 on whole vectors of a row; the rest of the row is left to the caller.
-// AVX2's truncating conversion gives the smallest 32-bit integer outside the range and for
-// NaN too, so it is the plain-cast rule. Returns the first column not done.
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+// The real interior sums below on whole vectors of a row, with the processor's own truncating
+// conversion, which is the plain-cast rule itself: the rule's range test and selects, written
+// out for the compiler, took three of each term's five instructions. The rest of the row is left
+// to the caller. Returns the first column not done.
 template <class T>
-std::int32_t SixCellSumsAvx2(const T (&w)[6], const T* const (&from)[6], std::int32_t width, std::uint32_t* acc, T* out) {
-    constexpr bool kFloat = std::is_same_v<T, float>;
-    constexpr std::int32_t kLanes = 32 / sizeof(T);
-    auto weight = [](T v) {
-        if constexpr (kFloat) return _mm256_set1_ps(v);
-        else return _mm256_set1_pd(v);
-    };
-    const auto w0 = weight(w[0]), w1 = weight(w[1]), w2 = weight(w[2]), w3 = weight(w[3]), w4 = weight(w[4]),
-               w5 = weight(w[5]);
-    auto term = [](auto wi, const T* p) {
-        if constexpr (kFloat) return _mm256_cvttps_epi32(_mm256_mul_ps(wi, _mm256_loadu_ps(p)));
-        else return _mm256_cvttpd_epi32(_mm256_mul_pd(wi, _mm256_loadu_pd(p)));
-    };
-    auto add = [](auto a, auto b) {
-        if constexpr (kFloat) return _mm256_add_epi32(a, b);
-        else return _mm_add_epi32(a, b);
+HWY_INLINE std::int32_t SixCellSumLanes(const T (&w)[6], const T* const (&from)[6], std::int32_t width,
+                                        std::uint32_t* acc, T* out) {
+    const hn::ScalableTag<T> d;
+    const hn::Rebind<std::int32_t, decltype(d)> di;
+    const hn::RebindToUnsigned<decltype(di)> du;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    const auto w0 = hn::Set(d, w[0]), w1 = hn::Set(d, w[1]), w2 = hn::Set(d, w[2]), w3 = hn::Set(d, w[3]),
+               w4 = hn::Set(d, w[4]), w5 = hn::Set(d, w[5]);
+    auto term = [d, di](auto wi, const T* p) {
+        return simd::HWY_NAMESPACE::TruncToInt32(di, hn::Mul(wi, hn::LoadU(d, p)));
     };
     const std::int32_t end = width - 1;
     std::int32_t c = 1;
-    for (; c + kLanes <= end; c += kLanes) {
-        const auto sum = add(add(add(term(w0, from[0] + c), term(w1, from[1] + c)),
-                                 add(term(w2, from[2] + c), term(w3, from[3] + c))),
-                             add(term(w4, from[4] + c), term(w5, from[5] + c)));
-        if constexpr (kFloat) {
-            if (out) _mm256_storeu_ps(out + c, _mm256_cvtepi32_ps(sum));
-            else _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + c), sum);
+    for (; c + lanes <= end; c += lanes) {
+        const auto sum = hn::Add(hn::Add(hn::Add(term(w0, from[0] + c), term(w1, from[1] + c)),
+                                         hn::Add(term(w2, from[2] + c), term(w3, from[3] + c))),
+                                 hn::Add(term(w4, from[4] + c), term(w5, from[5] + c)));
+        if (out) {
+            if constexpr (std::is_same_v<T, float>) hn::StoreU(hn::ConvertTo(d, sum), d, out + c);
+            else hn::StoreU(hn::PromoteTo(d, sum), d, out + c);
         } else {
-            if (out) _mm256_storeu_pd(out + c, _mm256_cvtepi32_pd(sum));
-            else _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + c), sum);
+            hn::StoreU(hn::BitCast(du, sum), du, acc + c);
         }
     }
     return c;
@@ -193,12 +221,9 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
                      w2 * static_cast<std::uint32_t>(f2[c]) + w3 * static_cast<std::uint32_t>(f3[c]) +
                      w4 * static_cast<std::uint32_t>(f4[c]) + w5 * static_cast<std::uint32_t>(f5[c]);
     } else {
-#ifdef KORV_CAST_KERNEL_AVX512
-        return SixCellSumsAvx512(wt, from, width, acc, out);
-#endif
         std::int32_t first = 1;
-#if !defined(__AVX512F__) && defined(__AVX2__)
-        first = SixCellSumsAvx2(wt, from, width, acc, out);
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+        first = SixCellSumLanes(wt, from, width, acc, out);
 #endif
         const T w0 = wt[0], w1 = wt[1], w2 = wt[2], w3 = wt[3], w4 = wt[4], w5 = wt[5];
         auto term = [](T w, T p) { return static_cast<std::uint32_t>(TruncLane<std::int32_t>(static_cast<T>(w * p))); };
@@ -213,18 +238,6 @@ void SixCellSums(const CompactMask& k, const T* const (&rows)[3], std::int32_t w
         for (std::int32_t c = first; c < width - 1; ++c)
             acc[c] = term(w0, f0[c]) + term(w1, f1[c]) + term(w2, f2[c]) + term(w3, f3[c]) + term(w4, f4[c]) +
                      term(w5, f5[c]);
-    }
-}
-
-// The two border columns of a derivative row, with their clamped neighbours.
-template <class T>
-void EdgeColumns(const CompactMask& k, const T* const (&rows)[3], std::int32_t width, T* out) {
-    const std::int32_t last = width - 1;
-    const std::int32_t left[3] = {0, 0, last > 0 ? 1 : 0};
-    out[0] = Derivative(k, rows, left);
-    if (last > 0) {
-        const std::int32_t right[3] = {last - 1, last, last};
-        out[last] = Derivative(k, rows, right);
     }
 }
 
@@ -250,23 +263,6 @@ void SixCellNarrow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
         out[c] = static_cast<T>(static_cast<U>(
             w0 * static_cast<U>(f0[c]) + w1 * static_cast<U>(f1[c]) + w2 * static_cast<U>(f2[c]) +
             w3 * static_cast<U>(f3[c]) + w4 * static_cast<U>(f4[c]) + w5 * static_cast<U>(f5[c])));
-}
-
-PairWeights PairOf(const CompactMask& k) {
-    if (k.n != 6) return {};
-    auto is = [&k](int i, int row, int col, int weight) {
-        return k.cells[i].row == row && k.cells[i].col == col && k.cells[i].weight == weight;
-    };
-    // Negated in 32 unsigned bits: the sums are taken modulo 2^32, so -INT_MIN as INT_MIN holds.
-    auto neg = [](int w) { return static_cast<int>(0u - static_cast<std::uint32_t>(w)); };
-    const int a = k.cells[5].weight;
-    if (const int b = k.cells[4].weight; is(0, 0, 0, neg(a)) && is(1, 0, 1, neg(b)) && is(2, 0, 2, neg(a)) &&
-                                         is(3, 2, 0, a) && is(4, 2, 1, b) && is(5, 2, 2, a))
-        return {a, b, true};
-    if (const int b = k.cells[3].weight; is(0, 0, 0, neg(a)) && is(1, 0, 2, a) && is(2, 1, 0, neg(b)) &&
-                                         is(3, 1, 2, b) && is(4, 2, 0, neg(a)) && is(5, 2, 2, a))
-        return {a, b, false};
-    return {};
 }
 
 // SixCellNarrow for a derivative pair: the differences taken first, then weighted, a (left +
@@ -353,80 +349,6 @@ void DerivativeRow(const CompactMask& k, const T* const (&rows)[3], std::int32_t
     EdgeColumns(k, rows, width, out);
 }
 
-// fix(c) for every c < n with marks[c] set: few are, and blocks of 64 without one are passed
-// over eight bytes at a time (a byte reduction in lanes widened every mark to 32 bits first).
-template <class Fix>
-void ForMarked(const std::uint8_t* marks, std::int32_t n, Fix&& fix) {
-    constexpr std::int32_t kBlock = 64;
-    std::int32_t c = 0;
-    for (; c + kBlock <= n; c += kBlock) {
-        std::uint64_t any = 0;
-        for (std::int32_t k = 0; k < kBlock; k += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, marks + c + k, sizeof word);
-            any |= word;
-        }
-        if (any)
-            for (std::int32_t k = c; k < c + kBlock; ++k)
-                if (marks[k]) fix(k);
-    }
-    for (; c < n; ++c)
-        if (marks[c]) fix(c);
-}
-
-// Work space of the direction rows that take the pixels reaching minEdge alone.
-template <class T>
-struct EdgeScratch {
-    std::vector<T> dy, dx, dir;
-    std::vector<std::int32_t> at;
-    std::vector<std::uint8_t> retry;
-    explicit EdgeScratch(std::int32_t n)
-        : dy(static_cast<std::size_t>(n)), dx(dy.size()), dir(dy.size()), at(dy.size()), retry(dy.size()) {}
-};
-
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512VBMI2__)
-#define KORV_EDGE_COMPRESS 1
-// One vector of signed integer pixels: which reach a bound, and their packing to the front
-// (compress) and back to their places (expand), with the bytes of the marks alike.
-template <class T>
-struct PixelLanes {
-    static constexpr std::int32_t kCount = 64 / static_cast<std::int32_t>(sizeof(T));
-    using Mask = std::conditional_t<sizeof(T) == 1, __mmask64, std::conditional_t<sizeof(T) == 2, __mmask32, __mmask16>>;
-
-    static Mask Reaching(const T* p, T bound) {
-        const __m512i v = _mm512_loadu_si512(p);
-        if constexpr (sizeof(T) == 1) return _mm512_cmpge_epi8_mask(v, _mm512_set1_epi8(bound));
-        else if constexpr (sizeof(T) == 2) return _mm512_cmpge_epi16_mask(v, _mm512_set1_epi16(bound));
-        else return _mm512_cmpge_epi32_mask(v, _mm512_set1_epi32(bound));
-    }
-    // In a register, then the whole vector stored: a compress straight to memory is slow on
-    // some processors. The lanes past the packed ones are overwritten by the next store.
-    static void Compress(T* to, Mask m, const T* from) {
-        const __m512i v = _mm512_loadu_si512(from);
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(m, v));
-        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_compress_epi16(m, v));
-        else _mm512_storeu_si512(to, _mm512_maskz_compress_epi32(m, v));
-    }
-    // Reads a whole vector at from: the buffer must reach that far.
-    static void Expand(T* to, Mask m, const T* from) {
-        const __m512i v = _mm512_loadu_si512(from);
-        if constexpr (sizeof(T) == 1) _mm512_storeu_si512(to, _mm512_maskz_expand_epi8(m, v));
-        else if constexpr (sizeof(T) == 2) _mm512_storeu_si512(to, _mm512_maskz_expand_epi16(m, v));
-        else _mm512_storeu_si512(to, _mm512_maskz_expand_epi32(m, v));
-    }
-};
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-#define KORV_EDGE_COMPRESS 1
-// The same, eight pixels at a time in byte shuffles.
-template <class T>
-using PixelLanes = edge_detail::PixelLanes<T>;
-#endif
-
-template <class T>
-T ExactDirection(T dy, T dx, T gradientScale) {
-    return edge_detail::ScaledDirection<T>(GradientAngle(dy, dx), gradientScale);
-}
-
 // The directions of a row with a magnitude row: 0 below minEdge, elsewhere the direction rule.
 // Where few pixels reach minEdge (Canny's low threshold leaves most below it), they are packed
 // together first, the arc tangent and its retries run on them alone, and the directions go back
@@ -441,7 +363,7 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
     std::int32_t reaching = 0;
     for (std::int32_t c = 0; c < n; ++c) reaching += static_cast<std::int32_t>(mag[c] >= minEdge);
     if (4 * static_cast<std::int64_t>(reaching) > 3 * static_cast<std::int64_t>(n)) {
-        edge_detail::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
+        edge_detail::HWY_NAMESPACE::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
         if (reaching < n) {
             for (std::int32_t c = 0; c < n; ++c) {
                 const bool below = !(mag[c] >= minEdge);
@@ -455,15 +377,15 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
     T *gy = s.dy.data(), *gx = s.dx.data(), *dir = s.dir.data();
     std::int32_t* at = s.at.data();
     std::int32_t c = 0, k = 0;
-#ifdef KORV_EDGE_COMPRESS
-    using Lanes = PixelLanes<T>;
-    for (; c + Lanes::kCount <= n; c += Lanes::kCount) {
-        const auto m = Lanes::Reaching(mag + c, minEdge);
-        Lanes::Compress(gy + k, m, dy + c);
-        Lanes::Compress(gx + k, m, dx + c);
-        k += std::popcount(static_cast<std::uint64_t>(m));
+    using Lanes = simd::HWY_NAMESPACE::GradientPacking<T>;
+    if constexpr (Lanes::kAvailable) {
+        for (; c + Lanes::kCount <= n; c += Lanes::kCount) {
+            const auto m = Lanes::Reaching(mag + c, minEdge);
+            Lanes::Compress(gy + k, m, dy + c);
+            Lanes::Compress(gx + k, m, dx + c);
+            k += std::popcount(static_cast<std::uint64_t>(m));
+        }
     }
-#endif
     const std::int32_t vectorEnd = c;
     for (std::int32_t tail = k; c < n; ++c) {  // written always, kept by advancing k
         gy[k] = dy[c];
@@ -472,47 +394,86 @@ void EdgeDirectionRow(const T* dy, const T* dx, const T* mag, T minEdge, T gradi
         k += static_cast<std::int32_t>(mag[c] >= minEdge);
     }
     std::uint8_t* mark = s.retry.data();
-    edge_detail::ApproxDirectionRow<T>(gy, gx, gradientScale, k, dir, mark);
+    edge_detail::HWY_NAMESPACE::ApproxDirectionRow<T>(gy, gx, gradientScale, k, dir, mark);
     ForMarked(mark, k, [&](std::int32_t i) { dir[i] = ExactDirection(gy[i], gx[i], gradientScale); });
     std::int32_t j = 0;
-#ifdef KORV_EDGE_COMPRESS
-    for (c = 0; c < vectorEnd; c += Lanes::kCount) {
-        const auto m = Lanes::Reaching(mag + c, minEdge);
-        Lanes::Expand(out + c, m, dir + j);
-        j += std::popcount(static_cast<std::uint64_t>(m));
+    if constexpr (Lanes::kAvailable) {
+        for (c = 0; c < vectorEnd; c += Lanes::kCount) {
+            const auto m = Lanes::Reaching(mag + c, minEdge);
+            Lanes::Expand(out + c, m, dir + j);
+            j += std::popcount(static_cast<std::uint64_t>(m));
+        }
     }
-#endif
     std::fill(out + vectorEnd, out + n, T(0));
     for (std::int32_t i = 0; j < k; ++i, ++j) out[at[i]] = dir[j];
 }
 
-// The derivatives of every row, row after row, rows shared out under the decision for op;
-// rowOp(first index, dy row, dx row, width, flags, scratch, edges) takes a row at once (flags:
-// width bytes; scratch, edges: the magnitude and direction rows' work space).
-template <class T, class RowOp>
-void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, RowOp&& rowOp) {
+// The derivatives of rows [begin, end) of the source (first, height x width), row after row,
+// and what `gradient` asks of them: the magnitude rows into m, the direction rows into d.
+template <class T>
+void FusedRows(const T* first, std::int32_t height, std::int32_t width, const CompactMask& ky, const CompactMask& kx,
+               Gradient gradient, T gradientScale, T minEdge, T* m, T* d, std::int64_t begin, std::int64_t end) {
+    namespace rows_ = edge_detail::HWY_NAMESPACE;
+    std::vector<std::uint32_t> acc(static_cast<std::size_t>(width));
+    std::vector<T> dyRow(static_cast<std::size_t>(width)), dxRow(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> flags(static_cast<std::size_t>(width));
+    edge_detail::MagnitudeScratch scratch(width);
+    EdgeScratch<T> edges(width);
+    const T* dy = dyRow.data();
+    const T* dx = dxRow.data();
+    std::uint8_t* retry = flags.data();
+    const std::int32_t n = width;
+    for (std::int64_t r = begin; r < end; ++r) {
+        const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
+                                  first + std::min<std::int64_t>(r + 1, height - 1) * width};
+        DerivativeRow(ky, rows, width, acc.data(), dyRow.data());
+        DerivativeRow(kx, rows, width, acc.data(), dxRow.data());
+        const std::int64_t at = r * width;
+        if (gradient == GradientMagnitude) {
+            rows_::FastMagnitudeRow(dy, dx, n, m + at, scratch);
+            continue;
+        }
+        if constexpr (!std::is_same_v<T, unsigned char>) {
+            T* out = d + at;
+            if (gradient == GradientDirection) {
+                if constexpr (std::is_integral_v<T>) {
+                    rows_::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
+                    ForMarked(retry, n, [&](std::int32_t c) { out[c] = ExactDirection(dy[c], dx[c], gradientScale); });
+                } else {
+                    for (std::int32_t c = 0; c < n; ++c) out[c] = ExactDirection(dy[c], dx[c], gradientScale);
+                }
+                continue;
+            }
+            T* mo = m + at;
+            rows_::FastMagnitudeRow(dy, dx, n, mo, scratch);
+            if constexpr (std::is_integral_v<T>) {
+                EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
+            } else {
+                for (std::int32_t c = 0; c < n; ++c)
+                    out[c] = edge_detail::BelowMinEdge(mo[c], minEdge) ? T(0) : ExactDirection(dy[c], dx[c], gradientScale);
+            }
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+// The rows shared out under the decision for op, each piece of rows run by the target chosen.
+template <class T>
+void FusedPass(const NumImage<T>& src, const CompactMask& ky, const CompactMask& kx, OpCode op, Gradient gradient,
+               T gradientScale, T minEdge, T* m, T* d) {
     const std::int32_t height = src.GetHeight(), width = src.GetWidth();
     const T* first = src.GetFirstPixelPtr();
     ParallelRanges(UseParallel(op, src.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<std::uint32_t> acc(static_cast<std::size_t>(width));
-        std::vector<T> dy(static_cast<std::size_t>(width)), dx(static_cast<std::size_t>(width));
-        std::vector<std::uint8_t> flags(static_cast<std::size_t>(width));
-        edge_detail::MagnitudeScratch scratch(width);
-        EdgeScratch<T> edges(width);
-        for (std::int64_t r = begin; r < end; ++r) {
-            const T* const rows[3] = {first + std::max<std::int64_t>(r - 1, 0) * width, first + r * width,
-                                      first + std::min<std::int64_t>(r + 1, height - 1) * width};
-            DerivativeRow(ky, rows, width, acc.data(), dy.data());
-            DerivativeRow(kx, rows, width, acc.data(), dx.data());
-            rowOp(r * width, dy.data(), dx.data(), width, flags.data(), scratch, edges);
-        }
+        KORV_DISPATCH(FusedRows<T>)(first, height, width, ky, kx, gradient, gradientScale, minEdge, m, d, begin, end);
     });
-}
-
-bool Fusable(const Mask<int>& maskY, int divideFactorY, const Mask<int>& maskX, int divideFactorX) {
-    return maskY.height == 3 && maskY.width == 3 && maskY.orgX == 1 && maskY.orgY == 1 && maskX.height == 3 &&
-           maskX.width == 3 && static_cast<int>(maskY.values.size()) == 9 && static_cast<int>(maskX.values.size()) == 9 &&
-           divideFactorY != 0 && divideFactorX != 0;
 }
 
 template <class T>
@@ -522,12 +483,8 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
     if (gradient == GradientMagnitude) {
         mag.ResizeUninitialised(size);
         if (!mag.IsInitialised()) return;
-        T* m = mag.GetFirstPixelPtr();
-        return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude,
-                         [m](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t*,
-                             edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>&) {
-            edge_detail::FastMagnitudeRow(dy, dx, n, m + at, scratch);
-        });
+        return FusedPass(src, ky, kx, OpCode::DGEdgeMagnitude, gradient, gradientScale, minEdge,
+                         mag.GetFirstPixelPtr(), static_cast<T*>(nullptr));
     }
     if constexpr (std::is_same_v<T, unsigned char>) {
         if (gradient == GradientDirection) return RaiseOrDefer("DGEdgeDirection", kUnsignedDirection);
@@ -535,42 +492,14 @@ void FusedDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir, 
     } else if (gradient == GradientDirection) {
         dir.ResizeUninitialised(size);
         if (!dir.IsInitialised()) return;
-        T* d = dir.GetFirstPixelPtr();
-        return FusedPass(src, ky, kx, OpCode::DGEdgeDirection,
-                         [d, gradientScale](std::int64_t at, const T* dy, const T* dx, std::int32_t n,
-                                            std::uint8_t* retry, edge_detail::MagnitudeScratch&, EdgeScratch<T>&) {
-            T* out = d + at;
-            if constexpr (std::is_integral_v<T>) {
-                edge_detail::ApproxDirectionRow<T>(dy, dx, gradientScale, n, out, retry);
-                ForMarked(retry, n, [&](std::int32_t c) {
-                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
-                });
-            } else {
-                for (std::int32_t c = 0; c < n; ++c)
-                    out[c] = ExactDirection(dy[c], dx[c], gradientScale);
-            }
-        });
+        return FusedPass(src, ky, kx, OpCode::DGEdgeDirection, gradient, gradientScale, minEdge,
+                         static_cast<T*>(nullptr), dir.GetFirstPixelPtr());
     } else {
         dir.ResizeUninitialised(size);
         mag.ResizeUninitialised(size);
         if (!dir.IsInitialised() || !mag.IsInitialised()) return;
-        T* m = mag.GetFirstPixelPtr();
-        T* d = dir.GetFirstPixelPtr();
-        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir,
-                  [=](std::int64_t at, const T* dy, const T* dx, std::int32_t n, std::uint8_t* retry,
-                      edge_detail::MagnitudeScratch& scratch, EdgeScratch<T>& edges) {
-            T* mo = m + at;
-            T* out = d + at;
-            edge_detail::FastMagnitudeRow(dy, dx, n, mo, scratch);
-            if constexpr (std::is_integral_v<T>) {
-                EdgeDirectionRow(dy, dx, mo, minEdge, gradientScale, n, out, retry, edges);
-            } else {
-                for (std::int32_t c = 0; c < n; ++c)
-                    out[c] = edge_detail::BelowMinEdge(mo[c], minEdge)
-                                 ? T(0)
-                                 : ExactDirection(dy[c], dx[c], gradientScale);
-            }
-        });
+        FusedPass(src, ky, kx, OpCode::DGEdgeMagAndDir, gradient, gradientScale, minEdge, mag.GetFirstPixelPtr(),
+                  dir.GetFirstPixelPtr());
     }
 }
 }  // namespace
@@ -676,6 +605,32 @@ void DGEdgeDetection(const NumImage<T>& src, NumImage<T>& mag, NumImage<T>& dir,
     }
 }
 
+namespace edge_detail {
+
+template <class T>
+void MagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScratch& scratch) {
+    KORV_DISPATCH(MagnitudeRow<T>)(dy, dx, n, out, scratch);
+}
+template <class T>
+void FastMagnitudeRow(const T* dy, const T* dx, std::int32_t n, T* out, MagnitudeScratch& scratch) {
+    KORV_DISPATCH(FastMagnitudeRow<T>)(dy, dx, n, out, scratch);
+}
+template <class T>
+void ApproxDirectionRow(const T* dy, const T* dx, T gradientScale, std::int32_t n, T* out, std::uint8_t* retry) {
+    KORV_DISPATCH(ApproxDirectionRow<T>)(dy, dx, gradientScale, n, out, retry);
+}
+
+#define KORV_INSTANTIATE(T)                                                                       \
+    template void MagnitudeRow(const T*, const T*, std::int32_t, T*, MagnitudeScratch&);          \
+    template void FastMagnitudeRow(const T*, const T*, std::int32_t, T*, MagnitudeScratch&);
+KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+#define KORV_INSTANTIATE(T) template void ApproxDirectionRow(const T*, const T*, T, std::int32_t, T*, std::uint8_t*);
+KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
+#undef KORV_INSTANTIATE
+
+}  // namespace edge_detail
+
 #define KORV_INSTANTIATE(T)                                                                                   \
     template void DGEdgeDetection(const NumImage<T>&, NumImage<T>&, NumImage<T>&, const Mask<int>&, int,      \
                                   const Mask<int>&, int, Gradient, T, T);                                     \
@@ -686,3 +641,4 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

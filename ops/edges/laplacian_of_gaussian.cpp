@@ -1,5 +1,11 @@
 #include "ops/edges/laplacian_of_gaussian.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/edges/laplacian_of_gaussian.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,30 +20,12 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/cast_kernel.h"
-#include "simd/native_vector.h"
+#include "simd/lanes-inl.h"
 
-#ifdef __AVX512F__
-#include "ops/filters/gaussian_rows.h"  // its widening loads frame the rows
-#endif
-
+#ifndef KORV_OPS_EDGES_LAPLACIAN_OF_GAUSSIAN_SHARED_
+#define KORV_OPS_EDGES_LAPLACIAN_OF_GAUSSIAN_SHARED_
 namespace QZ_Korvcore_V3 {
-
 namespace {
-// Doubles as wide as the registers (eight sums of wider vectors than those spill them);
-// whole-vector arithmetic is the scalar rule in every lane.
-using Lanes = NativeVector<double>::type;
-constexpr std::int32_t kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
-constexpr std::int32_t kBlock = 8 * kLanes;  // pixels per pass over the cells: eight running sums
-
-// By reference: a vector passed by value changes the call ABI between builds with and without
-// 512-bit registers.
-inline void Add(Lanes& sum, const Lanes& value, const double* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    sum = sum + value * v;
-}
-inline void Store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
-
 // A non-zero cell of the mask: its row, its column (0 .. n - 1, the origin in the middle) and value.
 struct LoGCell {
     std::int32_t row, column;
@@ -54,6 +42,28 @@ std::vector<LoGCell> LoGCells(double sigma, int n) {
             if (const double v = values[static_cast<std::size_t>(y) * n + x]; v != 0) cells.push_back({y, x, v});
     return cells;
 }
+}  // namespace
+}  // namespace QZ_Korvcore_V3
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+namespace {
+// Doubles as wide as the registers (eight sums of wider vectors than those spill them);
+// whole-vector arithmetic is the scalar rule in every lane.
+using Lanes = simd::HWY_NAMESPACE::NativeVector<double>::type;
+constexpr std::int32_t kLanes = static_cast<std::int32_t>(simd::HWY_NAMESPACE::NativeVector<double>::kLanes);
+constexpr std::int32_t kBlock = 8 * kLanes;  // pixels per pass over the cells: eight running sums
+
+// By reference: a vector passed by value changes the call ABI between builds with and without
+// 512-bit registers.
+inline void Add(Lanes& sum, const Lanes& value, const double* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    sum = sum + value * v;
+}
+inline void Store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
 
 // out[0 .. padded) of one row: at each position 0 plus value x pixel over the cells in order,
 // rows[k] being the framed row under mask row k (its first element under mask column 0).
@@ -92,47 +102,55 @@ void FilterRow(const double* const* rows, const std::vector<LoGCell>& cells, std
 template <class T>
 void FrameRow(const T* p, std::int32_t w, std::int32_t half, std::size_t length, double* f) {
     std::fill_n(f, half, static_cast<double>(p[0]));
-#ifdef __AVX512F__
-    std::int32_t x = 0;
-    for (; x + gaussian_rows::kLanes <= w; x += gaussian_rows::kLanes) {
-        const gaussian_rows::Lanes v = gaussian_rows::LoadAsDouble(p + x);
-        std::memcpy(f + half + x, &v, sizeof v);
-    }
-    for (; x < w; ++x) f[half + x] = static_cast<double>(p[x]);
-#else
-    // Narrower registers: the plain loop widens in vector lanes.
     double* to = f + half;
 #pragma omp simd
     for (std::int32_t x = 0; x < w; ++x) to[x] = static_cast<double>(p[x]);
-#endif
     std::fill_n(f + half + w, half, static_cast<double>(p[w - 1]));
     std::fill(f + (std::size_t{2} * half + w), f + length, 0.0);
 }
 
+// Result rows [begin, end) of src (h x w) into to, with the n x n mask's cells.
 template <class T>
-void Filter(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<LoGCell>& cells, int n) {
-    const std::int32_t h = src.GetHeight(), w = src.GetWidth(), half = n / 2;
+void FilterRows(const T* from, T* to, std::int32_t h, std::int32_t w, const std::vector<LoGCell>& cells, int n,
+                std::int64_t begin, std::int64_t end) {
+    const std::int32_t half = n / 2;
     const std::int32_t padded = (w + kBlock - 1) / kBlock * kBlock;
     const std::size_t length = static_cast<std::size_t>(padded) + 2 * static_cast<std::size_t>(half);
     // Rows in the ring: every row one result row needs; all rows when that is more.
     const std::int64_t span = std::min<std::int64_t>(n, h);
+    std::vector<double> ring(static_cast<std::size_t>(span) * length), out(static_cast<std::size_t>(padded));
+    std::vector<const double*> rows(static_cast<std::size_t>(n));
+    auto slot = [&](std::int64_t row) { return ring.data() + static_cast<std::size_t>(row % span) * length; };
+    std::int64_t next = std::max<std::int64_t>(0, begin - half);  // the next source row to frame
+    for (std::int64_t y = begin; y < end; ++y) {
+        for (const std::int64_t need = std::min<std::int64_t>(h - 1, y + half); next <= need; ++next)
+            FrameRow(from + next * w, w, half, length, slot(next));
+        for (std::int32_t k = 0; k < n; ++k)
+            rows[static_cast<std::size_t>(k)] = slot(std::clamp<std::int64_t>(y - half + k, 0, h - 1));
+        FilterRow(rows.data(), cells, padded, out.data());
+        CastRange(out.data(), to + y * w, w);
+    }
+}
+}  // namespace
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+template <class T>
+void Filter(const OrdImage<T>& src, OrdImage<T>& dest, const std::vector<LoGCell>& cells, int n) {
+    const std::int32_t h = src.GetHeight(), w = src.GetWidth();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const bool parallel =
         UseParallel(OpCode::Convolution, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
     ParallelRanges(parallel, h, 4 * std::int64_t{n}, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<double> ring(static_cast<std::size_t>(span) * length), out(static_cast<std::size_t>(padded));
-        std::vector<const double*> rows(static_cast<std::size_t>(n));
-        auto slot = [&](std::int64_t row) { return ring.data() + static_cast<std::size_t>(row % span) * length; };
-        std::int64_t next = std::max<std::int64_t>(0, begin - half);  // the next source row to frame
-        for (std::int64_t y = begin; y < end; ++y) {
-            for (const std::int64_t need = std::min<std::int64_t>(h - 1, y + half); next <= need; ++next)
-                FrameRow(from + next * w, w, half, length, slot(next));
-            for (std::int32_t k = 0; k < n; ++k)
-                rows[static_cast<std::size_t>(k)] = slot(std::clamp<std::int64_t>(y - half + k, 0, h - 1));
-            FilterRow(rows.data(), cells, padded, out.data());
-            CastRange(out.data(), to + y * w, w);
-        }
+        KORV_DISPATCH(FilterRows<T>)(from, to, h, w, cells, n, begin, end);
     });
 }
 }  // namespace
@@ -160,3 +178,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,9 @@
 #include "ops/edges/marr_hildreth.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/edges/marr_hildreth.cpp"
+#include <hwy/foreach_target.h>
+
 #include <limits>
 
 #include "base/error.h"
@@ -12,6 +16,9 @@
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/thresholds.h"
 
+#include "ops/ordinal/pixel_loops-inl.h"
+
+#if HWY_ONCE
 namespace QZ_Korvcore_V3 {
 
 template <class T>
@@ -49,3 +56,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

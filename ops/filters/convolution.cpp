@@ -1,16 +1,24 @@
 #include "ops/filters/convolution.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/convolution.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 #include "core/image_operator_rules.h"
-#include "ops/filters/cell_products.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "simd/cast_kernel.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/filters/cell_products-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 namespace rules = operator_rules;
@@ -88,8 +96,8 @@ struct PreparedConvolution {
     V divideFactor;
     bool divides;
     int n = 0;
-    static constexpr bool kBlocks = cell_products::kApplies<T, V>;
-    using Kernel = cell_products::Kernel<std::conditional_t<kBlocks, T, float>>;
+    static constexpr bool kBlocks = cell_products::HWY_NAMESPACE::kApplies<T, V>;
+    using Kernel = cell_products::HWY_NAMESPACE::Kernel<std::conditional_t<kBlocks, T, float>>;
     // The values spread over vector lanes, for the blocks of positions.
     std::vector<typename Kernel::Weight> weights;
 
@@ -145,7 +153,7 @@ struct PreparedConvolution {
 }  // namespace
 
 template <class T, class V>
-void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
+void ConvolutionKernel(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"Convolution", mask_frame::LoopForm::ParallelRows,
                                                   OpCode::Convolution};
     auto checks = [&] {
@@ -164,6 +172,19 @@ void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixE
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T, class V>
+void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
+    KORV_DISPATCH(ConvolutionKernel<T, V>)(src, dest, divideFactor, edge, mask);
 }
 
 #define KORV_INSTANTIATE(T, V) \
@@ -187,3 +208,5 @@ KORV_INSTANTIATE(YUV161616Pixel, YUV161616Pixel)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

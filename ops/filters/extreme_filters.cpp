@@ -1,5 +1,11 @@
 #include "ops/filters/extreme_filters.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/extreme_filters.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <complex>
 #include <utility>
@@ -9,16 +15,18 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
-#include "ops/filters/extreme_lanes.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/filters/extreme_lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
-using extreme_lanes::From;
-using extreme_lanes::Greater;
-using extreme_lanes::Less;
+using extreme_lanes::HWY_NAMESPACE::From;
+using extreme_lanes::HWY_NAMESPACE::Greater;
+using extreme_lanes::HWY_NAMESPACE::Less;
 
 // Source pixels meet the start value first. The start value is the lowest (highest) of an
 // integer type, which no pixel loses to, so integer folds begin at their first input instead.
@@ -35,26 +43,26 @@ template <class Order, class T>
 void FoldAlongRow(const T* src, T* out, std::int32_t count, int width, T* a, T* b) {
     if (width <= 8) {
         switch (width) {
-            case 1: return extreme_lanes::FoldShifted<Order, 1, kSourceFrom<T>>(out, src, count);
-            case 2: return extreme_lanes::FoldShifted<Order, 2, kSourceFrom<T>>(out, src, count);
-            case 3: return extreme_lanes::FoldShifted<Order, 3, kSourceFrom<T>>(out, src, count);
-            case 4: return extreme_lanes::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
-            case 5: return extreme_lanes::FoldShifted<Order, 5, kSourceFrom<T>>(out, src, count);
-            case 6: return extreme_lanes::FoldShifted<Order, 6, kSourceFrom<T>>(out, src, count);
-            case 7: return extreme_lanes::FoldShifted<Order, 7, kSourceFrom<T>>(out, src, count);
-            default: return extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(out, src, count);
+            case 1: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 1, kSourceFrom<T>>(out, src, count);
+            case 2: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 2, kSourceFrom<T>>(out, src, count);
+            case 3: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 3, kSourceFrom<T>>(out, src, count);
+            case 4: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 4, kSourceFrom<T>>(out, src, count);
+            case 5: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 5, kSourceFrom<T>>(out, src, count);
+            case 6: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 6, kSourceFrom<T>>(out, src, count);
+            case 7: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 7, kSourceFrom<T>>(out, src, count);
+            default: return extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 8, kSourceFrom<T>>(out, src, count);
         }
     }
     const std::int32_t len = count + width - 1;
-    extreme_lanes::FoldShifted<Order, 8, kSourceFrom<T>>(a, src, len - 7);
+    extreme_lanes::HWY_NAMESPACE::FoldShifted<Order, 8, kSourceFrom<T>>(a, src, len - 7);
     int span = 8;
     for (; 2 * span <= width; span *= 2) {
         const T* pair[2] = {a, a + span};
-        extreme_lanes::Fold<Order, 2, From::First>(b, pair, len - 2 * span + 1);
+        extreme_lanes::HWY_NAMESPACE::Fold<Order, 2, From::First>(b, pair, len - 2 * span + 1);
         std::swap(a, b);
     }
     const T* last[2] = {a, a + (width - span)};
-    extreme_lanes::Fold<Order, 2, From::First>(out, last, count);
+    extreme_lanes::HWY_NAMESPACE::Fold<Order, 2, From::First>(out, last, count);
 }
 
 template <class T, class Order>
@@ -97,7 +105,7 @@ struct PreparedExtremes {
                 // cells in table order, and the loop across the row runs in vector lanes.
                 ringRows.resize(static_cast<std::size_t>(p->n));
                 for (int j = 0; j < p->n; ++j) ringRows[j] = origin + p->offsets[j];
-                return extreme_lanes::FoldInOrder<Order, kSourceFrom<T>>(out, ringRows.data(), p->n, count);
+                return extreme_lanes::HWY_NAMESPACE::FoldInOrder<Order, kSourceFrom<T>>(out, ringRows.data(), p->n, count);
             }
             const int mh = p->maskH;
             const T* top = origin + p->offsets[0];
@@ -131,15 +139,15 @@ struct PreparedExtremes {
             const int bottom = first == 0 ? mh - 1 : first - 1;
             if (down && lowerReady) {
                 const T* two[2] = {lower.data(), slotRow(bottom)};
-                extreme_lanes::Fold<Order, 2, From::First>(out, two, count);
+                extreme_lanes::HWY_NAMESPACE::Fold<Order, 2, From::First>(out, two, count);
                 lowerReady = false;
                 return;
             }
             for (int y = 0, slot = first; y < mh; ++y, slot = slot + 1 == mh ? 0 : slot + 1) ringRows[y] = slotRow(slot);
-            if (mh < 5) return extreme_lanes::FoldInOrder<Order, From::First>(out, ringRows.data(), mh, count);
-            extreme_lanes::FoldInOrder<Order, From::First>(lower.data(), ringRows.data() + 1, mh - 1, count);
+            if (mh < 5) return extreme_lanes::HWY_NAMESPACE::FoldInOrder<Order, From::First>(out, ringRows.data(), mh, count);
+            extreme_lanes::HWY_NAMESPACE::FoldInOrder<Order, From::First>(lower.data(), ringRows.data() + 1, mh - 1, count);
             const T* two[2] = {ringRows[0], lower.data()};
-            extreme_lanes::Fold<Order, 2, From::First>(out, two, count);
+            extreme_lanes::HWY_NAMESPACE::Fold<Order, 2, From::First>(out, two, count);
             lowerReady = true;
         }
     };
@@ -163,17 +171,35 @@ void ExtremeFilter(const mask_frame::FilterInfo& info, const NumImage<T>& src, N
 }  // namespace
 
 template <class T>
-void MaximumFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void MaximumFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"MaximumFilter", mask_frame::LoopForm::ParallelRows,
                                                   OpCode::MaximumFilter};
     ExtremeFilter<Greater>(kInfo, src, dest, edge, mask);
 }
 
 template <class T>
-void MinimumFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void MinimumFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"MinimumFilter", mask_frame::LoopForm::ParallelRows,
                                                   OpCode::MinimumFilter};
     ExtremeFilter<Less>(kInfo, src, dest, edge, mask);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void MaximumFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(MaximumFilterKernel<T>)(src, dest, edge, mask);
+}
+
+template <class T>
+void MinimumFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(MinimumFilterKernel<T>)(src, dest, edge, mask);
 }
 
 #define KORV_INSTANTIATE(T)                                                                       \
@@ -183,3 +209,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

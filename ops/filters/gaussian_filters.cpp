@@ -1,5 +1,11 @@
 #include "ops/filters/gaussian_filters.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/gaussian_filters.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,12 +20,32 @@
 #include "core/mask.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/convolution.h"
-#include "ops/filters/gaussian_rows.h"
+#include "ops/filters/gaussian_taps.h"
 #include "ops/filters/row_copy.h"
 #include "ops/ordinal/ord_image_conversion.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/cast_kernel.h"
+
+#include "ops/filters/gaussian_rows-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE {
+
+// One row of GaussianRowOf; the filter takes the kernel once per share of rows.
+template <class T, class F, bool kAcross, bool kDown>
+void GaussianRowKernel(const Taps& taps, const F* framed, double* newRow, const double* const* rows, T* out,
+                       std::int32_t w) {
+    GaussianRowOf<T, F, kAcross, kDown>(taps, framed, newRow, rows, out, w);
+}
+
+std::size_t FewTaps() { return kFewTaps; }
+
+}  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -102,6 +128,9 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
 
     // The passes with the source rows framed as F (T or double).
     auto run = [&]<class F>() {
+        const auto across = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, false>);
+        const auto fusedRow = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, true>);
+        const auto down = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, false, true>);
         ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
             const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
             auto source = [&](std::int64_t y) -> const T* {
@@ -135,24 +164,21 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
                 if (!fused)
                     for (; next <= need; ++next) {
                         frame(next);
-                        gaussian_rows::GaussianRowOf<T, F, true, false>(taps, framed.data(), slot(next), nullptr,
-                                                                        noOut, w);
+                        across(taps, framed.data(), slot(next), nullptr, noOut, w);
                     }
                 for (std::size_t j = 0; j < cells; ++j)
                     rows[j] = slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1));
                 if (fused) {
                     frame(next);
-                    gaussian_rows::GaussianRowOf<T, F, true, true>(taps, framed.data(), slot(next), rows.data(),
-                                                                   to + y * w, w);
+                    fusedRow(taps, framed.data(), slot(next), rows.data(), to + y * w, w);
                     ++next;
                 } else {
-                    gaussian_rows::GaussianRowOf<T, F, false, true>(taps, nullptr, nullptr, rows.data(), to + y * w,
-                                                                    w);
+                    down(taps, nullptr, nullptr, rows.data(), to + y * w, w);
                 }
             }
         });
     };
-    if (cells <= gaussian_rows::kFewTaps) run.template operator()<T>();
+    if (cells <= KORV_DISPATCH_IN(gaussian_rows::, FewTaps)()) run.template operator()<T>();
     else run.template operator()<double>();
 }
 }  // namespace
@@ -264,3 +290,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

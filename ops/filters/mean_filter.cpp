@@ -1,5 +1,11 @@
 #include "ops/filters/mean_filter.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/mean_filter.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -8,12 +14,14 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
-#include "ops/filters/cell_sums.h"
 #include "ops/filters/mask_filter_frame.h"
 #include "ops/filters/selected_cells.h"
 #include "simd/cast_kernel.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/filters/cell_sums-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 // Running sums apply to integer types: in 16 bits of the type's signedness while n pixels cannot
@@ -105,7 +113,7 @@ struct PreparedMean {
     // rows' first cells, and the runs of neighbouring selected cells of a mask row.
     bool wideRows = false;
     std::vector<int> rowStarts{};
-    std::vector<cell_sums::LaneRun> laneRuns{};
+    std::vector<cell_sums::HWY_NAMESPACE::LaneRun> laneRuns{};
 
     struct RowWorker {
         const PreparedMean* p = nullptr;
@@ -140,14 +148,14 @@ struct PreparedMean {
             // Cell by cell, each position's sum adding its cells in table order.
             acc.resize(static_cast<std::size_t>(count));
             double* __restrict s = acc.data();
-            cell_sums::RowSums(origin, p->offsets.data(), p->n, s, count);
+            cell_sums::HWY_NAMESPACE::RowSums(origin, p->offsets.data(), p->n, s, count);
             const double n = p->n;
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(s[c] / n);
         }
 
-        // Positions c + i S of lane i, S = `lanes` a multiple of L = cell_sums::kLanes with L S >= count.
+        // Positions c + i S of lane i, S = `lanes` a multiple of L = cell_sums::HWY_NAMESPACE::kLanes with L S >= count.
         void FromWideRows(const T* origin, T* out, std::int32_t count) {
-            constexpr std::int32_t L = cell_sums::kLanes;
+            constexpr std::int32_t L = cell_sums::HWY_NAMESPACE::kLanes;
             const int mh = p->maskH;
             const std::int32_t len = count + p->maskW - 1;
             auto onLine = [](std::vector<double>& v) {
@@ -162,7 +170,7 @@ struct PreparedMean {
                 for (std::int32_t x = 0; x < len; ++x) to[x] = static_cast<double>(from[x]);
                 double* dst = slot(k);
                 for (std::size_t v = 0; v < slotSize; v += L * L)
-                    cell_sums::TransposeLanes(line.data() + v / L, lanes, dst + v, L);
+                    cell_sums::HWY_NAMESPACE::TransposeLanes(line.data() + v / L, lanes, dst + v, L);
             };
             const bool sameSizes = count == ringCount;
             if (!sameSizes) {
@@ -188,10 +196,10 @@ struct PreparedMean {
             rows.resize(static_cast<std::size_t>(mh));
             for (int y = 0; y < mh; ++y) rows[static_cast<std::size_t>(y)] = slot(ringTop + y < mh ? ringTop + y : ringTop + y - mh);
             double* __restrict s = onLine(laneSums);
-            cell_sums::LaneRowSums({rows.data(), p->laneRuns.data(), static_cast<int>(p->laneRuns.size())}, s, lanes);
+            cell_sums::HWY_NAMESPACE::LaneRowSums({rows.data(), p->laneRuns.data(), static_cast<int>(p->laneRuns.size())}, s, lanes);
             const double n = p->n;
             for (std::int32_t i = 0; i < L * lanes; ++i) s[i] /= n;
-            for (std::int32_t c = 0; c < lanes; c += L) cell_sums::TransposeLanes(s + L * c, L, acc.data() + c, lanes);
+            for (std::int32_t c = 0; c < lanes; c += L) cell_sums::HWY_NAMESPACE::TransposeLanes(s + L * c, L, acc.data() + c, lanes);
             const double* __restrict q = acc.data();
             for (std::int32_t c = 0; c < count; ++c) out[c] = CastLane<T>(q[c]);
         }
@@ -299,7 +307,7 @@ struct PreparedMean {
 }  // namespace
 
 template <class T>
-void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void MeanFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"MeanFilter", mask_frame::LoopForm::Serial, OpCode::MeanFilter};
     auto prepare = [&](std::vector<int>& table) {
         // The rows and columns of the selected cells, read before the table is compacted.
@@ -330,11 +338,24 @@ void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const M
             p.wideRows = true;
             if (mask.height > 1) p.stride = std::int64_t{rowStarts[1]} - rowStarts[0];
             p.rowStarts = std::move(rowStarts);
-            p.laneRuns = cell_sums::LaneRuns(cellRows.data(), cellColumns.data(), p.n);
+            p.laneRuns = cell_sums::HWY_NAMESPACE::LaneRuns(cellRows.data(), cellColumns.data(), p.n);
         }
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, mask_frame::NoChecks, prepare);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void MeanFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(MeanFilterKernel<T>)(src, dest, edge, mask);
 }
 
 #define KORV_INSTANTIATE(T) \
@@ -343,3 +364,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/filters/nth_range_filters.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/nth_range_filters.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -7,12 +13,14 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
-#include "ops/filters/column_histogram_median.h"
 #include "ops/filters/mask_filter_frame.h"
-#include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/filters/column_histogram_median-inl.h"
+#include "ops/filters/rank_network-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 
@@ -57,8 +65,8 @@ struct NthPrepared {
     bool columnHistograms = false;  // ... the window's histogram made from one per source column
     std::int64_t stride = 0;        // pixels from one row of the rectangle to the next
     SlidingRectangle rect;
-    rank_network::RowFunction<T> fixed = nullptr;  // a network fixed at compile time
-    rank_network::Network network;                 // a network known at run time, when size > 0
+    rank_network::HWY_NAMESPACE::RowFunction<T> fixed = nullptr;  // a network fixed at compile time
+    rank_network::HWY_NAMESPACE::Network network;                 // a network known at run time, when size > 0
 
     static int Bin(T v) { return static_cast<int>(v) - static_cast<int>(std::numeric_limits<T>::min()); }
 
@@ -86,12 +94,12 @@ struct NthPrepared {
         const NthPrepared* p;
         std::vector<T> work;
         std::vector<T> block;  // the run-time network's values of a block of positions
-        std::conditional_t<kColumnHistograms<T>, column_median::ColumnHistograms<T>, char> columns{};
+        std::conditional_t<kColumnHistograms<T>, column_median::HWY_NAMESPACE::ColumnHistograms<T>, char> columns{};
         void Row(const T* origin, T* out, std::int32_t count) {
             if (p->nth == 0) return;
             if (p->fixed) return p->fixed(p->offsets, work, origin, out, count);
             if (p->network.size > 0)
-                return rank_network::BlockRow(p->network, p->offsets, p->nth - 1, block, work, origin, out, count);
+                return rank_network::HWY_NAMESPACE::BlockRow(p->network, p->offsets, p->nth - 1, block, work, origin, out, count);
             if constexpr (kColumnHistograms<T>) {
                 if (p->columnHistograms)
                     return columns.Row(origin + p->offsets[0], p->stride, static_cast<int>(p->rect.leftColumn.size()),
@@ -146,7 +154,7 @@ struct RangePrepared {
 }  // namespace
 
 template <class T>
-void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge, const Mask<int>& mask) {
+void NthFilterKernel(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge, const Mask<int>& mask) {
     const mask_frame::FilterInfo info{"NthFilter", mask_frame::LoopForm::Serial, OpCode::NthFilter};
     auto prepare = [&](std::vector<int>& table) {
         NthPrepared<T> p;
@@ -164,13 +172,13 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
             p.rect.leftColumn.push_back(p.offsets[k]);
         // Up to 7 x 7 a network beats the histogram's walk from one value to the next; 3 x 3 keeps
         // its values in registers.
-        if (p.nth > 0 && p.n == 9) p.fixed = rank_network::FixedRow<T, 9>(p.nth - 1);
-        else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::kMaxCells)
-            p.network = rank_network::Build(p.n, p.nth - 1);
+        if (p.nth > 0 && p.n == 9) p.fixed = rank_network::HWY_NAMESPACE::FixedRow<T, 9>(p.nth - 1);
+        else if (p.nth > 0 && p.n > 1 && p.n <= rank_network::HWY_NAMESPACE::kMaxCells)
+            p.network = rank_network::HWY_NAMESPACE::Build(p.n, p.nth - 1);
         // Beyond the networks, a window's histogram from column histograms costs the same at any
         // window height.
-        p.columnHistograms = kColumnHistograms<T> && p.sliding && p.n > rank_network::kMaxCells &&
-                             p.n <= column_median::kMaxCells && column_median::ColumnsFit(src.GetWidth(), mask.width);
+        p.columnHistograms = kColumnHistograms<T> && p.sliding && p.n > rank_network::HWY_NAMESPACE::kMaxCells &&
+                             p.n <= column_median::HWY_NAMESPACE::kMaxCells && column_median::HWY_NAMESPACE::ColumnsFit(src.GetWidth(), mask.width);
         if (p.rect.leftColumn.size() > 1) p.stride = std::int64_t{p.rect.leftColumn[1]} - p.rect.leftColumn[0];
         return p;
     };
@@ -178,7 +186,7 @@ void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge,
 }
 
 template <class T>
-void RangeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void RangeFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     const mask_frame::FilterInfo info{"RangeFilter", mask_frame::LoopForm::Serial, OpCode::RangeFilter};
     auto checks = [&] {
         if (mask_frame::SelectedCells(mask) > 0) return true;
@@ -193,6 +201,24 @@ void RangeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const 
     mask_frame::Run(info, src, dest, edge, mask, checks, prepare);
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void NthFilter(const NumImage<T>& src, NumImage<T>& dest, int nth, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(NthFilterKernel<T>)(src, dest, nth, edge, mask);
+}
+
+template <class T>
+void RangeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(RangeFilterKernel<T>)(src, dest, edge, mask);
+}
+
 #define KORV_INSTANTIATE(T)                                                                       \
     template void NthFilter(const NumImage<T>&, NumImage<T>&, int, FixEdge, const Mask<int>&); \
     template void RangeFilter(const NumImage<T>&, NumImage<T>&, FixEdge, const Mask<int>&);
@@ -200,3 +226,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/filters/rank_filters.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/rank_filters.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -9,13 +15,15 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
-#include "ops/filters/column_histogram_median.h"
 #include "ops/filters/mask_filter_frame.h"
-#include "ops/filters/rank_network.h"
 #include "ops/filters/selected_cells.h"
-#include "ops/filters/sorted_columns_median.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/filters/column_histogram_median-inl.h"
+#include "ops/filters/rank_network-inl.h"
+#include "ops/filters/sorted_columns_median-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 struct Median {
@@ -88,8 +96,8 @@ struct PreparedRank {
     bool histogram = false;  // the sliding histogram median applies
     bool columnHistograms = false;  // ... with a histogram kept per source column
     bool sortedColumns = false;  // the median of a full 3 x 3 window from its sorted columns
-    rank_network::RowFunction<T> fixed = nullptr;  // the median's network fixed at compile time
-    rank_network::Network network;  // the median's network known at run time, when size > 0
+    rank_network::HWY_NAMESPACE::RowFunction<T> fixed = nullptr;  // the median's network fixed at compile time
+    rank_network::HWY_NAMESPACE::Network network;  // the median's network known at run time, when size > 0
     int maskH = 0, maskW = 0;
     std::int64_t stride = 0;  // pixels from one source row to the next
 
@@ -97,9 +105,9 @@ struct PreparedRank {
         const PreparedRank* p;
         std::vector<T> work;  // one per thread, reused at every position
         std::vector<T> block;  // the network's values of a block of positions
-        std::conditional_t<HistogramMedian<T>::kApplies, column_median::ColumnHistograms<T>, char> columns{};
+        std::conditional_t<HistogramMedian<T>::kApplies, column_median::HWY_NAMESPACE::ColumnHistograms<T>, char> columns{};
         void Row(const T* origin, T* out, std::int32_t count) {
-            if (p->sortedColumns && sorted_columns::Median3x3<T>::Row(origin + p->offsets[0], p->stride, out, count)) return;
+            if (p->sortedColumns && sorted_columns::HWY_NAMESPACE::Median3x3<T>::Row(origin + p->offsets[0], p->stride, out, count)) return;
             if constexpr (HistogramMedian<T>::kApplies) {
                 if (p->columnHistograms)
                     return columns.Row(origin + p->offsets[0], p->stride, p->maskH, p->maskW,
@@ -110,7 +118,7 @@ struct PreparedRank {
             const int rank = static_cast<int>(p->offsets.size() / 2);
             if (p->fixed) return p->fixed(p->offsets, work, origin, out, count);
             if (p->network.size > 0)
-                return rank_network::BlockRow(p->network, p->offsets, rank, block, work, origin, out, count);
+                return rank_network::HWY_NAMESPACE::BlockRow(p->network, p->offsets, rank, block, work, origin, out, count);
             const std::size_t n = p->offsets.size();
             work.resize(n);
             for (std::int32_t c = 0; c < count; ++c) {
@@ -140,13 +148,13 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
         p.histogram = median && HistogramMedian<T>::kApplies && p.n == mask.size && p.n > 49;
         if constexpr (median) {
             // The common 3 x 3 and 5 x 5 windows keep their values in registers.
-            if (!p.histogram && p.n == 9) p.fixed = &rank_network::FixedNetwork<T, 9, 4>::Row;
-            else if (!p.histogram && p.n == 25) p.fixed = &rank_network::FixedNetwork<T, 25, 12>::Row;
-            else if (!p.histogram && p.n > 1 && p.n <= rank_network::kMaxCells)
-                p.network = rank_network::Build(p.n, p.n / 2);
+            if (!p.histogram && p.n == 9) p.fixed = &rank_network::HWY_NAMESPACE::FixedNetwork<T, 9, 4>::Row;
+            else if (!p.histogram && p.n == 25) p.fixed = &rank_network::HWY_NAMESPACE::FixedNetwork<T, 25, 12>::Row;
+            else if (!p.histogram && p.n > 1 && p.n <= rank_network::HWY_NAMESPACE::kMaxCells)
+                p.network = rank_network::HWY_NAMESPACE::Build(p.n, p.n / 2);
         }
-        p.columnHistograms = p.histogram && p.n <= column_median::kMaxCells &&
-                             column_median::ColumnsFit(src.GetWidth(), mask.width);
+        p.columnHistograms = p.histogram && p.n <= column_median::HWY_NAMESPACE::kMaxCells &&
+                             column_median::HWY_NAMESPACE::ColumnsFit(src.GetWidth(), mask.width);
         p.sortedColumns = median && p.n == 9 && mask.height == 3 && mask.width == 3;
         p.maskH = mask.height, p.maskW = mask.width;
         if ((p.histogram || p.sortedColumns) && mask.height > 1)
@@ -158,13 +166,31 @@ void RankFilter(const char* name, const NumImage<T>& src, NumImage<T>& dest, Fix
 }  // namespace
 
 template <class T>
-void MedianFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void MedianFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     RankFilter<Median>("MedianFilter", src, dest, edge, mask);
 }
 
 template <class T>
-void ModeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+void ModeFilterKernel(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
     RankFilter<Mode>("ModeFilter", src, dest, edge, mask);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void MedianFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(MedianFilterKernel<T>)(src, dest, edge, mask);
+}
+
+template <class T>
+void ModeFilter(const NumImage<T>& src, NumImage<T>& dest, FixEdge edge, const Mask<int>& mask) {
+    KORV_DISPATCH(ModeFilterKernel<T>)(src, dest, edge, mask);
 }
 
 #define KORV_INSTANTIATE(T)                                                                      \
@@ -174,3 +200,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

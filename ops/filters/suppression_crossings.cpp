@@ -1,5 +1,11 @@
 #include "ops/filters/suppression_crossings.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/filters/suppression_crossings.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -12,12 +18,12 @@
 #include "base/error.h"
 #include "core/pixel_type_lists.h"
 #include "ops/filters/direction_weights.h"
-#include "ops/filters/suppression_lanes.h"
-#include "ops/filters/suppression_lanes_avx2.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/suppression_lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 
@@ -153,29 +159,15 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
             out[0] = out[w - 1] = T{0};
             return false;
         };
-#ifdef KORV_NMS_LANES
-        if constexpr (kTabledDirections<T>) {
-            OpenPixels open(w);
+        if constexpr (simd::HWY_NAMESPACE::kSuppressionLanes && kTabledDirections<T>) {
+            simd::HWY_NAMESPACE::SuppressionLanes<T> lanes(*table, w, scale);
             for (std::int64_t r = firstRow; r < lastRow; ++r) {
                 T* out = d + r * w;
                 if (frameOnly(r, out)) continue;
-                SuppressRowInLanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table, floor,
-                                   open);
+                lanes.Row(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, floor);
             }
             return;
         }
-#elif defined(KORV_NMS_AVX2_LANES)
-        if constexpr (kTabledDirections<T>) {
-            const CodeRuns runs = CodeRuns::Of<T>(*table);
-            for (std::int64_t r = firstRow; r < lastRow; ++r) {
-                T* out = d + r * w;
-                if (frameOnly(r, out)) continue;
-                SuppressRowInAvx2Lanes(s + (r - 1) * w, s + r * w, s + (r + 1) * w, dir + r * w, out, w - 1, *table,
-                                       runs, floor, scale);
-            }
-            return;
-        }
-#endif
         std::vector<std::uint8_t> open(static_cast<std::size_t>(w));
         std::vector<T> sectorCodes(open.size());
         for (std::int64_t r = firstRow; r < lastRow; ++r) {
@@ -243,26 +235,11 @@ void Suppress(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& dire
     });
 }
 
-// The floor that no pixel is below.
-template <class T>
-constexpr T kNoFloor = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
-                                                            : std::numeric_limits<T>::lowest();
 
 }  // namespace
 
 template <class T>
-void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
-    Suppress(src, dest, direction, dirScale, kNoFloor<T>);
-}
-
-template <class T>
-void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
-                                T floor) {
-    Suppress(src, dest, direction, dirScale, floor);
-}
-
-template <class T>
-void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
+void ZeroCrossingsKernel(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
     static constexpr const char* kName = "ZeroCrossings";
     if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
     if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) return RaiseOrDefer(kName, "src and dest are the same image");
@@ -317,6 +294,33 @@ void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connecte
     });
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void NonMaximumSuppression(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale) {
+    // The floor that no pixel is below.
+    constexpr T kNoFloor = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                                : std::numeric_limits<T>::lowest();
+    KORV_DISPATCH(Suppress<T>)(src, dest, direction, dirScale, kNoFloor);
+}
+
+template <class T>
+void NonMaximumSuppressionAbove(const NumImage<T>& src, NumImage<T>& dest, const NumImage<T>& direction, T dirScale,
+                                T floor) {
+    KORV_DISPATCH(Suppress<T>)(src, dest, direction, dirScale, floor);
+}
+
+template <class T>
+void ZeroCrossings(const NumImage<T>& src, NumImage<T>& dest, Connected connected) {
+    KORV_DISPATCH(ZeroCrossingsKernel<T>)(src, dest, connected);
+}
+
 #define KORV_INSTANTIATE(T)                                                                              \
     template void NonMaximumSuppression(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T);         \
     template void NonMaximumSuppressionAbove(const NumImage<T>&, NumImage<T>&, const NumImage<T>&, T, T); \
@@ -325,3 +329,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

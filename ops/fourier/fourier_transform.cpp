@@ -1,5 +1,11 @@
 #include "ops/fourier/fourier_transform.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/fourier/fourier_transform.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,17 +17,38 @@
 
 #include "base/error.h"
 #include "core/pixel_type_lists.h"
-#include "ops/fourier/lane_lines.h"
+#include "ops/fourier/lane_lines-inl.h"
 #include "simd/complex_product.h"
+#include "simd/dispatch.h"
 
+// What the transforms' kernels and their checks share: defined once, not once per target.
+#ifndef KORV_OPS_FOURIER_FOURIER_TRANSFORM_SHARED_
+#define KORV_OPS_FOURIER_FOURIER_TRANSFORM_SHARED_
 namespace QZ_Korvcore_V3 {
-
-using fourier_detail::kLanes;
-using fourier_detail::LaneLines;
-using fourier_detail::LaneVec;
-
 namespace {
 constexpr const char* kEvenText = "height and width should be even";
+
+// Halve h until it is 1 or less, counting the steps s; a side n passes when (n AND 2^s) == n.
+// That admits exactly the powers of two from 2 on.
+bool PowerOfTwoSide(std::int32_t n) {
+    std::int32_t h = n, s = 0;
+    do {
+        h /= 2;
+        ++s;
+    } while (h > 1);
+    return (static_cast<std::int64_t>(n) & (std::int64_t{1} << s)) == n;
+}
+}  // namespace
+}  // namespace QZ_Korvcore_V3
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+using fourier_detail::HWY_NAMESPACE::kLanes;
+using fourier_detail::HWY_NAMESPACE::LaneLines;
+using fourier_detail::HWY_NAMESPACE::LaneStore;
+using fourier_detail::HWY_NAMESPACE::LaneVec;
 
 // a[i] and b[i] trade places, a vector at a time (a loop of element swaps over std::complex stays
 // scalar).
@@ -53,17 +80,6 @@ void SwapQuadrantsInPlace(ComplexImage<C>& image) {
         SwapParts(a, b + 2 * hw, 2 * hw);
         SwapParts(a + 2 * hw, b, 2 * hw);
     }
-}
-
-// Halve h until it is 1 or less, counting the steps s; a side n passes when (n AND 2^s) == n.
-// That admits exactly the powers of two from 2 on.
-bool PowerOfTwoSide(std::int32_t n) {
-    std::int32_t h = n, s = 0;
-    do {
-        h /= 2;
-        ++s;
-    } while (h > 1);
-    return (static_cast<std::int64_t>(n) & (std::int64_t{1} << s)) == n;
 }
 
 // ---- The fast transform ----
@@ -379,28 +395,18 @@ private:
 
     using LaneLines<R>::n_;
     const DftPhases<R>& phases_;
-    std::vector<LaneVec<R>> sumRe_, sumIm_;
+    LaneStore<R> sumRe_, sumIm_;
     R side_;
     bool reciprocalIsExact_;
     R reciprocal_;
 };
-}  // namespace
 
+// The direct transform of a square image of even side, in place, the quadrants centred.
 template <class C>
-void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
+void DiscreteTransform(ComplexImage<C>& image, bool forward) {
     using R = typename C::value_type;
-    static constexpr const char* kName = "DiscreteFourierT";
-    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-    const bool forward = direction == TransformDirection::ForwardT;
-    const bool even = h % 2 == 0 && w % 2 == 0;
-    if (!forward && !even) return RaiseOrDefer("SwapQuadrants", kEvenText);
-    if (h != w) return RaiseOrDefer(kName, "height != width");
-    // The closing centring would refuse an odd side; refused here, before anything changed.
-    if (!even) return RaiseOrDefer("SwapQuadrants", kEvenText);
-
     if (!forward) SwapQuadrantsInPlace(image);
-    const std::int32_t n = h;
+    const std::int32_t n = image.GetHeight();
     const std::shared_ptr<const DftPhases<R>> phases = PhasesOf<R>(n, forward);
     DftBlock<R> block(n, *phases);
     C* p = image.GetFirstPixelPtr();
@@ -423,19 +429,13 @@ void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
     if (forward) SwapQuadrantsInPlace(image);
 }
 
+// The fast transform of a square image whose side is a power of two, in place, the quadrants
+// centred.
 template <class C>
-void FastFourierT(ComplexImage<C>& image, TransformDirection direction) {
+void FastTransform(ComplexImage<C>& image, bool forward) {
     using R = typename C::value_type;
-    static constexpr const char* kName = "FastFourierT";
-    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
-    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
-    const bool forward = direction == TransformDirection::ForwardT;
-    if (!forward && (h % 2 != 0 || w % 2 != 0)) return RaiseOrDefer("SwapQuadrants", kEvenText);
-    if (!PowerOfTwoSide(h)) return RaiseOrDefer(kName, "height and width should be power of two");
-    if (h != w) return RaiseOrDefer(kName, "height != width");
-
     if (!forward) SwapQuadrantsInPlace(image);
-    const std::int32_t n = h;
+    const std::int32_t n = image.GetHeight();
     FftBlock<R> block(n, forward);
     C* p = image.GetFirstPixelPtr();
     const std::int32_t lanes = std::min(kLanes<R>, n);
@@ -454,6 +454,40 @@ void FastFourierT(ComplexImage<C>& image, TransformDirection direction) {
     if (forward) SwapQuadrantsInPlace(image);
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace QZ_Korvcore_V3 {
+
+template <class C>
+void DiscreteFourierT(ComplexImage<C>& image, TransformDirection direction) {
+    static constexpr const char* kName = "DiscreteFourierT";
+    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    const bool forward = direction == TransformDirection::ForwardT;
+    const bool even = h % 2 == 0 && w % 2 == 0;
+    if (!forward && !even) return RaiseOrDefer("SwapQuadrants", kEvenText);
+    if (h != w) return RaiseOrDefer(kName, "height != width");
+    // The closing centring would refuse an odd side; refused here, before anything changed.
+    if (!even) return RaiseOrDefer("SwapQuadrants", kEvenText);
+
+    KORV_DISPATCH(DiscreteTransform<C>)(image, forward);
+}
+
+template <class C>
+void FastFourierT(ComplexImage<C>& image, TransformDirection direction) {
+    static constexpr const char* kName = "FastFourierT";
+    if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
+    const std::int32_t h = image.GetHeight(), w = image.GetWidth();
+    const bool forward = direction == TransformDirection::ForwardT;
+    if (!forward && (h % 2 != 0 || w % 2 != 0)) return RaiseOrDefer("SwapQuadrants", kEvenText);
+    if (!PowerOfTwoSide(h)) return RaiseOrDefer(kName, "height and width should be power of two");
+    if (h != w) return RaiseOrDefer(kName, "height != width");
+
+    KORV_DISPATCH(FastTransform<C>)(image, forward);
+}
+
 #define KORV_INSTANTIATE(C)                                                       \
     template void DiscreteFourierT(ComplexImage<C>&, TransformDirection); \
     template void FastFourierT(ComplexImage<C>&, TransformDirection);
@@ -461,3 +495,4 @@ KORV_FOR_EACH_COMPLEX_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

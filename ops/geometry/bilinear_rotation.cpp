@@ -1,6 +1,12 @@
 // The bilinear rotations of the ordinal images: about a centre into the source's size, and about
 // the origin into an image that holds the whole turned source.
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/bilinear_rotation.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,18 +17,19 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/geometry/bilinear_run.h"
+#include "ops/geometry/bilinear_run-inl.h"
 #include "ops/geometry/rotation.h"
 #include "ops/geometry/rotation_full.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 using bilinear_detail::Cross;
 using bilinear_detail::kSampleRun;
-using bilinear_detail::SampleRun;
+using bilinear_detail::HWY_NAMESPACE::SampleRun;
 
 // Rows of a block of the walk over the destination (ForTurnedBlocks).
 constexpr std::int64_t kBlockRows = 32;
@@ -45,6 +52,32 @@ void TurnPositions(const double* __restrict dxC, const double* __restrict dxS, d
     }
 }
 
+}  // namespace
+
+// Destination rows [begin, end) of `width` pixels, block by block. colC and colS hold dx·c and
+// dx·s of each column.
+template <bool addOrigin, class T>
+void TurnRows(const T* from, std::int32_t srcWidth, std::int32_t srcHeight, const double* colC, const double* colS,
+              double c, double s, double ox, double oy, std::int64_t originY, T border, T* to, std::int64_t width,
+              std::int64_t begin, std::int64_t end) {
+    alignas(64) double xs[kSampleRun], ys[kSampleRun];
+    geometry_detail::ForTurnedBlocks(begin, end, width, kBlockRows, kSampleRun,
+                                     [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
+        const auto dy = static_cast<double>(y - originY);
+        TurnPositions<addOrigin>(colC + x0, colS + x0, dy * s, dy * c, ox, oy, n, xs, ys);
+        SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
+    });
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
 // dest (x, y), with dx = x - origin.x and dy = y - origin.y, samples src at (dx·c - dy·s,
 // dx·s + dy·c), the origin added back when `addOrigin` (the rotation about a centre).
 template <bool addOrigin, class T>
@@ -63,14 +96,10 @@ void TurnPixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin
     }
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
+    const auto turnRows = KORV_DISPATCH(TurnRows<addOrigin, T>);
     ParallelRanges(UseParallel(op, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        alignas(64) double xs[kSampleRun], ys[kSampleRun];
-        geometry_detail::ForTurnedBlocks(begin, end, width, kBlockRows, kSampleRun,
-                                         [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
-            const auto dy = static_cast<double>(y - origin.y);
-            TurnPositions<addOrigin>(colC.data() + x0, colS.data() + x0, dy * s, dy * c, ox, oy, n, xs, ys);
-            SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
-        });
+        turnRows(from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, ox, oy, origin.y, border, to, width, begin,
+                 end);
     });
 }
 }  // namespace
@@ -115,3 +144,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -4,6 +4,8 @@
 // rather than overflowing; the pixel's precision for the reals), then summed in double in the
 // order ((right - p00)·fx + p00) + (down - p00)·fy + cross·(fx·fy). The transforms differ only in
 // the order in which the cross term is formed, which matters for the real types.
+// The per-pixel functions are always inlined, so that a kernel compiled for a target blends in
+// that target's vector lanes (an out-of-line copy would run at the baseline, a call per pixel).
 
 #include <cmath>
 #include <cstdint>
@@ -24,14 +26,14 @@ template <class T>
 using Work = std::conditional_t<std::is_integral_v<T>, int, T>;
 
 template <class W>
-W Minus(W a, W b) {
+[[gnu::always_inline]] inline W Minus(W a, W b) {
     if constexpr (std::is_integral_v<W>)
         return static_cast<W>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
     else
         return a - b;
 }
 template <class W>
-W Plus(W a, W b) {
+[[gnu::always_inline]] inline W Plus(W a, W b) {
     if constexpr (std::is_integral_v<W>)
         return static_cast<W>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
     else
@@ -41,12 +43,12 @@ W Plus(W a, W b) {
 // A double result in the pixel type: truncated toward zero for the integers, by the plain-cast
 // rule in its branch-free form, so the pixel loops run in vector lanes.
 template <class T>
-T Store(double v) {
+[[gnu::always_inline]] inline T Store(double v) {
     return CastLane<T>(v);
 }
 
 template <Cross order, class T>
-T Interpolate(T p00, T right, T down, T diagonal, double fx, double fy) {
+[[gnu::always_inline]] inline T Interpolate(T p00, T right, T down, T diagonal, double fx, double fy) {
     using W = Work<T>;
     const W a = p00, r = right, d = down, g = diagonal;
     W cross;
@@ -61,7 +63,7 @@ T Interpolate(T p00, T right, T down, T diagonal, double fx, double fy) {
 
 // a + (b - a)·f, the interpolation along one row or column.
 template <class T>
-T Linear(T a, T b, double f) {
+[[gnu::always_inline]] inline T Linear(T a, T b, double f) {
     using W = Work<T>;
     return Store<T>(static_cast<double>(Minus<W>(b, a)) * f + static_cast<double>(static_cast<W>(a)));
 }

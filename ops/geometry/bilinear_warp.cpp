@@ -1,6 +1,12 @@
 // The bilinear perspective warp of the ordinal images. The mapping is built and evaluated in
 // single precision, the sampling in double.
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/bilinear_warp.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,25 +17,73 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
-#include "ops/geometry/bilinear_run.h"
+#include "ops/geometry/bilinear_run-inl.h"
 #include "ops/geometry/warp.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
-using bilinear_detail::Cross;
-using bilinear_detail::kSampleRun;
-using bilinear_detail::SampleRun;
-
-constexpr float kDegenerate = 100.0f * std::numeric_limits<float>::epsilon();
-
+#ifndef KORV_OPS_GEOMETRY_BILINEAR_WARP_SHARED_
+#define KORV_OPS_GEOMETRY_BILINEAR_WARP_SHARED_
+namespace QZ_Korvcore_V3::bilinear_detail {
 // Destination (col, row) samples the source at ((a·col + b·row + c) / w, (d·col + e·row + f) / w),
 // w = g·col + h·row + 1.
 struct Projective {
     float a, b, c, d, e, f, g, h;
 };
+
+}  // namespace QZ_Korvcore_V3::bilinear_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+namespace {
+using bilinear_detail::Cross;
+using bilinear_detail::kSampleRun;
+using bilinear_detail::Projective;
+using bilinear_detail::HWY_NAMESPACE::SampleRun;
+
+// The source positions of destination pixels j0 .. j0 + n - 1 of row `row`, in single
+// precision. Everything arrives by value, so the loop runs in vector lanes.
+void WarpPositions(const Projective m, float row, std::int32_t j0, std::int64_t n, double* __restrict xs,
+                   double* __restrict ys) {
+    const float rowX = m.b * row, rowY = m.e * row, rowW = m.h * row;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        const auto col = static_cast<float>(j0 + static_cast<std::int32_t>(k));
+        const float w = (m.g * col + rowW) + 1.0f;
+        xs[k] = ((m.a * col + rowX) + m.c) / w;
+        ys[k] = ((m.d * col + rowY) + m.f) / w;
+    }
+}
+}  // namespace
+
+// Destination rows [begin, end) of `width` pixels, a run at a time.
+// aheadRows: how many source rows down (up, when negative) the rows two rows on sample.
+template <class T>
+void WarpRows(const T* from, std::int32_t srcWidth, std::int32_t srcHeight, const bilinear_detail::Projective m,
+              T border, T* to, std::int32_t width, std::int32_t aheadRows, std::int64_t begin, std::int64_t end) {
+    alignas(64) double xs[kSampleRun], ys[kSampleRun];
+    for (std::int64_t i = begin; i < end; ++i)
+        for (std::int32_t j0 = 0; j0 < width; j0 += kSampleRun) {
+            const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - j0);
+            WarpPositions(m, static_cast<float>(i), j0, n, xs, ys);
+            SampleRun<Cross::DiagonalFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + i * width + j0, aheadRows);
+        }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+using bilinear_detail::Projective;
+
+constexpr float kDegenerate = 100.0f * std::numeric_limits<float>::epsilon();
 
 // The map of the unit square onto the quadrilateral lt, rt, lb, rb; false when rt, lb and rb lie
 // on one line.
@@ -64,18 +118,17 @@ Projective PixelMap(const Projective& q, TransformDirection dir, int height, int
             (m31 * m23 - m21) / k, (m11 - m31 * m13) / k, (m21 * m13 - m11 * m23) / k,
             (m21 * m32 - m22 * m31) / k, (m12 * m31 - m11 * m32) / k};
 }
-// The source positions of destination pixels j0 .. j0 + n - 1 of row `row`, in single
-// precision. Everything arrives by value, so the loop runs in vector lanes.
-void WarpPositions(const Projective m, float row, std::int32_t j0, std::int64_t n, double* __restrict xs,
-                   double* __restrict ys) {
-    const float rowX = m.b * row, rowY = m.e * row, rowW = m.h * row;
-#pragma omp simd
-    for (std::int64_t k = 0; k < n; ++k) {
-        const auto col = static_cast<float>(j0 + static_cast<std::int32_t>(k));
-        const float w = (m.g * col + rowW) + 1.0f;
-        xs[k] = ((m.a * col + rowX) + m.c) / w;
-        ys[k] = ((m.d * col + rowY) + m.f) / w;
-    }
+// The source rows two destination rows further on read, about the middle of the destination: what
+// the sampling asks for in advance. 0 where that step is tiny (the rows to come read what is in the
+// cache already) or not a number.
+std::int32_t AheadRows(const Projective& m, int height, int width) {
+    auto sourceRow = [&m](double col, double row) {
+        return (m.d * col + m.e * row + m.f) / (m.g * col + m.h * row + 1.0);
+    };
+    const double col = 0.5 * width, row = 0.5 * height;
+    const double step = sourceRow(col, row + 2.0) - sourceRow(col, row);
+    if (!(std::fabs(step) >= 0.5)) return 0;
+    return static_cast<std::int32_t>(std::lround(std::clamp(step, -64.0, 64.0)));
 }
 }  // namespace
 
@@ -106,14 +159,10 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
+    const std::int32_t aheadRows = AheadRows(m, height, width);
+    const auto warpRows = KORV_DISPATCH(WarpRows<T>);
     ParallelRanges(UseParallel(OpCode::WarpBilinear, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        alignas(64) double xs[kSampleRun], ys[kSampleRun];
-        for (std::int64_t i = begin; i < end; ++i)
-            for (std::int32_t j0 = 0; j0 < width; j0 += kSampleRun) {
-                const std::int64_t n = std::min<std::int64_t>(kSampleRun, width - j0);
-                WarpPositions(m, static_cast<float>(i), j0, n, xs, ys);
-                SampleRun<Cross::DiagonalFirst>(from, srcWidth, srcHeight, xs, ys, n, borderValue, to + i * width + j0);
-            }
+        warpRows(from, srcWidth, srcHeight, m, borderValue, to, width, aheadRows, begin, end);
     });
     return true;
 }
@@ -125,3 +174,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

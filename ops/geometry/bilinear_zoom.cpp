@@ -1,42 +1,38 @@
 // The bilinear zoom of the ordinal images.
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/bilinear_zoom.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#if defined(__AVX512BW__)
-#include <immintrin.h>
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-#include <immintrin.h>
-
-#include "ops/geometry/window_bytes.h"
-#endif
-
-#include "base/error.h"
 #include "core/image_classes.h"
-#include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/bilinear.h"
 #include "ops/geometry/bilinear_sample.h"
-#include "ops/geometry/window_gather.h"
+#include "ops/geometry/window_bytes-inl.h"
+#include "ops/geometry/window_gather-inl.h"
 #include "ops/geometry/zoom.h"
 #include "ops/geometry/zoom_bands.h"
-#include "ops/geometry/zoom_whole_rows.h"
+#include "ops/geometry/zoom_whole_rows-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/lane_ops-inl.h"
 
-namespace QZ_Korvcore_V3 {
-
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 namespace {
 using bilinear_detail::Cross;
 using bilinear_detail::Interpolate;
 using bilinear_detail::Linear;
-
-constexpr double kBilinearMinFactor = 0.000001;
-constexpr double kBilinearSizeLimit = 2147483648.0;  // 2^31
 
 // Where destination index i samples: the floor of i / factor and the fraction above it.
 struct Step {
@@ -144,7 +140,7 @@ private:
 // the last source row, `lastRow` then true). The values past `inner` take the last column.
 // `wholeRows`, for the reals with every column fraction 0, blends the rows whose fraction is 0.
 template <class T>
-void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::WholeRows<T>* wholeRows, const T* __restrict row,
+void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::HWY_NAMESPACE::WholeRows<T>* wholeRows, const T* __restrict row,
              std::int64_t r, std::int64_t stride, bool lastRow, double fy, const ColumnTable& t, std::int32_t bands,
              std::int32_t lastPixel, T* __restrict out, std::int32_t n) {
     const double* __restrict fraction = t.fraction.data();
@@ -176,6 +172,34 @@ void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::WholeRows<T>* wholeRo
     for (std::int32_t e = 0; e < inner; ++e)
         out[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy);
     lastColumn();
+}
+
+// Two destination rows that sample the same source rows r and r + 1 (an enlargement's), neither
+// on or past the last source row nor blended whole: one pass reads the gathered values once for
+// both, and the terms their interpolations share are formed once.
+template <class T>
+void ZoomRowPair(GatheredRows<T>& gathered, const T* __restrict row, std::int64_t r, std::int64_t stride, double fy0,
+                 double fy1, const ColumnTable& t, std::int32_t bands, std::int32_t lastPixel, T* __restrict out0,
+                 T* __restrict out1, std::int32_t n) {
+    const double* __restrict fraction = t.fraction.data();
+    const std::int32_t inner = t.inner;
+    const T* __restrict below = row + stride;
+    const auto [left0, right0] = gathered.Row(r, r + 1);
+    const auto [left1, right1] = gathered.Row(r + 1, r);
+    const T* __restrict l0 = left0;
+    const T* __restrict r0 = right0;
+    const T* __restrict l1 = left1;
+    const T* __restrict r1 = right1;
+#pragma omp simd
+    for (std::int32_t e = 0; e < inner; ++e) {
+        out0[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy0);
+        out1[e] = Interpolate<Cross::RightFirst>(l0[e], r0[e], l1[e], r1[e], fraction[e], fy1);
+    }
+    for (std::int32_t e = inner; e < n; ++e) {
+        const std::int32_t ix = lastPixel + (e - inner) % bands;
+        out0[e] = Linear(row[ix], below[ix], fy0);
+        out1[e] = Linear(row[ix], below[ix], fy1);
+    }
 }
 
 // The 8- and 16-bit types when every fraction used is a whole multiple of 2^-bits (as with the
@@ -272,9 +296,7 @@ class FixedSums {
 public:
     FixedSums(const T* from, std::int64_t stride, const FixedColumns& c) : from_(from), stride_(stride), c_(c) {
         for (Slot& s : slots_) s.sums.resize(c.left.size());
-#if defined(__AVX2__) && !defined(__AVX512F__)
         readable_ = c.right.empty() ? 0 : *std::max_element(c.right.begin(), c.right.end()) + 1;
-#endif
     }
     const std::int32_t* Row(std::int64_t r, std::int64_t keep) {
         Slot* slot = slots_[0].row == r ? &slots_[0] : slots_[1].row == r ? &slots_[1] : nullptr;
@@ -294,34 +316,16 @@ private:
     void Sum(const T* __restrict row, std::int32_t* __restrict out) const {
         const auto n = static_cast<std::int64_t>(c_.left.size());
         std::int64_t e = 0;
-#if defined(__AVX512BW__) && defined(__AVX512VBMI__)
-        const auto blocks = static_cast<std::int64_t>(c_.windowLength.size());
-        for (std::int64_t b = 0; b < blocks; ++b, e += FixedColumns::kBlock) {
-            const std::int32_t length = c_.windowLength[b];
-            if (length == 0) {
-                SumValues(row, out, e, e + FixedColumns::kBlock);
-                continue;
-            }
-            // Masked loads read nothing past the window, so nothing past the row.
-            const __m512i lanes = _mm512_loadu_si512(c_.lanes.data() + b * 64);
-            __m512i words;
-            if constexpr (sizeof(T) == 1) {
-                const __mmask64 keep = length == 64 ? ~__mmask64{0} : (__mmask64{1} << length) - 1;
-                const __m512i window = _mm512_maskz_loadu_epi8(keep, row + c_.windowStart[b]);
-                words = _mm512_maskz_permutexvar_epi8(0xaaaaaaaaaaaaaaaaull, lanes, window);
-                words = std::is_signed_v<T> ? _mm512_srai_epi16(words, 8) : _mm512_srli_epi16(words, 8);
-            } else {
-                const __mmask32 keep = length == 32 ? ~__mmask32{0} : (__mmask32{1} << length) - 1;
-                const __m512i window = _mm512_maskz_loadu_epi16(keep, row + c_.windowStart[b]);
-                words = _mm512_permutexvar_epi16(lanes, window);
-            }
-            const __m512i pairs = _mm512_loadu_si512(c_.pairs.data() + b * 32);
-            _mm512_storeu_si512(out + e, _mm512_madd_epi16(words, pairs));
-        }
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-        // The same windows and tables in two halves of eight values, the words gathered by byte
-        // shuffles (window_bytes.h), which read the window's whole 64 bytes: only where those lie
-        // before the last value the columns take.
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+        // The words of a block gathered by byte shuffles (window_bytes-inl.h) a vector at a time,
+        // which read the window's whole 64 bytes: only where those lie before the last value the
+        // columns take.
+        namespace hn = hwy::HWY_NAMESPACE;
+        const hn::CappedTag<std::uint8_t, 32> d8;
+        const hn::Repartition<std::int16_t, decltype(d8)> d16;
+        const hn::Repartition<std::uint16_t, decltype(d8)> du16;
+        const hn::Repartition<std::int32_t, decltype(d8)> d32;
+        const auto step = static_cast<std::int64_t>(hn::Lanes(d8));
         const auto blocks = static_cast<std::int64_t>(c_.windowLength.size());
         for (std::int64_t b = 0; b < blocks; ++b, e += FixedColumns::kBlock) {
             const std::int32_t start = c_.windowStart[b];
@@ -329,19 +333,22 @@ private:
                 SumValues(row, out, e, e + FixedColumns::kBlock);
                 continue;
             }
-            const auto* window = reinterpret_cast<const unsigned char*>(row + start);
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c_.lanes.data() + b * 64 + 32 * h));
+            const auto* window = reinterpret_cast<const std::uint8_t*>(row + start);
+#pragma GCC unroll 4
+            for (std::int64_t h = 0; h < 64; h += step) {
+                auto index = hn::LoadU(d8, c_.lanes.data() + b * 64 + h);
                 // 16-bit values: the word index in each lane's low byte, as byte indices of both bytes.
                 if constexpr (sizeof(T) == 2)
-                    index = _mm256_add_epi16(_mm256_mullo_epi16(index, _mm256_set1_epi16(0x0202)), _mm256_set1_epi16(0x0100));
-                __m256i words = WindowBytes(window, index);
+                    index = hn::BitCast(d8, hn::Add(hn::Mul(hn::BitCast(du16, index), hn::Set(du16, std::uint16_t{0x0202})),
+                                                    hn::Set(du16, std::uint16_t{0x0100})));
+                auto words = hn::BitCast(d16, WindowBytes(d8, window, index));
                 // Bytes sit in the high byte of each lane (the low one is dropped here).
-                if constexpr (sizeof(T) == 1)
-                    words = std::is_signed_v<T> ? _mm256_srai_epi16(words, 8) : _mm256_srli_epi16(words, 8);
-                const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c_.pairs.data() + b * 32 + 16 * h));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + e + 8 * h), _mm256_madd_epi16(words, pairs));
+                if constexpr (sizeof(T) == 1) {
+                    if constexpr (std::is_signed_v<T>) words = hn::ShiftRight<8>(words);
+                    else words = hn::BitCast(d16, hn::ShiftRight<8>(hn::BitCast(du16, words)));
+                }
+                const auto pairs = hn::LoadU(d16, c_.pairs.data() + b * 32 + h / 2);
+                hn::StoreU(simd::HWY_NAMESPACE::MulPairSums(d32, words, pairs), d32, out + e + h / 4);
             }
         }
 #endif
@@ -359,9 +366,7 @@ private:
     std::int64_t stride_;
     const FixedColumns& c_;
     Slot slots_[2];
-#if defined(__AVX2__) && !defined(__AVX512F__)
     std::int64_t readable_ = 0;  // values of a row the windows may read: up to the last one taken
-#endif
 };
 
 template <class T>
@@ -397,33 +402,7 @@ void ZoomRowsFixed(const T* from, const ZoomRows& g, const FixedColumns& columns
 }  // namespace
 
 template <class T>
-void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY,
-          PixelInterpolation interpolation) {
-    static constexpr const char* kName = "Zoom";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
-        return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kBilinearMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
-    if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Zoom(src, dest, factorX, factorY);
-
-    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
-    const double heightD = srcHeight * factorY + 0.5, widthD = srcWidth * factorX + 0.5;
-    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    if (!(heightD < kBilinearSizeLimit) || !(widthD < kBilinearSizeLimit)) return RaiseOrDefer(kName, "resulting image too large");
-    const auto newHeight = static_cast<std::int32_t>(heightD), newWidth = static_cast<std::int32_t>(widthD);
-    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
-        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
-
-    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));  // every pixel is written
-    if (!dest.IsInitialised()) return;                             // allocation failure, already reported
-    ZoomRowsBilinear(src.GetFirstPixelPtr(),
-                     ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
-                     dest.GetFirstPixelPtr());
-}
-
-template <class T>
-void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
+void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
     const ColumnTable columns = ColumnsOf(g);
     const std::int64_t rowValues = g.newWidth * static_cast<std::int64_t>(g.bands);
     const auto lastPixel = static_cast<std::int32_t>((g.srcWidth - 1) * static_cast<std::int64_t>(g.bands));
@@ -441,11 +420,15 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
     std::vector<std::int32_t> wholeLeft;
     if (std::is_floating_point_v<T> && columns.whole)
         wholeLeft.assign(columns.offset.begin(), columns.offset.begin() + columns.inner);
-    const zoom_detail::WholeRows<T> wholeRows(std::move(wholeLeft), g.bands, g.srcWidth * std::int64_t{g.bands});
+    const zoom_detail::HWY_NAMESPACE::WholeRows<T> wholeRows(std::move(wholeLeft), g.bands, g.srcWidth * std::int64_t{g.bands});
     const bool blendWhole = std::is_floating_point_v<T> && columns.whole && wholeRows.MostlyWindowed();
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);
+        // Whether a row inside the source interpolates from its gathered rows.
+        auto interpolates = [&](const Step& r) {
+            return r.fraction != 0.0 || (wholeRow.Size() != rowValues && !blendWhole);
+        };
         for (std::int64_t i = begin; i < end; ++i) {
             const Step r = StepOf(i, g.factorY);
             const bool lastRow = r.index >= g.srcHeight - 1;
@@ -454,18 +437,47 @@ void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
                 wholeRow.Gather(from + sourceRow * g.srcStride, to + i * rowValues);
                 continue;
             }
+            if (i + 1 < end && !lastRow && interpolates(r)) {
+                const Step next = StepOf(i + 1, g.factorY);
+                if (next.index == r.index && interpolates(next)) {
+                    ZoomRowPair(gathered, from + sourceRow * g.srcStride, sourceRow, g.srcStride, r.fraction, next.fraction,
+                                columns, g.bands, lastPixel, to + i * rowValues, to + (i + 1) * rowValues,
+                                static_cast<std::int32_t>(rowValues));
+                    ++i;
+                    continue;
+                }
+            }
             ZoomRow(gathered, blendWhole ? &wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }
     });
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY,
+          PixelInterpolation interpolation) {
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation) return Zoom(src, dest, factorX, factorY);
+    if (const std::optional<ZoomRows> rows = ZoomDestination(src, dest, factorX, factorY))
+        ZoomRowsBilinear(src.GetFirstPixelPtr(), *rows, dest.GetFirstPixelPtr());
+}
+
+template <class T>
+void ZoomRowsBilinear(const T* from, const ZoomRows& g, T* to) {
+    KORV_DISPATCH(ZoomRowsBilinearKernel<T>)(from, g, to);
+}
+
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize, PixelInterpolation interpolation) {
-    // An empty source has no size to divide by; the factor form reports it.
-    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0, interpolation);
-    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
-         static_cast<double>(newSize.height) / src.GetHeight(), interpolation);
+    const ZoomFactors f = ZoomFactorsFor(src, newSize);
+    Zoom(src, dest, f.x, f.y, interpolation);
 }
 
 #define KORV_INSTANTIATE(T)                                                                     \
@@ -476,3 +488,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/geometry/double_halve.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/double_halve.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <complex>
 #include <cstdint>
@@ -12,7 +18,8 @@
 #include "core/image_operator_rules.h"
 #include "core/image_size.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 namespace rules = operator_rules;
@@ -296,6 +303,28 @@ void KeepOddPixels(const T* s, T* d, std::int64_t n) {
 }
 }  // namespace
 
+// The destination rows of Enlarge2 from the h source rows of w pixels.
+template <class T>
+void EnlargeRows(const T* from, std::int32_t h, std::int32_t w, bool nearest, T* to) {
+    if (nearest) RepeatRows(from, 0, h, w, to);
+    else AverageRows(from, 0, h, h, w, to);
+}
+
+// The h2 destination rows of Reduce2 from a source of w pixels a row.
+template <class T>
+void ReduceRows(const T* from, std::int32_t w, std::int32_t h2, std::int32_t w2, T* to) {
+    for (std::int64_t r = 0; r < h2; ++r)
+        KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
 template <class T>
 void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation interpolation) {
     static constexpr const char* kName = "Enlarge2";
@@ -312,8 +341,7 @@ void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation inte
     T* to = dest.GetFirstPixelPtr();
     const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
     // On the calling thread: the operation takes no multi-core decision.
-    if (nearest) RepeatRows(from, 0, h, w, to);
-    else AverageRows(from, 0, h, h, w, to);
+    KORV_DISPATCH(EnlargeRows<T>)(from, h, w, nearest, to);
 }
 
 template <class T>
@@ -331,7 +359,7 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     // On the calling thread: the operation takes no multi-core decision.
-    for (std::int64_t r = 0; r < h2; ++r) KeepOddPixels(from + (2 * r + 1) * static_cast<std::int64_t>(w) + 1, to + r * w2, w2);
+    KORV_DISPATCH(ReduceRows<T>)(from, w, h2, w2, to);
 }
 
 #define KORV_INSTANTIATE(T)                                                              \
@@ -341,3 +369,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

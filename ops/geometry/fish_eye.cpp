@@ -1,6 +1,10 @@
 #include "ops/geometry/fish_eye.h"
 
-#include <immintrin.h>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/fish_eye.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,16 +21,17 @@
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/lens_arctan.h"
-#include "ops/geometry/offset_gather.h"
-#include "ops/geometry/pair_gather.h"
+#include "ops/geometry/offset_gather-inl.h"
+#include "ops/geometry/pair_gather-inl.h"
 #include "ops/geometry/whole_distance.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 namespace {
-constexpr const char* kName = "FishEye";
 
 // Whether position v could fall on the other side of a step of either form (a whole number for
 // the bilinear form, a half for the nearest) when it is off by up to margin (below a quarter):
@@ -44,60 +49,32 @@ constexpr const char* kName = "FishEye";
 inline void RadiiRun(double dy, double cx, double f, double k, std::int64_t n, double* __restrict theta) {
     const double dy2 = dy * dy;
     std::int64_t j = 0;
-#if defined(__AVX512F__)
-    const __m512d step = _mm512_set1_pd(8.0), vcx = _mm512_set1_pd(cx), vf = _mm512_set1_pd(f),
-                  vk = _mm512_set1_pd(k), vdy2 = _mm512_set1_pd(dy2);
-    __m512d column = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-    for (; j + 8 <= n; j += 8, column = _mm512_add_pd(column, step)) {
-        const __m512d dx = _mm512_mul_pd(_mm512_sub_pd(column, vcx), vf);
-        const __m512d r = _mm512_maskz_sqrt_pd(0xFF, _mm512_add_pd(_mm512_mul_pd(dx, dx), vdy2));
-        _mm512_storeu_pd(theta + j, _mm512_mul_pd(r, vk));
+    const hn::ScalableTag<double> d;
+    const std::int64_t lanes = static_cast<std::int64_t>(hn::Lanes(d));
+    const auto step = hn::Set(d, static_cast<double>(lanes)), vcx = hn::Set(d, cx), vf = hn::Set(d, f),
+               vk = hn::Set(d, k), vdy2 = hn::Set(d, dy2);
+    auto column = hn::Iota(d, 0.0);
+    for (; j + lanes <= n; j += lanes, column = hn::Add(column, step)) {
+        const auto dx = hn::Mul(hn::Sub(column, vcx), vf);
+        hn::StoreU(hn::Mul(hn::Sqrt(hn::Add(hn::Mul(dx, dx), vdy2)), vk), d, theta + j);
     }
-#elif defined(__AVX2__)
-    const __m256d step = _mm256_set1_pd(4.0), vcx = _mm256_set1_pd(cx), vf = _mm256_set1_pd(f),
-                  vk = _mm256_set1_pd(k), vdy2 = _mm256_set1_pd(dy2);
-    __m256d column = _mm256_setr_pd(0, 1, 2, 3);
-    for (; j + 4 <= n; j += 4, column = _mm256_add_pd(column, step)) {
-        const __m256d dx = _mm256_mul_pd(_mm256_sub_pd(column, vcx), vf);
-        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), vdy2));
-        _mm256_storeu_pd(theta + j, _mm256_mul_pd(r, vk));
-    }
-#endif
     for (; j < n; ++j) {
         const double dx = (static_cast<double>(j) - cx) * f;
         theta[j] = std::sqrt(dx * dx + dy2) * k;
     }
 }
 
-// v[j] = v[width - 1 - j] for the right part j >= half = (width + 1) / 2, 32 bytes at a time
+// v[j] = v[width - 1 - j] for the right part j >= half = (width + 1) / 2, a vector at a time
 // turned round (the compiler leaves a reversed copy scalar).
 template <class E>
-struct Lanes32;
-template <>
-struct Lanes32<double> {
-    typedef double Values __attribute__((vector_size(32)));
-    typedef std::int64_t Index __attribute__((vector_size(32)));
-    static constexpr Index kReversed = {3, 2, 1, 0};
-};
-template <>
-struct Lanes32<std::int32_t> {
-    typedef std::int32_t Values __attribute__((vector_size(32)));
-    typedef std::int32_t Index __attribute__((vector_size(32)));
-    static constexpr Index kReversed = {7, 6, 5, 4, 3, 2, 1, 0};
-};
-
-template <class E>
 void MirrorRight(E* v, std::int64_t half, std::int64_t width) {
-    using Lanes = typename Lanes32<E>::Values;
-    constexpr std::int64_t kLanes = 32 / sizeof(E);
+    const hn::ScalableTag<E> d;
+    const std::int64_t lanes = static_cast<std::int64_t>(hn::Lanes(d));
     std::int64_t j = half;
-    for (; j + kLanes <= width; j += kLanes) {
-        // Destination j .. j + kLanes - 1 takes source width - kLanes - j .. width - 1 - j reversed;
+    for (; j + lanes <= width; j += lanes) {
+        // Destination j .. j + lanes - 1 takes source width - lanes - j .. width - 1 - j reversed;
         // the two never overlap, as the source lies in the left part.
-        Lanes in;
-        std::memcpy(&in, v + (width - kLanes - j), sizeof(in));
-        const Lanes out = __builtin_shuffle(in, Lanes32<E>::kReversed);
-        std::memcpy(v + j, &out, sizeof(out));
+        hn::StoreU(hn::Reverse(d, hn::LoadU(d, v + (width - lanes - j))), d, v + j);
     }
     for (; j < width; ++j) v[j] = v[width - 1 - j];
 }
@@ -239,26 +216,6 @@ private:
     double xHi, yHi, margin;
 };
 
-// The checks of both forms, then dest sized; false when nothing is to be written.
-template <class T>
-bool PrepareFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width) {
-    if (!src.IsInitialised()) {
-        RaiseOrDefer(kName, "src is not initialised");
-        return false;
-    }
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) {
-        RaiseOrDefer(kName, "src and dest are the same image");
-        return false;
-    }
-    if (height >= 1 && width >= 1 && !ImageSizeAllowed(height, width, sizeof(T))) {
-        RaiseOrDefer(kName, ImageTooLargeMessage(height, width));
-        return false;
-    }
-    dest.ResizeUninitialised(HeightWidth(height, width));
-    return dest.IsInitialised();
-}
-
-
 // The differences of the bilinear weights in the pixel's own arithmetic: int (wrapping) for the
 // integer types, the pixel's precision for the reals.
 template <class T>
@@ -384,7 +341,7 @@ void BilinearRow(const T* __restrict from, std::int32_t srcWidth, std::int32_t s
         offsets[j] = in ? r * srcWidth + c : 0;
         kinds[j] = interior ? 2 : in ? 1 : 0;
     }
-    GatherTapPairs(from, offsets, kinds, w, srcWidth, q00, q01, q10, q11);
+    HWY_NAMESPACE::GatherTapPairs(from, offsets, kinds, w, srcWidth, q00, q01, q10, q11);
     // The weights are off by at most the margin; a blend then by the margin times its terms, and
     // each evaluation by a few roundings.
     const double bound = 4 * (lens.Margin() + 1e-15);
@@ -435,16 +392,15 @@ void ForRowPairs(bool parallel, bool approximate, const LensMap& lens, std::int3
 }
 }  // namespace
 
+// The nearest form, dest sized. It stays on the calling thread: only the bilinear form takes
+// the multi-core decision. Its result takes from the gains only whole source positions.
 template <class T>
-void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
-             double scale, const T& border) {
-    if (!PrepareFishEye(src, dest, height, width)) return;
+void NearestFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
+                    double scale, T border) {
     const LensMap lens(height, width, src, omega, scale);
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    // The nearest form stays on the calling thread: only the bilinear form takes the multi-core
-    // decision. Its result takes from the gains only whole source positions.
     // Reading 4 bytes at a sampled pixel stays inside the source: its last row and column are never
     // sampled once it has two of each.
     const bool wideReads = srcWidth >= 2 && srcHeight >= 2;
@@ -453,17 +409,15 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
         std::int32_t* top = scratch.top.data();
         std::int32_t* bottom = scratch.bottom.data();
         lens.NearestOffsets(row, mirror, w, scratch.gains.data(), scratch.valid.data(), srcWidth, srcHeight, top, bottom);
-        GatherPixels(from, top, w, border, wideReads, to + row * w);
-        if (mirror != row) GatherPixels(from, bottom, w, border, wideReads, to + mirror * w);
+        HWY_NAMESPACE::GatherPixels(from, top, w, border, wideReads, to + row * w);
+        if (mirror != row) HWY_NAMESPACE::GatherPixels(from, bottom, w, border, wideReads, to + mirror * w);
     });
 }
 
+// The bilinear form, dest sized.
 template <class T>
-void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
-             double scale, T border, PixelInterpolation interpolation) {
-    if (interpolation == PixelInterpolation::NearestPixelInterpolation)
-        return FishEye(src, dest, height, width, omega, scale, border);
-    if (!PrepareFishEye(src, dest, height, width)) return;
+void BilinearFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
+                     double scale, T border) {
     const LensMap lens(height, width, src, omega, scale);
     const std::int32_t srcWidth = src.GetWidth(), srcHeight = src.GetHeight();
     const T* from = src.GetFirstPixelPtr();
@@ -490,6 +444,55 @@ void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std
     });
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr const char* kName = "FishEye";
+
+// The checks of both forms, then dest sized; false when nothing is to be written.
+template <class T>
+bool PrepareFishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width) {
+    if (!src.IsInitialised()) {
+        RaiseOrDefer(kName, "src is not initialised");
+        return false;
+    }
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr()) {
+        RaiseOrDefer(kName, "src and dest are the same image");
+        return false;
+    }
+    if (height >= 1 && width >= 1 && !ImageSizeAllowed(height, width, sizeof(T))) {
+        RaiseOrDefer(kName, ImageTooLargeMessage(height, width));
+        return false;
+    }
+    dest.ResizeUninitialised(HeightWidth(height, width));
+    return dest.IsInitialised();
+}
+
+
+}  // namespace
+
+template <class T>
+void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
+             double scale, const T& border) {
+    if (!PrepareFishEye(src, dest, height, width)) return;
+    KORV_DISPATCH(NearestFishEye<T>)(src, dest, height, width, omega, scale, border);
+}
+
+template <class T>
+void FishEye(const NumImage<T>& src, NumImage<T>& dest, std::int32_t height, std::int32_t width, double omega,
+             double scale, T border, PixelInterpolation interpolation) {
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation)
+        return FishEye(src, dest, height, width, omega, scale, border);
+    if (!PrepareFishEye(src, dest, height, width)) return;
+    KORV_DISPATCH(BilinearFishEye<T>)(src, dest, height, width, omega, scale, border);
+}
+
 #define KORV_INSTANTIATE(T)                                                                               \
     template void FishEye(const NumImage<T>&, NumImage<T>&, std::int32_t, std::int32_t, double, double, \
                           const T&);
@@ -508,3 +511,5 @@ KORV_INSTANTIATE_ORD(double)
 #undef KORV_INSTANTIATE_ORD
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <hwy/highway.h>
+
 namespace QZ_Korvcore_V3 {
 
 // keep ? v : +0.0
@@ -25,23 +27,22 @@ template <class T>
     return std::bit_cast<T>(static_cast<Bits>((std::bit_cast<Bits>(a) & mask) | (std::bit_cast<Bits>(b) & ~mask)));
 }
 
+// Whether the target of the kernel being compiled has mask registers (AVX-512): its vector
+// selects and conversions differ from the others'. HWY_TARGET is the target of the per-target
+// region the macros below are expanded in.
+#define KORV_TARGET_HAS_MASKS (HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
+
 // pick ? a : b in a loop that must run in vector lanes, a and b computed whatever pick is. With
 // mask registers GCC selects in them; without, it may move the computation of an operand into a
 // branch (a floating-point operation it will not risk for a lane that drops it), which keeps the
 // loop scalar, so the select is made on the bits there. A macro: the plain form stays a plain
 // select, its operands computed only where taken.
-#if defined(__AVX512F__)
-#define KORV_SELECT_COMPUTED(pick, a, b) ((pick) ? (a) : (b))
-#else
-#define KORV_SELECT_COMPUTED(pick, a, b) ::QZ_Korvcore_V3::Choose((pick), (a), (b))
-#endif
+#define KORV_SELECT_COMPUTED(pick, a, b) \
+    (KORV_TARGET_HAS_MASKS ? ((pick) ? (a) : (b)) : ::QZ_Korvcore_V3::Choose((pick), (a), (b)))
 
 // An index below 2^31 as a double. Without AVX-512 there is no vector conversion from 64-bit
 // integers, so the index is converted from 32 bits (the same value).
-#if defined(__AVX512F__)
-#define KORV_INDEX_VALUE(i) static_cast<double>(i)
-#else
-#define KORV_INDEX_VALUE(i) static_cast<double>(static_cast<std::int32_t>(i))
-#endif
+#define KORV_INDEX_VALUE(i) \
+    (KORV_TARGET_HAS_MASKS ? static_cast<double>(i) : static_cast<double>(static_cast<std::int32_t>(i)))
 
 }  // namespace QZ_Korvcore_V3

@@ -1,5 +1,11 @@
 #include "ops/geometry/mirror_axis.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/mirror_axis.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -8,25 +14,11 @@
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "ops/geometry/tile_transpose.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
-bool IsXAxis(AxisType a) { return a == AxisType::PositiveX || a == AxisType::NegativeX; }
-
-// The source index along one axis as off + kx·x + ky·y of the destination position.
-struct AxisTerm {
-    std::int64_t off = 0, kx = 0, ky = 0;
-};
-
-AxisTerm TermOf(AxisType a, std::int64_t destHeight, std::int64_t destWidth) {
-    switch (a) {
-        case AxisType::PositiveX: return {0, 1, 0};
-        case AxisType::NegativeX: return {destWidth - 1, -1, 0};
-        case AxisType::PositiveY: return {0, 0, 1};
-        default: return {destHeight - 1, 0, -1};
-    }
-}
+#ifndef KORV_OPS_GEOMETRY_MIRROR_AXIS_SHARED_
+#define KORV_OPS_GEOMETRY_MIRROR_AXIS_SHARED_
+namespace QZ_Korvcore_V3::mirror_detail {
 
 // Pixels move as whole bit patterns: a pixel of the size of an integer is copied as that
 // integer, the others as a block of their size, which lets the compiler use vector moves. Each
@@ -60,6 +52,18 @@ template <>
 struct AliasOf<Words2> {
     using type = Words2;
 };
+
+}  // namespace QZ_Korvcore_V3::mirror_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace {
+using mirror_detail::AliasOf;
+using mirror_detail::WordOf;
+
+// The registers' width, for the transpositions.
+constexpr std::size_t kRegister = simd::HWY_NAMESPACE::kVectorBytes;
 
 template <class W>
 void ReverseCopy(const void* lastPixel, void* toPixels, std::int64_t n) {
@@ -128,7 +132,7 @@ void TransposeTiles(const void* srcPixels, void* destPixels, std::int64_t y0, st
                 // Columns bandStart on as 8 x 8 tiles; the source is read upward when sy is -1.
                 tiled = bandStart + (bandEnd - bandStart) / 8 * 8;
                 const std::int64_t lowest = base + sy * (sy > 0 ? y : y + kRowsAtOnce - 1) + sx * bandStart;
-                tile_transpose::TransposeRows8<W>(reinterpret_cast<const unsigned char*>(src + lowest),
+                tile_transpose::TransposeRows8<W, kRegister>(reinterpret_cast<const unsigned char*>(src + lowest),
                                                   sx * std::int64_t{sizeof(W)}, sy < 0,
                                                   reinterpret_cast<unsigned char*>(to + bandStart),
                                                   width * std::int64_t{sizeof(W)}, tiled - bandStart);
@@ -153,9 +157,9 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
                  std::int64_t sx, std::int64_t sy) {
     std::int64_t blockRows = 0, blockColumns = 0;
     if constexpr (tile_transpose::kTileWord<W>) {
-        constexpr std::int64_t kSide = tile_transpose::kBlockSide<W>, kBytes = sizeof(W);
+        constexpr std::int64_t kSide = tile_transpose::kBlockSide<W, kRegister>, kBytes = sizeof(W);
         blockRows = height / kSide * kSide, blockColumns = width / kSide * kSide;
-        tile_transpose::TransposeBlocks<W>(static_cast<const unsigned char*>(srcPixels) + base * kBytes, sx * kBytes,
+        tile_transpose::TransposeBlocks<W, kRegister>(static_cast<const unsigned char*>(srcPixels) + base * kBytes, sx * kBytes,
                                            sy < 0, static_cast<unsigned char*>(destPixels), width * kBytes, blockRows,
                                            blockColumns);
     }
@@ -163,10 +167,12 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
     TransposeTiles<W>(srcPixels, destPixels, blockRows, height, 0, width, width, base, sx, sy);
 }
 
+}  // namespace
+
 // dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel (a transposition
 // writes groups of rows at once).
 template <class T>
-void Gather(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
+void GatherAxes(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
             std::int64_t sy) {
     static_assert(sizeof(WordOf<T>) == sizeof(T));
     if (sx == 1 || sx == -1) {
@@ -179,6 +185,55 @@ void Gather(const T* src, T* dest, std::int64_t height, std::int64_t width, std:
         return;
     }
     Transposing<WordOf<T>>(src, dest, height, width, base, sx, sy);
+}
+
+// The pixels of the image mirrored in place.
+template <class T>
+void MirrorPixels(T* first, std::int64_t height, std::int64_t width, MirrorOperation operation) {
+    using W = WordOf<T>;
+    switch (operation) {
+        case MirrorOperation::MirrorInCentre: {
+            // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed, the
+            // first half exchanged with the mirrored second half.
+            T* last = first + (height * width - 1);
+            SwapMirrored<W>(first, last, height * width / 2);
+            break;
+        }
+        case MirrorOperation::MirrorInXAxis:
+            for (std::int64_t y = 0; y < height / 2; ++y)
+                SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
+            break;
+        case MirrorOperation::MirrorInYAxis:
+            for (std::int64_t y = 0; y < height; ++y) ReverseInPlace<W>(first + y * width, width);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+bool IsXAxis(AxisType a) { return a == AxisType::PositiveX || a == AxisType::NegativeX; }
+
+// The source index along one axis as off + kx·x + ky·y of the destination position.
+struct AxisTerm {
+    std::int64_t off = 0, kx = 0, ky = 0;
+};
+
+AxisTerm TermOf(AxisType a, std::int64_t destHeight, std::int64_t destWidth) {
+    switch (a) {
+        case AxisType::PositiveX: return {0, 1, 0};
+        case AxisType::NegativeX: return {destWidth - 1, -1, 0};
+        case AxisType::PositiveY: return {0, 0, 1};
+        default: return {destHeight - 1, 0, -1};
+    }
 }
 }  // namespace
 
@@ -219,34 +274,14 @@ void MapAxis(const NumImage<T>& src, NumImage<T>& dest, AxisType first, AxisType
     dest.ResizeUninitialised(size);  // every pixel is written below
     if (!dest.IsInitialised()) return;
     const AxisTerm col = TermOf(first, size.height, size.width), row = TermOf(second, size.height, size.width);
-    Gather(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(),
-           size.height, size.width, col.off + row.off * width, col.kx + row.kx * width, col.ky + row.ky * width);
+    KORV_DISPATCH(GatherAxes<T>)(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), size.height, size.width, col.off + row.off * width, col.kx + row.kx * width, col.ky + row.ky * width);
 }
 
 template <class T>
 void Mirror(NumImage<T>& image, MirrorOperation operation) {
     if (!image.IsInitialised()) return RaiseOrDefer("Mirror", "image is not initialised");
     const std::int64_t height = image.GetHeight(), width = image.GetWidth();
-    T* first = image.GetFirstPixelPtr();
-    using W = WordOf<T>;
-    switch (operation) {
-        case MirrorOperation::MirrorInCentre: {
-            // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed, the
-            // first half exchanged with the mirrored second half.
-            T* last = first + (height * width - 1);
-            SwapMirrored<W>(first, last, height * width / 2);
-            break;
-        }
-        case MirrorOperation::MirrorInXAxis:
-            for (std::int64_t y = 0; y < height / 2; ++y)
-                SwapRuns<W>(first + y * width, first + (height - 1 - y) * width, width);
-            break;
-        case MirrorOperation::MirrorInYAxis:
-            for (std::int64_t y = 0; y < height; ++y) ReverseInPlace<W>(first + y * width, width);
-            break;
-        default:
-            break;
-    }
+    KORV_DISPATCH(MirrorPixels<T>)(image.GetFirstPixelPtr(), height, width, operation);
 }
 
 #define KORV_INSTANTIATE(T)                                                              \
@@ -257,3 +292,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,16 +1,23 @@
 #include "ops/geometry/optical_correction.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/optical_correction.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "base/error.h"
 #include "core/image_classes.h"
-#include "ops/geometry/lens_positions.h"
-#include "ops/geometry/offset_gather.h"
+#include "ops/geometry/lens_positions-inl.h"
+#include "ops/geometry/offset_gather-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 constexpr std::int64_t kRun = 256;
@@ -39,12 +46,27 @@ void CorrectRow(const lens_detail::LensTerms& lens, const T* __restrict from, T*
     const bool wideReads = height >= 2 && width >= 2;
     for (std::int32_t j0 = 0; j0 < width; j0 += kRun) {
         const std::int64_t n = std::min<std::int64_t>(kRun, width - j0);
-        lens_detail::LensPositions(lens, i, j0, n, xs, ys);
+        lens_detail::HWY_NAMESPACE::LensPositions(lens, i, j0, n, xs, ys);
         NearestOffsets(xs, ys, n, width - 1, height - 1, width, offset);
-        GatherPixels(from, offset, n, border, wideReads, out + j0);
+        HWY_NAMESPACE::GatherPixels(from, offset, n, border, wideReads, out + j0);
     }
 }
 }  // namespace
+
+// Destination rows begin .. end - 1.
+template <class T>
+void CorrectRows(const lens_detail::LensTerms& lens, const T* from, T* to, std::int64_t begin, std::int64_t end,
+                 std::int32_t height, std::int32_t width, T border) {
+    for (std::int64_t i = begin; i < end; ++i) CorrectRow(lens, from, to + i * width, i, height, width, border);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
 
 template <class T>
 void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, double k2, double k3, const T& border) {
@@ -59,8 +81,9 @@ void OpticalCorrection(const NumImage<T>& src, NumImage<T>& dest, double k1, dou
     const lens_detail::LensTerms lens = lens_detail::MakeLensTerms(height, width, k1, k2, k3);
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    ParallelFor(UseParallel(OpCode::OpticalCorrectionNearest, dest.NrPixels()), height, [&](std::int64_t i) {
-        CorrectRow(lens, from, to + i * width, i, height, width, border);
+    ParallelRanges(UseParallel(OpCode::OpticalCorrectionNearest, dest.NrPixels()), height,
+                   [&](std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(CorrectRows<T>)(lens, from, to, begin, end, height, width, border);
     });
 }
 
@@ -70,3 +93,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

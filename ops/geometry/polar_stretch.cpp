@@ -1,5 +1,11 @@
 #include "ops/geometry/polar_stretch.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/polar_stretch.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,9 +14,35 @@
 #include "base/error.h"
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
-#include "ops/geometry/polar_runs.h"
+#include "ops/geometry/polar_runs-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::polar_detail::HWY_NAMESPACE {
+
+// Destination rows (radii) begin .. end - 1, a run of angles at a time: the arcs of neighbouring
+// radii read neighbouring source lines, still in the cache from the radius before.
+template <class T>
+void PolarRows(const PolarRow<T>& base, const double* sines, const double* cosines, std::int64_t angleSteps,
+               std::int64_t begin, std::int64_t end, bool nearest, T* to) {
+    PolarRow<T> row = base;
+    for (std::int64_t i = 0; i < angleSteps; i += kPolarRun) {
+        const std::int64_t n = std::min<std::int64_t>(kPolarRun, angleSteps - i);
+        for (std::int64_t r = begin; r < end; ++r) {
+            row.radius = static_cast<double>(r);
+            T* out = to + r * angleSteps + i;
+            if (nearest) NearestRun(row, sines + i, cosines + i, n, out);
+            else BilinearRun(row, sines + i, cosines + i, n, out);
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::polar_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -21,7 +53,6 @@ constexpr double kTwoPi = 6.283185307179586;
 template <class T>
 void PolarStretch(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& centre, double beginAngle,
                   double endAngle, int angleSteps, int maxRadius, T borderValue, PixelInterpolation interpolation) {
-    using polar_detail::kPolarRun;
     if (angleSteps < 1 || maxRadius < 1) return dest.Resize(HeightWidth(maxRadius, angleSteps));
     if (!ImageSizeAllowed(maxRadius, angleSteps, sizeof(T)))
         return RaiseOrDefer("PolarStretch", ImageTooLargeMessage(maxRadius, angleSteps));
@@ -54,19 +85,9 @@ void PolarStretch(const OrdImage<T>& src, OrdImage<T>& dest, const Coord2D& cent
     const double* s = sines.data();
     const double* c = cosines.data();
     const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
-    // A thread takes its rows a run of angles at a time: the arcs of neighbouring radii read
-    // neighbouring source lines, still in the cache from the radius before.
+    // A thread takes its rows a run of angles at a time.
     ParallelRanges(parallel, maxRadius, [&](std::int64_t begin, std::int64_t end) {
-        polar_detail::PolarRow<T> row = base;
-        for (std::int64_t i = 0; i < angleSteps; i += kPolarRun) {
-            const std::int64_t n = std::min<std::int64_t>(kPolarRun, angleSteps - i);
-            for (std::int64_t r = begin; r < end; ++r) {
-                row.radius = static_cast<double>(r);
-                T* out = to + r * angleSteps + i;
-                if (nearest) polar_detail::NearestRun(row, s + i, c + i, n, out);
-                else polar_detail::BilinearRun(row, s + i, c + i, n, out);
-            }
-        }
+        KORV_DISPATCH_IN(polar_detail::, PolarRows<T>)(base, s, c, angleSteps, begin, end, nearest, to);
     });
 }
 
@@ -77,3 +98,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

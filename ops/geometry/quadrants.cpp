@@ -1,11 +1,41 @@
 #include "ops/geometry/quadrants.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/quadrants.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
 
 #include "base/error.h"
 #include "core/image_classes.h"
-#include "ops/geometry/run_copy.h"
+#include "ops/geometry/run_copy-inl.h"
 #include "simd/streaming_store.h"  // kStreamingBytes
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// Each row is two runs: the row shifted by dx columns with wrap-around.
+template <bool kStream, class T>
+void ShiftRowsAs(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
+    namespace copy = run_copy::HWY_NAMESPACE;
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    // Row i lands on row i + dy, the last dy rows wrapping to the top (no division per row).
+    for (std::int64_t i = 0; i < h; ++i) {
+        const T* s = from + i * w;
+        T* d = to + (i < h - dy ? i + dy : i + dy - h) * w;
+        copy::CopyRun<kStream>(d, s + w - dx, dx * kSize);
+        copy::CopyRun<kStream>(d + dx, s, (w - dx) * kSize);
+    }
+    if constexpr (kStream) copy::Fence();
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -16,24 +46,12 @@ std::int64_t Remainder(std::int64_t v, std::int64_t n) {
     return r < 0 ? r + n : r;
 }
 
-// Each row is two runs: the row shifted by dx columns with wrap-around.
-template <bool kStream, class T>
-void ShiftRowsAs(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
-    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
-    // Row i lands on row i + dy, the last dy rows wrapping to the top (no division per row).
-    for (std::int64_t i = 0; i < h; ++i) {
-        const T* s = from + i * w;
-        T* d = to + (i < h - dy ? i + dy : i + dy - h) * w;
-        run_copy::CopyRun<kStream>(d, s + w - dx, dx * kSize);
-        run_copy::CopyRun<kStream>(d + dx, s, (w - dx) * kSize);
-    }
-    if constexpr (kStream) run_copy::Fence();
-}
-
 template <class T>
 void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
-    if (h * w * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes) ShiftRowsAs<true>(from, to, h, w, dx, dy);
-    else ShiftRowsAs<false>(from, to, h, w, dx, dy);
+    if (h * w * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes)
+        KORV_DISPATCH(ShiftRowsAs<true, T>)(from, to, h, w, dx, dy);
+    else
+        KORV_DISPATCH(ShiftRowsAs<false, T>)(from, to, h, w, dx, dy);
 }
 
 // The shared frame: checks, then dest resized to the source's size.
@@ -75,3 +93,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

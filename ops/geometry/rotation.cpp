@@ -1,5 +1,11 @@
 #include "ops/geometry/rotation.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/rotation.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,12 +17,19 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+#ifndef KORV_OPS_GEOMETRY_ROTATION_SHARED_
+#define KORV_OPS_GEOMETRY_ROTATION_SHARED_
+namespace QZ_Korvcore_V3::geometry_detail {
+inline constexpr std::int64_t kRotationBlockRows = 32, kRotationBlockColumns = 128;
+}  // namespace QZ_Korvcore_V3::geometry_detail
+#endif
 
-namespace geometry_detail {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
-constexpr std::int64_t kBlockRows = 32, kBlockColumns = 128;
+using geometry_detail::kRotationBlockColumns;
+using geometry_detail::kRotationBlockRows;
 
 // The source offsets of n destination pixels of one row, -1 outside the source. Every value
 // comes in as an argument, so nothing in the loop may alias the offsets and it vectorises.
@@ -37,6 +50,31 @@ void CopyFromOffsets(const T* from, const std::int32_t* offset, T* row, std::int
 }
 }  // namespace
 
+// Destination rows [begin, end) of `width` pixels, block by block. colC and colS hold dx·c and
+// dx·s of each column.
+template <class T>
+void RotateRows(const T* from, std::uint32_t srcWidth, std::uint32_t srcHeight, const double* colC,
+                const double* colS, double c, double s, std::int64_t originY, double shiftX, double shiftY, T border,
+                T* to, std::int64_t width, std::int64_t begin, std::int64_t end) {
+    std::int32_t offset[kRotationBlockColumns];
+    geometry_detail::ForTurnedBlocks(begin, end, width, kRotationBlockRows, kRotationBlockColumns,
+                                     [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
+        const auto dy = static_cast<double>(y - originY);
+        RotationSourceOffsets(colC + x0, colS + x0, dy * s, dy * c, shiftX, shiftY, srcWidth, srcHeight, offset, n);
+        CopyFromOffsets(from, offset, to + y * width + x0, n, border);
+    });
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace geometry_detail {
+
 template <class T>
 void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin, const XYCoord& shift, double phi,
                   T border, int op) {
@@ -56,14 +94,10 @@ void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& orig
 
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
+    const auto rotateRows = KORV_DISPATCH(RotateRows<T>);
     ParallelRanges(UseParallel(static_cast<OpCode>(op), dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        std::int32_t offset[kBlockColumns];
-        ForTurnedBlocks(begin, end, width, kBlockRows, kBlockColumns, [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
-            const auto dy = static_cast<double>(y - origin.y);
-            RotationSourceOffsets(colC.data() + x0, colS.data() + x0, dy * s, dy * c, shiftX, shiftY, srcWidth,
-                                  srcHeight, offset, n);
-            CopyFromOffsets(from, offset, to + y * width + x0, n, border);
-        });
+        rotateRows(from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, origin.y, shiftX, shiftY, border, to, width,
+                   begin, end);
     });
 }
 
@@ -88,3 +122,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

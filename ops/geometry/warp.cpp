@@ -1,5 +1,11 @@
 #include "ops/geometry/warp.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/warp.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,13 +15,79 @@
 #include "base/numeric_cast.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
-#include "ops/geometry/offset_gather.h"
+#include "ops/geometry/lane_select.h"
+#include "ops/geometry/offset_gather-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+
+#ifndef KORV_OPS_GEOMETRY_WARP_SHARED_
+#define KORV_OPS_GEOMETRY_WARP_SHARED_
+namespace QZ_Korvcore_V3::warp_detail {
+
+// Source position (X, Y) of destination (j, i): X = (m11·j + m12·i + m13) / q,
+// Y = (m21·j + m22·i + m23) / q, q = m31·j + m32·i + 1.
+struct Mapping {
+    float m11, m12, m13, m21, m22, m23, m31, m32;
+};
+
+// Rounds a source position to a pixel index: X + 0.5 in double, truncated toward zero; NaN and
+// values beyond 32 bits give an index outside every image.
+inline std::uint32_t PixelIndex(float v) {
+    return static_cast<std::uint32_t>(TruncToInt32(static_cast<double>(v) + 0.5));
+}
+
+inline constexpr std::int64_t kChunk = 256;
+
+}  // namespace QZ_Korvcore_V3::warp_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The source offsets of destination pixels j0 .. j0+n-1 of row i, -1 where the position falls
+// outside the sampled part of the source. Every value comes in as an argument, so nothing in
+// the loop may alias the offsets and it vectorises.
+void WarpSourceOffsets(warp_detail::Mapping m, float fi, std::int64_t j0, std::uint32_t lastCol, std::uint32_t lastRow,
+                       std::uint32_t srcWidth, std::int32_t* offset, std::int64_t n) {
+    const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
+#pragma omp simd
+    for (std::int64_t k = 0; k < n; ++k) {
+        // Without AVX-512 from 32 bits, the same value (j0 + k < width < 2^31): there is no vector
+        // conversion from 64.
+        const auto fj = KORV_TARGET_HAS_MASKS ? static_cast<float>(j0 + k)
+                                              : static_cast<float>(static_cast<std::int32_t>(j0 + k));
+        const float q = m.m31 * fj + rowQ + 1.0f;
+        const std::uint32_t col = warp_detail::PixelIndex((m.m11 * fj + rowX + m.m13) / q);
+        const std::uint32_t r = warp_detail::PixelIndex((m.m21 * fj + rowY + m.m23) / q);
+        offset[k] = col < lastCol && r < lastRow ? static_cast<std::int32_t>(r * srcWidth + col) : -1;
+    }
+}
+
+// Row i of the result, sampled a chunk at a time. A sampled pixel lies above the source's last
+// row, so the gathers' 4-byte reads of 1- and 2-byte pixels stay inside it.
+template <class T>
+void WarpRow(const T* from, warp_detail::Mapping m, std::uint32_t lastCol, std::uint32_t lastRow,
+             std::uint32_t srcWidth, T borderValue, std::int64_t i, std::int64_t width, T* row) {
+    using warp_detail::kChunk;
+    std::int32_t offset[kChunk];
+    for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
+        const std::int64_t n = std::min(width - j0, kChunk);
+        WarpSourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
+        HWY_NAMESPACE::GatherPixels(from, offset, n, borderValue, true, row + j0);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
 namespace {
+using warp_detail::Mapping;
+
 constexpr float kEpsilon = 100.0f * std::numeric_limits<float>::epsilon();
 
 struct Corners {
@@ -25,12 +97,6 @@ struct Corners {
           y1(static_cast<float>(rt.y)), x2(static_cast<float>(lb.x)), y2(static_cast<float>(lb.y)),
           x3(static_cast<float>(rb.x)), y3(static_cast<float>(rb.y)) {}
     float Determinant() const { return (x3 - x1) * (y3 - y2) - (y3 - y1) * (x3 - x2); }
-};
-
-// Source position (X, Y) of destination (j, i): X = (m11·j + m12·i + m13) / q,
-// Y = (m21·j + m22·i + m23) / q, q = m31·j + m32·i + 1.
-struct Mapping {
-    float m11, m12, m13, m21, m22, m23, m31, m32;
 };
 
 // The mapping of the unit square onto the quadrilateral, (u, v) -> ((a·u + b·v + c) / w,
@@ -47,35 +113,6 @@ UnitSquareMap SquareToQuad(const Corners& q, float det) {
             q.y2 - q.y0 + h * q.y2, q.y0, g, h};
 }
 
-// Rounds a source position to a pixel index: X + 0.5 in double, truncated toward zero; NaN and
-// values beyond 32 bits give an index outside every image.
-inline std::uint32_t PixelIndex(float v) {
-    return static_cast<std::uint32_t>(TruncToInt32(static_cast<double>(v) + 0.5));
-}
-
-constexpr std::int64_t kChunk = 256;
-
-// The source offsets of destination pixels j0 .. j0+n-1 of row i, -1 where the position falls
-// outside the sampled part of the source. Every value comes in as an argument, so nothing in
-// the loop may alias the offsets and it vectorises.
-void WarpSourceOffsets(Mapping m, float fi, std::int64_t j0, std::uint32_t lastCol, std::uint32_t lastRow,
-                   std::uint32_t srcWidth, std::int32_t* offset, std::int64_t n) {
-    const float rowX = m.m12 * fi, rowY = m.m22 * fi, rowQ = m.m32 * fi;
-#pragma omp simd
-    for (std::int64_t k = 0; k < n; ++k) {
-#if defined(__AVX512F__)
-        const auto fj = static_cast<float>(j0 + k);
-#else
-        // From 32 bits, the same value (j0 + k < width < 2^31): without AVX-512 there is no vector
-        // conversion from 64.
-        const auto fj = static_cast<float>(static_cast<std::int32_t>(j0 + k));
-#endif
-        const float q = m.m31 * fj + rowQ + 1.0f;
-        const std::uint32_t col = PixelIndex((m.m11 * fj + rowX + m.m13) / q);
-        const std::uint32_t r = PixelIndex((m.m21 * fj + rowY + m.m23) / q);
-        offset[k] = col < lastCol && r < lastRow ? static_cast<std::int32_t>(r * srcWidth + col) : -1;
-    }
-}
 }  // namespace
 
 bool WarpCoordsValid(const Coord2D& leftTop, const Coord2D& rightTop, const Coord2D& leftBottom,
@@ -126,20 +163,9 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const auto srcWidth = static_cast<std::uint32_t>(src.GetWidth());
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
+    const auto warpRow = KORV_DISPATCH(WarpRow<T>);
     ParallelFor(UseParallel(OpCode::WarpNearest, dest.NrPixels()), height, [&](std::int64_t i) {
-        std::int32_t offset[kChunk];
-        T* row = to + i * width;
-        for (std::int64_t j0 = 0; j0 < width; j0 += kChunk) {
-            const std::int64_t n = std::min(width - j0, kChunk);
-            WarpSourceOffsets(m, static_cast<float>(i), j0, lastCol, lastRow, srcWidth, offset, n);
-#if defined(__AVX2__) && !defined(__AVX512F__)
-            // A sampled pixel lies above the source's last row, so the gathers' 4-byte reads of 1- and
-            // 2-byte pixels stay inside it.
-            GatherPixels(from, offset, n, borderValue, true, row + j0);
-#else
-            for (std::int64_t k = 0; k < n; ++k) row[j0 + k] = offset[k] >= 0 ? from[offset[k]] : borderValue;
-#endif
-        }
+        warpRow(from, m, lastCol, lastRow, srcWidth, borderValue, i, width, to + i * width);
     });
     return true;
 }
@@ -151,3 +177,5 @@ KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,92 +1,39 @@
 #include "ops/geometry/zoom.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/geometry/zoom.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#if defined(__AVX512F__)
-#include <immintrin.h>
-#endif
-
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
-#include "ops/geometry/window_gather.h"
+#include "ops/geometry/window_gather-inl.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
-constexpr double kMinFactor = 0.000001;
-constexpr double kSizeLimit = 2147483648.0;  // 2^31
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // The source index that destination index `i` samples: i / factor truncated, kept inside the
 // source whatever the rounding of the quotient.
-std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
+inline std::int32_t SourceIndex(std::int64_t i, double factor, std::int32_t last) {
     const double q = static_cast<double>(i) / factor;
     return q >= last ? last : static_cast<std::int32_t>(q);
 }
-// Restrict-qualified so that byte stores cannot be taken to alias the column table or the
-// bounds, which would reload them for every pixel. With wide reads, 8- and 16-bit values are
-// gathered as 32-bit ones (16 per instruction; there is no narrower gather) and cut to width.
-template <class T>
-void GatherValues(const T* __restrict srcRow, const std::int32_t* __restrict cols, T* __restrict destRow,
-                  std::int32_t n, bool wideReads) {
-    std::int32_t j = 0;
-#if defined(__AVX512F__)
-    if constexpr (sizeof(T) < 4 && std::is_trivially_copyable_v<T>) {
-        if (wideReads)
-            for (; j + 16 <= n; j += 16) {
-                __m512i offsets = _mm512_loadu_si512(cols + j);
-                if constexpr (sizeof(T) == 2) offsets = _mm512_add_epi32(offsets, offsets);  // in bytes
-                // The masked forms: GCC 12's unmasked ones start from an undefined vector and warn.
-                const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xffff, offsets, srcRow, 1);
-                if constexpr (sizeof(T) == 1) _mm512_mask_cvtepi32_storeu_epi8(destRow + j, 0xffff, words);
-                else _mm512_mask_cvtepi32_storeu_epi16(destRow + j, 0xffff, words);
-            }
-    }
-#else
-    (void)wideReads;
-#endif
-    for (; j < n; ++j) destRow[j] = srcRow[cols[j]];
-}
-}  // namespace
 
 template <class T>
-void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
-    static constexpr const char* kName = "Zoom";
-    if (!src.IsInitialised()) return RaiseOrDefer(kName, "src is not initialised");
-    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
-        return RaiseOrDefer(kName, "src and dest are the same image");
-    if (!(factorX > kMinFactor)) return RaiseOrDefer(kName, "factorX <= 0");
-    if (!(factorY > kMinFactor)) return RaiseOrDefer(kName, "factorY <= 0");
-
-    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
-    const double heightD = srcHeight * factorY + 0.5;
-    const double widthD = srcWidth * factorX + 0.5;
-    if (heightD < 1.0 || widthD < 1.0) return RaiseOrDefer(kName, "image too small");
-    // Both are at least 1 here; refuse sizes no image can have before converting them.
-    if (!(heightD < kSizeLimit) || !(widthD < kSizeLimit))
-        return RaiseOrDefer(kName, "resulting image too large");
-    const auto newHeight = static_cast<std::int32_t>(heightD);
-    const auto newWidth = static_cast<std::int32_t>(widthD);
-    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
-        return RaiseOrDefer(kName, ImageTooLargeMessage(newHeight, newWidth));
-
-    // Every pixel is written below, so a new buffer need not be cleared first.
-    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
-    if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    ZoomRowsNearest(src.GetFirstPixelPtr(),
-                    ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY},
-                    dest.GetFirstPixelPtr());
-}
-
-template <class T>
-void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
+void ZoomRowsNearestKernel(const T* from, const ZoomRows& g, T* to) {
     const std::int64_t bands = g.bands;
     const std::int64_t rowValues = g.newWidth * bands;
     // Every row samples the same values: pixel j's band b is value SourceIndex(j) x bands + b.
@@ -96,14 +43,9 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
         for (std::int64_t b = 0; b < bands; ++b)
             columns[static_cast<std::size_t>(j * bands + b)] = static_cast<std::int32_t>(c * bands + b);
     }
-#if defined(__AVX512F__)
-    const std::int32_t* cols = columns.data();
-    const auto n = static_cast<std::int32_t>(rowValues);
-#else
-    // Without 512-bit gathers, the values of a row come from windows of it through the fixed
-    // table (window_gather.h), faster than reads one by one.
+    // The values of a row come from windows of it through the fixed table (window_gather-inl.h),
+    // faster than reads one by one.
     const WindowGather<T> gather(std::move(columns));
-#endif
     ParallelRanges(UseParallel(OpCode::ZoomNearest, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         std::int32_t previous = -1;
@@ -117,29 +59,70 @@ void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
                 continue;
             }
             previous = r;
-#if defined(__AVX512F__)
-            const std::int64_t bytesAfterRow = (g.srcHeight - 1 - r) * g.srcStride * std::int64_t{sizeof(T)};
-            GatherValues(from + r * g.srcStride, cols, destRow, n, bytesAfterRow >= 4);
-#else
             gather.Gather(from + r * g.srcStride, destRow);
-#endif
         }
     });
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+template <class T>
+std::optional<ZoomRows> ZoomDestination(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
+    const auto refuse = [](const std::string& message) {
+        RaiseOrDefer("Zoom", message);
+        return std::optional<ZoomRows>{};
+    };
+    if (!src.IsInitialised()) return refuse("src is not initialised");
+    if (src.GetFirstPixelPtr() == dest.GetFirstPixelPtr())
+        return refuse("src and dest are the same image");
+    if (!(factorX > kZoomMinFactor)) return refuse("factorX <= 0");
+    if (!(factorY > kZoomMinFactor)) return refuse("factorY <= 0");
+
+    const std::int32_t srcHeight = src.GetHeight(), srcWidth = src.GetWidth();
+    const std::int64_t height = ZoomedSize(srcHeight, factorY), width = ZoomedSize(srcWidth, factorX);
+    if (height == 0 || width == 0) return refuse("image too small");
+    if (height < 0 || width < 0) return refuse("resulting image too large");
+    const auto newHeight = static_cast<std::int32_t>(height), newWidth = static_cast<std::int32_t>(width);
+    if (!ImageSizeAllowed(newHeight, newWidth, sizeof(T)))
+        return refuse(ImageTooLargeMessage(newHeight, newWidth));
+
+    // Every pixel is written by the sampling loops, so a new buffer need not be cleared first.
+    dest.ResizeUninitialised(HeightWidth(newHeight, newWidth));
+    if (!dest.IsInitialised()) return std::nullopt;  // allocation failure, already reported
+    return ZoomRows{srcHeight, srcWidth, srcWidth, 1, newHeight, newWidth, factorX, factorY};
+}
+
+template <class T>
+void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double factorY) {
+    if (const std::optional<ZoomRows> rows = ZoomDestination(src, dest, factorX, factorY))
+        ZoomRowsNearest(src.GetFirstPixelPtr(), *rows, dest.GetFirstPixelPtr());
+}
+
+template <class T>
+void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
+    KORV_DISPATCH(ZoomRowsNearestKernel<T>)(from, g, to);
+}
+
 template <class T>
 void Zoom(const NumImage<T>& src, NumImage<T>& dest, const HeightWidth& newSize) {
-    // An empty source has no size to divide by; the factor form reports it.
-    if (!src.IsInitialised()) return Zoom(src, dest, 0.0, 0.0);
-    Zoom(src, dest, static_cast<double>(newSize.width) / src.GetWidth(),
-         static_cast<double>(newSize.height) / src.GetHeight());
+    const ZoomFactors f = ZoomFactorsFor(src, newSize);
+    Zoom(src, dest, f.x, f.y);
 }
 
 #define KORV_INSTANTIATE(T)                                               \
     template void Zoom(const NumImage<T>&, NumImage<T>&, double, double); \
     template void Zoom(const NumImage<T>&, NumImage<T>&, const HeightWidth&); \
-    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);
+    template void ZoomRowsNearest(const T*, const ZoomRows&, T*);                \
+    template std::optional<ZoomRows> ZoomDestination(const NumImage<T>&, NumImage<T>&, double, double);
 KORV_FOR_EACH_PIXEL_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

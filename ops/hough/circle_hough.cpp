@@ -1,5 +1,11 @@
 #include "ops/hough/circle_hough.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/hough/circle_hough.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,13 +21,85 @@
 #include <vector>
 
 #include "base/error.h"
-#include "simd/native_vector.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
 #include "core/xy_coord.h"
 #include "ops/hough/circle_votes.h"
 #include "ops/hough/circle_vote_planes.h"
 #include "ops/hough/hough_votes.h"
+
+#include "ops/hough/circle_vote_planes-inl.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::hough_detail::HWY_NAMESPACE {
+
+// The words of the counting's blocks (VoterBits' blockWords) on this target.
+std::int32_t BlockWords() { return kBlockWords; }
+
+// The fast transform's votes of count passes (whole blocks of kPassBlock; NaN passes never
+// vote) at distance r into pixels (height x width, cleared).
+template <class T, std::size_t kPassBlock>
+void VotePasses(const double* passX, const double* passY, const double* passC, const double* passS, std::size_t count,
+                double r, std::int32_t height_, std::int32_t width_, T* pixels) {
+    const double width = width_, height = height_;
+#if HWY_TARGET != HWY_AVX3 && HWY_TARGET != HWY_AVX3_DL
+    // Without masked vector instructions GCC moves the products only the passes inside take into
+    // branches, which kept the plain loop below scalar: the same rule on whole vectors, each
+    // pass's row (-1 outside) and column kept for the votes.
+    using V = simd::HWY_NAMESPACE::NativeVector<double>::type;
+    constexpr std::size_t kN = simd::HWY_NAMESPACE::NativeVector<double>::kLanes;
+    typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
+    static_assert(kPassBlock % kN == 0);
+    const V zero{};
+    std::int32_t rowOf[kPassBlock], colOf[kPassBlock];
+    for (std::size_t first = 0; first < count; first += kPassBlock) {
+        for (std::size_t k = 0; k < kPassBlock; k += kN) {
+            V x, y, c, s;
+            std::memcpy(&x, passX + first + k, sizeof x);
+            std::memcpy(&y, passY + first + k, sizeof y);
+            std::memcpy(&c, passC + first + k, sizeof c);
+            std::memcpy(&s, passS + first + k, sizeof s);
+            const V col = x - c * r + 0.5, row = y - s * r + 0.5;
+            const auto inside = (col > -1.0) & (col < width) & (row > -1.0) & (row < height);
+            // Inside the image the values are below 2^31: a 32-bit truncation is the rule's.
+            const I32 wholeCol = __builtin_convertvector(inside ? col : zero, I32);
+            const I32 wholeRow = __builtin_convertvector(inside ? row : zero, I32);
+            const I32 rows = __builtin_convertvector(inside, I32) ? wholeRow : I32{} - 1;
+            std::memcpy(rowOf + k, &rows, sizeof rows);
+            std::memcpy(colOf + k, &wholeCol, sizeof wholeCol);
+        }
+        for (std::size_t k = 0; k < kPassBlock; ++k)
+            if (rowOf[k] >= 0) Vote(pixels[std::int64_t{rowOf[k]} * width_ + colOf[k]]);
+    }
+#else
+    std::int64_t at[kPassBlock];
+    for (std::size_t first = 0; first < count; first += kPassBlock) {
+        const double* x = passX + first;
+        const double* y = passY + first;
+        const double* c = passC + first;
+        const double* s = passS + first;
+#pragma omp simd
+        for (std::size_t k = 0; k < kPassBlock; ++k) {
+            // Truncated toward zero, a column lies in [0, width) exactly when the value lies in
+            // (-1, width); NaN lies nowhere.
+            const double col = x[k] - c[k] * r + 0.5, row = y[k] - s[k] * r + 0.5;
+            const bool inside = col > -1.0 && col < width && row > -1.0 && row < height;
+            const auto wholeCol = static_cast<std::int64_t>(inside ? col : 0.0);
+            const auto wholeRow = static_cast<std::int64_t>(inside ? row : 0.0);
+            at[k] = inside ? wholeRow * width_ + wholeCol : -1;
+        }
+        for (std::size_t k = 0; k < kPassBlock; ++k)
+            if (at[k] >= 0) Vote(pixels[at[k]]);
+    }
+#endif
+}
+
+}  // namespace QZ_Korvcore_V3::hough_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -258,8 +336,9 @@ bool CircleVotes<T>::PreparePlain(const NumImage<T>& src, double minR, double ma
         for (const CircleCells& cells : cells_)
             if (!cells.dx.empty()) pad = std::max(pad, std::min<std::int64_t>(cells.radius, width_ - 1));
         const auto pad32 = static_cast<std::int32_t>(pad);
-        if (VoterBits::Bytes(height_, width_, pad32) <= kMaskBytesLimit)
-            mask_ = std::make_unique<VoterBits>(voters_, height_, width_, pad32);
+        const std::int32_t blockWords = KORV_DISPATCH(BlockWords)();
+        if (VoterBits::Bytes(height_, width_, pad32, blockWords) <= kMaskBytesLimit)
+            mask_ = std::make_unique<VoterBits>(voters_, height_, width_, pad32, blockWords);
     }
     return true;
 }
@@ -345,7 +424,8 @@ void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
     T* const pixels = acc.GetFirstPixelPtr();
     if (!fast_) {
         const CircleCells* cells = CellsOfStep(i);
-        if (cells != nullptr && mask_ && Countable<T>(*cells)) return CountCircleVotes(*mask_, *cells, acc);
+        if (cells != nullptr && mask_ && Countable<T>(*cells))
+            return KORV_DISPATCH(CountCircleVotes<T>)(*mask_, *cells, acc);
         std::fill_n(pixels, acc.NrPixels(), T{});
         if (cells != nullptr) VoteCircles(acc, *cells, voters_);
         return;
@@ -353,58 +433,9 @@ void CircleVotes<T>::VoteStep(int i, NumImage<T>& acc) const {
     std::fill_n(pixels, acc.NrPixels(), T{});
     // One vote per pass, at distance radii_[i] against its direction. The cells of a block of
     // passes are found apart from the votes, in a loop of constant length that vectorises.
-    const double r = radii_[static_cast<std::size_t>(i)];
-    const double width = width_, height = height_;
-#ifndef __AVX512F__
-    // Without masked vector instructions GCC moves the products only the passes inside take into
-    // branches, which kept the plain loop below scalar: the same rule on whole vectors, each
-    // pass's row (-1 outside) and column kept for the votes.
-    using V = NativeVector<double>::type;
-    constexpr std::size_t kN = NativeVector<double>::kLanes;
-    typedef std::int32_t I32 __attribute__((vector_size(kN * 4)));
-    static_assert(kPassBlock % kN == 0);
-    const V zero{};
-    std::int32_t rowOf[kPassBlock], colOf[kPassBlock];
-    for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
-        for (std::size_t k = 0; k < kPassBlock; k += kN) {
-            V x, y, c, s;
-            std::memcpy(&x, passX_.data() + first + k, sizeof x);
-            std::memcpy(&y, passY_.data() + first + k, sizeof y);
-            std::memcpy(&c, passC_.data() + first + k, sizeof c);
-            std::memcpy(&s, passS_.data() + first + k, sizeof s);
-            const V col = x - c * r + 0.5, row = y - s * r + 0.5;
-            const auto inside = (col > -1.0) & (col < width) & (row > -1.0) & (row < height);
-            // Inside the image the values are below 2^31: a 32-bit truncation is the rule's.
-            const I32 wholeCol = __builtin_convertvector(inside ? col : zero, I32);
-            const I32 wholeRow = __builtin_convertvector(inside ? row : zero, I32);
-            const I32 rows = __builtin_convertvector(inside, I32) ? wholeRow : I32{} - 1;
-            std::memcpy(rowOf + k, &rows, sizeof rows);
-            std::memcpy(colOf + k, &wholeCol, sizeof wholeCol);
-        }
-        for (std::size_t k = 0; k < kPassBlock; ++k)
-            if (rowOf[k] >= 0) Vote(pixels[std::int64_t{rowOf[k]} * width_ + colOf[k]]);
-    }
-    return;
-#endif
-    std::int64_t at[kPassBlock];
-    for (std::size_t first = 0; first < passX_.size(); first += kPassBlock) {
-        const double* x = passX_.data() + first;
-        const double* y = passY_.data() + first;
-        const double* c = passC_.data() + first;
-        const double* s = passS_.data() + first;
-#pragma omp simd
-        for (std::size_t k = 0; k < kPassBlock; ++k) {
-            // Truncated toward zero, a column lies in [0, width) exactly when the value lies in
-            // (-1, width); NaN lies nowhere.
-            const double col = x[k] - c[k] * r + 0.5, row = y[k] - s[k] * r + 0.5;
-            const bool inside = col > -1.0 && col < width && row > -1.0 && row < height;
-            const auto wholeCol = static_cast<std::int64_t>(inside ? col : 0.0);
-            const auto wholeRow = static_cast<std::int64_t>(inside ? row : 0.0);
-            at[k] = inside ? wholeRow * width_ + wholeCol : -1;
-        }
-        for (std::size_t k = 0; k < kPassBlock; ++k)
-            if (at[k] >= 0) Vote(pixels[at[k]]);
-    }
+    KORV_DISPATCH(VotePasses<T, kPassBlock>)(passX_.data(), passY_.data(), passC_.data(), passS_.data(),
+                                             passX_.size(), radii_[static_cast<std::size_t>(i)], height_, width_,
+                                             pixels);
 }
 
 }  // namespace hough_detail
@@ -435,3 +466,4 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

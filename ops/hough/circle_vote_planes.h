@@ -1,64 +1,47 @@
 #pragma once
-// The plain circle votes counted cell by cell, a vector register's bits of cells at once (512 with
-// AVX-512, 256 with AVX2; included by ops/hough sources only). Cell (x, y) of a step's
-// accumulator receives one vote per circle cell (dx, dy) whose voter (x - dx, y - dy) lies in the
-// image. With the voters as a mask of bits, the votes of one circle cell for a block of
-// accumulator cells are one load; the loads are added in bit planes, one bit
-// of every count per plane, with carry-save adders, and the planes turned into one byte per cell
-// at the end. Where voters are many, this is far cheaper than casting the votes voter by voter.
+// The plain circle votes counted cell by cell, a vector register's bits of cells at once
+// (included by ops/hough sources only; the counting, compiled per target, is
+// circle_vote_planes-inl.h). Cell (x, y) of a step's accumulator receives one vote per circle
+// cell (dx, dy) whose voter (x - dx, y - dy) lies in the image. With the voters as a mask of
+// bits, the votes of one circle cell for a block of accumulator cells are one load; the loads are
+// added in bit planes, one bit of every count per plane, with carry-save adders, and the planes
+// turned into one byte per cell at the end. Where voters are many, this is far cheaper than
+// casting the votes voter by voter.
 //
 // Eight planes hold counts modulo 256: exact below 256 cells per circle, and what an 8-bit type's
 // own votes give for any number.
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "core/image.h"
 #include "core/xy_coord.h"
-#include "ops/hough/circle_votes.h"
-#include "simd/native_vector.h"
-
-#ifdef __AVX512F__
-#include <immintrin.h>
-#endif
 
 namespace QZ_Korvcore_V3::hough_detail {
 
-// A block's bits as words: bit i of word w is the cell 64 w + i of a block. As wide as the
-// registers: eight planes of wider vectors and the adders' sums spill them.
-#ifdef __AVX512F__
-inline constexpr std::size_t kBlockBytes = 64;  // as the AVX-512 instructions below take them
-#else
-inline constexpr std::size_t kBlockBytes = kNativeVectorBytes;
-#endif
-typedef std::uint64_t BlockBits __attribute__((vector_size(kBlockBytes)));
-inline constexpr std::int32_t kBlockWords = static_cast<std::int32_t>(kBlockBytes / 8);
-
-// The voters of an image as bits, per row and block of kBlock columns: the block's bits framed by
+// The voters of an image as bits, per row and block of 64 blockWords columns (the width of the
+// counting target's blocks, BlockWords() of circle_vote_planes-inl.h): the block's bits framed by
 // pad columns on both sides (the neighbouring blocks' bits, or 0 beyond the image), in eight
 // copies, copy s moved s bits towards the block's start, so a block's bits from any column of the frame
 // are a load from a whole byte of one copy. A block's eight copies lie together: the rows one
 // block of an accumulator row reads stay in the first-level cache.
 class VoterBits {
 public:
-    static constexpr std::int32_t kBlock = 64 * kBlockWords;
-
-    VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad)
-        : pad_(pad), copyBytes_(CopyBytes(pad)), blocks_(Blocks(width)),
-          bytes_(static_cast<std::size_t>(Bytes(height, width, pad)), 0),
+    VoterBits(const std::vector<XYCoord>& voters, std::int32_t height, std::int32_t width, std::int32_t pad,
+              std::int32_t blockWords)
+        : block_(64 * blockWords), pad_(pad), copyBytes_(CopyBytes(pad, block_)), blocks_(Blocks(width, block_)),
+          bytes_(static_cast<std::size_t>(Bytes(height, width, pad, blockWords)), 0),
           zeros_(static_cast<std::size_t>(blocks_ * 8 * copyBytes_), 0) {
         // Each voter's bit into copy 0 of the blocks whose frame holds it, the rows with voters
         // noted; the other copies are copy 0 moved, eight bytes at a time.
         const std::int64_t copyBits = copyBytes_ * 8;
         std::vector<std::uint8_t> hasVoters(static_cast<std::size_t>(height), 0);
         for (const XYCoord& v : voters) {
-            // Bit b of a block's frame is column kBlock block + b - pad.
+            // Bit b of a block's frame is column Block() block + b - pad.
             const std::int64_t bit = std::int64_t{v.x} + pad_;
-            for (std::int64_t block = std::min(bit / kBlock, blocks_ - 1); block >= 0; --block) {
-                const std::int64_t local = bit - block * kBlock;
+            for (std::int64_t block = std::min(bit / block_, blocks_ - 1); block >= 0; --block) {
+                const std::int64_t local = bit - block * block_;
                 if (local >= copyBits) break;
                 bytes_[static_cast<std::size_t>(Copy(v.y, block, 0) + local / 8)] |= static_cast<std::uint8_t>(1u << (local % 8));
             }
@@ -91,259 +74,34 @@ public:
     }
     const std::uint8_t* RowStart(std::int32_t y) const { return bytes_.data() + std::int64_t{y} * RowBytes(); }
     std::int64_t BlockBytes() const { return 8 * copyBytes_; }
+    // The columns of a block.
+    std::int32_t Block() const { return static_cast<std::int32_t>(block_); }
     // A row of zeros as long as the mask's rows.
     const std::uint8_t* Zeros() const { return zeros_.data(); }
 
-    static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad) {
-        return Blocks(width) * 8 * CopyBytes(pad) * height;
+    static std::int64_t Bytes(std::int32_t height, std::int32_t width, std::int32_t pad, std::int32_t blockWords) {
+        const std::int64_t block = 64 * blockWords;
+        return Blocks(width, block) * 8 * CopyBytes(pad, block) * height;
     }
 
 private:
-    static std::int64_t Blocks(std::int32_t width) { return (std::int64_t{width} + kBlock - 1) / kBlock; }
+    static std::int64_t Blocks(std::int32_t width, std::int64_t block) { return (std::int64_t{width} + block - 1) / block; }
     // A read from frame bit pad - dx, in the copy moved by up to 7 bits, ends before bit 2 pad +
-    // kBlock + 7 of copy 0.
-    static std::int64_t CopyBytes(std::int32_t pad) { return (kBlock + 2 * std::int64_t{pad} + 7 + 63) / 64 * 8; }
+    // block + 7 of copy 0.
+    static std::int64_t CopyBytes(std::int32_t pad, std::int64_t block) {
+        return (block + 2 * std::int64_t{pad} + 7 + 63) / 64 * 8;
+    }
     std::int64_t RowBytes() const { return blocks_ * 8 * copyBytes_; }
     std::int64_t Copy(std::int32_t y, std::int64_t block, std::int64_t s) const {
         return std::int64_t{y} * RowBytes() + (block * 8 + s) * copyBytes_;
     }
 
+    std::int64_t block_;
     std::int64_t pad_;
     std::int64_t copyBytes_;
     std::int64_t blocks_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint8_t> zeros_;
 };
-
-namespace vote_planes {
-
-// Vectors pass by reference: by value they would take another calling convention where the
-// target has no 64-byte registers.
-[[gnu::always_inline]] inline void Load(BlockBits& v, const std::uint8_t* p) { std::memcpy(&v, p, sizeof(v)); }
-
-// The sum bit and the carry bit of a + b + c, bit by bit (sum may be a).
-[[gnu::always_inline]] inline void Add3(BlockBits& carry, BlockBits& sum, const BlockBits& a, const BlockBits& b,
-                                        const BlockBits& c) {
-#ifdef __AVX512F__
-    // One instruction each: the majority and the parity of three.
-    const auto x = std::bit_cast<__m512i>(a), y = std::bit_cast<__m512i>(b), z = std::bit_cast<__m512i>(c);
-    carry = std::bit_cast<BlockBits>(_mm512_ternarylogic_epi64(x, y, z, 0xE8));
-    sum = std::bit_cast<BlockBits>(_mm512_ternarylogic_epi64(x, y, z, 0x96));
-#else
-    const BlockBits u = a ^ b;
-    carry = (a & b) | (u & c);
-    sum = u ^ c;
-#endif
-}
-
-// x[0 .. 8): byte g of x[b] goes to byte b of x[g], in every word.
-[[gnu::always_inline]] inline void TransposeBytes(BlockBits (&x)[8]) {
-    auto exchange = [&](int a, int b, int shift, std::uint64_t mask) {
-        const BlockBits t = ((x[a] >> shift) ^ x[b]) & mask;
-        x[b] ^= t;
-        x[a] ^= t << shift;
-    };
-    // Written out, so that every vector stays in a register.
-    exchange(0, 1, 8, 0x00FF00FF00FF00FFull), exchange(2, 3, 8, 0x00FF00FF00FF00FFull);
-    exchange(4, 5, 8, 0x00FF00FF00FF00FFull), exchange(6, 7, 8, 0x00FF00FF00FF00FFull);
-    exchange(0, 2, 16, 0x0000FFFF0000FFFFull), exchange(1, 3, 16, 0x0000FFFF0000FFFFull);
-    exchange(4, 6, 16, 0x0000FFFF0000FFFFull), exchange(5, 7, 16, 0x0000FFFF0000FFFFull);
-    exchange(0, 4, 32, 0x00000000FFFFFFFFull), exchange(1, 5, 32, 0x00000000FFFFFFFFull);
-    exchange(2, 6, 32, 0x00000000FFFFFFFFull), exchange(3, 7, 32, 0x00000000FFFFFFFFull);
-}
-
-// Bit i of byte b goes to bit b of byte i, in every word.
-[[gnu::always_inline]] inline void TransposeBits(BlockBits& x) {
-    BlockBits t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
-    x = x ^ t ^ (t << 7);
-    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
-    x = x ^ t ^ (t << 14);
-    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
-    x = x ^ t ^ (t << 28);
-}
-
-#ifdef __AVX512F__
-// x[i] word c goes to x[c] word i: three rounds of exchanges between vectors w apart, of the
-// words whose index has bit w set in one and clear in the other.
-[[gnu::always_inline]] inline void TransposeWords(BlockBits (&x)[8]) {
-    static constexpr BlockBits kLow[3] = {{0, 1, 2, 3, 8, 9, 10, 11}, {0, 1, 8, 9, 4, 5, 12, 13}, {0, 8, 2, 10, 4, 12, 6, 14}};
-    static constexpr BlockBits kHigh[3] = {{4, 5, 6, 7, 12, 13, 14, 15}, {2, 3, 10, 11, 6, 7, 14, 15}, {1, 9, 3, 11, 5, 13, 7, 15}};
-#pragma GCC unroll 3
-    for (int r = 0; r < 3; ++r) {
-        const int w = 4 >> r;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-            if ((i & w) != 0) continue;
-            const BlockBits a = x[i], b = x[i + w];
-            x[i] = __builtin_shuffle(a, b, kLow[r]);
-            x[i + w] = __builtin_shuffle(a, b, kHigh[r]);
-        }
-    }
-}
-#endif
-
-#ifndef __AVX512F__
-// Word w of x[u] holds the counts of cells 64 w + 8 u .. + 7: word w of each group of as many
-// vectors as a vector has words makes one vector of counts, transposed in registers.
-template <class V>
-[[gnu::always_inline]] inline void StoreCountWords(const V (&x)[8], std::uint8_t* counts) {
-    constexpr int kWords = sizeof(V) / 8;
-    static_assert(kWords == 4 || kWords == 2);
-#pragma GCC unroll 4
-    for (int h = 0; h < 8 / kWords; ++h) {
-        V column[kWords];
-        if constexpr (kWords == 4) {
-            const V &a = x[4 * h], &b = x[4 * h + 1], &c = x[4 * h + 2], &d = x[4 * h + 3];
-            const V even0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), odd0 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
-            const V even1 = __builtin_shufflevector(c, d, 0, 4, 2, 6), odd1 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
-            column[0] = __builtin_shufflevector(even0, even1, 0, 1, 4, 5);
-            column[1] = __builtin_shufflevector(odd0, odd1, 0, 1, 4, 5);
-            column[2] = __builtin_shufflevector(even0, even1, 2, 3, 6, 7);
-            column[3] = __builtin_shufflevector(odd0, odd1, 2, 3, 6, 7);
-        } else {
-            column[0] = __builtin_shufflevector(x[2 * h], x[2 * h + 1], 0, 2);
-            column[1] = __builtin_shufflevector(x[2 * h], x[2 * h + 1], 1, 3);
-        }
-#pragma GCC unroll 4
-        for (int w = 0; w < kWords; ++w) std::memcpy(counts + 64 * w + sizeof(V) * h, &column[w], sizeof(V));
-    }
-}
-#endif
-
-// The block's counts of the planes, one byte per cell in cell order.
-[[gnu::always_inline]] inline void CountsOf(const BlockBits (&plane)[8], std::uint8_t* counts) {
-    BlockBits x[8];
-#if defined(__GFNI__) && defined(__AVX512VBMI__)
-    // Word w of every plane into x[w] (plane 7 first), then the 8 x 8 bytes of each x[w]
-    // transposed with one byte permutation: word u of x[w] holds byte 8 w + u of every plane. The
-    // affine step below makes them counts, already in cell order.
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
-    TransposeWords(x);
-    const __m512i byteOrder = _mm512_set_epi64(0x3F372F271F170F07ll, 0x3E362E261E160E06ll, 0x3D352D251D150D05ll,
-                                               0x3C342C241C140C04ll, 0x3B332B231B130B03ll, 0x3A322A221A120A02ll,
-                                               0x3931292119110901ll, 0x3830282018100800ll);
-    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
-#pragma GCC unroll 8
-    for (int w = 0; w < 8; ++w) {
-        const __m512i bytes = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, byteOrder, std::bit_cast<__m512i>(x[w]));
-        x[w] = std::bit_cast<BlockBits>(_mm512_gf2p8affine_epi64_epi8(identity, bytes, 0));
-    }
-#else
-    // After the byte transpose, word w of x[u] holds byte 8 w + u of every plane: the bits of
-    // cells 64 w + 8 u .. + 7, which the bit transpose makes their counts.
-#if defined(__GFNI__) && defined(__AVX512F__)
-    // An affine step of the identity bytes with each word as its matrix transposes the bits in
-    // one instruction; it reads the matrix's bytes in reverse, so the planes go in reversed.
-#pragma GCC unroll 8
-    for (int b = 0; b < 8; ++b) x[b] = plane[7 - b];
-    TransposeBytes(x);
-    const __m512i identity = _mm512_set1_epi64(0x8040201008040201ll);
-#pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u)
-        x[u] = std::bit_cast<BlockBits>(_mm512_gf2p8affine_epi64_epi8(identity, std::bit_cast<__m512i>(x[u]), 0));
-#else
-    for (int b = 0; b < 8; ++b) x[b] = plane[b];
-    TransposeBytes(x);
-    for (int u = 0; u < 8; ++u) TransposeBits(x[u]);
-#endif
-#ifdef __AVX512F__
-    // Word u of x[w] now holds the counts of cells 64 w + 8 u .. + 7.
-    TransposeWords(x);
-#else
-    StoreCountWords(x, counts);
-    return;
-#endif
-#endif
-    std::memcpy(counts, x, sizeof(x));
-}
-
-}  // namespace vote_planes
-
-// A step's counts into acc (of the mask's image size), every cell written: modulo 256, so exact
-// for fewer than 256 cells and what an 8-bit type's votes give. cells keeps no column offset
-// beyond the mask's pad.
-template <class T>
-void CountCircleVotes(const VoterBits& mask, const CircleCells& cells, NumImage<T>& acc) {
-    using vote_planes::Add3;
-    using vote_planes::Load;
-    constexpr std::int32_t L = VoterBits::kBlock;
-    const std::int32_t height = acc.GetHeight(), width = acc.GetWidth();
-    // Per cell, sorted by row offset: where its voters' bits lie from the accumulator row's start.
-    std::vector<std::int64_t> offsets(cells.dx.size());
-    for (std::int32_t dy = -cells.reach; dy <= cells.reach; ++dy)
-        for (std::int64_t k = cells.rowAt[static_cast<std::size_t>(dy + cells.reach)];
-             k < cells.rowAt[static_cast<std::size_t>(dy + cells.reach + 1)]; ++k)
-            offsets[static_cast<std::size_t>(k)] = mask.Offset(dy, -std::int64_t{cells.dx[static_cast<std::size_t>(k)]});
-    alignas(64) std::uint8_t counts[L];
-    // Block by block down the rows: the mask rows the block reads stay in cache from row to row.
-    for (std::int32_t x0 = 0, block = 0; x0 < width; x0 += L, ++block) {
-        const std::int64_t offset = block * mask.BlockBytes();
-        for (std::int32_t y = 0; y < height; ++y) {
-            // The cells of row offsets dyLow .. dyHigh, whose voters' rows y - dy lie in the image.
-            const std::int32_t dyLow = std::max(-cells.reach, y - (height - 1)), dyHigh = std::min(cells.reach, y);
-            const auto first = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyLow + cells.reach)]);
-            const auto last = static_cast<std::size_t>(cells.rowAt[static_cast<std::size_t>(dyHigh + cells.reach + 1)]);
-            const std::uint8_t* const start = mask.RowStart(y);
-            // Inputs go in groups of 16; the last group's missing ones read zeros.
-            const std::size_t whole = first + (last - first) / 16 * 16;
-            const std::uint8_t* rest[16];
-            for (std::size_t k = 0; k < 16; ++k) rest[k] = whole + k < last ? start + offsets[whole + k] : mask.Zeros();
-            T* row = acc.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-            // plane[b] holds bit b of every count; planes 0 to 3 take their inputs through the
-            // adders, a carry out of plane 3 ripples into the planes above.
-            BlockBits plane[8] = {};
-            auto group = [&](auto load) {
-                // The sum of inputs i and i + 1 into plane 0, the carry into twos.
-                auto addPair = [&](BlockBits& twos, int i) {
-                    BlockBits a, b;
-                    load(a, i);
-                    load(b, i + 1);
-                    Add3(twos, plane[0], plane[0], a, b);
-                };
-                BlockBits twosA, twosB, foursA, foursB, eightsA, eightsB, sixteens;
-                addPair(twosA, 0);
-                addPair(twosB, 2);
-                Add3(foursA, plane[1], plane[1], twosA, twosB);
-                addPair(twosA, 4);
-                addPair(twosB, 6);
-                Add3(foursB, plane[1], plane[1], twosA, twosB);
-                Add3(eightsA, plane[2], plane[2], foursA, foursB);
-                addPair(twosA, 8);
-                addPair(twosB, 10);
-                Add3(foursA, plane[1], plane[1], twosA, twosB);
-                addPair(twosA, 12);
-                addPair(twosB, 14);
-                Add3(foursB, plane[1], plane[1], twosA, twosB);
-                Add3(eightsB, plane[2], plane[2], foursA, foursB);
-                Add3(sixteens, plane[3], plane[3], eightsA, eightsB);
-#pragma GCC unroll 4
-                for (int b = 4; b < 8; ++b) {
-                    const BlockBits carry = plane[b] & sixteens;
-                    plane[b] ^= sixteens;
-                    sixteens = carry;
-                }
-            };
-            const std::uint8_t* const at = start + offset;
-            for (std::size_t k = first; k < whole; k += 16)
-                group([&](BlockBits& v, int i) { Load(v, at + offsets[k + static_cast<std::size_t>(i)]); });
-            if (whole < last) group([&](BlockBits& v, int i) { Load(v, rest[i] + offset); });
-            const std::int32_t n = std::min(L, width - x0);
-            if constexpr (sizeof(T) == 1) {
-                // A whole block goes straight into the row: a copy of a length unknown at compile
-                // time is a library call per row.
-                if (n == L) {
-                    vote_planes::CountsOf(plane, reinterpret_cast<std::uint8_t*>(row + x0));
-                    continue;
-                }
-                vote_planes::CountsOf(plane, counts);
-                std::memcpy(row + x0, counts, static_cast<std::size_t>(n));
-            } else {
-                vote_planes::CountsOf(plane, counts);
-                for (std::int32_t l = 0; l < n; ++l) row[x0 + l] = static_cast<T>(counts[l]);
-            }
-        }
-    }
-}
 
 }  // namespace QZ_Korvcore_V3::hough_detail

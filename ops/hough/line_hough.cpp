@@ -1,5 +1,11 @@
 #include "ops/hough/line_hough.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/hough/line_hough.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +18,65 @@
 #include "core/image_size.h"
 #include "core/pixel_type_lists.h"
 #include "ops/hough/hough_votes.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The votes of the voters of src (height x width) into the accumulator acc (size, cleared),
+// angle row by angle row. The columns of a block of voters are computed apart from the votes.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+void VoteLines(const T* src, std::int32_t height, std::int32_t width, const double* cosPhi, const double* sinPhi,
+               const HLParams& params, HeightWidth size, T* acc) {
+    std::vector<double> xs, ys;
+    const T* pixel = src;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x, ++pixel)
+            if (hough_detail::IsVoter(*pixel)) xs.push_back(x), ys.push_back(y);
+    const std::size_t voters = xs.size();
+    const double minR = params.minR, maxR = params.maxR, deltaR = params.deltaR;
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<std::int32_t, decltype(d)> di;
+    const std::size_t lanes = hn::Lanes(d);
+    const auto low = hn::Set(d, minR), high = hn::Set(d, maxR), step = hn::Set(d, deltaR);
+    const auto half = hn::Set(d, 0.5), outside = hn::Set(d, -1.0);
+    for (std::int32_t i = 0; i < size.height && voters > 0; ++i) {
+        const double c = cosPhi[i], s = sinPhi[i];
+        const auto vc = hn::Set(d, c), vs = hn::Set(d, s);
+        T* row = acc + static_cast<std::int64_t>(i) * size.width;
+        constexpr std::size_t kBlock = 512;
+        std::int32_t cols[kBlock];
+        for (std::size_t first = 0; first < voters; first += kBlock) {
+            const std::size_t n = std::min(kBlock, voters - first);
+            const double* bx = xs.data() + first;
+            const double* by = ys.data() + first;
+            // The columns in vector lanes (GCC kept this loop scalar), the last few one by one.
+            // Inside the range a column is below 2^31, where the conversion truncates as the cast.
+            std::size_t k = 0;
+            for (; k + lanes <= n; k += lanes) {
+                const auto r = hn::Add(hn::Mul(hn::LoadU(d, bx + k), vc), hn::Mul(hn::LoadU(d, by + k), vs));
+                const auto inside = hn::And(hn::Ge(r, low), hn::Le(r, high));
+                const auto col = hn::IfThenElse(inside, hn::Add(hn::Div(hn::Sub(r, low), step), half), outside);
+                hn::StoreU(hn::DemoteTo(di, col), di, cols + k);
+            }
+            for (; k < n; ++k) {
+                const double r = bx[k] * c + by[k] * s;
+                const bool inside = r >= minR && r <= maxR;
+                cols[k] = static_cast<std::int32_t>(inside ? (r - minR) / deltaR + 0.5 : -1.0);
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                if (cols[k] >= 0 && cols[k] < size.width) hough_detail::Vote(row[cols[k]]);
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -101,36 +166,9 @@ void HoughLineT(const NumImage<T>& src, HLParams& params, NumImage<T>& dest) {
     params = p;
     if (!hough_detail::ClearedAccumulator(dest, size)) return;
 
-    std::vector<double> xs, ys;
-    const T* pixel = src.GetFirstPixelPtr();
-    for (std::int32_t y = 0; y < src.GetHeight(); ++y)
-        for (std::int32_t x = 0; x < src.GetWidth(); ++x, ++pixel)
-            if (hough_detail::IsVoter(*pixel)) xs.push_back(x), ys.push_back(y);
-    if (xs.empty()) return;
-
     const AngleTables t = TablesOf(p, size.height);
-    const std::size_t voters = xs.size();
-    // The columns of a block of voters are computed apart from the votes, so that loop vectorises.
-    for (std::int32_t i = 0; i < size.height; ++i) {
-        const double c = t.cosPhi[static_cast<std::size_t>(i)], s = t.sinPhi[static_cast<std::size_t>(i)];
-        T* row = dest.GetFirstPixelPtr() + static_cast<std::int64_t>(i) * size.width;
-        constexpr std::size_t kBlock = 512;
-        std::int32_t cols[kBlock];
-        for (std::size_t first = 0; first < voters; first += kBlock) {
-            const std::size_t n = std::min(kBlock, voters - first);
-            const double* bx = xs.data() + first;
-            const double* by = ys.data() + first;
-            // GCC at -O2 vectorises a loop of unknown length only when told to.
-#pragma omp simd
-            for (std::size_t k = 0; k < n; ++k) {
-                const double r = bx[k] * c + by[k] * s;
-                const bool inside = r >= p.minR && r <= p.maxR;
-                cols[k] = static_cast<std::int32_t>(inside ? (r - p.minR) / p.deltaR + 0.5 : -1.0);
-            }
-            for (std::size_t k = 0; k < n; ++k)
-                if (cols[k] >= 0 && cols[k] < size.width) Vote(row[cols[k]]);
-        }
-    }
+    KORV_DISPATCH(VoteLines<T>)(src.GetFirstPixelPtr(), src.GetHeight(), src.GetWidth(), t.cosPhi.data(),
+                                t.sinPhi.data(), p, size, dest.GetFirstPixelPtr());
 }
 
 template <class T>
@@ -179,3 +217,4 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

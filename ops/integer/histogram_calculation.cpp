@@ -1,4 +1,10 @@
 #include "ops/integer/histogram_calculation.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/histogram_calculation.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
 
@@ -18,6 +24,58 @@
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/lanes-inl.h"
+
+// The pairs of bytes a pair table counts (see CountBytes).
+#ifndef KORV_OPS_INTEGER_HISTOGRAM_PAIRS_
+#define KORV_OPS_INTEGER_HISTOGRAM_PAIRS_
+namespace QZ_Korvcore_V3::histogram_detail {
+inline constexpr std::int64_t kHistogramPairs = 65536;
+}  // namespace QZ_Korvcore_V3::histogram_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::histogram_detail::HWY_NAMESPACE {
+
+// out[v] += parts[k][v] for v in [begin, end), part by part in order.
+[[KORV_LINE_ALIGNED_LOOPS]]
+void AddParts(std::uint32_t* out, const std::uint32_t* const* parts, std::size_t count, std::int64_t begin,
+              std::int64_t end) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t* from = parts[k];
+#pragma omp simd
+        for (std::int64_t v = begin; v < end; ++v) out[v] += from[v];
+    }
+}
+
+// Adds a table's pair counts to its byte counts: the counter of the pair (x, y) at 256 y + x
+// counts one x and one y, whichever came first.
+[[KORV_LINE_ALIGNED_LOOPS]]
+void FoldBytePairs(std::uint32_t* table) {
+    const std::uint32_t* a = table;
+    const std::uint32_t* b = table + kHistogramPairs;
+    std::uint32_t* bytes = table + 2 * kHistogramPairs;
+    std::uint32_t low[256] = {};
+    for (std::int64_t y = 0; y < 256; ++y) {
+        const std::uint32_t* ra = a + 256 * y;
+        const std::uint32_t* rb = b + 256 * y;
+        std::uint32_t high = 0;
+#pragma omp simd reduction(+ : high)
+        for (std::int64_t x = 0; x < 256; ++x) {
+            const std::uint32_t c = ra[x] + rb[x];
+            low[x] += c;
+            high += c;
+        }
+        bytes[y] += high;
+    }
+    for (std::int64_t x = 0; x < 256; ++x) bytes[x] += low[x];
+}
+
+}  // namespace QZ_Korvcore_V3::histogram_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -124,11 +182,7 @@ std::int64_t TablesFor(std::int64_t n, std::int64_t costPixels, bool parallel, s
 // total[v] += every part's v, for v in [0, size): by value range, part by part in a fixed order.
 void AddParts(const std::vector<const std::uint32_t*>& parts, bool parallel, std::vector<std::uint32_t>& total) {
     auto merge = [&parts, &total](std::int64_t begin, std::int64_t end) {
-        std::uint32_t* out = total.data();
-        for (const std::uint32_t* from : parts) {
-#pragma omp simd
-            for (std::int64_t v = begin; v < end; ++v) out[v] += from[v];
-        }
+        KORV_DISPATCH_IN(histogram_detail::, AddParts)(total.data(), parts.data(), parts.size(), begin, end);
     };
     const auto size = static_cast<std::int64_t>(total.size());
     const auto cells = static_cast<std::int64_t>(parts.size()) * size;
@@ -181,7 +235,7 @@ std::vector<std::uint32_t> CountTable(std::int64_t n, std::int64_t tableSize, st
 // the fold of a pair table cost less than counting 2^16 pixels one by one: a table pays for
 // itself from that many pixels on. In the parallel form a table takes four times as many, so
 // that a thread's share outweighs its table and the waking of the team.
-constexpr std::int64_t kPairs = 65536;
+constexpr std::int64_t kPairs = histogram_detail::kHistogramPairs;
 constexpr std::int64_t kPairTableCells = 2 * kPairs + 256;  // two pair tables, then the byte counts
 constexpr std::int64_t kPairTablePixels = kPairs;
 constexpr std::int64_t kParallelPairTablePixels = 4 * kPairTablePixels;
@@ -203,28 +257,6 @@ void CountBytePairs(const unsigned char* p, std::int64_t begin, std::int64_t end
     if (i < end) ++table[2 * kPairs + p[i]];
 }
 
-// Adds a table's pair counts to its byte counts: the counter of the pair (x, y) at 256 y + x
-// counts one x and one y, whichever came first.
-void FoldBytePairs(std::uint32_t* table) {
-    const std::uint32_t* a = table;
-    const std::uint32_t* b = table + kPairs;
-    std::uint32_t* bytes = table + 2 * kPairs;
-    std::uint32_t low[256] = {};
-    for (std::int64_t y = 0; y < 256; ++y) {
-        const std::uint32_t* ra = a + 256 * y;
-        const std::uint32_t* rb = b + 256 * y;
-        std::uint32_t high = 0;
-#pragma omp simd reduction(+ : high)
-        for (std::int64_t x = 0; x < 256; ++x) {
-            const std::uint32_t c = ra[x] + rb[x];
-            low[x] += c;
-            high += c;
-        }
-        bytes[y] += high;
-    }
-    for (std::int64_t x = 0; x < 256; ++x) bytes[x] += low[x];
-}
-
 // The counts of the 256 values of an 8-bit image, by the unsigned byte of the value.
 // May throw std::bad_alloc.
 std::vector<std::uint32_t> CountBytes(const unsigned char* p, std::int64_t n, bool parallel) {
@@ -238,7 +270,7 @@ std::vector<std::uint32_t> CountBytes(const unsigned char* p, std::int64_t n, bo
     auto share = [&](std::int64_t t) {
         std::uint32_t* table = tables.Table(tables.Take());
         CountBytePairs(p, n * t / count, n * (t + 1) / count, table);
-        FoldBytePairs(table);
+        KORV_DISPATCH_IN(histogram_detail::, FoldBytePairs)(table);
     };
     if (count == 1) share(0);
     else ParallelFor(true, count, share);
@@ -429,3 +461,4 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

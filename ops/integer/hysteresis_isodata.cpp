@@ -1,10 +1,12 @@
 #include "ops/integer/hysteresis_isodata.h"
 
-#include <omp.h>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/hysteresis_isodata.cpp"
+#include <hwy/foreach_target.h>
 
-#if defined(__AVX512F__) || defined(__AVX2__)
-#include <immintrin.h>
-#endif
+#include <hwy/highway.h>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,19 +19,18 @@
 #include "ops/integer/value_set_thresholds.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/lanes-inl.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 // 1 where lo <= v <= hi, else 0, in place.
 template <class T>
-void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
-    const std::int64_t n = image.NrPixels();
-    T* pixels = image.GetFirstPixelPtr();
-    ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
-        for (std::int64_t i = begin; i < end; ++i) pixels[i] = static_cast<T>(pixels[i] >= lo && pixels[i] <= hi);
-    });
+[[KORV_LINE_ALIGNED_LOOPS]]
+void MarkClosedSpan(T* px, std::int64_t begin, std::int64_t end, T lo, T hi) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) px[i] = static_cast<T>((px[i] >= lo) & (px[i] <= hi));
 }
 
 // The first column from `from` on whose state is 3 (a seed not yet reached), else width: most
@@ -38,27 +39,16 @@ void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
 template <class T>
 std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
     std::int32_t x = from;
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-    constexpr std::int32_t kLanes = 64 / static_cast<std::int32_t>(sizeof(T));
-    for (; x + kLanes <= width; x += kLanes) {
-        const __m512i v = _mm512_loadu_si512(row + x);
-        std::uint64_t bits;
-        if constexpr (sizeof(T) == 1) bits = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(3));
-        else if constexpr (sizeof(T) == 2) bits = _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(3));
-        else bits = _mm512_cmpeq_epi32_mask(v, _mm512_set1_epi32(3));
-        if (bits) return x + std::countr_zero(bits);
-    }
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-    // The comparison's byte mask: a lane's bytes are all set where it matches.
-    constexpr std::int32_t kLanes = 32 / static_cast<std::int32_t>(sizeof(T));
-    for (; x + kLanes <= width; x += kLanes) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-        __m256i match;
-        if constexpr (sizeof(T) == 1) match = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(3));
-        else if constexpr (sizeof(T) == 2) match = _mm256_cmpeq_epi16(v, _mm256_set1_epi16(3));
-        else match = _mm256_cmpeq_epi32(v, _mm256_set1_epi32(3));
-        if (const auto bytes = static_cast<std::uint32_t>(_mm256_movemask_epi8(match)); bytes != 0)
-            return x + std::countr_zero(bytes) / static_cast<std::int32_t>(sizeof(T));
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    // Equal or not, whatever the sign: the lanes of the pixel's unsigned form.
+    using Lane = hwy::UnsignedFromSize<sizeof(T)>;
+    const hn::ScalableTag<Lane> d;
+    const auto* lanesOf = reinterpret_cast<const Lane*>(row);
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    const auto seed = hn::Set(d, Lane{3});
+    for (; x + lanes <= width; x += lanes) {
+        const std::intptr_t first = hn::FindFirstTrue(d, hn::Eq(hn::LoadU(d, lanesOf + x), seed));
+        if (first >= 0) return x + static_cast<std::int32_t>(first);
     }
 #else
     constexpr std::int32_t kBlock = 64;
@@ -74,13 +64,10 @@ std::int32_t NextSeed(const T* row, std::int32_t from, std::int32_t width) {
     return width;
 }
 
-// Rows of a strip at least: a strip's flood stops at its borders, so narrower ones only add
-// joins.
-constexpr std::int32_t kMinStripRows = 64;
-
 // The states of the flood, held in the image itself: 0 not weak, 1 weak, 3 strong (a strong
 // pixel is weak too, whichever the brightness), for the n pixels from st on.
 template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
 void MarkStates(T* st, std::int64_t n, T low, T high, bool bright) {
     if (bright) {
 #pragma omp simd
@@ -141,9 +128,13 @@ private:
     std::vector<Point> stack_;
 };
 
-// Floods from every strong pixel of the rows [top, bottom), staying within them.
+// Marks the states of the rows [top, bottom), then floods from every strong pixel of them,
+// staying within them.
 template <class T>
-void FloodStrip(T* st, std::int32_t width, bool eight, std::int32_t top, std::int32_t bottom) {
+void FloodStrip(T* st, std::int32_t width, bool eight, std::int32_t top, std::int32_t bottom, T low, T high,
+                bool bright) {
+    MarkStates(st + static_cast<std::int64_t>(top) * width, static_cast<std::int64_t>(bottom - top) * width, low, high,
+               bright);
     RegionFlood<T> flood(st, width, eight);
     for (std::int32_t y = top; y < bottom; ++y) {
         const T* row = st + static_cast<std::int64_t>(y) * width;
@@ -170,6 +161,38 @@ void JoinAcross(T* st, std::int32_t height, std::int32_t width, bool eight, std:
     }
 }
 
+// 1 for every kept pixel (state 2), 0 elsewhere.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+void KeptSpan(T* st, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) st[i] = static_cast<T>(st[i] == T(2));
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+// Rows of a strip at least: a strip's flood stops at its borders, so narrower ones only add
+// joins.
+constexpr std::int32_t kMinStripRows = 64;
+
+// 1 where lo <= v <= hi, else 0, in place.
+template <class T>
+void MarkClosedRange(IntImage<T>& image, T lo, T hi) {
+    const std::int64_t n = image.NrPixels();
+    T* pixels = image.GetFirstPixelPtr();
+    ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(MarkClosedSpan<T>)(pixels, begin, end, lo, hi);
+    });
+}
+
 }  // namespace
 
 template <class T>
@@ -193,20 +216,16 @@ void ThresholdHysteresis(IntImage<T>& image, T low, T high, Connected connected)
     const std::int32_t strips = parallel ? std::min(height / kMinStripRows, most) : 1;
     auto top = [=](std::int64_t k) { return static_cast<std::int32_t>(height * k / std::max(strips, 1)); };
     auto strip = [=](std::int64_t k) {
-        const std::int32_t first = top(k), last = top(k + 1);
-        MarkStates(st + static_cast<std::int64_t>(first) * width, static_cast<std::int64_t>(last - first) * width, low,
-                   high, bright);
-        FloodStrip(st, width, eight, first, last);
+        KORV_DISPATCH(FloodStrip<T>)(st, width, eight, top(k), top(k + 1), low, high, bright);
     };
     if (strips <= 1) {
         strip(0);
     } else {
         ParallelFor(true, strips, strip);
-        for (std::int32_t k = 1; k < strips; ++k) JoinAcross(st, height, width, eight, top(k));
+        for (std::int32_t k = 1; k < strips; ++k) KORV_DISPATCH(JoinAcross<T>)(st, height, width, eight, top(k));
     }
     ParallelRanges(parallel, n, 1, [=](std::int64_t begin, std::int64_t end) {
-#pragma omp simd
-        for (std::int64_t i = begin; i < end; ++i) st[i] = static_cast<T>(st[i] == T(2));
+        KORV_DISPATCH(KeptSpan<T>)(st, begin, end);
     }, LoopCost::Steady);
 }
 
@@ -246,3 +265,4 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

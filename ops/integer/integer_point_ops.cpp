@@ -1,5 +1,11 @@
 #include "ops/integer/integer_point_ops.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/integer_point_ops.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
@@ -9,18 +15,68 @@
 #include "parallel/parallel_loop.h"
 #include "parallel/reduction.h"
 #include "simd/byte_sum.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+void NotSpan(T* px, std::int64_t begin, std::int64_t end) {
+#pragma omp simd
+    for (std::int64_t i = begin; i < end; ++i) px[i] = static_cast<T>(px[i] == 0);
+}
+
+// The n pixels shifted by 1 <= nrshifts < the type's width.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+void ShiftSpan(T* pixels, std::int64_t n, int nrshifts, ShiftDir direction) {
+    // Int8 divides its signed value; the wider types shift their bits in as unsigned.
+    using Bits = std::conditional_t<std::is_same_v<T, char>, T, std::make_unsigned_t<T>>;
+    if (direction == ShiftDir::ShiftLeft) {
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i)
+            pixels[i] = static_cast<T>(static_cast<std::make_unsigned_t<T>>(pixels[i]) << nrshifts);
+    } else if constexpr (std::is_signed_v<Bits>) {
+        // Division by 2^nrshifts rounding toward zero: a negative value is biased by
+        // 2^nrshifts - 1 before the arithmetic shift.
+        const std::int32_t bias = (std::int32_t{1} << nrshifts) - 1;
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) {
+            const std::int32_t v = pixels[i];
+            pixels[i] = static_cast<T>((v + (v < 0 ? bias : 0)) >> nrshifts);
+        }
+    } else {
+#pragma omp simd
+        for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(static_cast<Bits>(pixels[i]) >> nrshifts);
+    }
+}
+
+// The sum of p[0, n) modulo 2^32 of pixels wider than a byte, each pixel as its value: unsigned
+// 32-bit arithmetic wraps exactly as the sum is specified to.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+std::uint32_t WrappedWideSum(const T* p, std::int64_t n) {
+    std::uint32_t sum = 0;
+#pragma omp simd reduction(+ : sum)
+    for (std::int64_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(p[i]);
+    return sum;
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
-
 template <class T>
 void Not(IntImage<T>& image) {
     if (!image.IsInitialised()) return RaiseOrDefer("Not", "image is not initialised");
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
     ParallelRanges(UseParallel(OpCode::Not, n), n, [pixels](std::int64_t begin, std::int64_t end) {
-        T* px = pixels;  // a local: through the capture the loop does not vectorise
-#pragma omp simd
-        for (std::int64_t i = begin; i < end; ++i) px[i] = static_cast<T>(px[i] == 0);
+        KORV_DISPATCH(NotSpan<T>)(pixels, begin, end);
     }, LoopCost::Steady);
 }
 
@@ -58,8 +114,6 @@ void ShiftPixel(IntImage<T>& image, int nrshifts, ShiftDir direction) {
     if (!image.IsInitialised()) return RaiseOrDefer(kName, "image is not initialised");
     if (nrshifts < 1) return RaiseOrDefer(kName, "nrshifts must be >= 1");
 
-    // Int8 divides its signed value; the wider types shift their bits in as unsigned.
-    using Bits = std::conditional_t<std::is_same_v<T, char>, T, std::make_unsigned_t<T>>;
     constexpr int kWidth = static_cast<int>(sizeof(T) * 8);
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
@@ -68,23 +122,7 @@ void ShiftPixel(IntImage<T>& image, int nrshifts, ShiftDir direction) {
         for (std::int64_t i = 0; i < n; ++i) pixels[i] = 0;
         return;
     }
-    if (direction == ShiftDir::ShiftLeft) {
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i)
-            pixels[i] = static_cast<T>(static_cast<std::make_unsigned_t<T>>(pixels[i]) << nrshifts);
-    } else if constexpr (std::is_signed_v<Bits>) {
-        // Division by 2^nrshifts rounding toward zero: a negative value is biased by
-        // 2^nrshifts - 1 before the arithmetic shift.
-        const std::int32_t bias = (std::int32_t{1} << nrshifts) - 1;
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) {
-            const std::int32_t v = pixels[i];
-            pixels[i] = static_cast<T>((v + (v < 0 ? bias : 0)) >> nrshifts);
-        }
-    } else {
-#pragma omp simd
-        for (std::int64_t i = 0; i < n; ++i) pixels[i] = static_cast<T>(static_cast<Bits>(pixels[i]) >> nrshifts);
-    }
+    KORV_DISPATCH(ShiftSpan<T>)(pixels, n, nrshifts, direction);
 }
 
 namespace {
@@ -96,10 +134,7 @@ std::uint32_t WrappedSum(const T* p, std::int64_t n) {
     if constexpr (sizeof(T) == 1) {
         return static_cast<std::uint32_t>(ByteSum(p, n));
     } else {
-        std::uint32_t sum = 0;
-#pragma omp simd reduction(+ : sum)
-        for (std::int64_t i = 0; i < n; ++i) sum += static_cast<std::uint32_t>(p[i]);
-        return sum;
+        return KORV_DISPATCH(WrappedWideSum<T>)(p, n);
     }
 }
 
@@ -129,3 +164,4 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

@@ -1,5 +1,11 @@
 #include "ops/integer/local_equalize.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/local_equalize.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -7,20 +13,17 @@
 #include <new>
 #include <vector>
 
-#if defined(__AVX512F__) || defined(__AVX2__)
-#include <immintrin.h>
-#endif
-
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "ops/integer/equalize_word_blend.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
+#include "ops/integer/equalize_word_blend-inl.h"
 
-namespace {
+#ifndef KORV_OPS_INTEGER_LOCAL_EQUALIZE_SHARED_
+#define KORV_OPS_INTEGER_LOCAL_EQUALIZE_SHARED_
+namespace QZ_Korvcore_V3::equalize_detail {
 
 using U32 = std::uint32_t;
 
@@ -42,18 +45,11 @@ enum EqualizeCode : int {
     kOutOfMemory = -8,
 };
 
-const char* EqualizeMessage(int code) {
-    switch (code) {
-        case kTooManyX: return "nr regions x-direction too large";
-        case kTooManyY: return "nr regions y-direction too large";
-        case kWidthNotMultiple: return "image width no multiple of nrRsX";
-        case kHeightNotMultiple: return "image height no multiple of nrRsY";
-        case kMaxTooLarge: return "maxVal too large";
-        case kMinNotBelowMax: return "minVal must < maxVal";
-        case kTooFewRegions: return "at least 4 regions required";
-        default: return "Not enough memory, hint: reduce nrBins) ";
-    }
-}
+}  // namespace QZ_Korvcore_V3::equalize_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::equalize_detail::HWY_NAMESPACE {
 
 // A region's rows lie a whole image row apart, each in a page of its own, where the hardware
 // does not fetch ahead: the row a few rows down is asked for while this one is counted.
@@ -89,14 +85,10 @@ void CountRowsInTurn(const unsigned char* first, U32 width, U32 xSize, U32 y0, U
     }
 }
 
-// The byte counts' tables hold 16-bit counts where the processor has AVX-512: half the memory
-// to clear and to touch. On processors of 256-bit vectors an increment of a 16-bit count in
-// memory is slower than one of a 32-bit count.
-#ifdef __AVX512F__
-constexpr bool kSixteenBitCounts = true;
-#else
-constexpr bool kSixteenBitCounts = false;
-#endif
+// The byte counts' tables hold 16-bit counts on the AVX-512 targets: half the memory to clear
+// and to touch. On processors of 256-bit vectors an increment of a 16-bit count in memory is
+// slower than one of a 32-bit count.
+constexpr bool kSixteenBitCounts = HWY_TARGET <= HWY_AVX3;
 
 // Counts every value of a byte region (xSize x ySize pixels, rows `width` apart) into
 // values[256]. 16-bit counts are added up after every run of rows of at most 65535 pixels so
@@ -218,81 +210,22 @@ void ClipHistogram(U32* bins, U32 nrBins, U32 limit) {
 // not a number takes 0, as TruncToInt64's out-of-range value does.
 void MapHistogram(U32* bins, U32 nrBins, U32 min, U32 max, U32 nrPixels) {
     const float scale = static_cast<float>(max - min) / static_cast<float>(nrPixels);
-#ifdef __AVX512F__
-    // 16 bins at a time: the sums within a vector in four shifted adds (lanes rotated up, those
-    // that wrapped round cleared), plus the total before it; only the totals wait on each other.
-    // A mapping at or above max + 1 (exact in a float) truncates above max; below it, it
-    // truncates in 32 bits as in 64 (a mapping is never negative).
-    const __m512 scales = _mm512_set1_ps(scale), lowest = _mm512_set1_ps(static_cast<float>(min));
-    const __m512 beyond = _mm512_set1_ps(static_cast<float>(max) + 1.0f);
-    const __m512 outOfRange = _mm512_set1_ps(9223372036854775808.0f);
-    const __m512i highest = _mm512_set1_epi32(static_cast<std::int32_t>(max));
-    const __m512i lastLane = _mm512_set1_epi32(15);
-    __m512i before = _mm512_setzero_si512();
-    for (U32 b = 0; b < nrBins; b += 16) {
-        const auto lanes = static_cast<__mmask16>(nrBins - b >= 16 ? 0xFFFFu : (1u << (nrBins - b)) - 1);
-        __m512i v = _mm512_maskz_loadu_epi32(lanes, bins + b);
-        v = _mm512_add_epi32(v, _mm512_maskz_alignr_epi32(0xFFFE, v, v, 15));
-        v = _mm512_add_epi32(v, _mm512_maskz_alignr_epi32(0xFFFC, v, v, 14));
-        v = _mm512_add_epi32(v, _mm512_maskz_alignr_epi32(0xFFF0, v, v, 12));
-        v = _mm512_add_epi32(v, _mm512_maskz_alignr_epi32(0xFF00, v, v, 8));
-        const __m512i sums = _mm512_add_epi32(v, before);
-        before = _mm512_add_epi32(before, _mm512_maskz_permutexvar_epi32(0xFFFF, lastLane, v));
-        const __m512 mapped = _mm512_add_ps(_mm512_mul_ps(_mm512_maskz_cvtepu32_ps(0xFFFF, sums), scales), lowest);
-        const __mmask16 inRange = _mm512_cmp_ps_mask(mapped, outOfRange, _CMP_LT_OQ);
-        const __mmask16 above = _mm512_mask_cmp_ps_mask(inRange, mapped, beyond, _CMP_GE_OQ);
-        const __m512i value = _mm512_maskz_cvttps_epi32(inRange, mapped);
-        _mm512_mask_storeu_epi32(bins + b, lanes, _mm512_mask_mov_epi32(value, above, highest));
-    }
-#elif defined(__AVX2__)
-    // The same 8 bins at a time: the sums within each 128-bit lane in two shifted adds, the low
-    // lane's total added to the high lane, plus the total before. The unsigned sums convert to
-    // float through their exact 16-bit halves, rounded once in the add, as a plain conversion
-    // rounds; a mapping at or above max + 1 takes max, one not below 2^63 (or not a number) 0.
-    const __m256 scales = _mm256_set1_ps(scale), lowest = _mm256_set1_ps(static_cast<float>(min));
-    const __m256 beyond = _mm256_set1_ps(static_cast<float>(max) + 1.0f);
-    const __m256 outOfRange = _mm256_set1_ps(9223372036854775808.0f);
-    const __m256 halfRange = _mm256_set1_ps(65536.0f);
-    const __m256i highest = _mm256_set1_epi32(static_cast<std::int32_t>(max));
-    const __m256i lastLane = _mm256_set1_epi32(7), lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    __m256i before = _mm256_setzero_si256();
-    for (U32 b = 0; b < nrBins; b += 8) {
-        const U32 n = nrBins - b >= 8 ? 8 : nrBins - b;
-        const __m256i inBins = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(n)), lanes);
-        auto* at = reinterpret_cast<int*>(bins + b);
-        // Whole vectors load and store plainly, not through the slow masked store.
-        __m256i v = n == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, inBins);
-        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
-        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
-        const __m256i lowTotal = _mm256_shuffle_epi32(v, 0xFF);
-        v = _mm256_add_epi32(v, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
-        const __m256i sums = _mm256_add_epi32(v, before);
-        before = _mm256_add_epi32(before, _mm256_permutevar8x32_epi32(v, lastLane));
-        const __m256 number = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(sums, 16)), halfRange),
-                                            _mm256_cvtepi32_ps(_mm256_and_si256(sums, low16)));
-        const __m256 mapped = _mm256_add_ps(_mm256_mul_ps(number, scales), lowest);
-        const __m256i inRange = _mm256_castps_si256(_mm256_cmp_ps(mapped, outOfRange, _CMP_LT_OQ));
-        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(mapped, beyond, _CMP_GE_OQ));
-        const __m256i value = _mm256_and_si256(_mm256_cvttps_epi32(mapped), inRange);
-        const __m256i result = _mm256_blendv_epi8(value, highest, _mm256_and_si256(above, inRange));
-        if (n == 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
-        else _mm256_maskstore_epi32(at, inBins, result);
-    }
-#else
     // The running sums first: each one's mapping is then apart from the others, in vector lanes.
     U32 sum = 0;
     for (U32 b = 0; b < nrBins; ++b) {
         sum += bins[b];
         bins[b] = sum;
     }
+    // A mapping at or above max + 1 (exact in a float) truncates above max; below it, it
+    // truncates in 32 bits as in 64 (a mapping is never negative); one not below 2^63, or not a
+    // number, takes 0.
+    const float beyond = static_cast<float>(max) + 1.0f, lowest = static_cast<float>(min);
+    constexpr float kOutOfRange = 9223372036854775808.0f;
 #pragma omp simd
     for (U32 b = 0; b < nrBins; ++b) {
-        const float mapped = static_cast<float>(bins[b]) * scale + static_cast<float>(min);
-        const std::int64_t value = TruncToInt64(mapped);
-        bins[b] = value > static_cast<std::int64_t>(max) ? max : static_cast<U32>(value);
+        const float mapped = static_cast<float>(bins[b]) * scale + lowest;
+        bins[b] = !(mapped < kOutOfRange) ? 0u : mapped >= beyond ? max : static_cast<U32>(static_cast<std::int32_t>(mapped));
     }
-#endif
 }
 
 // One row of a cell: each pixel takes the blend of the four mappings of its bin, weighted by its
@@ -309,8 +242,6 @@ void BlendRow(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U32
         cell[x] = static_cast<T>(divide(blended));
     }
 }
-
-using equalize_detail::RowTerms;
 
 // The same blend with each row's two mappings of a side combined first (left[b] = yInv * lu[b] +
 // y * lb[b], right[b] likewise) and held as base = subX * left[b] and slope = right[b] -
@@ -329,17 +260,17 @@ void BlendCombinedRow(T* cell, const T* greyBin, const RowTerms* terms, U32 subX
 // entries a bin, a pixel saves three look-ups).
 constexpr U32 kMaxCombinedBins = 1024;
 
-#ifdef KORV_EQUALIZE_BYTE_QUADS
-// With 256-bit vectors the rows that are not combined look up their four mappings a pixel at a
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+// With vector lanes the rows that are not combined look up their four mappings a pixel at a
 // time, while the combining and the combined blend run in vector lanes: combining pays from
 // cells a quarter as wide as the bins on.
 constexpr U32 kCombinedBinsPerPixel = 4;
+#else
+constexpr U32 kCombinedBinsPerPixel = 1;
+#endif
 bool CombinesRows(U32 nrBins, U32 subX) {
     return nrBins <= kMaxCombinedBins && nrBins <= std::uint64_t{kCombinedBinsPerPixel} * subX;
 }
-#else
-bool CombinesRows(U32 nrBins, U32 subX) { return nrBins <= kMaxCombinedBins && nrBins <= subX; }
-#endif
 
 // The combined mappings of a row y of a cell subX wide, a bin each.
 void CombineRows(RowTerms* terms, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
@@ -361,71 +292,14 @@ void BlendCell(T* cell, const T* greyBin, const U32* lu, const U32* ru, const U3
     BlendCombinedRow(cell, greyBin, terms, subX, divide);
 }
 
-#ifdef KORV_EQUALIZE_WORD_LANES
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
 // BlendCell for 16-bit rows that combine their mappings, in vector lanes, each pixel's bin
 // computed from min and binSize instead of looked up.
 void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
                    U32 y, U32 yInv, U32 min, U32 binSize, U32 area) {
     alignas(64) RowTerms terms[kMaxCombinedBins];
     CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
-    equalize_detail::WithAreaDivide(
-        area, [&](auto divide) { equalize_detail::BlendWordRow(cell, terms, min, binSize, subX, divide); });
-}
-#elif defined(KORV_EQUALIZE_BYTE_QUADS)
-// One row of a cell, subX 16-bit pixels in place, all within min .. 32767, 8 at a time from the
-// row's combined mappings: each pixel's bin (v - min) / binSize as (v - min) * ceil(2^31 /
-// binSize) / 2^31, truncated (exact: the excess over the quotient stays below (v - min) / 2^31,
-// less than 1 / binSize, as (v - min) * binSize < 2^31; faster than a division in single
-// precision), its two terms gathered as one 64-bit pair, the sum modulo 2^32 divided, and
-// the pixel keeping the quotient's low 16 bits, as the scalar rule does.
-template <class Divide>
-void BlendWordRow(std::int16_t* cell, const RowTerms* terms, U32 min, U32 binSize, U32 subX, Divide divide) {
-    const __m256i lowest = _mm256_set1_epi32(static_cast<std::int32_t>(min));
-    const auto reciprocal = static_cast<std::int32_t>(((std::uint64_t{1} << 31) + binSize - 1) / binSize);
-    const __m256i scaled = _mm256_set1_epi32(reciprocal);
-    const __m256i low16 = _mm256_set1_epi32(0xFFFF), step = _mm256_set1_epi32(8);
-    const auto* pairs = reinterpret_cast<const long long*>(terms);
-    __m256i x = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const auto blend8 = [&](const std::int16_t* p) __attribute__((always_inline)) {
-        const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        const __m256i offset = _mm256_sub_epi32(v, lowest);
-        // The 64-bit products of the even lanes and of the odd ones, each quotient put in its lane.
-        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(offset, scaled), 31);
-        const __m256i odd = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(offset, 32), scaled), 1);
-        const __m256i bin = _mm256_blend_epi32(even, odd, 0xAA);
-        // The pairs of pixels 0-3 and 4-7: their bases and slopes in lanes 0 1 4 5 2 3 6 7, put in order.
-        const __m256 low = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(bin), 8));
-        const __m256 high = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(bin, 1), 8));
-        const __m256i base = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0x88)), 0xD8);
-        const __m256i slope = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, 0xDD)), 0xD8);
-        const __m256i q = _mm256_and_si256(divide(_mm256_add_epi32(base, _mm256_mullo_epi32(x, slope))), low16);
-        x = _mm256_add_epi32(x, step);
-        return _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
-    };
-    U32 x0 = 0;
-    for (; x0 + 8 <= subX; x0 += 8) {
-        // The row of a large image comes from memory, which the hardware did not fetch ahead of
-        // this loop: the line 1 KB on is asked for now.
-        _mm_prefetch(reinterpret_cast<const char*>(cell + x0) + 1024, _MM_HINT_T0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + x0), blend8(cell + x0));
-    }
-    if (x0 < subX) {
-        // The last pixels through a copy, the lanes past them the lowest value (bin 0, not stored).
-        const U32 n = subX - x0;
-        alignas(16) std::int16_t tail[8];
-        std::fill_n(tail, 8, static_cast<std::int16_t>(min));
-        std::copy_n(cell + x0, n, tail);
-        _mm_store_si128(reinterpret_cast<__m128i*>(tail), blend8(tail));
-        std::copy_n(tail, n, cell + x0);
-    }
-}
-
-// BlendCell for 16-bit rows that combine their mappings, 8 pixels at a time.
-void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* lb, const U32* rb, U32 nrBins, U32 subX,
-                   U32 y, U32 yInv, U32 min, U32 binSize, U32 area) {
-    alignas(64) RowTerms terms[kMaxCombinedBins];
-    CombineRows(terms, lu, ru, lb, rb, nrBins, subX, y, yInv);
-    equalize_detail::WithAreaDivide(area, [&](auto divide) { BlendWordRow(cell, terms, min, binSize, subX, divide); });
+    WithAreaDivide(area, [&](auto divide) { BlendWordRow(cell, terms, min, binSize, subX, divide); });
 }
 #endif
 
@@ -433,25 +307,7 @@ void BlendWordCell(std::int16_t* cell, const U32* lu, const U32* ru, const U32* 
 // byte; values outside min .. max never occur. (A function of its own: the byte stores would
 // otherwise have the captured pointers read again for every value.)
 template <class T>
-void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, std::uint8_t* folded) {
-#ifdef KORV_EQUALIZE_BYTE_LANES
-    if constexpr (sizeof(T) == 1) {
-        // A bin of a byte value is below 256: the first 256 mappings as bytes, read by the
-        // permutations of the blend.
-        alignas(64) std::uint8_t narrow[256];
-        for (U32 b0 = 0; b0 < 256; b0 += 16) {
-            const U32 n = nrBins > b0 ? nrBins - b0 : 0;
-            const auto inBins = static_cast<__mmask16>(n >= 16 ? 0xFFFFu : (1u << n) - 1);
-            _mm_store_si128(reinterpret_cast<__m128i*>(narrow + b0),
-                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_loadu_epi32(inBins, bins + b0)));
-        }
-        const equalize_detail::ByteTable table = equalize_detail::LoadByteTable(narrow);
-        for (U32 v0 = 0; v0 < 256; v0 += 64)
-            _mm512_storeu_si512(folded + v0, equalize_detail::LookUp(table, _mm512_loadu_si512(greyBin + v0)));
-        return;
-    }
-#endif
-#ifdef KORV_EQUALIZE_BYTE_QUADS
+void FoldBins(const U32* bins, const T* greyBin, std::uint8_t* folded) {
     // Eight mappings to a word, stored at once: with byte stores in turn each look-up waits on
     // the store before it.
     for (U32 v = 0; v < 256; v += 8) {
@@ -461,9 +317,6 @@ void FoldBins(const U32* bins, [[maybe_unused]] U32 nrBins, const T* greyBin, st
             eight |= std::uint64_t{static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v + k])])} << (8 * k);
         std::memcpy(folded + v, &eight, sizeof eight);
     }
-#else
-    for (U32 v = 0; v < 256; ++v) folded[v] = static_cast<std::uint8_t>(bins[static_cast<U32>(greyBin[v])]);
-#endif
 }
 
 // valueCounts, when given (byte images only), holds every region's count of each of the 256
@@ -513,9 +366,9 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
     // Byte images blend from each region's mapping with the bins folded in, 256 bytes a region.
     bool byteLanes = false;
     std::vector<std::uint8_t> folded;
-#ifdef KORV_EQUALIZE_BYTE_BLEND
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
     if constexpr (sizeof(T) == 1) {
-        byteLanes = xSize <= equalize_detail::kMaxByteBlendWidth;
+        byteLanes = xSize <= kMaxByteBlendWidth;
         if (byteLanes) folded.resize(std::size_t{nrX} * nrY * 256);
     }
 #endif
@@ -537,7 +390,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
         ClipHistogram(bins, nrBins, limit);
         MapHistogram(bins, nrBins, min, max, nrPixels);
         if (byteLanes)
-            FoldBins(bins, nrBins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
+            FoldBins(bins, greyBin, allFolded + std::size_t{256} * static_cast<std::size_t>(region));
     });
 
     // Cells between the region centres: half a region at each border, whole regions inside. The
@@ -566,7 +419,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
         const auto cellAt = [&](U32 k, U32 xStart) {
             return Cell{xStart, (k == 0 || k == nrX) ? xSize / 2 : xSize, k == 0 ? 0 : k - 1, k == nrX ? nrX - 1 : k};
         };
-#ifdef KORV_EQUALIZE_BYTE_BLEND
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
         if constexpr (sizeof(T) == 1) {
             // A cell's tables serve all the band's rows.
             if (byteLanes) {
@@ -578,8 +431,8 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                     xStart += c.subX;
                     const U32 area = c.subX * subY;
                     if (area == 0) continue;
-                    equalize_detail::WithAreaDivide(area, [&](auto divide) {
-                        equalize_detail::BlendByteRows(reinterpret_cast<std::uint8_t*>(firstRow + c.xStart), width,
+                    WithAreaDivide(area, [&](auto divide) {
+                        BlendByteRows(reinterpret_cast<std::uint8_t*>(firstRow + c.xStart), width,
                                                        rows, folding(yu, c.xl), folding(yu, c.xr), folding(yb, c.xl),
                                                        folding(yb, c.xr), c.subX, firstY, subY, divide);
                     });
@@ -600,7 +453,7 @@ int LocalEqualizeRegions(T* pixels, U32 width, U32 height, T minValue, T maxValu
                           *rb = mapping(yb, c.xr);
                 const U32 area = c.subX * subY;
                 T* const cell = firstRow + std::uint64_t{r} * width + c.xStart;
-#if defined(KORV_EQUALIZE_WORD_LANES) || defined(KORV_EQUALIZE_BYTE_QUADS)
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
                 // 16-bit rows that combine their mappings blend in vector lanes, their bins computed.
                 if constexpr (sizeof(T) == 2) {
                     if (area != 0 && CombinesRows(nrBins, c.subX)) {
@@ -682,22 +535,51 @@ bool EqualizeBytesCountedOnce(IntImage<unsigned char>& image, U32 nrX, U32 nrY, 
     return true;
 }
 
+// The regions routine's code for the image (kDone on success).
+template <class T>
+int EqualizeImage(IntImage<T>& image, int nrRsX, int nrRsY, int nrBins, float clipLimit) {
+    int code = kDone;
+    if constexpr (sizeof(T) == 1)
+        if (EqualizeBytesCountedOnce(image, static_cast<U32>(nrRsX), static_cast<U32>(nrRsY), static_cast<U32>(nrBins),
+                                     clipLimit, code))
+            return code;
+    T min{}, max{};
+    MinMaxPixel(image, min, max);
+    return LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
+                                static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
+                                static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit, kGreyLevels<T>);
+}
+
+}  // namespace QZ_Korvcore_V3::equalize_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+
+using namespace equalize_detail;
+
+const char* EqualizeMessage(int code) {
+    switch (code) {
+        case kTooManyX: return "nr regions x-direction too large";
+        case kTooManyY: return "nr regions y-direction too large";
+        case kWidthNotMultiple: return "image width no multiple of nrRsX";
+        case kHeightNotMultiple: return "image height no multiple of nrRsY";
+        case kMaxTooLarge: return "maxVal too large";
+        case kMinNotBelowMax: return "minVal must < maxVal";
+        case kTooFewRegions: return "at least 4 regions required";
+        default: return "Not enough memory, hint: reduce nrBins) ";
+    }
+}
+
 }  // namespace
 
 template <class T>
 void LocalHistogramEqualize(IntImage<T>& image, int nrRsX, int nrRsY, int nrBins, float clipLimit) {
-    int code = kDone;
-    bool counted = false;
-    if constexpr (sizeof(T) == 1)
-        counted = EqualizeBytesCountedOnce(image, static_cast<U32>(nrRsX), static_cast<U32>(nrRsY),
-                                           static_cast<U32>(nrBins), clipLimit, code);
-    if (!counted) {
-        T min{}, max{};
-        MinMaxPixel(image, min, max);
-        code = LocalEqualizeRegions(image.GetFirstPixelPtr(), static_cast<U32>(image.GetWidth()),
-                                    static_cast<U32>(image.GetHeight()), min, max, static_cast<U32>(nrRsX),
-                                    static_cast<U32>(nrRsY), static_cast<U32>(nrBins), clipLimit, kGreyLevels<T>);
-    }
+    const int code = KORV_DISPATCH_IN(equalize_detail::, EqualizeImage<T>)(image, nrRsX, nrRsY, nrBins, clipLimit);
     if (code != kDone) RaiseOrDefer("LocalHistogramEqualize", EqualizeMessage(code));
 }
 
@@ -705,3 +587,4 @@ template void LocalHistogramEqualize(IntImage<unsigned char>&, int, int, int, fl
 template void LocalHistogramEqualize(IntImage<short>&, int, int, int, float);
 
 }  // namespace QZ_Korvcore_V3
+#endif

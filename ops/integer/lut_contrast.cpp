@@ -1,5 +1,9 @@
 #include "ops/integer/lut_contrast.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/lut_contrast.cpp"
+#include <hwy/foreach_target.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,14 +13,15 @@
 #include "core/pixel_type_lists.h"
 #include "ops/integer/histogram_calculation.h"
 #include "ops/integer/lut.h"
-#include "ops/integer/mirror_pass.h"
 #include "ops/integer/value_range_map.h"
 #include "ops/ordinal/min_max_pixel.h"
 #include "ops/ordinal/pixel_loops.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
-#include "simd/native_vector.h"
 
+#include "ops/integer/mirror_pass-inl.h"
+
+#if HWY_ONCE
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -75,21 +80,15 @@ void StretchWholeTimes(IntImage<T>& image, T min, T low, std::int64_t span, std:
 template <class T>
 void ContrastStretchLUT(IntImage<T>& image, T low, T high) {
     if (!image.IsInitialised()) return RaiseOrDefer("ContrastStretch", "image is not initialised");
-#if defined(__AVX512F__) && defined(__AVX512BW__)
-    T min, max;
-    MinMaxPixel(image, min, max);
-#else
     // The extremes in the pieces the map cuts, as the ordinal stretch finds them: the same
     // values as MinMaxPixel's, in about half its time for 16-bit pixels in the caches.
     const auto passes = ordinal_detail::JointPixelPasses<struct StretchLUTPasses>(OpCode::LUT, image);
     const auto [min, max] = ordinal_detail::MapExtremes(OpCode::LUT, image);
-#endif
     if (min == max) return;
 
     // Differences in 64 bits: exact for every Int32 range too.
     const std::int64_t lo = low, first = min;
-    // With 512-bit registers the range's table is one byte permute per vector already.
-    if constexpr (sizeof(T) <= 2 && kNativeVectorBytes < 64) {
+    if constexpr (sizeof(T) <= 2) {
         const std::int64_t span = static_cast<std::int64_t>(max) - first, onto = static_cast<std::int64_t>(high) - lo;
         if (onto % span == 0) return StretchWholeTimes(image, min, low, span, onto / span);
     }
@@ -148,3 +147,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

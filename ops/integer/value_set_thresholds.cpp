@@ -1,5 +1,11 @@
 #include "ops/integer/value_set_thresholds.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/integer/value_set_thresholds.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -9,6 +15,36 @@
 #include "ops/ordinal/min_max_pixel.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// 1 where min <= v <= max and v lies in the band [low, high] (low <= high) or outside the open
+// one (high, low) (low > high), else 0, in place.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+void MarkBand(T* px, std::int64_t begin, std::int64_t end, T low, T high, T min, T max) {
+    if (low <= high) {
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = px[i];
+            px[i] = static_cast<T>((v >= min) & (v <= max) & (v >= low) & (v <= high));
+        }
+    } else {
+#pragma omp simd
+        for (std::int64_t i = begin; i < end; ++i) {
+            const T v = px[i];
+            px[i] = static_cast<T>((v >= min) & (v <= max) & ((v <= high) | (v >= low)));
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -26,21 +62,9 @@ void ThresholdFast(IntImage<T>& image, T low, T high, T min, T max) {
     // vectorises; values outside min..max, which have no entry, become 0.
     const std::int64_t n = image.NrPixels();
     T* pixels = image.GetFirstPixelPtr();
-    auto body = [&](auto inside) {
-        ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
-            // Locals: read through the capture the loop does not vectorise.
-            T* px = pixels;
-            const T lo = min, hi = max;
-            const auto in = inside;
-#pragma omp simd
-            for (std::int64_t i = begin; i < end; ++i) {
-                const T v = px[i];
-                px[i] = static_cast<T>((v >= lo) & (v <= hi) & in(v));
-            }
-        });
-    };
-    if (low <= high) body([=](T v) { return (v >= low) & (v <= high); });
-    else body([=](T v) { return (v <= high) | (v >= low); });
+    ParallelRanges(UseParallel(OpCode::LUT, n), n, [=](std::int64_t begin, std::int64_t end) {
+        KORV_DISPATCH(MarkBand<T>)(pixels, begin, end, low, high, min, max);
+    });
 }
 
 template <class T>
@@ -78,3 +102,4 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

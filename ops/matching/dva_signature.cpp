@@ -1,35 +1,15 @@
 #include "ops/matching/dva_signature.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-#include <vector>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/matching/dva_signature.cpp"
+#include <hwy/foreach_target.h>
 
-#include "base/error.h"
-#include "base/numeric_cast.h"
-#include "base/random.h"
-#include "ops/blob_analysis/vector_distance.h"
-#include "ops/borders_draw/fill_and_count.h"
-#include "ops/integer/integer_point_ops.h"
-#include "ops/matching/match_constants.h"
+#include <hwy/highway.h>
 
-namespace QZ_Korvcore_V3 {
+#include <cstdint>
 
-namespace {
-constexpr float kHalfPixelDiagonal = 0.70710677f;  // sqrt(2) / 2
-constexpr const char* kSignatureName = "BlobMatcher::DvaSignature";
-
-// The angle of (dx, dy) in [0, 2 pi].
-float AngleOf(float dx, float dy) {
-    const float angle = std::atan2(dy, dx);
-    return angle < 0 ? static_cast<float>(angle + matching::kTwoPi) : angle;
-}
-
-// The bin index (before the wrap) of an angle bound: its bin count rounded half up, truncated.
-std::int32_t BinOf(float bound, float n) {
-    const float scaled = bound * n;
-    return TruncToInt32(scaled / matching::kTwoPi + 0.5);
-}
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 // Marks the contour pixels of row y: value 1 on the image border or beside a 0 (left, right,
 // above, below). A plain pass over the row, so that the compiler can use vector lanes.
@@ -49,6 +29,71 @@ void ContourRow(const T* pixels, std::int32_t h, std::int32_t w, std::int32_t y,
         marks[x] = (row[x] == 1) & ((row[x - 1] == 0) | (row[x + 1] == 0) | (up[x] == 0) | (down[x] == 0));
 }
 
+// The pixels above 0 of a row of w pixels and the sum of their columns (in 32-bit lanes when
+// `narrow`: the sum stays below 2^31); nonzero when a pixel is above 1.
+template <class T>
+int RowSums(const T* row, std::int32_t w, bool narrow, std::int64_t& rowN, std::int64_t& rowX) {
+    int above = 0;
+    rowN = 0;
+    rowX = 0;
+    if (narrow) {
+        std::int32_t count = 0, columns = 0;
+#pragma omp simd reduction(+ : count, columns) reduction(| : above)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const T v = row[x];
+            above |= v > 1;
+            count += v > 0;
+            columns += v > 0 ? x : 0;
+        }
+        rowN = count;
+        rowX = columns;
+    } else {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const T v = row[x];
+            above |= v > 1;
+            rowN += v > 0;
+            rowX += v > 0 ? x : 0;
+        }
+    }
+    return above;
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/error.h"
+#include "base/numeric_cast.h"
+#include "base/random.h"
+#include "ops/blob_analysis/vector_distance.h"
+#include "ops/borders_draw/fill_and_count.h"
+#include "ops/integer/integer_point_ops.h"
+#include "ops/matching/match_constants.h"
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+constexpr float kHalfPixelDiagonal = 0.70710677f;  // sqrt(2) / 2
+constexpr const char* kSignatureName = "BlobMatcher::DvaSignature";
+
+// The angle of (dx, dy) in [0, 2 pi].
+float AngleOf(float dx, float dy) {
+    const float angle = std::atan2(dy, dx);
+    return angle < 0 ? static_cast<float>(angle + matching::kTwoPi) : angle;
+}
+
+// The bin index (before the wrap) of an angle bound: its bin count rounded half up, truncated.
+std::int32_t BinOf(float bound, float n) {
+    const float scaled = bound * n;
+    return TruncToInt32(scaled / matching::kTwoPi + 0.5);
+}
+
 // Every contour pixel widens the bins its angular extent covers to its radius.
 template <class Img>
 void TraceContour(DvaSignature<Img>& sig, const Img& image) {
@@ -56,8 +101,9 @@ void TraceContour(DvaSignature<Img>& sig, const Img& image) {
     const float nf = static_cast<float>(n);
     thread_local std::vector<std::uint8_t> marks;
     marks.resize(static_cast<std::size_t>(w));
+    const auto contourRow = KORV_DISPATCH(ContourRow<typename Img::PixelType>);
     for (std::int32_t y = 0; y < h; ++y) {
-        ContourRow(image.GetFirstPixelPtr(), h, w, y, marks.data());
+        contourRow(image.GetFirstPixelPtr(), h, w, y, marks.data());
         for (std::int32_t x = 0; x < w; ++x) {
             if (marks[static_cast<std::size_t>(x)] == 0) continue;
             const float dx = static_cast<float>(x) - sig.cogX, dy = static_cast<float>(y) - sig.cogY;
@@ -137,29 +183,10 @@ bool Calc_COG(const Img& image, float& cogX, float& cogY) {
     bool binary = true;
     // A row's column sum stays below 2^31 up to this width: the lanes can add in 32 bits.
     const bool narrow = w <= 46340;
+    const auto rowSums = KORV_DISPATCH(RowSums<T>);
     for (std::int32_t y = 0; y < h; ++y) {
-        const T* row = pixels + static_cast<std::int64_t>(y) * w;
         std::int64_t rowN = 0, rowX = 0;
-        int above = 0;
-        if (narrow) {
-            std::int32_t count = 0, columns = 0;
-#pragma omp simd reduction(+ : count, columns) reduction(| : above)
-            for (std::int32_t x = 0; x < w; ++x) {
-                const T v = row[x];
-                above |= v > 1;
-                count += v > 0;
-                columns += v > 0 ? x : 0;
-            }
-            rowN = count;
-            rowX = columns;
-        } else {
-            for (std::int32_t x = 0; x < w; ++x) {
-                const T v = row[x];
-                above |= v > 1;
-                rowN += v > 0;
-                rowX += v > 0 ? x : 0;
-            }
-        }
+        const int above = rowSums(pixels + static_cast<std::int64_t>(y) * w, w, narrow, rowN, rowX);
         // Outside a parallel region this throws; inside one the scan goes on.
         if (above != 0 && binary) {
             RaiseOrDefer(kName, "image must be a binary");
@@ -234,3 +261,4 @@ KORV_INSTANTIATE(Int32Image)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

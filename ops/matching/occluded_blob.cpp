@@ -2,6 +2,12 @@
 // the pattern centre precomputed for every rotation and scale, tested coarse to fine over four
 // resolutions against a mask of the pixels near the source's object pixels.
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/matching/occluded_blob.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,9 +23,13 @@
 #include "ops/integer/integer_point_ops.h"
 #include "ops/matching/find_blob.h"
 #include "ops/ordinal/thresholds.h"
-#include "simd/native_vector.h"
 #include "parallel/parallel_loop.h"
+#include "simd/dispatch.h"
+#include "simd/lanes-inl.h"
 
+// What the search's kernels share: defined once, not once per target.
+#ifndef KORV_OPS_MATCHING_OCCLUDED_BLOB_SHARED_
+#define KORV_OPS_MATCHING_OCCLUDED_BLOB_SHARED_
 namespace QZ_Korvcore_V3 {
 
 namespace {
@@ -128,14 +138,24 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-using Bytes = NativeVector<std::uint8_t>::type;
-constexpr auto kByteLanes = static_cast<std::int32_t>(NativeVector<std::uint8_t>::kLanes);
+// Columns a block of the widest vectors covers: the mask's margins leave room for them.
+constexpr std::int32_t kMostBlockColumns = 4 * 64;
+}  // namespace
+}  // namespace QZ_Korvcore_V3
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+using Bytes = simd::HWY_NAMESPACE::NativeVector<std::uint8_t>::type;
+constexpr auto kByteLanes = static_cast<std::int32_t>(simd::HWY_NAMESPACE::NativeVector<std::uint8_t>::kLanes);
 constexpr std::int32_t kBlockVectors = 4;
 constexpr std::int32_t kBlockColumns = kBlockVectors * kByteLanes;
+static_assert(kBlockColumns <= kMostBlockColumns);
 
 // The hits of one placement's samples for the columns [col, col + kBlockColumns) of a row, each
 // column's count in a byte lane (at most 200 samples).
-void BlockHits(const PaddedMask& padded, const Search& search, const Step* steps, const Offset* offsets,
+inline void BlockHits(const PaddedMask& padded, const Search& search, const Step* steps, const Offset* offsets,
                std::int32_t row, std::int32_t col, std::int32_t h, std::int32_t w, std::uint8_t* out) {
     Bytes hits[kBlockVectors] = {};
     for (std::int32_t i = 0; i < search.nrSamples; ++i) {
@@ -204,6 +224,13 @@ void SearchRow(const IntImage<MT>& mask, const PaddedMask& padded, const Search&
         }
 }
 
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace QZ_Korvcore_V3 {
+
+namespace {
 // 1 where the 3 x 3 neighbourhood of the finer pixel (2r, 2c) holds a 1.
 template <class MT>
 IntImage<short> CoarseMask(const IntImage<MT>& mask) {
@@ -241,7 +268,7 @@ void OccludedBlobSearch(const IntImage<MT>& mask, IntImage<RT>& result, const Sa
     }
     result.Resize(HeightWidth(h, w));
     const Search search(table, nrSamples, maxMisses, codes);
-    const PaddedMask padded(mask, search.reach, kBlockColumns);
+    const PaddedMask padded(mask, search.reach, kMostBlockColumns);
     RT* out = result.GetFirstPixelPtr();
     const short* coarse = Levels >= 1 ? coarseResult.GetFirstPixelPtr() : nullptr;
     const std::int32_t coarseWidth = coarseResult.GetWidth();
@@ -249,6 +276,7 @@ void OccludedBlobSearch(const IntImage<MT>& mask, IntImage<RT>& result, const Sa
     // every piece of the loop takes rows spread over the whole image: its time tells the loop's.
     std::int64_t stride = std::max<std::int64_t>(1, static_cast<std::int64_t>(h * 0.618));
     while (std::gcd(stride, static_cast<std::int64_t>(h)) != 1) ++stride;
+    const auto searchRow = KORV_DISPATCH(SearchRow<MT>);
     ParallelRanges(true, h, [&](std::int64_t begin, std::int64_t end) {
         std::vector<std::uint8_t> candidate(static_cast<std::size_t>(w));
         std::vector<std::int16_t> codesOfRow(static_cast<std::size_t>(w));
@@ -257,7 +285,7 @@ void OccludedBlobSearch(const IntImage<MT>& mask, IntImage<RT>& result, const Sa
             for (std::int32_t col = 0; col < w; ++col)
                 candidate[static_cast<std::size_t>(col)] =
                     coarse == nullptr || coarse[static_cast<std::int64_t>(row / 2) * coarseWidth + col / 2] != kNoFit;
-            SearchRow(mask, padded, search, row, candidate.data(), codesOfRow.data());
+            searchRow(mask, padded, search, row, candidate.data(), codesOfRow.data());
             for (std::int32_t col = 0; col < w; ++col)
                 out[static_cast<std::int64_t>(row) * w + col] = CastToInt<RT>(codesOfRow[static_cast<std::size_t>(col)]);
         }
@@ -343,3 +371,4 @@ KORV_INSTANTIATE(Int32Image)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

@@ -1,18 +1,81 @@
 #include "ops/matching/shift_search.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/matching/shift_search.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace shift_sums {
+
+// A shift's sum per double lane: the single-precision sums travel as floats, each addition
+// is made in double.
+using Doubles = simd::HWY_NAMESPACE::NativeVector<double>::type;
+inline constexpr auto kLanes = static_cast<std::int32_t>(simd::HWY_NAMESPACE::NativeVector<double>::kLanes);
+using Floats = simd::HWY_NAMESPACE::NativeVector<float, kLanes * sizeof(float)>::type;
+
+// Groups x kLanes shifts from `first` at once, each group's sum in its own register.
+template <int Groups>
+void Block(const float* ra, const float* rb, std::int32_t n, std::int32_t first, float* out) {
+    Floats sum[Groups] = {};
+    for (std::int32_t j = 0; j < n; ++j) {
+        const float* aj = ra + first + j;
+        const float bj = rb[j];
+#pragma GCC unroll 12
+        for (int g = 0; g < Groups; ++g) {
+            Floats a;
+            std::memcpy(&a, aj + g * kLanes, sizeof(a));
+            const Doubles diff = __builtin_convertvector(a - bj, Doubles);
+            sum[g] = __builtin_convertvector(__builtin_convertvector(sum[g], Doubles) + diff * diff, Floats);
+        }
+    }
+    std::memcpy(out, sum, sizeof(sum));
+}
+
+inline constexpr std::int32_t kMaxGroups = 12;
+using BlockFn = void (*)(const float*, const float*, std::int32_t, std::int32_t, float*);
+inline constexpr BlockFn kBlocks[kMaxGroups] = {&Block<1>, &Block<2>, &Block<3>, &Block<4>,  &Block<5>,  &Block<6>,
+                                                &Block<7>, &Block<8>, &Block<9>, &Block<10>, &Block<11>, &Block<12>};
+
+}  // namespace shift_sums
+
+// The sums of squared bin differences of the shifts start .. start + count - 1 of the bins ra
+// (repeated, see ShiftSums) against rb. Blocks of up to kMaxGroups register groups; the last
+// takes what is left, so that no group of a few lanes runs alone along its chain of additions.
+void RadiusShiftSums(const float* ra, const float* rb, std::int32_t n, std::int32_t start, std::int32_t count,
+                     float* sums) {
+    using namespace shift_sums;
+    for (std::int32_t k = 0; k < count; k += kMaxGroups * kLanes) {
+        const std::int32_t groups = std::min(kMaxGroups, (count - k + kLanes - 1) / kLanes);
+        alignas(64) float block[kMaxGroups * kLanes];
+        kBlocks[groups - 1](ra, rb, n, start + k, block);
+        std::copy_n(block, std::min(kMaxGroups * kLanes, count - k), sums + k);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <vector>
 
 #include "base/error.h"
 #include "base/numeric_cast.h"
-#include "simd/native_vector.h"
 #include "ops/matching/match_constants.h"
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -50,14 +113,7 @@ public:
             for (std::int32_t k = 0; k < count; ++k) sums[k] = Full(start + k);
             return;
         }
-        // Blocks of up to kMaxGroups register groups; the last takes what is left, so that no
-        // group of a few lanes runs alone along its chain of additions.
-        for (std::int32_t k = 0; k < count; k += kMaxGroups * kLanes) {
-            const std::int32_t groups = std::min(kMaxGroups, (count - k + kLanes - 1) / kLanes);
-            alignas(64) float block[kMaxGroups * kLanes];
-            kBlocks[groups - 1](*this, start + k, block);
-            std::copy_n(block, std::min(kMaxGroups * kLanes, count - k), sums + k);
-        }
+        KORV_DISPATCH(RadiusShiftSums)(ra_, rb_, n_, start, count, sums);
     }
 
     // The sum of one shift (0 .. 2N - 1).
@@ -76,43 +132,13 @@ public:
     }
 
 private:
-    // A shift's sum per double lane: the single-precision sums travel as floats, each addition
-    // is made in double.
-    using Doubles = NativeVector<double>::type;
-    static constexpr auto kLanes = static_cast<std::int32_t>(NativeVector<double>::kLanes);
-    using Floats = NativeVector<float, kLanes * sizeof(float)>::type;
+    // Shifts RadiusShiftSums reads past the last: a block of the widest vectors, 8 doubles.
+    static constexpr std::int32_t kBeyond = 12 * 8;
 
-    // Groups x kLanes shifts from `first` at once, each group's sum in its own register.
-    template <int Groups>
-    static void Block(const ShiftSums& self, std::int32_t first, float* out) {
-        self.BlockOf<Groups>(first, out);
-    }
-    template <int Groups>
-    void BlockOf(std::int32_t first, float* out) const {
-        Floats sum[Groups] = {};
-        for (std::int32_t j = 0; j < n_; ++j) {
-            const float* aj = ra_ + first + j;
-            const float bj = rb_[j];
-#pragma GCC unroll 12
-            for (int g = 0; g < Groups; ++g) {
-                Floats a;
-                std::memcpy(&a, aj + g * kLanes, sizeof(a));
-                const Doubles diff = __builtin_convertvector(a - bj, Doubles);
-                sum[g] = __builtin_convertvector(__builtin_convertvector(sum[g], Doubles) + diff * diff, Floats);
-            }
-        }
-        std::memcpy(out, sum, sizeof(sum));
-    }
-
-    static constexpr std::int32_t kMaxGroups = 12;
-    using BlockFn = void (*)(const ShiftSums&, std::int32_t, float*);
-    static constexpr BlockFn kBlocks[kMaxGroups] = {&Block<1>, &Block<2>, &Block<3>, &Block<4>,  &Block<5>,  &Block<6>,
-                                                    &Block<7>, &Block<8>, &Block<9>, &Block<10>, &Block<11>, &Block<12>};
-
-    // The N values over and over, 3N + kMaxGroups x kLanes of them.
+    // The N values over and over, 3N + kBeyond of them.
     template <class V>
     static const V* Repeated(const std::vector<V>& values, std::vector<V>& into) {
-        const std::size_t n = values.size(), wide = 3 * n + kMaxGroups * kLanes;
+        const std::size_t n = values.size(), wide = 3 * n + kBeyond;
         into.resize(wide);
         for (std::size_t v = 0; v < wide; v += n) std::copy_n(values.begin(), std::min(n, wide - v), into.begin() + v);
         return into.data();
@@ -219,3 +245,4 @@ KORV_INSTANTIATE(Int32Image)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+#endif

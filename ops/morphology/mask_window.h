@@ -1,6 +1,7 @@
 #pragma once
 // What the mask dilation, erosion and the pattern operations share (included by the morphology
-// translation units only): a mask's window cells and the placing of bit rows inside an image row.
+// translation units only): a mask's window cells and positions; mask_window-inl.h places bit
+// rows inside an image row.
 
 #include <cstdint>
 #include <vector>
@@ -35,24 +36,6 @@ inline bool PlainMask(const Mask<int>& mask, std::int64_t h, std::int64_t w) {
     const Positions p(mask, h, w);
     return mask.orgX >= 0 && mask.orgX < mask.width && mask.orgY >= 0 && mask.orgY < mask.height && p.rows >= 1 &&
            p.cols >= 1;
-}
-
-// row (n words) gets bit u = bit (u - up) of `in` for u in [from, from + count), every other bit
-// 0. `in` is readable up to word n - 1 - up / 64.
-inline void PlaceBits(Word* __restrict row, std::int64_t n, const Word* __restrict in, std::int64_t up,
-                      std::int64_t from, std::int64_t count) {
-    bit_rows::CopyShiftedUp(row, in, up, n);
-    bit_rows::KeepBits(row, from, from + count, n);
-}
-
-// row (WordsOf(w) words) = output row y - orgY of an erosion's window placed at column orgX,
-// every other bit 0; false, with row untouched, for the rows of the strips.
-template <class Op, class Mark>
-bool PlaceRow(const Positions& at, Window<Op>& window, Mark& mark, std::int64_t y, std::int64_t w, Word* row) {
-    const std::int64_t p = y - at.orgY;
-    if (p < 0 || p >= at.rows) return false;
-    PlaceBits(row, bit_rows::WordsOf(w), window.Row(p, mark), at.orgX, at.orgX, at.cols);
-    return true;
 }
 
 }  // namespace QZ_Korvcore_V3::morph_window

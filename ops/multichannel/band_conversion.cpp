@@ -1,5 +1,11 @@
 #include "ops/multichannel/band_conversion.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/band_conversion.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +17,79 @@
 #include "ops/colour/color_channels.h"
 #include "ops/multichannel/mc_get_chan.h"
 #include "simd/band_shuffle.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// Interleaves n values of each of the tables' images; the common band counts are compiled with
+// their count fixed, so the inner loop unrolls.
+template <std::int64_t kBands, class T>
+void InterleaveFixed(const T* const* from, T* __restrict to, std::int64_t n) {
+    // Local restrict copies, so the stores are not taken to alias the sources.
+    const T* __restrict b0 = from[0];
+    const T* __restrict b1 = from[kBands > 1 ? 1 : 0];
+    const T* __restrict b2 = from[kBands > 2 ? 2 : 0];
+    const T* __restrict b3 = from[kBands > 3 ? 3 : 0];
+    std::int64_t i = band_shuffle::Interleave<kBands>(from, to, n);
+    for (; i < n; ++i) {
+        T* __restrict pixel = to + i * kBands;
+        pixel[0] = b0[i];
+        if constexpr (kBands > 1) pixel[1] = b1[i];
+        if constexpr (kBands > 2) pixel[2] = b2[i];
+        if constexpr (kBands > 3) pixel[3] = b3[i];
+    }
+}
+
+template <class T>
+void Interleave(const T* const* from, std::int64_t bands, T* to, std::int64_t n) {
+    switch (bands) {
+        case 1: return InterleaveFixed<1>(from, to, n);
+        case 2: return InterleaveFixed<2>(from, to, n);
+        case 3: return InterleaveFixed<3>(from, to, n);
+        case 4: return InterleaveFixed<4>(from, to, n);
+        default:
+            for (std::int64_t k = 0; k < bands; ++k)
+                for (std::int64_t i = 0; i < n; ++i) to[i * bands + k] = from[k][i];
+    }
+}
+
+// One mosaic row of cells: cell row r of every cell goes to bands r * nrH .. r * nrH + nrH - 1.
+// The cell width is compiled fixed for the common patterns.
+template <std::int64_t kCellWidth, class T>
+void CellRowFixed(const T* row, T* to, std::int64_t cells, std::int64_t bands) {
+    for (std::int64_t cx = 0; cx < cells; ++cx)
+        for (std::int64_t c = 0; c < kCellWidth; ++c) to[cx * bands + c] = row[cx * kCellWidth + c];
+}
+
+template <class T>
+void CellRow(const T* row, T* to, std::int64_t cells, std::int64_t cellWidth, std::int64_t bands) {
+    switch (cellWidth) {
+        case 1: return CellRowFixed<1>(row, to, cells, bands);
+        case 2: return CellRowFixed<2>(row, to, cells, bands);
+        case 3: return CellRowFixed<3>(row, to, cells, bands);
+        case 4: return CellRowFixed<4>(row, to, cells, bands);
+        default:
+            for (std::int64_t cx = 0; cx < cells; ++cx)
+                std::memcpy(to + cx * bands, row + cx * cellWidth, sizeof(T) * static_cast<std::size_t>(cellWidth));
+    }
+}
+
+// The mosaic's cell rows, source row by source row, so the mosaic is read in storage order: row
+// r of a cell row fills bands r * nrH onward of that cell row's pixels.
+template <class T>
+void DemosaicRows(const T* from, std::int64_t srcWidth, std::int64_t cellRows, std::int64_t nrV, std::int64_t nrH,
+                  std::int64_t cellCols, std::int64_t bands, T* to) {
+    const std::int64_t width = cellCols * bands;
+    for (std::int64_t cy = 0; cy < cellRows; ++cy)
+        for (std::int64_t r = 0; r < nrV; ++r)
+            CellRow(from + (cy * nrV + r) * srcWidth, to + cy * width + r * nrH, cellCols, nrH, bands);
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -43,59 +122,6 @@ void Produce(OrdImage<T>& dest, bool readsDest, std::int64_t height, std::int64_
     dest.ResizeUninitialised(size);
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
     fill(dest.GetFirstPixelPtr());
-}
-// Interleaves n values of each of the tables' images; the common band counts are compiled with
-// their count fixed, so the inner loop unrolls.
-template <std::int64_t kBands, class T>
-void InterleaveFixed(const T* const* from, T* __restrict to, std::int64_t n) {
-    // Local restrict copies, so the stores are not taken to alias the sources.
-    const T* __restrict b0 = from[0];
-    const T* __restrict b1 = from[kBands > 1 ? 1 : 0];
-    const T* __restrict b2 = from[kBands > 2 ? 2 : 0];
-    const T* __restrict b3 = from[kBands > 3 ? 3 : 0];
-    std::int64_t i = band_shuffle::Interleave<kBands>(from, to, n);
-    for (; i < n; ++i) {
-        T* __restrict pixel = to + i * kBands;
-        pixel[0] = b0[i];
-        if constexpr (kBands > 1) pixel[1] = b1[i];
-        if constexpr (kBands > 2) pixel[2] = b2[i];
-        if constexpr (kBands > 3) pixel[3] = b3[i];
-    }
-}
-
-template <class T>
-void Interleave(const std::vector<const T*>& from, T* to, std::int64_t n) {
-    const auto bands = static_cast<std::int64_t>(from.size());
-    switch (bands) {
-        case 1: return InterleaveFixed<1>(from.data(), to, n);
-        case 2: return InterleaveFixed<2>(from.data(), to, n);
-        case 3: return InterleaveFixed<3>(from.data(), to, n);
-        case 4: return InterleaveFixed<4>(from.data(), to, n);
-        default:
-            for (std::int64_t k = 0; k < bands; ++k)
-                for (std::int64_t i = 0; i < n; ++i) to[i * bands + k] = from[static_cast<std::size_t>(k)][i];
-    }
-}
-
-// One mosaic row of cells: cell row r of every cell goes to bands r * nrH .. r * nrH + nrH - 1.
-// The cell width is compiled fixed for the common patterns.
-template <std::int64_t kCellWidth, class T>
-void CellRowFixed(const T* row, T* to, std::int64_t cells, std::int64_t bands) {
-    for (std::int64_t cx = 0; cx < cells; ++cx)
-        for (std::int64_t c = 0; c < kCellWidth; ++c) to[cx * bands + c] = row[cx * kCellWidth + c];
-}
-
-template <class T>
-void CellRow(const T* row, T* to, std::int64_t cells, std::int64_t cellWidth, std::int64_t bands) {
-    switch (cellWidth) {
-        case 1: return CellRowFixed<1>(row, to, cells, bands);
-        case 2: return CellRowFixed<2>(row, to, cells, bands);
-        case 3: return CellRowFixed<3>(row, to, cells, bands);
-        case 4: return CellRowFixed<4>(row, to, cells, bands);
-        default:
-            for (std::int64_t cx = 0; cx < cells; ++cx)
-                std::memcpy(to + cx * bands, row + cx * cellWidth, sizeof(T) * static_cast<std::size_t>(cellWidth));
-    }
 }
 }  // namespace
 
@@ -136,7 +162,8 @@ void MCFromBands(const std::vector<const OrdImage<T>*>& imageTab, OrdImage<T>& d
     const std::int64_t n = first.NrPixels();
     std::vector<const T*> from;
     for (const OrdImage<T>* image : imageTab) from.push_back(image->GetFirstPixelPtr());
-    Produce(dest, readsDest, first.GetHeight(), width, [&](T* to) { Interleave(from, to, n); });
+    Produce(dest, readsDest, first.GetHeight(), width,
+            [&](T* to) { KORV_DISPATCH(Interleave<T>)(from.data(), bands, to, n); });
     dest.SetNrChans(static_cast<std::int32_t>(bands));
 }
 
@@ -173,12 +200,8 @@ void MCDemosaic(const OrdImage<T>& src, OrdImage<T>& dest, std::int32_t nrHbands
     const std::int64_t width = cellCols * bands;
     if (!SizeAllowed(kName, cellRows, width, sizeof(T))) return;  // also bounds the band count
     const T* from = src.GetFirstPixelPtr();
-    // Source row by source row, so the mosaic is read in storage order: row r of a cell row
-    // fills bands r * nrHbands onward of that cell row's pixels.
     Produce(dest, dest.GetFirstPixelPtr() == from, cellRows, width, [&](T* to) {
-        for (std::int64_t cy = 0; cy < cellRows; ++cy)
-            for (std::int64_t r = 0; r < nrVBands; ++r)
-                CellRow(from + (cy * nrVBands + r) * srcWidth, to + cy * width + r * nrHbands, cellCols, nrHbands, bands);
+        KORV_DISPATCH(DemosaicRows<T>)(from, srcWidth, cellRows, nrVBands, nrHbands, cellCols, bands, to);
     });
     dest.SetNrChans(static_cast<std::int32_t>(bands));
 }
@@ -192,3 +215,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/multichannel/band_extraction.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/band_extraction.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +20,46 @@
 #include "ops/multichannel/fixed_bands.h"
 #include "ops/multichannel/mc_for_each.h"
 #include "ops/multichannel/mc_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// height rows of `pixels` pixels of kBands values, `stride` values apart from `from`, to the rows
+// of `to` one after the other, band pick[i] as value i: whole vectors through the shuffles, the
+// rest of a row in the loop.
+template <int kBands, class T>
+void PickFixedRows(const band_shuffle::Reordering<kBands, T>& vectors, const int* ids, const T* from,
+                   std::int64_t stride, std::int32_t height, T* to, std::int64_t pixels, bool streamed) {
+    // Locals, not the caller's: a byte store could otherwise change them, which keeps the loop
+    // from vectorising.
+    int pick[kBands];
+    std::copy_n(ids, kBands, pick);
+    for (std::int32_t r = 0; r < height; ++r) {
+        const T* __restrict in = from + r * stride;
+        T* __restrict out = to + r * pixels * kBands;
+        const std::int64_t n = pixels;
+        for (std::int64_t p = vectors.Leading(in, out, n, streamed); p < n; ++p)
+            for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
+    }
+}
+
+// to[b][j] = from[j * kBands + b] for j < n.
+template <int kBands, class T>
+void SplitFixed(const T* from, T* const* to, std::int64_t n) {
+    // Locals only (see PickFixedRows).
+    T* __restrict planes[kBands];
+    for (int b = 0; b < kBands; ++b) planes[b] = to[b];
+    const T* __restrict in = from;
+    const std::int64_t count = n;
+    for (std::int64_t j = band_shuffle::Split<kBands>(in, planes, count); j < count; ++j)
+        for (int b = 0; b < kBands; ++b) planes[b][j] = in[j * kBands + b];
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -60,17 +106,7 @@ void PickBands(const T* from, std::int64_t stride, std::int32_t height, std::int
                 std::copy_n(ids, kBands, order.begin());
                 const band_shuffle::Reordering<kBands, T> vectors(order);
                 const bool streamed = static_cast<std::int64_t>(sizeof(T)) * height * rowValues >= kStreamingBytes;
-                // The rest of a row in locals, not captured references: a byte store could
-                // otherwise change them, which keeps the loop from vectorising.
-                int pick[kBands];
-                std::copy_n(ids, kBands, pick);
-                for (std::int32_t r = 0; r < height; ++r) {
-                    const T* __restrict in = from + r * stride;
-                    T* __restrict out = to + r * rowValues;
-                    const std::int64_t n = pixels;
-                    for (std::int64_t p = vectors.Leading(in, out, n, streamed); p < n; ++p)
-                        for (int i = 0; i < kBands; ++i) out[p * kBands + i] = in[p * kBands + pick[i]];
-                }
+                KORV_DISPATCH(PickFixedRows<kBands, T>)(vectors, ids, from, stride, height, to, pixels, streamed);
                 return true;
             }
         });
@@ -113,13 +149,7 @@ void MCGetChans(const OrdImage<T>& src, std::vector<OrdImage<T>*>& imageTab) {
             for (std::int64_t j = 0; j < n; ++j)
                 for (std::int32_t b = 0; b < bands; ++b) to[b][j] = *from++;
         } else {
-            // Locals only (see PickBands).
-            T* __restrict planes[kBands];
-            for (int b = 0; b < kBands; ++b) planes[b] = to[b];
-            const T* __restrict in = from;
-            const std::int64_t count = n;
-            for (std::int64_t j = band_shuffle::Split<kBands>(in, planes, count); j < count; ++j)
-                for (int b = 0; b < kBands; ++b) planes[b][j] = in[j * kBands + b];
+            KORV_DISPATCH(SplitFixed<kBands, T>)(from, to.data(), n);
         }
     });
 }
@@ -315,3 +345,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

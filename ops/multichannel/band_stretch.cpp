@@ -1,5 +1,11 @@
 #include "ops/multichannel/band_stretch.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/band_stretch.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -9,23 +15,38 @@
 #include <utility>
 #include <vector>
 
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-#include <immintrin.h>
-#endif
-
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/stretch_rule.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "parallel/reduction.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+// The types the kernels and their callers share, compiled once.
+#ifndef KORV_OPS_MULTICHANNEL_BAND_STRETCH_SHARED_
+#define KORV_OPS_MULTICHANNEL_BAND_STRETCH_SHARED_
+namespace QZ_Korvcore_V3::band_stretch_detail {
 // Pixels per block: a block of `bands` vectors holds kLanes whole pixels, so value j of every
 // block belongs to band j mod bands and a plain loop over the block runs in vector lanes.
 template <class T>
 constexpr std::int64_t kLanes = 64 / sizeof(T);
+
+// An integer as wide as T, so a select on it stays in T's vector lanes.
+template <class T>
+using LaneMask = std::conditional_t<sizeof(T) == 8, std::int64_t, std::conditional_t<sizeof(T) == 4, std::int32_t, std::int16_t>>;
+
+// The rule of each lane of a block; a band of one value keeps its values.
+template <class T>
+struct LaneRules {
+    std::vector<T> min;
+    std::vector<double> scale, offset;
+    std::vector<LaneMask<T>> keep;  // all bits set where the band keeps its values, else 0
+};
+
+}  // namespace QZ_Korvcore_V3::band_stretch_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::band_stretch_detail::HWY_NAMESPACE {
 
 // The running extremes of lane j of the blocks of `pixels` pixels from p; the values of a last
 // incomplete block go to the first lanes, whose bands they share.
@@ -52,6 +73,73 @@ template <class T>
     }
 }
 
+template <class T>
+[[gnu::noinline]] void StretchSpan(T* p, std::int64_t pixels, std::int64_t bands, const LaneRules<T>& rules) {
+    const std::int64_t k = bands * kLanes<T>;
+    const std::int64_t blocks = pixels / kLanes<T>;
+    const T* __restrict min = rules.min.data();
+    const double* __restrict scale = rules.scale.data();
+    const double* __restrict offset = rules.offset.data();
+    const LaneMask<T>* __restrict keep = rules.keep.data();
+    auto stretch = [=](T* __restrict q, std::int64_t count) {
+#pragma omp simd
+        for (std::int64_t j = 0; j < count; ++j) {
+            const T v = q[j];
+            const T s = StretchRule<T>{min[j], scale[j], offset[j]}(v);
+            // A blend of the bits rather than a select: GCC moves the rule of a select into a
+            // branch, which keeps the real types out of vector lanes.
+            using M = LaneMask<T>;
+            q[j] = std::bit_cast<T>(static_cast<M>((std::bit_cast<M>(v) & keep[j]) | (std::bit_cast<M>(s) & ~keep[j])));
+        }
+    };
+    for (std::int64_t b = 0; b < blocks; ++b, p += k) stretch(p, k);
+    stretch(p, (pixels - blocks * kLanes<T>)*bands);
+}
+
+// The look-up of eight pixels of kBands bytes at a time, read and written as 64-bit words, not a
+// byte per value (nor AVX2 gathers from the tables widened to 32 bits, nor shuffles of 16-value
+// rows of them in planes of each band).
+template <int kBands>
+std::int64_t LookUpWords(const std::uint8_t* __restrict tables, std::uint8_t* __restrict p, std::int64_t pixels) {
+    std::int64_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        std::uint8_t* __restrict block = p + i * kBands;
+        std::uint64_t in[kBands], out[kBands] = {};
+        std::memcpy(in, block, sizeof in);
+#pragma GCC unroll 32
+        for (int k = 0; k < 8 * kBands; ++k) {
+            const unsigned v = static_cast<unsigned>(in[k / 8] >> (8 * (k % 8))) & 0xFF;
+            out[k / 8] |= std::uint64_t{tables[256 * (k % kBands) + v]} << (8 * (k % 8));
+        }
+        std::memcpy(block, out, sizeof out);
+    }
+    return i * kBands;
+}
+
+// p[e] = tables[e mod bands][p[e]] for the values of `pixels` pixels.
+inline void LookUpBandBytes(const std::uint8_t* tables, std::int64_t bands, std::uint8_t* p, std::int64_t pixels) {
+    const std::int64_t n = pixels * bands;
+    std::int64_t e = 0;
+    switch (bands) {
+        case 1: e = LookUpWords<1>(tables, p, pixels); break;
+        case 2: e = LookUpWords<2>(tables, p, pixels); break;
+        case 3: e = LookUpWords<3>(tables, p, pixels); break;
+        case 4: e = LookUpWords<4>(tables, p, pixels); break;
+        default: break;
+    }
+    for (; e < n; e += bands)
+        for (std::int64_t b = 0; b < bands; ++b) p[e + b] = tables[256 * b + p[e + b]];
+}
+
+}  // namespace QZ_Korvcore_V3::band_stretch_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace band_stretch_detail {
 // The first value of band b equal to v (-0 and +0 are equal): which zero an extreme is when it
 // is zero, as the band's own search keeps the first of equal values.
 template <class T>
@@ -77,7 +165,7 @@ void BandExtremes(const T* p, std::int64_t pixels, std::int64_t bands, std::vect
         [p, bands, nb, kMinStart, kMaxStart](std::int64_t begin, std::int64_t end) {
             const std::size_t k = nb * static_cast<std::size_t>(kLanes<T>);
             Extremes piece{std::vector<T>(k, kMinStart), std::vector<T>(k, kMaxStart)};
-            ExtremesOfSpan(p + begin * bands, end - begin, bands, piece.lo.data(), piece.hi.data());
+            KORV_DISPATCH_IN(band_stretch_detail::, ExtremesOfSpan<T>)(p + begin * bands, end - begin, bands, piece.lo.data(), piece.hi.data());
             // The lanes folded into their bands.
             for (std::size_t b = 0; b < nb; ++b)
                 for (std::size_t j = b + nb; j < k; j += nb) {
@@ -106,104 +194,12 @@ void BandExtremes(const T* p, std::int64_t pixels, std::int64_t bands, std::vect
     }
 }
 
-// An integer as wide as T, so a select on it stays in T's vector lanes.
-template <class T>
-using LaneMask = std::conditional_t<sizeof(T) == 8, std::int64_t, std::conditional_t<sizeof(T) == 4, std::int32_t, std::int16_t>>;
+}  // namespace band_stretch_detail
 
-// The rule of each lane of a block; a band of one value keeps its values.
-template <class T>
-struct LaneRules {
-    std::vector<T> min;
-    std::vector<double> scale, offset;
-    std::vector<LaneMask<T>> keep;  // all bits set where the band keeps its values, else 0
-};
-
-template <class T>
-[[gnu::noinline]] void StretchSpan(T* p, std::int64_t pixels, std::int64_t bands, const LaneRules<T>& rules) {
-    const std::int64_t k = bands * kLanes<T>;
-    const std::int64_t blocks = pixels / kLanes<T>;
-    const T* __restrict min = rules.min.data();
-    const double* __restrict scale = rules.scale.data();
-    const double* __restrict offset = rules.offset.data();
-    const LaneMask<T>* __restrict keep = rules.keep.data();
-    auto stretch = [=](T* __restrict q, std::int64_t count) {
-#pragma omp simd
-        for (std::int64_t j = 0; j < count; ++j) {
-            const T v = q[j];
-            const T s = StretchRule<T>{min[j], scale[j], offset[j]}(v);
-            // A blend of the bits rather than a select: GCC moves the rule of a select into a
-            // branch, which keeps the real types out of vector lanes.
-            using M = LaneMask<T>;
-            q[j] = std::bit_cast<T>(static_cast<M>((std::bit_cast<M>(v) & keep[j]) | (std::bit_cast<M>(s) & ~keep[j])));
-        }
-    };
-    for (std::int64_t b = 0; b < blocks; ++b, p += k) stretch(p, k);
-    stretch(p, (pixels - blocks * kLanes<T>)*bands);
-}
-
-#if !defined(__AVX512F__)
-// The look-up of eight pixels of kBands bytes at a time, read and written as 64-bit words, not a
-// byte per value (nor AVX2 gathers from the tables widened to 32 bits, nor shuffles of 16-value
-// rows of them in planes of each band).
-template <int kBands>
-std::int64_t LookUpWords(const std::uint8_t* __restrict tables, std::uint8_t* __restrict p, std::int64_t pixels) {
-    std::int64_t i = 0;
-    for (; i + 8 <= pixels; i += 8) {
-        std::uint8_t* __restrict block = p + i * kBands;
-        std::uint64_t in[kBands], out[kBands] = {};
-        std::memcpy(in, block, sizeof in);
-#pragma GCC unroll 32
-        for (int k = 0; k < 8 * kBands; ++k) {
-            const unsigned v = static_cast<unsigned>(in[k / 8] >> (8 * (k % 8))) & 0xFF;
-            out[k / 8] |= std::uint64_t{tables[256 * (k % kBands) + v]} << (8 * (k % 8));
-        }
-        std::memcpy(block, out, sizeof out);
-    }
-    return i * kBands;
-}
-#endif
-
-// p[e] = tables[e mod bands][p[e]] for the values of `pixels` pixels.
-void LookUpBandBytes(const std::uint8_t* tables, std::int64_t bands, std::uint8_t* p, std::int64_t pixels) {
-    const std::int64_t n = pixels * bands;
-    std::int64_t e = 0;
-#if defined(__AVX512VBMI__) && defined(__AVX512BW__)
-    // Each vector is looked up in the table of every band it holds values of, two 128-byte
-    // permutes per table (the byte's top bit picks the half), and the band's values kept.
-    constexpr std::int64_t kPermuteBands = 4;
-    if (bands <= kPermuteBands) {
-        __m512i t[kPermuteBands][4];
-        __mmask64 ofBand[kPermuteBands][kPermuteBands] = {};  // [vector of the block][band]
-        for (std::int64_t b = 0; b < bands; ++b)
-            for (int h = 0; h < 4; ++h) t[b][h] = _mm512_loadu_si512(tables + 256 * b + 64 * h);
-        for (std::int64_t j = 0; j < bands; ++j)
-            for (std::int64_t l = 0; l < 64; ++l) ofBand[j][(64 * j + l) % bands] |= __mmask64{1} << l;
-        for (; e + 64 * bands <= n; e += 64 * bands)
-            for (std::int64_t j = 0; j < bands; ++j) {
-                const __m512i v = _mm512_loadu_si512(p + e + 64 * j);
-                const __mmask64 upper = _mm512_movepi8_mask(v);
-                __m512i r = v;
-                for (std::int64_t b = 0; b < bands; ++b) {
-                    const __m512i low = _mm512_permutex2var_epi8(t[b][0], v, t[b][1]);
-                    const __m512i high = _mm512_permutex2var_epi8(t[b][2], v, t[b][3]);
-                    r = _mm512_mask_blend_epi8(ofBand[j][b], r, _mm512_mask_blend_epi8(upper, low, high));
-                }
-                _mm512_storeu_si512(p + e + 64 * j, r);
-            }
-    }
-#elif !defined(__AVX512F__)
-    switch (bands) {
-        case 1: e = LookUpWords<1>(tables, p, pixels); break;
-        case 2: e = LookUpWords<2>(tables, p, pixels); break;
-        case 3: e = LookUpWords<3>(tables, p, pixels); break;
-        case 4: e = LookUpWords<4>(tables, p, pixels); break;
-        default: break;
-    }
-#endif
-    for (; e < n; e += bands)
-        for (std::int64_t b = 0; b < bands; ++b) p[e + b] = tables[256 * b + p[e + b]];
-}
-}  // namespace
+using band_stretch_detail::BandExtremes;
+using band_stretch_detail::kLanes;
+using band_stretch_detail::LaneMask;
+using band_stretch_detail::LaneRules;
 
 template <class T>
 void StretchEachBand(OrdImage<T>& image, const std::vector<T>& low, const std::vector<T>& high) {
@@ -230,7 +226,7 @@ void StretchEachBand(OrdImage<T>& image, const std::vector<T>& low, const std::v
             }
         auto* bytes = reinterpret_cast<std::uint8_t*>(p);
         ParallelRanges(parallel, pixels, [&](std::int64_t begin, std::int64_t end) {
-            LookUpBandBytes(tables.data(), bands, bytes + begin * bands, end - begin);
+            KORV_DISPATCH_IN(band_stretch_detail::, LookUpBandBytes)(tables.data(), bands, bytes + begin * bands, end - begin);
         });
     } else {
         LaneRules<T> lanes;
@@ -247,7 +243,7 @@ void StretchEachBand(OrdImage<T>& image, const std::vector<T>& low, const std::v
             lanes.keep[j] = keep[b] ? LaneMask<T>(-1) : LaneMask<T>(0);
         }
         ParallelRanges(parallel, pixels, [&](std::int64_t begin, std::int64_t end) {
-            StretchSpan(p + begin * bands, end - begin, bands, lanes);
+            KORV_DISPATCH_IN(band_stretch_detail::, StretchSpan<T>)(p + begin * bands, end - begin, bands, lanes);
         });
     }
 }
@@ -257,3 +253,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

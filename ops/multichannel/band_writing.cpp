@@ -1,5 +1,11 @@
 #include "ops/multichannel/band_writing.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/band_writing.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,8 +16,120 @@
 #include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
 #include "simd/band_shuffle.h"
+#include "simd/lanes-inl.h"
 #include "ops/multichannel/fixed_bands.h"
-#include "ops/multichannel/wide_pixel_transpose.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// out[j * kBands + k] = planes[k][j]: whole vectors through the band shuffles, the rest (or all
+// of it, where the compiler's loop is as fast) in the loop.
+template <int kBands, class T>
+void InterleavePlanes(const T* const* from, T* __restrict out, std::int64_t pixels) {
+    // Locals, not the caller's array: a byte store could otherwise change them, which keeps the
+    // loop from vectorising.
+    const T* __restrict planes[kBands];
+    for (int k = 0; k < kBands; ++k) planes[k] = from[k];
+    for (std::int64_t j = band_shuffle::Interleave<kBands>(planes, out, pixels); j < pixels; ++j)
+        for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+}
+
+namespace {
+
+// The registers' width, for the tiles.
+constexpr std::size_t kRegister = simd::HWY_NAMESPACE::kVectorBytes;
+
+// The transposition of pixels of `pixelBytes` bytes (1, 2, 4 or 8) as 8 x 8 tiles in registers,
+// walked as the quarter turns walk them: eight destination rows at a time along a band of
+// source rows whose lines stay cached from one group of destination rows to the next.
+template <class T>
+void TransposeWordPixels(const T* from, std::int64_t srcStride, std::int32_t height, std::int32_t width,
+                         std::int32_t bands, T* to, std::int64_t destStride) {
+    const auto pixelBytes = static_cast<std::int64_t>(bands) * std::int64_t{sizeof(T)};
+    auto copyPixel = [&](std::int64_t c, std::int64_t r) {
+        std::memcpy(to + c * destStride + r * bands, from + r * srcStride + c * bands, static_cast<std::size_t>(pixelBytes));
+    };
+    auto tiles = [&]<class W>(std::int64_t r0, std::int64_t count, std::int64_t c) {
+        tile_transpose::TransposeRows8<W, kRegister>(reinterpret_cast<const unsigned char*>(from + r0 * srcStride + c * bands),
+                                                     srcStride * std::int64_t{sizeof(T)}, false,
+                                                     reinterpret_cast<unsigned char*>(to + c * destStride + r0 * bands),
+                                                     destStride * std::int64_t{sizeof(T)}, count);
+    };
+    constexpr std::int64_t kBand = 512;
+    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
+        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand), tiled = (r1 - r0) / 8 * 8;
+        std::int64_t c = 0;
+        for (; c + 8 <= width; c += 8) {
+            switch (pixelBytes) {
+                case 1: tiles.template operator()<std::uint8_t>(r0, tiled, c); break;
+                case 2: tiles.template operator()<std::uint16_t>(r0, tiled, c); break;
+                case 4: tiles.template operator()<std::uint32_t>(r0, tiled, c); break;
+                default: tiles.template operator()<std::uint64_t>(r0, tiled, c); break;
+            }
+            for (std::int64_t k = c; k < c + 8; ++k)
+                for (std::int64_t r = r0 + tiled; r < r1; ++r) copyPixel(k, r);
+        }
+        for (; c < width; ++c)
+            for (std::int64_t r = r0; r < r1; ++r) copyPixel(c, r);
+    }
+}
+
+}  // namespace
+
+// dest(c, r) = src(r, c) for pixels of `bands` elements; destWidth is the destination row stride.
+template <class T>
+void TransposePixels(const T* from, std::int64_t srcStride, std::int32_t height, std::int32_t width,
+                     std::int32_t bands, T* to, std::int64_t destWidth) {
+    const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
+    if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
+        return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
+    // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
+    // image lie a power of two apart often, and more than 8 of them at once compete for the same
+    // cache sets; the destination is written in runs.
+    constexpr std::int32_t kRows = 8, kColumns = 128;
+    for (std::int32_t c0 = 0; c0 < width; c0 += kColumns) {
+        const std::int32_t c1 = std::min(width, c0 + kColumns);
+        for (std::int32_t r0 = 0; r0 < height; r0 += kRows) {
+            const std::int32_t r1 = std::min(height, r0 + kRows);
+            WithFixedBands(bands, [&](auto fixed) {
+                constexpr int kBands = decltype(fixed)::value;
+                const std::int64_t n = kBands ? kBands : bands, stride = srcStride, outStride = destWidth;
+                const T* __restrict in = from;
+                T* __restrict out = to;
+                const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
+                constexpr std::size_t kBytes = kBands * sizeof(T);
+                constexpr std::size_t kWord = kBytes <= 4 ? 4 : kBytes <= 8 ? 8 : 16;
+                if constexpr (kBands != 0 && kBytes > 2 && kBytes != kWord && kBytes <= 16) {
+                    // A pixel of 3, 6 or 12 bytes moves as one wider word: the bytes past it land on
+                    // the next pixel of the destination row, written after it (in this block or in
+                    // the next block of rows), and come from within the source. Only the last
+                    // source row, whose pixels end the destination rows and the source, moves exactly.
+                    const std::int64_t wide = std::min<std::int64_t>(rEnd, height - 1);
+                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
+                        T* row = out + c * outStride;
+                        for (std::int64_t r = rBegin; r < wide; ++r)
+                            std::memcpy(row + r * n, in + r * stride + c * n, kWord);
+                        for (std::int64_t r = wide; r < rEnd; ++r)
+                            std::memcpy(row + r * n, in + r * stride + c * n, kBytes);
+                    }
+                } else {
+                    // Element by element: a pixel of a few bytes is no call to memmove.
+                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
+                        T* row = out + c * outStride;
+                        for (std::int64_t r = rBegin; r < rEnd; ++r)
+                            for (std::int64_t k = 0; k < n; ++k) row[r * n + k] = in[r * stride + c * n + k];
+                    }
+                }
+            });
+        }
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -62,14 +180,7 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
             for (std::int64_t j = 0; j < count; ++j)
                 for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
         } else {
-            // Locals, not the captured references: a byte store could otherwise change them,
-            // which keeps the loop from vectorising.
-            const T* __restrict planes[kBands];
-            for (int k = 0; k < kBands; ++k) planes[k] = from[k];
-            T* __restrict out = to;
-            const std::int64_t pixels = count;
-            for (std::int64_t j = band_shuffle::Interleave<kBands>(planes, out, pixels); j < pixels; ++j)
-                for (int k = 0; k < kBands; ++k) out[j * kBands + k] = planes[k][j];
+            KORV_DISPATCH(InterleavePlanes<kBands, T>)(from.data(), to, count);
         }
     });
     return static_cast<int>(n);
@@ -130,44 +241,6 @@ void MCTile(const OrdImage<T>& src, OrdImage<T>& dest, int nrH, int nrV) {
     }
 }
 
-namespace {
-// The transposition of pixels of `pixelBytes` bytes (1, 2, 4 or 8) as 8 x 8 tiles in registers,
-// walked as the quarter turns walk them: eight destination rows at a time along a band of
-// source rows whose lines stay cached from one group of destination rows to the next.
-template <class T>
-void TransposeWordPixels(const T* from, std::int64_t srcStride, std::int32_t height, std::int32_t width,
-                         std::int32_t bands, T* to, std::int64_t destStride) {
-    const auto pixelBytes = static_cast<std::int64_t>(bands) * std::int64_t{sizeof(T)};
-    auto copyPixel = [&](std::int64_t c, std::int64_t r) {
-        std::memcpy(to + c * destStride + r * bands, from + r * srcStride + c * bands, static_cast<std::size_t>(pixelBytes));
-    };
-    auto tiles = [&]<class W>(std::int64_t r0, std::int64_t count, std::int64_t c) {
-        tile_transpose::TransposeRows8<W>(reinterpret_cast<const unsigned char*>(from + r0 * srcStride + c * bands),
-                                          srcStride * std::int64_t{sizeof(T)}, false,
-                                          reinterpret_cast<unsigned char*>(to + c * destStride + r0 * bands),
-                                          destStride * std::int64_t{sizeof(T)}, count);
-    };
-    constexpr std::int64_t kBand = 512;
-    for (std::int64_t r0 = 0; r0 < height; r0 += kBand) {
-        const std::int64_t r1 = std::min<std::int64_t>(height, r0 + kBand), tiled = (r1 - r0) / 8 * 8;
-        std::int64_t c = 0;
-        for (; c + 8 <= width; c += 8) {
-            switch (pixelBytes) {
-                case 1: tiles.template operator()<std::uint8_t>(r0, tiled, c); break;
-                case 2: tiles.template operator()<std::uint16_t>(r0, tiled, c); break;
-                case 4: tiles.template operator()<std::uint32_t>(r0, tiled, c); break;
-                default: tiles.template operator()<std::uint64_t>(r0, tiled, c); break;
-            }
-            for (std::int64_t k = c; k < c + 8; ++k)
-                for (std::int64_t r = r0 + tiled; r < r1; ++r) copyPixel(k, r);
-        }
-        for (; c < width; ++c)
-            for (std::int64_t r = r0; r < r1; ++r) copyPixel(c, r);
-    }
-}
-
-}  // namespace
-
 template <class T>
 void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     static constexpr const char* kName = "MCTranspose";
@@ -186,60 +259,7 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const std::int64_t srcStride = src.GetWidth();
-    const std::size_t pixelBytes = static_cast<std::size_t>(bands) * sizeof(T);
-    if (pixelBytes == 1 || pixelBytes == 2 || pixelBytes == 4 || pixelBytes == 8)
-        return TransposeWordPixels(from, srcStride, height, width, bands, to, destWidth);
-#if defined(__AVX512F__)
-    // The 512-bit tiles; without them the blocks below, which move 12-byte pixels as 16-byte words,
-    // measured faster than plain copies walked as the tiles are.
-    const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
-    auto* bytesTo = reinterpret_cast<unsigned char*>(to);
-    const std::int64_t srcBytes = srcStride * std::int64_t{sizeof(T)}, destBytes = destWidth * std::int64_t{sizeof(T)};
-    if (pixelBytes == 16)
-        return wide_pixel_transpose::Transpose<16>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
-    if (pixelBytes == 12)
-        return wide_pixel_transpose::Transpose<12>(bytesFrom, srcBytes, height, width, bytesTo, destBytes);
-#endif
-    // Blocks of 8 source rows by 128 pixels, walked along each destination row: the rows of an
-    // image lie a power of two apart often, and more than 8 of them at once compete for the same
-    // cache sets; the destination is written in runs.
-    constexpr std::int32_t kRows = 8, kColumns = 128;
-    for (std::int32_t c0 = 0; c0 < width; c0 += kColumns) {
-        const std::int32_t c1 = std::min(width, c0 + kColumns);
-        for (std::int32_t r0 = 0; r0 < height; r0 += kRows) {
-            const std::int32_t r1 = std::min(height, r0 + kRows);
-            WithFixedBands(bands, [&](auto fixed) {
-                constexpr int kBands = decltype(fixed)::value;
-                const std::int64_t n = kBands ? kBands : bands, stride = srcStride, outStride = destWidth;
-                const T* __restrict in = from;
-                T* __restrict out = to;
-                const std::int64_t rBegin = r0, rEnd = r1, cBegin = c0, cEnd = c1;
-                constexpr std::size_t kBytes = kBands * sizeof(T);
-                constexpr std::size_t kWord = kBytes <= 4 ? 4 : kBytes <= 8 ? 8 : 16;
-                if constexpr (kBands != 0 && kBytes > 2 && kBytes != kWord && kBytes <= 16) {
-                    // A pixel of 3, 6 or 12 bytes moves as one wider word: the bytes past it land on
-                    // the next pixel of the destination row, written after it (in this block or in
-                    // the next block of rows), and come from within the source. Only the last
-                    // source row, whose pixels end the destination rows and the source, moves exactly.
-                    const std::int64_t wide = std::min<std::int64_t>(rEnd, height - 1);
-                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
-                        T* row = out + c * outStride;
-                        for (std::int64_t r = rBegin; r < wide; ++r)
-                            std::memcpy(row + r * n, in + r * stride + c * n, kWord);
-                        for (std::int64_t r = wide; r < rEnd; ++r)
-                            std::memcpy(row + r * n, in + r * stride + c * n, kBytes);
-                    }
-                } else {
-                    // Element by element: a pixel of a few bytes is no call to memmove.
-                    for (std::int64_t c = cBegin; c < cEnd; ++c) {
-                        T* row = out + c * outStride;
-                        for (std::int64_t r = rBegin; r < rEnd; ++r)
-                            for (std::int64_t k = 0; k < n; ++k) row[r * n + k] = in[r * stride + c * n + k];
-                    }
-                }
-            });
-        }
-    }
+    KORV_DISPATCH(TransposePixels<T>)(from, srcStride, height, width, bands, to, destWidth);
 }
 
 #define KORV_INSTANTIATE(T)                                                                \
@@ -251,3 +271,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -9,20 +9,6 @@
 
 namespace QZ_Korvcore_V3 {
 
-namespace {
-constexpr double kSizeLimit = 2147483648.0;  // 2^31
-constexpr double kMinFactor = 0.000001;
-
-// trunc(n x factor + 0.5), 0 for a product below 1 or not a number, -1 when no image could be
-// that large.
-std::int64_t ZoomedSize(std::int32_t n, double factor) {
-    const double size = n * factor + 0.5;
-    if (!(size >= 1.0)) return 0;
-    if (!(size < kSizeLimit)) return -1;
-    return static_cast<std::int64_t>(size);
-}
-}  // namespace
-
 template <class T>
 void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double factorY,
             PixelInterpolation interpolation) {
@@ -38,13 +24,13 @@ void MCZoom(const OrdImage<T>& src, OrdImage<T>& dest, double factorX, double fa
     if (ResultSizeRefused(height, width * bands, sizeof(T), kName)) return;
     // Every value is written unless a factor is refused below, after the resize.
     const HeightWidth size(static_cast<std::int32_t>(height), static_cast<std::int32_t>(width * bands));
-    if (factorX > kMinFactor && factorY > kMinFactor) dest.ResizeUninitialised(size);
+    if (factorX > kZoomMinFactor && factorY > kZoomMinFactor) dest.ResizeUninitialised(size);
     else dest.Resize(size);
     dest.SetNrChans(bands);
     // The refusals of the band walk and of the band zoom, in their order.
     if (!dest.IsInitialised()) return RaiseOrDefer("MCForEachChan", "dest is not initialised");
-    if (!(factorX > kMinFactor)) return RaiseOrDefer("Zoom", "factorX <= 0");
-    if (!(factorY > kMinFactor)) return RaiseOrDefer("Zoom", "factorY <= 0");
+    if (!(factorX > kZoomMinFactor)) return RaiseOrDefer("Zoom", "factorX <= 0");
+    if (!(factorY > kZoomMinFactor)) return RaiseOrDefer("Zoom", "factorY <= 0");
 
     // Band b of the source is the one-band image of src.GetWidth() / bands columns whose pixel k
     // is value k x bands + b: a row stride of whole pixels, which drops a trailing incomplete

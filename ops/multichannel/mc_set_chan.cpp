@@ -1,15 +1,21 @@
 #include "ops/multichannel/mc_set_chan.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/multichannel/mc_set_chan.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 
 #include "base/error.h"
 #include "core/pixel_type_lists.h"
-#include "simd/part_blend.h"
+#include "simd/part_blend-inl.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
-namespace {
 // The common band counts compiled fixed: the band is blended into whole vectors of pixels (one
 // band alone is the whole image).
 template <class T>
@@ -24,7 +30,14 @@ void StoreBand(const T* from, T* to, std::int64_t n, std::int64_t bands, std::in
             for (std::int64_t i = 0; i < n; ++i) to[i * bands + band] = from[i];
     }
 }
-}  // namespace
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
 
 template <class T>
 void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
@@ -36,7 +49,7 @@ void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
     if (chanId < 0 || chanId >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
     // Whole logical pixels only, so the last write stays inside the image.
     const std::int64_t n = std::min(chan.NrPixels(), image.NrPixels() / bands);
-    StoreBand(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr(), n, bands, chanId);
+    KORV_DISPATCH(StoreBand<T>)(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr(), n, bands, chanId);
 }
 
 #define KORV_INSTANTIATE(T) template void MCSetChan(OrdImage<T>&, const OrdImage<T>&, int);
@@ -44,3 +57,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/ordinal/block_binning.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/block_binning.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -7,26 +13,23 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/real_block_rows.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+#ifndef KORV_OPS_ORDINAL_BLOCK_BINNING_SHARED_
+#define KORV_OPS_ORDINAL_BLOCK_BINNING_SHARED_
+namespace QZ_Korvcore_V3::binning_detail {
 // The accumulator of a block: the pixel type for real pixels, 32 bits wrapping for integers
 // (whose low bits are the sum wrapped in the pixel type).
 template <class T>
 using BlockSum = std::conditional_t<std::is_floating_point_v<T>, T, std::uint32_t>;
 
-// Refuses a block that is empty or larger than the image; false when refused.
-bool BlockFits(const char* name, int height, int width, const Image& src) {
-    if (height < 1) return RaiseOrDefer(name, "height < 1"), false;
-    if (height > src.GetHeight()) return RaiseOrDefer(name, "insane height"), false;
-    if (width < 1) return RaiseOrDefer(name, "width < 1"), false;
-    if (width > src.GetWidth()) return RaiseOrDefer(name, "insane width"), false;
-    return true;
-}
+}  // namespace QZ_Korvcore_V3::binning_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::binning_detail::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 // Real blocks are summed in row-major order: each source row adds its share to the sums of a
 // row of blocks, acc[c] += row[c*width + bx] for every bx in turn.
@@ -137,7 +140,99 @@ template <class T>
         for (std::int32_t c = 0; c < blocks; ++c) out[c] = static_cast<T>(static_cast<std::int32_t>(acc[c]) / divisor);
     }
 }
-}  // namespace
+// One row of real blocks kWidth wide: each source row's values deinterleaved into one vector per
+// column of the block, a block per lane, so every block still adds its pixels one after
+// another in row-major order, starting from +0, as the plain loop does.
+template <int kWidth, class T>
+void RealBlockRow(const T* top, std::int64_t stride, std::int32_t height, std::int32_t blocks, T* out, bool average,
+                  T divisor) {
+    const hn::ScalableTag<T> d;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    const auto by = hn::Set(d, divisor);
+    std::int32_t c = 0;
+    for (; c + lanes <= blocks; c += lanes) {
+        auto sum = hn::Zero(d);
+        const T* row = top + static_cast<std::int64_t>(c) * kWidth;
+        for (std::int32_t y = 0; y < height; ++y, row += stride) {
+            if constexpr (kWidth == 2) {
+                hn::Vec<decltype(d)> c0, c1;
+                hn::LoadInterleaved2(d, row, c0, c1);
+                sum = hn::Add(hn::Add(sum, c0), c1);
+            } else if constexpr (kWidth == 3) {
+                hn::Vec<decltype(d)> c0, c1, c2;
+                hn::LoadInterleaved3(d, row, c0, c1, c2);
+                sum = hn::Add(hn::Add(hn::Add(sum, c0), c1), c2);
+            } else {
+                hn::Vec<decltype(d)> c0, c1, c2, c3;
+                hn::LoadInterleaved4(d, row, c0, c1, c2, c3);
+                sum = hn::Add(hn::Add(hn::Add(hn::Add(sum, c0), c1), c2), c3);
+            }
+        }
+        hn::StoreU(average ? sum / by : sum, d, out + c);
+    }
+    for (; c < blocks; ++c) {
+        T sum{};
+        const T* row = top + static_cast<std::int64_t>(c) * kWidth;
+        for (std::int32_t y = 0; y < height; ++y, row += stride)
+            for (int x = 0; x < kWidth; ++x) sum += row[x];
+        out[c] = average ? sum / divisor : sum;
+    }
+}
+
+// The rows of blocks [begin, end) of the binning of src (from, srcWidth wide) into to.
+template <class T>
+void BinRows(const T* from, std::int64_t srcWidth, std::int32_t height, std::int32_t width, std::int32_t cols,
+             bool average, std::int32_t blockPixels, T* to, std::int64_t begin, std::int64_t end) {
+    if constexpr (std::is_integral_v<T>) {
+        if (height == 2 && width == 2) {
+            for (std::int64_t r = begin; r < end; ++r) {
+                const T* top = from + 2 * r * srcWidth;
+                BinTwoByTwoRow(top, top + srcWidth, to + r * cols, cols, average);
+            }
+            return;
+        }
+    } else {
+        if (width >= 2 && width <= 4) {
+            const T divisor = static_cast<T>(blockPixels);
+            for (std::int64_t r = begin; r < end; ++r) {
+                const T* top = from + r * height * srcWidth;
+                if (width == 2) RealBlockRow<2>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                else if (width == 3) RealBlockRow<3>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+                else RealBlockRow<4>(top, srcWidth, height, cols, to + r * cols, average, divisor);
+            }
+            return;
+        }
+    }
+    std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));
+    std::vector<std::uint32_t> vert;
+    for (std::int64_t r = begin; r < end; ++r) {
+        BlockRowSums(from + r * height * srcWidth, srcWidth, height, width, cols, acc.data(), vert);
+        StoreBlocks(acc.data(), to + r * cols, cols, average, blockPixels);
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::binning_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace binning_detail {
+// Refuses a block that is empty or larger than the image; false when refused.
+bool BlockFits(const char* name, int height, int width, const Image& src) {
+    if (height < 1) return RaiseOrDefer(name, "height < 1"), false;
+    if (height > src.GetHeight()) return RaiseOrDefer(name, "insane height"), false;
+    if (width < 1) return RaiseOrDefer(name, "width < 1"), false;
+    if (width > src.GetWidth()) return RaiseOrDefer(name, "insane width"), false;
+    return true;
+}
+
+}  // namespace binning_detail
+
+using binning_detail::BlockFits;
+using binning_detail::BlockSum;
 
 template <class T>
 void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn, BinningSize<T> widthIn,
@@ -159,53 +254,9 @@ void Binning(const OrdImage<T>& src, OrdImage<T>& dest, BinningSize<T> heightIn,
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const bool parallel = UseParallel(OpCode::Binning, dest.NrPixels(), static_cast<double>(blockPixels) / 9.0);
-    if constexpr (std::is_integral_v<T>) {
-        if (height == 2 && width == 2) {
-            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
-                for (std::int64_t r = begin; r < end; ++r) {
-                    const T* top = from + 2 * r * srcWidth;
-                    BinTwoByTwoRow(top, top + srcWidth, to + r * cols, cols, average);
-                }
-            });
-            return;
-        }
-    }
-#ifdef KORV_REAL_BLOCK_ROWS
-    if constexpr (std::is_floating_point_v<T>) {
-        if (width == 3 || width == 4) {
-            const T divisor = static_cast<T>(blockPixels);
-            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
-                for (std::int64_t r = begin; r < end; ++r) {
-                    const T* top = from + r * height * srcWidth;
-                    if (width == 4) real_block_rows::BlockRow<4>(top, srcWidth, height, cols, to + r * cols, average, divisor);
-                    else real_block_rows::BlockRow<3>(top, srcWidth, height, cols, to + r * cols, average, divisor);
-                }
-            });
-            return;
-        }
-    }
-#elif defined(KORV_REAL_BLOCK_ROWS_256)
-    if constexpr (std::is_floating_point_v<T>) {
-        if (width == 2 || width == 4) {
-            const T divisor = static_cast<T>(blockPixels);
-            ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
-                for (std::int64_t r = begin; r < end; ++r) {
-                    const T* top = from + r * height * srcWidth;
-                    if (width == 4) real_block_rows::BlockRow256<4>(top, srcWidth, height, cols, to + r * cols, average, divisor);
-                    else real_block_rows::BlockRow256<2>(top, srcWidth, height, cols, to + r * cols, average, divisor);
-                }
-            });
-            return;
-        }
-    }
-#endif
     ParallelRanges(parallel, rows, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<BlockSum<T>> acc(static_cast<std::size_t>(cols));
-        std::vector<std::uint32_t> vert;
-        for (std::int64_t r = begin; r < end; ++r) {
-            BlockRowSums(from + r * height * srcWidth, srcWidth, height, width, cols, acc.data(), vert);
-            StoreBlocks(acc.data(), to + r * cols, cols, average, blockPixels);
-        }
+        KORV_DISPATCH_IN(binning_detail::, BinRows<T>)(from, srcWidth, height, width, cols, average, blockPixels,
+                                                         to, begin, end);
     });
 }
 
@@ -262,3 +313,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/ordinal/image_statistics.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/image_statistics.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +22,32 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/reduction.h"
 #include "simd/cache_line.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The pixels of px[begin, end) in [lo, hi], one block of a reduction: added, not branched on,
+// into lane-wide counters that one block cannot overflow. The pixels before the first cache line
+// one by one.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+std::int64_t CountInRange(const T* px, std::int64_t begin, std::int64_t end, T lo, T hi) {
+    using Counter = std::conditional_t<sizeof(T) <= 2, std::uint16_t, std::uint32_t>;
+    static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());
+    Counter count = 0;
+    const std::int64_t line = FirstOnLine(px, begin, end);
+    for (std::int64_t i = begin; i < line; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+#pragma omp simd reduction(+ : count)
+    for (std::int64_t i = line; i < end; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+    return std::int64_t{count};
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -70,21 +102,7 @@ int CountPixelTs(const OrdImage<T>& image, T low, T high) {
     return static_cast<int>(ParallelReduce(
         UseParallel(OpCode::CountPixels, n), n, std::int64_t{0},
         [pixels, low, high](std::int64_t begin, std::int64_t end) {
-            // Added, not branched on, into lane-wide counters that one block cannot overflow;
-            // locals, so the loop is vectorised in the pieces of the parallel form too. The
-            // pixels before the first cache line one by one.
-            using Counter = std::conditional_t<sizeof(T) <= 2, std::uint16_t, std::uint32_t>;
-            static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());
-            const T* px = pixels;
-            const T lo = low, hi = high;
-            Counter count = 0;
-            const std::int64_t line = FirstOnLine(px, begin, end);
-            for (std::int64_t i = begin; i < line; ++i)
-                count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
-#pragma omp simd reduction(+ : count)
-            for (std::int64_t i = line; i < end; ++i)
-                count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
-            return std::int64_t{count};
+            return KORV_DISPATCH(CountInRange<T>)(pixels, begin, end, low, high);
         },
         std::plus<std::int64_t>()));
 }
@@ -168,3 +186,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

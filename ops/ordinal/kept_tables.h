@@ -4,6 +4,7 @@
 // table once, and then costs a look-up pass alone. The rule is a plain function of its key (the
 // parameters, bit for bit, and the range of values) and of the value, so a kept table is the
 // one the call would compute again.
+// Include it in the HWY_ONCE part of a source compiled per target (it uses MapPixels).
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "core/image_classes.h"
-#include "ops/ordinal/pixel_loops.h"
+#include "ops/ordinal/pixel_loops-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 

@@ -1,5 +1,11 @@
 #include "ops/ordinal/min_max_pixel.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/min_max_pixel.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -10,6 +16,38 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/reduction.h"
 #include "simd/cache_line.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// {smallest, largest} of pixels[begin, end). v < lo ? v : lo is exactly the processor's min
+// instruction: a NaN pixel keeps lo. The pixels before the first cache line one by one, by the
+// same rule.
+template <class T>
+[[KORV_LINE_ALIGNED_LOOPS]]
+std::pair<T, T> ScanMinMax(const T* px, std::int64_t begin, std::int64_t end) {
+    T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+    const std::int64_t line = FirstOnLine(px, begin, end);
+    for (std::int64_t i = begin; i < line; ++i) {
+        const T v = px[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+    for (std::int64_t i = line; i < end; ++i) {
+        const T v = px[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    return {lo, hi};
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -39,23 +77,7 @@ void MinMaxPixel(const OrdImage<T>& image, T& min, T& max) {
     const T* pixels = image.GetFirstPixelPtr();
     using Extremes = std::pair<T, T>;
     auto scan = [pixels](std::int64_t begin, std::int64_t end) {
-        T lo = kMinStart, hi = kMaxStart;
-        const T* px = pixels;  // a local: read through the capture, the pieces do not vectorise
-        // v < lo ? v : lo is exactly the processor's min instruction: a NaN pixel keeps lo. The
-        // pixels before the first cache line one by one, by the same rule.
-        const std::int64_t line = FirstOnLine(px, begin, end);
-        for (std::int64_t i = begin; i < line; ++i) {
-            const T v = px[i];
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-#pragma omp simd reduction(min : lo) reduction(max : hi)
-        for (std::int64_t i = line; i < end; ++i) {
-            const T v = px[i];
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        return Extremes{lo, hi};
+        return KORV_DISPATCH(ScanMinMax<T>)(pixels, begin, end);
     };
     // Few long pieces: a piece's vector loop ends in a fold of its lanes that short pieces would
     // pay again and again. Which pixels a piece takes does not change its share of the extremes.
@@ -79,3 +101,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,21 +1,87 @@
 #include "ops/ordinal/point_operations.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/point_operations.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
-#if defined(__AVX512F__) && defined(__AVX512BW__) || defined(__AVX2__)
-#include <immintrin.h>
-#endif
-
 #include "base/error.h"
 #include "simd/cast_kernel.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"
-#include "ops/ordinal/remembered_values.h"
 #include "ops/ordinal/stretch_rule.h"
+
+#include "ops/ordinal/pixel_loops-inl.h"
+#include "simd/lanes-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::ordinal_detail::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The stretch of n 16-bit values v: int((v - base) * scale + offset), each value lying in the
+// image's range, so the stretched value lies in low..high up to a rounding that truncation takes
+// back inside: it fits 16 bits, and its narrowing is the plain cast's. v - base is taken in 16
+// bits (it lies in 0..65535); a vector of doubles at a time, four in flight.
+[[KORV_LINE_ALIGNED_LOOPS]]
+void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
+    const hn::ScalableTag<double> df;
+    const hn::Rebind<std::int32_t, decltype(df)> di;
+    const hn::Rebind<std::uint32_t, decltype(df)> du;
+    const hn::Rebind<std::int16_t, decltype(df)> d16;
+    const hn::Rebind<std::uint16_t, decltype(df)> du16;
+    const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
+    const auto b = hn::Set(du16, static_cast<std::uint16_t>(base));
+    const auto s = hn::Set(df, scale), o = hn::Set(df, offset);
+    const auto stretch = [&](short* at) {
+        const auto v = hn::BitCast(du16, hn::LoadU(d16, at));
+        const auto x = hn::PromoteTo(df, hn::BitCast(di, hn::PromoteTo(du, hn::Sub(v, b))));
+        hn::StoreU(hn::DemoteTo(d16, hn::DemoteTo(di, hn::Add(hn::Mul(x, s), o))), d16, at);
+    };
+    std::int64_t i = 0;
+    for (; i + 4 * lanes <= n; i += 4 * lanes) {
+        stretch(p + i);
+        stretch(p + i + lanes);
+        stretch(p + i + 2 * lanes);
+        stretch(p + i + 3 * lanes);
+    }
+    for (; i < n; ++i) {
+        const double d = static_cast<double>(static_cast<std::int32_t>(p[i]) - base);
+        p[i] = static_cast<short>(static_cast<std::int32_t>(d * scale + offset));
+    }
+}
+
+// The stretch rule of float pixels, float(double(v - min) * scale + offset), a vector of
+// doubles at a time.
+[[KORV_LINE_ALIGNED_LOOPS]]
+void StretchFloats(float* p, std::int64_t n, float min, double scale, double offset) {
+    const hn::ScalableTag<double> df;
+    const hn::Rebind<float, decltype(df)> d32;
+    const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
+    const auto m = hn::Set(d32, min);
+    const auto s = hn::Set(df, scale), o = hn::Set(df, offset);
+    std::int64_t i = 0;
+    for (; i + 2 * lanes <= n; i += 2 * lanes) {
+        const auto d0 = hn::PromoteTo(df, hn::Sub(hn::LoadU(d32, p + i), m));
+        const auto d1 = hn::PromoteTo(df, hn::Sub(hn::LoadU(d32, p + i + lanes), m));
+        hn::StoreU(hn::DemoteTo(d32, hn::Add(hn::Mul(d0, s), o)), d32, p + i);
+        hn::StoreU(hn::DemoteTo(d32, hn::Add(hn::Mul(d1, s), o)), d32, p + i + lanes);
+    }
+    for (; i < n; ++i) p[i] = static_cast<float>(static_cast<double>(p[i] - min) * scale + offset);
+}
+
+}  // namespace QZ_Korvcore_V3::ordinal_detail::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "ops/ordinal/kept_tables.h"
+#include "ops/ordinal/remembered_values.h"
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -33,106 +99,6 @@ double DifferenceOf(T a, T b) {
     return static_cast<double>(static_cast<D>(static_cast<D>(a) - static_cast<D>(b)));
 }
 
-// The stretch of n 16-bit values v: int((v - base) * scale + offset), each value lying in the
-// image's range, so the stretched value lies in low..high up to a rounding that truncation takes
-// back inside: its low 16 bits are the plain cast's. The double arithmetic runs in 512-bit
-// lanes. v - base is taken in 16 bits (it lies in 0..65535) and made a double without a
-// conversion: its bits under those of 2^52, less 2^52, exact; the truncation to 64 bits keeps
-// the low word the word permutes gather, faster than widening to 32 bits, converting and
-// packing back.
-[[KORV_LINE_ALIGNED_LOOPS]]
-void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
-    std::int64_t i = 0;
-#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512DQ__)
-    // Word k of the pixels to the low word of 64-bit lane k % 8 of vector k / 8; the words above
-    // from 2^52's bits (the second operand, indices from 32).
-    alignas(64) short into[4][32];
-    for (int q = 0; q < 4; ++q) {
-        for (int k = 0; k < 8; ++k) {
-            into[q][4 * k] = static_cast<short>(8 * q + k);
-            for (int w = 1; w < 4; ++w) into[q][4 * k + w] = static_cast<short>(32 + w);
-        }
-    }
-    // The low words of two vectors of 64-bit results into the lower half.
-    alignas(64) short out[32] = {};
-    for (int k = 0; k < 8; ++k) out[k] = static_cast<short>(4 * k), out[8 + k] = static_cast<short>(32 + 4 * k);
-    const __m512i words[4] = {_mm512_load_si512(into[0]), _mm512_load_si512(into[1]), _mm512_load_si512(into[2]),
-                              _mm512_load_si512(into[3])};
-    const __m512i pick = _mm512_load_si512(out);
-    const __m512i exponent = _mm512_set1_epi64(0x4330000000000000);
-    const __m512d two52 = _mm512_set1_pd(4503599627370496.0);
-    const __m512i b = _mm512_set1_epi16(static_cast<short>(base));
-    const __m512d s = _mm512_set1_pd(scale), o = _mm512_set1_pd(offset);
-    const auto stretch = [&](__m512i d, int q) {
-        const __m512i bits = _mm512_permutex2var_epi16(d, words[q], exponent);
-        const __m512d x = _mm512_sub_pd(_mm512_castsi512_pd(bits), two52);
-        return _mm512_maskz_cvttpd_epi64(0xFF, _mm512_add_pd(_mm512_mul_pd(x, s), o));
-    };
-    for (; i + 32 <= n; i += 32) {
-        const __m512i d = _mm512_sub_epi16(_mm512_loadu_si512(p + i), b);
-        const __m512i lower = _mm512_permutex2var_epi16(stretch(d, 0), pick, stretch(d, 1));
-        const __m512i upper = _mm512_permutex2var_epi16(stretch(d, 2), pick, stretch(d, 3));
-        _mm512_storeu_si512(p + i, _mm512_maskz_shuffle_i64x2(0xFF, lower, upper, 0x44));
-    }
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-    // The same in 256-bit lanes: byte shuffles put each word of v - base into the low word of a
-    // 64-bit lane, 2^52's bits above it. The truncation is a rounding toward zero, and the sum
-    // with 1.5 * 2^52 then holds the truncated value's low 32 bits in its own (exact: the value
-    // lies far inside 2^31); three unsigned packs of the masked low words restore the order,
-    // faster than the conversion instructions.
-    __m256i spread[4];
-    for (int q = 0; q < 4; ++q) {
-        alignas(32) unsigned char index[32];
-        for (int k = 0; k < 32; ++k)
-            index[k] = k % 8 < 2 ? static_cast<unsigned char>(4 * q + 2 * (k % 16 / 8) + k % 8) : 0x80;
-        spread[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-    }
-    const __m256i b = _mm256_set1_epi16(static_cast<short>(base));
-    const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000), lowWord = _mm256_set1_epi64x(0xFFFF);
-    const __m256d two52 = _mm256_set1_pd(4503599627370496.0), lowBits = _mm256_set1_pd(6755399441055744.0);
-    const __m256d s = _mm256_set1_pd(scale), o = _mm256_set1_pd(offset);
-    const auto four = [&](__m256i d, int q) {
-        const __m256i bits = _mm256_or_si256(_mm256_shuffle_epi8(d, spread[q]), exponent);
-        const __m256d x = _mm256_sub_pd(_mm256_castsi256_pd(bits), two52);
-        const __m256d y = _mm256_add_pd(_mm256_mul_pd(x, s), o);
-        const __m256d t = _mm256_round_pd(y, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        return _mm256_and_si256(_mm256_castpd_si256(_mm256_add_pd(t, lowBits)), lowWord);
-    };
-    for (; i + 16 <= n; i += 16) {
-        auto* at = reinterpret_cast<__m256i*>(p + i);
-        const __m256i d = _mm256_sub_epi16(_mm256_loadu_si256(at), b);
-        const __m256i lower = _mm256_packus_epi32(four(d, 0), four(d, 1));
-        const __m256i upper = _mm256_packus_epi32(four(d, 2), four(d, 3));
-        _mm256_storeu_si256(at, _mm256_packus_epi32(lower, upper));
-    }
-#endif
-    for (; i < n; ++i) {
-        const double d = static_cast<double>(static_cast<std::int32_t>(p[i]) - base);
-        p[i] = static_cast<short>(static_cast<std::int32_t>(d * scale + offset));
-    }
-}
-
-// The stretch rule of float pixels, float(double(v - min) * scale + offset), in 512-bit lanes.
-[[KORV_LINE_ALIGNED_LOOPS]]
-void StretchFloats(float* p, std::int64_t n, float min, double scale, double offset) {
-    std::int64_t i = 0;
-#if defined(__AVX512F__)
-    const __m256 m = _mm256_set1_ps(min);
-    const __m512d s = _mm512_set1_pd(scale), o = _mm512_set1_pd(offset);
-    for (; i + 8 <= n; i += 8) {
-        const __m512d d = _mm512_maskz_cvtps_pd(0xFF, _mm256_sub_ps(_mm256_loadu_ps(p + i), m));
-        _mm256_storeu_ps(p + i, _mm512_maskz_cvtpd_ps(0xFF, _mm512_add_pd(_mm512_mul_pd(d, s), o)));
-    }
-#elif defined(__AVX2__) && !defined(__AVX512F__)
-    const __m128 m = _mm_set1_ps(min);
-    const __m256d s = _mm256_set1_pd(scale), o = _mm256_set1_pd(offset);
-    for (; i + 4 <= n; i += 4) {
-        const __m256d d = _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(p + i), m));
-        _mm_storeu_ps(p + i, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(d, s), o)));
-    }
-#endif
-    for (; i < n; ++i) p[i] = static_cast<float>(static_cast<double>(p[i] - min) * scale + offset);
-}
 }  // namespace
 
 template <class T>
@@ -172,15 +138,10 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
     }
     // Onto a span a whole number c of times the image's own (a shift, a mirror, a widening):
     // scale c and (v - min) * c + low are exact in double, so the rule gives low + c * (v - min)
-    // exactly, a value in low..high that arithmetic wrapping in T's width gives too. Bytes keep
-    // their table with AVX-512, one permute per vector already; with AVX2 a table of the range
-    // takes a byte shuffle per 16 values, several times what the arithmetic costs.
-#if defined(__AVX512F__)
-    constexpr bool kBytesByTable = true;
-#else
-    constexpr bool kBytesByTable = false;
-#endif
-    if constexpr (std::is_integral_v<T> && (sizeof(T) >= 2 || !kBytesByTable)) {
+    // exactly, a value in low..high that arithmetic wrapping in T's width gives too. Bytes too:
+    // a table of the range takes a byte shuffle per 16 values, several times what the
+    // arithmetic costs.
+    if constexpr (std::is_integral_v<T>) {
         const std::int64_t span = static_cast<std::int64_t>(max) - min, onto = static_cast<std::int64_t>(high) - low;
         if (onto % span == 0) {
             // Bytes have no vector multiply: a shift and a mirror, the spans as wide as the
@@ -218,7 +179,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
         const auto n = static_cast<std::int32_t>(image.NrPixels());
         T* pixels = image.GetFirstPixelPtr();
         ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
-            StretchShorts(pixels + begin, end - begin, base, scale, offset);
+            KORV_DISPATCH(StretchShorts)(pixels + begin, end - begin, base, scale, offset);
         }, LoopCost::Steady);
     } else if constexpr (std::is_same_v<T, float>) {
         // Onto a span as wide as the image's (a shift or a mirror), scale is 1 or -1: the product
@@ -233,7 +194,7 @@ void ContrastStretch(OrdImage<T>& image, T low, T high) {
         const auto n = static_cast<std::int32_t>(image.NrPixels());
         float* pixels = image.GetFirstPixelPtr();
         ParallelRanges(UseParallel(OpCode::ContrastStretch, n), n, [=](std::int64_t begin, std::int64_t end) {
-            StretchFloats(pixels + begin, end - begin, min, scale, offset);
+            KORV_DISPATCH(StretchFloats)(pixels + begin, end - begin, min, scale, offset);
         }, LoopCost::Steady);
     } else {
         MapPixels(OpCode::ContrastStretch, image, stretch);
@@ -255,15 +216,14 @@ void Gamma(OrdImage<T>& image, double gamma) {
     };
     // A power costs more than a pass over the image: 8- and 16-bit images compute it once for
     // each value between their extremes (kept for the next call with the same gamma and
-    // extremes), wider ones once for each value they remember (integers from the smallest on
-    // listed).
+    // extremes), wider ones once for each value they remember.
     if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
         static KeptTable<T> kept;
         using U = std::make_unsigned_t<T>;
         const TableKey key{std::bit_cast<std::uint64_t>(gamma), static_cast<U>(min), static_cast<U>(max)};
         MapKeptValueRange(OpCode::Gamma, image, min, max, kept, key, curve);
     } else {
-        MapRememberedValues(OpCode::Gamma, image, curve, ListFrom(min));
+        MapRememberedValues(OpCode::Gamma, image, curve);
     }
 }
 
@@ -291,3 +251,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

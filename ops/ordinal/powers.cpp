@@ -1,5 +1,9 @@
 #include "ops/ordinal/powers.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/powers.cpp"
+#include <hwy/foreach_target.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,8 +12,12 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/pixel_type_lists.h"
-#include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/pixel_loops.h"
+
+#include "ops/ordinal/pixel_loops-inl.h"
+
+#if HWY_ONCE
+#include "ops/ordinal/kept_tables.h"
 #include "ops/ordinal/remembered_values.h"
 
 namespace QZ_Korvcore_V3 {
@@ -71,3 +79,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

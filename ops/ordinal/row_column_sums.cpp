@@ -1,5 +1,11 @@
 #include "ops/ordinal/row_column_sums.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/row_column_sums.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -13,18 +19,23 @@
 #include "parallel/parallel_loop.h"
 #include "simd/cache_line.h"
 
-namespace QZ_Korvcore_V3 {
-
-namespace {
+#ifndef KORV_OPS_ORDINAL_ROW_COLUMN_SUMS_SHARED_
+#define KORV_OPS_ORDINAL_ROW_COLUMN_SUMS_SHARED_
+namespace QZ_Korvcore_V3::line_sums {
 // Real sums in the pixel type; integer sums in 32 bits, whose low bits wrap as the pixel type.
 template <class T>
 using LineSum = std::conditional_t<std::is_floating_point_v<T>, T, std::uint32_t>;
 
-bool SumChecks(const char* name, const Image& src, const void* srcFirst, const void* destFirst) {
-    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised"), false;
-    if (srcFirst == destFirst) return RaiseOrDefer(name, "src and dest are the same image"), false;
-    return true;
-}
+// Columns are handled in bands of up to 4096: a band's sums (32 KB of doubles at most) stay in
+// the first two cache levels, and each row is read in one run of the whole band. Bands of 1024
+// columns, each run strided by the row, read a 4096 x 4096 image at half the speed.
+constexpr std::int64_t kBand = 4096;
+
+}  // namespace QZ_Korvcore_V3::line_sums
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::line_sums::HWY_NAMESPACE {
 
 // acc[c] += row[c] over a block of columns: every column keeps its top-to-bottom order.
 template <class T>
@@ -79,11 +90,6 @@ template <class T>
     out[3] = s3;
 }
 
-// Columns are handled in bands of up to 4096: a band's sums (32 KB of doubles at most) stay in
-// the first two cache levels, and each row is read in one run of the whole band. Bands of 1024
-// columns, each run strided by the row, read a 4096 x 4096 image at half the speed.
-constexpr std::int64_t kBand = 4096;
-
 // acc = the column sums of rows [0, h) of `from` (row stride w) over columns [0, n), added top
 // to bottom from zero.
 template <class T>
@@ -93,6 +99,23 @@ void SumColumnBlock(const T* from, std::int64_t w, std::int64_t h, std::int64_t 
         std::fill_n(acc + b, m, LineSum<T>{});
         AddRows(from + b, w, h, acc + b, m);
     }
+}
+
+}  // namespace QZ_Korvcore_V3::line_sums::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
+using namespace line_sums;
+
+bool SumChecks(const char* name, const Image& src, const void* srcFirst, const void* destFirst) {
+    if (!src.IsInitialised()) return RaiseOrDefer(name, "src is not initialised"), false;
+    if (srcFirst == destFirst) return RaiseOrDefer(name, "src and dest are the same image"), false;
+    return true;
 }
 
 // Bytes of a row that one piece of a parallel real sum takes at the least: whole cache lines
@@ -113,7 +136,7 @@ void SumColumnsByColumns(const T* from, T* to, std::int64_t h, std::int64_t w) {
             alignas(64) LineSum<T> acc[kBand];
             for (std::int64_t b = begin; b < end; b += kBand) {
                 const std::int64_t n = std::min(kBand, end - b);
-                SumColumnBlock(from + b, w, h, n, acc);
+                KORV_DISPATCH_IN(line_sums::, SumColumnBlock<T>)(from + b, w, h, n, acc);
                 for (std::int64_t c = 0; c < n; ++c) to[b + c] = acc[c];
             }
         },
@@ -140,13 +163,13 @@ void SumColumnsByRows(const T* from, T* to, std::int64_t h, std::int64_t w) {
         [=](std::int64_t first, std::int64_t last) {
             const std::int64_t y0 = first * rowsPerBand, y1 = std::min(h, last * rowsPerBand);
             if (y0 >= y1) return;
-            SumColumnBlock(from + y0 * w, w, y1 - y0, w, rows + first * stride);
+            KORV_DISPATCH_IN(line_sums::, SumColumnBlock<T>)(from + y0 * w, w, y1 - y0, w, rows + first * stride);
             taken[first] = true;
         },
         LoopCost::Steady);
     std::uint32_t* sum = rows;  // band 0 is always taken
     for (std::int64_t b = 1; b < bands; ++b)
-        if (taken[b]) AddRow(rows + b * stride, sum, w);
+        if (taken[b]) KORV_DISPATCH_IN(line_sums::, AddRow<std::uint32_t>)(rows + b * stride, sum, w);
     for (std::int64_t c = 0; c < w; ++c) to[c] = static_cast<T>(sum[c]);
 }
 }  // namespace
@@ -164,7 +187,7 @@ void SumColumns(const OrdImage<T>& src, OrdImage<T>& dest) {
         alignas(64) LineSum<T> acc[kBand];
         for (std::int64_t b = 0; b < w; b += kBand) {
             const std::int64_t n = std::min(kBand, w - b);
-            SumColumnBlock(from + b, w, h, n, acc);
+            KORV_DISPATCH_IN(line_sums::, SumColumnBlock<T>)(from + b, w, h, n, acc);
             for (std::int64_t c = 0; c < n; ++c) to[b + c] = static_cast<T>(acc[c]);
         }
     } else if constexpr (std::is_floating_point_v<T>) {
@@ -188,8 +211,8 @@ void SumRows(const OrdImage<T>& src, OrdImage<T>& dest) {
         [&](std::int64_t begin, std::int64_t end) {
             std::int64_t y = begin;
             if constexpr (std::is_floating_point_v<T>)
-                for (; y + 4 <= end; y += 4) FourRowSums(from + y * w, w, to + y);
-            for (; y < end; ++y) to[y] = static_cast<T>(RowSum(from + y * w, w));
+                for (; y + 4 <= end; y += 4) KORV_DISPATCH_IN(line_sums::, FourRowSums<T>)(from + y * w, w, to + y);
+            for (; y < end; ++y) to[y] = static_cast<T>(KORV_DISPATCH_IN(line_sums::, RowSum<T>)(from + y * w, w));
         },
         LoopCost::Steady);
 }
@@ -201,3 +224,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,9 @@
 #include "ops/ordinal/select_replace.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/select_replace.cpp"
+#include <hwy/foreach_target.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
@@ -9,6 +13,9 @@
 #include "core/pixel_type_lists.h"
 #include "ops/ordinal/pixel_loops.h"
 
+#include "ops/ordinal/pixel_loops-inl.h"
+
+#if HWY_ONCE
 namespace QZ_Korvcore_V3 {
 
 using namespace ordinal_detail;
@@ -69,3 +76,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

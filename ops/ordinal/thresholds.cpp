@@ -1,5 +1,9 @@
 #include "ops/ordinal/thresholds.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/thresholds.cpp"
+#include <hwy/foreach_target.h>
+
 #include <limits>
 
 #include "base/error.h"
@@ -8,6 +12,9 @@
 #include "ops/ordinal/pixel_extremes.h"
 #include "ops/ordinal/pixel_loops.h"
 
+#include "ops/ordinal/pixel_loops-inl.h"
+
+#if HWY_ONCE
 namespace QZ_Korvcore_V3 {
 
 using namespace ordinal_detail;
@@ -93,3 +100,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

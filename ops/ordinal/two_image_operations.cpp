@@ -1,5 +1,9 @@
 #include "ops/ordinal/two_image_operations.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/ordinal/two_image_operations.cpp"
+#include <hwy/foreach_target.h>
+
 #include <cstdint>
 #include <type_traits>
 
@@ -8,6 +12,9 @@
 #include "ops/ordinal/image_statistics.h"
 #include "ops/ordinal/pixel_loops.h"
 
+#include "ops/ordinal/pixel_loops-inl.h"
+
+#if HWY_ONCE
 namespace QZ_Korvcore_V3 {
 
 using namespace ordinal_detail;
@@ -33,16 +40,12 @@ void Difference(OrdImage<T>& dest, const OrdImage<T>& src) {
             return WrapSub(larger, smaller);
         });
     } else {
-#if defined(__AVX512F__)
-        CombinePixels(OpCode::Difference, dest, src, [](T d, T s) { return s >= d ? s - d : d - s; });
-#else
         // Both differences, then the select: without masked subtractions GCC keeps the plain
         // rule's branch and the loop goes pixel by pixel.
         CombineVectors(OpCode::Difference, dest, src, [](auto d, auto s) {
             const auto up = s - d, down = d - s;
             return s >= d ? up : down;
         });
-#endif
     }
 }
 
@@ -97,3 +100,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,5 +1,11 @@
 #include "ops/rats/robust_threshold.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/rats/robust_threshold.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
 #include <type_traits>
 
@@ -13,14 +19,36 @@
 #include "parallel/mcp_calib.h"
 #include "parallel/reduction.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// The sum of pixel x magnitude over [begin, end), each product and the sum in double, in four
+// partial sums (element i in part i % 4, the last few in part 0), added in order at the end:
+// the vectoriser keeps the order, so every target gives the same bits.
+template <class T>
+double WeightedPart(const T* p, const T* e, std::int64_t begin, std::int64_t end) {
+    double part[4] = {0.0, 0.0, 0.0, 0.0};
+    std::int64_t i = begin;
+    for (; i + 4 <= end; i += 4)
+        for (int k = 0; k < 4; ++k) part[k] += static_cast<double>(p[i + k]) * static_cast<double>(e[i + k]);
+    for (; i < end; ++i) part[0] += static_cast<double>(p[i]) * static_cast<double>(e[i]);
+    return 0.0 + part[0] + part[1] + part[2] + part[3];
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
 namespace QZ_Korvcore_V3 {
 
 using rats_detail::EdgeImage;
 using rats_detail::ErrorRecorded;
 
 namespace {
-// The sum of pixel x magnitude, each product and the sum in double; the block reduction gives
-// the same sum at every thread count. It is a pass like the edge sum's and shares its rule.
+// The sum of pixel x magnitude; the block reduction gives the same sum at every thread count. It
+// is a pass like the edge sum's and shares its rule.
 template <class T>
 double WeightedSum(const OrdImage<T>& image, const OrdImage<T>& edges) {
     const T* p = image.GetFirstPixelPtr();
@@ -28,12 +56,7 @@ double WeightedSum(const OrdImage<T>& image, const OrdImage<T>& edges) {
     const std::int64_t n = image.NrPixels();
     return ParallelReduce(
         UseParallel(OpCode::SumFloatPixels, n), n, 0.0,
-        [p, e](std::int64_t begin, std::int64_t end) {
-            double sum = 0.0;
-#pragma omp simd reduction(+ : sum)
-            for (std::int64_t i = begin; i < end; ++i) sum += static_cast<double>(p[i]) * static_cast<double>(e[i]);
-            return sum;
-        },
+        [p, e](std::int64_t begin, std::int64_t end) { return KORV_DISPATCH(WeightedPart<T>)(p, e, begin, end); },
         [](double a, double b) { return a + b; });
 }
 
@@ -115,3 +138,5 @@ KORV_FOR_EACH_ORD_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

@@ -1,11 +1,37 @@
 #include "ops/spectral/hue_normalisation.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/spectral/hue_normalisation.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
 
 #include "base/error.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+
+// d[i]: below where pixel i's value or saturation fails, else byHue of its 8-bit hue.
+template <class P, class R>
+void HuesByTable(const P* s, R* d, std::int64_t count, typename P::Channel minValue,
+                 typename P::Channel minSaturation, R below, const R* byHue) {
+#pragma omp simd
+    for (std::int64_t i = 0; i < count; ++i) {
+        const P& p = s[i];
+        d[i] = p.third < minValue || p.second < minSaturation ? below : byHue[static_cast<std::uint8_t>(p.first)];
+    }
+}
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3 {
 
@@ -35,11 +61,7 @@ void NormaliseHue(const ColorImage<P>& src, typename P::Channel hue, typename P:
         // 8-bit hues: every result is one of 256, looked up instead of divided.
         R byHue[256];
         for (int h = 0; h < 256; ++h) byHue[h] = ofHue(static_cast<Channel>(h));
-#pragma omp simd
-        for (std::int64_t i = 0; i < count; ++i) {
-            const P& p = s[i];
-            d[i] = p.third < minValue || p.second < minSaturation ? below : byHue[static_cast<std::uint8_t>(p.first)];
-        }
+        KORV_DISPATCH(HuesByTable<P, R>)(s, d, count, minValue, minSaturation, below, byHue);
     } else {
         for (std::int64_t i = 0; i < count; ++i) {
             const P& p = s[i];
@@ -58,3 +80,5 @@ template void NormaliseHue<HSV161616Pixel, double>(const ColorImage<HSV161616Pix
                                                    std::int16_t, std::int16_t, RealImage<double>&, float);
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

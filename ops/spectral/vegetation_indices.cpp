@@ -1,5 +1,11 @@
 #include "ops/spectral/vegetation_indices.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/spectral/vegetation_indices.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,9 +13,9 @@
 
 #include "base/error.h"
 
-namespace QZ_Korvcore_V3 {
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
-namespace {
 // 2^-23 for both precisions, so a float and a double result agree on where div0 goes.
 constexpr double kEpsilon = 1.1920928955078125e-07;
 // keep ? a : b on the bits: without mask registers GCC moves a select's division into a branch,
@@ -32,14 +38,21 @@ void IndexLoop(const T* __restrict n, const T* __restrict r, R* __restrict d, st
         const R b = static_cast<R>(r[i]);
         const R sum = a + b;
         const R q = (a - b) / sum;
-#if defined(__AVX512F__)
+#if HWY_TARGET <= HWY_AVX3
         d[i] = std::abs(sum) > static_cast<R>(kEpsilon) ? q : div0;
 #else
         d[i] = KeepOr(std::abs(sum) > static_cast<R>(kEpsilon), q, div0);
 #endif
     }
 }
-}  // namespace
+
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
 
 template <class T, class R>
 void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R div0) {
@@ -51,7 +64,7 @@ void NDVI(const OrdImage<T>& nir, const OrdImage<T>& red, RealImage<R>& dest, R 
         return RaiseOrDefer(kName, "nir and red image should have same size");
     dest.ResizeUninitialised(nir.GetHeightWidth());
     if (!dest.IsInitialised()) return;
-    IndexLoop(nir.GetFirstPixelPtr(), red.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), count, div0);
+    KORV_DISPATCH(IndexLoop<T, R>)(nir.GetFirstPixelPtr(), red.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), count, div0);
 }
 
 template <class T, class R>
@@ -74,3 +87,5 @@ KORV_INSTANTIATE_NDVI_BOTH(double)
 #undef KORV_INSTANTIATE_NDVI
 
 }  // namespace QZ_Korvcore_V3
+
+#endif

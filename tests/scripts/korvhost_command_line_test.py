@@ -23,8 +23,10 @@ class PortWord(unittest.TestCase):
                     except subprocess.TimeoutExpired:
                         self.fail("korvhost %s serves instead of refusing" % arguments)
                     self.assertEqual(status, 1)
-                    output = server.output()
-                    self.assertEqual(output, USAGE + "\n")
+                    # The first line names the vector target korvhost runs; then the usage.
+                    target, _, rest = server.output().partition("\n")
+                    self.assertRegex(target, r"^vector target: [A-Z0-9_]+")
+                    self.assertEqual(rest, USAGE + "\n")
                 finally:
                     server.close()
 

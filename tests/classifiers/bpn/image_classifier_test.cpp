@@ -18,6 +18,34 @@ using korv_test::ErrorOf;
 using set_test::Filled;
 using Vec = std::vector<double>;
 
+// Images of distinct channel values whose pixel counts fall on and beside the four-pixel
+// shuffles, the last shuffle that fits the buffer and the 256-pixel chunks, against a plain loop.
+template <class Image, class Convert>
+void ExpectChannelsInOrder(Convert convert, int modulus) {
+    for (const std::int32_t width : {1, 3, 4, 5, 255, 256, 257, 515}) {
+        Image image(2, width);
+        auto* pixels = image.GetFirstPixelPtr();
+        const std::int64_t n = image.NrPixels();
+        Vec expected;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const int v = static_cast<int>(i * 7 % modulus) - (modulus > 256 ? modulus / 2 : 0);
+            using C = typename Image::PixelType::Channel;
+            pixels[i] = typename Image::PixelType(static_cast<C>(v), static_cast<C>(v + 1), static_cast<C>(v + 2));
+            expected.insert(expected.end(), {double(pixels[i].first), double(pixels[i].second), double(pixels[i].third)});
+        }
+        Vec inputs;
+        convert(image, inputs, static_cast<int>(3 * n));
+        EXPECT_EQ(inputs, expected) << "width " << width;
+    }
+}
+
+TEST(ImageInput, ChannelsInOrderAtEveryChunkBoundary) {
+    ExpectChannelsInOrder<RGB888Image>(
+        [](const RGB888Image& i, Vec& in, int n) { Col8ImageToInput(i, in, n); }, 253);
+    ExpectChannelsInOrder<RGB161616Image>(
+        [](const RGB161616Image& i, Vec& in, int n) { Col16ImageToInput(i, in, n); }, 65533);
+}
+
 TEST(ImageInput, ChannelsInTextOrderPixelsInBufferOrder) {
     RGB888Image rgb(2, 2);
     const int values[4][3] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}};

@@ -3,7 +3,11 @@
 // size and, in the signed types, negative values and weights: whatever the vectors leave, the
 // serial step takes a vector's worth of pixels and the vectors go on after it; the row must be
 // the serial step's bit for bit.
-#include <gtest/gtest.h>
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "tests/ops/blobs/step_scan_test.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
 
 #include <cstdint>
 #include <limits>
@@ -11,16 +15,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "ops/blobs/step_scan.h"
+#include "ops/blobs/step_scan-inl.h"
 
-using namespace QZ_Korvcore_V3;
-
+#ifndef KORV_TESTS_OPS_BLOBS_STEP_SCAN_SERIAL_
+#define KORV_TESTS_OPS_BLOBS_STEP_SCAN_SERIAL_
 namespace {
-template <class T>
-class StepScanTest : public ::testing::Test {};
-using ScannedTypes = ::testing::Types<unsigned char, char, short, int>;
-TYPED_TEST_SUITE(StepScanTest, ScannedTypes);
-
 // The serial step over n pixels from `from` in direction Step: the smaller of the pixel's start
 // and the pixel just written plus the weight, summed in the pixel type; a zero pixel stays zero.
 template <int Step, class T>
@@ -34,6 +33,43 @@ void SerialStep(T* row, const T* start, std::int32_t from, std::int32_t n, T wei
         row[x] = prev;
     }
 }
+
+}  // namespace
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::step_scan_test::HWY_NAMESPACE {
+
+// The step at the target the process chose; returns how many vectors of starts it took.
+template <int Step, class T>
+int StepRowVectors(T* row, const T* start, std::int32_t from, std::int32_t n, T weight) {
+    using S = step_scan::HWY_NAMESPACE::Scan<T>;
+    int vectors = 0;
+    step_scan::HWY_NAMESPACE::StepRow<Step>(
+        row, from, n, weight,
+        [&](std::int32_t x0) __attribute__((always_inline)) {
+            ++vectors;
+            return S::Load(start + x0);
+        },
+        [&](std::int32_t x, std::int32_t k) { SerialStep<Step>(row, start, x, k, weight); });
+    return vectors;
+}
+
+}  // namespace QZ_Korvcore_V3::step_scan_test::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <gtest/gtest.h>
+
+#include "simd/dispatch.h"
+
+using namespace QZ_Korvcore_V3;
+
+namespace {
+template <class T>
+class StepScanTest : public ::testing::Test {};
+using ScannedTypes = ::testing::Types<unsigned char, char, short, int>;
+TYPED_TEST_SUITE(StepScanTest, ScannedTypes);
 
 // Mostly values near the top of the type, some zeros, some anything; or short distances.
 template <class T>
@@ -49,7 +85,6 @@ T Value(std::mt19937& gen, int mode) {
 
 template <int Step, class T>
 void Check(std::mt19937& gen, int mode, int& vectorised) {
-    using S = step_scan::Scan<T>;
     const auto n = static_cast<std::int32_t>(1 + gen() % 150);
     // The pixels of the step and one outside it at either end.
     std::vector<T> pixels(static_cast<std::size_t>(n) + 2), start(pixels.size());
@@ -62,14 +97,8 @@ void Check(std::mt19937& gen, int mode, int& vectorised) {
 
     std::vector<T> expected = pixels, got = pixels;
     SerialStep<Step>(expected.data(), start.data(), from, n, weight);
-    int vectors = 0;
-    step_scan::StepRow<Step>(
-        got.data(), from, n, weight,
-        [&](std::int32_t x0) {
-            ++vectors;
-            return S::Load(start.data() + x0);
-        },
-        [&](std::int32_t x, std::int32_t k) { SerialStep<Step>(got.data(), start.data(), x, k, weight); });
+    const int vectors =
+        KORV_DISPATCH_IN(step_scan_test::, StepRowVectors<Step, T>)(got.data(), start.data(), from, n, weight);
     ASSERT_EQ(got, expected) << (Step > 0 ? "forward" : "backward") << ", " << n << " pixels, weight " << +weight;
     vectorised += vectors;
 }
@@ -84,3 +113,4 @@ TYPED_TEST(StepScanTest, VectorsAndSerialStepGiveTheSerialRow) {
     }
     EXPECT_GT(vectorised, 10000);  // the vectors did take part
 }
+#endif

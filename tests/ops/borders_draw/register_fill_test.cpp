@@ -1,4 +1,4 @@
-// The fill from registers (builds without 512-bit vectors) against the bytes of the repeated
+// The fill from registers (targets with 16- or 32-byte vectors) against the bytes of the repeated
 // pixel: runs starting at every place in a vector period that the pixel's alignment allows, of
 // lengths around the period and the bytes before the first vector boundary, stored plainly and
 // past the caches, guards on both sides untouched.
@@ -15,7 +15,6 @@
 
 using namespace QZ_Korvcore_V3;
 
-#ifdef KORV_REGISTER_FILL
 namespace {
 template <class Img>
 class RegisterFillTest : public ::testing::Test {};
@@ -26,7 +25,8 @@ TYPED_TEST(RegisterFillTest, RunsAtEveryStartAndLength) {
     using T = typename TypeParam::PixelType;
     constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
     constexpr auto kAlign = static_cast<std::int64_t>(alignof(T));
-    constexpr std::int64_t kVector = fill_detail::kFillVectorBytes;
+    const std::int64_t kVector = fill_detail::FillVectorBytes();
+    if (kVector == 0) GTEST_SKIP() << "the target fills otherwise";
     // A pixel whose bytes all differ, so a pattern turned by a byte shows.
     unsigned char pixel[sizeof(T)];
     for (std::size_t k = 0; k < sizeof(T); ++k) pixel[k] = static_cast<unsigned char>(0x31 + 0x13 * k);
@@ -61,4 +61,3 @@ TYPED_TEST(RegisterFillTest, RunsAtEveryStartAndLength) {
         }
     }
 }
-#endif

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/edges/magnitude_lanes.h"
+#include "ops/edges/edge_pixels.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -120,7 +120,8 @@ TYPED_TEST(FastMagnitudeBytesTest, EqualsThePerPixelRuleOnEveryPair) {
     for (std::int32_t n = 1; n <= 70; ++n) {
         std::vector<T> out(static_cast<std::size_t>(n) + 1, T(7));
         edge_detail::MagnitudeScratch scratch(n);
-        const std::size_t from = static_cast<std::size_t>(n) * 977;  // some pair with large roots
+        // Some pair with large roots, the whole row inside the pairs.
+        const std::size_t from = static_cast<std::size_t>(n) * 977 % (dy.size() - 70);
         edge_detail::FastMagnitudeRow(dy.data() + from, dx.data() + from, n, out.data(), scratch);
         for (std::int32_t i = 0; i < n; ++i)
             ASSERT_EQ(+out[static_cast<std::size_t>(i)], +edge_detail::Magnitude(dy[from + i], dx[from + i])) << n << " " << i;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/image_classes.h"
@@ -190,6 +191,40 @@ TYPED_TEST(RealZoomTest, WholeFractionsGiveThePlainFormula) {
                 << size.h << "x" << size.w << " by " << f[0] << ", " << f[1];
         }
     }
+}
+
+// Enlargements whose destination rows share their source rows, with fractions that are not all
+// whole: the pixel-by-pixel formula, bit for bit, for every ordinal type (the reals with
+// infinities, NaNs and signed zeros among the values).
+TEST(BilinearZoom, EnlargementsGiveThePlainFormula) {
+    const int sizes[][2] = {{1, 1}, {2, 15}, {3, 16}, {5, 31}, {4, 33}, {9, 64}, {12, 131}};
+    const double factors[][2] = {{2.0, 2.0}, {1.5, 3.0}, {0.75, 2.5}, {3.0, 1.25}, {1.0, 4.0}};
+    for (const ImageType type : kOrdTypes)
+        korv_test::WithOrdClass(type, [&](auto cls) {
+            using Img = typename decltype(cls)::type;
+            using T = typename Img::PixelType;
+            std::mt19937 gen(11);
+            std::uniform_real_distribution<double> value(-1000.0, 1000.0);
+            for (const auto& size : sizes) {
+                Img src(size[0], size[1]);
+                T* p = src.GetFirstPixelPtr();
+                for (std::int64_t i = 0; i < src.NrPixels(); ++i) {
+                    if constexpr (std::is_floating_point_v<T>) {
+                        const T specials[] = {std::numeric_limits<T>::infinity(), std::numeric_limits<T>::quiet_NaN(),
+                                              T(-0.0), T(0.0)};
+                        p[i] = gen() % 16 == 0 ? specials[gen() % std::size(specials)] : static_cast<T>(value(gen));
+                    } else {
+                        p[i] = static_cast<T>(gen());
+                    }
+                }
+                for (const auto& f : factors) {
+                    Img dest;
+                    Zoom(src, dest, f[0], f[1], kBilinearPi);
+                    EXPECT_TRUE(SameBitsUpToNaN<T>(dest, PlainZoom<T>(src, f[0], f[1])))
+                        << static_cast<int>(type) << ": " << size[0] << "x" << size[1] << " by " << f[0] << ", " << f[1];
+                }
+            }
+        });
 }
 
 TEST(BilinearZoom, SameResultOnOneAndOnAllThreads) {

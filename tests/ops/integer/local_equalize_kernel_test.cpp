@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/numeric_cast.h"
-#include "ops/integer/equalize_word_blend.h"
 #include "ops/integer/local_equalize.h"
+#include "tests/ops/integer/equalize_bins_kernel.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
@@ -163,29 +163,20 @@ TEST(LocalEqualizeKernel, Int16SumsWrapAsTheRuleDoes) {
 
 }  // namespace
 
-#ifdef KORV_EQUALIZE_WORD_LANES
-// The 16-bit blend computes each pixel's bin in single precision. Bins of every width a range of
-// 16-bit values gives, from two lowest values: each value on either side of a bin's edge (where a
-// quotient rounded up would show) against the integer quotient.
+// The 16-bit blend computes each pixel's bin by a reciprocal. Bins of every width a range of
+// 16-bit values gives: each offset on either side of a bin's edge (where a quotient rounded up
+// would show) against the integer quotient.
 TEST(LocalEqualizeKernel, Int16BinsMatchTheIntegerQuotient) {
-    for (const U32 min : {0u, 12345u}) {
-        const __m512i lowest = _mm512_set1_epi32(static_cast<int>(min));
-        for (U32 binSize = 1; binSize <= 32768; ++binSize) {
-            std::vector<std::int32_t> values;
-            for (U32 edge = min + binSize; edge <= 32767; edge += binSize) {
-                values.push_back(static_cast<std::int32_t>(edge - 1));
-                values.push_back(static_cast<std::int32_t>(edge));
-            }
-            values.resize((values.size() + 16) / 16 * 16, 32767);
-            const __m512 width = _mm512_set1_ps(static_cast<float>(binSize));
-            for (std::size_t i = 0; i < values.size(); i += 16) {
-                alignas(64) std::int32_t bins[16];
-                _mm512_store_si512(bins, equalize_detail::BinsOf(_mm512_loadu_si512(&values[i]), lowest, width));
-                for (std::size_t j = 0; j < 16; ++j)
-                    ASSERT_EQ(static_cast<U32>(bins[j]), (static_cast<U32>(values[i + j]) - min) / binSize)
-                        << "value " << values[i + j] << ", bins " << binSize << " wide from " << min;
-            }
+    for (U32 binSize = 1; binSize <= 32768; ++binSize) {
+        std::vector<U32> offsets;
+        for (U32 edge = binSize; edge <= 32767; edge += binSize) {
+            offsets.push_back(edge - 1);
+            offsets.push_back(edge);
         }
+        offsets.resize((offsets.size() + 16) / 16 * 16, 32767);
+        std::vector<U32> bins(offsets.size());
+        EqualizeBinsOf(offsets.data(), offsets.size(), binSize, bins.data());
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            ASSERT_EQ(bins[i], offsets[i] / binSize) << "offset " << offsets[i] << ", bins " << binSize << " wide";
     }
 }
-#endif

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/image_classes.h"
 #include "ops/ordinal/pixel_sums.h"
+#include "ops/ordinal/statistics_kernels.h"
+#include "parallel/reduction.h"
 #include "tests/ops/parallel_mode.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/error_text.h"
@@ -129,4 +132,70 @@ TEST(PixelSums, RealSumsAreTheSameAtEveryThreadCount) {
     }
     EXPECT_EQ(sum[0], sum[1]);
     EXPECT_EQ(dev[0], dev[1]);
+}
+
+namespace {
+// The order real block sums are defined in, written out plainly: blocks of kReductionBlock
+// pixels summed into 0 in block order; inside a block, part k of 32 / sizeof(T) parts takes
+// every pixel k places after the start of a whole run of them, part 0 then the pixels after the
+// last whole run, and the block's sum is +0 + part 0 + part 1 + ... . Every target must add in
+// this order: the test runs at every instruction-set level.
+template <class T>
+std::pair<double, double> PlainRealSums(const std::vector<T>& v) {
+    constexpr std::int64_t kParts = 32 / sizeof(T);
+    const auto n = static_cast<std::int64_t>(v.size());
+    double s1 = 0.0, s2 = 0.0;
+    for (std::int64_t begin = 0; begin < n; begin += kReductionBlock) {
+        const std::int64_t count = std::min(kReductionBlock, n - begin);
+        double parts1[kParts] = {}, parts2[kParts] = {};
+        std::int64_t i = 0;
+        for (; i + kParts <= count; i += kParts) {
+            for (std::int64_t k = 0; k < kParts; ++k) {
+                const T x = v[static_cast<std::size_t>(begin + i + k)];
+                parts1[k] += static_cast<double>(x);
+                parts2[k] += static_cast<double>(static_cast<T>(x * x));
+            }
+        }
+        for (; i < count; ++i) {
+            const T x = v[static_cast<std::size_t>(begin + i)];
+            parts1[0] += static_cast<double>(x);
+            parts2[0] += static_cast<double>(static_cast<T>(x * x));
+        }
+        double b1 = 0.0, b2 = 0.0;
+        for (std::int64_t k = 0; k < kParts; ++k) b1 += parts1[k], b2 += parts2[k];
+        s1 += b1;
+        s2 += b2;
+    }
+    return {s1, s2};
+}
+
+template <class T>
+void ExpectPlainRealSums() {
+    // Values of many magnitudes and both signs, so another order of the additions rounds otherwise;
+    // two whole blocks and a short one, whose pixels end within a run of the parts.
+    std::vector<T> v(static_cast<std::size_t>(2 * kReductionBlock + 1003));
+    std::uint64_t state = 1234;
+    for (T& x : v) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double mantissa = static_cast<double>(state >> 40) * 0x1.0p-24 - 0.5;
+        x = static_cast<T>(std::ldexp(mantissa, static_cast<int>((state >> 8) % 40) - 10));
+    }
+    const auto [plain1, plain2] = PlainRealSums(v);
+    for (bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "serial");
+        const auto n = static_cast<std::int64_t>(v.size());
+        EXPECT_EQ(detail::PixelSum(v.data(), n, parallel), plain1);
+        const auto [s1, s2] = detail::PixelSums(v.data(), n, parallel);
+        EXPECT_EQ(s1, plain1);
+        EXPECT_EQ(s2, plain2);
+    }
+    // Fewer pixels than one run of the parts: all of them go to part 0.
+    const std::vector<T> few(v.begin(), v.begin() + 3);
+    EXPECT_EQ(detail::PixelSum(few.data(), 3, false), PlainRealSums(few).first);
+}
+}  // namespace
+
+TEST(PixelSums, RealSumsInTheDefinedOrderOnEveryTarget) {
+    ExpectPlainRealSums<float>();
+    ExpectPlainRealSums<double>();
 }

@@ -17,7 +17,7 @@
 #include "ops/ordinal/pixel_loops.h"
 #include "ops/ordinal/point_operations.h"
 #include "ops/ordinal/powers.h"
-#include "ops/ordinal/remembered_values.h"
+#include "ops/ordinal/remembered_slots.h"
 #include "tests/ops/parallel_mode.h"
 
 using namespace QZ_Korvcore_V3;
@@ -271,8 +271,8 @@ TEST(RememberedValues, FewValuesAsPixelByPixel) {
 namespace {
 // An image made from 8-bit data: the 200 integers from `first` on, in runs of whole vectors,
 // and where `strays` holds values, one of them every 509 pixels (values next to the integers'
-// or outside their list, -0, NaN). `unlistedHead` pixels first take a quarter more: a start
-// where the list serves no vector, and the integers after it.
+// or outside their range, -0, NaN). `unlistedHead` pixels first take a quarter more: a start
+// of other values, and the integers after it.
 template <class T>
 std::vector<T> IntegerValues(std::int64_t n, std::int64_t first, const std::vector<T>& strays,
                              std::int64_t unlistedHead = 0) {
@@ -301,8 +301,8 @@ TEST(RememberedValues, IntegerImagesAsPixelByPixel) {
         {0, {}, 0},
         {0, {-0.0f, 0.5f, 255.0f, 256.0f, 1e9f, nan, -1.0f}, 0},
         {-100, {-100.5f, 156.0f, 155.0f, -0.0f, 2147483648.0f, -2147483648.0f}, 0},
-        {0, {}, 40000},                // the list serves no vector at first
-        {16777000, {16777216.0f}, 0},  // beyond the floats' exact integers: not listed
+        {0, {}, 40000},                // other values first
+        {16777000, {16777216.0f}, 0},  // up to the floats' exact integers and beyond
     };
     for (const FloatCase& c : floats) {
         SCOPED_TRACE(c.first);

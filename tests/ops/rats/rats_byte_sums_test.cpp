@@ -4,6 +4,7 @@
 // thread and on several.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "ops/rats/rats_byte_sums.h"
 #include "ops/rats/robust_threshold.h"
 #include "tests/ops/parallel_mode.h"
+#include "tests/ops/rats/byte_magnitude_lanes.h"
 #include "tests/support/error_text.h"
 
 using namespace QZ_Korvcore_V3;
@@ -35,40 +37,30 @@ void ExpectEveryByteMagnitudeAsTheRule() {
     EXPECT_EQ(wrong, 0);
 }
 
-#ifdef KORV_RATS_LANES
-// The same over every pair in 64 lanes, the derivatives given on the bits.
+// The same over every pair in the vector kernel's lanes, the derivatives given on the bits, at
+// the target the process runs.
 template <class T>
 void ExpectEveryByteMagnitudeLaneAsTheRule() {
     int wrong = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x0 = 0; x0 < 256; x0 += 64) {
-            alignas(64) std::uint8_t xs[64];
-            alignas(64) std::int16_t lo[32], hi[32];
-            for (int k = 0; k < 64; ++k) xs[k] = static_cast<std::uint8_t>(x0 + k);
-            const rats_detail::MagnitudeWords<T> e(_mm512_set1_epi8(static_cast<char>(y)), _mm512_load_si512(xs));
-            _mm512_store_si512(lo, e.lo);
-            _mm512_store_si512(hi, e.hi);
-            for (int k = 0; k < 64; ++k) {
-                // Pixels 0-7 of each 16 in lo, 8-15 in hi.
-                const int word = k / 16 * 8 + k % 8;
-                const std::int16_t got = k % 16 < 8 ? lo[word] : hi[word];
-                const T ty = static_cast<T>(y), tx = static_cast<T>(xs[k]);
-                if (got != edge_detail::Magnitude(ty, tx) && ++wrong < 5)
-                    ADD_FAILURE() << "lanes: y " << int(ty) << " x " << int(tx) << ": " << got << " against "
-                                  << int(edge_detail::Magnitude(ty, tx));
-            }
+    for (int y = 0; y < 256; ++y) {
+        std::int32_t got[256];
+        std::fill_n(got, 256, -1000);
+        if (!rats_test::MagnitudeLanes<T>(y, got)) return;
+        for (int x = 0; x < 256; ++x) {
+            const T ty = static_cast<T>(y), tx = static_cast<T>(x);
+            if (got[x] != edge_detail::Magnitude(ty, tx) && ++wrong < 5)
+                ADD_FAILURE() << "lanes: y " << int(ty) << " x " << int(tx) << ": " << got[x] << " against "
+                              << int(edge_detail::Magnitude(ty, tx));
         }
+    }
     EXPECT_EQ(wrong, 0);
 }
-#endif
 
 TEST(RatsByteSums, MagnitudeOfEveryPairOfDerivativesFollowsTheRule) {
     ExpectEveryByteMagnitudeAsTheRule<unsigned char>();
     ExpectEveryByteMagnitudeAsTheRule<char>();
-#ifdef KORV_RATS_LANES
     ExpectEveryByteMagnitudeLaneAsTheRule<unsigned char>();
     ExpectEveryByteMagnitudeLaneAsTheRule<char>();
-#endif
 }
 
 // The plain reference: the Sobel magnitude image, [0, minEdge] cleared, then the sums.
