@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "base/word_swap.h"
 #include "core/image_creator.h"
 #include "core/image_size.h"
 #include "core/image_type_factory.h"
 #include "core/pixel_text.h"
+#include "simd/network_order.h"
 
 // Pixels that the format carries "as stored" are little-endian in the format.
 static_assert(std::endian::native == std::endian::little);

@@ -16,6 +16,7 @@
 #include "net/socket_error.h"
 #include "net/socket_wait.h"
 #include "platform/page_advice.h"
+#include "simd/network_order.h"
 
 namespace QZ_Sockets {
 namespace {
