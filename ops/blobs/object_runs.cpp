@@ -7,6 +7,7 @@
 #include <hwy/highway.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ops/blobs/object_runs-inl.h"
@@ -70,6 +71,21 @@ void AppendObjectRunsOfRowsAt(const T* first, std::int64_t stride, std::int32_t 
     }
 }
 
+// Each block's two masks made where they are compared, and the block copied while it is near:
+// a row twinned with the row above is mostly read once.
+template <class T>
+bool CopyIfSameObjectsAt(const T* from, T* to, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; width - x >= 64; x += 64) {
+        if (NonZeroMask64At(from + x) != NonZeroMask64At(to + x)) return false;
+        std::memcpy(to + x, from + x, 64 * sizeof(T));
+    }
+    for (std::int32_t k = x; k < width; ++k)
+        if ((from[k] != 0) != (to[k] != 0)) return false;
+    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
+    return true;
+}
+
 template <class T>
 void ChangeMasksAt(const T* p, std::int32_t blocks, std::uint64_t* masks) {
     for (std::int32_t b = 0; b < blocks; ++b) masks[b] = ChangeMask64At(p + std::int64_t{64} * b);
@@ -110,6 +126,10 @@ void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& 
     KORV_DISPATCH_IN(object_runs_detail::, AppendObjectRunsAt<T>)(row, width, runs);
 }
 template <class T>
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
+    return KORV_DISPATCH_IN(object_runs_detail::, CopyIfSameObjectsAt<T>)(from, to, width);
+}
+template <class T>
 void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t rows, std::int32_t width,
                             std::vector<ObjectRun>& runs, std::vector<std::size_t>& rowStart) {
     KORV_DISPATCH_IN(object_runs_detail::, AppendObjectRunsOfRowsAt<T>)(first, stride, rows, width, runs, rowStart);
@@ -117,6 +137,7 @@ void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t ro
 
 #define KORV_INSTANTIATE(T)                                                                   \
     template void AppendObjectRuns(const T*, std::int32_t, std::vector<ObjectRun>&);          \
+    template bool CopyIfSameObjects(const T*, T*, std::int32_t);                               \
     template void AppendObjectRunsOfRows(const T*, std::int64_t, std::int32_t, std::int32_t, \
                                          std::vector<ObjectRun>&, std::vector<std::size_t>&);
 KORV_OBJECT_RUN_TYPES(KORV_INSTANTIATE)

@@ -112,23 +112,7 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 // 0 or both not 0 at every x) and returns true; returns false otherwise, when the object pixels
 // of `to` are still those they were. 64 pixels are compared, then copied, at a time.
 template <class T>
-bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
-    std::int32_t x = 0;
-    std::uint64_t a[kMaskBlocks], b[kMaskBlocks];
-    for (const std::int32_t whole = width / 64; x / 64 < whole;) {
-        const std::int32_t count = std::min(kMaskBlocks, whole - x / 64);
-        object_runs_detail::NonZeroMasks(from + x, count, a);
-        object_runs_detail::NonZeroMasks(to + x, count, b);
-        for (std::int32_t k = 0; k < count; ++k, x += 64) {
-            if (a[k] != b[k]) return false;
-            std::memcpy(to + x, from + x, 64 * sizeof(T));
-        }
-    }
-    for (std::int32_t k = x; k < width; ++k)
-        if ((from[k] != 0) != (to[k] != 0)) return false;
-    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
-    return true;
-}
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width);
 
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.
 template <class T>
