@@ -4,6 +4,7 @@
 
 #include <hwy/highway.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -73,6 +74,22 @@ HWY_INLINE hn::Vec<D32> MulPairSums(D32, V16 a, V16 b) {
     else
 #endif
     return hn::Vec<D32>{_mm_madd_epi16(a.raw, b.raw)};
+}
+
+// The bits of the lanes of m, lane k at bit k, in a register: Highway's StoreMaskBits takes
+// them through memory. (At most 64 lanes.)
+template <class D>
+HWY_INLINE std::uint64_t MaskBits(D d, hn::Mask<D> m) {
+    constexpr std::size_t kLanes = hn::MaxLanes(d);
+    static_assert(kLanes <= 64);
+#if HWY_TARGET <= HWY_AVX3
+    const auto bits = static_cast<std::uint64_t>(m.raw);
+    if constexpr (kLanes == 64) return bits;
+    else return bits & ((std::uint64_t{1} << kLanes) - 1);
+#else
+    (void)d;
+    return hn::detail::BitsFromMask(m);
+#endif
 }
 
 #endif

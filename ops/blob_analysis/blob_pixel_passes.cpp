@@ -1,5 +1,11 @@
 #include "ops/blob_analysis/blob_pixel_passes.h"
 
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "ops/blob_analysis/blob_pixel_passes.cpp"
+#include <hwy/foreach_target.h>
+
+#include <hwy/highway.h>
+
 #include <omp.h>
 
 #include <algorithm>
@@ -9,11 +15,14 @@
 #include <vector>
 
 #include "core/pixel_type_lists.h"
-#include "ops/blobs/object_runs.h"
+#include "ops/blobs/object_runs-inl.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
-namespace QZ_Korvcore_V3::blob_passes {
+// The scans compiled per target, each with its run finder inlined (the masks of a row's blocks
+// are made where the scan reads them), and chosen once per call.
+HWY_BEFORE_NAMESPACE();
+namespace QZ_Korvcore_V3::blob_passes::HWY_NAMESPACE {
 
 namespace {
 
@@ -234,7 +243,7 @@ void ScanRows(const IntImage<T>& labelled, std::int32_t rowBegin, std::int32_t r
     const std::int32_t width = labelled.GetWidth();
     for (std::int32_t y = rowBegin; y < rowEnd; ++y) {
         const T* row = labelled.GetFirstPixelPtr() + static_cast<std::int64_t>(y) * width;
-        ForEachValueRun(row, width, [&](std::int32_t x0, std::int32_t x1, T v) {
+        object_runs_detail::HWY_NAMESPACE::ForEachValueRun(row, width, [&](std::int32_t x0, std::int32_t x1, T v) {
             const auto label = static_cast<std::int32_t>(v);
             if (label <= 0 || label > n) return;
             AddRun<Extremes>(table.Record(label), x0, x1, y);
@@ -342,7 +351,7 @@ void OverRowBlocks(std::int32_t blocks, bool callerDirect, std::int32_t height, 
 }  // namespace
 
 template <class T>
-void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+void CalcBasicAt(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
     const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
@@ -373,7 +382,7 @@ void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTa
         });
 }
 
-void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+void CalcBasicOfRunsAt(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
     const int nrSums = scan.thirdOrder ? 12 : scan.moments ? kFirstSecondSums : 0;
@@ -405,7 +414,7 @@ void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnaly
 }
 
 template <class T>
-void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnalyseTab& W) {
+void WeightedCoGAt(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnalyseTab& W) {
     const auto n = static_cast<std::int32_t>(W.size());
     if (n == 0) return;
     const std::int32_t width = labelled.GetWidth();
@@ -440,6 +449,28 @@ void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnaly
         });
 }
 
+}  // namespace QZ_Korvcore_V3::blob_passes::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3::blob_passes {
+
+template <class T>
+void CalcBasic(const IntImage<T>& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+    KORV_DISPATCH(CalcBasicAt<T>)(labelled, scan, W);
+}
+
+void CalcBasicOfRuns(const ImageRuns& labelled, const BasicScan& scan, BlobAnalyseTab& W) {
+    KORV_DISPATCH(CalcBasicOfRunsAt)(labelled, scan, W);
+}
+
+template <class T>
+void WeightedCoG(const IntImage<T>& labelled, const IntImage<T>& gray, BlobAnalyseTab& W) {
+    KORV_DISPATCH(WeightedCoGAt<T>)(labelled, gray, W);
+}
+
 #define KORV_INSTANTIATE(T)                                                            \
     template void CalcBasic(const IntImage<T>&, const BasicScan&, BlobAnalyseTab&); \
     template void WeightedCoG(const IntImage<T>&, const IntImage<T>&, BlobAnalyseTab&);
@@ -447,3 +478,5 @@ KORV_FOR_EACH_INT_TYPE(KORV_INSTANTIATE)
 #undef KORV_INSTANTIATE
 
 }  // namespace QZ_Korvcore_V3::blob_passes
+
+#endif

@@ -8,48 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
+
+#include "ops/blobs/object_runs-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::object_runs_detail::HWY_NAMESPACE {
-namespace hn = hwy::HWY_NAMESPACE;
-
-// The bits of the lanes of m at bit k on (lanes past 64 - k never set).
-template <class D>
-HWY_INLINE std::uint64_t MaskBitsAt(D d, hn::Mask<D> m, int k) {
-    std::uint8_t bytes[8] = {};
-    hn::StoreMaskBits(d, m, bytes);
-    std::uint64_t bits;
-    std::memcpy(&bits, bytes, sizeof bits);
-    return bits << k;
-}
-
-// The 64-bit mask of 64 pixels from p of same(i) set: whole vectors of the lanes of T's size.
-template <class T, class Same>
-HWY_INLINE std::uint64_t SameMask64(Same same) {
-    using U = std::make_unsigned_t<T>;
-    const hn::CappedTag<U, 64> d;
-    constexpr int kLanes = static_cast<int>(hn::MaxLanes(d));
-    std::uint64_t bits = 0;
-#pragma GCC unroll 16
-    for (int k = 0; k < 64; k += kLanes) bits |= MaskBitsAt(d, same(d, k), k);
-    return bits;
-}
-
-// Bit k set when p[k] is not 0, for k < 64.
-template <class T>
-HWY_INLINE std::uint64_t NonZeroMask64At(const T* p) {
-    using U = std::make_unsigned_t<T>;
-    const auto* u = reinterpret_cast<const U*>(p);
-#if HWY_TARGET == HWY_SCALAR
-    std::uint64_t m = 0;
-    for (int k = 0; k < 64; ++k) m |= std::uint64_t{u[k] != 0} << k;
-    return m;
-#else
-    return ~SameMask64<T>([u](auto d, int k) { return hn::Eq(hn::LoadU(d, u + k), hn::Zero(d)); });
-#endif
-}
 
 template <class T>
 void NonZeroMasksAt(const T* p, std::int32_t blocks, std::uint64_t* masks) {
@@ -107,19 +71,24 @@ void AppendObjectRunsOfRowsAt(const T* first, std::int64_t stride, std::int32_t 
     }
 }
 
+// Each block's two masks made where they are compared, and the block copied while it is near:
+// a row twinned with the row above is mostly read once.
+template <class T>
+bool CopyIfSameObjectsAt(const T* from, T* to, std::int32_t width) {
+    std::int32_t x = 0;
+    for (; width - x >= 64; x += 64) {
+        if (NonZeroMask64At(from + x) != NonZeroMask64At(to + x)) return false;
+        std::memcpy(to + x, from + x, 64 * sizeof(T));
+    }
+    for (std::int32_t k = x; k < width; ++k)
+        if ((from[k] != 0) != (to[k] != 0)) return false;
+    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
+    return true;
+}
+
 template <class T>
 void ChangeMasksAt(const T* p, std::int32_t blocks, std::uint64_t* masks) {
-    using U = std::make_unsigned_t<T>;
-    const auto* u = reinterpret_cast<const U*>(p);
-    for (std::int32_t b = 0; b < blocks; ++b, u += 64) {
-#if HWY_TARGET == HWY_SCALAR
-        std::uint64_t m = 0;
-        for (int k = 0; k < 64; ++k) m |= std::uint64_t{u[k] != u[k + 1]} << k;
-        masks[b] = m;
-#else
-        masks[b] = ~SameMask64<T>([u](auto d, int k) { return hn::Eq(hn::LoadU(d, u + k), hn::LoadU(d, u + k + 1)); });
-#endif
-    }
+    for (std::int32_t b = 0; b < blocks; ++b) masks[b] = ChangeMask64At(p + std::int64_t{64} * b);
 }
 
 }  // namespace QZ_Korvcore_V3::object_runs_detail::HWY_NAMESPACE
@@ -157,6 +126,10 @@ void AppendObjectRuns(const T* row, std::int32_t width, std::vector<ObjectRun>& 
     KORV_DISPATCH_IN(object_runs_detail::, AppendObjectRunsAt<T>)(row, width, runs);
 }
 template <class T>
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
+    return KORV_DISPATCH_IN(object_runs_detail::, CopyIfSameObjectsAt<T>)(from, to, width);
+}
+template <class T>
 void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t rows, std::int32_t width,
                             std::vector<ObjectRun>& runs, std::vector<std::size_t>& rowStart) {
     KORV_DISPATCH_IN(object_runs_detail::, AppendObjectRunsOfRowsAt<T>)(first, stride, rows, width, runs, rowStart);
@@ -164,6 +137,7 @@ void AppendObjectRunsOfRows(const T* first, std::int64_t stride, std::int32_t ro
 
 #define KORV_INSTANTIATE(T)                                                                   \
     template void AppendObjectRuns(const T*, std::int32_t, std::vector<ObjectRun>&);          \
+    template bool CopyIfSameObjects(const T*, T*, std::int32_t);                               \
     template void AppendObjectRunsOfRows(const T*, std::int64_t, std::int32_t, std::int32_t, \
                                          std::vector<ObjectRun>&, std::vector<std::size_t>&);
 KORV_OBJECT_RUN_TYPES(KORV_INSTANTIATE)

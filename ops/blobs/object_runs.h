@@ -3,7 +3,7 @@
 // their ends found 64 pixels at a time from a bit mask: a labelling or a blob measure that works
 // on runs spends most of its time finding them otherwise. The masks of up to kMaskBlocks blocks
 // of 64 pixels come from one call of a kernel compiled per target (object_runs.cpp), and so do
-// the runs of whole rows.
+// the runs of whole rows; scans compiled per target make them inline (object_runs-inl.h).
 
 #include <algorithm>
 #include <bit>
@@ -50,14 +50,14 @@ inline std::uint64_t NonZeroMaskOf(const T* p, std::int32_t n) {
     return m;
 }
 
-// Calls f(x0, x1, v) for every run x0 ... x1 of row[0 .. width) whose pixels all hold the same
-// non-zero value v, left to right: the blobs of a labelled row. The run ends come from a mask of
-// the places where the value changes, so the cost goes with the runs, not the pixels; a run
-// starts after the change before its end.
-template <class T, class F>
-void ForEachValueRun(const T* row, std::int32_t width, F&& f) {
+namespace object_runs_detail {
+// The runs of ForEachValueRun, from the masks of its blocks of 64 pixels added left to right.
+struct ValueRunBlocks {
     std::int32_t start = 0;  // the column after the last change of the blocks before
-    auto block = [&](const T* p, std::int32_t x, std::uint64_t changes, std::uint64_t objects) {
+
+    // The block p[0 ... 63] at column x, its change and object masks.
+    template <class T, class F>
+    void Add(const T* p, std::int32_t x, std::uint64_t changes, std::uint64_t objects, F& f) {
         for (std::uint64_t ends = changes & objects; ends != 0; ends &= ends - 1) {
             const int k = __builtin_ctzll(ends);
             const std::uint64_t before = changes & ((std::uint64_t{1} << k) - 1);
@@ -65,7 +65,28 @@ void ForEachValueRun(const T* row, std::int32_t width, F&& f) {
             f(x0, x + k, p[k]);
         }
         if (changes != 0) start = x + 64 - __builtin_clzll(changes);
-    };
+    }
+};
+
+// The last 1 ... 64 pixels of a row from column x, then 0s: the change mask reads one pixel past
+// the row, and the row's last run ends at its last pixel.
+template <class T>
+struct ValueRunTail {
+    T p[65] = {};
+    ValueRunTail(const T* row, std::int32_t x, std::int32_t width) {
+        for (std::int32_t k = 0; k < width - x; ++k) p[k] = row[x + k];
+    }
+};
+}  // namespace object_runs_detail
+
+// Calls f(x0, x1, v) for every run x0 ... x1 of row[0 .. width) whose pixels all hold the same
+// non-zero value v, left to right: the blobs of a labelled row. The run ends come from a mask of
+// the places where the value changes, so the cost goes with the runs, not the pixels; a run
+// starts after the change before its end. (A scan compiled per target takes the form of
+// object_runs-inl.h, whose masks are made inline.)
+template <class T, class F>
+void ForEachValueRun(const T* row, std::int32_t width, F&& f) {
+    object_runs_detail::ValueRunBlocks blocks;
     std::int32_t x = 0;
     // The whole blocks but the last (the change mask reads one pixel past a block).
     const std::int32_t whole = width > 0 ? (width - 1) / 64 : 0;
@@ -74,15 +95,11 @@ void ForEachValueRun(const T* row, std::int32_t width, F&& f) {
         const std::int32_t count = std::min(kMaskBlocks, whole - b0);
         object_runs_detail::ChangeMasks(row + x, count, changes);
         object_runs_detail::NonZeroMasks(row + x, count, objects);
-        for (std::int32_t b = 0; b < count; ++b, x += 64) block(row + x, x, changes[b], objects[b]);
+        for (std::int32_t b = 0; b < count; ++b, x += 64) blocks.Add(row + x, x, changes[b], objects[b], f);
     }
-    // The last 1 ... 64 pixels, then 0s: the mask reads one pixel past the row, and the row's
-    // last run ends at its last pixel.
-    T tail[65] = {};
-    const std::int32_t n = width - x;
-    for (std::int32_t k = 0; k < n; ++k) tail[k] = row[x + k];
-    object_runs_detail::ChangeMasks(tail, 1, changes);
-    block(tail, x, changes[0], NonZeroMask64(tail));
+    const object_runs_detail::ValueRunTail<T> tail(row, x, width);
+    object_runs_detail::ChangeMasks(tail.p, 1, changes);
+    blocks.Add(tail.p, x, changes[0], NonZeroMask64(tail.p), f);
 }
 
 // p[0 .. n) = v.
@@ -95,23 +112,7 @@ inline void FillRun(T* p, std::int32_t n, T v) {
 // 0 or both not 0 at every x) and returns true; returns false otherwise, when the object pixels
 // of `to` are still those they were. 64 pixels are compared, then copied, at a time.
 template <class T>
-bool CopyIfSameObjects(const T* from, T* to, std::int32_t width) {
-    std::int32_t x = 0;
-    std::uint64_t a[kMaskBlocks], b[kMaskBlocks];
-    for (const std::int32_t whole = width / 64; x / 64 < whole;) {
-        const std::int32_t count = std::min(kMaskBlocks, whole - x / 64);
-        object_runs_detail::NonZeroMasks(from + x, count, a);
-        object_runs_detail::NonZeroMasks(to + x, count, b);
-        for (std::int32_t k = 0; k < count; ++k, x += 64) {
-            if (a[k] != b[k]) return false;
-            std::memcpy(to + x, from + x, 64 * sizeof(T));
-        }
-    }
-    for (std::int32_t k = x; k < width; ++k)
-        if ((from[k] != 0) != (to[k] != 0)) return false;
-    std::memcpy(to + x, from + x, static_cast<std::size_t>(width - x) * sizeof(T));
-    return true;
-}
+bool CopyIfSameObjects(const T* from, T* to, std::int32_t width);
 
 // Appends the runs of row[0 .. width) to `runs`, left to right, with label 0.
 template <class T>

@@ -133,3 +133,31 @@ TYPED_TEST(ObjectRunsTest, ValueRunsMatchThePixelRule) {
         for (const auto& row : rows) ASSERT_EQ(FoundValueRuns(row), PlainValueRuns(row)) << "width " << w;
     }
 }
+
+// A row is copied over the row below only when the two have the same object pixels: rows that
+// differ in one pixel's object-ness (in the first block, a later one or the part after the last
+// whole block) are refused, with the object pixels of the row below as they were; values that
+// are non-zero in one byte only count as object pixels.
+TYPED_TEST(ObjectRunsTest, CopyIfSameObjectsComparesObjectPixels) {
+    using T = TypeParam;
+    const T high = static_cast<T>(sizeof(T) > 1 ? 256 : 128);
+    for (const std::int32_t w : {1, 63, 64, 65, 130, 200}) {
+        std::vector<T> from(w), below(w);
+        for (std::int32_t x = 0; x < w; ++x) {
+            from[x] = static_cast<T>(x % 3 == 0 ? 0 : x % 3 == 1 ? high : static_cast<T>(-1));
+            below[x] = static_cast<T>(from[x] == 0 ? 0 : 7);  // the same objects, other values
+        }
+        std::vector<T> to = below;
+        ASSERT_TRUE(CopyIfSameObjects(from.data(), to.data(), w)) << "width " << w;
+        ASSERT_EQ(to, from) << "width " << w;
+        for (const std::int32_t flip : {0, 1, 64, 129, w - 1}) {
+            if (flip >= w) continue;
+            to = below;
+            to[flip] = static_cast<T>(to[flip] == 0 ? 5 : 0);
+            const std::vector<T> before = to;
+            ASSERT_FALSE(CopyIfSameObjects(from.data(), to.data(), w)) << "width " << w << " at " << flip;
+            for (std::int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(to[x] != 0, before[x] != 0) << "width " << w << " at " << flip << ", x " << x;
+        }
+    }
+}
