@@ -133,7 +133,8 @@ void ConvertPixels(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* 
     });
 }
 
-// The frame of ConvertPixels for 888 to 888 rules on words, span by the dispatched kernel.
+// The frame of ConvertPixels for 888 to 888 rules on words: kernel, dispatched once per call,
+// converts each span.
 using WordSpanKernel = void (*)(const std::uint32_t*, std::uint32_t*, std::int64_t);
 template <class SP, class DP>
 void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
