@@ -26,8 +26,8 @@ template <std::int64_t kStride, std::int64_t kIndex, class Channel, class T>
 
 // to[i * kParts + kIndex] = the channel value of from[i] for i below n. Pixels of four byte
 // parts are written a vector of pixel words at a time: each word keeps its other bytes and takes
-// the value shifted into place. Pixels of three parts are taken apart into a vector per part,
-// one replaced and put together again. Other pixels part by part.
+// the value shifted into place. Pixels of three 16-bit parts are written three vectors of parts
+// at a time, the values blended into their places. Other pixels part by part.
 template <std::int64_t kParts, std::int64_t kIndex, class Channel, class T>
 [[KORV_LINE_ALIGNED_LOOPS]] void MergePart(const T* __restrict from, Channel* __restrict to, std::int64_t n) {
     namespace hn = hwy::HWY_NAMESPACE;
@@ -47,18 +47,51 @@ template <std::int64_t kParts, std::int64_t kIndex, class Channel, class T>
             hn::StoreU(hn::Or(hn::And(hn::LoadU(d32, words + i), keep), placed), d32, words + i);
         }
     } else if constexpr (kParts == 3 && sizeof(Channel) == 2) {
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+        // A vector of values spans three vectors of parts. Every 128-bit block of parts takes
+        // its values from one block of values: block k of the three from block k / 3, whose
+        // eight values fill the parts of blocks 3m, 3m + 1 and 3m + 2 in turn. So a lane
+        // permute brings each block of parts its block of values, a byte shuffle moves them to
+        // their parts, and a blend keeps the other parts.
         const hn::ScalableTag<std::uint16_t> d;
+        const hn::Repartition<std::uint8_t, decltype(d)> d8;
+        const hn::Repartition<std::uint32_t, decltype(d)> d32;
         const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
-        auto* parts = reinterpret_cast<std::uint16_t*>(to);
+        const auto bytes = static_cast<std::int64_t>(hn::Lanes(d8)), blocks = bytes / 16;
+        alignas(HWY_MAX_BYTES) std::uint8_t place[3][HWY_MAX_BYTES], mine[3][HWY_MAX_BYTES];
+        alignas(HWY_MAX_BYTES) std::int32_t from32[3][HWY_MAX_BYTES / 4];
+        for (std::int64_t q = 0; q < 3; ++q) {
+            for (std::int64_t j = 0; j < bytes; ++j) {
+                const std::int64_t block = q * blocks + j / 16, part = 8 * (block % 3) + j % 16 / 2;
+                place[q][j] = static_cast<std::uint8_t>(2 * (part / 3) + j % 2);
+                mine[q][j] = part % 3 == kIndex ? 0xFF : 0;
+            }
+            for (std::int64_t l = 0; l < bytes / 4; ++l)
+                from32[q][l] = static_cast<std::int32_t>(4 * ((q * blocks + l / 4) / 3) + l % 4);
+        }
+        using V8 = hn::Vec<decltype(d8)>;
+        const V8 placeBy[3] = {hn::Load(d8, place[0]), hn::Load(d8, place[1]), hn::Load(d8, place[2])};
+        const hn::Mask<decltype(d8)> mask[3] = {hn::MaskFromVec(hn::Load(d8, mine[0])),
+                                                hn::MaskFromVec(hn::Load(d8, mine[1])),
+                                                hn::MaskFromVec(hn::Load(d8, mine[2]))};
+        using Indices = decltype(hn::SetTableIndices(d32, from32[0]));
+        const Indices blockOf[3] = {hn::SetTableIndices(d32, from32[0]), hn::SetTableIndices(d32, from32[1]),
+                                    hn::SetTableIndices(d32, from32[2])};
+        auto* out = reinterpret_cast<std::uint8_t*>(to);
         for (; i + lanes <= n; i += lanes) {
             alignas(HWY_MAX_BYTES) std::uint16_t values[HWY_MAX_BYTES / 2];
 #pragma omp simd
             for (std::int64_t k = 0; k < lanes; ++k) values[k] = static_cast<std::uint16_t>(NumericCast<Channel>(from[i + k]));
-            hn::Vec<decltype(d)> part[3];
-            hn::LoadInterleaved3(d, parts + 3 * i, part[0], part[1], part[2]);
-            part[kIndex] = hn::Load(d, values);
-            hn::StoreInterleaved3(part[0], part[1], part[2], d, parts + 3 * i);
+            const auto vector = hn::BitCast(d32, hn::Load(d, values));
+#pragma GCC unroll 3
+            for (int q = 0; q < 3; ++q) {
+                auto* at = out + 2 * (3 * i + q * lanes);
+                const auto source = blocks > 1 ? hn::TableLookupLanes(vector, blockOf[q]) : vector;
+                const auto moved = hn::TableLookupBytes(hn::BitCast(d8, source), placeBy[q]);
+                hn::StoreU(hn::IfThenElse(mask[q], moved, hn::LoadU(d8, at)), d8, at);
+            }
         }
+#endif
     }
 #pragma omp simd
     for (std::int64_t k = i; k < n; ++k) to[k * kParts + kIndex] = NumericCast<Channel>(from[k]);

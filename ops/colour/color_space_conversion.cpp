@@ -11,6 +11,7 @@
 
 #include "ops/colour/color_space_rules.h"
 #include "ops/colour/hsv_lanes-inl.h"
+#include "ops/colour/yuv_rgb_lanes-inl.h"
 #include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -30,6 +31,41 @@ template <std::uint32_t (*Rule)(std::uint32_t)>
                                           std::int64_t n) {
 #pragma omp simd
     for (std::int64_t i = 0; i < n; ++i) to[i] = Rule(from[i]);
+}
+
+// YUV888 to RGB888 words by the 16-bit rule of yuv_rgb_lanes-inl.h, two vectors of words at a
+// time; the pixels after the last pair by the word rule. Every step works within 128-bit
+// blocks: a block of the channel lanes holds the block's four pixels of the first vector, then
+// those of the second, and the words are put together in the same order.
+[[KORV_LINE_ALIGNED_LOOPS]] void YuvToRgbWordSpan(const std::uint32_t* __restrict from, std::uint32_t* __restrict to,
+                                                  std::int64_t n) {
+    std::int64_t i = 0;
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    namespace hn = hwy::HWY_NAMESPACE;
+    const hn::ScalableTag<std::uint32_t> d32;
+    const hn::Repartition<std::uint8_t, decltype(d32)> d8;
+    const hn::Repartition<std::int16_t, decltype(d32)> d16;
+    const auto words = static_cast<std::int64_t>(hn::Lanes(d32));
+    // The bytes of each block's four words by channel: V, U, Y, then the fourth bytes.
+    alignas(16) static constexpr std::uint8_t kByChannel[16] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15};
+    const auto byChannel = hn::LoadDup128(d8, kByChannel);
+    const auto zero = hn::Zero(d8);
+    const auto low = hn::Zero(d16), high = hn::Set(d16, 255);
+    for (; i + 2 * words <= n; i += 2 * words) {
+        const auto a = hn::TableLookupBytes(hn::BitCast(d8, hn::LoadU(d32, from + i)), byChannel);
+        const auto b = hn::TableLookupBytes(hn::BitCast(d8, hn::LoadU(d32, from + i + words)), byChannel);
+        const auto vu = hn::BitCast(d8, hn::InterleaveLower(d32, hn::BitCast(d32, a), hn::BitCast(d32, b)));
+        const auto y = hn::BitCast(d8, hn::InterleaveUpper(d32, hn::BitCast(d32, a), hn::BitCast(d32, b)));
+        const auto rgb = yuv_lanes::HWY_NAMESPACE::YuvToRgb(d16, hn::BitCast(d16, hn::InterleaveLower(d8, y, zero)),
+                                                            hn::BitCast(d16, hn::InterleaveUpper(d8, vu, zero)),
+                                                            hn::BitCast(d16, hn::InterleaveLower(d8, vu, zero)));
+        const auto clamp = [&](hn::Vec<decltype(d16)> x) { return hn::Min(hn::Max(x, low), high); };
+        const auto bg = hn::Or(clamp(rgb.b), hn::ShiftLeft<8>(clamp(rgb.g))), r = clamp(rgb.r);
+        hn::StoreU(hn::BitCast(d32, hn::InterleaveLower(d16, bg, r)), d32, to + i);
+        hn::StoreU(hn::BitCast(d32, hn::InterleaveUpper(d16, bg, r)), d32, to + i + words);
+    }
+#endif
+    for (; i < n; ++i) to[i] = colour_rules::WordRule<YuvToRgbValues>(from[i]);
 }
 
 // The HSV rules of 888 pixels on kLanes pixel words at a time; the pixels after the last whole
@@ -97,16 +133,19 @@ void ConvertPixels(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* 
     });
 }
 
-// The frame of ConvertPixels for 888 to 888 rules on words.
-template <std::uint32_t (*Rule)(std::uint32_t), class SP, class DP>
-void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code) {
+// The frame of ConvertPixels for 888 to 888 rules on words: kernel, dispatched once per call,
+// converts each span.
+using WordSpanKernel = void (*)(const std::uint32_t*, std::uint32_t*, std::int64_t);
+template <class SP, class DP>
+void ConvertWords(const ColorImage<SP>& src, ColorImage<DP>& dest, const char* name, OpCode code,
+                  WordSpanKernel kernel) {
     static_assert(sizeof(SP) == 4 && sizeof(DP) == 4);
     if (!PrepareDest(src, dest, name)) return;
     const auto n = static_cast<std::int32_t>(src.NrPixels());
     const auto* source = reinterpret_cast<const std::uint32_t*>(src.GetFirstPixelPtr());
     auto* target = reinterpret_cast<std::uint32_t*>(dest.GetFirstPixelPtr());
     ParallelRanges(UseParallel(code, n), n, [=](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(WordSpan<Rule>)(source + begin, target + begin, end - begin);
+        kernel(source + begin, target + begin, end - begin);
     });
 }
 
@@ -171,15 +210,16 @@ void ConvertRGB161616ToHSVImage(const RGB161616Image& src, HSV161616Image& dest)
                   [](const RGB161616Pixel& p) { return RgbToHsv(p); });
 }
 void ConvertRGB888ToYUVImage(const RGB888Image& src, YUV888Image& dest) {
-    ConvertWords<WordRule<RgbToYuvValues>>(src, dest, "ConvertRGB888ToYUVImage", OpCode::ConvertRGB888ToYUV888Image);
+    ConvertWords(src, dest, "ConvertRGB888ToYUVImage", OpCode::ConvertRGB888ToYUV888Image,
+                 KORV_DISPATCH(WordSpan<WordRule<RgbToYuvValues>>));
 }
 void ConvertRGB161616ToYUVImage(const RGB161616Image& src, YUV161616Image& dest) {
     ConvertPixels(src, dest, "ConvertRGB161616ToYUVImage", OpCode::ConvertRGB161616ToYUV161616Image,
                   [](const RGB161616Pixel& p) { return RgbToYuv(p); });
 }
 void ConvertYUV888ToRGB888Image(const YUV888Image& src, RGB888Image& dest) {
-    ConvertWords<WordRule<YuvToRgbValues>>(src, dest, "ConvertYUV888ToRGB888Image",
-                                           OpCode::ConvertYUV888ToRGB888Image);
+    ConvertWords(src, dest, "ConvertYUV888ToRGB888Image", OpCode::ConvertYUV888ToRGB888Image,
+                 KORV_DISPATCH(YuvToRgbWordSpan));
 }
 void ConvertYUV161616ToRGB161616Image(const YUV161616Image& src, RGB161616Image& dest) {
     ConvertPixels(src, dest, "ConvertYUV161616ToRGB161616Image", OpCode::ConvertYUV161616ToRGB161616Image,

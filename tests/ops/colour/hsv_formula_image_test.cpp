@@ -1,5 +1,5 @@
-// The 8-bit HSV image conversions against the per-pixel rules over every input: all 2^24 RGB
-// triples and all 2^24 HSV triples as one 4096 x 4096 image, and an image whose rows end
+// The 8-bit HSV image conversions and YUV to RGB against the per-pixel rules over every input:
+// all 2^24 RGB, HSV and YUV triples, each as one 4096 x 4096 image, and an image whose rows end
 // inside a vector, on all threads and on one. The fourth byte of every result is 0.
 #include <gtest/gtest.h>
 
@@ -78,6 +78,10 @@ TEST(HsvFormulaImages, EveryRGBTripleGivesThePixelRule) {
 
 TEST(HsvFormulaImages, EveryHSVTripleGivesThePixelRule) {
     ExpectImagesFollowThePixelRule<HSV888Image, RGB888Image>(ConvertHSV888ToRGB888Image, ConvertHSV888ToRGB888Pixel);
+}
+
+TEST(HsvFormulaImages, EveryYUVTripleGivesThePixelRule) {
+    ExpectImagesFollowThePixelRule<YUV888Image, RGB888Image>(ConvertYUV888ToRGB888Image, ConvertYUV888ToRGB888Pixel);
 }
 
 }  // namespace
