@@ -383,6 +383,9 @@ private:
                 si[q] += a * s - minusB * c;
             }
         }
+        // Unrolled as the loop above, so the sums stay in registers: a loop over them here kept
+        // them in memory, zeroed on every call.
+#pragma GCC unroll 4
         for (std::int32_t q = 0; q < K; ++q) {
             sumRe_[static_cast<std::size_t>(k0 + q)] = DividedBySide(sr[q]);
             sumIm_[static_cast<std::size_t>(k0 + q)] = DividedBySide(si[q]);
