@@ -362,7 +362,7 @@ private:
     // of j from the zero start, as one line on its own does. A sum lives in one vector register
     // (its lanes are the lines); the product is that of ProductParts, lane by lane.
     template <std::int32_t K, bool kTabled>
-    void Frequencies(std::int32_t k0) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Frequencies(std::int32_t k0) {
         using V = LaneVec<R>;
         const R* cosines = kTabled ? phases_.Cos(k0) : nullptr;
         const R* sines = kTabled ? phases_.Sin(k0) : nullptr;
