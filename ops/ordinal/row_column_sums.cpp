@@ -92,7 +92,7 @@ template <class T>
 }
 
 // to[y] = the sum of row y for the rows y in [begin, end) from `from` on (row stride w): one
-// call per range of rows, since a dispatch per row cost a small image a tenth of its time. Bytes
+// call per range of rows: a dispatch per row is a real part of a short row's time. Bytes
 // through the exact byte sum, whose low bits are those of the 32-bit modular sum.
 template <class T>
 [[gnu::noinline]] void RowSums(const T* from, std::int64_t w, std::int64_t begin, std::int64_t end, T* to) {
