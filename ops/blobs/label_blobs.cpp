@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,49 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::label_detail::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// p[0 .. n) = v, n >= 1: whole vectors, the last one ending at p + n over the one before; a run
+// shorter than a vector by two overlapping stores of the largest power of two bytes it holds.
+// (A loop of pixel stores went a byte at a time: a byte store may alias the run's bounds.)
+template <class T>
+HWY_INLINE void FillSpan(T* p, std::int32_t n, T v) {
+    using U = std::make_unsigned_t<T>;
+    U* u = reinterpret_cast<U*>(p);
+    const U value = static_cast<U>(v);
+    const hn::ScalableTag<U> d;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
+    if (n >= lanes) {
+        const auto all = hn::Set(d, value);
+        for (std::int32_t i = 0; i + lanes < n; i += lanes) hn::StoreU(all, d, u + i);
+        hn::StoreU(all, d, u + n - lanes);
+        return;
+    }
+    constexpr std::int32_t k16 = static_cast<std::int32_t>(16 / sizeof(U));
+    if (n >= k16) {
+        const hn::CappedTag<U, k16> d16;
+        const auto all = hn::Set(d16, value);
+        for (std::int32_t i = 0; i + k16 < n; i += k16) hn::StoreU(all, d16, u + i);
+        hn::StoreU(all, d16, u + n - k16);
+        return;
+    }
+    // The value in every lane of 8 bytes; every store below starts on a whole pixel.
+    static_assert(sizeof(U) <= 4);
+    constexpr std::uint64_t kOnes = sizeof(U) == 1   ? 0x0101010101010101u
+                                    : sizeof(U) == 2 ? 0x0001000100010001u
+                                                     : 0x0000000100000001u;
+    const std::uint64_t pattern = value * kOnes;
+    auto* b = reinterpret_cast<unsigned char*>(u);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(U);
+    auto store = [&](std::size_t size) {
+        std::memcpy(b, &pattern, size);
+        std::memcpy(b + bytes - size, &pattern, size);
+    };
+    if (bytes >= 8) store(8);
+    else if (bytes >= 4) store(4);
+    else if (bytes >= 2) store(2);
+    else *b = static_cast<unsigned char>(pattern);
+}
 
 // The final labels table[label] over the runs rowStart[y] .. rowStart[y + 1] of rows
 // [begin, end) of the rows from pix on: long runs are stores at the target's width.
@@ -35,8 +79,8 @@ void FillFinalRuns(T* pix, std::int64_t width, const ObjectRun* runs, const std:
     for (std::int64_t y = begin; y < end; ++y) {
         T* row = pix + y * width;
         for (std::size_t i = rowStart[y]; i < rowStart[y + 1]; ++i) {
-            const T value = static_cast<T>(table[runs[i].label]);
-            for (std::int32_t x = runs[i].x0; x <= runs[i].x1; ++x) row[x] = value;
+            const ObjectRun r = runs[i];
+            FillSpan(row + r.x0, r.x1 - r.x0 + 1, static_cast<T>(table[r.label]));
         }
     }
 }

@@ -20,6 +20,14 @@ void NonZeroMasksAt(const T* p, std::int32_t blocks, std::uint64_t* masks) {
     for (std::int32_t b = 0; b < blocks; ++b) masks[b] = NonZeroMask64At(p + std::int64_t{64} * b);
 }
 
+// Appends the run [x0, x1] with label 0, each field stored in place: a run built on the stack
+// and copied as one 8-byte word waited for its two 4-byte halves to reach memory.
+HWY_INLINE void AddRun(std::vector<ObjectRun>& runs, std::int32_t x0, std::int32_t x1) {
+    ObjectRun& run = runs.emplace_back();
+    run.x0 = x0;
+    run.x1 = x1;
+}
+
 // AppendObjectRuns, each block's mask made where it is read: a row of runs is mostly a few
 // blocks, and a table of masks written and read back, or a call per row, costs as much as them.
 template <class T>
@@ -40,7 +48,7 @@ HWY_INLINE void AppendRunsOfRow(const T* row, std::int32_t width, std::vector<Ob
         std::uint64_t starts = m & ~((m << 1) | before);
         std::uint64_t ends = ~m & ((m << 1) | before);
         if (open >= 0 && ends != 0) {
-            runs.push_back({open, x + __builtin_ctzll(ends) - 1, 0});
+            AddRun(runs, open, x + __builtin_ctzll(ends) - 1);
             ends &= ends - 1;
             open = -1;
         }
@@ -50,11 +58,11 @@ HWY_INLINE void AppendRunsOfRow(const T* row, std::int32_t width, std::vector<Ob
                 open = x0;
                 break;
             }
-            runs.push_back({x0, x + __builtin_ctzll(ends) - 1, 0});
+            AddRun(runs, x0, x + __builtin_ctzll(ends) - 1);
             ends &= ends - 1;
         }
     }
-    if (open >= 0) runs.push_back({open, width - 1, 0});
+    if (open >= 0) AddRun(runs, open, width - 1);
 }
 
 template <class T>

@@ -362,7 +362,7 @@ private:
     // of j from the zero start, as one line on its own does. A sum lives in one vector register
     // (its lanes are the lines); the product is that of ProductParts, lane by lane.
     template <std::int32_t K, bool kTabled>
-    void Frequencies(std::int32_t k0) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Frequencies(std::int32_t k0) {
         using V = LaneVec<R>;
         const R* cosines = kTabled ? phases_.Cos(k0) : nullptr;
         const R* sines = kTabled ? phases_.Sin(k0) : nullptr;
@@ -383,6 +383,9 @@ private:
                 si[q] += a * s - minusB * c;
             }
         }
+        // Unrolled as the loop above, so the sums stay in registers: a loop over them here kept
+        // them in memory, zeroed on every call.
+#pragma GCC unroll 4
         for (std::int32_t q = 0; q < K; ++q) {
             sumRe_[static_cast<std::size_t>(k0 + q)] = DividedBySide(sr[q]);
             sumIm_[static_cast<std::size_t>(k0 + q)] = DividedBySide(si[q]);

@@ -17,6 +17,7 @@
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
+#include "simd/byte_sum-inl.h"
 #include "simd/cache_line.h"
 
 #ifndef KORV_OPS_ORDINAL_ROW_COLUMN_SUMS_SHARED_
@@ -88,6 +89,20 @@ template <class T>
     out[1] = s1;
     out[2] = s2;
     out[3] = s3;
+}
+
+// to[y] = the sum of row y for the rows y in [begin, end) from `from` on (row stride w): one
+// call per range of rows: a dispatch per row is a real part of a short row's time. Bytes
+// through the exact byte sum, whose low bits are those of the 32-bit modular sum.
+template <class T>
+[[gnu::noinline]] void RowSums(const T* from, std::int64_t w, std::int64_t begin, std::int64_t end, T* to) {
+    std::int64_t y = begin;
+    if constexpr (std::is_floating_point_v<T>)
+        for (; y + 4 <= end; y += 4) FourRowSums(from + y * w, w, to + y);
+    for (; y < end; ++y) {
+        if constexpr (sizeof(T) == 1) to[y] = static_cast<T>(simd::HWY_NAMESPACE::ByteSum(from + y * w, w));
+        else to[y] = static_cast<T>(RowSum(from + y * w, w));
+    }
 }
 
 // acc = the column sums of rows [0, h) of `from` (row stride w) over columns [0, n), added top
@@ -208,12 +223,7 @@ void SumRows(const OrdImage<T>& src, OrdImage<T>& dest) {
     T* to = dest.GetFirstPixelPtr();
     ParallelRanges(
         UseParallel(OpCode::SumRows, src.NrPixels()), src.GetHeight(), 1,
-        [&](std::int64_t begin, std::int64_t end) {
-            std::int64_t y = begin;
-            if constexpr (std::is_floating_point_v<T>)
-                for (; y + 4 <= end; y += 4) KORV_DISPATCH_IN(line_sums::, FourRowSums<T>)(from + y * w, w, to + y);
-            for (; y < end; ++y) to[y] = static_cast<T>(KORV_DISPATCH_IN(line_sums::, RowSum<T>)(from + y * w, w));
-        },
+        [&](std::int64_t begin, std::int64_t end) { KORV_DISPATCH_IN(line_sums::, RowSums<T>)(from, w, begin, end, to); },
         LoopCost::Steady);
 }
 

@@ -682,6 +682,33 @@ TYPED_TEST(LabelBlobsTest, DenseAndSparseShapesMatchFloodFill) {
         }
 }
 
+// Runs of every length from 1 to 80 pixels, two to a row one pixel apart (lengths n and 81 - n)
+// and starting at every offset modulo 8, each row between empty ones: the final labels fill
+// every run to its last pixel and no further, a run shorter than a vector as well as one of
+// several vectors.
+TYPED_TEST(LabelBlobsTest, RunsOfEveryLengthAreFilledExactly) {
+    constexpr int kPairs = 40, kWidth = 92;
+    TypeParam input(2 * kPairs, kWidth);
+    for (int n = 1; n <= kPairs; ++n) {
+        const int y = 2 * (n - 1), x0 = n % 8;
+        for (int x = x0; x < x0 + n; ++x) input.PixelAt(x, y) = 1;
+        for (int x = x0 + n + 1; x < x0 + 82; ++x) input.PixelAt(x, y) = 1;
+    }
+    int expectedCount = 0;
+    const auto expected = korv_test::FloodLabels(input, true, expectedCount);
+    ASSERT_EQ(expectedCount, 2 * kPairs);
+    for (const bool parallel : {false, true}) {
+        korv_test::ThreadCount count(parallel ? 3 : 1);
+        korv_test::ParallelMode mode(parallel);
+        auto img = input;
+        EXPECT_EQ(LabelBlobs(img, Connected::EightConnected), expectedCount) << parallel;
+        EXPECT_EQ(korv_test::PixelsAsInts(img), expected) << parallel;
+    }
+    auto serial = input;
+    EXPECT_EQ(LabelBlobsSerial(serial, Connected::EightConnected), expectedCount);
+    EXPECT_EQ(korv_test::PixelsAsInts(serial), expected);
+}
+
 // A refusal in rows whose labels were already kept in the pixels leaves the candidate labels on
 // the pixels labelled before it, and the input values on the rest, as in sparse rows.
 TEST(LabelBlobsOverflow, RefusalInDenseRowsLeavesTheCandidateLabels) {
