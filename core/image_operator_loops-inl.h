@@ -28,6 +28,7 @@
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::operator_rules::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
 template <class Op, ColourPixel P>
 [[gnu::always_inline]] inline typename P::Channel CombineLane(typename P::Channel x, typename P::Channel y,
@@ -315,10 +316,56 @@ bool DivideRange(T* t, const T* s, std::int64_t begin, std::int64_t end, [[maybe
     return zeroSeen;
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// The high halves of the 32-bit products a * m, lane by lane, m the same in every lane: the
+// products of the even lanes and of the odd ones (shifted down onto even places) in 64-bit
+// lanes, their high halves put back together.
+template <class D>
+HWY_INLINE hn::Vec<D> MulHighWords(D d, hn::Vec<D> a, hn::Vec<D> m) {
+    const hn::RepartitionToWide<D> dw;
+    const auto even = hn::MulEven(a, m);
+    const auto odd = hn::MulEven(hn::BitCast(d, hn::ShiftRight<32>(hn::BitCast(dw, a))), m);
+    return hn::OddEven(hn::BitCast(d, odd), hn::BitCast(d, hn::ShiftRight<32>(even)));
+}
+
+// ValueDivider's quotient (or remainder) of the 32-bit elements of t[0, n) in whole vectors;
+// returns the elements done. GCC vectorises the plain loop's 64-bit product with two lane
+// shuffles per half vector.
+template <bool kRemainder, IntegerPixel T>
+HWY_INLINE std::int64_t DivideWordsByValue(T* t, const ValueDivider<T>& divider, std::int64_t n) {
+    static_assert(sizeof(T) == 4);
+    const hn::ScalableTag<std::uint32_t> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    auto* words = reinterpret_cast<std::uint32_t*>(t);
+    const auto magic = hn::Set(d, divider.Magic()), divisorSign = hn::Set(d, divider.DivisorSign());
+    const auto divisor = hn::Set(d, divider.DivisorBits());
+    const int firstShift = divider.FirstShift(), secondShift = divider.SecondShift();
+    const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
+    std::int64_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        const auto x = hn::LoadU(d, words + i);
+        auto sign = hn::Zero(d);
+        if constexpr (std::is_signed_v<T>) sign = hn::BitCast(d, hn::ShiftRight<31>(hn::BitCast(di, x)));
+        const auto magnitude = hn::Sub(hn::Xor(x, sign), sign);
+        const auto high = MulHighWords(d, magnitude, magic);
+        const auto q = hn::ShiftRightSame(
+            hn::Add(high, hn::ShiftRightSame(hn::Sub(magnitude, high), firstShift)), secondShift);
+        const auto quotientSign = hn::Xor(sign, divisorSign);
+        const auto quotient = hn::Sub(hn::Xor(q, quotientSign), quotientSign);
+        if constexpr (kRemainder) hn::StoreU(hn::Sub(x, hn::Mul(quotient, divisor)), d, words + i);
+        else hn::StoreU(quotient, d, words + i);
+    }
+    return i;
+}
+#endif
+
 // A nonzero integer divisor: one divider for the whole range.
 template <class Op, IntegerPixel T>
 [[KORV_LINE_ALIGNED_LOOPS]]
 void DivideRangeByValue(T* t, const ValueDivider<T> divider, std::int64_t begin, std::int64_t end) {
+#if HWY_TARGET != HWY_SCALAR
+    if constexpr (sizeof(T) == 4) begin += DivideWordsByValue<Op::kRemainder>(t + begin, divider, end - begin);
+#endif
 #pragma omp simd
     for (std::int64_t i = begin; i < end; ++i)
         t[i] = Op::kRemainder ? divider.Remainder(t[i]) : divider.Quotient(t[i]);

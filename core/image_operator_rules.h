@@ -217,6 +217,13 @@ public:
     T Quotient(T x) const { return Wrapped<T>(QuotientBits(x)); }
     T Remainder(T x) const { return Wrapped<T>(Bits(x) - QuotientBits(x) * Bits(d)); }
 
+    // The numbers of QuotientBits, for its form in vector lanes.
+    std::uint32_t Magic() const { return magic; }
+    int FirstShift() const { return shift1; }
+    int SecondShift() const { return shift2; }
+    std::uint32_t DivisorSign() const { return dSign; }
+    std::uint32_t DivisorBits() const { return Bits(d); }
+
 private:
     static std::uint32_t SignMask(T v) {
         if constexpr (std::is_signed_v<T>) return static_cast<std::uint32_t>(static_cast<std::int32_t>(v) >> 31);

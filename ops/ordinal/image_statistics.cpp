@@ -37,9 +37,21 @@ std::int64_t CountInRange(const T* px, std::int64_t begin, std::int64_t end, T l
     static_assert(kReductionBlock <= std::numeric_limits<std::uint16_t>::max());
     Counter count = 0;
     const std::int64_t line = FirstOnLine(px, begin, end);
-    for (std::int64_t i = begin; i < line; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+    if constexpr (std::is_integral_v<T>) {
+        // An integer lies in [lo, hi] exactly when its distance above lo, wrapped to unsigned,
+        // is at most hi - lo: one unsigned compare instead of two.
+        if (hi < lo) return 0;
+        using U = std::make_unsigned_t<T>;
+        const U base = static_cast<U>(lo), span = static_cast<U>(static_cast<U>(hi) - base);
+        const auto in = [base, span](T v) { return static_cast<U>(static_cast<U>(v) - base) <= span; };
+        for (std::int64_t i = begin; i < line; ++i) count = static_cast<Counter>(count + in(px[i]));
 #pragma omp simd reduction(+ : count)
-    for (std::int64_t i = line; i < end; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+        for (std::int64_t i = line; i < end; ++i) count = static_cast<Counter>(count + in(px[i]));
+    } else {
+        for (std::int64_t i = begin; i < line; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+#pragma omp simd reduction(+ : count)
+        for (std::int64_t i = line; i < end; ++i) count = static_cast<Counter>(count + ((lo <= px[i]) & (px[i] <= hi)));
+    }
     return std::int64_t{count};
 }
 

@@ -165,6 +165,8 @@ TEST(IntDivision, RandomValuesByValueAndByImage) {
         korv_test::ParallelMode mode(parallel);
         // On all threads a few divisors are enough: the lanes are the same, only split.
         CheckByValue(values, parallel ? std::vector<int>(divisors.begin(), divisors.begin() + 20) : divisors);
+        // A row that ends inside a vector: its last pixels follow the whole vectors.
+        CheckByValue(std::vector<int>(values.begin(), values.begin() + 4093), std::vector<int>{7, -3, 1, -1, 46341});
         std::vector<int> perPixel(values.size());
         for (std::size_t i = 0; i < values.size(); ++i) perPixel[i] = divisors[(i * 7) % divisors.size()];
         CheckByImage(values, perPixel);
