@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ops/filters/dispatched_rows.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::dispatched_rows::HWY_NAMESPACE {
 
@@ -21,8 +23,8 @@ namespace QZ_Korvcore_V3::dispatched_rows::HWY_NAMESPACE {
 // Row(origin, out, count).
 template <class W, class Setup, class T>
 struct RowsOf {
-    static void Rows(const Setup& setup, std::shared_ptr<void>& state, const T* origin, T* out, std::int32_t count) {
-        if (!state) state = std::make_shared<W>(setup);
+    static void Rows(const Setup& setup, State& state, const T* origin, T* out, std::int32_t count) {
+        if (!state) state = State(new W(setup), [](void* w) { delete static_cast<W*>(w); });
         static_cast<W*>(state.get())->Row(origin, out, count);
     }
 };

@@ -10,21 +10,23 @@
 
 namespace QZ_Korvcore_V3::dispatched_rows {
 
+// A kernel's state with the kernel's own deleter.
+using State = std::unique_ptr<void, void (*)(void*)>;
+
 template <class T, class Setup>
 struct Filter {
     // The chosen target's rows (dispatched_rows-inl.h: RowsOf).
-    using Rows = void (*)(const Setup& setup, std::shared_ptr<void>& state, const T* origin, T* out,
-                          std::int32_t count);
+    using Rows = void (*)(const Setup& setup, State& state, const T* origin, T* out, std::int32_t count);
     Setup setup;
     Rows rows = nullptr;
     int n = 0;  // selected cells, for the multi-core rule
 
     struct RowWorker {
         const Filter* filter;
-        std::shared_ptr<void> state;
+        State state{nullptr, nullptr};
         void Row(const T* origin, T* out, std::int32_t count) { filter->rows(filter->setup, state, origin, out, count); }
     };
-    RowWorker Worker() const { return RowWorker{this, nullptr}; }
+    RowWorker Worker() const { return RowWorker{this}; }
 };
 
 }  // namespace QZ_Korvcore_V3::dispatched_rows
