@@ -123,7 +123,8 @@ bool ExactFloatSums(const NumImage<float>& image, int n) {
 // Rows of fewer positions go cell by cell from the pixels: their lanes would hold little.
 inline constexpr std::int32_t kLaneRowsFrom = 64;
 
-// A thread's rows of the mean filter.
+// A thread's rows of the mean filter. Their loops are a few instructions each: they start on a
+// line of code.
 template <class T>
 struct MeanRows : dispatched_rows::HWY_NAMESPACE::RowsOf<MeanRows<T>, MeanSetup, T> {
     const MeanSetup* p;
@@ -149,14 +150,17 @@ struct MeanRows : dispatched_rows::HWY_NAMESPACE::RowsOf<MeanRows<T>, MeanSetup,
         if (p->wideRows) laneRuns = cell_sums::HWY_NAMESPACE::LaneRuns(p->cellRows.data(), p->cellColumns.data(), p->n);
     }
 
-    void Row(const T* origin, T* out, std::int32_t count) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Row(const T* origin, T* out, std::int32_t count) {
+        // Only the sums RunningSumsFor and ExactFloatSums can choose for T: 32-bit sums never
+        // hold n times 2^31, the exact double sums are float's.
         if constexpr (std::is_integral_v<T>) {
             if constexpr (sizeof(T) <= 2)
                 if (p->running == Sums::Short) return Running(origin, out, count, columns16, work16);
-            if (p->running == Sums::Narrow) return Running(origin, out, count, columns32, work32);
+            if constexpr (sizeof(T) < 4)
+                if (p->running == Sums::Narrow) return Running(origin, out, count, columns32, work32);
             if (p->running == Sums::Wide) return Running(origin, out, count, columns64, work64);
-        } else if (p->running == Sums::Exact) {
-            return Running(origin, out, count, columnsExact, workExact);
+        } else if constexpr (std::is_same_v<T, float>) {
+            if (p->running == Sums::Exact) return Running(origin, out, count, columnsExact, workExact);
         }
         if constexpr (!std::is_same_v<T, double>)
             if (p->wideRows && count >= kLaneRowsFrom) return FromWideRows(origin, out, count);
@@ -169,7 +173,7 @@ struct MeanRows : dispatched_rows::HWY_NAMESPACE::RowsOf<MeanRows<T>, MeanSetup,
     }
 
     // Positions c + i S of lane i, S = `lanes` a multiple of L = cell_sums::HWY_NAMESPACE::kLanes with L S >= count.
-    void FromWideRows(const T* origin, T* out, std::int32_t count) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void FromWideRows(const T* origin, T* out, std::int32_t count) {
         constexpr std::int32_t L = cell_sums::HWY_NAMESPACE::kLanes;
         const int mh = p->maskH;
         const std::int32_t len = count + p->maskW - 1;
@@ -225,7 +229,7 @@ struct MeanRows : dispatched_rows::HWY_NAMESPACE::RowsOf<MeanRows<T>, MeanSetup,
     // type that holds them. No sum is -0: each starts at +0, and adding gives -0 only from
     // two -0 operands.
     template <class S>
-    void Running(const T* origin, T* out, std::int32_t count, std::vector<S>& columns, std::vector<S>& work) {
+    [[KORV_LINE_ALIGNED_LOOPS]] void Running(const T* origin, T* out, std::int32_t count, std::vector<S>& columns, std::vector<S>& work) {
         const int mh = p->maskH, mw = p->maskW;
         const std::int32_t len = count + mw - 1;
         const T* top = origin + p->offsets[0];
