@@ -51,11 +51,11 @@ inline T FirstWinner(T a, T b) {
 enum class From { Start, First, Out };
 
 // out[c] = the fold of Order over in[0][c] .. in[K - 1][c] in that order, for c in [0, count);
-// out overlaps no input. One loop across the row, which the compiler turns into vector max and
+// out overlaps no input. The folds' loops start on a line of code: they are a few instructions. One loop across the row, which the compiler turns into vector max and
 // min instructions (NaN-aware for reals), ending in a scalar loop for a count that is not a
 // whole number of vectors.
 template <class Order, int K, From kFrom, class T>
-void FoldLoop(T* __restrict out, const T* const* in, std::int32_t count) {
+[[KORV_LINE_ALIGNED_LOOPS]] void FoldLoop(T* __restrict out, const T* const* in, std::int32_t count) {
     const T* __restrict q[K];
     for (int k = 0; k < K; ++k) q[k] = in[k];
     constexpr int kFirst = kFrom == From::First ? 1 : 0;
@@ -78,7 +78,7 @@ inline constexpr std::int32_t kLanesOf = static_cast<std::int32_t>(NativeVector<
 // some loops of reals over one or two inputs unvectorised, and the choice on whole vectors is
 // one max or min instruction each (with the same NaN and equal-value rule).
 template <class Order, int K, From kFrom, class T>
-inline void FoldVector(T* out, const T* const* in, std::int32_t c) {
+[[KORV_LINE_ALIGNED_LOOPS]] inline void FoldVector(T* out, const T* const* in, std::int32_t c) {
     using V = typename VectorOf<T>::type;
     V v, x;
     if constexpr (kFrom == From::Start)
@@ -96,7 +96,7 @@ inline void FoldVector(T* out, const T* const* in, std::int32_t c) {
 // ones before, so that no row ends in a scalar loop. With From::Out the overlapped positions
 // fold twice, which keeps them: a value that already won over these inputs wins again.
 template <class Order, int K, From kFrom, class T>
-void Fold(T* out, const T* const* in, std::int32_t count) {
+[[KORV_LINE_ALIGNED_LOOPS]] void Fold(T* out, const T* const* in, std::int32_t count) {
     constexpr std::int32_t kLanes = kLanesOf<T>;
     if (count < kLanes) return FoldLoop<Order, K, kFrom>(out, in, count);
     const std::int32_t whole = count / kLanes * kLanes;
@@ -155,7 +155,7 @@ inline V Shifted(V a, V b) {
 }
 
 template <class Order, int K, From kFrom, class T, int... k>
-inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer_sequence<int, k...>) {
+[[KORV_LINE_ALIGNED_LOOPS]] inline void FoldShiftedVector(T* out, const T* src, std::int32_t c, std::integer_sequence<int, k...>) {
     static_assert(kFrom != From::Out);
     using V = typename VectorOf<T>::type;
     using I = typename VectorOf<typename LaneIndexOf<sizeof(T)>::type>::type;
@@ -176,7 +176,7 @@ inline constexpr bool kShiftsInRegisters = simd::HWY_NAMESPACE::kVectorBytes == 
 // registers two loads give the first and the last shift, and permutations of the two the ones
 // between.
 template <class Order, int K, From kFrom, class T>
-void FoldShifted(T* out, const T* src, std::int32_t count) {
+[[KORV_LINE_ALIGNED_LOOPS]] void FoldShifted(T* out, const T* src, std::int32_t count) {
     constexpr std::int32_t kLanes = kLanesOf<T>;
     if (K == 1 || count < kLanes || !kShiftsInRegisters) {
         const T* in[K];
@@ -192,7 +192,7 @@ void FoldShifted(T* out, const T* src, std::int32_t count) {
 
 // The fold over n inputs in their order, eight to a pass; no inputs leave the start value.
 template <class Order, From kFrom, class T>
-void FoldInOrder(T* out, const T* const* in, int n, std::int32_t count) {
+[[KORV_LINE_ALIGNED_LOOPS]] void FoldInOrder(T* out, const T* const* in, int n, std::int32_t count) {
     if (n == 0) {
         for (std::int32_t c = 0; c < count; ++c) out[c] = Order::template Start<T>();
         return;

@@ -236,7 +236,7 @@ struct FixedNetwork {
                       const std::vector<int>& offsets, std::vector<T>& single) {
         V v[N];
         Load(v, cells, at, std::make_index_sequence<N>());
-        if constexpr (Checked && !std::is_integral_v<T>) {
+        if constexpr (Checked) {
             if (AnyTie(v, std::make_index_sequence<N>())) {
                 for (int c = 0; c < valid; ++c) out[c] = SelectAt(origin + c, offsets, R, single);
                 return;
@@ -257,17 +257,21 @@ struct FixedNetwork {
         if (c < count) Group<Checked>(cells, last, out + last, origin + last, kLanes, offsets, single);
     }
 
+    // Integers hold no NaN and no -0: their groups are never checked.
+    static constexpr bool kCheckable = !std::is_integral_v<T>;
+
     static void Row(const std::vector<int>& offsets, std::vector<T>& single, const T* origin, T* out,
                     std::int32_t count) {
         const T* cells[N];
         if (count >= kLanes) {
             for (int k = 0; k < N; ++k) cells[k] = origin + offsets[static_cast<std::size_t>(k)];
-            // Once for the row: the source span its windows cover holds no NaN and no -0.
-            const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
-            if (OrderedWithoutTies(origin + *low, static_cast<std::size_t>(*high - *low + count)))
-                Groups<false>(cells, offsets, single, origin, out, count);
-            else
-                Groups<true>(cells, offsets, single, origin, out, count);
+            if constexpr (kCheckable) {
+                // Once for the row: the source span its windows cover holds no NaN and no -0.
+                const auto [low, high] = std::minmax_element(offsets.begin(), offsets.end());
+                if (!OrderedWithoutTies(origin + *low, static_cast<std::size_t>(*high - *low + count)))
+                    return Groups<true>(cells, offsets, single, origin, out, count);
+            }
+            Groups<false>(cells, offsets, single, origin, out, count);
             return;
         }
         // A row shorter than a vector: its values copied into lanes, the rest repeating the first.
@@ -278,7 +282,7 @@ struct FixedNetwork {
                 lanes[k][c] = origin[(c < count ? c : 0) + offsets[static_cast<std::size_t>(k)]];
             cells[k] = lanes[k];
         }
-        Group<true>(cells, 0, result, origin, count, offsets, single);
+        Group<kCheckable>(cells, 0, result, origin, count, offsets, single);
         std::copy_n(result, count, out);
     }
 };
