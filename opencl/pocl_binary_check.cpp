@@ -1,6 +1,7 @@
 #include "opencl/pocl_binary_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -71,7 +72,7 @@ bool InsidePoclCache(std::string_view path) {
     return true;
 }
 
-// The build hash names the program's cache folder: "XY/" and 37 letters 'A' to 'P', then a NUL.
+// The build hash names the program's cache folder: two letters from 'A' to 'P', '/', 37 more, a NUL.
 bool IsPoclHash(const unsigned char* hash) {
     for (std::size_t i = 0; i + 1 < kPoclHashSize; ++i) {
         if (i == 2 ? hash[i] != '/' : (hash[i] < 'A' || hash[i] > 'P')) return false;

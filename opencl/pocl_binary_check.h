@@ -14,10 +14,10 @@ inline constexpr const char* kPoclPlatformName = "Portable Computing Language";
 // Whether PoCL can take `bytes` as a device's binary. Never when they are shorter than the header
 // it reads unchecked. With PoCL's mark: when every record lies within the bytes, the build hash
 // names a cache folder as PoCL names them, every kernel is named as OpenCL C names it, every file
-// path stays inside the program's cache folder and the
-// program's code is LLVM code; for a `cpuDevice` also when the code is there, the one root entry
-// these devices write (another count stops PoCL). Without the mark (LLVM code or SPIR, which PoCL
-// reads with checks of its own): always.
+// path stays inside the program's cache folder and the program's code is LLVM code; for a
+// `cpuDevice` also when the code is there, in the one root entry these devices write (another
+// count stops PoCL). Without the mark (LLVM code or SPIR, which PoCL reads with checks of its
+// own): always.
 bool PoclCanTake(const unsigned char* bytes, std::size_t size, bool cpuDevice);
 
 }  // namespace QZ_OpenCL
