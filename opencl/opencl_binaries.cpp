@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "opencl/opencl_qz.h"
+#include "opencl/pocl_binary_check.h"
 #include "opencl/program_binary_file.h"
 
 namespace QZ_OpenCL {
@@ -17,6 +18,22 @@ std::vector<T> ProgramInfoList(const OpenCLApi& api, cl_program program, cl_prog
     std::vector<T> list(size / sizeof(T));
     Call(api.clGetProgramInfo, program, parameter, list.size() * sizeof(T), static_cast<void*>(list.data()), nullptr);
     return list;
+}
+
+bool CpuDevice(const OpenCLApi& api, cl_device_id device) {
+    cl_device_type type = 0;
+    Call(api.clGetDeviceInfo, device, static_cast<cl_device_info>(CL_DEVICE_TYPE), sizeof type,
+         static_cast<void*>(&type), nullptr);
+    return (type & CL_DEVICE_TYPE_CPU) != 0;
+}
+
+// PoCL's binaries that it would not survive: one fetched while another process replaced its cache
+// files lacks the program's code, and a file's may be damaged anywhere.
+bool PoclCannotTake(const OpenCLApi& api, const std::vector<cl_device_id>& devices,
+                    const std::vector<const unsigned char*>& binaries, const std::vector<std::size_t>& sizes) {
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (!PoclCanTake(binaries[i], sizes[i], CpuDevice(api, devices[i]))) return true;
+    return false;
 }
 }  // namespace
 
@@ -41,6 +58,10 @@ void OpenCL_QZ::SaveBinary(std::int32_t programId, const std::string& fileName) 
          sizeof platform, static_cast<void*>(&platform), nullptr);
     const std::string platformName = PlatformText(platform, CL_PLATFORM_NAME);
     const std::string platformVersion = PlatformText(platform, CL_PLATFORM_VERSION);
+    // Nothing is written of a binary that could not be loaded again.
+    if (platformName == kPoclPlatformName &&
+        PoclCannotTake(*api, programDevices, {pointers.begin(), pointers.end()}, sizes))
+        throw CLError(CL_INVALID_BINARY, api->clGetProgramInfo.name);
     std::vector<DeviceBinary> binaries;
     for (std::size_t i = 0; i < sizes.size(); ++i)
         binaries.push_back({DeviceText(programDevices[i], CL_DEVICE_NAME), pointers[i], sizes[i]});
@@ -66,6 +87,11 @@ std::int32_t OpenCL_QZ::CreateProgramWithBinary(std::int32_t contextId, const st
     const ProgramBinaries binaries = ReadProgramBinaries(file, header, operation);
     std::vector<const unsigned char*> pointers;
     for (std::size_t offset : binaries.offsets) pointers.push_back(binaries.bytes.data() + offset);
+    // Refused as the driver refuses a binary it cannot read.
+    const std::int32_t platformId = contexts[static_cast<std::size_t>(contextId)].platformId;
+    if (PlatformText(platforms[static_cast<std::size_t>(platformId)], CL_PLATFORM_NAME) == kPoclPlatformName &&
+        PoclCannotTake(*api, contextDevices, pointers, binaries.sizes))
+        throw CLError(CL_INVALID_BINARY, api->clCreateProgramWithBinary.name);
     programs.push_back(Program::Adopt(Create(api->clCreateProgramWithBinary, context,
                                              static_cast<cl_uint>(contextDevices.size()), contextDevices.data(),
                                              binaries.sizes.data(), pointers.data(), static_cast<cl_int*>(nullptr))));

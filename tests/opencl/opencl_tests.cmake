@@ -12,8 +12,11 @@ function(korv_opencl_test name device)
   cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
   set(environment "KORVHOST_SYSDIR=${KORV_DATA_DIR}")
   if(device STREQUAL "POCL")
-    # The driver's kernel cache lives in the build folder, shared by the tests of one build.
-    list(APPEND environment "OCL_ICD_VENDORS=pocl.icd" "POCL_CACHE_DIR=${CMAKE_BINARY_DIR}/pocl-cache"
+    # Each test has a kernel cache of its own in the build folder: the driver replaces a cache
+    # file by removing it and renaming a new one in, and a program whose binary is fetched in that
+    # gap gets one without its code, so tests running side by side must not share the cache.
+    string(MAKE_C_IDENTIFIER "${name}" cache)
+    list(APPEND environment "OCL_ICD_VENDORS=pocl.icd" "POCL_CACHE_DIR=${CMAKE_BINARY_DIR}/pocl-cache/${cache}"
          "LSAN_OPTIONS=suppressions=${KORV_OPENCL_LEAKS}")
     add_test(NAME ${name} COMMAND $<TARGET_FILE:opencl_gate> ${ARG_COMMAND})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
@@ -31,10 +34,12 @@ function(korv_opencl_test name device)
 endfunction()
 
 # korv_opencl_transcripts(<folder> <device>): the *.txt transcripts of <folder> run in-process and
-# against a real korvhost over TCP in both byte orders, with the OpenCL environment <device>.
+# against a real korvhost over TCP in both byte orders, with the OpenCL environment <device>; each
+# section works in a fresh folder, so the files its cases write stay out of the build folder.
 function(korv_opencl_transcripts folder device)
   file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
-  korv_opencl_test(transcript/${name} ${device} COMMAND $<TARGET_FILE:transcript_runner> ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  korv_opencl_test(transcript/${name} ${device}
+                   COMMAND $<TARGET_FILE:transcript_runner> --fresh-folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
   file(GLOB transcripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.txt)
   foreach(transcript IN LISTS transcripts)
     file(RELATIVE_PATH file ${PROJECT_SOURCE_DIR}/tests ${transcript})

@@ -26,11 +26,17 @@ class OpenCLCmdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KORV_SKIP_WITHOUT_OPENCL();
-        std::ostringstream quiet;
-        std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
-        ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(AllowOpenCLCmds), 0, EchoMode::EchoOff, false,
-                                             BuiltInCommandSets(), InstallFonts);
-        std::cout.rdbuf(old);
+        {
+            // The start-up text is kept off the console, which gets its buffer back however the
+            // workspace's construction ends.
+            std::ostringstream quiet;
+            struct ConsoleBack {
+                std::streambuf* old;
+                ~ConsoleBack() { std::cout.rdbuf(old); }
+            } back{std::cout.rdbuf(quiet.rdbuf())};
+            ws = std::make_unique<KorvsysCmdInt>(DefaultCallBackCmd(AllowOpenCLCmds), 0, EchoMode::EchoOff, false,
+                                                 BuiltInCommandSets(), InstallFonts);
+        }
         ASSERT_EQ(Ask("cl_init AllPlatforms CPU"), "");
         ASSERT_EQ(Ask("cl_createcontext 0 (0)"), "0");
         ASSERT_EQ(Ask("cl_createqueue 0 0 OutOfOrderDisabled ProfilingDisabled"), "0");
