@@ -39,7 +39,7 @@ void GaussianRowKernel(const Taps& taps, const F* framed, double* newRow, const 
     GaussianRowOf<T, F, kAcross, kDown>(taps, framed, newRow, rows, out, w);
 }
 
-std::size_t FewTaps() { return kFewTaps; }
+bool PixelsFramed(std::size_t cells) { return FramedAsPixels(cells); }
 
 }  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -178,7 +178,7 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             }
         });
     };
-    if (cells <= KORV_DISPATCH_IN(gaussian_rows::, FewTaps)()) run.template operator()<T>();
+    if (KORV_DISPATCH_IN(gaussian_rows::, PixelsFramed)(cells)) run.template operator()<T>();
     else run.template operator()<double>();
 }
 }  // namespace
