@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/error.h"
@@ -40,6 +41,13 @@ void GaussianRowKernel(const Taps& taps, const F* framed, double* newRow, const 
 }
 
 bool PixelsFramed(std::size_t cells) { return FramedAsPixels(cells); }
+
+// A source row converted to the doubles of a framed row, in the target's own vectors (the
+// baseline's conversion cost more than the taps of a small mask).
+template <class T>
+void WidenRow(const T* __restrict from, std::int32_t n, double* __restrict to) {
+    for (std::int32_t i = 0; i < n; ++i) to[i] = static_cast<double>(from[i]);
+}
 
 }  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -131,6 +139,8 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
         const auto across = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, false>);
         const auto fusedRow = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, true>);
         const auto down = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, false, true>);
+        void (*widen)(const T*, std::int32_t, double*) = nullptr;
+        if constexpr (!std::is_same_v<F, T>) widen = KORV_DISPATCH_IN(gaussian_rows::, WidenRow<T>);
         ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
             const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
             auto source = [&](std::int64_t y) -> const T* {
@@ -152,7 +162,8 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             auto frame = [&](std::int64_t y) {
                 const T* row = source(y);
                 std::fill_n(framed.data(), -lo, static_cast<F>(row[0]));
-                row_copy::CopyRow(row, w, framed.data() - lo);
+                if constexpr (std::is_same_v<F, T>) row_copy::CopyRow(row, w, framed.data() - lo);
+                else widen(row, w, framed.data() - lo);
                 std::fill(framed.data() + (w - lo), framed.data() + framed.size(), static_cast<F>(row[w - 1]));
             };
             T* const noOut = nullptr;
