@@ -203,15 +203,19 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
     for (; x < w; x += kVectorLanes) step.template operator()<1>(x, w - x < kVectorLanes ? w - x : kVectorLanes);
 }
 
-// Masks of 3, 5 or 7 taps, at most this many, read their framed row in the pixel type and convert
-// each tap's pixels as they go; the others read it converted to double once (F = double). With 64-byte
-// registers up to 7 taps; with narrower ones a conversion per tap cost more than the loads of
-// doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
+// Masks of 3, 5 or 7 taps, at most this many, read their framed row in the pixel type and
+// convert each tap's pixels as they go; the others read it converted to double once (F = double).
+// With 64-byte registers up to 7 taps; with narrower ones a conversion per tap cost more than the
+// loads of doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
 constexpr std::size_t kFewTaps = simd::HWY_NAMESPACE::kVectorBytes == 64 ? 7 : 3;
+
+// The scalar fallback, run only where no vector target may run, keeps one kernel per job: the tap
+// count known at run time, the framed row in doubles.
+constexpr bool kFixedTaps = HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR;
 
 // Whether a mask of `cells` taps reads its framed row in the pixel type.
 constexpr bool FramedAsPixels(std::size_t cells) {
-    return (cells == 3 || cells == 5 || cells == 7) && cells <= kFewTaps;
+    return kFixedTaps && (cells == 3 || cells == 5 || cells == 7) && cells <= kFewTaps;
 }
 
 // GaussianRow with the tap count fixed for the common small masks, from framed rows of either
@@ -222,7 +226,7 @@ void GaussianRowOf(const Taps& taps, const F* framed, double* newRow, const doub
                    std::int32_t w) {
     constexpr bool kPixels = std::is_same_v<F, T>, kDoubles = std::is_same_v<F, double>;
     static_assert(kPixels || kDoubles);
-    constexpr auto held = [](std::size_t k) { return FramedAsPixels(k) ? kPixels : kDoubles; };
+    constexpr auto held = [](std::size_t k) { return kFixedTaps && (FramedAsPixels(k) ? kPixels : kDoubles); };
     switch (taps.cells) {
         case 3:
             if constexpr (held(3)) return GaussianRow<T, F, kAcross, kDown, 3>(taps, framed, newRow, rows, out, w);
