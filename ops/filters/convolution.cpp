@@ -8,17 +8,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "core/image_operator_rules.h"
-#include "ops/filters/mask_filter_frame.h"
+#include "ops/filters/convolution_rows.h"
 #include "simd/cast_kernel.h"
 
 #include "ops/filters/cell_products-inl.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace QZ_Korvcore_V3::HWY_NAMESPACE {
+namespace QZ_Korvcore_V3::convolution_rows::HWY_NAMESPACE {
 
 namespace {
 namespace rules = operator_rules;
@@ -78,113 +79,131 @@ struct Arithmetic<T, T> {
     static T Store(const Acc& s, const T& d) { return rules::Divide::Element(s, d); }
 };
 
+// The row computation. A row is computed cell by cell over all its positions, each position's
+// sum still taking the cells in table order, so the results are those of the
+// position-by-position loop while the inner loop runs across positions.
+template <class T, class V>
+class Worker final : public RowWorker<T> {
+    using A = Arithmetic<T, V>;
+    static constexpr bool kBlocks = cell_products::HWY_NAMESPACE::kApplies<T, V>;
+    using Kernel = cell_products::HWY_NAMESPACE::Kernel<std::conditional_t<kBlocks, T, float>>;
+
+public:
+    explicit Worker(const Cells<V>& cells) : p(&cells) {
+        if constexpr (kBlocks)
+            for (const V& v : cells.values) weights.push_back(Kernel::Spread(v));
+    }
+
+    void Row(const T* origin, T* out, std::int32_t count) override {
+        acc.resize(static_cast<std::size_t>(count));
+        typename A::Acc* __restrict s = acc.data();
+        // Whole vectors of positions in registers (real and complex pixels), straight into
+        // out when there is no division or the kernel divides them (real pixels); the
+        // positions from `done` on cell by cell.
+        std::int32_t done = 0, undivided = 0;
+        if constexpr (kBlocks) {
+            if constexpr (Kernel::kDivides) {
+                done = Kernel::RowSums(scratch, origin, p->offsets.data(), weights.data(), p->n, out, count,
+                                       p->divides ? &p->divideFactor : nullptr);
+                undivided = done;
+            } else {
+                done = Kernel::RowSums(scratch, origin, p->offsets.data(), weights.data(), p->n, p->divides ? s : out,
+                                       count);
+            }
+        }
+        std::fill(s + done, s + count, typename A::Acc{});
+        // Four cells per pass over the row, still added one after the other, so that the
+        // running sums are loaded and stored a quarter as often.
+        int j = 0;
+        for (; j + 4 <= p->n; j += 4) {
+            const V v0 = p->values[j], v1 = p->values[j + 1], v2 = p->values[j + 2], v3 = p->values[j + 3];
+            const T* __restrict a0 = origin + p->offsets[j];
+            const T* __restrict a1 = origin + p->offsets[j + 1];
+            const T* __restrict a2 = origin + p->offsets[j + 2];
+            const T* __restrict a3 = origin + p->offsets[j + 3];
+            for (std::int32_t c = done; c < count; ++c)
+                s[c] = A::Add(A::Add(A::Add(A::Add(s[c], v0, a0[c]), v1, a1[c]), v2, a2[c]), v3, a3[c]);
+        }
+        for (; j < p->n; ++j) {
+            const V v = p->values[j];
+            const T* __restrict at = origin + p->offsets[j];
+            for (std::int32_t c = done; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
+        }
+        if (p->divides) {
+            const V d = p->divideFactor;
+            for (std::int32_t c = undivided; c < count; ++c) out[c] = A::Store(s[c], d);
+        } else {
+            for (std::int32_t c = done; c < count; ++c) out[c] = A::Store(s[c]);
+        }
+    }
+
+private:
+    const Cells<V>* p;
+    std::vector<typename A::Acc> acc;
+    // The values spread over vector lanes, for the blocks of positions.
+    std::vector<typename Kernel::Weight> weights;
+    typename Kernel::Scratch scratch;
+};
+}  // namespace
+
+template <class T, class V>
+std::unique_ptr<RowWorker<T>> MakeWorker(const Cells<V>& cells) {
+    return std::make_unique<Worker<T, V>>(cells);
+}
+
+}  // namespace QZ_Korvcore_V3::convolution_rows::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "ops/filters/mask_filter_frame.h"
+#include "simd/dispatch.h"
+
+namespace QZ_Korvcore_V3 {
+
+namespace {
 template <class V>
 bool IsOne(const V& d) {
+    namespace rules = operator_rules;
     if constexpr (rules::ComplexPixel<V>) return d.real() == 1 && d.imag() == 0;
     else if constexpr (rules::ColourPixel<V>) return d.first == 1 && d.second == 1 && d.third == 1;
     else return d == 1;
 }
 
-// The compacted cells and the row computation. A row is computed cell by cell over all its
-// positions, each position's sum still taking the cells in table order, so the results are
-// those of the position-by-position loop while the inner loop runs across positions.
+// The compacted cells and the row computation of the target chosen, one worker per thread.
 template <class T, class V>
 struct PreparedConvolution {
-    using A = Arithmetic<T, V>;
-    std::vector<int> offsets;
-    std::vector<V> values;
-    V divideFactor;
-    bool divides;
+    convolution_rows::Cells<V> cells;
     int n = 0;
-    static constexpr bool kBlocks = cell_products::HWY_NAMESPACE::kApplies<T, V>;
-    using Kernel = cell_products::HWY_NAMESPACE::Kernel<std::conditional_t<kBlocks, T, float>>;
-    // The values spread over vector lanes, for the blocks of positions.
-    std::vector<typename Kernel::Weight> weights;
-
-    struct RowWorker {
-        const PreparedConvolution* p;
-        std::vector<typename A::Acc> acc;
-        typename Kernel::Scratch scratch;
-        void Row(const T* origin, T* out, std::int32_t count) {
-            acc.resize(static_cast<std::size_t>(count));
-            typename A::Acc* __restrict s = acc.data();
-            // Whole vectors of positions in registers (real and complex pixels), straight into
-            // out when there is no division or the kernel divides them (real pixels); the
-            // positions from `done` on cell by cell.
-            std::int32_t done = 0, undivided = 0;
-            if constexpr (kBlocks) {
-                if constexpr (Kernel::kDivides) {
-                    done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n, out, count,
-                                           p->divides ? &p->divideFactor : nullptr);
-                    undivided = done;
-                } else {
-                    done = Kernel::RowSums(scratch, origin, p->offsets.data(), p->weights.data(), p->n,
-                                           p->divides ? s : out, count);
-                }
-            }
-            std::fill(s + done, s + count, typename A::Acc{});
-            // Four cells per pass over the row, still added one after the other, so that the
-            // running sums are loaded and stored a quarter as often.
-            int j = 0;
-            for (; j + 4 <= p->n; j += 4) {
-                const V v0 = p->values[j], v1 = p->values[j + 1], v2 = p->values[j + 2], v3 = p->values[j + 3];
-                const T* __restrict a0 = origin + p->offsets[j];
-                const T* __restrict a1 = origin + p->offsets[j + 1];
-                const T* __restrict a2 = origin + p->offsets[j + 2];
-                const T* __restrict a3 = origin + p->offsets[j + 3];
-                for (std::int32_t c = done; c < count; ++c)
-                    s[c] = A::Add(A::Add(A::Add(A::Add(s[c], v0, a0[c]), v1, a1[c]), v2, a2[c]), v3, a3[c]);
-            }
-            for (; j < p->n; ++j) {
-                const V v = p->values[j];
-                const T* __restrict at = origin + p->offsets[j];
-                for (std::int32_t c = done; c < count; ++c) s[c] = A::Add(s[c], v, at[c]);
-            }
-            if (p->divides) {
-                const V d = p->divideFactor;
-                for (std::int32_t c = undivided; c < count; ++c) out[c] = A::Store(s[c], d);
-            } else {
-                for (std::int32_t c = done; c < count; ++c) out[c] = A::Store(s[c]);
-            }
-        }
+    std::unique_ptr<convolution_rows::RowWorker<T>> (*make)(const convolution_rows::Cells<V>&);
+    struct Handle {
+        std::unique_ptr<convolution_rows::RowWorker<T>> worker;
+        void Row(const T* origin, T* out, std::int32_t count) { worker->Row(origin, out, count); }
     };
-    RowWorker Worker() const { return RowWorker{this, {}, {}}; }
+    Handle Worker() const { return Handle{make(cells)}; }
 };
 }  // namespace
 
+// The checks, the border treatment and the walk over the rows are compiled once; only the rows
+// of positions per target.
 template <class T, class V>
-void ConvolutionKernel(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
+void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
     static constexpr mask_frame::FilterInfo kInfo{"Convolution", mask_frame::LoopForm::ParallelRows,
                                                   OpCode::Convolution};
     auto checks = [&] {
-        if (!rules::IsZeroDivisor(divideFactor)) return true;
+        if (!operator_rules::IsZeroDivisor(divideFactor)) return true;
         RaiseOrDefer(kInfo.name, "divideFactor = 0");
         return false;
     };
     auto prepare = [&](std::vector<int>& table) {
         Mask<V> copy(mask);  // compacting the caller's mask would change it
-        PreparedConvolution<T, V> p{{}, {}, divideFactor, !IsOne(divideFactor), 0, {}};
-        p.n = copy.CompactOffsetsAndValues(table);
-        p.offsets = table;
-        p.values.assign(copy.values.begin(), copy.values.begin() + p.n);
-        if constexpr (PreparedConvolution<T, V>::kBlocks)
-            for (const V& v : p.values) p.weights.push_back(PreparedConvolution<T, V>::Kernel::Spread(v));
+        PreparedConvolution<T, V> p{{{}, {}, divideFactor, !IsOne(divideFactor), 0}, 0,
+                                    KORV_DISPATCH_IN(convolution_rows::, MakeWorker<T, V>)};
+        p.n = p.cells.n = copy.CompactOffsetsAndValues(table);
+        p.cells.offsets = table;
+        p.cells.values.assign(copy.values.begin(), copy.values.begin() + p.n);
         return p;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);
-}
-
-}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
-HWY_AFTER_NAMESPACE();
-
-#if HWY_ONCE
-#include "simd/dispatch.h"
-
-namespace QZ_Korvcore_V3 {
-
-template <class T, class V>
-void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixEdge edge, const Mask<V>& mask) {
-    KORV_DISPATCH(ConvolutionKernel<T, V>)(src, dest, divideFactor, edge, mask);
 }
 
 #define KORV_INSTANTIATE(T, V) \

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/error.h"
@@ -39,7 +40,14 @@ void GaussianRowKernel(const Taps& taps, const F* framed, double* newRow, const 
     GaussianRowOf<T, F, kAcross, kDown>(taps, framed, newRow, rows, out, w);
 }
 
-std::size_t FewTaps() { return kFewTaps; }
+bool PixelsFramed(std::size_t cells) { return FramedAsPixels(cells); }
+
+// A source row converted to the doubles of a framed row, in the target's own vectors (the
+// baseline's conversion cost more than the taps of a small mask).
+template <class T>
+void WidenRow(const T* __restrict from, std::int32_t n, double* __restrict to) {
+    for (std::int32_t i = 0; i < n; ++i) to[i] = static_cast<double>(from[i]);
+}
 
 }  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
@@ -56,10 +64,11 @@ int GaussianMaskSide(double sigma, int size) {
 }
 
 namespace {
-// The first element of a 64-byte line at or after p (within p + 7).
-double* AlignedToLine(double* p) {
+// The first element of a 64-byte line at or after p (within the line's worth of elements).
+template <class E>
+E* AlignedToLine(E* p) {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return p + (((at + 63) & ~std::uintptr_t{63}) - at) / sizeof(double);
+    return p + (((at + 63) & ~std::uintptr_t{63}) - at) / sizeof(E);
 }
 
 // The checks both single-pass operations share. False when the image is left as it is.
@@ -131,6 +140,8 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
         const auto across = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, false>);
         const auto fusedRow = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, true, true>);
         const auto down = KORV_DISPATCH_IN(gaussian_rows::, GaussianRowKernel<T, F, false, true>);
+        void (*widen)(const T*, std::int32_t, double*) = nullptr;
+        if constexpr (!std::is_same_v<F, T>) widen = KORV_DISPATCH_IN(gaussian_rows::, WidenRow<T>);
         ParallelRanges(parallel, bands, [&](std::int64_t firstBand, std::int64_t lastBand) {
             const std::int64_t begin = firstBand * bandRows, end = std::min<std::int64_t>(h, lastBand * bandRows);
             auto source = [&](std::int64_t y) -> const T* {
@@ -142,7 +153,10 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             // Rows of doubles padded to whole vectors; the framed source row as far as they reach.
             const std::int32_t padded =
                 (w + gaussian_rows::kLanes - 1) / gaussian_rows::kLanes * gaussian_rows::kLanes;
-            std::vector<F> framed(static_cast<std::size_t>(padded - lo + hi));
+            // Its first pixel starts a cache line: the row is written in whole vectors.
+            const std::size_t framedSize = static_cast<std::size_t>(padded - lo + hi);
+            std::vector<F> framedStore(framedSize + 64 / sizeof(F));
+            F* const framed = AlignedToLine(framedStore.data() - lo) + lo;
             // The ring's rows start on cache lines: the vertical sums read whole vectors of them,
             // and a vector across two lines costs two reads (a fifth of the time with 15 taps).
             std::vector<double> ringStore(static_cast<std::size_t>(span * padded + gaussian_rows::kLanes));
@@ -151,9 +165,10 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             auto slot = [&](std::int64_t row) { return ring + (row % span) * padded; };
             auto frame = [&](std::int64_t y) {
                 const T* row = source(y);
-                std::fill_n(framed.data(), -lo, static_cast<F>(row[0]));
-                row_copy::CopyRow(row, w, framed.data() - lo);
-                std::fill(framed.data() + (w - lo), framed.data() + framed.size(), static_cast<F>(row[w - 1]));
+                std::fill_n(framed, -lo, static_cast<F>(row[0]));
+                if constexpr (std::is_same_v<F, T>) row_copy::CopyRow(row, w, framed - lo);
+                else widen(row, w, framed - lo);
+                std::fill(framed + (w - lo), framed + framedSize, static_cast<F>(row[w - 1]));
             };
             T* const noOut = nullptr;
             std::int64_t next = std::max<std::int64_t>(0, begin + lo);  // the next row to compute across
@@ -164,13 +179,13 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
                 if (!fused)
                     for (; next <= need; ++next) {
                         frame(next);
-                        across(taps, framed.data(), slot(next), nullptr, noOut, w);
+                        across(taps, framed, slot(next), nullptr, noOut, w);
                     }
                 for (std::size_t j = 0; j < cells; ++j)
                     rows[j] = slot(std::clamp<std::int64_t>(y + at[j], 0, h - 1));
                 if (fused) {
                     frame(next);
-                    fusedRow(taps, framed.data(), slot(next), rows.data(), to + y * w, w);
+                    fusedRow(taps, framed, slot(next), rows.data(), to + y * w, w);
                     ++next;
                 } else {
                     down(taps, nullptr, nullptr, rows.data(), to + y * w, w);
@@ -178,7 +193,7 @@ void GaussianPasses(OrdImage<T>& image, const T* from, const std::vector<double>
             }
         });
     };
-    if (cells <= KORV_DISPATCH_IN(gaussian_rows::, FewTaps)()) run.template operator()<T>();
+    if (KORV_DISPATCH_IN(gaussian_rows::, PixelsFramed)(cells)) run.template operator()<T>();
     else run.template operator()<double>();
 }
 }  // namespace

@@ -203,25 +203,43 @@ void GaussianRow(const Taps& taps, const F* framed, double* __restrict newRow, c
     for (; x < w; x += kVectorLanes) step.template operator()<1>(x, w - x < kVectorLanes ? w - x : kVectorLanes);
 }
 
-// Masks of at most this many taps read their framed row in the pixel type and convert each tap's
-// pixels as they go; longer ones read it converted to double once (F = double). With 64-byte
-// registers up to 7 taps; with narrower ones a conversion per tap cost more than the loads of
-// doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
+// Masks of 3, 5 or 7 taps, at most this many, read their framed row in the pixel type and
+// convert each tap's pixels as they go; the others read it converted to double once (F = double).
+// With 64-byte registers up to 7 taps; with narrower ones a conversion per tap cost more than the
+// loads of doubles from 5 taps on (a quarter of the time of 7 taps of bytes).
 constexpr std::size_t kFewTaps = simd::HWY_NAMESPACE::kVectorBytes == 64 ? 7 : 3;
 
-// GaussianRow with the tap count fixed for the common small masks, from framed rows of either form.
+// The scalar fallback, run only where no vector target may run, keeps one kernel per job: the tap
+// count known at run time, the framed row in doubles.
+constexpr bool kFixedTaps = HWY_TARGET != HWY_EMU128 && HWY_TARGET != HWY_SCALAR;
+
+// Whether a mask of `cells` taps reads its framed row in the pixel type.
+constexpr bool FramedAsPixels(std::size_t cells) {
+    return kFixedTaps && (cells == 3 || cells == 5 || cells == 7) && cells <= kFewTaps;
+}
+
+// GaussianRow with the tap count fixed for the common small masks, from framed rows of either
+// form. Framed rows of pixels come only with the tap counts FramedAsPixels admits, those of
+// doubles only with the others (for double pixels the two are one): no other kernel is compiled.
 template <class T, class F, bool kAcross, bool kDown>
 void GaussianRowOf(const Taps& taps, const F* framed, double* newRow, const double* const* rows, T* out,
                    std::int32_t w) {
-    if constexpr (std::is_same_v<F, T> || std::is_same_v<F, double>) {
-        switch (taps.cells) {
-            case 3: return GaussianRow<T, F, kAcross, kDown, 3>(taps, framed, newRow, rows, out, w);
-            case 5: return GaussianRow<T, F, kAcross, kDown, 5>(taps, framed, newRow, rows, out, w);
-            case 7: return GaussianRow<T, F, kAcross, kDown, 7>(taps, framed, newRow, rows, out, w);
-            default: break;
-        }
+    constexpr bool kPixels = std::is_same_v<F, T>, kDoubles = std::is_same_v<F, double>;
+    static_assert(kPixels || kDoubles);
+    constexpr auto held = [](std::size_t k) { return kFixedTaps && (FramedAsPixels(k) ? kPixels : kDoubles); };
+    switch (taps.cells) {
+        case 3:
+            if constexpr (held(3)) return GaussianRow<T, F, kAcross, kDown, 3>(taps, framed, newRow, rows, out, w);
+            break;
+        case 5:
+            if constexpr (held(5)) return GaussianRow<T, F, kAcross, kDown, 5>(taps, framed, newRow, rows, out, w);
+            break;
+        case 7:
+            if constexpr (held(7)) return GaussianRow<T, F, kAcross, kDown, 7>(taps, framed, newRow, rows, out, w);
+            break;
+        default: break;
     }
-    GaussianRow<T, F, kAcross, kDown, 0>(taps, framed, newRow, rows, out, w);
+    if constexpr (kDoubles) GaussianRow<T, F, kAcross, kDown, 0>(taps, framed, newRow, rows, out, w);
 }
 
 }  // namespace QZ_Korvcore_V3::gaussian_rows::HWY_NAMESPACE
