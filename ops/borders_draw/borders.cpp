@@ -61,6 +61,7 @@ HWY_AFTER_NAMESPACE();
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_bits.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/dispatch.h"
@@ -120,14 +121,8 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
     }
 }
 
-// The bits of a pixel of kSize bytes, read and written in place of any pixel of that size: the
-// fills and copies only move bits, so the pixel types of one size share one kernel.
-template <std::size_t kSize>
-struct [[gnu::may_alias]] PixelBits {
-    unsigned char bytes[kSize];
-};
-template <class T>
-using BitsOf = PixelBits<sizeof(T)>;
+using pixel_bits::AsBits;
+using pixel_bits::BitsOf;
 
 // Which src row dest row r frames and the values on either side of it, as the kernels take
 // them: in pixel bits, so the pixel types of one size share one kernel.
@@ -166,8 +161,8 @@ void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, i
     using P = BitsOf<T>;
     const std::int64_t srcWidth = src.GetWidth(), destWidth = dest.GetWidth();
     const std::int64_t leftRun = left, rightRun = right;
-    const auto* from = reinterpret_cast<const P*>(src.GetFirstPixelPtr());
-    auto* to = reinterpret_cast<P*>(dest.GetFirstPixelPtr());
+    const P* from = AsBits(src.GetFirstPixelPtr());
+    P* to = AsBits(dest.GetFirstPixelPtr());
     const auto rows = [=]<bool kStream>(std::int64_t begin, std::int64_t end) {
         KORV_DISPATCH(FrameRowRange<kStream, P, RowOf, Left, Right>)(to, from, srcWidth, destWidth, leftRun, rightRun,
                                                                      rowOf, leftValue, rightValue, begin, end);
