@@ -137,8 +137,10 @@ template <int kBands, int kSize>
 std::int64_t InterleaveAt(const void* const* planes, void* to, std::int64_t n, bool streamed) {
     std::int64_t i = 0;
 #if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    // Interleave calls the others only for a streamed result.
     WithStores(streamed, [&](auto kind) {
-        i = InterleaveLoop<decltype(kind)::value, kBands, kSize>(planes, static_cast<std::uint8_t*>(to), n);
+        if constexpr (decltype(kind)::value || kInterleavedInCaches<kBands, kSize>)
+            i = InterleaveLoop<decltype(kind)::value, kBands, kSize>(planes, static_cast<std::uint8_t*>(to), n);
     });
 #else
     static_cast<void>(planes), static_cast<void>(to), static_cast<void>(n), static_cast<void>(streamed);
@@ -213,12 +215,14 @@ std::int64_t ReorderPieces(const PieceShuffles<kSize, kBands>& shuffles, const v
 #define KORV_INTERLEAVE(B, S) template std::int64_t InterleavePieces<B, S>(const void* const*, void*, std::int64_t, bool);
 #define KORV_FOUR_BANDS(B, S)                                                                             \
     KORV_INTERLEAVE(B, S)                                                                                 \
-    template std::int64_t SplitPieces<B, S>(const void*, void* const*, std::int64_t);                     \
     template std::int64_t ReorderPieces<B, S>(const PieceShuffles<S, B>&, const void*, void*, std::int64_t, bool);
 #define KORV_SIZES(B) KORV_FOUR_BANDS(B, 1) KORV_FOUR_BANDS(B, 2) KORV_FOUR_BANDS(B, 4) KORV_FOUR_BANDS(B, 8)
 KORV_SIZES(2)
 KORV_SIZES(3)
 KORV_SIZES(4)
+// Only where Split calls it (kSplitShuffled).
+template std::int64_t SplitPieces<3, 1>(const void*, void* const*, std::int64_t);
+template std::int64_t SplitPieces<3, 2>(const void*, void* const*, std::int64_t);
 KORV_INTERLEAVE(5, 1) KORV_INTERLEAVE(5, 2)
 KORV_INTERLEAVE(6, 1) KORV_INTERLEAVE(6, 2)
 KORV_INTERLEAVE(7, 1) KORV_INTERLEAVE(7, 2)

@@ -64,6 +64,13 @@ inline constexpr bool kShuffled = kBands >= 2 && (kBands <= 4 || kBands * kSize 
 inline constexpr int kCompilerLoopFrom = 4;
 template <int kBands>
 inline constexpr bool kCompilerBands = (kBands & (kBands - 1)) == 0;
+// Where the kernels serve a result in the caches too (elsewhere only one streamed past them),
+// and where Split has a kernel at all.
+template <int kBands, int kSize>
+inline constexpr bool kInterleavedInCaches = kSize < kCompilerLoopFrom && !kCompilerBands<kBands>;
+template <int kBands, int kSize>
+inline constexpr bool kSplitShuffled =
+    kShuffled<kBands, kSize> && kBands <= 4 && kSize < kCompilerLoopFrom && !kCompilerBands<kBands>;
 
 namespace detail {
 template <int kBands, int kSize>
@@ -86,7 +93,7 @@ std::int64_t Interleave(const Planes& planes, T* to, std::int64_t n) {
         return 0;
     } else {
         const bool streamed = n * kBands * kSize >= kStreamingBytes && LineAligned(to);
-        if ((kSize >= kCompilerLoopFrom || kCompilerBands<kBands>) && !streamed) return 0;
+        if (!kInterleavedInCaches<kBands, kSize> && !streamed) return 0;
         std::array<const void*, kBands> from;
         for (int b = 0; b < kBands; ++b) from[static_cast<std::size_t>(b)] = planes[b];
         return detail::InterleavePieces<kBands, kSize>(from.data(), to, n, streamed);
@@ -99,7 +106,7 @@ std::int64_t Interleave(const Planes& planes, T* to, std::int64_t n) {
 template <int kBands, class T, class Planes>
 std::int64_t Split(const T* from, const Planes& planes, std::int64_t n) {
     constexpr int kSize = static_cast<int>(sizeof(T));
-    if constexpr (!kShuffled<kBands, kSize> || kBands > 4 || kSize >= kCompilerLoopFrom || kCompilerBands<kBands>) {
+    if constexpr (!kSplitShuffled<kBands, kSize>) {
         static_cast<void>(from), static_cast<void>(planes), static_cast<void>(n);
         return 0;
     } else {

@@ -7,12 +7,13 @@
 #include <hwy/highway.h>
 
 #include "simd/cast_lines-inl.h"
+#include "simd/lanes-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::cast_detail::HWY_NAMESPACE {
 
 template <class S, class D>
-void CastStreamed(const S* from, D* to, std::int64_t n) {
+[[KORV_LINE_ALIGNED_LOOPS]] void CastStreamed(const S* from, D* to, std::int64_t n) {
     CastVectorsStreamed(from, to, n);
 }
 

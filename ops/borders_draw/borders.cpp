@@ -55,11 +55,13 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_bits.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/dispatch.h"
@@ -119,17 +121,50 @@ void TakeConnected(const NumImage<T>& src, NumImage<T>& dest) {
     }
 }
 
+using pixel_bits::AsBits;
+using pixel_bits::BitsOf;
+
+// Which src row dest row r frames and the values on either side of it, as the kernels take
+// them: in pixel bits, so the pixel types of one size share one kernel.
+template <class P>
+struct RowInside {  // dest row r has src row r - top if that exists
+    std::int64_t top, srcHeight;
+    const P* operator()(std::int64_t r, const P* from, std::int64_t srcWidth) const {
+        const std::int64_t i = r - top;
+        return i >= 0 && i < srcHeight ? from + i * srcWidth : nullptr;
+    }
+};
+template <class P>
+struct RowClamped {  // the nearest src row
+    std::int64_t top, lastRow;
+    const P* operator()(std::int64_t r, const P* from, std::int64_t srcWidth) const {
+        return from + std::clamp<std::int64_t>(r - top, 0, lastRow) * srcWidth;
+    }
+};
+template <class P>
+struct ValueOf {
+    P value;
+    P operator()(const P*) const { return value; }
+};
+template <class P>
+struct ColumnOf {  // the src row's pixel in a column
+    std::int64_t column;
+    P operator()(const P* row) const { return row[column]; }
+};
+
+
 // Builds dest's rows by FrameRowRange. Rows are independent, so they may be spread over threads.
 // The pieces work on copies of what they read, so their fills stay in vector lanes.
 template <class T, class RowOf, class Left, class Right>
 void FrameRows(OpCode op, const NumImage<T>& src, NumImage<T>& dest, int left, int right, RowOf rowOf, Left leftValue,
                Right rightValue) {
+    using P = BitsOf<T>;
     const std::int64_t srcWidth = src.GetWidth(), destWidth = dest.GetWidth();
     const std::int64_t leftRun = left, rightRun = right;
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
+    const P* from = AsBits(src.GetFirstPixelPtr());
+    P* to = AsBits(dest.GetFirstPixelPtr());
     const auto rows = [=]<bool kStream>(std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(FrameRowRange<kStream, T, RowOf, Left, Right>)(to, from, srcWidth, destWidth, leftRun, rightRun,
+        KORV_DISPATCH(FrameRowRange<kStream, P, RowOf, Left, Right>)(to, from, srcWidth, destWidth, leftRun, rightRun,
                                                                      rowOf, leftValue, rightValue, begin, end);
     };
     const bool parallel = UseParallel(op, dest.NrPixels());
@@ -162,14 +197,10 @@ void AddBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, int
     dest.ResizeUninitialised(AddBorderHW(src, top, left, right, bottom));
     TakeConnected(src, dest);
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
-    const std::int64_t srcHeight = src.GetHeight();
-    const T v = value;
     // Border rows have no source row: their middle is the value too.
-    auto rowOf = [top, srcHeight](std::int64_t r, const T* from, std::int64_t srcWidth) -> const T* {
-        const std::int64_t i = r - top;
-        return i >= 0 && i < srcHeight ? from + i * srcWidth : nullptr;
-    };
-    auto valueOf = [v](const T*) { return v; };
+    const RowInside<BitsOf<T>> rowOf{top, src.GetHeight()};
+    ValueOf<BitsOf<T>> valueOf;
+    std::memcpy(&valueOf.value, &value, sizeof(T));
     FrameRows(OpCode::AddBorder, src, dest, left, right, rowOf, valueOf, valueOf);
 }
 
@@ -178,13 +209,9 @@ void ExtendBorder(const NumImage<T>& src, NumImage<T>& dest, int top, int left, 
     if (!Checked("ExtendBorder", src, dest, top, left, right, bottom)) return;
     dest.ResizeUninitialised(ExtendBorderHW(src, top, left, right, bottom));
     if (!dest.IsInitialised()) return;
-    const std::int64_t lastRow = src.GetHeight() - 1, lastColumn = src.GetWidth() - 1;
-    auto rowOf = [top, lastRow](std::int64_t r, const T* from, std::int64_t srcWidth) -> const T* {
-        return from + std::clamp<std::int64_t>(r - top, 0, lastRow) * srcWidth;
-    };
-    FrameRows(
-        OpCode::ExtendBorder, src, dest, left, right, rowOf, [](const T* row) { return row[0]; },
-        [lastColumn](const T* row) { return row[lastColumn]; });
+    const RowClamped<BitsOf<T>> rowOf{top, src.GetHeight() - 1};
+    FrameRows(OpCode::ExtendBorder, src, dest, left, right, rowOf, ColumnOf<BitsOf<T>>{0},
+              ColumnOf<BitsOf<T>>{src.GetWidth() - 1});
 }
 
 template <class T>

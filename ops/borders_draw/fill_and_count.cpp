@@ -115,6 +115,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include "base/error.h"
+#include "core/pixel_bits.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 #include "simd/dispatch.h"
@@ -129,10 +130,13 @@ void SetAllPixels(NumImage<T>& image, const T& pixel) {
     const T value = pixel;
     const std::int64_t bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(T));
     const bool pastCaches = bytes >= kStreamingBytes, inCache = bytes < fill_detail::kInCacheFillBytes;
+    // A fill only moves bits: one kernel per pixel size.
+    using P = pixel_bits::BitsOf<T>;
     ParallelRanges(
         UseParallel(OpCode::SetAllPixels, n), n,
-        [=, fill = KORV_DISPATCH(FillRange<T>)](std::int64_t begin, std::int64_t end) {
-            fill(pixels, begin, end, value, pastCaches, inCache);
+        [=, fill = KORV_DISPATCH(FillRange<P>), bits = pixel_bits::AsBits(pixels),
+         bitsValue = *pixel_bits::AsBits(&value)](std::int64_t begin, std::int64_t end) {
+            fill(bits, begin, end, bitsValue, pastCaches, inCache);
         },
         LoopCost::Steady);
 }

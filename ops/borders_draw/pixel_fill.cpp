@@ -37,33 +37,39 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 #include "core/image.h"
+#include "core/pixel_bits.h"
 #include "ops/borders_draw/frame_row.h"
 #include "ops/borders_draw/register_fill.h"
 #include "simd/dispatch.h"
 
 namespace QZ_Korvcore_V3::fill_detail {
 
+// The fills only move bits: the kernels take the pixels as bits of their size, one per size.
+using pixel_bits::AsBits;
+using pixel_bits::BitsOf;
+
 template <class T>
 void FillPixels(T* p, std::int64_t n, const T& value, bool pastCaches) {
-    KORV_DISPATCH(FillPixelsEntry<T>)(p, n, value, pastCaches);
+    KORV_DISPATCH(FillPixelsEntry<BitsOf<T>>)(AsBits(p), n, *AsBits(&value), pastCaches);
 }
 
 template <class T>
 void FillInCache(T* p, std::int64_t n, const T& value) {
-    KORV_DISPATCH(FillInCacheEntry<T>)(p, n, value);
+    KORV_DISPATCH(FillInCacheEntry<BitsOf<T>>)(AsBits(p), n, *AsBits(&value));
 }
 
 std::int64_t FillVectorBytes() { return KORV_DISPATCH(FillVectorBytesEntry)(); }
 
 template <class T>
 void FillFromRegisters(T* p, std::int64_t n, const T& value, bool pastCaches) {
-    KORV_DISPATCH(FillFromRegistersEntry<T>)(p, n, value, pastCaches);
+    KORV_DISPATCH(FillFromRegistersEntry<BitsOf<T>>)(AsBits(p), n, *AsBits(&value), pastCaches);
 }
 
 template <bool kStream, class T>
 void FrameRow(T* row, const T* src, std::int64_t left, std::int64_t middle, std::int64_t right, const T& leftValue,
               const T& rightValue) {
-    KORV_DISPATCH(FrameRowEntry<kStream, T>)(row, src, left, middle, right, leftValue, rightValue);
+    KORV_DISPATCH(FrameRowEntry<kStream, BitsOf<T>>)(AsBits(row), AsBits(src), left, middle, right, *AsBits(&leftValue),
+                                                     *AsBits(&rightValue));
 }
 
 #define KORV_INSTANTIATE(T)                                                                                     \

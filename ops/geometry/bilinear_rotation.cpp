@@ -56,15 +56,17 @@ void TurnPositions(const double* __restrict dxC, const double* __restrict dxS, d
 
 // Destination rows [begin, end) of `width` pixels, block by block. colC and colS hold dx·c and
 // dx·s of each column.
-template <bool addOrigin, class T>
-void TurnRows(const T* from, std::int32_t srcWidth, std::int32_t srcHeight, const double* colC, const double* colS,
-              double c, double s, double ox, double oy, std::int64_t originY, T border, T* to, std::int64_t width,
-              std::int64_t begin, std::int64_t end) {
+// The sampling is the same with or without the origin: one kernel for both.
+template <class T>
+void TurnRows(bool addOrigin, const T* from, std::int32_t srcWidth, std::int32_t srcHeight, const double* colC,
+              const double* colS, double c, double s, double ox, double oy, std::int64_t originY, T border, T* to,
+              std::int64_t width, std::int64_t begin, std::int64_t end) {
     alignas(64) double xs[kSampleRun], ys[kSampleRun];
     geometry_detail::ForTurnedBlocks(begin, end, width, kBlockRows, kSampleRun,
                                      [&](std::int64_t y, std::int64_t x0, std::int64_t n) {
         const auto dy = static_cast<double>(y - originY);
-        TurnPositions<addOrigin>(colC + x0, colS + x0, dy * s, dy * c, ox, oy, n, xs, ys);
+        if (addOrigin) TurnPositions<true>(colC + x0, colS + x0, dy * s, dy * c, ox, oy, n, xs, ys);
+        else TurnPositions<false>(colC + x0, colS + x0, dy * s, dy * c, ox, oy, n, xs, ys);
         SampleRun<Cross::DownFirst>(from, srcWidth, srcHeight, xs, ys, n, border, to + y * width + x0);
     });
 }
@@ -96,9 +98,9 @@ void TurnPixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& origin
     }
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    const auto turnRows = KORV_DISPATCH(TurnRows<addOrigin, T>);
+    const auto turnRows = KORV_DISPATCH(TurnRows<T>);
     ParallelRanges(UseParallel(op, dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        turnRows(from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, ox, oy, origin.y, border, to, width, begin,
+        turnRows(addOrigin, from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, ox, oy, origin.y, border, to, width, begin,
                  end);
     });
 }

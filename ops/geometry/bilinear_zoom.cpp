@@ -152,9 +152,11 @@ void ZoomRow(GatheredRows<T>& gathered, const zoom_detail::HWY_NAMESPACE::WholeR
             out[e] = Linear(row[ix], below[ix], fy);
         }
     };
-    if (!lastRow && wholeRows != nullptr && fy == 0.0) {
-        wholeRows->Blend(row, below, out);
-        return lastColumn();
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!lastRow && wholeRows != nullptr && fy == 0.0) {
+            wholeRows->Blend(row, below, out);
+            return lastColumn();
+        }
     }
     const auto [left0, right0] = gathered.Row(r, r + 1);
     const T* __restrict l0 = left0;
@@ -417,11 +419,14 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
         }
     }
     const WindowGather<T> inner = InnerGatherOf<T>(columns, g.bands);
-    std::vector<std::int32_t> wholeLeft;
-    if (std::is_floating_point_v<T> && columns.whole)
-        wholeLeft.assign(columns.offset.begin(), columns.offset.begin() + columns.inner);
-    const zoom_detail::HWY_NAMESPACE::WholeRows<T> wholeRows(std::move(wholeLeft), g.bands, g.srcWidth * std::int64_t{g.bands});
-    const bool blendWhole = std::is_floating_point_v<T> && columns.whole && wholeRows.MostlyWindowed();
+    // Only the reals blend whole rows: the integers gather them (WholeRowGather).
+    std::optional<zoom_detail::HWY_NAMESPACE::WholeRows<T>> wholeRows;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (columns.whole)
+            wholeRows.emplace(std::vector<std::int32_t>(columns.offset.begin(), columns.offset.begin() + columns.inner),
+                              g.bands, g.srcWidth * std::int64_t{g.bands});
+    }
+    const bool blendWhole = wholeRows && wholeRows->MostlyWindowed();
     ParallelRanges(UseParallel(OpCode::ZoomBilinear, g.newHeight * rowValues), g.newHeight,
                    [&](std::int64_t begin, std::int64_t end) {
         GatheredRows<T> gathered(from, g.srcStride, inner);
@@ -447,7 +452,7 @@ void ZoomRowsBilinearKernel(const T* from, const ZoomRows& g, T* to) {
                     continue;
                 }
             }
-            ZoomRow(gathered, blendWhole ? &wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
+            ZoomRow(gathered, blendWhole ? &*wholeRows : nullptr, from + sourceRow * g.srcStride, sourceRow, g.srcStride, lastRow, r.fraction, columns,
                     g.bands, lastPixel, to + i * rowValues, static_cast<std::int32_t>(rowValues));
         }
     });

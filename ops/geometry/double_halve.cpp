@@ -16,6 +16,7 @@
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_operator_rules.h"
+#include "core/pixel_bits.h"
 #include "core/image_size.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -305,12 +306,17 @@ void KeepOddPixels(const T* s, T* d, std::int64_t n) {
 
 // The destination rows of Enlarge2 from the h source rows of w pixels.
 template <class T>
-void EnlargeRows(const T* from, std::int32_t h, std::int32_t w, bool nearest, T* to) {
-    if (nearest) RepeatRows(from, 0, h, w, to);
-    else AverageRows(from, 0, h, h, w, to);
+void EnlargeRows(const T* from, std::int32_t h, std::int32_t w, T* to) {
+    AverageRows(from, 0, h, h, w, to);
 }
 
-// The h2 destination rows of Reduce2 from a source of w pixels a row.
+// The same, each source pixel repeated (the pixels as words of their size: one kernel per size).
+template <class W>
+void EnlargeRowsNearest(const W* from, std::int32_t h, std::int32_t w, W* to) {
+    RepeatRows(from, 0, h, w, to);
+}
+
+// The h2 destination rows of Reduce2 from a source of w pixels a row (as EnlargeRowsNearest).
 template <class T>
 void ReduceRows(const T* from, std::int32_t w, std::int32_t h2, std::int32_t w2, T* to) {
     for (std::int64_t r = 0; r < h2; ++r)
@@ -339,9 +345,13 @@ void Enlarge2(const NumImage<T>& src, NumImage<T>& dest, PixelInterpolation inte
     if (!dest.IsInitialised()) return;  // allocation failure, already reported
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
-    const bool nearest = interpolation == PixelInterpolation::NearestPixelInterpolation;
     // On the calling thread: the operation takes no multi-core decision.
-    KORV_DISPATCH(EnlargeRows<T>)(from, h, w, nearest, to);
+    if (interpolation == PixelInterpolation::NearestPixelInterpolation) {
+        using W = pixel_bits::WordOf<T>;
+        KORV_DISPATCH(EnlargeRowsNearest<W>)(reinterpret_cast<const W*>(from), h, w, reinterpret_cast<W*>(to));
+    } else {
+        KORV_DISPATCH(EnlargeRows<T>)(from, h, w, to);
+    }
 }
 
 template <class T>
@@ -359,7 +369,8 @@ void Reduce2(const NumImage<T>& src, NumImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     // On the calling thread: the operation takes no multi-core decision.
-    KORV_DISPATCH(ReduceRows<T>)(from, w, h2, w2, to);
+    using W = pixel_bits::WordOf<T>;
+    KORV_DISPATCH(ReduceRows<W>)(reinterpret_cast<const W*>(from), w, h2, w2, reinterpret_cast<W*>(to));
 }
 
 #define KORV_INSTANTIATE(T)                                                              \

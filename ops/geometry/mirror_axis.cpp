@@ -170,32 +170,34 @@ void Transposing(const void* srcPixels, void* destPixels, std::int64_t height, s
 }  // namespace
 
 // dest[y·width + x] = src[base + sx·x + sy·y] for every destination pixel (a transposition
-// writes groups of rows at once).
-template <class T>
-void GatherAxes(const T* src, T* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
-            std::int64_t sy) {
-    static_assert(sizeof(WordOf<T>) == sizeof(T));
+// writes groups of rows at once), the pixels the words W of their size: the pixel types of one
+// size share the kernel.
+template <class W>
+void GatherAxes(const void* src, void* dest, std::int64_t height, std::int64_t width, std::int64_t base, std::int64_t sx,
+                std::int64_t sy) {
+    using U = typename AliasOf<W>::type;
     if (sx == 1 || sx == -1) {
         for (std::int64_t y = 0; y < height; ++y) {
-            const T* from = src + base + sy * y;
-            T* to = dest + y * width;
-            if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(T));
-            else ReverseCopy<WordOf<T>>(from, to, width);
+            const U* from = static_cast<const U*>(src) + base + sy * y;
+            U* to = static_cast<U*>(dest) + y * width;
+            if (sx == 1) std::memcpy(static_cast<void*>(to), from, static_cast<std::size_t>(width) * sizeof(W));
+            else ReverseCopy<W>(from, to, width);
         }
         return;
     }
-    Transposing<WordOf<T>>(src, dest, height, width, base, sx, sy);
+    Transposing<W>(src, dest, height, width, base, sx, sy);
 }
 
-// The pixels of the image mirrored in place.
-template <class T>
-void MirrorPixels(T* first, std::int64_t height, std::int64_t width, MirrorOperation operation) {
-    using W = WordOf<T>;
+// The pixels of the image mirrored in place, as words W of their size.
+template <class W>
+void MirrorPixels(void* pixels, std::int64_t height, std::int64_t width, MirrorOperation operation) {
+    using U = typename AliasOf<W>::type;
+    U* first = static_cast<U*>(pixels);
     switch (operation) {
         case MirrorOperation::MirrorInCentre: {
             // Pixel (x, y) and (W-1-x, H-1-y) lie at offsets k and N-1-k: the buffer reversed, the
             // first half exchanged with the mirrored second half.
-            T* last = first + (height * width - 1);
+            U* last = first + (height * width - 1);
             SwapMirrored<W>(first, last, height * width / 2);
             break;
         }
@@ -274,14 +276,15 @@ void MapAxis(const NumImage<T>& src, NumImage<T>& dest, AxisType first, AxisType
     dest.ResizeUninitialised(size);  // every pixel is written below
     if (!dest.IsInitialised()) return;
     const AxisTerm col = TermOf(first, size.height, size.width), row = TermOf(second, size.height, size.width);
-    KORV_DISPATCH(GatherAxes<T>)(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), size.height, size.width, col.off + row.off * width, col.kx + row.kx * width, col.ky + row.ky * width);
+    static_assert(sizeof(mirror_detail::WordOf<T>) == sizeof(T));
+    KORV_DISPATCH(GatherAxes<mirror_detail::WordOf<T>>)(from.GetFirstPixelPtr(), dest.GetFirstPixelPtr(), size.height, size.width, col.off + row.off * width, col.kx + row.kx * width, col.ky + row.ky * width);
 }
 
 template <class T>
 void Mirror(NumImage<T>& image, MirrorOperation operation) {
     if (!image.IsInitialised()) return RaiseOrDefer("Mirror", "image is not initialised");
     const std::int64_t height = image.GetHeight(), width = image.GetWidth();
-    KORV_DISPATCH(MirrorPixels<T>)(image.GetFirstPixelPtr(), height, width, operation);
+    KORV_DISPATCH(MirrorPixels<mirror_detail::WordOf<T>>)(image.GetFirstPixelPtr(), height, width, operation);
 }
 
 #define KORV_INSTANTIATE(T)                                                              \

@@ -46,12 +46,16 @@ std::int64_t Remainder(std::int64_t v, std::int64_t n) {
     return r < 0 ? r + n : r;
 }
 
+// The rows as bytes, the shifts as byte counts: one kernel for every pixel type.
 template <class T>
 void ShiftRows(const T* from, T* to, std::int64_t h, std::int64_t w, std::int64_t dx, std::int64_t dy) {
-    if (h * w * static_cast<std::int64_t>(sizeof(T)) >= kStreamingBytes)
-        KORV_DISPATCH(ShiftRowsAs<true, T>)(from, to, h, w, dx, dy);
+    constexpr auto kSize = static_cast<std::int64_t>(sizeof(T));
+    const auto* bytesFrom = reinterpret_cast<const unsigned char*>(from);
+    auto* bytesTo = reinterpret_cast<unsigned char*>(to);
+    if (h * w * kSize >= kStreamingBytes)
+        KORV_DISPATCH(ShiftRowsAs<true, unsigned char>)(bytesFrom, bytesTo, h, w * kSize, dx * kSize, dy);
     else
-        KORV_DISPATCH(ShiftRowsAs<false, T>)(from, to, h, w, dx, dy);
+        KORV_DISPATCH(ShiftRowsAs<false, unsigned char>)(bytesFrom, bytesTo, h, w * kSize, dx * kSize, dy);
 }
 
 // The shared frame: checks, then dest resized to the source's size.

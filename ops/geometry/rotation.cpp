@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/image_classes.h"
+#include "core/pixel_bits.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
 
@@ -92,11 +93,14 @@ void RotatePixels(const NumImage<T>& src, NumImage<T>& dest, const XYCoord& orig
         colS[x] = dx * s;
     }
 
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
-    const auto rotateRows = KORV_DISPATCH(RotateRows<T>);
+    // The pixels move as bits: one kernel per pixel size.
+    using P = pixel_bits::BitsOf<T>;
+    const P* from = pixel_bits::AsBits(src.GetFirstPixelPtr());
+    P* to = pixel_bits::AsBits(dest.GetFirstPixelPtr());
+    const P fill = *pixel_bits::AsBits(&border);
+    const auto rotateRows = KORV_DISPATCH(RotateRows<P>);
     ParallelRanges(UseParallel(static_cast<OpCode>(op), dest.NrPixels()), height, [&](std::int64_t begin, std::int64_t end) {
-        rotateRows(from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, origin.y, shiftX, shiftY, border, to, width,
+        rotateRows(from, srcWidth, srcHeight, colC.data(), colS.data(), c, s, origin.y, shiftX, shiftY, fill, to, width,
                    begin, end);
     });
 }

@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/numeric_cast.h"
 #include "core/image_classes.h"
+#include "core/pixel_bits.h"
 #include "core/image_size.h"
 #include "ops/geometry/lane_select.h"
 #include "ops/geometry/offset_gather-inl.h"
@@ -161,11 +162,14 @@ bool Warp(const NumImage<T>& src, NumImage<T>& dest, TransformDirection dir, con
     const auto lastCol = static_cast<std::uint32_t>(src.GetWidth() - 1);
     const auto lastRow = static_cast<std::uint32_t>(src.GetHeight() - 1);
     const auto srcWidth = static_cast<std::uint32_t>(src.GetWidth());
-    const T* from = src.GetFirstPixelPtr();
-    T* to = dest.GetFirstPixelPtr();
-    const auto warpRow = KORV_DISPATCH(WarpRow<T>);
+    // The pixels move as bits: one kernel per pixel size.
+    using P = pixel_bits::BitsOf<T>;
+    const P* from = pixel_bits::AsBits(src.GetFirstPixelPtr());
+    P* to = pixel_bits::AsBits(dest.GetFirstPixelPtr());
+    const P fill = *pixel_bits::AsBits(&borderValue);
+    const auto warpRow = KORV_DISPATCH(WarpRow<P>);
     ParallelFor(UseParallel(OpCode::WarpNearest, dest.NrPixels()), height, [&](std::int64_t i) {
-        warpRow(from, m, lastCol, lastRow, srcWidth, borderValue, i, width, to + i * width);
+        warpRow(from, m, lastCol, lastRow, srcWidth, fill, i, width, to + i * width);
     });
     return true;
 }

@@ -17,6 +17,7 @@
 #include "base/error.h"
 #include "core/image_classes.h"
 #include "core/image_size.h"
+#include "core/pixel_bits.h"
 #include "ops/geometry/window_gather-inl.h"
 #include "ops/geometry/zoom_bands.h"
 #include "parallel/mcp_calib.h"
@@ -106,7 +107,8 @@ void Zoom(const NumImage<T>& src, NumImage<T>& dest, double factorX, double fact
 
 template <class T>
 void ZoomRowsNearest(const T* from, const ZoomRows& g, T* to) {
-    KORV_DISPATCH(ZoomRowsNearestKernel<T>)(from, g, to);
+    // The pixels move as bits: one kernel per pixel size.
+    KORV_DISPATCH(ZoomRowsNearestKernel<pixel_bits::BitsOf<T>>)(pixel_bits::AsBits(from), g, pixel_bits::AsBits(to));
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 
 #include "base/error.h"
 #include "core/image_size.h"
+#include "core/pixel_bits.h"
 #include "core/pixel_type_lists.h"
 #include "ops/colour/color_channels.h"
 #include "ops/multichannel/mc_get_chan.h"
@@ -160,10 +161,12 @@ void MCFromBands(const std::vector<const OrdImage<T>*>& imageTab, OrdImage<T>& d
         return image->GetFirstPixelPtr() == dest.GetFirstPixelPtr();
     });
     const std::int64_t n = first.NrPixels();
-    std::vector<const T*> from;
-    for (const OrdImage<T>* image : imageTab) from.push_back(image->GetFirstPixelPtr());
+    // The values move as words of their size: one kernel per size.
+    using W = pixel_bits::WordOf<T>;
+    std::vector<const W*> from;
+    for (const OrdImage<T>* image : imageTab) from.push_back(reinterpret_cast<const W*>(image->GetFirstPixelPtr()));
     Produce(dest, readsDest, first.GetHeight(), width,
-            [&](T* to) { KORV_DISPATCH(Interleave<T>)(from.data(), bands, to, n); });
+            [&](T* to) { KORV_DISPATCH(Interleave<W>)(from.data(), bands, reinterpret_cast<W*>(to), n); });
     dest.SetNrChans(static_cast<std::int32_t>(bands));
 }
 
@@ -200,8 +203,10 @@ void MCDemosaic(const OrdImage<T>& src, OrdImage<T>& dest, std::int32_t nrHbands
     const std::int64_t width = cellCols * bands;
     if (!SizeAllowed(kName, cellRows, width, sizeof(T))) return;  // also bounds the band count
     const T* from = src.GetFirstPixelPtr();
+    using W = pixel_bits::WordOf<T>;  // as in MCFromBands
     Produce(dest, dest.GetFirstPixelPtr() == from, cellRows, width, [&](T* to) {
-        KORV_DISPATCH(DemosaicRows<T>)(from, srcWidth, cellRows, nrVBands, nrHbands, cellCols, bands, to);
+        KORV_DISPATCH(DemosaicRows<W>)(reinterpret_cast<const W*>(from), srcWidth, cellRows, nrVBands, nrHbands,
+                                       cellCols, bands, reinterpret_cast<W*>(to));
     });
     dest.SetNrChans(static_cast<std::int32_t>(bands));
 }

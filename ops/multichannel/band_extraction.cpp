@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "base/error.h"
+#include "core/pixel_bits.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/roi_insert.h"
 #include "ops/multichannel/band_checks.h"
@@ -102,11 +103,14 @@ void PickBands(const T* from, std::int64_t stride, std::int32_t height, std::int
             if constexpr (kBands == 0) {
                 return false;
             } else {
+                // The values move as words of their size: one kernel per size.
+                using W = pixel_bits::WordOf<T>;
                 std::array<int, kBands> order{};
                 std::copy_n(ids, kBands, order.begin());
-                const band_shuffle::Reordering<kBands, T> vectors(order);
+                const band_shuffle::Reordering<kBands, W> vectors(order);
                 const bool streamed = static_cast<std::int64_t>(sizeof(T)) * height * rowValues >= kStreamingBytes;
-                KORV_DISPATCH(PickFixedRows<kBands, T>)(vectors, ids, from, stride, height, to, pixels, streamed);
+                KORV_DISPATCH(PickFixedRows<kBands, W>)(vectors, ids, reinterpret_cast<const W*>(from), stride, height,
+                                                        reinterpret_cast<W*>(to), pixels, streamed);
                 return true;
             }
         });
@@ -149,7 +153,11 @@ void MCGetChans(const OrdImage<T>& src, std::vector<OrdImage<T>*>& imageTab) {
             for (std::int64_t j = 0; j < n; ++j)
                 for (std::int32_t b = 0; b < bands; ++b) to[b][j] = *from++;
         } else {
-            KORV_DISPATCH(SplitFixed<kBands, T>)(from, to.data(), n);
+            // As words of the values' size (see PickBands).
+            using W = pixel_bits::WordOf<T>;
+            std::array<W*, kBands> planes;
+            for (int b = 0; b < kBands; ++b) planes[static_cast<std::size_t>(b)] = reinterpret_cast<W*>(to[static_cast<std::size_t>(b)]);
+            KORV_DISPATCH(SplitFixed<kBands, W>)(reinterpret_cast<const W*>(from), planes.data(), n);
         }
     });
 }

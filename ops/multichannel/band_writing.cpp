@@ -7,11 +7,13 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 #include "base/error.h"
+#include "core/pixel_bits.h"
 #include "core/pixel_type_lists.h"
 #include "ops/geometry/tile_transpose.h"
 #include "ops/multichannel/band_checks.h"
@@ -180,7 +182,12 @@ int MCSetChans(OrdImage<T>& dest, const std::vector<const OrdImage<T>*>& imageTa
             for (std::int64_t j = 0; j < count; ++j)
                 for (std::int64_t k = 0; k < n; ++k) *to++ = from[k][j];
         } else {
-            KORV_DISPATCH(InterleavePlanes<kBands, T>)(from.data(), to, count);
+            // The values move as words of their size: one kernel per size.
+            using W = pixel_bits::WordOf<T>;
+            std::array<const W*, kBands> planes;
+            for (int k = 0; k < kBands; ++k)
+                planes[static_cast<std::size_t>(k)] = reinterpret_cast<const W*>(from[static_cast<std::size_t>(k)]);
+            KORV_DISPATCH(InterleavePlanes<kBands, W>)(planes.data(), reinterpret_cast<W*>(to), count);
         }
     });
     return static_cast<int>(n);
@@ -259,7 +266,9 @@ void MCTranspose(const OrdImage<T>& src, OrdImage<T>& dest) {
     const T* from = src.GetFirstPixelPtr();
     T* to = dest.GetFirstPixelPtr();
     const std::int64_t srcStride = src.GetWidth();
-    KORV_DISPATCH(TransposePixels<T>)(from, srcStride, height, width, bands, to, destWidth);
+    using W = pixel_bits::WordOf<T>;  // as in MCSetChans
+    KORV_DISPATCH(TransposePixels<W>)(reinterpret_cast<const W*>(from), srcStride, height, width, bands,
+                                      reinterpret_cast<W*>(to), destWidth);
 }
 
 #define KORV_INSTANTIATE(T)                                                                \

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "base/error.h"
+#include "core/pixel_bits.h"
 #include "core/pixel_type_lists.h"
 #include "simd/part_blend-inl.h"
 
@@ -49,7 +50,10 @@ void MCSetChan(OrdImage<T>& image, const OrdImage<T>& chan, int chanId) {
     if (chanId < 0 || chanId >= bands) return RaiseOrDefer(kName, "chan must be in [0..nrBands-1]");
     // Whole logical pixels only, so the last write stays inside the image.
     const std::int64_t n = std::min(chan.NrPixels(), image.NrPixels() / bands);
-    KORV_DISPATCH(StoreBand<T>)(chan.GetFirstPixelPtr(), image.GetFirstPixelPtr(), n, bands, chanId);
+    // The values move as words of their size: one kernel per size.
+    using W = pixel_bits::WordOf<T>;
+    KORV_DISPATCH(StoreBand<W>)(reinterpret_cast<const W*>(chan.GetFirstPixelPtr()),
+                                reinterpret_cast<W*>(image.GetFirstPixelPtr()), n, bands, chanId);
 }
 
 #define KORV_INSTANTIATE(T) template void MCSetChan(OrdImage<T>&, const OrdImage<T>&, int);

@@ -17,12 +17,11 @@
 HWY_BEFORE_NAMESPACE();
 namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
-// One piece of the conversion: whole vectors made in registers, stored in place or (kStreamed)
-// past the caches.
-template <bool kStreamed, class S, class D>
+// One piece of the conversion: whole vectors made in registers, stored in place (a result past
+// the caches: CastRangeStreaming).
+template <class S, class D>
 [[KORV_LINE_ALIGNED_LOOPS]] void ConvertPiece(const S* from, D* to, std::int64_t n) {
-    if constexpr (kStreamed) cast_detail::HWY_NAMESPACE::CastVectorsStreamed(from, to, n);
-    else cast_detail::HWY_NAMESPACE::CastVectors(from, to, n);
+    cast_detail::HWY_NAMESPACE::CastVectors(from, to, n);
 }
 
 }  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
@@ -32,7 +31,7 @@ HWY_AFTER_NAMESPACE();
 #include "core/pixel_type_lists.h"
 #include "parallel/mcp_calib.h"
 #include "parallel/parallel_loop.h"
-#include "simd/cast_streaming.h"  // kCastLines
+#include "simd/cast_streaming.h"
 #include "simd/dispatch.h"
 #include "simd/streaming_store.h"  // kStreamingBytes
 
@@ -63,9 +62,9 @@ void OrdImageTConversion(const OrdImage<S>& src, OrdImage<D>& dest) {
         } else if constexpr (!kCastLines<S, D>) {
             CastRange(from + begin, to + begin, end - begin);
         } else if (large) {
-            KORV_DISPATCH(ConvertPiece<true, S, D>)(from + begin, to + begin, end - begin);
+            CastRangeStreaming(from + begin, to + begin, end - begin);
         } else {
-            KORV_DISPATCH(ConvertPiece<false, S, D>)(from + begin, to + begin, end - begin);
+            KORV_DISPATCH(ConvertPiece<S, D>)(from + begin, to + begin, end - begin);
         }
     }, cached ? LoopCost::Steady : LoopCost::Varies);
 }

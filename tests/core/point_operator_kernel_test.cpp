@@ -85,13 +85,19 @@ void CheckAgainstReference(const std::vector<typename Img::PixelType>& targets,
                            const std::vector<typename Img::PixelType>& sources,
                            const std::vector<typename Img::PixelType>& values, Reference reference) {
     using T = typename Img::PixelType;
-    for (bool parallel : {false, true}) {
-        korv_test::ParallelMode mode(parallel);
-        for (PointOp op : kPointOps) {
+    for (PointOp op : kPointOps) {
+        // The reference once per op, for both modes.
+        std::vector<T> byImage(targets.size());
+        for (std::size_t i = 0; i < targets.size(); ++i) byImage[i] = reference(op, targets[i], sources[i]);
+        std::vector<std::vector<T>> byValues(values.size(), std::vector<T>(targets.size()));
+        for (std::size_t k = 0; k < values.size(); ++k)
+            for (std::size_t i = 0; i < targets.size(); ++i) byValues[k][i] = reference(op, targets[i], values[k]);
+        for (bool parallel : {false, true}) {
+            korv_test::ParallelMode mode(parallel);
             Img img = ImageOf<Img>(targets);
             Apply(op, img, ImageOf<Img>(sources));
             for (std::size_t i = 0; i < targets.size(); ++i) {
-                const T expected = reference(op, targets[i], sources[i]);
+                const T expected = byImage[i];
                 if (!SameBits(img.GetFirstPixelPtr()[i], expected)) {
                     ADD_FAILURE() << "image form, op " << static_cast<int>(op) << ", pixel " << i << ": "
                                   << ::testing::PrintToString(img.GetFirstPixelPtr()[i]) << " for "
@@ -99,11 +105,11 @@ void CheckAgainstReference(const std::vector<typename Img::PixelType>& targets,
                     return;
                 }
             }
-            for (const T& v : values) {
+            for (std::size_t k = 0; k < values.size(); ++k) {
                 Img byValue = ImageOf<Img>(targets);
-                Apply(op, byValue, v);
+                Apply(op, byValue, values[k]);
                 for (std::size_t i = 0; i < targets.size(); ++i) {
-                    if (!SameBits(byValue.GetFirstPixelPtr()[i], reference(op, targets[i], v))) {
+                    if (!SameBits(byValue.GetFirstPixelPtr()[i], byValues[k][i])) {
                         ADD_FAILURE() << "value form, op " << static_cast<int>(op) << ", pixel " << i;
                         return;
                     }

@@ -111,14 +111,15 @@ TYPED_TEST(RankSelectionTest, EveryRankMatchesTheSortAtEveryWidth) {
                 if (edge == EdgeRemove && width < window.mask.width) continue;
                 const std::string where =
                     std::string(window.name) + " width " + std::to_string(width) + " edge " + std::to_string(edge);
+                // The median's reference serves its rank through NthFilter too.
+                const NumImage<T> middle = RankReference<T>(src, edge, window.mask, n / 2);
                 TypeParam median;
                 MedianFilter(src, median, edge, window.mask);
-                EXPECT_TRUE(korv_test::SameBytes(median, RankReference<T>(src, edge, window.mask, n / 2)))
-                    << "median " << where;
+                EXPECT_TRUE(korv_test::SameBytes(median, middle)) << "median " << where;
                 for (int rank : ranks) {
                     TypeParam nth;
                     NthFilter(src, nth, rank + 1, edge, window.mask);
-                    EXPECT_TRUE(korv_test::SameBytes(nth, RankReference<T>(src, edge, window.mask, rank)))
+                    EXPECT_TRUE(korv_test::SameBytes(nth, rank == n / 2 ? middle : RankReference<T>(src, edge, window.mask, rank)))
                         << "rank " << rank << " " << where;
                 }
             }

@@ -53,6 +53,10 @@ template <class Img>
         return ::testing::AssertionFailure() << "shape " << got.GetHeight() << "x" << got.GetWidth() << "/"
                                              << got.GetNrChans();
     using T = typename Img::PixelType;
+    // The whole buffers at once; element by element only to name the first that differs.
+    const auto bytes = static_cast<std::size_t>(want.NrPixels()) * sizeof(T);
+    if (bytes == 0 || std::memcmp(got.GetFirstPixelPtr(), want.GetFirstPixelPtr(), bytes) == 0)
+        return ::testing::AssertionSuccess();
     for (std::int64_t i = 0; i < want.NrPixels(); ++i)
         if (std::memcmp(got.GetFirstPixelPtr() + i, want.GetFirstPixelPtr() + i, sizeof(T)) != 0)
             return ::testing::AssertionFailure() << "element " << i;

@@ -85,10 +85,15 @@ void CheckRandom(const std::vector<T>& edges) {
     const Ord<T> img = OrdRow(v);
     std::vector<T> bounds = edges;
     for (int k = 0; k < 20; ++k) bounds.push_back(v[random() % v.size()]);
+    // The plain counts once, for both modes.
+    std::vector<int> want;
+    for (T lo : bounds)
+        for (T hi : bounds) want.push_back(PlainCount(v, lo, hi));
     for (bool parallel : {false, true}) {
         korv_test::ParallelMode mode(parallel);
+        std::size_t k = 0;
         for (T lo : bounds)
-            for (T hi : bounds) ASSERT_EQ(CountPixelTs(img, lo, hi), PlainCount(v, lo, hi)) << lo << " " << hi;
+            for (T hi : bounds) ASSERT_EQ(CountPixelTs(img, lo, hi), want[k++]) << lo << " " << hi;
     }
 }
 

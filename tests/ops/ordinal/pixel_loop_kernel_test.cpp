@@ -64,15 +64,25 @@ bool SameValue(T a, T b) {
         return a == b;
 }
 
-// The image after op beside rule applied to each pixel of `before` (and of `other`).
+// The image after op, on one thread and on all, beside rule applied to each pixel of `before`
+// (and of `other`), the rule's values made once for both.
 template <class Img, class Op, class Rule>
 void ExpectEveryPixel(const char* what, const Img& before, Op op, Rule rule) {
-    Img after(before);
-    op(after);
     const auto* b = before.GetFirstPixelPtr();
-    const auto* a = after.GetFirstPixelPtr();
-    for (std::int64_t i = 0; i < before.NrPixels(); ++i)
-        ASSERT_TRUE(SameValue(a[i], rule(i, b[i]))) << what << " pixel " << i << ": " << +b[i] << " gave " << +a[i];
+    std::vector<typename Img::PixelType> want(static_cast<std::size_t>(before.NrPixels()));
+    for (std::int64_t i = 0; i < before.NrPixels(); ++i) want[static_cast<std::size_t>(i)] = rule(i, b[i]);
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "all threads" : "one thread");
+        korv_test::ParallelMode mode(parallel);
+        Img after(before);
+        op(after);
+        const auto* a = after.GetFirstPixelPtr();
+        // The first pixel that differs, if any, in one assertion.
+        const std::int64_t n = before.NrPixels();
+        std::int64_t i = 0;
+        while (i < n && SameValue(a[i], want[static_cast<std::size_t>(i)])) ++i;
+        ASSERT_EQ(i, n) << what << " pixel " << i << ": " << +b[i] << " gave " << +a[i];
+    }
 }
 
 // Wrapped to T's width from an exact 64-bit integer.
@@ -103,9 +113,8 @@ TYPED_TEST(PixelLoopKernelTest, TwoImageOperations) {
     for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
         const TypeParam d = LoopImage<TypeParam>(dest, minBytes), s = LoopImage<TypeParam>(src, minBytes);
         const T* sp = s.GetFirstPixelPtr();
-        for (const bool parallel : {false, true}) {
-            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
-            korv_test::ParallelMode mode(parallel);
+        {
+            SCOPED_TRACE(minBytes > 0 ? "large" : "small");
             ExpectEveryPixel(
                 "Difference", d, [&](TypeParam& t) { Difference(t, s); },
                 [&](std::int64_t i, T v) {
@@ -141,9 +150,8 @@ TYPED_TEST(PixelLoopKernelTest, OneImageOperations) {
     const T low = std::is_signed_v<T> ? T(-5) : T(5), high = T(100), value = T(42);
     for (const std::int64_t minBytes : {std::int64_t{0}, kLargeImageBytes}) {
         const TypeParam img = LoopImage<TypeParam>(samples, minBytes);
-        for (const bool parallel : {false, true}) {
-            SCOPED_TRACE(std::string(parallel ? "all threads" : "one thread") + (minBytes > 0 ? ", large" : ""));
-            korv_test::ParallelMode mode(parallel);
+        {
+            SCOPED_TRACE(minBytes > 0 ? "large" : "small");
             ExpectEveryPixel(
                 "Abs", img, [](TypeParam& t) { Abs(t); },
                 [](std::int64_t, T v) {

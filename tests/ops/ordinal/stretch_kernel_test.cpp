@@ -60,7 +60,9 @@ TEST(StretchKernel, Int16MatchesTheValueRule) {
                     continue;
                 }
                 const auto rule = StretchRule<short>::Of(*min, *max, c.low, c.high);
-                for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(p[i], rule(before[i])) << "pixel " << i;
+                std::size_t i = 0;  // the first pixel off the rule, in one assertion
+                while (i < before.size() && p[i] == rule(before[i])) ++i;
+                ASSERT_EQ(i, before.size()) << "pixel " << i << ": " << p[i] << " for " << rule(before[i]);
             }
         }
     }
@@ -95,11 +97,11 @@ void ExpectStretchOfDrawnPixels(std::int64_t lo, std::int64_t hi, std::int64_t l
     const std::vector<T> before(p, p + n);
     ContrastStretch(img, static_cast<T>(low), static_cast<T>(high));
     const auto [min, max] = std::minmax_element(before.begin(), before.end());
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto rule = StretchRule<T>::Of(*min, *max, static_cast<T>(low), static_cast<T>(high));
-        const T expected = *min == *max ? before[i] : rule(before[i]);
-        ASSERT_EQ(+p[i], +expected) << "pixel " << i << " value " << +before[i];
-    }
+    const auto rule = StretchRule<T>::Of(*min, *max, static_cast<T>(low), static_cast<T>(high));
+    const auto expected = [&](std::int64_t i) { return *min == *max ? before[i] : rule(before[i]); };
+    std::int64_t i = 0;  // the first pixel off the rule, in one assertion
+    while (i < n && p[i] == expected(i)) ++i;
+    ASSERT_EQ(i, n) << "pixel " << i << ": " << +p[i] << " for " << +expected(i) << ", value " << +before[i];
 }
 
 }  // namespace
@@ -158,8 +160,11 @@ TEST(StretchKernel, BytesMatchTheValueRule) {
             ContrastStretch(img, static_cast<P>(c.low), static_cast<P>(c.high));
             const auto rule = StretchRule<P>::Of(static_cast<P>(c.lo), static_cast<P>(c.hi), static_cast<P>(c.low),
                                                  static_cast<P>(c.high));
-            for (std::size_t i = 0; i < before.size(); ++i)
-                ASSERT_EQ(+img.GetFirstPixelPtr()[i], +rule(before[i])) << "pixel " << i << " value " << +before[i];
+            const P* q = img.GetFirstPixelPtr();
+            std::size_t i = 0;  // the first pixel off the rule, in one assertion
+            while (i < before.size() && q[i] == rule(before[i])) ++i;
+            ASSERT_EQ(i, before.size()) << "pixel " << i << ": " << +q[i] << " for " << +rule(before[i]) << ", value "
+                                        << +before[i];
         };
         for (const auto& [h, w] : {std::pair{3, 37}, {61, 67}, {517, 519}}) {
             for (const Case& c : byteCases) check(c, ByteImage(h, w));
@@ -210,10 +215,11 @@ void ExpectGammaOfEveryPixel(const Img& before, double gamma) {
     Gamma(img, gamma);
     const T* b = before.GetFirstPixelPtr();
     const auto [min, max] = std::minmax_element(b, b + before.NrPixels());
-    for (std::int64_t i = 0; i < before.NrPixels(); ++i) {
-        const T expected = *min == *max ? b[i] : GammaOfPixel(b[i], *min, *max, gamma);
-        ASSERT_EQ(img.GetFirstPixelPtr()[i], expected) << "pixel " << i << " value " << +b[i];
-    }
+    const auto expected = [&](std::int64_t i) { return *min == *max ? b[i] : GammaOfPixel(b[i], *min, *max, gamma); };
+    const T* p = img.GetFirstPixelPtr();
+    std::int64_t i = 0;  // the first pixel off the curve, in one assertion
+    while (i < before.NrPixels() && p[i] == expected(i)) ++i;
+    ASSERT_EQ(i, before.NrPixels()) << "pixel " << i << ": " << +p[i] << " for " << +expected(i) << ", value " << +b[i];
 }
 }  // namespace
 
