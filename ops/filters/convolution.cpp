@@ -8,18 +8,35 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include "core/image_operator_rules.h"
-#include "ops/filters/convolution_rows.h"
+#include "ops/filters/dispatched_rows.h"
 #include "simd/cast_kernel.h"
 
+#ifndef KORV_OPS_FILTERS_CONVOLUTION_SETUP_
+#define KORV_OPS_FILTERS_CONVOLUTION_SETUP_
+namespace QZ_Korvcore_V3 {
+namespace {
+// The mask's non-zero cells in table order and the divisor.
+template <class V>
+struct Cells {
+    std::vector<int> offsets;
+    std::vector<V> values;
+    V divideFactor;
+    bool divides;
+    int n = 0;
+};
+}  // namespace
+}  // namespace QZ_Korvcore_V3
+#endif
+
 #include "ops/filters/cell_products-inl.h"
+#include "ops/filters/dispatched_rows-inl.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace QZ_Korvcore_V3::convolution_rows::HWY_NAMESPACE {
+namespace QZ_Korvcore_V3::HWY_NAMESPACE {
 
 namespace {
 namespace rules = operator_rules;
@@ -83,18 +100,18 @@ struct Arithmetic<T, T> {
 // sum still taking the cells in table order, so the results are those of the
 // position-by-position loop while the inner loop runs across positions.
 template <class T, class V>
-class Worker final : public RowWorker<T> {
+class ConvolutionRows : public dispatched_rows::HWY_NAMESPACE::RowsOf<ConvolutionRows<T, V>, Cells<V>, T> {
     using A = Arithmetic<T, V>;
     static constexpr bool kBlocks = cell_products::HWY_NAMESPACE::kApplies<T, V>;
     using Kernel = cell_products::HWY_NAMESPACE::Kernel<std::conditional_t<kBlocks, T, float>>;
 
 public:
-    explicit Worker(const Cells<V>& cells) : p(&cells) {
+    explicit ConvolutionRows(const Cells<V>& cells) : p(&cells) {
         if constexpr (kBlocks)
             for (const V& v : cells.values) weights.push_back(Kernel::Spread(v));
     }
 
-    void Row(const T* origin, T* out, std::int32_t count) override {
+    void Row(const T* origin, T* out, std::int32_t count) {
         acc.resize(static_cast<std::size_t>(count));
         typename A::Acc* __restrict s = acc.data();
         // Whole vectors of positions in registers (real and complex pixels), straight into
@@ -146,12 +163,7 @@ private:
 };
 }  // namespace
 
-template <class T, class V>
-std::unique_ptr<RowWorker<T>> MakeWorker(const Cells<V>& cells) {
-    return std::make_unique<Worker<T, V>>(cells);
-}
-
-}  // namespace QZ_Korvcore_V3::convolution_rows::HWY_NAMESPACE
+}  // namespace QZ_Korvcore_V3::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
@@ -168,19 +180,6 @@ bool IsOne(const V& d) {
     else if constexpr (rules::ColourPixel<V>) return d.first == 1 && d.second == 1 && d.third == 1;
     else return d == 1;
 }
-
-// The compacted cells and the row computation of the target chosen, one worker per thread.
-template <class T, class V>
-struct PreparedConvolution {
-    convolution_rows::Cells<V> cells;
-    int n = 0;
-    std::unique_ptr<convolution_rows::RowWorker<T>> (*make)(const convolution_rows::Cells<V>&);
-    struct Handle {
-        std::unique_ptr<convolution_rows::RowWorker<T>> worker;
-        void Row(const T* origin, T* out, std::int32_t count) { worker->Row(origin, out, count); }
-    };
-    Handle Worker() const { return Handle{make(cells)}; }
-};
 }  // namespace
 
 // The checks, the border treatment and the walk over the rows are compiled once; only the rows
@@ -196,12 +195,13 @@ void Convolution(const NumImage<T>& src, NumImage<T>& dest, V divideFactor, FixE
     };
     auto prepare = [&](std::vector<int>& table) {
         Mask<V> copy(mask);  // compacting the caller's mask would change it
-        PreparedConvolution<T, V> p{{{}, {}, divideFactor, !IsOne(divideFactor), 0}, 0,
-                                    KORV_DISPATCH_IN(convolution_rows::, MakeWorker<T, V>)};
-        p.n = p.cells.n = copy.CompactOffsetsAndValues(table);
-        p.cells.offsets = table;
-        p.cells.values.assign(copy.values.begin(), copy.values.begin() + p.n);
-        return p;
+        dispatched_rows::Filter<T, Cells<V>> f{{{}, {}, divideFactor, !IsOne(divideFactor), 0},
+                                               KORV_DISPATCH(ConvolutionRows<T, V>::Rows)};
+        Cells<V>& p = f.setup;
+        p.n = f.n = copy.CompactOffsetsAndValues(table);
+        p.offsets = table;
+        p.values.assign(copy.values.begin(), copy.values.begin() + p.n);
+        return f;
     };
     mask_frame::Run(kInfo, src, dest, edge, mask, checks, prepare);
 }
