@@ -26,30 +26,51 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // The stretch of n 16-bit values v: int((v - base) * scale + offset), each value lying in the
 // image's range, so the stretched value lies in low..high up to a rounding that truncation takes
-// back inside: it fits 16 bits, and its narrowing is the plain cast's. v - base is taken in 16
-// bits (it lies in 0..65535); a vector of doubles at a time, four in flight.
+// back inside: its low 16 bits are the plain cast's. v - base is taken in 16 bits (it lies in
+// 0..65535) and made a double without a conversion: byte shuffles put each word into the low
+// word of a 64-bit lane under 2^52's bits, less 2^52, exact. The truncation is a rounding toward
+// zero, and the sum with 1.5 * 2^52 then holds the truncated value's low 32 bits in its own
+// (exact: the value lies far inside 2^31); byte shuffles gather the low words back in order.
+// Cheaper than the conversion instructions, which take two steps each way per vector.
 [[KORV_LINE_ALIGNED_LOOPS]]
 void StretchShorts(short* p, std::int64_t n, std::int32_t base, double scale, double offset) {
-    const hn::ScalableTag<double> df;
-    const hn::Rebind<std::int32_t, decltype(df)> di;
-    const hn::Rebind<std::uint32_t, decltype(df)> du;
-    const hn::Rebind<std::int16_t, decltype(df)> d16;
-    const hn::Rebind<std::uint16_t, decltype(df)> du16;
-    const auto lanes = static_cast<std::int64_t>(hn::Lanes(df));
-    const auto b = hn::Set(du16, static_cast<std::uint16_t>(base));
-    const auto s = hn::Set(df, scale), o = hn::Set(df, offset);
-    const auto stretch = [&](short* at) {
-        const auto v = hn::BitCast(du16, hn::LoadU(d16, at));
-        const auto x = hn::PromoteTo(df, hn::BitCast(di, hn::PromoteTo(du, hn::Sub(v, b))));
-        hn::StoreU(hn::DemoteTo(d16, hn::DemoteTo(di, hn::Add(hn::Mul(x, s), o))), d16, at);
-    };
     std::int64_t i = 0;
-    for (; i + 4 * lanes <= n; i += 4 * lanes) {
-        stretch(p + i);
-        stretch(p + i + lanes);
-        stretch(p + i + 2 * lanes);
-        stretch(p + i + 3 * lanes);
+#if HWY_TARGET != HWY_SCALAR
+    const hn::ScalableTag<std::uint8_t> d8;
+    const hn::Repartition<std::uint16_t, decltype(d8)> d16;
+    const hn::Repartition<std::uint64_t, decltype(d8)> d64;
+    const hn::Repartition<double, decltype(d8)> df;
+    const auto lanes = static_cast<std::int64_t>(hn::Lanes(d16));
+    // Within each 16-byte block (the shuffles' reach): words 2q and 2q + 1 to the low words of
+    // the two 64-bit lanes of vector q, and back.
+    alignas(16) std::uint8_t spreadBytes[4][16], gatherBytes[4][16];
+    for (int q = 0; q < 4; ++q) {
+        for (int k = 0; k < 16; ++k) {
+            spreadBytes[q][k] = k % 8 < 2 ? static_cast<std::uint8_t>(4 * q + 2 * (k / 8) + k % 8) : 0x80;
+            gatherBytes[q][k] = k / 4 == q ? static_cast<std::uint8_t>(k % 4 < 2 ? k % 4 : 8 + k % 4 - 2) : 0x80;
+        }
     }
+    using Bytes = decltype(hn::Zero(d8));
+    const Bytes spread[4] = {hn::LoadDup128(d8, spreadBytes[0]), hn::LoadDup128(d8, spreadBytes[1]),
+                             hn::LoadDup128(d8, spreadBytes[2]), hn::LoadDup128(d8, spreadBytes[3])};
+    const Bytes gather[4] = {hn::LoadDup128(d8, gatherBytes[0]), hn::LoadDup128(d8, gatherBytes[1]),
+                             hn::LoadDup128(d8, gatherBytes[2]), hn::LoadDup128(d8, gatherBytes[3])};
+    const auto b = hn::Set(d16, static_cast<std::uint16_t>(base));
+    const auto exponent = hn::Set(d64, 0x4330000000000000ull);
+    const auto two52 = hn::Set(df, 4503599627370496.0), lowBits = hn::Set(df, 6755399441055744.0);
+    const auto s = hn::Set(df, scale), o = hn::Set(df, offset);
+    const auto part = [&](Bytes d, int q) {
+        const auto bits = hn::Or(hn::BitCast(d64, hn::TableLookupBytesOr0(d, spread[q])), exponent);
+        const auto x = hn::Sub(hn::BitCast(df, bits), two52);
+        const auto t = hn::Trunc(hn::Add(hn::Mul(x, s), o));
+        return hn::TableLookupBytesOr0(hn::BitCast(d8, hn::Add(t, lowBits)), gather[q]);
+    };
+    for (; i + lanes <= n; i += lanes) {
+        const Bytes d = hn::BitCast(d8, hn::Sub(hn::LoadU(d16, reinterpret_cast<std::uint16_t*>(p + i)), b));
+        const Bytes out = hn::Or(hn::Or(part(d, 0), part(d, 1)), hn::Or(part(d, 2), part(d, 3)));
+        hn::StoreU(hn::BitCast(d16, out), d16, reinterpret_cast<std::uint16_t*>(p + i));
+    }
+#endif
     for (; i < n; ++i) {
         const double d = static_cast<double>(static_cast<std::int32_t>(p[i]) - base);
         p[i] = static_cast<short>(static_cast<std::int32_t>(d * scale + offset));
