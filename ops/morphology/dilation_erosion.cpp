@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "base/error.h"
@@ -190,19 +189,6 @@ bool MaskEntryChecks(const char* name, const IntImage<T>& src, const IntImage<T>
     return true;
 }
 
-// The kernels test for marks of exactly 1 and write 0 or 1: the same bits for a signed type and
-// its unsigned twin, so they run on the unsigned types alone.
-template <class T>
-using Bits = std::make_unsigned_t<T>;
-template <class T>
-const Bits<T>* AsUnsigned(const T* p) {
-    return reinterpret_cast<const Bits<T>*>(p);
-}
-template <class T>
-Bits<T>* AsUnsigned(T* p) {
-    return reinterpret_cast<Bits<T>*>(p);
-}
-
 // The origin test of the offset table; false when it failed.
 bool OriginInsideMask(const Mask<int>& mask, std::int32_t imageWidth) {
     std::vector<int> table;
@@ -229,9 +215,9 @@ void Dilation(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) 
 
     const std::int64_t orgY = mask.orgY;
     const DilationFrame frame(mask, h, w, mask.orgX);
-    const auto* from = AsUnsigned(src.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * frame.plan.span, [&](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(DilatedRows<Bits<T>>)(frame, from, w, orgY, AsUnsigned(out), begin, end);
+        KORV_DISPATCH(DilatedRows<T>)(frame, from, w, orgY, out, begin, end);
     });
 }
 
@@ -252,26 +238,26 @@ void Erosion(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
         if (at.rows < 1 || at.cols < 1) return;
     }
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), static_cast<double>(cells.size()) / 9.0);
-    const auto* from = AsUnsigned(src.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
     if (!plain) {
         // The positions only; with no cells, and gives 1 everywhere.
-        auto* out = AsUnsigned(dest.GetFirstPixelPtr() + at.orgY * w + at.orgX);
+        T* out = dest.GetFirstPixelPtr() + at.orgY * w + at.orgX;
         if (cells.empty()) {
             ParallelRanges(parallel, at.rows, [&](std::int64_t begin, std::int64_t end) {
-                KORV_DISPATCH(ErodedPositions<Bits<T>>)(nullptr, from, w, at.cols, out, begin, end);
+                KORV_DISPATCH(ErodedPositions<T>)(nullptr, from, w, at.cols, out, begin, end);
             });
             return;
         }
         const morph_window::Plan plan(cells, w, at.cols);
         ParallelRanges(parallel, at.rows, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
-            KORV_DISPATCH(ErodedPositions<Bits<T>>)(&plan, from, w, at.cols, out, begin, end);
+            KORV_DISPATCH(ErodedPositions<T>)(&plan, from, w, at.cols, out, begin, end);
         });
         return;
     }
     const morph_window::Plan plan(cells, w, at.cols);
-    auto* out = AsUnsigned(dest.GetFirstPixelPtr());
+    T* out = dest.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * plan.span, [&](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(ErodedRows<Bits<T>>)(plan, at, from, w, out, begin, end);
+        KORV_DISPATCH(ErodedRows<T>)(plan, at, from, w, out, begin, end);
     });
 }
 
@@ -297,10 +283,10 @@ void Opening(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
 
     const DilationFrame frame(mask, h, w, 0);
     const morph_window::Plan erosion(cells, w, frame.at.cols);
-    const auto* from = AsUnsigned(src.GetFirstPixelPtr());
-    auto* out = AsUnsigned(dest.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
+    T* out = dest.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(OpenedRows<Bits<T>>)(frame, erosion, from, w, out, begin, end);
+        KORV_DISPATCH(OpenedRows<T>)(frame, erosion, from, w, out, begin, end);
     });
 }
 
@@ -324,10 +310,10 @@ void Closing(const IntImage<T>& src, IntImage<T>& dest, const Mask<int>& mask) {
     const std::int64_t orgY = mask.orgY;
     const DilationFrame frame(mask, h, w, mask.orgX);
     const morph_window::Plan erosion(cells, w, frame.at.cols);
-    const auto* from = AsUnsigned(src.GetFirstPixelPtr());
-    auto* out = AsUnsigned(dest.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
+    T* out = dest.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * (frame.plan.span + erosion.span), [&](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(ClosedRows<Bits<T>>)(frame, erosion, from, w, orgY, out, begin, end);
+        KORV_DISPATCH(ClosedRows<T>)(frame, erosion, from, w, orgY, out, begin, end);
     });
 }
 

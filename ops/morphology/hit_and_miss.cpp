@@ -181,10 +181,7 @@ void ApplyMatches(MatchUse use, const IntImage<T>& src, IntImage<T>& dest, const
         dest -= matches;
         return;
     }
-    // The kernels test for marks of 0 and 1, set the lowest bit and subtract 1 modulo the width:
-    // the same bits for a signed type and its unsigned twin, so they run on the unsigned types.
-    using U = std::make_unsigned_t<T>;
-    const PlacedErosion<U> hit(hitMask, h, w), miss(missMask, h, w);
+    const PlacedErosion<T> hit(hitMask, h, w), miss(missMask, h, w);
     // dest takes src's settings as a copy would; the pad flag can only be copied.
     if (dest.GetPadChannel() != src.GetPadChannel()) dest = src;
     dest.ResizeUninitialised(src.GetHeightWidth());
@@ -193,10 +190,10 @@ void ApplyMatches(MatchUse use, const IntImage<T>& src, IntImage<T>& dest, const
     dest.SetConnected(src.GetConnected());
     const double weight = static_cast<double>(hit.plan.cells.size() + miss.plan.cells.size()) / 9.0;
     const bool parallel = UseParallel(OpCode::Erosion, src.NrPixels(), weight);
-    const auto* from = reinterpret_cast<const U*>(src.GetFirstPixelPtr());
-    auto* out = reinterpret_cast<U*>(dest.GetFirstPixelPtr());
+    const T* from = src.GetFirstPixelPtr();
+    T* out = dest.GetFirstPixelPtr();
     ParallelRanges(parallel, h, 4 * (hit.plan.span + miss.plan.span), [&](std::int64_t begin, std::int64_t end) {
-        KORV_DISPATCH(MatchedRows<U>)(use, hit, miss, from, out, w, begin, end);
+        KORV_DISPATCH(MatchedRows<T>)(use, hit, miss, from, out, w, begin, end);
     });
 }
 
